@@ -1,0 +1,392 @@
+/*
+ * Command dispatch from Perl.  Every command of the toolkit is an XSUB whose
+ * body is one of the dispatchers below: it finds the interpreter and the
+ * command record, rearranges Perl's argument stack in place into the vector
+ * the command procedure expects (the command word first), and calls the
+ * procedure through Call_Qv, which turns its result code into return values
+ * or a croak.
+ */
+#include "langInt.h"
+#include "qvWindow.h"
+#include "langDispatch.h"
+
+#define BREAK_TEXT "_QV_BREAK_\n"
+
+SV *LangXSUBName(pTHX_ CV *cv) {
+    if (!cv) croak("No CV passed");
+    GV *gv = CvGV(cv);
+    return sv_2mortal(newSVpv(gv ? GvNAME(gv) : "", 0));
+}
+
+/* "-" then a letter, then letters, digits and "_" only. */
+int LangIsOptionWord(SV *sv) {
+    dTHX;
+    if (!sv || !SvPOK(sv)) return 0;
+    const char *s = SvPVX(sv);
+    if (s[0] != '-' || !isALPHA(s[1])) return 0;
+    for (s += 2; *s; s++)
+        if (!isALNUM(*s)) return 0;
+    return 1;
+}
+
+/* Is sv a string value equal to text? */
+static bool IsText(pTHX_ SV *sv, const char *text) {
+    return sv && SvPOK(sv) && !SvROK(sv) && strEQ(SvPVX(sv), text);
+}
+
+void LangCheckArgTaint(const char *word, int count, Arg *vector) {
+    dTHX;
+    for (int i = 0; i < count; i++)
+        if (vector[i] && SvMAGICAL(vector[i]) && SvTAINTED(vector[i]))
+            croak("Arg %d to `%s' (%" SVf ") is tainted", i, word, SVfARG(vector[i]));
+}
+
+/* The record of an argument that makes it the call's object, or NULL. */
+static LangCommandRecord *ObjectRecord(pTHX_ SV *sv) {
+    if (!sv || !SvROK(sv) || !SvOBJECT(SvRV(sv))) return NULL;
+    LangCommandRecord *rec = LangRecordOfReferent(aTHX_ SvRV(sv));
+    return rec && rec->interp ? rec : NULL;
+}
+
+int LangPrepareCommandRecord(LangCommandRecord *rec, Zel_CmdProc *proc, int wantClientData, int count,
+                             Arg *vector) {
+    dTHX;
+    Zero(rec, 1, LangCommandRecord);
+    rec->Zel.proc = proc;
+    for (int i = 0; i < count; i++) {
+        LangCommandRecord *obj = ObjectRecord(aTHX_ vector[i]);
+        if (!obj) continue;
+        rec->interp = obj->interp;
+        rec->qvwin = obj->qvwin;
+        /* the application's main window; every window of an application
+         * shares its interpreter's main-window link */
+        if (wantClientData) rec->Zel.clientData = Lang_InterpMainWindow(obj->interp);
+        return i;
+    }
+    rec->interp = LangDefaultInterp(aTHX);
+    return -1;
+}
+
+/* Inserts value as argument pos of the call at ax with items arguments,
+ * growing the stack when needed; returns the new count. */
+static int InsertArg(pTHX_ I32 ax, int items, int pos, SV *value) {
+    SV **sp = PL_stack_base + ax + items - 1;
+    EXTEND(sp, 1);
+    SV **base = PL_stack_base + ax;
+    for (int i = items; i > pos; i--) base[i] = base[i - 1];
+    base[pos] = value;
+    PL_stack_sp = base + items;
+    return items + 1;
+}
+
+int LangStackInsert(int ax, int items, int position, Arg value) {
+    dTHX;
+    return InsertArg(aTHX_ ax, items, position, value);
+}
+
+/* Dumps the arguments and croaks the usage error of a method. */
+static void UsageError(pTHX_ SV *word, int items, I32 ax) {
+    LangDumpVec(SvPV_nolen(word), items, PL_stack_base + ax);
+    croak("Usage $widget->%s(...)", SvPV_nolen(word));
+}
+
+/* The word goes first: over the object when it was first, over a leading
+ * "Qv" (a class-method call), else in front of everything. */
+static int WordFirst(pTHX_ I32 ax, int items, int objIndex, SV *word) {
+    SV **base = PL_stack_base + ax;
+    if (items > 0 && (objIndex == 0 || IsText(aTHX_ base[0], "Qv"))) {
+        base[0] = word;
+        return items;
+    }
+    return InsertArg(aTHX_ ax, items, 0, word);
+}
+
+/* Calls the record with the arguments at ax and returns to Perl. */
+static void CallAndReturn(pTHX_ LangCommandRecord *rec, int items, I32 ax) {
+    int n = Call_Qv(rec, items, PL_stack_base + ax);
+    PL_stack_sp = PL_stack_base + ax + n - 1;
+}
+
+int LangReturnResults(LangInterp *interp, int count, Arg *vector) {
+    dTHX;
+    AV *av = LangResultList(interp, 0);
+    int n = av ? (int)(av_len(av) + 1) : 0;
+    SSize_t offset = vector - PL_stack_base;
+    if (n > count) {
+        SV **sp = vector + count - 1;
+        EXTEND(sp, n - count);
+        vector = PL_stack_base + offset;
+    }
+    for (int i = n - 1; i >= 0; i--) {
+        SV *v = av_pop(av);
+        vector[i] = sv_mortalcopy(v);
+        SvREFCNT_dec(v);
+    }
+    if (n == 0 && GIMME_V != G_LIST) {
+        if (count < 1) {
+            SV **sp = vector - 1;
+            EXTEND(sp, 1);
+            vector = PL_stack_base + offset;
+        }
+        vector[0] = &PL_sv_undef;
+        return 1;
+    }
+    return n;
+}
+
+/* The text under which a record's deleted command is reported. */
+static const char *DeletedName(pTHX_ LangCommandRecord *rec, SV *word) {
+    if (rec->qvwin) return rec->qvwin->pathName;
+    if (rec->image) return SvPV_nolen(rec->image);
+    return SvPV_nolen(word);
+}
+
+int Call_Qv(LangCommandRecord *rec, int count, Arg *vector) {
+    dTHX;
+    LangTaintProper(aTHX_ "Call_Qv");
+    if (!rec) return ZEL_ERROR;
+    SSize_t offset = vector - PL_stack_base;
+    ENTER;
+    SV *word = SvREFCNT_inc_simple_NN(vector[0]);
+    SAVEFREESV(word);
+    LangInterp *interp = rec->interp;
+    SvREFCNT_inc_simple_void_NN((SV *)interp);
+    SAVEFREESV((SV *)interp);
+    SAVEBOOL(PL_tainted);
+    Zel_ResetResult(interp);
+    TAINT_NOT;
+    if (!rec->Zel.objProc && !rec->Zel.proc) croak("%s has been deleted", DeletedName(aTHX_ rec, word));
+    if (TAINTING_get) LangCheckArgTaint(SvPV_nolen(word), count, vector);
+    /* the procedure gets its own copy of the vector: a nested call into Perl
+     * may move the stack under it */
+    Arg *args;
+    Newx(args, count + 1, Arg);
+    SAVEFREEPV(args);
+    Copy(vector, args, count, Arg);
+    args[count] = NULL;
+    int code = rec->Zel.objProc ? (*rec->Zel.objProc)(rec->Zel.objClientData, interp, count, args)
+                                : (*rec->Zel.proc)(rec->Zel.clientData, interp, count, args);
+    if (code == ZEL_OK) {
+        int n = LangReturnResults(interp, count, PL_stack_base + offset);
+        LEAVE;
+        return n;
+    }
+    if (code == ZEL_BREAK) {
+        LEAVE;
+        croak(BREAK_TEXT);
+    }
+    SV *where = sv_2mortal(newSVpvf("Qv callback for %s", SvPV_nolen(word)));
+    Zel_AddErrorInfo(interp, SvPVX(where));
+    SV *text = sv_2mortal(newSVpv(Zel_GetResult(interp), 0));
+    LEAVE;
+    croak("%s", SvPVX(text));
+}
+
+/* ---- the dispatchers ---- */
+
+#define DISPATCH_PROLOGUE(want)                                                             \
+    dXSARGS;                                                                                \
+    PERL_UNUSED_VAR(mark);                                                                  \
+    LangCommandRecord rec;                                                                  \
+    SV *word = LangXSUBName(aTHX_ cv);                                                      \
+    int obj = LangPrepareCommandRecord(&rec, (Zel_CmdProc *)CvXSUBANY(cv).any_ptr, want, items, \
+                                       &ST(0))
+
+XS(XStoWidget) {
+    dXSARGS;
+    PERL_UNUSED_VAR(mark);
+    LangCommandRecord *rec = items > 0 && SvROK(ST(0)) ? LangRecordOfReferent(aTHX_ SvRV(ST(0))) : NULL;
+    if (!rec || !rec->interp) croak("%s is not a Qv object", items > 0 ? LangValueToString(ST(0)) : "");
+    items = InsertArg(aTHX_ ax, items, 1, (SV *)CvXSUBANY(cv).any_ptr);
+    CallAndReturn(aTHX_ rec, items, ax);
+}
+
+/* Where a window command puts its widget: just behind the last option word,
+ * scanning from the end, never before the third position. */
+static int WindowSlot(pTHX_ I32 ax, int items) {
+    for (int i = items - 1; i >= 2; i--)
+        if (LangIsOptionWord(PL_stack_base[ax + i])) return i + 1;
+    return items < 2 ? items : 2;
+}
+
+XS(XStoWindowCommand) {
+    DISPATCH_PROLOGUE(1);
+    if (obj < 0) croak("%s is not a Qv Window", items > 0 ? LangValueToString(ST(0)) : "");
+    if (obj == 0) {
+        SV *widget = ST(0);
+        ST(0) = word;
+        items = InsertArg(aTHX_ ax, items, WindowSlot(aTHX_ ax, items), widget);
+    } else
+        items = WordFirst(aTHX_ ax, items, obj, word);
+    CallAndReturn(aTHX_ &rec, items, ax);
+}
+
+XS(XStoEventCommand) {
+    DISPATCH_PROLOGUE(1);
+    if (obj < 0) croak("%s is not a Qv Window", items > 0 ? LangValueToString(ST(0)) : "");
+    if (obj == 0 && items > 1 && IsText(aTHX_ ST(1), "generate")) items = InsertArg(aTHX_ ax, items, 2, ST(0));
+    items = WordFirst(aTHX_ ax, items, obj, word);
+    CallAndReturn(aTHX_ &rec, items, ax);
+}
+
+XS(XStoGeometryCommand) {
+    DISPATCH_PROLOGUE(1);
+    if (obj != 0) UsageError(aTHX_ word, items, ax);
+    int pos = items > 1 && SvPOK(ST(1)) && !SvROK(ST(1)) && !LangIsOptionWord(ST(1)) ? 2 : 1;
+    items = InsertArg(aTHX_ ax, items, pos, ST(0));
+    ST(0) = word;
+    CallAndReturn(aTHX_ &rec, items, ax);
+}
+
+XS(XStoGridCommand) {
+    DISPATCH_PROLOGUE(1);
+    PERL_UNUSED_VAR(obj);
+    items = InsertArg(aTHX_ ax, items, 0, word);
+    CallAndReturn(aTHX_ &rec, items, ax);
+}
+
+XS(XStoDisplayCommand) {
+    DISPATCH_PROLOGUE(1);
+    if (obj != 0) UsageError(aTHX_ word, items, ax);
+    SV *widget = ST(0);
+    int pos = items > 1 && SvPOK(ST(1)) && !SvROK(ST(1)) && !LangIsOptionWord(ST(1)) ? 2 : 1;
+    items = InsertArg(aTHX_ ax, items, pos, sv_2mortal(newSVpvs("-displayof")));
+    items = InsertArg(aTHX_ ax, items, pos + 1, widget);
+    ST(0) = word;
+    CallAndReturn(aTHX_ &rec, items, ax);
+}
+
+XS(XStoClassCommand) {
+    DISPATCH_PROLOGUE(1);
+    if (obj < 0) UsageError(aTHX_ word, items, ax);
+    if (items > 0 && IsText(aTHX_ ST(0), "Qv"))
+        ST(0) = word;
+    else
+        items = InsertArg(aTHX_ ax, items, 0, word);
+    CallAndReturn(aTHX_ &rec, items, ax);
+}
+
+XS(XStoOptionCommand) {
+    dXSARGS;
+    PERL_UNUSED_VAR(mark);
+    LangCommandRecord rec;
+    SV *word = LangXSUBName(aTHX_ cv);
+    int obj = LangPrepareCommandRecord(&rec, LangOptionCommandVar, 1, items, &ST(0));
+    if (obj < 0) UsageError(aTHX_ word, items, ax);
+    if (items > 1 && IsText(aTHX_ ST(1), "get")) items = InsertArg(aTHX_ ax, items, 2, ST(0));
+    items = WordFirst(aTHX_ ax, items, obj, word);
+    CallAndReturn(aTHX_ &rec, items, ax);
+}
+
+/* Is the second argument a text outside the list? */
+static bool SubcommandOutside(pTHX_ I32 ax, int items, const char *const *list) {
+    if (items < 2) return false;
+    SV *sv = PL_stack_base[ax + 1];
+    if (!SvPOK(sv) || SvROK(sv)) return false;
+    for (; *list; list++)
+        if (strEQ(SvPVX(sv), *list)) return false;
+    return true;
+}
+
+XS(XStoImageCommand) {
+    static const char *const global[] = {"create", "names", "types", NULL};
+    DISPATCH_PROLOGUE(1);
+    if (obj < 0) UsageError(aTHX_ word, items, ax);
+    if (SubcommandOutside(aTHX_ ax, items, global)) items = InsertArg(aTHX_ ax, items, 2, ST(0));
+    items = WordFirst(aTHX_ ax, items, obj, word);
+    CallAndReturn(aTHX_ &rec, items, ax);
+}
+
+XS(XStoFontCommand) {
+    static const char *const global[] = {"create", "names", "families", NULL};
+    DISPATCH_PROLOGUE(1);
+    if (obj < 0) UsageError(aTHX_ word, items, ax);
+    if (SubcommandOutside(aTHX_ ax, items, global) && SvROK(ST(0)) && SvTYPE(SvRV(ST(0))) != SVt_PVHV)
+        items = InsertArg(aTHX_ ax, items, 2, ST(0));
+    items = WordFirst(aTHX_ ax, items, obj, word);
+    CallAndReturn(aTHX_ &rec, items, ax);
+}
+
+XS(XStoObjectCommand) {
+    DISPATCH_PROLOGUE(1);
+    if (obj != 0)
+        croak("Usage $widget->%s(...)\n%s is not a Qv object", SvPV_nolen(word),
+              items > 0 ? LangValueToString(ST(0)) : "");
+    ST(0) = word;
+    CallAndReturn(aTHX_ &rec, items, ax);
+}
+
+/* The command information stored for a command, or NULL. */
+static ZelCommandInfo *StoredCommandInfo(pTHX_ LangInterp *interp, SV *word) {
+    HV *hv = LangFindHashSlot(interp, 0, LANG_CMDINFO_KEY);
+    if (!hv) return NULL;
+    HE *he = hv_fetch_ent(hv, word, 0, 0);
+    if (!he) return NULL;
+    SV *sv = HeVAL(he);
+    if (!SvPOK(sv) || SvCUR(sv) != sizeof(ZelCommandInfo)) croak("%s corrupted", LANG_CMDINFO_KEY);
+    return (ZelCommandInfo *)SvPVX(sv);
+}
+
+XS(XStoNoWindow) {
+    DISPATCH_PROLOGUE(0);
+    PERL_UNUSED_VAR(obj);
+    ZelCommandInfo *info = StoredCommandInfo(aTHX_ rec.interp, word);
+    if (info)
+        rec.Zel = *info;
+    else
+        rec.Zel.clientData = rec.Zel.objClientData = NULL;
+    if (items > 0 && (sv_isobject(ST(0)) || IsText(aTHX_ ST(0), "Qv")))
+        ST(0) = word;
+    else
+        items = InsertArg(aTHX_ ax, items, 0, word);
+    CallAndReturn(aTHX_ &rec, items, ax);
+}
+
+XS(XStoBindCommand) {
+    DISPATCH_PROLOGUE(1);
+    if (obj < 0) UsageError(aTHX_ word, items, ax);
+    if (items < 2 || *SvPV_nolen(ST(1)) == '<')
+        items = InsertArg(aTHX_ ax, items, 0, word);
+    else
+        ST(0) = word;
+    CallAndReturn(aTHX_ &rec, items, ax);
+}
+
+/* ---- defining command XSUBs ---- */
+
+CV *LangDefineXSUB(const char *name, LangXSUBProc *dispatcher, void *datum) {
+    dTHX;
+    SV *full = sv_2mortal(newSVpvf("Qv::%s", name));
+    if (!dispatcher || !datum) return get_cv(SvPVX(full), 0);
+    CV *cv = newXS(SvPVX(full), (XSUBADDR_t)dispatcher, "qvGlue");
+    CvXSUBANY(cv).any_ptr = datum;
+    return cv;
+}
+
+void LangDefineObjectCommand(const char *name, Zel_CmdProc *proc) {
+    LangDefineXSUB(name, (LangXSUBProc *)XStoObjectCommand, (void *)proc);
+}
+
+void LangDefineWindowCommand(const char *name, Zel_CmdProc *proc) {
+    LangDefineXSUB(name, (LangXSUBProc *)XStoWindowCommand, (void *)proc);
+}
+
+/* Makes a method XSUB bound to XStoWidget with the method name as datum. */
+void LangDefineMethod(const char *fullName, const char *method, const char *file) {
+    dTHX;
+    CV *cv = newXS(fullName, XStoWidget, file);
+    CvXSUBANY(cv).any_ptr = newSVpv(method, 0);
+}
+
+void LangDefineMethods(const char *className, ...) {
+    dTHX;
+    va_list ap;
+    va_start(ap, className);
+    const char *method;
+    while ((method = va_arg(ap, const char *))) {
+        if (strEQ(method, "configure") || strEQ(method, "cget")) continue;
+        SV *full = sv_2mortal(newSVpvf("Qv::%s::%s", className, method));
+        LangDefineMethod(SvPVX(full), method, "qvGlue");
+    }
+    va_end(ap);
+}

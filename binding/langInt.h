@@ -1,0 +1,63 @@
+/*
+ * What the binding units share among themselves: Perl's headers, brought in
+ * once with the context rules of this layer, and the helpers that several
+ * Lang units use.  Toolkit code outside binding/ never includes this file.
+ *
+ * Croak safety: Perl's croak unwinds by longjmp.  No object with a
+ * non-trivial destructor may be alive in a frame that can croak, so the
+ * units below are written in plain C style, and state that must be put back
+ * goes on Perl's save stack (ENTER/SAVE.../LEAVE).
+ */
+#ifndef QV_LANG_INT_H
+#define QV_LANG_INT_H
+
+#ifndef PERL_NO_GET_CONTEXT
+#define PERL_NO_GET_CONTEXT
+#endif
+#include "EXTERN.h"
+#include "perl.h"
+#include "XSUB.h"
+
+/* Perl's headers define these as macros over its own allocator; the
+ * binding uses the toolkit's names, and the C library's where it means them. */
+#undef malloc
+#undef realloc
+#undef free
+
+#include "qvLang.h"
+
+/* The interpreter's keyed slots. */
+#define LANG_RESULT_KEY "_QV_RESULT_"
+#define LANG_ERRORINFO_KEY "_ErrorInfo_"
+#define LANG_PENDING_KEY "_PendingErrors_"
+#define LANG_DELETED_KEY "_When_Deleted_"
+#define LANG_ASSOC_KEY "_AssocData_"
+#define LANG_CMDINFO_KEY "_CmdInfo_"
+#define LANG_FONTS_KEY "_Fonts_"
+#define LANG_VALUE_KEY "_QvValue_"
+
+/* Is a name one of the interpreter's own keys (no object may take it)? */
+int LangIsReservedKey(const char *name);
+
+/* Keyed-slot access (how > 0 creates, how < 0 removes and hands over a reference). */
+AV *LangFindArraySlot(LangInterp *interp, int how, const char *key);
+HV *LangFindHashSlot(LangInterp *interp, int how, const char *key);
+AV *LangResultList(LangInterp *interp, int how);
+
+/* The record attached to a value's referent, or NULL. */
+LangCommandRecord *LangRecordOfReferent(pTHX_ SV *referent);
+
+/* With taint checks on, lets Perl refuse a tainted current statement. */
+void LangTaintProper(pTHX_ const char *who);
+
+/* Moves the interpreter's result list onto Perl's stack from the position
+ * of vector; returns the number of values. */
+int LangReturnResults(LangInterp *interp, int count, Arg *vector);
+
+/* A new mortal string value of the name under which cv was called. */
+SV *LangXSUBName(pTHX_ CV *cv);
+
+/* The default interpreter ($Qv::_Interp), made when missing. */
+LangInterp *LangDefaultInterp(pTHX);
+
+#endif

@@ -1,0 +1,198 @@
+/*
+ * The interpreter: a Perl hash blessed into Qv::Interp that carries an
+ * application's result list, error information, deletion callbacks,
+ * association data, command information, fonts and its widgets by path.
+ * This unit makes and releases interpreters, gives access to their keyed
+ * slots and runs their destruction.
+ */
+#include "langInt.h"
+
+/* The keys an interpreter uses for itself; no widget or object may take one. */
+static const char *const reservedKeys[] = {LANG_RESULT_KEY,  LANG_ERRORINFO_KEY, LANG_PENDING_KEY, LANG_DELETED_KEY,
+                                           LANG_ASSOC_KEY,   LANG_CMDINFO_KEY,   LANG_FONTS_KEY,   NULL};
+
+int LangIsReservedKey(const char *name) {
+    for (int i = 0; reservedKeys[i]; i++)
+        if (strcmp(name, reservedKeys[i]) == 0) return 1;
+    return 0;
+}
+
+/* The value as a hash, or NULL; with warn set a non-hash is fatal. */
+HV *LangHashCheck(Arg value, int warnFlag) {
+    dTHX;
+    if (value && SvTYPE(value) == SVt_PVHV) return (HV *)value;
+    if (warnFlag) {
+        warn("%p (%s) is not a hash", (void *)value, value ? SvPV_nolen(value) : "NULL");
+        abort();
+    }
+    return NULL;
+}
+
+LangInterp *LangNewInterp(void) {
+    dTHX;
+    HV *hv = newHV();
+    SV *ref = newRV_inc((SV *)hv);
+    sv_bless(ref, gv_stashpv("Qv::Interp", GV_ADD));
+    SvREFCNT_dec(ref); /* the blessing stays with the hash */
+    return hv;
+}
+
+void LangInterpRelease(LangInterp *interp) {
+    dTHX;
+    LangHashCheck((Arg)interp, 1);
+    SvREFCNT_dec((SV *)interp);
+}
+
+/*
+ * The one road to an interpreter's array- and hash-valued keys.  how > 0
+ * creates a missing slot; how < 0 removes the key and hands the caller the
+ * referent with one reference of its own; how == 0 only looks.
+ */
+static SV *FindXv(pTHX_ LangInterp *interp, int how, const char *key, svtype kind) {
+    HV *hv = LangHashCheck((Arg)interp, 1);
+    I32 len = (I32)strlen(key);
+    if (hv_exists(hv, key, len)) {
+        SV **svp = hv_fetch(hv, key, len, 0);
+        if (!svp) Zel_Panic("%s exists but can't be fetched", key);
+        SV *sv = *svp;
+        if (!SvROK(sv) || SvTYPE(SvRV(sv)) != kind) {
+            LangDumpVec("FindXv", 1, &sv);
+            Zel_Panic("%s not a %u reference %s", key, (unsigned)kind, SvPV_nolen(sv));
+        }
+        SV *referent = SvRV(sv);
+        if (how < 0) {
+            SvREFCNT_inc_simple_void_NN(referent);
+            (void)hv_delete(hv, key, len, G_DISCARD);
+        }
+        return referent;
+    }
+    if (how <= 0) return NULL;
+    SV *fresh = kind == SVt_PVAV ? (SV *)newAV() : (SV *)newHV();
+    (void)hv_store(hv, key, len, newRV_noinc(fresh), 0);
+    return fresh;
+}
+
+AV *LangFindArraySlot(LangInterp *interp, int how, const char *key) {
+    dTHX;
+    return (AV *)FindXv(aTHX_ interp, how, key, SVt_PVAV);
+}
+
+HV *LangFindHashSlot(LangInterp *interp, int how, const char *key) {
+    dTHX;
+    return (HV *)FindXv(aTHX_ interp, how, key, SVt_PVHV);
+}
+
+AV *LangResultList(LangInterp *interp, int how) { return LangFindArraySlot(interp, how, LANG_RESULT_KEY); }
+
+void Zel_CallWhenDeleted(LangInterp *interp, Zel_InterpDeleteProc *proc, void *clientData) {
+    dTHX;
+    AV *av = LangFindArraySlot(interp, 1, LANG_DELETED_KEY);
+    av_push(av, newSViv(PTR2IV(proc)));
+    av_push(av, newSViv(PTR2IV(clientData)));
+}
+
+/* The two words of an association record. */
+typedef struct AssocRecord {
+    Zel_InterpDeleteProc *proc;
+    void *clientData;
+} AssocRecord;
+
+void Zel_SetAssocData(LangInterp *interp, const char *name, Zel_InterpDeleteProc *proc, void *clientData) {
+    dTHX;
+    HV *hv = LangFindHashSlot(interp, 1, LANG_ASSOC_KEY);
+    AssocRecord rec = {proc, clientData};
+    (void)hv_store(hv, name, (I32)strlen(name), LangRecordValue(&rec, sizeof rec), 0);
+}
+
+/* The association record in sv; a value of another size is corrupt. */
+static AssocRecord *AssocOf(pTHX_ SV *sv) {
+    if (!SvPOK(sv) || SvCUR(sv) != sizeof(AssocRecord)) croak("%s corrupted", LANG_ASSOC_KEY);
+    return (AssocRecord *)SvPVX(sv);
+}
+
+void *Zel_GetAssocData(LangInterp *interp, const char *name, Zel_InterpDeleteProc **proc) {
+    dTHX;
+    HV *hv = LangFindHashSlot(interp, 0, LANG_ASSOC_KEY);
+    SV **svp = hv ? hv_fetch(hv, name, (I32)strlen(name), 0) : NULL;
+    if (!svp) {
+        if (proc) *proc = NULL;
+        return NULL;
+    }
+    AssocRecord *rec = AssocOf(aTHX_ *svp);
+    if (proc) *proc = rec->proc;
+    return rec->clientData;
+}
+
+int Zel_SetCommandInfo(LangInterp *interp, const char *name, const ZelCommandInfo *info) {
+    dTHX;
+    HV *hv = LangFindHashSlot(interp, 1, LANG_CMDINFO_KEY);
+    (void)hv_store(hv, name, (I32)strlen(name), LangRecordValue(info, sizeof *info), 0);
+    return 0;
+}
+
+int Zel_InterpIsSafe(LangInterp *) { return 0; }
+
+void LangInterpSetMainWindow(LangInterp *interp, QvWindow *mainWindow) {
+    dTHX;
+    SV *link = newSViv(PTR2IV(mainWindow));
+    sv_unmagic((SV *)interp, PERL_MAGIC_ext);
+    sv_magicext((SV *)interp, link, PERL_MAGIC_ext, NULL, NULL, 0);
+    SvREFCNT_dec(link);
+    SvRMAGICAL_off((SV *)interp); /* the link alone does not make the hash magical */
+}
+
+QvWindow *Lang_InterpMainWindow(LangInterp *interp) {
+    dTHX;
+    if (!interp || SvTYPE((SV *)interp) != SVt_PVHV) return NULL;
+    MAGIC *mg = mg_find((SV *)interp, PERL_MAGIC_ext);
+    if (!mg || !mg->mg_obj) return NULL;
+    return INT2PTR(QvWindow *, SvIV(mg->mg_obj));
+}
+
+/* Runs the deletion callbacks, newest first. */
+static void RunWhenDeleted(pTHX_ LangInterp *interp) {
+    AV *av = LangFindArraySlot(interp, 0, LANG_DELETED_KEY);
+    while (av && av_len(av) >= 1) {
+        SV *data = av_pop(av);
+        SV *proc = av_pop(av);
+        Zel_InterpDeleteProc *fn = INT2PTR(Zel_InterpDeleteProc *, SvIV(proc));
+        void *clientData = INT2PTR(void *, SvIV(data));
+        SvREFCNT_dec(data);
+        SvREFCNT_dec(proc);
+        (*fn)(clientData, interp);
+    }
+}
+
+/* Runs the association data's procedures, then empties the association hash. */
+static void RunAssocProcs(pTHX_ LangInterp *interp) {
+    HV *hv = LangFindHashSlot(interp, 0, LANG_ASSOC_KEY);
+    if (!hv) return;
+    hv_iterinit(hv);
+    HE *he;
+    while ((he = hv_iternext(hv))) {
+        AssocRecord *rec = AssocOf(aTHX_ HeVAL(he));
+        if (rec->proc) (*rec->proc)(rec->clientData, interp);
+    }
+    hv_clear(hv);
+}
+
+/* Qv::Interp::DESTROY(interp): the interpreter's last reference went. */
+XS(XS_Qv__Interp_DESTROY) {
+    dXSARGS;
+    if (items < 1 || !SvROK(ST(0)) || SvTYPE(SvRV(ST(0))) != SVt_PVHV) XSRETURN_EMPTY;
+    LangInterp *interp = (LangInterp *)SvRV(ST(0));
+    RunWhenDeleted(aTHX_ interp);
+    RunAssocProcs(aTHX_ interp);
+    hv_clear((HV *)interp);
+    XSRETURN_EMPTY;
+}
+
+/* The default interpreter of commands called without a widget: $Qv::_Interp,
+ * made (or made anew, when the script stored something else there) on demand. */
+LangInterp *LangDefaultInterp(pTHX) {
+    SV *sv = get_sv("Qv::_Interp", GV_ADD);
+    if (SvROK(sv) && SvTYPE(SvRV(sv)) == SVt_PVHV && sv_isa(sv, "Qv::Interp")) return (LangInterp *)SvRV(sv);
+    LangInterp *interp = LangNewInterp();
+    sv_setsv(sv, sv_2mortal(newRV_noinc((SV *)interp)));
+    return interp;
+}

@@ -1,0 +1,193 @@
+/*
+ * Command records: what links a widget's, named object's or font object's
+ * Perl value to the toolkit (its interpreter, window, name, core font and
+ * command procedures).  The record lives as a record value attached to the
+ * Perl value with ext magic; this unit creates, finds, checks and clears
+ * records and looks entries up in the interpreter by name.
+ */
+#include "langInt.h"
+#include "qvCallback.h"
+#include "qvWindow.h"
+
+LangCommandRecord *LangRecordOfReferent(pTHX_ SV *referent) {
+    if (!referent || SvTYPE(referent) < SVt_PVMG) return NULL;
+    MAGIC *mg = mg_find(referent, PERL_MAGIC_ext);
+    if (!mg || !mg->mg_obj || !SvPOK(mg->mg_obj) || SvCUR(mg->mg_obj) != sizeof(LangCommandRecord)) return NULL;
+    return (LangCommandRecord *)SvPVX(mg->mg_obj);
+}
+
+/* Makes a hash carrying a fresh record; returns the hash, its record in *rec. */
+static HV *NewRecordHash(pTHX_ LangInterp *interp, Zel_CmdProc *proc, void *clientData,
+                         Zel_CmdDeleteProc *deleteProc, LangCommandRecord **rec) {
+    HV *hv = newHV();
+    SV *value = LangRecordValue(NULL, sizeof(LangCommandRecord));
+    LangAttachRecord((Arg)hv, value);
+    SvREFCNT_dec(value);
+    LangCommandRecord *r = LangRecordOfReferent(aTHX_ (SV *)hv);
+    r->Zel.proc = proc;
+    r->Zel.clientData = clientData;
+    r->Zel.deleteProc = deleteProc;
+    r->Zel.deleteData = clientData;
+    r->interp = (LangInterp *)SvREFCNT_inc_simple_NN((SV *)interp);
+    *rec = r;
+    return hv;
+}
+
+LangCommandRecord *Lang_CreateWidget(LangInterp *interp, QvWindow *win, Zel_CmdProc *proc, void *clientData,
+                                     Zel_CmdDeleteProc *deleteProc) {
+    dTHX;
+    LangCommandRecord *rec;
+    HV *hv = NewRecordHash(aTHX_ interp, proc, clientData, deleteProc, &rec);
+    rec->qvwin = win;
+    /* the hash's own reference belongs to the widget; the interpreter's entry adds one */
+    (void)hv_store((HV *)interp, win->pathName, (I32)strlen(win->pathName), newRV_inc((SV *)hv), 0);
+    return rec;
+}
+
+LangCommandRecord *Lang_CreateObject(LangInterp *interp, const char *name, Zel_CmdProc *proc, void *clientData,
+                                     Zel_CmdDeleteProc *deleteProc) {
+    dTHX;
+    if (LangIsReservedKey(name)) {
+        Zel_ResetResult(interp);
+        Zel_AppendToResult(interp, "\"", name, "\" is reserved and cannot name an object", NULL);
+        return NULL;
+    }
+    LangCommandRecord *rec;
+    HV *hv = NewRecordHash(aTHX_ interp, proc, clientData, deleteProc, &rec);
+    rec->image = newSVpv(name, 0);
+    (void)hv_store((HV *)interp, name, (I32)strlen(name), newRV_noinc((SV *)hv), 0);
+    return rec;
+}
+
+LangCommandRecord *Lang_CreateImageCommand(LangInterp *interp, const char *name, Zel_CmdProc *proc,
+                                           void *clientData, Zel_CmdDeleteProc *deleteProc) {
+    return Lang_CreateObject(interp, name, proc, clientData, deleteProc);
+}
+
+/* Panics when a record belongs to another interpreter than the one given. */
+static void CheckInterp(LangCommandRecord *rec, LangInterp *interp, const char *name) {
+    if (rec->interp != interp) Zel_Panic("%s->interp=%p expected %p", name, (void *)rec->interp, (void *)interp);
+}
+
+void LangClearCommandRecord(LangInterp *, LangCommandRecord *token) {
+    if (!token) return;
+    if (token->Zel.deleteProc) {
+        Zel_CmdDeleteProc *proc = token->Zel.deleteProc;
+        void *data = token->Zel.deleteData;
+        token->Zel.deleteProc = NULL;
+        token->Zel.deleteData = NULL;
+        (*proc)(data);
+    }
+    token->Zel.objProc = NULL;
+    token->Zel.objClientData = NULL;
+    token->Zel.proc = NULL;
+    token->Zel.clientData = NULL;
+}
+
+void Lang_DeleteObject(LangInterp *interp, LangCommandRecord *token) {
+    dTHX;
+    if (!token) return;
+    CheckInterp(token, interp, token->image ? SvPV_nolen(token->image) : "?");
+    LangClearCommandRecord(interp, token);
+    token->interp = NULL;
+    LangInterpRelease(interp);
+}
+
+/* Releases a record's hold on its interpreter and detaches it from referent. */
+static void DetachRecord(pTHX_ SV *referent, LangCommandRecord *rec) {
+    LangInterp *interp = rec->interp;
+    if (rec->image) SvREFCNT_dec(rec->image);
+    sv_unmagic(referent, PERL_MAGIC_ext);
+    if (interp) LangInterpRelease(interp);
+}
+
+/* Removes the interpreter's entry for the window's path name and detaches the
+ * widget's record (the window is going away). */
+void LangRemoveWidgetEntry(LangInterp *interp, QvWindow *win) {
+    dTHX;
+    if (!LangHashCheck((Arg)interp, 0)) return;
+    SV *old = hv_delete((HV *)interp, win->pathName, (I32)strlen(win->pathName), 0);
+    if (!old || !SvROK(old) || SvTYPE(SvRV(old)) != SVt_PVHV) return;
+    LangCommandRecord *rec = LangRecordOfReferent(aTHX_ SvRV(old));
+    if (!rec) return;
+    CheckInterp(rec, interp, win->pathName);
+    DetachRecord(aTHX_ SvRV(old), rec);
+}
+
+/* Finds the record of a value and checks it has every kind asked for. */
+LangCommandRecord *LangValueToRecord(Arg value, Arg *referent, int kinds) {
+    dTHX;
+    LangCommandRecord *rec = NULL;
+    if (value && SvROK(value)) {
+        SV *target = SvRV(value);
+        if (referent) *referent = target;
+        rec = LangRecordOfReferent(aTHX_ target);
+    }
+    if (!rec) {
+        if (kinds) croak("%s is not a Qv object", LangValueToString(value));
+        return NULL;
+    }
+    if ((kinds & LANG_NEED_INTERP) && !rec->interp) croak("%s is not a Qv object", LangValueToString(value));
+    if ((kinds & LANG_NEED_WINDOW) && !rec->qvwin) croak("%s is not a Qv Window", LangValueToString(value));
+    if ((kinds & LANG_NEED_NAME) && !rec->image) croak("%s is not a Qv Image", LangValueToString(value));
+    if ((kinds & LANG_NEED_FONT) && !rec->qvfont) croak("%s is not a Qv Font", LangValueToString(value));
+    return rec;
+}
+
+QvWindow *LangValueToWindow(Arg value) { return LangValueToRecord(value, NULL, LANG_NEED_WINDOW)->qvwin; }
+
+void *LangValueCheckWindow(Arg value) {
+    LangValueToWindow(value);
+    return NULL;
+}
+
+Arg LangInterpEntry(LangInterp *interp, const char *name) {
+    dTHX;
+    if (!name) return &PL_sv_undef;
+    SV **svp = hv_fetch((HV *)interp, name, (I32)strlen(name), 0);
+    return svp ? *svp : &PL_sv_undef;
+}
+
+Arg Lang_ObjectByName(LangInterp *interp, const char *name) { return LangInterpEntry(interp, name); }
+
+/* The widget value under a path name, or undef.  An entry that is not a
+ * widget (a script stored something else there) also gives undef. */
+Arg LangWidgetByPath(LangInterp *interp, const char *path) {
+    dTHX;
+    SV *sv = LangInterpEntry(interp, path);
+    if (SvOK(sv) && !(SvROK(sv) && SvTYPE(SvRV(sv)) == SVt_PVHV)) return &PL_sv_undef;
+    return sv;
+}
+
+/* Commands are XSUBs here: registration only remembers the deletion. */
+int Zel_RegisterCommand(LangInterp *interp, const char *name, Zel_CmdProc *, void *clientData,
+                        Zel_CmdDeleteProc *deleteProc) {
+    dTHX;
+    if (!clientData) return 0;
+    if (deleteProc) Zel_CallWhenDeleted(interp, (Zel_InterpDeleteProc *)(void *)deleteProc, clientData);
+    if (!LangDefineXSUB(name, NULL, NULL)) warn("No XSUB for %s", name);
+    return 0;
+}
+
+int Zel_RegisterObjectCommand(LangInterp *interp, const char *name, Zel_CmdProc *proc, void *clientData,
+                              Zel_CmdDeleteProc *deleteProc) {
+    return Zel_RegisterCommand(interp, name, proc, clientData, deleteProc);
+}
+
+int Zel_HideCommand(LangInterp *interp, const char *name, const char *hiddenName) {
+    dTHX;
+    warn("Zel_HideCommand %s => %s called", name, hiddenName);
+    if (LangDefineXSUB(name, NULL, NULL)) return 0;
+    Zel_ResetResult(interp);
+    Zel_AppendToResult(interp, "Cannot find ", name, NULL);
+    return ZEL_ERROR;
+}
+
+int Zel_GetCommandInfo(LangInterp *interp, const char *name, ZelCommandInfo *) {
+    Zel_ResetResult(interp);
+    if (!LangDefineXSUB(name, NULL, NULL))
+        Zel_AppendToResult(interp, "Cannot find ", name, NULL);
+    else
+        Zel_AppendToResult(interp, "perl/Qv cannot `GetCommandInfo' ", name, NULL);
+    return ZEL_ERROR;
+}

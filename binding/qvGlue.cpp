@@ -1,0 +1,151 @@
+/*
+ * The core-specific part of the module's start-up: Qv::INIT, which publishes
+ * the function tables as Perl variables, the special XSUBs, and the command
+ * table QvXSUB whose XSUBs bind their dispatcher on first call.
+ */
+#include "langInt.h"
+#include "langDispatch.h"
+#include "qvVtab.h"
+#include "qvGlue.h"
+
+Zel_CmdProc *LangOptionCommandVar; /* set when the option database is built */
+
+Arg LangPackageVar(const char *name, int create) {
+    dTHX;
+    if (strncmp(name, "qv_", 3) == 0) name += 3;
+    SV *full = sv_2mortal(newSVpvf("Qv::%s", name));
+    return get_sv(SvPVX(full), create ? GV_ADD : 0);
+}
+
+/* Stores a table's address in $Qv::<name>, warning about odd sizes and empty entries. */
+void LangPublishTable(const char *name, const void *table, int size) {
+    dTHX;
+    if (!table) croak("%s pointer is NULL", name);
+    sv_setiv(get_sv(Perl_form(aTHX_ "Qv::%s", name), GV_ADD), PTR2IV(table));
+    if (size % (int)sizeof(void *)) warn("%s is strange size %d", name, size);
+    const void *const *entry = (const void *const *)table;
+    for (int i = 0; i < size / (int)sizeof(void *); i++)
+        if (!entry[i]) warn("%s slot %d is NULL", name, i);
+}
+
+static int initCount; /* calls of Qv::INIT */
+
+/* Qv::INIT(): publishes the tables on the first call only. */
+XS(XS_Qv_INIT) {
+    dXSARGS;
+    PERL_UNUSED_VAR(items);
+    if (initCount == 0) {
+#define QV_PUBLISH(T, n) LangPublishTable(#T, T##Get(), (n) * (int)sizeof(void *));
+        QV_VTABS(QV_PUBLISH)
+#undef QV_PUBLISH
+    }
+    initCount++;
+    XSRETURN_EMPTY;
+}
+
+/* One row of the command table: Perl name, dispatcher, and the procedure (or,
+ * for configure and cget, the method name) that becomes the XSUB's datum.
+ * Rows whose procedure is not built yet stay NULL and are not registered. */
+typedef struct QvXSUBRow {
+    const char *name;
+    XSUBADDR_t dispatcher;
+    Zel_CmdProc *proc;
+    const char *method;
+} QvXSUBRow;
+
+static const QvXSUBRow QvXSUB[] = {
+    {"bind", XStoBindCommand, NULL, NULL},
+    {"pack", XStoGeometryCommand, NULL, NULL},
+    {"grid", XStoGridCommand, NULL, NULL},
+    {"place", XStoGeometryCommand, NULL, NULL},
+    {"form", XStoGeometryCommand, NULL, NULL},
+    {"itemstyle", XStoObjectCommand, NULL, NULL},
+    {"winfo", XStoWindowCommand, NULL, NULL},
+    {"font", XStoFontCommand, NULL, NULL},
+    {"wm", XStoWindowCommand, NULL, NULL},
+    {"grab", XStoWindowCommand, NULL, NULL},
+    {"focus", XStoWindowCommand, NULL, NULL},
+    {"event", XStoEventCommand, NULL, NULL},
+    {"property", XStoWindowCommand, NULL, NULL},
+    {"clipboard", XStoDisplayCommand, NULL, NULL},
+    {"bell", XStoDisplayCommand, NULL, NULL},
+    {"bindtags", XStoClassCommand, NULL, NULL},
+    {"destroy", XStoClassCommand, NULL, NULL},
+    {"raise", XStoClassCommand, NULL, NULL},
+    {"lower", XStoClassCommand, NULL, NULL},
+    {"option", XStoOptionCommand, NULL, NULL},
+    {"image", XStoImageCommand, NULL, NULL},
+    {"selection", XStoClassCommand, NULL, NULL},
+    {"qv_chooseColor", XStoClassCommand, NULL, NULL},
+    {"qv_getOpenFile", XStoClassCommand, NULL, NULL},
+    {"qv_getSaveFile", XStoClassCommand, NULL, NULL},
+    {"qv_messageBox", XStoClassCommand, NULL, NULL},
+    {"qv", XStoObjectCommand, NULL, NULL},
+    {"after", XStoNoWindow, NULL, NULL},
+    {"send", XStoObjectCommand, NULL, NULL},
+    {"button", XStoObjectCommand, NULL, NULL},
+    {"checkbutton", XStoObjectCommand, NULL, NULL},
+    {"label", XStoObjectCommand, NULL, NULL},
+    {"message", XStoObjectCommand, NULL, NULL},
+    {"menu", XStoObjectCommand, NULL, NULL},
+    {"radiobutton", XStoObjectCommand, NULL, NULL},
+    {"frame", XStoObjectCommand, NULL, NULL},
+    {"toplevel", XStoObjectCommand, NULL, NULL},
+    {"update", XStoObjectCommand, NULL, NULL},
+    {"qvwait", XStoObjectCommand, NULL, NULL},
+    {"configure", XStoWidget, NULL, "configure"},
+    {"cget", XStoWidget, NULL, "cget"},
+};
+
+/* First call of a command XSUB: bind the row's dispatcher and datum to the
+ * XSUB, then dispatch this call as every later one will be. */
+XS(QvXSUB_FirstCall) {
+    const QvXSUBRow *row = (const QvXSUBRow *)CvXSUBANY(cv).any_ptr;
+    CvXSUB(cv) = row->dispatcher;
+    CvXSUBANY(cv).any_ptr = row->method ? (void *)newSVpv(row->method, 0) : (void *)row->proc;
+    row->dispatcher(aTHX_ cv);
+}
+
+static void InstallCommandTable(pTHX) {
+    for (size_t i = 0; i < sizeof QvXSUB / sizeof QvXSUB[0]; i++) {
+        const QvXSUBRow *row = &QvXSUB[i];
+        if (!row->proc && !row->method) continue;
+        CV *cv = newXS(Perl_form(aTHX_ "Qv::%s", row->name), QvXSUB_FirstCall, "QvXSUB");
+        CvXSUBANY(cv).any_ptr = (void *)row;
+    }
+}
+
+/* The special XSUBs, in their registration order; not-yet-built ones are NULL. */
+static const struct {
+    const char *name;
+    XSUBADDR_t xsub;
+} specialXSUBs[] = {
+    {"Qv::Widget::BindClientMessage", NULL},
+    {"Qv::Widget::PassEvent", NULL},
+    {"Qv::Widget::SelectionGet", NULL},
+    {"Qv::MainWindow::Create", NULL},
+    {"Qv::Callback::Call", XS_Qv__Callback_Call},
+    {"Qv::DoWhenIdle", NULL},
+    {"Qv::CreateGenericHandler", NULL},
+    {"Qv::Widget::ManageGeometry", NULL},
+    {"Qv::Interp::DESTROY", XS_Qv__Interp_DESTROY},
+};
+
+void LangInstallGlue(pTHX) {
+    /* newXS under the name INIT would file the sub as an INIT block and take
+     * it out of its glob; an anonymous XSUB put into the glob stays an
+     * ordinary sub that scripts can call. */
+    CV *init = newXS(NULL, XS_Qv_INIT, "qvGlue");
+    GV *gv = gv_fetchpvs("Qv::INIT", GV_ADD, SVt_PVCV);
+    GvCV_set(gv, init);
+    CvGV_set(init, gv);
+    CvANON_off(init);
+    dSP;
+    PUSHMARK(SP);
+    PUTBACK;
+    call_sv((SV *)init, G_DISCARD | G_VOID);
+    sv_setpv(get_sv("Qv::VERSION", GV_ADD), QV_VERSION);
+    for (size_t i = 0; i < sizeof specialXSUBs / sizeof specialXSUBs[0]; i++)
+        if (specialXSUBs[i].xsub) newXS(specialXSUBs[i].name, specialXSUBs[i].xsub, "qvGlue");
+    InstallCommandTable(aTHX);
+}

@@ -1,0 +1,15 @@
+/*
+ * The core module's XSUBs that other binding units define and the boot
+ * registers, and the glue's start-up entry.
+ */
+#ifndef QV_GLUE_H
+#define QV_GLUE_H
+#include "langInt.h"
+
+XS(XS_Qv__Interp_DESTROY);
+XS(XS_Qv__Callback_Call);
+
+void LangPublishTable(const char *name, const void *table, int size);
+void LangInstallGlue(pTHX);
+
+#endif

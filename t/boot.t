@@ -1,0 +1,88 @@
+# Loading the core module: the version check, the published tables, the
+# registered names and the one exported symbol.
+use strict;
+use warnings;
+use Test::More;
+use Config;
+use Qv;
+use Qv::Probe;
+
+my $version = $Qv::VERSION;
+my @inc = map {"-I$_"} @INC;
+
+# Runs perl code in a child with the build on @INC; returns (exit ok, output).
+sub child {
+    my ($code) = @_;
+    open my $fh, '-|', $^X, @inc, '-e', "$code; print qq{LOADED\\n}", '2>&1' or die $!;
+    my $out = do { local $/; <$fh> };
+    close $fh;
+    return ($out =~ /LOADED/ ? 1 : 0, $out);
+}
+
+my $load = 'package Qv; require XSLoader; XSLoader::load';
+my @cases = (
+    ['bootstrap parameter equal', "$load('Qv', '$version')", 1, undef],
+    ['bootstrap parameter longer', "$load('Qv', '${version}x')", 0,
+     qr/^Qv object version \Q$version\E does not match bootstrap parameter \Q${version}x\E/],
+    ['XS_VERSION undefined falls back to VERSION', "our \$XS_VERSION; our \$VERSION = '$version'; $load('Qv')", 1, undef],
+    ['XS_VERSION differs', "our \$XS_VERSION = '0.5'; $load('Qv')", 0,
+     qr/^Qv object version \Q$version\E does not match \$Qv::XS_VERSION 0\.5/],
+    ['VERSION differs', "our \$VERSION = '2.0'; $load('Qv')", 0,
+     qr/^Qv object version \Q$version\E does not match \$Qv::VERSION 2\.0/],
+    ['VERSION exists but undefined', "our \$VERSION = undef; $load('Qv')", 0, qr/does not match \$Qv::VERSION/],
+    ['no version variable at all', "$load('Qv')", 1, undef],
+);
+for my $c (@cases) {
+    my ($name, $code, $ok, $message) = @$c;
+    my ($loaded, $out) = child($code);
+    is($loaded, $ok, "load: $name") or diag $out;
+    like($out, $message, "message: $name") if $message;
+}
+
+# An extension loaded without the core finds no tables and refuses to boot.
+my ($loaded, $out) = child("package Qv::Probe; our \$VERSION = '$version'; require XSLoader; XSLoader::load('Qv::Probe', '$version')");
+ok(!$loaded, 'an extension without Qv refuses to boot');
+like($out, qr/QvVtab is missing: load Qv first/, '... naming the missing table');
+
+my %counts = (QvVtab => 171, QvintVtab => 93, LangVtab => 184, QvglueVtab => 14, XlibVtab => 93,
+              QvoptionVtab => 5, JuxVtab => 30, JuxintVtab => 44, JuximgxpmVtab => 7);
+no strict 'refs';
+my %before = map { $_ => ${"Qv::$_"} } keys %counts;
+ok($before{$_}, "\$Qv::$_ holds an address") for sort keys %counts;
+is_deeply([Qv::INIT()], [], 'Qv::INIT returns the empty list');
+is_deeply({ map { $_ => ${"Qv::$_"} } keys %counts }, \%before, 'a second Qv::INIT publishes nothing new');
+use strict 'refs';
+
+# The publisher names every empty entry, and nothing else.
+(undef, $out) = child('require Qv');
+for my $table (sort keys %counts) {
+    my @entries = Qv::Probe::table_entries($table, $counts{$table});
+    my @empty = grep { !$entries[$_] } 0 .. $#entries;
+    my @warned = $out =~ /^\Q$table\E slot (\d+) is NULL/mg;
+    is_deeply(\@warned, \@empty, "$table: a warning for each empty entry");
+}
+
+# Entry positions as an extension sees them.
+is(Qv::Probe::intern('normal'), Qv::Probe::intern('normal'), 'QvVtab 103 interns: equal texts, equal uid');
+isnt(Qv::Probe::intern('normal'), Qv::Probe::intern('active'), 'different texts, different uids');
+my ($address, $proc) = Qv::Probe::option_command_var();
+ok($address, 'LangVtab 0 is the address of the option command variable');
+
+# Constant subs.
+is(Qv::BLACK(), 'Black', 'BLACK');
+is(Qv::INDICATOR(), '#b03060', 'INDICATOR');
+is(Qv::ALL_EVENTS(), -3, 'ALL_EVENTS');
+is(Qv::ALL_EVENTS() | Qv::DONT_WAIT(), -1, 'ALL_EVENTS | DONT_WAIT');
+is(prototype('Qv::TIMER_EVENTS'), '', 'constant subs have an empty prototype');
+eval { &Qv::BLACK(1) };
+like($@, qr/^Usage: Qv::BLACK\(\)/, 'a constant sub takes no argument');
+
+# The module exports its boot function and nothing else.
+my ($so) = grep {m{/Qv\.so$}} @DynaLoader::dl_shared_objects;
+SKIP: {
+    skip 'nm not available', 1 unless $so && `nm --version 2>/dev/null`;
+    my @text = grep {/ T /} `nm -D --defined-only $so`;
+    is_deeply([map { (split)[-1] } @text], ['boot_Qv'], 'only boot_Qv is exported');
+}
+
+done_testing;
