@@ -9,6 +9,7 @@
 #include "qvCallback.h"
 #include "qvGlue.h"
 #include "qvModuleBoot.h"
+#include "zelEvent.h"
 
 #define USAGE(args) croak_xs_usage(cv, args)
 
@@ -41,6 +42,23 @@ XS(XS_Qv_constant) {
     if (items != 0) croak("Usage: Qv::%s()", GvNAME(CvGV(cv)));
     size_t i = CvXSUBANY(cv).any_iv;
     ST(0) = constants[i].text ? sv_2mortal(newSVpv(constants[i].text, 0)) : sv_2mortal(newSViv(constants[i].number));
+    XSRETURN(1);
+}
+
+/* Qv::DoOneEvent(flags...): as a function, a class method of Qv or any
+ * object's method; numeric arguments are ORed into the flag word. */
+XS(XS_Qv_DoOneEvent) {
+    dXSARGS;
+    int flags = 0;
+    for (int i = 0; i < items; i++) {
+        SV *sv = ST(i);
+        if (SvIOK(sv) || looks_like_number(sv))
+            flags |= (int)SvIV(sv);
+        else if (!sv_isobject(sv) && !(SvPOK(sv) && strEQ(SvPVX(sv), "Qv")))
+            croak("Usage [$object->]DoOneEvent([flags]) got '%s'\n", SvPV_nolen(sv));
+    }
+    int result = Zel_DoOneEvent(flags);
+    ST(0) = sv_2mortal(newSViv(result));
     XSRETURN(1);
 }
 
@@ -203,7 +221,7 @@ static const struct {
     const char *name;
     XSUBADDR_t xsub;
 } moduleXSUBs[] = {
-    {"Qv::DoOneEvent", NULL},
+    {"Qv::DoOneEvent", XS_Qv_DoOneEvent},
     {"Qv::Exit", XS_Qv_Exit},
     {"Qv::abort", XS_Qv_abort},
     {"Qv::timeofday", XS_Qv_timeofday},
@@ -232,6 +250,13 @@ static const struct {
     {"Qv::DebugHook", XS_Qv_DebugHook},
 };
 
+/* After a wait was interrupted by a signal: let Perl run the %SIG handlers
+ * it deferred. */
+static void QvRunDeferredSignals(void) {
+    dTHX;
+    PERL_ASYNC_CHECK();
+}
+
 static void RegisterXSUBs(pTHX) {
     for (size_t i = 0; i < sizeof constants / sizeof constants[0]; i++) {
         CV *c = newXS_flags(Perl_form(aTHX_ "Qv::%s", constants[i].name), XS_Qv_constant, "Qv", "", 0);
@@ -249,6 +274,7 @@ XS_EXTERNAL(boot_Qv) {
     QvCheckModuleVersion(aTHX_ ax, items);
     RegisterXSUBs(aTHX);
     LangInstallGlue(aTHX);
+    ZelSignalCheckHook = QvRunDeferredSignals;
     XSRETURN_YES;
 }
 #pragma GCC visibility pop

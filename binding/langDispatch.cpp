@@ -145,6 +145,9 @@ int Call_Qv(LangCommandRecord *rec, int count, Arg *vector) {
     dTHX;
     LangTaintProper(aTHX_ "Call_Qv");
     if (!rec) return ZEL_ERROR;
+    /* a deleted command (its object may have lost its interpreter too) */
+    if ((!rec->Zel.objProc && !rec->Zel.proc) || !rec->interp)
+        croak("%s has been deleted", DeletedName(aTHX_ rec, vector[0]));
     SSize_t offset = vector - PL_stack_base;
     ENTER;
     SV *word = SvREFCNT_inc_simple_NN(vector[0]);
@@ -155,7 +158,6 @@ int Call_Qv(LangCommandRecord *rec, int count, Arg *vector) {
     SAVEBOOL(PL_tainted);
     Zel_ResetResult(interp);
     TAINT_NOT;
-    if (!rec->Zel.objProc && !rec->Zel.proc) croak("%s has been deleted", DeletedName(aTHX_ rec, word));
     if (TAINTING_get) LangCheckArgTaint(SvPV_nolen(word), count, vector);
     /* the procedure gets its own copy of the vector: a nested call into Perl
      * may move the stack under it */
@@ -196,7 +198,7 @@ XS(XStoWidget) {
     dXSARGS;
     PERL_UNUSED_VAR(mark);
     LangCommandRecord *rec = items > 0 && SvROK(ST(0)) ? LangRecordOfReferent(aTHX_ SvRV(ST(0))) : NULL;
-    if (!rec || !rec->interp) croak("%s is not a Qv object", items > 0 ? LangValueToString(ST(0)) : "");
+    if (!rec) croak("%s is not a Qv object", items > 0 ? LangValueToString(ST(0)) : "");
     items = InsertArg(aTHX_ ax, items, 1, (SV *)CvXSUBANY(cv).any_ptr);
     CallAndReturn(aTHX_ rec, items, ax);
 }

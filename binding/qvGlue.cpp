@@ -7,6 +7,7 @@
 #include "langDispatch.h"
 #include "qvVtab.h"
 #include "qvGlue.h"
+#include "zelEvent.h"
 
 Zel_CmdProc *LangOptionCommandVar; /* set when the option database is built */
 
@@ -81,7 +82,7 @@ static const QvXSUBRow QvXSUB[] = {
     {"qv_getSaveFile", XStoClassCommand, NULL, NULL},
     {"qv_messageBox", XStoClassCommand, NULL, NULL},
     {"qv", XStoObjectCommand, NULL, NULL},
-    {"after", XStoNoWindow, NULL, NULL},
+    {"after", XStoNoWindow, Zel_AfterCmd, NULL},
     {"send", XStoObjectCommand, NULL, NULL},
     {"button", XStoObjectCommand, NULL, NULL},
     {"checkbutton", XStoObjectCommand, NULL, NULL},
@@ -125,7 +126,7 @@ static const struct {
     {"Qv::Widget::SelectionGet", NULL},
     {"Qv::MainWindow::Create", NULL},
     {"Qv::Callback::Call", XS_Qv__Callback_Call},
-    {"Qv::DoWhenIdle", NULL},
+    {"Qv::DoWhenIdle", XS_Qv_DoWhenIdle},
     {"Qv::CreateGenericHandler", NULL},
     {"Qv::Widget::ManageGeometry", NULL},
     {"Qv::Interp::DESTROY", XS_Qv__Interp_DESTROY},

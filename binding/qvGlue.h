@@ -8,6 +8,7 @@
 
 XS(XS_Qv__Interp_DESTROY);
 XS(XS_Qv__Callback_Call);
+XS(XS_Qv_DoWhenIdle);
 
 void LangPublishTable(const char *name, const void *table, int size);
 void LangInstallGlue(pTHX);

@@ -13,6 +13,9 @@
 
 #include <stddef.h>
 #include "qvLang.h"
+#include "zelEvent.h"
+#include "qvCallback.h"
+#include "qvVar.h"
 
 /* Every table with its entry count. */
 #define QV_VTABS(X) \

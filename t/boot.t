@@ -13,13 +13,13 @@ my @inc = map {"-I$_"} @INC;
 # Runs perl code in a child with the build on @INC; returns (exit ok, output).
 sub child {
     my ($code) = @_;
-    open my $fh, '-|', $^X, @inc, '-e', "$code; print qq{LOADED\\n}", '2>&1' or die $!;
+    open my $fh, '-|', $^X, @inc, '-e', "open STDERR, '>&', \\*STDOUT; $code; print qq{LOADED\\n}" or die $!;
     my $out = do { local $/; <$fh> };
     close $fh;
     return ($out =~ /LOADED/ ? 1 : 0, $out);
 }
 
-my $load = 'package Qv; require XSLoader; XSLoader::load';
+my $load = 'require XSLoader; XSLoader::load';
 my @cases = (
     ['bootstrap parameter equal', "$load('Qv', '$version')", 1, undef],
     ['bootstrap parameter longer', "$load('Qv', '${version}x')", 0,
@@ -34,7 +34,7 @@ my @cases = (
 );
 for my $c (@cases) {
     my ($name, $code, $ok, $message) = @$c;
-    my ($loaded, $out) = child($code);
+    my ($loaded, $out) = child("package Qv; $code");
     is($loaded, $ok, "load: $name") or diag $out;
     like($out, $message, "message: $name") if $message;
 }
@@ -72,7 +72,10 @@ ok($address, 'LangVtab 0 is the address of the option command variable');
 is(Qv::BLACK(), 'Black', 'BLACK');
 is(Qv::INDICATOR(), '#b03060', 'INDICATOR');
 is(Qv::ALL_EVENTS(), -3, 'ALL_EVENTS');
-is(Qv::ALL_EVENTS() | Qv::DONT_WAIT(), -1, 'ALL_EVENTS | DONT_WAIT');
+{
+    use integer;
+    is(Qv::ALL_EVENTS() | Qv::DONT_WAIT(), -1, 'ALL_EVENTS | DONT_WAIT');
+}
 is(prototype('Qv::TIMER_EVENTS'), '', 'constant subs have an empty prototype');
 eval { &Qv::BLACK(1) };
 like($@, qr/^Usage: Qv::BLACK\(\)/, 'a constant sub takes no argument');

@@ -40,8 +40,10 @@ static int FindReference(void *block) {
 }
 
 /* Frees a block as its free procedure says: the dynamic marker and the C
- * library's free (which is Perl's on this system) mean Zel_MemFree. */
+ * library's free (which is Perl's on this system) mean Zel_MemFree; the
+ * static and volatile markers mean the block is not ours to free. */
 static void FreeBlock(void *block, Zel_FreeProc *freeProc) {
+    if (freeProc == ZEL_STATIC || freeProc == ZEL_VOLATILE) return;
     if (freeProc == ZEL_DYNAMIC || freeProc == (Zel_FreeProc *)free)
         Zel_MemFree(block);
     else
@@ -85,7 +87,7 @@ void Zel_Preserve(void *block) {
  * not preserved is a panic. */
 void Zel_Release(void *block) {
     int i = FindReference(block);
-    if (i < 0) Zel_Panic("Zel_Release couldn't find reference for 0x%x", (unsigned)(uintptr_t)block);
+    if (i < 0) Zel_Panic("Zel_Release couldn't find reference for 0x%lx", (unsigned long)(uintptr_t)block);
     ZelReference *ref = &refArray[i];
     if (--ref->refCount > 0) return;
     int mustFree = ref->mustFree;
@@ -106,7 +108,7 @@ void Zel_EventuallyFree(void *block, Zel_FreeProc *freeProc) {
         return;
     }
     if (refArray[i].mustFree)
-        Zel_Panic("Zel_EventuallyFree called twice for 0x%x\n", (unsigned)(uintptr_t)block);
+        Zel_Panic("Zel_EventuallyFree called twice for 0x%lx\n", (unsigned long)(uintptr_t)block);
     refArray[i].mustFree = 1;
     refArray[i].freeProc = freeProc;
 }

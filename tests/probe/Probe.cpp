@@ -189,6 +189,8 @@ XS_EXTERNAL(boot_Qv__Probe) {
     LangDefineObjectCommand("probecmd", ProbeCmd);
     LangDefineWindowCommand("probewin", ProbeCmd);
     LangDefineMethods("Probe::Object", "echo", "fail", "break", "continue", "none", "many", "configure", NULL);
+    void ProbeVarBoot(pTHX); /* probeVar.cpp */
+    ProbeVarBoot(aTHX);
     XSRETURN_YES;
 }
 #pragma GCC visibility pop

@@ -1,6 +1,7 @@
 /*
  * Test stand-ins for the two procedures of the runtime that end a Perl
- * statement or the process: see panicThrows.h.
+ * statement or the process, and for the warning about a closed descriptor:
+ * see panicThrows.h.
  */
 #include <cstdarg>
 #include <cstdio>
@@ -17,3 +18,7 @@ extern "C" void Zel_Panic(const char *format, ...) {
 }
 
 extern "C" void LangExit(int status) { throw ExitCalled{status}; }
+
+int lastClosedWarningFd = -1;
+
+extern "C" void LangFileClosedWarning(int fd) { lastClosedWarningFd = fd; }

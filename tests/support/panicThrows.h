@@ -15,4 +15,8 @@ struct PanicError : std::runtime_error {
 struct ExitCalled {
     int status;
 };
+
+/* The descriptor of the last LangFileClosedWarning, which here only records
+ * it (-1 until the first). */
+extern int lastClosedWarningFd;
 #endif

@@ -1,0 +1,37 @@
+/*
+** pmCompose.cpp: desktop composition, row by row with memcpy.  Children
+** are drawn bottom of the z-order first, so the topmost ends on top.
+*/
+#include "pmCompose.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "pmWindow.h"
+
+namespace qvpm {
+
+namespace {
+
+void drawWindow(Surface &out, const Window *w, LONG ox, LONG oy, RECTL clip) {
+    RECTL r = rectIntersect(clip, RECTL{ox, oy, ox + w->cx, oy + w->cy});
+    if (rectEmpty(r)) return;
+    size_t n = size_t(r.xRight - r.xLeft);
+    for (LONG y = r.yBottom; y < r.yTop; y++)
+        std::memcpy(out.row32(int(y)) + r.xLeft, w->surface.row32(int(y - oy)) + (r.xLeft - ox),
+                    n * sizeof(uint32_t));
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
+        const Window *c = *it;
+        if ((c->style & WS_VISIBLE) && !c->minimized) drawWindow(out, c, ox + c->x, oy + c->y, r);
+    }
+}
+
+} // namespace
+
+void composeDesktop(Surface &out) {
+    const Window *d = world().desktop;
+    out = d->surface;
+    drawWindow(out, d, 0, 0, RECTL{0, 0, d->cx, d->cy});
+}
+
+} // namespace qvpm

@@ -1,0 +1,18 @@
+/*
+** pmCompose.h: the composed desktop: the desktop surface with every
+** showing window's surface laid over it in z-order, each clipped to its
+** ancestors.  Used for desktop read-back and snapshots.
+*/
+#ifndef QVPM_COMPOSE_H
+#define QVPM_COMPOSE_H
+
+#include "pmSurface.h"
+
+namespace qvpm {
+
+void composeDesktop(Surface &out);
+bool writePng(const char *path, const Surface &rgb);
+
+} // namespace qvpm
+
+#endif

@@ -1,0 +1,95 @@
+/*
+** pmCore.h: the process-wide state of qvpm and the object model behind its
+** handles.  Every PM object (window, PS, DC, bitmap, region, palette,
+** pointer) is an Object owned by the one HandleTable of the World; handles
+** are opaque integers that encode the kind in their low byte, so a handle of
+** the wrong kind never resolves.  The World is created on first use and can
+** be rebuilt whole by the driver (tests start from a clean desktop).
+**
+** Everything here belongs to the thread that registered the queue, except
+** the posted-message queue, which has its own lock (see pmQueue.h).
+*/
+#ifndef QVPM_CORE_H
+#define QVPM_CORE_H
+
+#include "qvpm.h"
+#include "qvpmDriver.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace qvpm {
+
+enum class Kind : uint8_t { Window = 1, Ps, Dc, Bitmap, Region, Palette, Pointer };
+
+struct Object {
+    explicit Object(Kind k) : kind(k) {}
+    virtual ~Object() = default;
+    Kind kind;
+    LHANDLE handle = 0;
+};
+
+class HandleTable {
+public:
+    /* Take ownership of o and give it a fresh handle (or the fixed one). */
+    LHANDLE add(std::unique_ptr<Object> o, LHANDLE fixed = 0);
+    Object *find(LHANDLE h, Kind k) const;
+    template <class T> T *get(LHANDLE h) const { return static_cast<T *>(find(h, T::kKind)); }
+    void remove(LHANDLE h);
+    template <class F> void forEach(Kind k, F f) const {
+        for (const auto &e : objs_)
+            if (e.second->kind == k) f(e.second.get());
+    }
+
+private:
+    std::unordered_map<LHANDLE, std::unique_ptr<Object>> objs_;
+    uint64_t next_ = 1;
+};
+
+struct Window;
+struct QueueState;
+struct InputState;
+struct ClipboardState;
+struct FontState;
+struct ShellState;
+
+struct WindowClass {
+    std::string name;
+    PFNWP proc = nullptr;
+    ULONG style = 0;
+    ULONG cbWords = 0;
+};
+
+struct World {
+    World();
+    ~World();
+    QvpmConfig cfg{};
+    uint64_t startMs = 0;
+    HandleTable handles;
+    std::map<std::string, WindowClass> classes;
+    Window *desktop = nullptr;
+    std::unique_ptr<QueueState> queue;
+    std::unique_ptr<InputState> input;
+    std::unique_ptr<ClipboardState> clip;
+    std::unique_ptr<FontState> fonts;
+    std::unique_ptr<ShellState> shell;
+};
+
+/* The World, created with the environment's configuration on first use. */
+World &world();
+/* Replace the World with a fresh one built from cfg (null: environment). */
+void rebuildWorld(const QvpmConfig *cfg);
+/* Milliseconds since the World was created (the PM system time). */
+ULONG nowMs();
+uint64_t monoMs();
+
+inline HandleTable &handles() { return world().handles; }
+template <class T> T *lookup(LHANDLE h) { return world().handles.get<T>(h); }
+
+} // namespace qvpm
+
+#endif

@@ -1,0 +1,328 @@
+/*
+** pmFigure.cpp: lines, polylines, boxes, polygons, arcs, paths and areas.
+**
+** Outside a path or area, lines and arcs are cosmetic: one pixel wide, in
+** the line colour, mix and type.  Inside GpiBeginPath or GpiBeginArea they
+** only record figures.  A stroked path uses the geometric width (0 or 1:
+** cosmetic), ends and joins, and paints with the line colour and mix over
+** the area pattern, which gives stippled wide lines.  Areas and polygons
+** treat their vertices as grid points and fill the pixels whose centres
+** fall inside.  GpiBox corners are grid points too: its box covers
+** [min, max) on each axis like a RECTL, and the outline is a ring of the
+** geometric width (at least 1) inside that box; rounding is not drawn.
+*/
+#include <algorithm>
+#include <cmath>
+
+#include "pmScan.h"
+
+namespace qvpm {
+
+namespace {
+
+struct Target {
+    PresSpace *ps = nullptr;
+    Surface *surf = nullptr;
+};
+
+Target target(HPS hps) {
+    Target t;
+    t.ps = findPs(hps);
+    if (t.ps) t.surf = targetOf(t.ps);
+    return t;
+}
+
+bool recording(const PresSpace *ps) { return ps->inPath || ps->inArea; }
+
+void recordPoint(PresSpace *ps, FPoint p) {
+    if (ps->figures.empty()) ps->figures.push_back({{double(ps->pos.x), double(ps->pos.y)}});
+    ps->figures.back().push_back(p);
+}
+
+/* A span set covering rows [y0, y1] of s only, so small figures stay cheap. */
+SpanSet spansFor(const Surface &s, double y0, double y1) {
+    int lo = std::max(0, int(std::floor(y0)) - 1), hi = std::min(s.height(), int(std::ceil(y1)) + 2);
+    return SpanSet(lo, std::max(lo, hi));
+}
+
+SpanSet spansFor(const Surface &s, const std::vector<Figure> &figs) {
+    double lo = 1e18, hi = -1e18;
+    for (const Figure &f : figs)
+        for (const FPoint &p : f) {
+            lo = std::min(lo, p.y);
+            hi = std::max(hi, p.y);
+        }
+    return lo > hi ? SpanSet(0, 0) : spansFor(s, lo, hi);
+}
+
+void paintLinePixels(Target &t, SpanSet &spans) {
+    spans.paint(*t.surf, solidBrush(t.ps, *t.surf, t.ps->line.color, t.ps->line.mix));
+}
+
+void thinPolyline(Target &t, const std::vector<POINTL> &pts, bool closed) {
+    if (!t.surf || pts.empty() || t.ps->line.type == LINETYPE_INVISIBLE) return;
+    LONG lo = pts[0].y, hi = pts[0].y;
+    for (const POINTL &p : pts) {
+        lo = std::min(lo, p.y);
+        hi = std::max(hi, p.y);
+    }
+    SpanSet spans = spansFor(*t.surf, lo, hi);
+    DashState dash{t.ps->line.type, 0};
+    if (pts.size() == 1) scanThinLine(pts[0], pts[0], dash, spans);
+    for (size_t i = 0; i + 1 < pts.size(); i++) scanThinLine(pts[i], pts[i + 1], dash, spans);
+    if (closed && pts.size() > 2) scanThinLine(pts.back(), pts.front(), dash, spans);
+    paintLinePixels(t, spans);
+}
+
+POINTL rounded(FPoint p) { return POINTL{LONG(std::lround(p.x)), LONG(std::lround(p.y))}; }
+
+std::vector<POINTL> roundedFigure(const Figure &f) {
+    std::vector<POINTL> v;
+    for (const FPoint &p : f) v.push_back(rounded(p));
+    return v;
+}
+
+void fillFigures(Target &t, const std::vector<Figure> &figs, bool winding) {
+    if (!t.surf) return;
+    SpanSet spans = spansFor(*t.surf, figs);
+    scanFigures(figs, winding, spans);
+    Pattern scratch;
+    spans.paint(*t.surf, areaBrush(t.ps, *t.surf, scratch));
+}
+
+void outlineFigures(Target &t, const std::vector<Figure> &figs) {
+    for (const Figure &f : figs) thinPolyline(t, roundedFigure(f), true);
+}
+
+void strokeFigures(Target &t, const std::vector<Figure> &figs) {
+    if (!t.surf) return;
+    const LineAttrs &l = t.ps->line;
+    if (l.geomWidth <= 1) {
+        for (const Figure &f : figs) thinPolyline(t, roundedFigure(f), false);
+        return;
+    }
+    std::vector<Figure> pieces;
+    for (const Figure &f : figs) {
+        std::vector<Figure> p = strokeOutline(f, false, double(l.geomWidth), l.end, l.join);
+        pieces.insert(pieces.end(), p.begin(), p.end());
+    }
+    SpanSet spans = spansFor(*t.surf, pieces);
+    scanFigures(pieces, true, spans);
+    Pattern scratch;
+    Brush b = areaBrush(t.ps, *t.surf, scratch);
+    b.fg = colorToPixel(t.ps, l.color, *t.surf);
+    b.fgRop = mixToRop(l.mix);
+    spans.paint(*t.surf, b);
+}
+
+/* Points of an arc on the ellipse of the arc parameters, end points included. */
+Figure arcPoints(const PresSpace *ps, POINTL c, double mult, double start, double sweep) {
+    const ARCPARAMS &a = ps->arc;
+    double radius = mult * std::max(std::labs(a.lP), std::labs(a.lQ));
+    int n = std::max(4, int(std::ceil(std::fabs(sweep) / 360.0 * std::max(16.0, radius * 2 * M_PI / 3))));
+    Figure f;
+    for (int i = 0; i <= n; i++) {
+        double t = (start + sweep * i / n) * M_PI / 180.0;
+        double ct = std::cos(t), st = std::sin(t);
+        f.push_back({c.x + mult * (a.lP * ct + a.lR * st), c.y + mult * (a.lS * ct + a.lQ * st)});
+    }
+    return f;
+}
+
+double fixedToDouble(FIXED f) { return double(f) / 65536.0; }
+
+} // namespace
+} // namespace qvpm
+
+using namespace qvpm;
+
+extern "C" {
+
+BOOL GpiMove(HPS hps, PPOINTL p) {
+    PresSpace *ps = findPs(hps);
+    if (!ps || !p) return FALSE;
+    ps->pos = *p;
+    if (recording(ps)) ps->figures.push_back({{double(p->x), double(p->y)}});
+    return TRUE;
+}
+
+LONG GpiSetPel(HPS hps, PPOINTL p) {
+    Target t = target(hps);
+    if (!t.ps || !p) return GPI_ERROR;
+    if (!t.surf || !t.surf->contains(p->x, p->y)) return GPI_OK;
+    paintSpan(*t.surf, int(p->y), int(p->x), int(p->x) + 1,
+              solidBrush(t.ps, *t.surf, t.ps->line.color, t.ps->line.mix));
+    return GPI_OK;
+}
+
+LONG GpiQueryPel(HPS hps, PPOINTL p) {
+    Target t = target(hps);
+    if (!t.surf || !p || !t.surf->contains(p->x, p->y)) return CLR_ERROR;
+    uint32_t rgb = pixelToRgb(t.ps, t.surf->get(int(p->x), int(p->y)), *t.surf);
+    return t.ps->rgbMode ? LONG(rgb) : GpiQueryColorIndex(hps, 0, LONG(rgb));
+}
+
+LONG GpiLine(HPS hps, PPOINTL p) {
+    Target t = target(hps);
+    if (!t.ps || !p) return GPI_ERROR;
+    if (recording(t.ps)) {
+        recordPoint(t.ps, {double(p->x), double(p->y)});
+    } else {
+        thinPolyline(t, {t.ps->pos, *p}, false);
+    }
+    t.ps->pos = *p;
+    return GPI_OK;
+}
+
+LONG GpiPolyLine(HPS hps, LONG n, PPOINTL pts) {
+    Target t = target(hps);
+    if (!t.ps || n < 0 || (n && !pts)) return GPI_ERROR;
+    if (n == 0) return GPI_OK;
+    if (recording(t.ps)) {
+        for (LONG i = 0; i < n; i++) recordPoint(t.ps, {double(pts[i].x), double(pts[i].y)});
+    } else {
+        std::vector<POINTL> v{t.ps->pos};
+        v.insert(v.end(), pts, pts + n);
+        thinPolyline(t, v, false);
+    }
+    t.ps->pos = pts[n - 1];
+    return GPI_OK;
+}
+
+LONG GpiBox(HPS hps, LONG control, PPOINTL p, LONG, LONG) {
+    Target t = target(hps);
+    if (!t.ps || !p) return GPI_ERROR;
+    double x0 = std::min(t.ps->pos.x, p->x), x1 = std::max(t.ps->pos.x, p->x);
+    double y0 = std::min(t.ps->pos.y, p->y), y1 = std::max(t.ps->pos.y, p->y);
+    Figure box{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    if (recording(t.ps)) {
+        t.ps->figures.push_back(box);
+        return GPI_OK;
+    }
+    if (control & DRO_FILL) fillFigures(t, {box}, false);
+    if ((control & DRO_OUTLINE) && t.surf && t.ps->line.type != LINETYPE_INVISIBLE) {
+        double w = std::max<LONG>(t.ps->line.geomWidth, 1);
+        Figure inner{{x0 + w, y0 + w}, {x1 - w, y0 + w}, {x1 - w, y1 - w}, {x0 + w, y1 - w}};
+        SpanSet spans = spansFor(*t.surf, y0, y1);
+        std::vector<Figure> ring{box};
+        if (x1 - x0 > 2 * w && y1 - y0 > 2 * w) ring.push_back(inner);
+        scanFigures(ring, false, spans);
+        paintLinePixels(t, spans);
+    }
+    return GPI_OK;
+}
+
+LONG GpiPolygons(HPS hps, ULONG count, PPOLYGON polys, ULONG flOptions, ULONG) {
+    Target t = target(hps);
+    if (!t.ps || (count && !polys)) return GPI_ERROR;
+    std::vector<Figure> figs;
+    for (ULONG i = 0; i < count; i++) {
+        Figure f;
+        if (i == 0) f.push_back({double(t.ps->pos.x), double(t.ps->pos.y)});
+        for (ULONG k = 0; k < polys[i].ulPoints; k++)
+            f.push_back({double(polys[i].aPointl[k].x), double(polys[i].aPointl[k].y)});
+        figs.push_back(f);
+    }
+    if (recording(t.ps)) {
+        t.ps->figures.insert(t.ps->figures.end(), figs.begin(), figs.end());
+        return GPI_OK;
+    }
+    fillFigures(t, figs, (flOptions & POLYGON_WINDING) != 0);
+    if (!(flOptions & POLYGON_NOBOUNDARY)) outlineFigures(t, figs);
+    return GPI_OK;
+}
+
+LONG GpiPartialArc(HPS hps, PPOINTL c, FIXED mult, FIXED start, FIXED sweep) {
+    Target t = target(hps);
+    if (!t.ps || !c || sweep < 0) return GPI_ERROR;
+    Figure arc = arcPoints(t.ps, *c, fixedToDouble(mult), fixedToDouble(start), fixedToDouble(sweep));
+    if (recording(t.ps)) {
+        for (const FPoint &p : arc) recordPoint(t.ps, p);
+    } else {
+        std::vector<POINTL> v{t.ps->pos};
+        for (const FPoint &p : arc) v.push_back(rounded(p));
+        thinPolyline(t, v, false);
+    }
+    t.ps->pos = rounded(arc.back());
+    return GPI_OK;
+}
+
+LONG GpiFullArc(HPS hps, LONG control, FIXED mult) {
+    Target t = target(hps);
+    if (!t.ps) return GPI_ERROR;
+    Figure arc = arcPoints(t.ps, t.ps->pos, fixedToDouble(mult), 0, 360);
+    arc.pop_back();
+    if (recording(t.ps)) {
+        t.ps->figures.push_back(arc);
+        return GPI_OK;
+    }
+    if (control & DRO_FILL) fillFigures(t, {arc}, false);
+    if (control & DRO_OUTLINE) outlineFigures(t, {arc});
+    return GPI_OK;
+}
+
+BOOL GpiBeginPath(HPS hps, LONG id) {
+    PresSpace *ps = findPs(hps);
+    if (!ps || id != 1 || recording(ps)) return FALSE;
+    ps->inPath = true;
+    ps->pathReady = false;
+    ps->figures.clear();
+    return TRUE;
+}
+
+BOOL GpiEndPath(HPS hps) {
+    PresSpace *ps = findPs(hps);
+    if (!ps || !ps->inPath) return FALSE;
+    ps->inPath = false;
+    ps->pathReady = true;
+    return TRUE;
+}
+
+LONG GpiStrokePath(HPS hps, LONG id, ULONG) {
+    Target t = target(hps);
+    if (!t.ps || id != 1 || !t.ps->pathReady) return GPI_ERROR;
+    strokeFigures(t, t.ps->figures);
+    t.ps->figures.clear();
+    t.ps->pathReady = false;
+    return GPI_OK;
+}
+
+LONG GpiFillPath(HPS hps, LONG id, LONG opts) {
+    Target t = target(hps);
+    if (!t.ps || id != 1 || !t.ps->pathReady) return GPI_ERROR;
+    fillFigures(t, t.ps->figures, (opts & FPATH_WINDING) != 0);
+    t.ps->figures.clear();
+    t.ps->pathReady = false;
+    return GPI_OK;
+}
+
+LONG GpiOutlinePath(HPS hps, LONG id, LONG) {
+    Target t = target(hps);
+    if (!t.ps || id != 1 || !t.ps->pathReady) return GPI_ERROR;
+    outlineFigures(t, t.ps->figures);
+    t.ps->figures.clear();
+    t.ps->pathReady = false;
+    return GPI_OK;
+}
+
+BOOL GpiBeginArea(HPS hps, ULONG flOptions) {
+    PresSpace *ps = findPs(hps);
+    if (!ps || recording(ps)) return FALSE;
+    ps->inArea = true;
+    ps->areaOptions = flOptions;
+    ps->figures.clear();
+    return TRUE;
+}
+
+LONG GpiEndArea(HPS hps) {
+    Target t = target(hps);
+    if (!t.ps || !t.ps->inArea) return GPI_ERROR;
+    t.ps->inArea = false;
+    std::vector<Figure> figs;
+    figs.swap(t.ps->figures);
+    fillFigures(t, figs, (t.ps->areaOptions & BA_WINDING) != 0);
+    if (t.ps->areaOptions & BA_BOUNDARY) outlineFigures(t, figs);
+    return GPI_OK;
+}
+
+} // extern "C"

@@ -1,0 +1,164 @@
+/*
+** pmPaint.cpp: update regions, WM_PAINT's begin/end protocol, window and
+** screen presentation spaces, WinFillRect and WinScrollWindow.
+**
+** Every WinGetPS (and WinBeginPaint) hands out a fresh PS with default
+** attributes that draws on the window's own surface; WinReleasePS frees it
+** and refuses PSs that were not obtained that way.  WinFillRect paints with
+** the area bundle's foreground mix, so xor and invert fills work.
+*/
+#include "pmPaint.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "pmPs.h"
+
+namespace qvpm {
+
+void invalidateWindow(Window *w, const RECTL *rect, bool children) {
+    RECTL whole{0, 0, w->cx, w->cy};
+    RECTL r = rect ? rectIntersect(*rect, whole) : whole;
+    if (!rectEmpty(r)) w->update.combine(Region(r), Region::Or);
+    if (!children) return;
+    for (Window *c : w->children) {
+        RECTL cr{r.xLeft - c->x, r.yBottom - c->y, r.xRight - c->x, r.yTop - c->y};
+        invalidateWindow(c, &cr, true);
+    }
+}
+
+void invalidateShowingTree(Window *w) {
+    invalidateWindow(w, nullptr, false);
+    for (Window *c : w->children)
+        if ((c->style & WS_VISIBLE) && !c->minimized) invalidateShowingTree(c);
+}
+
+namespace {
+
+/* Copy the pixels of rect r (clipped) by (dx, dy) within r on surface s. */
+void shiftPixels(Surface &s, const RECTL &r, LONG dx, LONG dy) {
+    RECTL dst = rectIntersect(RECTL{r.xLeft + dx, r.yBottom + dy, r.xRight + dx, r.yTop + dy}, r);
+    if (rectEmpty(dst)) return;
+    int w = int(dst.xRight - dst.xLeft);
+    size_t bpp = s.wide() ? 4 : 1;
+    auto copyRow = [&](int y) {
+        int sy = int(y - dy);
+        uint8_t *d = s.wide() ? reinterpret_cast<uint8_t *>(s.row32(y)) : s.row8(y);
+        uint8_t *src = s.wide() ? reinterpret_cast<uint8_t *>(s.row32(sy)) : s.row8(sy);
+        std::memmove(d + size_t(dst.xLeft) * bpp, src + size_t(dst.xLeft - dx) * bpp, size_t(w) * bpp);
+    };
+    if (dy > 0)
+        for (int y = int(dst.yTop) - 1; y >= dst.yBottom; y--) copyRow(y);
+    else
+        for (int y = int(dst.yBottom); y < dst.yTop; y++) copyRow(y);
+}
+
+} // namespace
+} // namespace qvpm
+
+using namespace qvpm;
+
+extern "C" {
+
+BOOL WinInvalidateRect(HWND hwnd, const RECTL *prcl, BOOL fIncludeChildren) {
+    Window *w = findWindow(hwnd);
+    if (!w) return FALSE;
+    invalidateWindow(w, prcl, fIncludeChildren != 0);
+    return TRUE;
+}
+
+BOOL WinValidateRect(HWND hwnd, const RECTL *prcl, BOOL fIncludeChildren) {
+    Window *w = findWindow(hwnd);
+    if (!w) return FALSE;
+    if (!prcl)
+        w->update.clear();
+    else
+        w->update.combine(Region(*prcl), Region::Diff);
+    if (fIncludeChildren)
+        for (Window *c : w->children) {
+            RECTL cr = prcl ? RECTL{prcl->xLeft - c->x, prcl->yBottom - c->y, prcl->xRight - c->x,
+                                    prcl->yTop - c->y}
+                            : RECTL{0, 0, c->cx, c->cy};
+            WinValidateRect(c->hwnd(), &cr, TRUE);
+        }
+    return TRUE;
+}
+
+BOOL WinQueryUpdateRect(HWND hwnd, PRECTL prcl) {
+    Window *w = findWindow(hwnd);
+    if (!w) return FALSE;
+    if (prcl) *prcl = w->update.box();
+    return !w->update.empty();
+}
+
+HPS WinGetPS(HWND hwnd) {
+    Window *w = findWindow(hwnd);
+    if (!w) return 0;
+    if (w == world().desktop) return createPs(PresSpace::ScreenPs, HWND_DESKTOP, 0, true);
+    return createPs(PresSpace::WindowPs, hwnd, 0, true);
+}
+
+HPS WinGetScreenPS(HWND) { return createPs(PresSpace::ScreenPs, HWND_DESKTOP, 0, true); }
+
+BOOL WinReleasePS(HPS hps) {
+    PresSpace *ps = findPs(hps);
+    if (!ps || !ps->cached) return FALSE;
+    if (Palette *p = lookup<Palette>(ps->palette)) p->selections--;
+    for (auto &id : ps->bitmapIds)
+        if (Bitmap *b = lookup<Bitmap>(id.second)) b->setIds--;
+    handles().remove(hps);
+    return TRUE;
+}
+
+HPS WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint) {
+    Window *w = findWindow(hwnd);
+    if (!w) return 0;
+    if (prclPaint) *prclPaint = w->update.box();
+    w->update.clear();
+    if (hps) {
+        PresSpace *ps = findPs(hps);
+        if (!ps) return 0;
+        return hps;
+    }
+    HPS h = WinGetPS(hwnd);
+    if (PresSpace *ps = findPs(h)) ps->inPaint = true;
+    return h;
+}
+
+BOOL WinEndPaint(HPS hps) {
+    PresSpace *ps = findPs(hps);
+    if (!ps) return FALSE;
+    if (ps->inPaint) return WinReleasePS(hps);
+    return TRUE;
+}
+
+BOOL WinFillRect(HPS hps, const RECTL *prcl, LONG lColor) {
+    PresSpace *ps = findPs(hps);
+    Surface *s = ps ? targetOf(ps) : nullptr;
+    if (!ps || !prcl) return FALSE;
+    if (!s) return TRUE;
+    RECTL r = rectIntersect(*prcl, RECTL{0, 0, s->width(), s->height()});
+    Brush b = solidBrush(ps, *s, lColor, ps->area.mix);
+    for (LONG y = r.yBottom; y < r.yTop; y++) paintSpan(*s, int(y), int(r.xLeft), int(r.xRight), b);
+    return TRUE;
+}
+
+LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL *prclScroll, const RECTL *prclClip,
+                     HRGN hrgnUpdate, PRECTL prclUpdate, ULONG) {
+    Window *w = findWindow(hwnd);
+    if (!w) return RGN_ERROR;
+    RECTL whole{0, 0, w->cx, w->cy};
+    RECTL r = rectIntersect(prclScroll ? *prclScroll : whole, whole);
+    if (prclClip) r = rectIntersect(r, *prclClip);
+    shiftPixels(w->surface, r, dx, dy);
+    Region exposed(r);
+    exposed.combine(Region(RECTL{r.xLeft + dx, r.yBottom + dy, r.xRight + dx, r.yTop + dy}),
+                    Region::Diff);
+    if (RegionObj *u = lookup<RegionObj>(hrgnUpdate)) u->rgn = exposed;
+    if (prclUpdate) *prclUpdate = exposed.box();
+    return exposed.complexity();
+}
+
+BOOL WinShowCursor(HWND hwnd, BOOL) { return findWindow(hwnd) != nullptr; }
+
+} // extern "C"

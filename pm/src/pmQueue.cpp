@@ -1,0 +1,257 @@
+/*
+** pmQueue.cpp: message retrieval, dispatch, sending, posting and timers.
+**
+** Retrieval order is PM's: posted messages, then input (WM_CHAR first goes
+** through WM_TRANSLATEACCEL to the focus window, and is dropped when that
+** translated it), then WM_PAINT for the first showing window in tree order
+** with a non-empty update region, then WM_TIMER for the most overdue timer.
+** Paints and timers are never queued, so a validated window or a stopped
+** timer leaves nothing stale behind.
+*/
+#include "pmQueue.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "pmInput.h"
+#include "pmWindow.h"
+
+namespace qvpm {
+
+QueueState::QueueState() : owner(std::this_thread::get_id()) {
+    wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
+
+QueueState::~QueueState() {
+    if (wakeFd >= 0) close(wakeFd);
+}
+
+void QueueState::wake() {
+    uint64_t one = 1;
+    if (wakeFd >= 0 && write(wakeFd, &one, sizeof one) < 0) {
+        /* the counter is saturated: a wake-up is already pending */
+    }
+}
+
+void QueueState::drain() {
+    uint64_t n;
+    while (wakeFd >= 0 && read(wakeFd, &n, sizeof n) > 0) {
+    }
+}
+
+QueueState &queue() { return *world().queue; }
+
+void pushInput(const InputEvent &e) {
+    queue().input.push_back(e);
+    queue().wake();
+}
+
+void forgetQueueWindow(HWND hwnd) {
+    QueueState &q = queue();
+    auto &t = q.timers;
+    t.erase(std::remove_if(t.begin(), t.end(), [&](const Timer &x) { return x.hwnd == hwnd; }),
+            t.end());
+    auto &in = q.input;
+    in.erase(std::remove_if(in.begin(), in.end(), [&](const InputEvent &e) { return e.q.hwnd == hwnd; }),
+             in.end());
+}
+
+namespace {
+
+struct Filter {
+    HWND hwnd;
+    ULONG first, last;
+    bool accepts(HWND h, ULONG msg) const {
+        if (first || last) {
+            if (msg < first || msg > last) return false;
+        }
+        if (!hwnd) return true;
+        Window *f = findWindow(hwnd), *w = findWindow(h);
+        return f && w && (w == f || isAncestor(f, w));
+    }
+};
+
+bool takePosted(QMSG &out, const Filter &f, bool remove) {
+    QueueState &q = queue();
+    std::lock_guard<std::mutex> g(q.lock);
+    for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
+        if (it->hwnd && !findWindow(it->hwnd)) continue; /* window gone: skipped */
+        if (!f.accepts(it->hwnd, it->msg)) continue;
+        out = *it;
+        if (remove) q.posted.erase(it);
+        return true;
+    }
+    return false;
+}
+
+/* Offer a WM_CHAR to the focus window's accelerator translation. */
+bool translatedAway(const QMSG &m) {
+    if (m.msg != WM_CHAR) return false;
+    Window *w = findWindow(m.hwnd);
+    if (!w) return false;
+    QMSG copy = m;
+    return sendTo(w, WM_TRANSLATEACCEL, MPFROMP(&copy), 0) != 0;
+}
+
+bool takeInput(QMSG &out, const Filter &f, bool remove) {
+    QueueState &q = queue();
+    while (!q.input.empty()) {
+        InputEvent e = q.input.front();
+        if (!f.accepts(e.q.hwnd, e.q.msg)) return false;
+        if (!remove) {
+            out = e.q;
+            return true;
+        }
+        q.input.pop_front();
+        applyKeyState(e.vk, e.down);
+        if (translatedAway(e.q)) continue;
+        out = e.q;
+        return true;
+    }
+    return false;
+}
+
+Window *firstDamaged(Window *w) {
+    if (!isShowing(w)) return nullptr;
+    if (!w->update.empty() && w != world().desktop) return w;
+    for (Window *c : w->children)
+        if (Window *d = firstDamaged(c)) return d;
+    return nullptr;
+}
+
+bool takePaint(QMSG &out, const Filter &f) {
+    Window *w = firstDamaged(world().desktop);
+    if (!w || !f.accepts(w->hwnd(), WM_PAINT)) return false;
+    out = QMSG{w->hwnd(), WM_PAINT, 0, 0, nowMs(), inputState().pointer, 0};
+    return true;
+}
+
+bool takeTimer(QMSG &out, const Filter &f, bool remove) {
+    QueueState &q = queue();
+    uint64_t now = monoMs();
+    Timer *best = nullptr;
+    for (Timer &t : q.timers)
+        if (t.due <= now && f.accepts(t.hwnd, WM_TIMER) && (!best || t.due < best->due)) best = &t;
+    if (!best) return false;
+    out = QMSG{best->hwnd, WM_TIMER, MPFROMLONG(best->id), 0, nowMs(), inputState().pointer, 0};
+    if (remove) best->due = now + std::max<ULONG>(best->interval, 1);
+    return true;
+}
+
+bool nextMessage(QMSG &out, const Filter &f, bool remove) {
+    if (takePosted(out, f, remove) || takeInput(out, f, remove) || takePaint(out, f) ||
+        takeTimer(out, f, remove)) {
+        if (remove) queue().last = out;
+        return true;
+    }
+    return false;
+}
+
+int waitTimeout() {
+    QueueState &q = queue();
+    if (q.timers.empty()) return -1;
+    uint64_t now = monoMs(), due = UINT64_MAX;
+    for (const Timer &t : q.timers) due = std::min(due, t.due);
+    return due <= now ? 0 : int(std::min<uint64_t>(due - now, 60000));
+}
+
+void waitForWork() {
+    QueueState &q = queue();
+    pollfd p{q.wakeFd, POLLIN, 0};
+    poll(&p, 1, waitTimeout());
+    q.drain();
+}
+
+} // namespace
+} // namespace qvpm
+
+using namespace qvpm;
+
+extern "C" {
+
+BOOL WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast) {
+    Filter f{hwndFilter, msgFirst, msgLast};
+    QMSG m{};
+    while (!nextMessage(m, f, true)) waitForWork();
+    *pqmsg = m;
+    return m.msg != WM_QUIT;
+}
+
+BOOL WinPeekMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast, ULONG fl) {
+    Filter f{hwndFilter, msgFirst, msgLast};
+    queue().drain();
+    QMSG m{};
+    if (!nextMessage(m, f, (fl & PM_REMOVE) != 0)) return FALSE;
+    *pqmsg = m;
+    return TRUE;
+}
+
+MRESULT WinDispatchMsg(HAB, PQMSG pqmsg) {
+    Window *w = findWindow(pqmsg->hwnd);
+    if (!pqmsg->hwnd || !w) return 0;
+    return sendTo(w, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
+}
+
+MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    Window *w = findWindow(hwnd);
+    return w ? sendTo(w, msg, mp1, mp2) : 0;
+}
+
+BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    QueueState &q = queue();
+    if (!hmq || hmq != q.hmq) return FALSE;
+    {
+        std::lock_guard<std::mutex> g(q.lock);
+        q.posted.push_back(QMSG{0, msg, mp1, mp2, nowMs(), POINTL{0, 0}, 0});
+    }
+    q.wake();
+    return TRUE;
+}
+
+BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    QueueState &q = queue();
+    bool own = std::this_thread::get_id() == q.owner;
+    if (own && hwnd && !findWindow(hwnd)) return FALSE;
+    {
+        std::lock_guard<std::mutex> g(q.lock);
+        q.posted.push_back(QMSG{hwnd, msg, mp1, mp2, nowMs(), POINTL{0, 0}, 0});
+    }
+    q.wake();
+    return TRUE;
+}
+
+BOOL WinQueryMsgPos(HAB, PPOINTL pptl) {
+    if (!pptl) return FALSE;
+    *pptl = queue().last.ptl;
+    return TRUE;
+}
+
+ULONG WinQueryMsgTime(HAB) { return queue().last.time; }
+
+ULONG WinStartTimer(HAB, HWND hwnd, ULONG idTimer, ULONG dtTimeout) {
+    QueueState &q = queue();
+    if (hwnd && !findWindow(hwnd)) return 0;
+    if (!hwnd) idTimer = q.nextTimerId++;
+    for (Timer &t : q.timers)
+        if (t.hwnd == hwnd && t.id == idTimer) {
+            t.interval = dtTimeout;
+            t.due = monoMs() + dtTimeout;
+            return hwnd ? TRUE : idTimer;
+        }
+    q.timers.push_back(Timer{hwnd, idTimer, dtTimeout, monoMs() + dtTimeout});
+    return hwnd ? TRUE : idTimer;
+}
+
+BOOL WinStopTimer(HAB, HWND hwnd, ULONG idTimer) {
+    auto &t = queue().timers;
+    auto it = std::find_if(t.begin(), t.end(),
+                           [&](const Timer &x) { return x.hwnd == hwnd && x.id == idTimer; });
+    if (it == t.end()) return FALSE;
+    t.erase(it);
+    return TRUE;
+}
+
+} // extern "C"

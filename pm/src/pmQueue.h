@@ -1,0 +1,56 @@
+/*
+** pmQueue.h: the one message queue of the process.  Posted messages sit
+** behind a lock and an eventfd so another thread can post and wake a
+** blocked WinGetMsg; input events, paints and timers are produced on the
+** owning thread and synthesised at retrieval time in PM's priority order.
+*/
+#ifndef QVPM_QUEUE_H
+#define QVPM_QUEUE_H
+
+#include "pmCore.h"
+
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace qvpm {
+
+struct Timer {
+    HWND hwnd;
+    ULONG id;
+    ULONG interval; /* milliseconds */
+    uint64_t due;   /* monotonic milliseconds */
+};
+
+/* An input message and the synchronous key-state change it carries. */
+struct InputEvent {
+    QMSG q{};
+    int vk = 0;        /* key whose state changes when retrieved; 0 none */
+    bool down = false; /* new down state of vk */
+};
+
+struct QueueState {
+    QueueState();
+    ~QueueState();
+    std::mutex lock;          /* guards posted */
+    std::deque<QMSG> posted;
+    int wakeFd = -1;          /* eventfd written by every post */
+    std::thread::id owner;    /* thread that owns windows and the queue */
+    HMQ hmq = 0;
+    std::deque<InputEvent> input;
+    std::vector<Timer> timers;
+    ULONG nextTimerId = 0x7f00; /* ids handed out for window-less timers */
+    QMSG last{};              /* the last message retrieved */
+    void wake();
+    void drain();
+};
+
+QueueState &queue();
+/* Queue an input message (driver side). */
+void pushInput(const InputEvent &e);
+/* Drop timers and queued input of a window being destroyed. */
+void forgetQueueWindow(HWND hwnd);
+
+} // namespace qvpm
+
+#endif

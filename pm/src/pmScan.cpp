@@ -1,0 +1,245 @@
+/*
+** pmScan.cpp: the polygon scan converter, the thin-line stepper and the
+** geometric stroker.  The stroker turns each segment into a rectangle,
+** each line end into a square or round cap and each joint into a bevel,
+** mitre or round piece, all oriented the same way, so the non-zero rule
+** fills their union and no pixel is painted twice.
+*/
+#include "pmScan.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qvpm {
+
+namespace {
+
+struct Edge {
+    double x0, y0, x1, y1;
+    int dir; /* +1 upwards, -1 downwards */
+};
+
+struct Crossing {
+    double x;
+    int dir;
+    bool operator<(const Crossing &o) const { return x < o.x; }
+};
+
+std::vector<Edge> collectEdges(const std::vector<Figure> &figs, double &ymin, double &ymax) {
+    std::vector<Edge> edges;
+    ymin = 1e18;
+    ymax = -1e18;
+    for (const Figure &f : figs) {
+        size_t n = f.size();
+        for (size_t i = 0; i < n && n > 2; i++) {
+            FPoint a = f[i], b = f[(i + 1) % n];
+            ymin = std::min({ymin, a.y, b.y});
+            ymax = std::max({ymax, a.y, b.y});
+            if (a.y == b.y) continue;
+            if (a.y < b.y)
+                edges.push_back({a.x, a.y, b.x, b.y, 1});
+            else
+                edges.push_back({b.x, b.y, a.x, a.y, -1});
+        }
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge &a, const Edge &b) { return a.y0 < b.y0; });
+    return edges;
+}
+
+void emitRow(std::vector<Crossing> &xs, bool winding, int y, SpanSet &out) {
+    std::sort(xs.begin(), xs.end());
+    int wind = 0;
+    for (size_t i = 0; i + 1 < xs.size(); i++) {
+        wind += winding ? xs[i].dir : 1;
+        bool in = winding ? wind != 0 : (wind & 1) != 0;
+        if (!in) continue;
+        int xa = int(std::ceil(xs[i].x - 0.5)), xb = int(std::ceil(xs[i + 1].x - 0.5));
+        out.add(y, xa, xb);
+    }
+}
+
+} // namespace
+
+void scanFigures(const std::vector<Figure> &figs, bool winding, SpanSet &out) {
+    double ymin, ymax;
+    std::vector<Edge> edges = collectEdges(figs, ymin, ymax);
+    if (edges.empty()) return;
+    int y0 = std::max(out.yMin(), int(std::floor(ymin)));
+    int y1 = std::min(out.yMax(), int(std::ceil(ymax)) + 1);
+    std::vector<const Edge *> active;
+    std::vector<Crossing> xs;
+    size_t next = 0;
+    for (int y = y0; y < y1; y++) {
+        double yc = y + 0.5;
+        while (next < edges.size() && edges[next].y0 <= yc) active.push_back(&edges[next++]);
+        active.erase(std::remove_if(active.begin(), active.end(), [&](const Edge *e) { return e->y1 <= yc; }),
+                     active.end());
+        xs.clear();
+        for (const Edge *e : active)
+            if (e->y0 <= yc && yc < e->y1)
+                xs.push_back({e->x0 + (yc - e->y0) * (e->x1 - e->x0) / (e->y1 - e->y0), e->dir});
+        emitRow(xs, winding, y, out);
+        if (next >= edges.size() && active.empty()) break;
+    }
+}
+
+namespace {
+
+/* On/off run lengths of each line type, starting with a run that draws. */
+struct DashPattern {
+    LONG type;
+    int runs[6];
+    int count;
+};
+
+const DashPattern kDashes[] = {
+    {LINETYPE_DOT, {1, 2}, 2},
+    {LINETYPE_SHORTDASH, {4, 4}, 2},
+    {LINETYPE_DASHDOT, {8, 3, 1, 3}, 4},
+    {LINETYPE_DOUBLEDOT, {1, 2, 1, 4}, 4},
+    {LINETYPE_LONGDASH, {12, 4}, 2},
+    {LINETYPE_DASHDOUBLEDOT, {8, 3, 1, 3, 1, 3}, 6},
+    {LINETYPE_ALTERNATE, {1, 1}, 2},
+};
+
+bool dashOn(DashState &d) {
+    if (d.type == LINETYPE_INVISIBLE) return false;
+    for (const DashPattern &p : kDashes) {
+        if (p.type != d.type) continue;
+        int period = 0;
+        for (int i = 0; i < p.count; i++) period += p.runs[i];
+        int at = d.phase++ % period;
+        for (int i = 0; i < p.count; i++) {
+            if (at < p.runs[i]) return (i & 1) == 0;
+            at -= p.runs[i];
+        }
+    }
+    d.phase++;
+    return true;
+}
+
+} // namespace
+
+void scanThinLine(POINTL a, POINTL b, DashState &dash, SpanSet &out) {
+    long dx = std::labs(long(b.x) - a.x), dy = -std::labs(long(b.y) - a.y);
+    int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+    long err = dx + dy;
+    LONG x = a.x, y = a.y;
+    for (;;) {
+        if (dashOn(dash)) out.add(int(y), int(x), int(x) + 1);
+        if (x == b.x && y == b.y) break;
+        long e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+namespace {
+
+FPoint add(FPoint a, FPoint b) { return {a.x + b.x, a.y + b.y}; }
+FPoint sub(FPoint a, FPoint b) { return {a.x - b.x, a.y - b.y}; }
+FPoint scale(FPoint a, double k) { return {a.x * k, a.y * k}; }
+
+/* Counter-clockwise orientation for every piece, so the union fills. */
+Figure ccw(Figure f) {
+    double area = 0;
+    for (size_t i = 0; i < f.size(); i++) {
+        const FPoint &p = f[i], &q = f[(i + 1) % f.size()];
+        area += p.x * q.y - q.x * p.y;
+    }
+    if (area < 0) std::reverse(f.begin(), f.end());
+    return f;
+}
+
+Figure disc(FPoint c, double r) {
+    int n = std::max(12, int(std::ceil(r * 4)));
+    Figure f;
+    for (int i = 0; i < n; i++) {
+        double t = 2 * M_PI * i / n;
+        f.push_back({c.x + r * std::cos(t), c.y + r * std::sin(t)});
+    }
+    return f;
+}
+
+FPoint unitNormal(FPoint a, FPoint b) {
+    FPoint d = sub(b, a);
+    double len = std::hypot(d.x, d.y);
+    return len > 0 ? FPoint{-d.y / len, d.x / len} : FPoint{0, 1};
+}
+
+void segmentPiece(FPoint a, FPoint b, double hw, double extA, double extB, std::vector<Figure> &out) {
+    FPoint d = sub(b, a);
+    double len = std::hypot(d.x, d.y);
+    FPoint u = len > 0 ? scale(d, 1 / len) : FPoint{1, 0};
+    FPoint n{-u.y * hw, u.x * hw};
+    FPoint a2 = sub(a, scale(u, extA)), b2 = add(b, scale(u, extB));
+    out.push_back(ccw({add(a2, n), sub(a2, n), sub(b2, n), add(b2, n)}));
+}
+
+void joinPiece(FPoint p, FPoint prev, FPoint next, double hw, LONG join, std::vector<Figure> &out) {
+    if (join == LINEJOIN_ROUND) {
+        out.push_back(ccw(disc(p, hw)));
+        return;
+    }
+    FPoint n1 = scale(unitNormal(prev, p), hw), n2 = scale(unitNormal(p, next), hw);
+    double turn = n1.x * n2.y - n1.y * n2.x;
+    if (std::fabs(turn) < 1e-12) return;
+    if (turn < 0) {
+        n1 = scale(n1, -1);
+        n2 = scale(n2, -1);
+    }
+    /* outer side is opposite the turn */
+    FPoint o1 = sub(p, n1), o2 = sub(p, n2);
+    if (join == LINEJOIN_MITRE) {
+        FPoint bis = scale(add(n1, n2), 0.5);
+        double bl = std::hypot(bis.x, bis.y);
+        double k = bl > 1e-9 ? (hw * hw) / (bl * bl) : 0;
+        if (k > 0 && k * bl <= 10 * hw) {
+            out.push_back(ccw({p, o1, sub(p, scale(bis, k)), o2}));
+            return;
+        }
+    }
+    out.push_back(ccw({p, o1, o2}));
+}
+
+void capPiece(FPoint p, double hw, LONG end, std::vector<Figure> &out) {
+    if (end == LINEEND_ROUND) out.push_back(ccw(disc(p, hw)));
+}
+
+} // namespace
+
+std::vector<Figure> strokeOutline(const Figure &in, bool closed, double width, LONG end, LONG join) {
+    std::vector<Figure> out;
+    Figure line;
+    for (const FPoint &p : in) /* pixel points become pixel centres */
+        if (line.empty() || line.back().x != p.x + 0.5 || line.back().y != p.y + 0.5)
+            line.push_back({p.x + 0.5, p.y + 0.5});
+    double hw = width / 2;
+    if (line.size() == 1) {
+        if (end == LINEEND_ROUND) out.push_back(ccw(disc(line[0], hw)));
+        else if (end == LINEEND_SQUARE) segmentPiece(line[0], line[0], hw, hw, hw, out);
+        return out;
+    }
+    size_t segs = closed ? line.size() : line.size() - 1;
+    double ext = (!closed && end == LINEEND_SQUARE) ? hw : 0;
+    for (size_t i = 0; i < segs; i++) {
+        FPoint a = line[i], b = line[(i + 1) % line.size()];
+        segmentPiece(a, b, hw, i == 0 ? ext : 0, i + 1 == segs ? ext : 0, out);
+    }
+    size_t n = line.size();
+    for (size_t i = closed ? 0 : 1; i < (closed ? n : n - 1); i++)
+        joinPiece(line[i], line[(i + n - 1) % n], line[(i + 1) % n], hw, join, out);
+    if (!closed) {
+        capPiece(line.front(), hw, end, out);
+        capPiece(line.back(), hw, end, out);
+    }
+    return out;
+}
+
+} // namespace qvpm

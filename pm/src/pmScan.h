@@ -1,0 +1,31 @@
+/*
+** pmScan.h: scan conversion of closed figures and thin lines into span
+** sets.  Areas are sampled at pixel centres: pixel (x, y) is inside when
+** (x + 0.5, y + 0.5) is, under the alternate (even-odd) or winding
+** (non-zero) rule.  Thin lines set every pixel they pass through, end
+** points included, and follow the line-type dash pattern.
+*/
+#ifndef QVPM_SCAN_H
+#define QVPM_SCAN_H
+
+#include "pmPs.h"
+
+namespace qvpm {
+
+void scanFigures(const std::vector<Figure> &figs, bool winding, SpanSet &out);
+
+/* Dash state carried along a polyline so patterns continue over joints. */
+struct DashState {
+    LONG type = LINETYPE_SOLID;
+    int phase = 0;
+};
+/* Pixel-addressed thin line from a to b, both ends included. */
+void scanThinLine(POINTL a, POINTL b, DashState &dash, SpanSet &out);
+
+/* Outline polygons of a geometric stroke of the given width along an open
+** (or closed) polyline of pixel-addressed points. */
+std::vector<Figure> strokeOutline(const Figure &line, bool closed, double width, LONG end, LONG join);
+
+} // namespace qvpm
+
+#endif

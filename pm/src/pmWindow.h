@@ -1,0 +1,68 @@
+/*
+** pmWindow.h: the window record and the tree services other units share.
+** Children are kept in z-order with the topmost first.  Each window owns a
+** pixel surface of its own size; the desktop shows them composed (see
+** pmCompose.cpp), so drawing into a window never touches its neighbours.
+*/
+#ifndef QVPM_WINDOW_H
+#define QVPM_WINDOW_H
+
+#include "pmCore.h"
+#include "pmRegion.h"
+#include "pmSurface.h"
+
+namespace qvpm {
+
+/* Frame state of a WC_FRAME window (see pmFrame.cpp). */
+struct FrameInfo {
+    ULONG fcf = 0;          /* FCF_ flags in force */
+    HPOINTER icon = 0;      /* from WM_SETICON */
+    HSWITCH sw = 0;         /* task-list entry, 0 without FCF_TASKLIST */
+    bool maximized = false;
+    SWP restore{};          /* geometry to return to from maximised */
+};
+
+struct Window : Object {
+    static constexpr Kind kKind = Kind::Window;
+    Window() : Object(Kind::Window) {}
+    ~Window() override;
+    HWND hwnd() const { return handle; }
+
+    Window *parent = nullptr;
+    Window *owner = nullptr;
+    std::vector<Window *> children; /* topmost first */
+    const WindowClass *cls = nullptr;
+    PFNWP proc = nullptr;
+    ULONG style = 0;
+    ULONG id = 0;
+    LONG x = 0, y = 0, cx = 0, cy = 0; /* in the parent, bottom-left */
+    std::vector<uint8_t> words;
+    std::string text;
+    Region update;   /* window coordinates */
+    Surface surface; /* cx by cy pixels */
+    uint64_t adopted = 0; /* when it joined its parent: WinWindowFromID order */
+    bool destroying = false;
+    bool minimized = false;
+    std::unique_ptr<FrameInfo> frame; /* set for WC_FRAME windows */
+};
+
+Window *findWindow(HWND h); /* also resolves HWND_DESKTOP */
+MRESULT sendTo(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2);
+/* Visible with every ancestor visible (and no minimised frame above). */
+bool isShowing(const Window *w);
+/* Window origin in desktop coordinates. */
+POINTL desktopOrigin(const Window *w);
+void unlinkChild(Window *w);
+/* Insert into parent's children: behind is HWND_TOP, HWND_BOTTOM or a sibling. */
+void linkChild(Window *parent, Window *w, HWND behind);
+/* The frame that contains w (w itself for a frame), or null. */
+Window *frameOf(Window *w);
+bool isAncestor(const Window *anc, const Window *w);
+/* The initial colour of a new window surface. */
+uint32_t surfaceFill(const Window *w);
+/* Called by window destruction so other units forget the window. */
+void forgetWindowEverywhere(Window *w);
+
+} // namespace qvpm
+
+#endif

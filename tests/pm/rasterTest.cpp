@@ -1,0 +1,437 @@
+/*
+** rasterTest.cpp: pixels.  Raster operations as truth tables, fills with
+** mixes, mono/colour conversion, patterns and their reference point,
+** polygon fill rules, arcs, wide lines, boxes, bitmaps, scrolling and the
+** composed desktop with its PNG snapshot.
+*/
+#include <png.h>
+
+#include <cstdio>
+#include <functional>
+
+#include "pmTestUtil.h"
+
+using RasterTest = PmTest;
+
+namespace {
+
+void fill(HPS hps, LONG x0, LONG y0, LONG x1, LONG y1, LONG c) {
+    RECTL r{x0, y0, x1, y1};
+    WinFillRect(hps, &r, c);
+}
+
+int countSet(const MemSurface &m, LONG w, LONG h, ULONG v) {
+    int n = 0;
+    for (LONG y = 0; y < h; y++)
+        for (LONG x = 0; x < w; x++) n += m.pel(x, y) == v;
+    return n;
+}
+
+} // namespace
+
+/* Every X function, with S = 0xCC and D = 0xAA in each channel, must give the
+** function's value bit by bit: the raster code's truth table read back. */
+TEST_F(RasterTest, SixteenXFunctionsAsRasterOperations) {
+    struct Case {
+        const char *name;
+        LONG rop;
+        std::function<unsigned(unsigned, unsigned)> f;
+    } cases[] = {
+        {"clear", 0x00, [](unsigned, unsigned) { return 0u; }},
+        {"and", 0x88, [](unsigned s, unsigned d) { return s & d; }},
+        {"andReverse", 0x44, [](unsigned s, unsigned d) { return s & ~d; }},
+        {"copy", 0xCC, [](unsigned s, unsigned) { return s; }},
+        {"andInverted", 0x22, [](unsigned s, unsigned d) { return ~s & d; }},
+        {"noop", 0xAA, [](unsigned, unsigned d) { return d; }},
+        {"xor", 0x66, [](unsigned s, unsigned d) { return s ^ d; }},
+        {"or", 0xEE, [](unsigned s, unsigned d) { return s | d; }},
+        {"nor", 0x11, [](unsigned s, unsigned d) { return ~(s | d); }},
+        {"equiv", 0x99, [](unsigned s, unsigned d) { return ~(s ^ d); }},
+        {"invert", 0x55, [](unsigned, unsigned d) { return ~d; }},
+        {"orReverse", 0xDD, [](unsigned s, unsigned d) { return s | ~d; }},
+        {"copyInverted", 0x33, [](unsigned s, unsigned) { return ~s; }},
+        {"orInverted", 0xBB, [](unsigned s, unsigned d) { return ~s | d; }},
+        {"nand", 0x77, [](unsigned s, unsigned d) { return ~(s & d); }},
+        {"set", 0xFF, [](unsigned, unsigned) { return ~0u; }},
+    };
+    MemSurface src(4, 4, 24), dst(4, 4, 24);
+    fill(src.hps, 0, 0, 4, 4, 0xCCCCCC);
+    for (const Case &c : cases) {
+        fill(dst.hps, 0, 0, 4, 4, 0xAAAAAA);
+        POINTL p[3] = {{0, 0}, {4, 4}, {0, 0}};
+        ASSERT_EQ(GpiBitBlt(dst.hps, src.hps, 3, p, c.rop, BBO_IGNORE), GPI_OK);
+        unsigned byte = c.f(0xCC, 0xAA) & 0xff;
+        EXPECT_EQ(dst.pel(2, 2), byte * 0x010101u) << c.name;
+    }
+}
+
+TEST_F(RasterTest, PatternOperandUsesAreaColours) {
+    MemSurface src(2, 2, 24), dst(2, 2, 24);
+    fill(src.hps, 0, 0, 2, 2, 0xffffff);
+    fill(src.hps, 0, 0, 1, 2, 0x000000); /* left column clear */
+    fill(dst.hps, 0, 0, 2, 2, 0x123456);
+    GpiSetColor(dst.hps, 0xff0000);
+    POINTL p[3] = {{0, 0}, {2, 2}, {0, 0}};
+    GpiBitBlt(dst.hps, src.hps, 3, p, 0xE2, BBO_IGNORE); /* source set: pattern; else dest */
+    EXPECT_EQ(dst.pel(1, 0), 0xff0000u);
+    EXPECT_EQ(dst.pel(0, 0), 0x123456u);
+}
+
+TEST_F(RasterTest, FillRectHonoursMixAndIsExclusiveTopRight) {
+    MemSurface m(8, 8, 24);
+    fill(m.hps, 0, 0, 8, 8, 0x0000ff);
+    GpiSetMix(m.hps, FM_XOR);
+    fill(m.hps, 2, 2, 5, 4, 0xffffff);
+    EXPECT_EQ(m.pel(2, 2), 0xffff00u);
+    EXPECT_EQ(m.pel(4, 3), 0xffff00u);
+    EXPECT_EQ(m.pel(5, 3), 0x0000ffu); /* right edge excluded */
+    EXPECT_EQ(m.pel(4, 4), 0x0000ffu); /* top edge excluded */
+    EXPECT_EQ(countSet(m, 8, 8, 0xffff00), 6);
+    fill(m.hps, 2, 2, 5, 4, 0xffffff);
+    EXPECT_EQ(countSet(m, 8, 8, 0x0000ff), 64);
+}
+
+TEST_F(RasterTest, MonoSourceIntoColourUsesImageColours) {
+    MemSurface mono(8, 1, 1), col(8, 1, 24);
+    BITMAPINFO2 info{};
+    info.cbFix = 16;
+    info.cx = 8;
+    info.cy = 1;
+    info.cPlanes = 1;
+    info.cBitCount = 1;
+    BYTE bits[4] = {0xF0, 0, 0, 0};
+    ASSERT_EQ(GpiSetBitmapBits(mono.hps, 0, 1, bits, &info), 1);
+    EXPECT_EQ(mono.pel(0, 0), 1u);
+    EXPECT_EQ(mono.pel(7, 0), 0u);
+    GpiSetColor(col.hps, 0x00ff00);     /* 0 bits */
+    GpiSetBackColor(col.hps, 0xff00ff); /* 1 bits */
+    POINTL p[3] = {{0, 0}, {8, 1}, {0, 0}};
+    GpiBitBlt(col.hps, mono.hps, 3, p, ROP_SRCCOPY, BBO_IGNORE);
+    EXPECT_EQ(col.pel(0, 0), 0xff00ffu);
+    EXPECT_EQ(col.pel(7, 0), 0x00ff00u);
+    /* colour into mono: any non-zero colour is 1 */
+    fill(col.hps, 0, 0, 8, 1, 0);
+    fill(col.hps, 0, 0, 1, 1, 1);
+    GpiBitBlt(mono.hps, col.hps, 3, p, ROP_SRCCOPY, BBO_IGNORE);
+    EXPECT_EQ(mono.pel(0, 0), 1u);
+    EXPECT_EQ(mono.pel(1, 0), 0u);
+}
+
+TEST_F(RasterTest, BitmapPatternFollowsReferencePointAndBackMix) {
+    MemSurface pat(2, 2, 1), dst(8, 8, 24);
+    fill(pat.hps, 0, 0, 2, 2, CLR_BLACK);
+    fill(pat.hps, 0, 0, 1, 1, CLR_WHITE); /* one set bit at (0,0) */
+    GpiSetBitmap(pat.hps, 0);
+    ASSERT_TRUE(GpiSetBitmapId(dst.hps, pat.hbm, 254));
+    ASSERT_TRUE(GpiSetPatternSet(dst.hps, 254));
+    fill(dst.hps, 0, 0, 8, 8, 0x0000ff);
+    POINTL ref{1, 0};
+    GpiSetPatternRefPoint(dst.hps, &ref);
+    GpiSetColor(dst.hps, 0xff0000);
+    POINTL a{0, 0}, b{8, 8};
+    GpiMove(dst.hps, &a);
+    GpiBox(dst.hps, DRO_FILL, &b, 0, 0);
+    EXPECT_EQ(dst.pel(1, 0), 0xff0000u);
+    EXPECT_EQ(dst.pel(3, 2), 0xff0000u);
+    EXPECT_EQ(dst.pel(0, 0), 0x0000ffu); /* back mix leaves the destination */
+    EXPECT_EQ(countSet(dst, 8, 8, 0xff0000), 16);
+    GpiSetPatternSet(dst.hps, LCID_DEFAULT);
+    EXPECT_TRUE(GpiDeleteSetId(dst.hps, 254));
+    EXPECT_NE(GpiSetBitmap(pat.hps, pat.hbm), HBM_ERROR);
+}
+
+TEST_F(RasterTest, BitmapSelectedInOnePsOnly) {
+    MemSurface a(4, 4, 24);
+    MemSurface b(4, 4, 24);
+    EXPECT_EQ(GpiSetBitmap(b.hps, a.hbm), HBM_ERROR);
+    EXPECT_FALSE(GpiSetBitmapId(b.hps, a.hbm, 254));
+    EXPECT_FALSE(GpiDeleteBitmap(a.hbm));
+}
+
+TEST_F(RasterTest, StarFillsCentreOnlyUnderWinding) {
+    POINTL star[5] = {{10, 0}, {16, 18}, {1, 7}, {19, 7}, {4, 18}};
+    for (ULONG rule : {ULONG(POLYGON_WINDING), ULONG(POLYGON_ALTERNATE)}) {
+        MemSurface m(20, 20, 24);
+        fill(m.hps, 0, 0, 20, 20, 0xffffff);
+        GpiSetColor(m.hps, 0);
+        GpiSetLineType(m.hps, LINETYPE_INVISIBLE);
+        GpiMove(m.hps, &star[0]);
+        POLYGON pg{4, star + 1};
+        GpiPolygons(m.hps, 1, &pg, rule | POLYGON_NOBOUNDARY, 0);
+        EXPECT_EQ(m.pel(10, 9), rule == POLYGON_WINDING ? 0u : 0xffffffu);
+        EXPECT_EQ(m.pel(10, 2), 0u);        /* a point of the star */
+        EXPECT_EQ(m.pel(1, 17), 0xffffffu); /* outside */
+    }
+}
+
+TEST_F(RasterTest, PieArcFillsTheRightQuadrant) {
+    MemSurface m(40, 40, 24);
+    fill(m.hps, 0, 0, 40, 40, 0xffffff);
+    GpiSetColor(m.hps, 0);
+    ARCPARAMS ap{15, 15, 0, 0};
+    GpiSetArcParams(m.hps, &ap);
+    POINTL c{20, 20};
+    GpiMove(m.hps, &c);
+    GpiBeginArea(m.hps, BA_NOBOUNDARY);
+    GpiPartialArc(m.hps, &c, MAKEFIXED(1, 0), MAKEFIXED(270, 0), MAKEFIXED(90, 0));
+    GpiLine(m.hps, &c);
+    GpiEndArea(m.hps);
+    EXPECT_EQ(m.pel(28, 12), 0u);        /* lower right */
+    EXPECT_EQ(m.pel(12, 12), 0xffffffu); /* lower left */
+    EXPECT_EQ(m.pel(28, 28), 0xffffffu); /* upper right */
+    EXPECT_EQ(m.pel(34, 19), 0u);        /* near the rim */
+    EXPECT_EQ(m.pel(37, 19), 0xffffffu); /* beyond the radius */
+    POINTL cp;
+    GpiQueryCurrentPosition(m.hps, &cp);
+    EXPECT_EQ(cp.x, 20);
+}
+
+TEST_F(RasterTest, NegativeQRunsClockwise) {
+    MemSurface m(40, 40, 24);
+    fill(m.hps, 0, 0, 40, 40, 0xffffff);
+    GpiSetColor(m.hps, 0);
+    ARCPARAMS ap{15, -15, 0, 0};
+    GpiSetArcParams(m.hps, &ap);
+    POINTL c{20, 20};
+    GpiMove(m.hps, &c);
+    GpiBeginArea(m.hps, BA_NOBOUNDARY);
+    GpiPartialArc(m.hps, &c, MAKEFIXED(1, 0), MAKEFIXED(0, 0), MAKEFIXED(90, 0));
+    GpiEndArea(m.hps);
+    EXPECT_EQ(m.pel(28, 14), 0u);        /* clockwise from 3 o'clock: below */
+    EXPECT_EQ(m.pel(28, 26), 0xffffffu);
+}
+
+TEST_F(RasterTest, WideLinesHonourEndsAndJoins) {
+    struct Case {
+        LONG end, join;
+        LONG probeX, probeY;
+        bool set;
+    } cases[] = {
+        {LINEEND_FLAT, LINEJOIN_BEVEL, 4, 10, false},   /* flat end stops at the point */
+        {LINEEND_SQUARE, LINEJOIN_BEVEL, 4, 10, true},  /* square end reaches half a width past */
+        {LINEEND_ROUND, LINEJOIN_BEVEL, 3, 10, true},
+        {LINEEND_FLAT, LINEJOIN_MITRE, 32, 8, true},    /* mitre fills the outer corner */
+        {LINEEND_FLAT, LINEJOIN_BEVEL, 32, 8, false},
+        {LINEEND_FLAT, LINEJOIN_ROUND, 33, 7, false},   /* round stays inside the radius */
+        {LINEEND_FLAT, LINEJOIN_ROUND, 32, 9, true},
+    };
+    for (const Case &c : cases) {
+        MemSurface m(40, 40, 24);
+        fill(m.hps, 0, 0, 40, 40, 0xffffff);
+        LINEBUNDLE lb{};
+        lb.lColor = 0;
+        lb.lGeomWidth = 6;
+        lb.usType = LINETYPE_SOLID;
+        lb.usEnd = USHORT(c.end);
+        lb.usJoin = USHORT(c.join);
+        GpiSetAttrs(m.hps, PRIM_LINE, 0x1e1, 0, &lb);
+        POINTL a{6, 10}, pts[2] = {{30, 10}, {30, 34}};
+        GpiMove(m.hps, &a);
+        GpiBeginPath(m.hps, 1);
+        GpiPolyLine(m.hps, 2, pts);
+        GpiEndPath(m.hps);
+        GpiStrokePath(m.hps, 1, 0);
+        EXPECT_EQ(m.pel(c.probeX, c.probeY) == 0, c.set) << c.end << "/" << c.join;
+        EXPECT_EQ(m.pel(18, 10), 0u);
+        EXPECT_EQ(m.pel(18, 7), 0u);  /* 3 pixels either side of the centre */
+        EXPECT_EQ(m.pel(18, 14), 0xffffffu);
+    }
+}
+
+TEST_F(RasterTest, ThinLineTypesAndEndPoints) {
+    MemSurface m(20, 4, 24);
+    fill(m.hps, 0, 0, 20, 4, 0xffffff);
+    GpiSetColor(m.hps, 0);
+    POINTL a{0, 1}, b{15, 1};
+    GpiMove(m.hps, &a);
+    GpiLine(m.hps, &b);
+    EXPECT_EQ(countSet(m, 20, 4, 0), 16); /* both ends included */
+    fill(m.hps, 0, 0, 20, 4, 0xffffff);
+    GpiSetLineType(m.hps, LINETYPE_SHORTDASH);
+    GpiMove(m.hps, &a);
+    GpiLine(m.hps, &b);
+    EXPECT_EQ(countSet(m, 20, 4, 0), 8);
+    EXPECT_EQ(m.pel(3, 1), 0u);
+    EXPECT_EQ(m.pel(4, 1), 0xffffffu);
+    GpiSetLineType(m.hps, LINETYPE_SOLID);
+    fill(m.hps, 0, 0, 20, 4, 0xffffff);
+    POINTL p{7, 2};
+    GpiMove(m.hps, &p);
+    GpiLine(m.hps, &p); /* a point */
+    EXPECT_EQ(countSet(m, 20, 4, 0), 1);
+}
+
+TEST_F(RasterTest, BoxOutlineFootprintAndGeometricWidth) {
+    for (LONG w : {0, 3}) {
+        MemSurface m(30, 30, 24);
+        fill(m.hps, 0, 0, 30, 30, 0xffffff);
+        GpiSetColor(m.hps, 0);
+        GpiSetLineWidthGeom(m.hps, w);
+        GpiSetPattern(m.hps, PATSYM_NOSHADE);
+        POINTL a{5, 25}, b{5 + 10 + 1, 25 - 8 - 1}; /* an X rectangle 10 x 8 */
+        GpiMove(m.hps, &a);
+        GpiBox(m.hps, DRO_OUTLINE, &b, 0, 0);
+        LONG t = w ? w : 1;
+        int ring = 11 * 9 - (11 - 2 * t) * (9 - 2 * t);
+        EXPECT_EQ(countSet(m, 30, 30, 0), ring) << w;
+        EXPECT_EQ(m.pel(5, 16), 0u);
+        EXPECT_EQ(m.pel(15, 24), 0u);
+        EXPECT_EQ(m.pel(16, 24), 0xffffffu);
+        EXPECT_EQ(m.pel(10, 20), 0xffffffu);
+    }
+}
+
+TEST_F(RasterTest, Bitmap24UploadReadBackRoundTrip) {
+    MemSurface m(3, 2, 24);
+    BITMAPINFO2 info{};
+    info.cbFix = 16;
+    info.cx = 3;
+    info.cy = 2;
+    info.cPlanes = 1;
+    info.cBitCount = 24;
+    BYTE data[24] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, /* row 0: B,G,R x3 + pad */
+                     10, 11, 12, 13, 14, 15, 16, 17, 18, 0, 0, 0};
+    ASSERT_EQ(GpiSetBitmapBits(m.hps, 0, 2, data, &info), 2);
+    EXPECT_EQ(m.pel(0, 0), 0x030201u);
+    EXPECT_EQ(m.pel(2, 1), 0x121110u);
+    BYTE back[24] = {};
+    ASSERT_EQ(GpiQueryBitmapBits(m.hps, 0, 2, back, &info), 2);
+    EXPECT_EQ(0, memcmp(back, data, sizeof data));
+    SIZEL dim{3, 2}, got{};
+    GpiSetBitmapDimension(m.hbm, &dim);
+    GpiQueryBitmapDimension(m.hbm, &got);
+    EXPECT_EQ(got.cy, 2);
+}
+
+TEST_F(RasterTest, BlitMirrorsWithReversedTargetCorners) {
+    MemSurface src(1, 4, 24), dst(1, 4, 24);
+    for (LONG y = 0; y < 4; y++) fill(src.hps, 0, y, 1, y + 1, y + 1);
+    POINTL p[4] = {{0, 3}, {1, -1}, {0, 0}, {1, 4}};
+    GpiBitBlt(dst.hps, src.hps, 4, p, ROP_SRCCOPY, BBO_IGNORE);
+    EXPECT_EQ(dst.pel(0, 0), 4u);
+    EXPECT_EQ(dst.pel(0, 3), 1u);
+    /* same PS, overlapping move */
+    POINTL up[3] = {{0, 1}, {1, 4}, {0, 0}};
+    GpiBitBlt(src.hps, src.hps, 3, up, ROP_SRCCOPY, BBO_IGNORE);
+    EXPECT_EQ(src.pel(0, 1), 1u);
+    EXPECT_EQ(src.pel(0, 3), 3u);
+}
+
+TEST_F(RasterTest, ScrollWindowMovesPixelsAndReportsExposure) {
+    HWND h = child(HWND_DESKTOP, 0, 0, 10, 10);
+    HPS ps = WinGetPS(h);
+    GpiCreateLogColorTable(ps, 0, LCOLF_RGB, 0, 0, nullptr);
+    fill(ps, 0, 0, 10, 10, 0xffffff);
+    fill(ps, 0, 0, 1, 1, 0xff0000);
+    WinReleasePS(ps);
+    HRGN upd = GpiCreateRegion(0, 0, nullptr);
+    RECTL all{0, 0, 10, 10};
+    EXPECT_EQ(WinScrollWindow(h, 2, 3, &all, nullptr, upd, nullptr, 0), RGN_COMPLEX);
+    EXPECT_EQ(QvpmDrvWindowPel(h, 2, 3), 0xff0000u);
+    RECTL in{0, 0, 2, 10}, out{2, 3, 10, 10};
+    EXPECT_EQ(GpiRectInRegion(0, upd, &in), RRGN_INSIDE);
+    EXPECT_EQ(GpiRectInRegion(0, upd, &out), RRGN_OUTSIDE);
+    EXPECT_EQ(WinScrollWindow(h, 0, 0, &all, nullptr, upd, nullptr, 0), RGN_NULL);
+}
+
+TEST_F(RasterTest, RegionsAsGeometry) {
+    RECTL a{0, 0, 10, 10}, b{5, 5, 15, 15};
+    HRGN ra = GpiCreateRegion(0, 1, &a), rb = GpiCreateRegion(0, 1, &b), rd = GpiCreateRegion(0, 0, nullptr);
+    RECTL box{1, 1, 1, 1};
+    EXPECT_EQ(GpiQueryRegionBox(0, rd, &box), RGN_NULL);
+    EXPECT_EQ(box.xRight, 0); /* empty region: zero box */
+    EXPECT_EQ(GpiCombineRegion(0, rd, ra, rb, CRGN_AND), RGN_RECT);
+    GpiQueryRegionBox(0, rd, &box);
+    EXPECT_EQ(box.xLeft, 5);
+    EXPECT_EQ(box.yTop, 10);
+    EXPECT_EQ(GpiCombineRegion(0, rd, ra, rb, CRGN_OR), RGN_COMPLEX);
+    GpiQueryRegionBox(0, rd, &box);
+    EXPECT_EQ(box.xRight, 15);
+    RECTL corner{12, 1, 14, 3}, part{8, 8, 12, 12}, inside{1, 1, 14, 4};
+    EXPECT_EQ(GpiRectInRegion(0, rd, &corner), RRGN_OUTSIDE);
+    EXPECT_EQ(GpiRectInRegion(0, rd, &part), RRGN_INSIDE);
+    EXPECT_EQ(GpiRectInRegion(0, rd, &inside), RRGN_PARTIAL);
+    POINTL off{-5, -5};
+    GpiOffsetRegion(0, rb, &off);
+    HRGN same = GpiCreateRegion(0, 1, &a);
+    EXPECT_EQ(GpiCombineRegion(0, rd, rb, same, CRGN_XOR), RGN_NULL);
+    RECTL bad{0, 0, 0, 0};
+    EXPECT_EQ(GpiQueryRegionBox(0, 0, &bad), RGN_ERROR);
+}
+
+TEST_F(RasterTest, DesktopComposesInZOrderAndSnapshotIsPng) {
+    HWND back = child(HWND_DESKTOP, 0, 0, 20, 20), front = child(HWND_DESKTOP, 10, 10, 20, 20);
+    for (auto [h, c] : {std::pair{back, 0xff0000L}, std::pair{front, 0x0000ffL}}) {
+        HPS ps = WinGetPS(h);
+        GpiCreateLogColorTable(ps, 0, LCOLF_RGB, 0, 0, nullptr);
+        fill(ps, 0, 0, 20, 20, c);
+        WinReleasePS(ps);
+    }
+    EXPECT_EQ(QvpmDrvDesktopPel(5, 5), 0xff0000u);
+    EXPECT_EQ(QvpmDrvDesktopPel(15, 15), 0x0000ffu);
+    WinSetWindowPos(back, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+    EXPECT_EQ(QvpmDrvDesktopPel(15, 15), 0xff0000u);
+    EXPECT_EQ(QvpmDrvWindowPel(front, 5, 5), 0x0000ffu); /* own surface unaffected */
+    std::string path = ::testing::TempDir() + "qvpm_snapshot.png";
+    ASSERT_TRUE(QvpmDrvWritePng(path.c_str()));
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&img, path.c_str()));
+    img.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> px(PNG_IMAGE_SIZE(img));
+    ASSERT_TRUE(png_image_finish_read(&img, nullptr, px.data(), 0, nullptr));
+    EXPECT_EQ(img.width, 1024u);
+    EXPECT_EQ(img.height, 768u);
+    size_t row = 767 - 15, at = (row * 1024 + 15) * 3; /* PNG rows run top-down */
+    EXPECT_EQ(px[at], 0xff);
+    EXPECT_EQ(px[at + 2], 0x00);
+    std::remove(path.c_str());
+}
+
+TEST_F(RasterTest, NewPsHasDocumentedDefaults) {
+    HWND h = child(HWND_DESKTOP, 0, 0, 10, 10);
+    HPS ps = WinGetPS(h);
+    GpiSetMix(ps, FM_XOR);
+    WinReleasePS(ps);
+    ps = WinGetPS(h);
+    EXPECT_EQ(GpiQueryColor(ps), CLR_BLACK);
+    EXPECT_EQ(GpiQueryBackColor(ps), CLR_BACKGROUND);
+    EXPECT_EQ(GpiQueryMix(ps), FM_OVERPAINT);
+    EXPECT_EQ(GpiQueryBackMix(ps), BM_LEAVEALONE);
+    EXPECT_EQ(GpiQueryPattern(ps), PATSYM_SOLID);
+    EXPECT_EQ(GpiQueryLineWidthGeom(ps), 0);
+    EXPECT_TRUE(WinReleasePS(ps));
+    MemSurface m(2, 2, 24);
+    EXPECT_FALSE(WinReleasePS(m.hps)); /* not a window PS */
+}
+
+TEST_F(RasterTest, PaletteModeMapsIndexesThroughSelectedPalette) {
+    QvpmConfig cfg{640, 480, 8, 96};
+    QvpmDrvReset(&cfg);
+    WinRegisterClass(hab, "TestChild", WinDefWindowProc, 0, sizeof(void *));
+    HDC dc = DevOpenDC(hab, OD_MEMORY, "*", 0, nullptr, 0);
+    LONG caps[CAPS_COUNT];
+    ASSERT_TRUE(DevQueryCaps(dc, 0, CAPS_COUNT, caps));
+    EXPECT_EQ(caps[CAPS_COLOR_BITCOUNT], 8);
+    EXPECT_TRUE(caps[CAPS_ADDITIONAL_GRAPHICS] & CAPS_PALETTE_MANAGER);
+    EXPECT_EQ(caps[CAPS_COLOR_INDEX], 255);
+    EXPECT_EQ(caps[CAPS_HORIZONTAL_FONT_RES], 96);
+    EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), 640);
+    ULONG entries[3] = {0x000000, 0x00ff00, 0x0000ff};
+    HPAL pal = GpiCreatePalette(hab, 0, LCOLF_CONSECRGB, 3, entries);
+    HWND h = WinCreateWindow(HWND_DESKTOP, "TestChild", "", WS_VISIBLE, 0, 0, 4, 4, 0, HWND_TOP, 0,
+                             nullptr, nullptr);
+    HPS ps = WinGetPS(h);
+    GpiSelectPalette(ps, pal);
+    RECTL r{0, 0, 4, 4};
+    WinFillRect(ps, &r, 2);
+    EXPECT_EQ(QvpmDrvWindowPel(h, 1, 1), 0x0000ffu);
+    EXPECT_FALSE(GpiDeletePalette(pal)); /* still selected */
+    ULONG changed;
+    EXPECT_EQ(WinRealizePalette(h, ps, &changed), 3);
+    EXPECT_EQ(WinRealizePalette(h, ps, &changed), 0);
+    GpiSelectPalette(ps, 0);
+    EXPECT_TRUE(GpiDeletePalette(pal));
+    WinReleasePS(ps);
+    DevCloseDC(dc);
+}
