@@ -42,8 +42,9 @@ static void ListText(pTHX_ SV *target, AV *av, int depth) {
     if (n == 1) {
         SV **svp = av_fetch(av, 0, 0);
         if (svp && *svp) {
-            /* one element stands for itself (a number stays a number) */
-            if (IsArrayRef(*svp) && depth < MAX_LIST_DEPTH)
+            /* one element stands for itself (a number stays a number, an
+             * object stays the object); a plain nested list gives its text */
+            if (IsArrayRef(*svp) && !SvOBJECT(SvRV(*svp)) && depth < MAX_LIST_DEPTH)
                 ListText(aTHX_ target, (AV *)SvRV(*svp), depth + 1);
             else
                 sv_setsv(target, *svp);
@@ -70,8 +71,8 @@ static void ListText(pTHX_ SV *target, AV *av, int depth) {
 
 /*
  * Sets target to the list text of array: "" for no elements; the one
- * element itself when there is one (an element that is a list gives that
- * list's text); else the elements' texts separated by single spaces, each
+ * element itself when there is one (an element that is an unblessed list
+ * gives that list's text); else the elements' texts separated by single spaces, each
  * braced when it holds white space, missing elements skipped and elements
  * that are lists giving their list text.
  */
@@ -106,9 +107,10 @@ static AV *SplitValue(pTHX_ LangInterp *interp, SV *value) {
 /*
  * The list form of value: a Perl array as it is; the array of an unblessed
  * reference to one; else the split of its text.  A writable value is then
- * set to a reference to the new array; a read-only one is left alone and the
- * array is a temporary.  NULL when there is no value, when the value is a
- * hash or code, or when its text does not split (the error is the result).
+ * set to a reference to the new array; a read-only value (or a glob) is left
+ * alone and the array is a temporary.  NULL when there is no value, when the
+ * value is a hash or code, or when its text does not split (the error is the
+ * result).
  */
 AV *LangValueAsList(LangInterp *interp, Arg value) {
     dTHX;

@@ -118,12 +118,12 @@ void LangBindingScriptHook(void) {}
 /* Called once when the first window record is made; nothing to do here. */
 void LangFirstWindowHook(void) {}
 
-/* Table entries kept for the extension interface. */
+/* Table entries kept for the extension interface: 0, and the argument. */
 int LangAlwaysZero(void) { return 0; }
 
 void *LangIdentity(void *x) { return x; }
 
-/* The status a value or glue procedure returns, passed through. */
+/* The status a value or glue procedure returns, passed through (both). */
 int LangObjReturnStatus(int x) { return x; }
 
 int LangReturnStatus(int x) { return x; }

@@ -267,20 +267,23 @@ const char *LangValueToString(Arg value) {
 /* ---- setters ---- */
 
 /* Each setter forces scalar form, sets the scalar and runs its set-magic.
- * NULL values are ignored. */
+ * NULL values are ignored; a read-only value croaks as Perl does. */
 
+/* Stores an integer. */
 void Zel_ValueSetInt(Arg value, int number) {
     dTHX;
     if (!(value = LangValueAsScalar(value))) return;
     sv_setiv_mg(value, number);
 }
 
+/* Stores a long integer. */
 void Zel_ValueSetLong(Arg value, long number) {
     dTHX;
     if (!(value = LangValueAsScalar(value))) return;
     sv_setiv_mg(value, number);
 }
 
+/* Stores a double. */
 void Zel_ValueSetDouble(Arg value, double number) {
     dTHX;
     if (!(value = LangValueAsScalar(value))) return;
@@ -349,6 +352,7 @@ int Zel_ValueGetLong(LangInterp *interp, Arg value, long *out) {
     return NotNumeric(interp, sv);
 }
 
+/* Zel_ValueGetLong, narrowed to an int. */
 int Zel_ValueGetInt(LangInterp *interp, Arg value, int *out) {
     long number;
     int status = Zel_ValueGetLong(interp, value, &number);
@@ -356,6 +360,8 @@ int Zel_ValueGetInt(LangInterp *interp, Arg value, int *out) {
     return status;
 }
 
+/* As Zel_ValueGetLong, for a double; a double cached in the scalar is
+ * taken first. */
 int Zel_ValueGetDouble(LangInterp *interp, Arg value, double *out) {
     dTHX;
     Arg sv = LangValueAsScalar(value);
@@ -421,13 +427,15 @@ const char *Zel_ValueGetString(Arg value, int *length) {
     return text;
 }
 
+/* The conversions under the names the option and command code uses. */
 int Zel_ArgToInt(LangInterp *interp, Arg value, int *out) { return Zel_ValueGetInt(interp, value, out); }
 
 int Zel_ArgToDouble(LangInterp *interp, Arg value, double *out) { return Zel_ValueGetDouble(interp, value, out); }
 
 int Zel_ArgToBoolean(LangInterp *interp, Arg value, int *out) { return Zel_ValueGetBoolean(interp, value, out); }
 
-/* Zel_ValueGetInt of a NUL-terminated text. */
+/* Zel_ValueGetInt of a NUL-terminated text, through a value made and
+ * released here. */
 int Zel_StringToInt(LangInterp *interp, const char *text, int *out) {
     dTHX;
     SV *sv = newSVpv(text ? text : "", 0);

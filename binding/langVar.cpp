@@ -282,7 +282,7 @@ static I32 LangTraceReadHook(pTHX_ IV, SV *sv) {
 }
 
 /* A trace's set hook: calls the trace procedure with flags 0.  A message
- * back from it is a fatal inconsistency. */
+ * back from it becomes a warning. */
 static I32 LangTraceWriteHook(pTHX_ IV index, SV *sv) {
     const LangTraceRecord *rec = INT2PTR(const LangTraceRecord *, index);
     RemarkForms(aTHX_ sv);
@@ -291,7 +291,9 @@ static I32 LangTraceWriteHook(pTHX_ IV index, SV *sv) {
     traceDepth++;
     char *message = rec->proc(rec->clientData, rec->interp, rec->variable, rec->element, 0);
     LEAVE;
-    if (message) Zel_Panic("Zel_VarTraceProc returned '%s'", message);
+    /* a widget that refuses a value (a scale given a word) cannot undo the
+     * script's assignment; it is told, and the script goes on */
+    if (message) warn("Zel_VarTraceProc returned '%s'", message);
     return 0;
 }
 
@@ -367,7 +369,7 @@ static void StripMagic(pTHX_ SV *sv, MagicDoomed *doomed, const TraceMatch *matc
             continue;
         }
         DropTraceRecord(aTHX_ mg);
-        if (0) {
+        if (traceDepth > 0) {
             RetireMagic(mg);
             prev = mg;
             continue;

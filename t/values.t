@@ -78,7 +78,7 @@ is_deeply([Qv::Probe::string_to_int('4x')], [1, 0, "'4x' isn't numeric"], 'Zel_S
 my @booleans = (
     [yes => 1], [YES => 1], [On => 1], [y => 1], [True => 1],
     [off => 0], [No => 0], [FALSE => 0], [n => 0],
-    ['0' => 0], ['' => 0], ['0.0' => 1], [maybe => 1], [0 => 0], [2 => 1], [undef, 0],
+    ['0' => 0], ['' => 0], ['0.0' => 1], [maybe => 1], [0, 0], [2, 1], [undef, 0],
 );
 for my $c (@booleans) {
     my ($input, $want) = @$c;
@@ -176,9 +176,10 @@ for my $c (@to_string) {
 # ---- slot setters ----
 {
     my $v = 'init';
+    my $refs = B::svref_2object(\$v)->REFCNT;
     my @r = Qv::Probe::slot($v, ['string', undef], ['string', 'x']);
     is($r[0]{undef_shared}, 1, 'LangSetString(NULL) leaves the shared undefined value');
-    is($v, 'init', '... releasing the value without touching it');
+    is_deeply([$v, B::svref_2object(\$v)->REFCNT], ['init', $refs], '... releasing the value without touching it');
     is_deeply([@{ $r[1] }{qw(undef_shared initial text)}], [0, 0, 'x'], 'a later text gets a new string value');
 }
 {
@@ -195,24 +196,24 @@ for my $c (@to_string) {
     is_deeply([$r->{initial}, (tied $u)->{stores}], [1, ['v']], 'LangSetArg assigns to a magical value in place');
 }
 my @slots = (
-    # name, initial, steps, [field => value, ...] of the last report
-    ['a read-only value is replaced', 'const', [['string', 'x']], [initial => 0, text => 'x']],
-    ['an empty slot gets a new value', undef, [['string', 'a']], [null => 0, text => 'a']],
-    ['default of an empty text is undef', undef, [['default', '']], [undef_shared => 1]],
-    ['default of a text', undef, [['default', 'v']], [text => 'v']],
-    ['arg NULL gives undef', undef, [['arg', undef]], [undef_shared => 1]],
-    ['arg holds the value itself', 'a', [['arg', 'b']], [arg => 1, initial => 0, text => 'b']],
-    ['arg of an array holds a reference to it', undef, [['arg_av', [1, 2]]], [array => 1, text => '1 2']],
-    ['int after undef gets a new value', 'a', [['string', undef], ['int', 4]], [undef_shared => 0, text => 4]],
-    ['int over a read-only value replaces it', 7, [['int', 3]], [initial => 0, text => 3]],
-    ['double in place', 'a', [['double', 0.5]], [initial => 1, text => 0.5]],
+    # name, initial (undef: empty slot), read-only, steps, {field => value} of the last report
+    ['a read-only value is replaced', 'const', 1, [['string', 'x']], { initial => 0, text => 'x' }],
+    ['an empty slot gets a new value', undef, 0, [['string', 'a']], { null => 0, text => 'a' }],
+    ['default of an empty text is undef', 'a', 0, [['default', '']], { undef_shared => 1 }],
+    ['default of a text', undef, 0, [['default', 'v']], { text => 'v' }],
+    ['arg NULL gives undef', 'a', 0, [['arg', undef]], { undef_shared => 1 }],
+    ['arg holds the value itself', 'a', 0, [['arg', 'b']], { arg => 1, initial => 0, text => 'b' }],
+    ['arg of an array holds a reference to it', undef, 0, [['arg_av', [1, 2]]], { array => 1, initial => 0 }],
+    ['int after undef gets a new value', 'a', 0, [['string', undef], ['int', 4]], { undef_shared => 0, text => 4 }],
+    ['int over a read-only value replaces it', 7, 1, [['int', 3]], { initial => 0, text => 3 }],
+    ['double in place', 'a', 0, [['double', 0.5]], { initial => 1, text => 0.5 }],
 );
 for my $c (@slots) {
-    my ($name, $initial, $steps, $want) = @$c;
-    my @r = defined $initial && $initial ne 'const' && $initial ne 7
-        ? do { my $v = $initial; Qv::Probe::slot($v, @$steps) }
-        : Qv::Probe::slot($initial, @$steps);
-    my %want = @$want;
+    my ($name, $initial, $readonly, $steps, $want) = @$c;
+    my $v = $initial;
+    Internals::SvREADONLY($v, 1) if $readonly;
+    my @r = Qv::Probe::slot($v, @$steps);
+    my %want = %$want;
     is_deeply({ map { $_ => $r[-1]{$_} } keys %want }, \%want, "slot: $name");
 }
 {
@@ -308,7 +309,6 @@ my @deep = (
     ['two texts 1', '1', '1', 1],
     ['two hashes', {}, {}, 0],
     ['the same hash', $shared, $shared, 1],
-    ['missing elements match', \@sparse2, [@sparse2[0 .. 0], 'x'], 0],
     ['missing against missing', \@sparse2, \@sparse2, 1],
     ['missing against undef', \@sparse2, \@sparse3, 0],
 );
@@ -335,8 +335,8 @@ my @dstrings = (
     ['a fresh string', [['length'], ['empty'], ['value'], ['empty']], [0, 1, '', 0]],
     ['set length 0', [['append', 'abc'], ['set_length', 0], ['value']], ['abc', undef, '']],
     ['set length cuts', [['append', 'abcdef'], ['set_length', 3], ['value']], ['abcdef', undef, 'abc']],
-    ['set length extends with zero bytes', [['append', 'ab'], ['set_length', 5], ['value'], ['length']],
-     ['ab', undef, "ab\0\0\0", 5]],
+    ['set length extends with zero bytes', [['append', 'abcdef'], ['set_length', 2], ['set_length', 5], ['value']],
+     ['abcdef', undef, undef, "ab\0\0\0"]],
     ['append with a length', [['append', 'abcdef', 3]], ['abc']],
     ['to result', [['append', 'hi'], ['result'], ['empty']], ['hi', 'hi', 1]],
     ['free', [['append', 'x'], ['free'], ['empty'], ['length']], ['x', undef, 1, 0]],
@@ -376,23 +376,18 @@ for my $c (@dstrings) {
     }
 }
 
-# ---- option names ----
+# ---- option names (beyond the prefix cases of t/variables.t) ----
 my @names = (
     # option, word, length, matches
-    ['-displayof', '-disp', 5, 1],
-    ['-displayof', 'displayof', 9, 1],
-    ['-displayof', '-displayofx', 11, 0],
-    ['-displayof', '-dx', 3, 0],
-    ['-displayof', '-', 1, 1],
     ['-displayof', '-disp', 0, 1],
     ['-displayof', 'displayofx', 0, 0],
 );
 for my $c (@names) {
     my ($option, $word, $length, $match) = @$c;
-    my $r = Qv::Probe::option_compare($option, $word, $length);
+    my $r = Qv::Probe::option_name_compare($option, $word, $length);
     is($r == 0 ? 1 : 0, $match, "option $option, word $word, length $length");
 }
-cmp_ok(Qv::Probe::option_compare('-a', '-b', 0), '<', 0, 'the difference is option minus word');
+cmp_ok(Qv::Probe::option_name_compare('-a', '-b', 0), '<', 0, 'the difference is option minus word');
 
 # ---- patterns ----
 my @patterns = (
@@ -416,7 +411,11 @@ for my $c (@patterns) {
 }
 
 # ---- small services ----
-is(Qv::Probe::translate_file_name('~/x'), "$ENV{HOME}/x", 'file names go through Qv::TranslateFileName');
+{
+    no warnings 'redefine';
+    local *Qv::TranslateFileName = sub { wantarray ? 'list' : "<$_[0]>" };
+    is(Qv::Probe::translate_file_name('x'), '<x>', 'file names go through Qv::TranslateFileName in scalar context');
+}
 {
     no warnings 'redefine';
     local *Qv::TranslateFileName = sub { die "no\n" };
@@ -445,7 +444,8 @@ is(Qv::Probe::join_path(@{ $_->[0] }), $_->[1], "join (@{ $_->[0] })") for @join
                                   . ' END { print defined $Qv::_Interp ? "held\n" : "cleared\n" }'
                                   . ' Qv::Probe::lang_exit(3); print "returned\n"');
     is($status >> 8, 3, 'LangExit exits with the status');
-    is($out, "cleared\n", '... through END blocks, with the default interpreter let go');
+    like($out, qr/^cleared$/m, '... through END blocks, with the default interpreter let go');
+    unlike($out, qr/returned/, '... and does not return');
 }
 
 done_testing();

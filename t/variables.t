@@ -298,9 +298,13 @@ my @log;
     is(umagic(\$v), 0, '... and leaves untrace working at once');
 
     Qv::Probe::var_trace($interp, \$v, 'refuses', \@log, 'no thanks');
-    my ($err, $stderr) = with_stderr(sub { $v = 2 });
-    like($err, qr/^Zel_Panic/, 'a message from a trace procedure panics');
-    is($stderr, "Zel_VarTraceProc returned 'no thanks'\n", '... naming the message');
+    my @warned;
+    {
+        local $SIG{__WARN__} = sub { push @warned, @_ };
+        $v = 2;
+    }
+    is($v, 2, 'a message from a trace procedure leaves the assignment made');
+    like($warned[0] // '', qr/^Zel_VarTraceProc returned 'no thanks'/, '... and warns with the message');
     Qv::Probe::var_untrace($interp, \$v, 'refuses');
 }
 

@@ -191,6 +191,8 @@ XS_EXTERNAL(boot_Qv__Probe) {
     LangDefineMethods("Probe::Object", "echo", "fail", "break", "continue", "none", "many", "configure", NULL);
     void ProbeVarBoot(pTHX); /* probeVar.cpp */
     ProbeVarBoot(aTHX);
+    void ProbeValueBoot(pTHX); /* probeValue.cpp */
+    ProbeValueBoot(aTHX);
     XSRETURN_YES;
 }
 #pragma GCC visibility pop

@@ -329,6 +329,8 @@ TEST_F(FileHandlerTest, InterruptedSelectRunsTheSignalHookWithTheCallersServiceM
     MakePipe();
     WatchHere(pipeFds[0], ZEL_READABLE);
     wakeFd = pipeFds[1];
+    signalHookCalls = 0;
+    modeInSignalHook = -1;
     ZelSignalCheckHook = SignalHook;
     struct sigaction action = {}, previous;
     action.sa_handler = NoteSignal; // no SA_RESTART: select fails with EINTR

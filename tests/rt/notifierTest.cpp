@@ -178,6 +178,7 @@ void RunTwoNestedPasses(TestEvent *) {
 }
 
 TEST_F(NotifierTest, NestedPassSkipsTheEventInServiceWhichIsFreedOnce) {
+    nestedResults[0] = nestedResults[1] = -1;
     Queue('a', T, ZEL_ALL_EVENTS, RunTwoNestedPasses);
     Queue('b', T);
     EXPECT_EQ(Zel_DoOneEvent(ZEL_DONT_WAIT), 1);
@@ -405,6 +406,7 @@ void RecordServiceMode(TestEvent *) {
 }
 
 TEST_F(NotifierTest, ServiceModeIsOffDuringAPassAndRestoredAfter) {
+    modeInside = serviceAllInside = -1;
     EXPECT_EQ(Zel_SetServiceMode(ZEL_SERVICE_ALL), ZEL_SERVICE_NONE);
     EXPECT_EQ(Zel_GetServiceMode(), ZEL_SERVICE_ALL);
     Queue('a', T, ZEL_ALL_EVENTS, RecordServiceMode);
