@@ -184,6 +184,44 @@ subtest 'default interpreter' => sub {
     drain();
 };
 
+subtest 'file handlers' => sub {
+    pipe(my $r, my $w) or die $!;
+    my @calls;
+    Qv::Probe::file_handler(fileno($r), 2, sub { push @calls, [@_]; sysread($r, my $buf, 100) });
+    Qv::DoOneEvent($DONT_WAIT);
+    is(scalar(@calls), 0, 'an empty pipe is not readable');
+    syswrite($w, "x");
+    ok(run_until(sub { @calls }), 'the handler runs once data arrives');
+    is_deeply($calls[0], [fileno($r), 2], '... with the descriptor and the readable mask');
+    Qv::Probe::delete_file_handler(fileno($r));
+    syswrite($w, "y");
+    drain();
+    is(scalar(@calls), 1, 'a deleted handler runs no more');
+};
+
+subtest 'after scripts in several words' => sub {
+    my @got;
+    Qv::after(0, sub { push @got, [@_] }, 'a', 'b');
+    ok(run_until(sub { @got }), 'runs');
+    is_deeply($got[0], ['a', 'b'], 'the words after the first are its arguments');
+};
+
+subtest 'a script that drops its interpreter' => sub {
+    my $ran = 0;
+    Qv::after(0, sub { $Qv::_Interp = undef; $ran++ });
+    ok(run_until(sub { $ran }), 'runs to the end without the interpreter being freed under it');
+    Qv::after('idle', sub { });
+    isa_ok($Qv::_Interp, 'Qv::Interp', 'a new default interpreter afterwards');
+    drain();
+};
+
+SKIP: {
+    skip 'no threads', 1 unless eval { require threads; 1 };
+    my $interp = Qv::Probe::new_interp();
+    my $seen = threads->create(sub { ref $interp eq 'Qv::Interp' ? 'cloned' : 'left behind' })->join;
+    is($seen, 'left behind', 'interpreters are not cloned into other threads');
+}
+
 subtest 'DoWhenIdle' => sub {
     my $interp = Qv::Probe::new_interp();
     my $w = Qv::Probe::new_widget($interp, '.idle');

@@ -91,6 +91,20 @@ QVPM_API HPOINTER QvpmDrvFrameIcon(HWND frame);
 /* How many WM_TRANSLATEACCEL defaults acted (help, menu mode, space). */
 QVPM_API ULONG QvpmDrvAccelCount(void);
 
+/* ---- fonts ----
+** Where the font catalogue's files came from, decided once per process:
+**  QVPM_FONTS_DEJAVU   the DejaVu families, found through fontconfig;
+**  QVPM_FONTS_FALLBACK no DejaVu family: every face uses one other font
+**                      file fontconfig knows;
+**  QVPM_FONTS_BUILTIN  no usable file at all: the catalogue still exists,
+**                      with fixed metrics, and glyphs draw as hollow boxes.
+** buf (may be null) receives the default font's file path, "" for builtin.
+** The last two cases are also reported once on stderr. */
+#define QVPM_FONTS_DEJAVU 0
+#define QVPM_FONTS_FALLBACK 1
+#define QVPM_FONTS_BUILTIN 2
+QVPM_API LONG QvpmDrvFontSource(char *buf, ULONG cb);
+
 QVPM_EXTERN_C_END
 
 #endif

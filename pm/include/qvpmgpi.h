@@ -319,8 +319,16 @@ typedef struct _IMAGEBUNDLE {
 #define TXTBOX_CONCAT 4
 #define TXTBOX_COUNT 5
 
+/* GpiCharStringPos options */
 #define CHS_OPAQUE 0x0001
 #define CHS_VECTOR 0x0002
+#define CHS_LEAVEPOS 0x0008
+#define CHS_CLIP 0x0010
+#define CHS_UNDERSCORE 0x0200
+#define CHS_STRIKEOUT 0x0400
+
+/* Most characters one GpiCharString* call draws; longer strings fail. */
+#define QVPM_MAX_CHARSTRING 512
 
 /* ---- figures ---- */
 #define DRO_FILL 1
@@ -490,7 +498,17 @@ typedef struct _BITMAPINFO2 {
 #define FM_DEFN_OUTLINE 0x0001
 #define FM_DEFN_GENERIC 0x0002
 #define FM_SEL_ITALIC 0x0001
+#define FM_SEL_UNDERSCORE 0x0002
+#define FM_SEL_OUTLINE 0x0008
+#define FM_SEL_STRIKEOUT 0x0010
 #define FM_SEL_BOLD 0x0020
+#define FWEIGHT_NORMAL 5
+#define FWEIGHT_BOLD 7
+#define FWIDTH_NORMAL 5
+
+typedef char STR8[8];
+typedef STR8 *PSTR8;
+typedef const CHAR *PCCH;
 
 typedef struct _FATTRS { /* 56 bytes */
     USHORT usRecordLength;
@@ -690,6 +708,58 @@ QVPM_API LONG GpiPtInRegion(HPS hps, HRGN hrgn, const POINTL *pptlPoint);
 QVPM_API BOOL GpiOffsetRegion(HPS hps, HRGN hrgn, const POINTL *pptlOffset);
 QVPM_API LONG GpiQueryRegionRects(HPS hps, HRGN hrgn, const RECTL *prclBound,
                                   PLONG pcRects, LONG cMax, PRECTL arclRect);
+
+/* ---- fonts and text ----
+** The catalogue is fixed per process and device font resolution (see
+** QvpmDrvFontSource for where its files came from).  It holds:
+**  - image faces (fsDefn 0) at 8, 10, 12, 14, 18 and 24 points at the
+**    device font resolution: System Proportional, System Monospaced,
+**    System VIO, Helv, Tms Rmn and Courier;
+**  - outline faces (FM_DEFN_OUTLINE), scaled by the char box: Helvetica,
+**    Times New Roman and Courier, each also as "<face> Bold", "<face>
+**    Italic" and "<face> Bold Italic", and every DejaVu face fontconfig
+**    lists, under its own full name (family name = its primary family).
+** The default font (LCID_DEFAULT, and what unknown or empty face names get
+** with FONT_DEFAULT) is 10-point System Proportional.
+** Characters are bytes in code page 1004 (Latin-1 with the Windows
+** punctuation in 0x80..0x9f); fonts cover sFirstChar 32 to 255, codes below
+** 32 draw and measure as the default character.  Advances are whole pixels
+** and never kerned: a text box is the sum of the widths in the width table.
+** With TA_BASE at y the ascent rows are y .. y+lMaxAscender-1 and the
+** lMaxDescender descent rows lie below; no ink leaves those rows.  Text is
+** monochrome: each pixel is ink (char colour under the char mix) or not
+** (back colour under the back mix inside the character cell), exactly once
+** per call.  The char box (height = em, width = em width, in pels) scales
+** outline faces only; the shear applies to every face. */
+QVPM_API LONG GpiQueryFonts(HPS hps, ULONG flOptions, PCSZ pszFacename, PLONG plReqFonts,
+                            LONG lMetricsLength, PFONTMETRICS afmMetrics);
+QVPM_API LONG GpiCreateLogFont(HPS hps, PSTR8 pName, LONG lLcid, const FATTRS *pfatAttrs);
+QVPM_API BOOL GpiSetCharSet(HPS hps, LONG llcid);
+QVPM_API LONG GpiQueryCharSet(HPS hps);
+QVPM_API BOOL GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics);
+QVPM_API BOOL GpiQueryWidthTable(HPS hps, LONG lFirstChar, LONG lCount, PLONG alData);
+QVPM_API BOOL GpiSetCharBox(HPS hps, const SIZEF *psizfxBox);
+QVPM_API BOOL GpiQueryCharBox(HPS hps, PSIZEF psizfxSize);
+QVPM_API BOOL GpiSetCharShear(HPS hps, const POINTL *pptlShear);
+QVPM_API BOOL GpiQueryCharShear(HPS hps, PPOINTL pptlShear);
+/* lVert takes TA_TOP .. TA_BOTTOM or their plain values 1 .. 5. */
+QVPM_API BOOL GpiSetTextAlignment(HPS hps, LONG lHoriz, LONG lVert);
+QVPM_API BOOL GpiQueryTextAlignment(HPS hps, PLONG plHoriz, PLONG plVert);
+/* Drawing: at most QVPM_MAX_CHARSTRING characters per call.  The current
+** position ends at the concatenation point (reference point + width). */
+QVPM_API LONG GpiCharString(HPS hps, LONG lCount, PCCH pchString);
+QVPM_API LONG GpiCharStringAt(HPS hps, PPOINTL pptlStart, LONG lCount, PCCH pchString);
+QVPM_API LONG GpiCharStringPos(HPS hps, PRECTL prclRect, ULONG flOptions, LONG lCount,
+                               PCCH pchString, PLONG alAdx);
+QVPM_API LONG GpiCharStringPosAt(HPS hps, PPOINTL pptlStart, PRECTL prclRect, ULONG flOptions,
+                                 LONG lCount, PCCH pchString, PLONG alAdx);
+/* Measuring has no length limit.  Text box points are relative to the
+** current position with the alignment applied. */
+QVPM_API BOOL GpiQueryTextBox(HPS hps, LONG lCount1, PCCH pchString, LONG lCount2,
+                              PPOINTL aptlPoints);
+/* lCount+1 positions: where each character starts, from the current position. */
+QVPM_API BOOL GpiQueryCharStringPos(HPS hps, ULONG flOptions, LONG lCount, PCCH pchString,
+                                    PLONG alXincrements, PPOINTL aptlPositions);
 
 /* ---- coordinate conversion (pel units: page equals device) ---- */
 QVPM_API BOOL GpiConvert(HPS hps, LONG lSrc, LONG lTarg, LONG lCount,

@@ -73,6 +73,15 @@ struct ImageAttrs {
     LONG color = CLR_BLACK, back = CLR_BACKGROUND, mix = FM_OVERPAINT, backMix = BM_LEAVEALONE;
 };
 
+/* A logical font of a PS: the attributes it was created with, the
+** catalogue entry they matched, the file of the selected style. */
+struct LogFont {
+    FATTRS attrs{};
+    size_t entry = 0;
+    int file = -1;
+    USHORT sel = 0;     /* italic, underscore, strikeout, bold asked for */
+};
+
 /* A point of a figure in page coordinates (floating for arcs). */
 struct FPoint {
     double x, y;
@@ -98,7 +107,7 @@ struct PresSpace : Object {
     std::vector<uint32_t> lct;    /* index-mode table */
     HPAL palette = 0;
     std::map<LONG, HBITMAP> bitmapIds; /* pattern sets */
-    std::map<LONG, FATTRS> fontIds;    /* logical fonts */
+    std::map<LONG, LogFont> fontIds;   /* logical fonts */
     /* path and area recording */
     bool inPath = false, pathReady = false, inArea = false;
     ULONG areaOptions = 0;

@@ -193,6 +193,8 @@ XS_EXTERNAL(boot_Qv__Probe) {
     ProbeVarBoot(aTHX);
     void ProbeValueBoot(pTHX); /* probeValue.cpp */
     ProbeValueBoot(aTHX);
+    void ProbeLoopBoot(pTHX); /* probeLoop.cpp */
+    ProbeLoopBoot(aTHX);
     XSRETURN_YES;
 }
 #pragma GCC visibility pop

@@ -1,0 +1,105 @@
+/*
+ * The window core's own records and internal services: the display record
+ * QvDisplay (one per open display), the per-application record QvMainInfo,
+ * the lists that hold them, and the internal procedures that the core's
+ * units, the port and the internal table QvintVtab share.
+ */
+#ifndef QV_WINDOW_INT_H
+#define QV_WINDOW_INT_H
+
+#include "qvWindow.h"
+#include "zelEvent.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct QvWindowEvent QvWindowEvent;
+
+struct QvDisplay {
+    Display *display;          /* the emulated display */
+    QvDisplay *nextPtr;
+    char *name;                /* without the screen suffix; allocated */
+    Time lastEventTime;
+    int bindInfoStale;         /* the modifier information must be recomputed */
+    unsigned int modeModMask, metaModMask, altModMask;
+    int numModKeyCodes;
+    KeyCode *modKeyCodes;
+    void *errorPtr;            /* display error handlers */
+    int deleteCount;
+    QvWindow *commWindow;      /* send's communication window */
+    Atom commProperty, registryProperty, appNameProperty;
+    void *selectionInfoPtr;    /* selection owners */
+    Atom multipleAtom, incrAtom, targetsAtom, timestampAtom, textAtom, compoundTextAtom;
+    Atom applicationAtom, windowAtom, clipboardAtom;
+    QvWindow *clipWindow;
+    int clipboardActive;
+    QvMainInfo *clipboardAppPtr;
+    void *clipTargetPtr;
+    int atomInit;
+    Zel_HashTable nameTable;   /* atom names to atoms */
+    Zel_HashTable atomTable;   /* atoms to names */
+    QvWindow *grabWinPtr, *eventualGrabWinPtr, *buttonWinPtr, *serverWinPtr;
+    unsigned int grabFlags;
+    int destroyCount;          /* Qv_DestroyWindow calls in progress */
+    void *cmapPtr;             /* the display's colormaps */
+    QvWindow *implicitWinPtr, *focusWinPtr;
+    QvWindowEvent *delayedMotionPtr; /* a motion event not queued yet */
+    Zel_HashTable winTable;    /* platform window ids to windows */
+    int refCount;              /* main windows open on this display */
+};
+
+struct QvMainInfo {
+    int refCount;              /* window records of the application still alive */
+    QvWindow *winPtr;          /* the main window */
+    LangInterp *interp;
+    Zel_HashTable nameTable;   /* path names to windows */
+    void *bindingTable;
+    void *bindInfo;
+    void *fontInfoPtr;
+    void *tlFocusPtr;
+    void *displayFocusPtr;
+    void *optionRootPtr;
+    Zel_HashTable imageTable;
+    int strictMotif;           /* linked to $Qv::strictMotif */
+    QvMainInfo *nextPtr;
+};
+
+/* Published through QvintVtab. */
+extern Qv_Uid Qv_ActiveUid;
+extern Qv_Uid Qv_DisabledUid;
+extern Qv_Uid Qv_NormalUid;
+extern QvDisplay *Qv_DisplayListHead;
+extern QvMainInfo *Qv_MainWindowListHead;
+
+/* ---- windows ---- */
+QvWindow *QvAllocWindow(QvDisplay *dispPtr, int screenNum, QvWindow *parent);
+QvWindow *QvCreateMainWindow(LangInterp *interp, const char *screenName, const char *baseName);
+QvDisplay *QvGetDisplay(Display *display);
+void QvSetClassProcs(QvWindow *win, const QvClassProcs *procs, void *instanceData);
+QvWindow *FindClientWindow(Display *display, Window window);
+
+/* ---- geometry ---- */
+void QvDoConfigureNotify(QvWindow *win);
+
+/* ---- events ---- */
+void QvEventDeadWindow(QvWindow *win);
+Time QvCurrentTime(QvDisplay *dispPtr);
+void QvQueueEventForAllChildren(QvWindow *win, XEvent *eventPtr);
+
+/* ---- the port's display and windows ---- */
+const char *QvGetDefaultScreenName(LangInterp *interp, const char *screenName);
+QvDisplay *QvpOpenDisplay(const char *displayName);
+void QvpCloseDisplay(QvDisplay *dispPtr);
+void QvGetServerInfo(LangInterp *interp, QvWindow *win);
+Window QvMakeWindow(QvWindow *win, Window parent);
+void Qv_FreeXId(Display *display, XID xid);
+void QvWmSetClass(QvWindow *win);
+void QvpMakeMenuWindow(QvWindow *win, int transient);
+int QvpWindowWasRecentlyDeleted(Window window, QvDisplay *dispPtr);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
