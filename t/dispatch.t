@@ -70,4 +70,11 @@ my $o2 = Qv::Probe::new_object($interp, 'other');
 Qv::EnterMethods('Qv::Probe::Object', __FILE__, 'greet');
 is_deeply([$o2->greet('you')], [qw(other greet you)], 'Qv::EnterMethods makes method XSUBs');
 
+# Creation commands return plain hashes; the Perl side gives them a class.
+my $parent = Qv::Probe::new_widget($interp, '.p');
+my $child = $parent->Create('probemake', '.p.c');
+isa_ok($child, 'Qv::Probemake', 'a created widget');
+isa_ok($child, 'Qv::Widget');
+is_deeply([$child->probecmd('echo')], [qw(probecmd echo)], 'its methods reach the command XSUBs');
+
 done_testing;

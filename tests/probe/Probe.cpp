@@ -100,6 +100,23 @@ XS(XS_probe_new_widget) {
     XSRETURN(1);
 }
 
+/* A creation command: [probemake, path] makes a widget on a stand-in window
+ * in the caller's interpreter and returns its plain hash, as creation
+ * commands do. */
+static int ProbeMakeCmd(void *, LangInterp *interp, int argc, Arg *argv) {
+    if (argc != 2) {
+        Zel_WrongArgsMessage(interp, 1, argv, "path");
+        return ZEL_ERROR;
+    }
+    const char *path = LangValueToString(argv[1]);
+    QvWindow *win = (QvWindow *)Zel_MemAlloc(sizeof(QvWindow));
+    win->pathName = (char *)Zel_MemAlloc((long)strlen(path) + 1);
+    strcpy(win->pathName, path);
+    Lang_CreateWidget(interp, win, ProbeCmd, win, ProbeDeleted);
+    Zel_SetResultValue(interp, Lang_ObjectByName(interp, path));
+    return ZEL_OK;
+}
+
 /* Qv::Probe::clear_record(obj): runs the record's delete procedure and
  * clears its procedures, as a widget's destroy code does. */
 XS(XS_probe_clear_record) {
@@ -188,6 +205,7 @@ XS_EXTERNAL(boot_Qv__Probe) {
         newXS(probeXSUBs[i].name, probeXSUBs[i].xsub, __FILE__);
     LangDefineObjectCommand("probecmd", ProbeCmd);
     LangDefineWindowCommand("probewin", ProbeCmd);
+    LangDefineObjectCommand("probemake", ProbeMakeCmd);
     LangDefineMethods("Probe::Object", "echo", "fail", "break", "continue", "none", "many", "configure", NULL);
     void ProbeVarBoot(pTHX); /* probeVar.cpp */
     ProbeVarBoot(aTHX);
