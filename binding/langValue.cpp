@@ -21,7 +21,7 @@
 /* With taint checks on, lets Perl refuse a tainted current statement.  The
  * text "tainted" is Perl's message; who names the refusing procedure. */
 void LangTaintProper(pTHX_ const char *who) {
-    if (TAINTING_get) taint_proper("tainted", who);
+    if (TAINTING_get) taint_proper(NULL, who); /* Perl's own "Insecure dependency in <who>" */
 }
 
 /* ---- creation and reference counting ---- */

@@ -34,6 +34,19 @@ is(scalar(@many), 300, 'results beyond the argument slots grow the stack');
 is($many[299], 299, '... in order');
 is(scalar($obj->many), 299, 'several results in scalar context: the last');
 
+my @grown = $obj->probecmd('grow', sub { (1) x 200_000 }, 'after');
+is_deeply([@grown[0, 1, 3]], [qw(probecmd grow after)], 'the argument vector survives a callback that moves the stack');
+
+# Taint: with -T a tainted argument is refused, naming its place.
+{
+    my @inc = map {"-I$_"} @INC;
+    my $code = 'use Qv; use Qv::Probe; my $o = Qv::Probe::new_object(Qv::Probe::new_interp(), "t");'
+             . ' my $t = $ENV{PATH}; eval { $o->probecmd("echo", $t) }; print $@';
+    open my $fh, '-|', $^X, '-T', @inc, '-e', $code or die $!;
+    my $out = do { local $/; <$fh> };
+    like($out, qr/^Arg 2 to `probecmd' \(.*\) is tainted/, 'a tainted argument is refused, counted from the command word');
+}
+
 # Errors, break and continue.
 eval { $obj->probecmd('fail', 'it broke', 'line one') };
 like($@, qr/^it broke at /, 'a failing command dies with its result text');

@@ -35,6 +35,15 @@ static int ProbeCmd(void *, LangInterp *interp, int argc, Arg *argv) {
     if (!strcmp(action, "break")) return ZEL_BREAK;
     if (!strcmp(action, "continue")) return ZEL_CONTINUE;
     if (!strcmp(action, "none")) return ZEL_OK;
+    if (!strcmp(action, "grow") && argc > 2) {
+        /* a callback that leaves a long list moves Perl's stack; the vector
+         * must still be readable afterwards */
+        LangCallback cb = LangMakeCallback(argv[2]);
+        int status = LangInvokeCallback(interp, cb, LANG_LIST, 0, "");
+        LangCallbackFree(cb);
+        if (status != ZEL_OK) return status;
+        Zel_ResetResult(interp);
+    }
     if (!strcmp(action, "many")) {
         for (int i = 0; i < 300; i++) Zel_AppendResultValue(interp, Zel_ValueNewInt(i));
         return ZEL_OK;
