@@ -44,6 +44,9 @@ typedef struct ZelFileNotifier {
     int bound;           /* one more than the highest watched descriptor, 0 when none */
 } ZelFileNotifier;
 
+/* A wait procedure of the port takes the three sets as one 96-byte block. */
+static_assert(sizeof(ZelFdMasks) == 96, "ZelFdMasks must be three sets of 256 bits");
+
 static ZelFileNotifier files;
 static int filesInitialised = 0;
 

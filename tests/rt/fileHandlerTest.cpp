@@ -319,6 +319,10 @@ int wakeFd = -1;
 
 void NoteSignal(int) {}
 
+// Should the hook never run, this ends the wait so the test fails instead of
+// hanging.
+void WakeAfterAll(void *) { (void)!write(wakeFd, "t", 1); }
+
 void SignalHook(void) {
     signalHookCalls++;
     modeInSignalHook = Zel_GetServiceMode();
@@ -338,8 +342,10 @@ TEST_F(FileHandlerTest, InterruptedSelectRunsTheSignalHookWithTheCallersServiceM
     ASSERT_EQ(sigaction(SIGALRM, &action, &previous), 0);
     struct itimerval every20ms = {{0, 20000}, {0, 20000}}, off = {};
     setitimer(ITIMER_REAL, &every20ms, NULL); // repeats, in case one lands outside select
+    Zel_TimerToken guard = Zel_CreateTimerHandler(3000, WakeAfterAll, NULL);
     Zel_SetServiceMode(ZEL_SERVICE_ALL);
     int result = Zel_DoOneEvent(0); // blocks in select until the hook writes
+    Zel_DeleteTimerHandler(guard);
     setitimer(ITIMER_REAL, &off, NULL);
     sigaction(SIGALRM, &previous, NULL);
     EXPECT_EQ(result, 1);

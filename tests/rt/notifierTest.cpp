@@ -262,6 +262,9 @@ TEST_F(NotifierTest, DeleteEventsKeepsHeadTailAndMarkOnRemainingEvents) {
 
 // ---- asynchronous handlers ----
 
+int idleRuns = 0;
+void CountIdle(void *) { idleRuns++; }
+
 int asyncRuns = 0;
 
 int CountAsync(void *, LangInterp *, int code) {
@@ -272,18 +275,25 @@ int CountAsync(void *, LangInterp *, int code) {
 TEST_F(NotifierTest, MarkedAsyncHandlerPreemptsTheQueue) {
     Zel_AsyncHandler handler = Zel_CreateAsyncHandler(CountAsync, NULL);
     Queue('a', T);
-    int (*const services[])(int) = {Zel_DoOneEvent, Zel_ServiceEvent};
-    for (auto service : services) {
+    idleRuns = 0;
+    Zel_DoWhenIdle(CountIdle, NULL);
+    const struct {
+        int (*service)(int);
+        int flags;
+    } cases[] = {{Zel_DoOneEvent, ZEL_DONT_WAIT}, {Zel_DoOneEvent, ZEL_IDLE_EVENTS}, {Zel_ServiceEvent, 0}};
+    for (auto c : cases) {
         asyncRuns = 0;
         Zel_MarkAsyncHandler(handler);
-        EXPECT_EQ(service(ZEL_DONT_WAIT), 1);
-        EXPECT_EQ(asyncRuns, 1);
+        EXPECT_EQ(c.service(c.flags), 1);
+        EXPECT_EQ(asyncRuns, 1) << "flags " << c.flags;
         EXPECT_EQ(serviced, "");
+        EXPECT_EQ(idleRuns, 0);
         EXPECT_EQ(QueueLength(), 1);
     }
     EXPECT_EQ(Zel_DoOneEvent(ZEL_DONT_WAIT), 1);
     EXPECT_EQ(serviced, "a");
     Zel_DeleteAsyncHandler(handler);
+    Zel_CancelIdleCall(CountIdle, NULL);
 }
 
 // ---- event sources and the block time ----
@@ -360,6 +370,7 @@ TEST_F(NotifierTest, WaitGetsTheShortestBlockTimeAsked) {
         {{{1, 0}, {0, 500000}}, 0, 1, {0, 500000}},
         {{{0, 500000}, {2, 0}}, 0, 1, {0, 500000}},      // a longer time leaves the shorter
         {{{1, 10}, {1, 5}}, 0, 1, {1, 5}},               // seconds equal: microseconds decide
+        {{{1, 5}, {1, 10}}, 0, 1, {1, 5}},
         {{{5, 0}}, ZEL_DONT_WAIT, 1, {0, 0}},
         {{{-3, 0}}, 0, 1, {0, 0}},                       // negative counts as zero
         {{{0, 2500000}}, 0, 1, {2, 500000}},             // whole seconds carried
@@ -379,9 +390,6 @@ TEST_F(NotifierTest, WaitGetsTheShortestBlockTimeAsked) {
         Zel_DeleteEventSource(SourceSetup, SourceCheck, &source);
     }
 }
-
-int idleRuns = 0;
-void CountIdle(void *) { idleRuns++; }
 
 TEST_F(NotifierTest, IdleOnlyPassNeverWaits) {
     ZelWaitHook = RecordingWait;

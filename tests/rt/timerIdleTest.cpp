@@ -69,6 +69,19 @@ TEST_F(TimerTest, TimersRunByDueTimeThenCreationOrder) {
     EXPECT_EQ(ran, "bdfcea");
 }
 
+std::vector<int> order; // indices of IndexNote runs
+
+void IndexNote(void *clientData) { order.push_back((int)(intptr_t)clientData); }
+
+TEST_F(TimerTest, TimersDueAtTheSameMomentRunInCreationOrder) {
+    // Made in a tight loop, many of these share one microsecond of due time.
+    const int count = 300;
+    order.clear();
+    for (int i = 0; i < count; i++) After(0, IndexNote, (void *)(intptr_t)i);
+    while (order.size() < (size_t)count) ASSERT_EQ(Zel_DoOneEvent(0), 1);
+    for (int i = 0; i < count; i++) ASSERT_EQ(order[i], i);
+}
+
 TEST_F(TimerTest, TimerRunsNoEarlierThanItsDelay) {
     Zel_Time start, end;
     Zel_GetTime(&start);
