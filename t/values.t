@@ -218,7 +218,7 @@ for my $c (@slots) {
 }
 {
     my ($status, $out) = child(['-T'], 'my $p = $ENV{PATH}; eval { Qv::Probe::slot(undef, ["string", $p]) };'
-                                   . ' print $@ =~ /^tainted/ ? "refused\n" : "taken: $@\n";'
+                                   . ' print $@ =~ /^Insecure dependency in LangSetString/ ? "refused\n" : "taken: $@\n";'
                                    . ' Qv::Probe::slot(undef, ["string", "clean"]); print "clean ok\n"');
     like($out, qr/^refused\nclean ok$/m, 'with taint checks a slot setter refuses a tainted statement');
 }
