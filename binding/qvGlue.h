@@ -13,4 +13,7 @@ XS(XS_Qv_DoWhenIdle);
 void LangPublishTable(const char *name, const void *table, int size);
 void LangInstallGlue(pTHX);
 
+XS(XS_Qv__MainWindow_Count);
+XS(XS_Qv__MainWindow_Synchronize);
+
 #endif

@@ -16,6 +16,7 @@
 #include "zelEvent.h"
 #include "qvCallback.h"
 #include "qvVar.h"
+#include "qvWindowInt.h"
 
 /* Every table with its entry count. */
 #define QV_VTABS(X) \

@@ -76,8 +76,10 @@ extern QvMainInfo *Qv_MainWindowListHead;
 QvWindow *QvAllocWindow(QvDisplay *dispPtr, int screenNum, QvWindow *parent);
 QvWindow *QvCreateMainWindow(LangInterp *interp, const char *screenName, const char *baseName);
 QvDisplay *QvGetDisplay(Display *display);
+QvDisplay *QvGetScreen(LangInterp *interp, const char *screenName, int *screenPtr);
+void QvForgetDisplays(void);
 void QvSetClassProcs(QvWindow *win, const QvClassProcs *procs, void *instanceData);
-QvWindow *FindClientWindow(Display *display, Window window);
+Window FindClientWindow(Display *display, Window window);
 
 /* ---- geometry ---- */
 void QvDoConfigureNotify(QvWindow *win);
@@ -90,6 +92,7 @@ void QvQueueEventForAllChildren(QvWindow *win, XEvent *eventPtr);
 /* ---- the port's display and windows ---- */
 const char *QvGetDefaultScreenName(LangInterp *interp, const char *screenName);
 QvDisplay *QvpOpenDisplay(const char *displayName);
+const char *QvpDisplayError(void);
 void QvpCloseDisplay(QvDisplay *dispPtr);
 void QvGetServerInfo(LangInterp *interp, QvWindow *win);
 Window QvMakeWindow(QvWindow *win, Window parent);

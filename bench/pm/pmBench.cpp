@@ -1,9 +1,11 @@
 /*
 ** pmBench.cpp: raster throughput of qvpm on a 1024x768 window surface:
-** solid and xor fills, copies between bitmaps, thin and wide lines and
-** polygon fills.  Built when Google Benchmark is installed; not a test.
+** solid and xor fills, copies between bitmaps, thin and wide lines,
+** polygon fills and text in an image face and a scaled outline face.  Built when Google Benchmark is installed; not a test.
 */
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
 
 #include "qvpm.h"
 #include "qvpmDriver.h"
@@ -88,6 +90,34 @@ void BM_Polygon(benchmark::State &st) {
     st.SetItemsProcessed(st.iterations());
 }
 BENCHMARK(BM_Polygon);
+
+/* 40 lines of 80 characters; the argument is the outline char box (0: the
+** 10-point image default font). */
+void BM_Text(benchmark::State &st) {
+    Screen s;
+    LONG em = LONG(st.range(0));
+    if (em) {
+        FATTRS fa{};
+        fa.usRecordLength = sizeof fa;
+        fa.fsFontUse = FATTR_FONTUSE_OUTLINE;
+        snprintf(fa.szFacename, FACESIZE, "%s", "Helvetica");
+        GpiCreateLogFont(s.hps, nullptr, 1, &fa);
+        GpiSetCharSet(s.hps, 1);
+        SIZEF box{MAKEFIXED(em, 0), MAKEFIXED(em, 0)};
+        GpiSetCharBox(s.hps, &box);
+    }
+    char line[81];
+    for (int i = 0; i < 80; i++) line[i] = char(' ' + (i * 7) % 95);
+    GpiSetMix(s.hps, FM_XOR);
+    for (auto _ : st) {
+        for (LONG row = 0; row < 40; row++) {
+            POINTL p{0, 8 + row * 18};
+            GpiCharStringAt(s.hps, &p, 80, line);
+        }
+    }
+    st.SetItemsProcessed(st.iterations() * 40 * 80);
+}
+BENCHMARK(BM_Text)->Arg(0)->Arg(12)->Arg(32);
 
 } // namespace
 

@@ -746,7 +746,8 @@ QVPM_API BOOL GpiQueryCharShear(HPS hps, PPOINTL pptlShear);
 QVPM_API BOOL GpiSetTextAlignment(HPS hps, LONG lHoriz, LONG lVert);
 QVPM_API BOOL GpiQueryTextAlignment(HPS hps, PLONG plHoriz, PLONG plVert);
 /* Drawing: at most QVPM_MAX_CHARSTRING characters per call.  The current
-** position ends at the concatenation point (reference point + width). */
+** position ends at the concatenation point, just after the last character
+** (the pen start plus the width), on the reference point's y. */
 QVPM_API LONG GpiCharString(HPS hps, LONG lCount, PCCH pchString);
 QVPM_API LONG GpiCharStringAt(HPS hps, PPOINTL pptlStart, LONG lCount, PCCH pchString);
 QVPM_API LONG GpiCharStringPos(HPS hps, PRECTL prclRect, ULONG flOptions, LONG lCount,

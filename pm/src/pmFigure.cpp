@@ -5,11 +5,14 @@
 ** the line colour, mix and type.  Inside GpiBeginPath or GpiBeginArea they
 ** only record figures.  A stroked path uses the geometric width (0 or 1:
 ** cosmetic), ends and joins, and paints with the line colour and mix over
-** the area pattern, which gives stippled wide lines.  Areas and polygons
+** the area pattern, which gives stippled wide lines; dashed line types
+** cut it into dashes whose lengths scale with the width.  Areas and polygons
 ** treat their vertices as grid points and fill the pixels whose centres
 ** fall inside.  GpiBox corners are grid points too: its box covers
 ** [min, max) on each axis like a RECTL, and the outline is a ring of the
-** geometric width (at least 1) inside that box; rounding is not drawn.
+** geometric width (at least 1) inside that box.  lHRound and lVRound are
+** the diameters of the corner ellipses; the ring's inner edge follows them
+** inset by the width.
 */
 #include <algorithm>
 #include <cmath>
@@ -102,10 +105,11 @@ void strokeFigures(Target &t, const std::vector<Figure> &figs) {
         return;
     }
     std::vector<Figure> pieces;
-    for (const Figure &f : figs) {
-        std::vector<Figure> p = strokeOutline(f, false, double(l.geomWidth), l.end, l.join);
-        pieces.insert(pieces.end(), p.begin(), p.end());
-    }
+    for (const Figure &f : figs)
+        for (const Figure &dash : dashPieces(f, l.type, double(l.geomWidth))) {
+            std::vector<Figure> p = strokeOutline(dash, false, double(l.geomWidth), l.end, l.join);
+            pieces.insert(pieces.end(), p.begin(), p.end());
+        }
     SpanSet spans = spansFor(*t.surf, pieces);
     scanFigures(pieces, true, spans);
     Pattern scratch;
@@ -130,6 +134,23 @@ Figure arcPoints(const PresSpace *ps, POINTL c, double mult, double start, doubl
 }
 
 double fixedToDouble(FIXED f) { return double(f) / 65536.0; }
+
+/* The box [x0,x1) x [y0,y1) with corners rounded on ellipses of radii rx,
+** ry (each at most half the side); square when either radius is 0. */
+Figure roundedBox(double x0, double y0, double x1, double y1, double rx, double ry) {
+    rx = std::min(rx, (x1 - x0) / 2);
+    ry = std::min(ry, (y1 - y0) / 2);
+    if (rx <= 0 || ry <= 0) return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    const FPoint centres[4] = {{x1 - rx, y0 + ry}, {x1 - rx, y1 - ry}, {x0 + rx, y1 - ry}, {x0 + rx, y0 + ry}};
+    int steps = std::max(4, int(std::ceil((rx + ry) / 2)));
+    Figure f;
+    for (int q = 0; q < 4; q++)
+        for (int i = 0; i <= steps; i++) {
+            double t = (q * 90.0 - 90.0 + 90.0 * i / steps) * M_PI / 180.0;
+            f.push_back({centres[q].x + rx * std::cos(t), centres[q].y + ry * std::sin(t)});
+        }
+    return f;
+}
 
 } // namespace
 } // namespace qvpm
@@ -189,12 +210,13 @@ LONG GpiPolyLine(HPS hps, LONG n, PPOINTL pts) {
     return GPI_OK;
 }
 
-LONG GpiBox(HPS hps, LONG control, PPOINTL p, LONG, LONG) {
+LONG GpiBox(HPS hps, LONG control, PPOINTL p, LONG lHRound, LONG lVRound) {
     Target t = target(hps);
     if (!t.ps || !p) return GPI_ERROR;
     double x0 = std::min(t.ps->pos.x, p->x), x1 = std::max(t.ps->pos.x, p->x);
     double y0 = std::min(t.ps->pos.y, p->y), y1 = std::max(t.ps->pos.y, p->y);
-    Figure box{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    double rx = std::labs(lHRound) / 2.0, ry = std::labs(lVRound) / 2.0;
+    Figure box = roundedBox(x0, y0, x1, y1, rx, ry);
     if (recording(t.ps)) {
         t.ps->figures.push_back(box);
         return GPI_OK;
@@ -202,10 +224,10 @@ LONG GpiBox(HPS hps, LONG control, PPOINTL p, LONG, LONG) {
     if (control & DRO_FILL) fillFigures(t, {box}, false);
     if ((control & DRO_OUTLINE) && t.surf && t.ps->line.type != LINETYPE_INVISIBLE) {
         double w = std::max<LONG>(t.ps->line.geomWidth, 1);
-        Figure inner{{x0 + w, y0 + w}, {x1 - w, y0 + w}, {x1 - w, y1 - w}, {x0 + w, y1 - w}};
         SpanSet spans = spansFor(*t.surf, y0, y1);
         std::vector<Figure> ring{box};
-        if (x1 - x0 > 2 * w && y1 - y0 > 2 * w) ring.push_back(inner);
+        if (x1 - x0 > 2 * w && y1 - y0 > 2 * w)
+            ring.push_back(roundedBox(x0 + w, y0 + w, x1 - w, y1 - w, std::max(0.0, rx - w), std::max(0.0, ry - w)));
         scanFigures(ring, false, spans);
         paintLinePixels(t, spans);
     }

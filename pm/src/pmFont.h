@@ -62,6 +62,10 @@ struct Strike {
     int width(unsigned char c) const { return glyphs[c].advance; }
 };
 
+/* The code a byte draws and measures as: codes below 32 are the default
+** character, 127. */
+inline unsigned char fontCode(unsigned char c) { return c < 32 ? 127 : c; }
+
 /* ---- engine ---- */
 const std::vector<FontFile> &fontFiles();
 /* QVPM_FONTS_DEJAVU, _FALLBACK or _BUILTIN (qvpmDriver.h). */
@@ -83,6 +87,7 @@ struct CatalogueEntry {
     bool outline = false;
     int points10 = 0;            /* image faces: nominal size, decipoints */
     int em = 0;                  /* image faces: em in pixels */
+    bool bold = false, italic = false; /* the face's own style */
     USHORT weightClass = FWEIGHT_NORMAL, widthClass = FWIDTH_NORMAL;
 };
 
@@ -93,7 +98,15 @@ struct FontState {
     size_t defaultEntry = 0;
 };
 
+/* The World's catalogue, built at first use for its font resolution. */
 FontState &fontCatalogue();
+/* Em sizes (26.6 pixels) of entry under a char box: image faces keep their
+** own size, outline faces take the box (or 12 points when it is 0). */
+void entryEm(const FontState &fs, const CatalogueEntry &e, SIZEF box, int &emX64, int &emY64);
+/* The entry matching attrs (FONT_MATCH in exact) or the default font. */
+size_t matchAttrs(const FontState &fs, const FATTRS &attrs, bool &exact);
+/* FONTMETRICS of entry realised as s with the selection bits sel. */
+void fillMetrics(const FontState &fs, size_t entry, const Strike &s, USHORT sel, FONTMETRICS &fm);
 /* The strike a PS measures and draws with, and its selection bits. */
 const Strike *psStrike(PresSpace *ps, USHORT *sel = nullptr);
 

@@ -5,8 +5,9 @@
 ** and SV_CYSIZEBORDER, else FCF_DLGBORDER the dialog-frame sizes, else
 ** FCF_BORDER the thin border, else none; FCF_TITLEBAR adds SV_CYTITLEBAR
 ** at the top.  The title bar, system menu and min/max controls are child
-** windows laid out inside that band; the frame paints only its border and
-** never moves or sizes any other child.
+** windows laid out inside that band; the title bar shows the frame text in
+** the default font.  The frame paints only its border and never moves or
+** sizes any other child.
 **
 ** WM_SYSCOMMAND SC_CLOSE sends WM_CLOSE to the FID_CLIENT child (the frame
 ** itself only when it has none); SC_MINIMIZE, SC_MAXIMIZE and SC_RESTORE go
@@ -44,6 +45,24 @@ void paintBorder(Window *w) {
     WinReleasePS(hps);
 }
 
+/* The frame's title in the default font, centred in the title bar (from
+** the left edge when it is wider), its cell centred vertically. */
+void paintTitle(HPS hps, const Window *bar, const std::string &title, bool active) {
+    if (title.empty()) return;
+    LONG n = LONG(std::min<size_t>(title.size(), QVPM_MAX_CHARSTRING));
+    FONTMETRICS fm;
+    POINTL box[TXTBOX_COUNT];
+    GpiQueryFontMetrics(hps, sizeof fm, &fm);
+    GpiQueryTextBox(hps, n, title.c_str(), TXTBOX_COUNT, box);
+    LONG width = box[TXTBOX_BOTTOMRIGHT].x - box[TXTBOX_BOTTOMLEFT].x;
+    LONG pad = 4;
+    POINTL at{std::max(pad, (bar->cx - width) / 2),
+              (bar->cy - (fm.lMaxAscender + fm.lMaxDescender)) / 2 + fm.lMaxDescender};
+    GpiSetColor(hps, WinQuerySysColor(HWND_DESKTOP, active ? SYSCLR_ACTIVETITLETEXT : SYSCLR_INACTIVETITLETEXT, 0));
+    GpiSetBackMix(hps, BM_LEAVEALONE);
+    GpiCharStringAt(hps, &at, n, title.c_str());
+}
+
 void paintDecor(Window *w) {
     Window *f = w->parent;
     bool active = f && inputState().active == f->hwnd();
@@ -54,6 +73,7 @@ void paintDecor(Window *w) {
     if (w->id == FID_TITLEBAR)
         face = WinQuerySysColor(HWND_DESKTOP, active ? SYSCLR_ACTIVETITLE : SYSCLR_INACTIVETITLE, 0);
     WinFillRect(hps, &all, face);
+    if (w->id == FID_TITLEBAR && f) paintTitle(hps, w, f->text, active);
     if (w->id != FID_TITLEBAR && w->cx > 6 && w->cy > 6) {
         RECTL mark{3, w->cy / 2 - 1, w->cx - 3, w->cy / 2 + 1};
         WinFillRect(hps, &mark, WinQuerySysColor(HWND_DESKTOP, SYSCLR_BUTTONDARK, 0));

@@ -58,6 +58,26 @@ void shiftPixels(Surface &s, const RECTL &r, LONG dx, LONG dy) {
 
 using namespace qvpm;
 
+namespace qvpm {
+
+/* Pending damage inside the scrolled rectangle travels with its pixels;
+** damage in the part the scroll vacates stays where it was, since those
+** pixels did not change. */
+static void movePendingUpdate(Window *w, const RECTL &r, LONG dx, LONG dy) {
+    if (w->update.empty()) return;
+    Region inside = combine(w->update, Region(r), Region::And);
+    if (inside.empty()) return;
+    Region moved = inside, target(RECTL{r.xLeft + dx, r.yBottom + dy, r.xRight + dx, r.yTop + dy});
+    moved.offset(dx, dy);
+    moved.combine(Region(r), Region::And);
+    Region vacated = combine(Region(r), target, Region::Diff);
+    w->update.combine(Region(r), Region::Diff);
+    w->update.combine(moved, Region::Or);
+    w->update.combine(combine(inside, vacated, Region::And), Region::Or);
+}
+
+} // namespace qvpm
+
 extern "C" {
 
 BOOL WinInvalidateRect(HWND hwnd, const RECTL *prcl, BOOL fIncludeChildren) {
@@ -151,6 +171,7 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL *prclScroll, const
     RECTL r = rectIntersect(prclScroll ? *prclScroll : whole, whole);
     if (prclClip) r = rectIntersect(r, *prclClip);
     shiftPixels(w->surface, r, dx, dy);
+    movePendingUpdate(w, r, dx, dy);
     Region exposed(r);
     exposed.combine(Region(RECTL{r.xLeft + dx, r.yBottom + dy, r.xRight + dx, r.yTop + dy}),
                     Region::Diff);

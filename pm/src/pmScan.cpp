@@ -120,6 +120,38 @@ bool dashOn(DashState &d) {
 
 } // namespace
 
+std::vector<Figure> dashPieces(const Figure &line, LONG type, double unit) {
+    if (type == LINETYPE_INVISIBLE) return {};
+    const DashPattern *pat = nullptr;
+    for (const DashPattern &p : kDashes)
+        if (p.type == type) pat = &p;
+    if (!pat || line.size() < 2 || unit <= 0) return {line};
+    std::vector<Figure> out;
+    int run = 0;
+    double left = pat->runs[0] * unit; /* length still to go in this run */
+    Figure piece{line[0]};
+    for (size_t i = 0; i + 1 < line.size(); i++) {
+        FPoint a = line[i], b = line[i + 1];
+        double len = std::hypot(b.x - a.x, b.y - a.y), at = 0;
+        while (len - at > left) {
+            at += left;
+            FPoint p{a.x + (b.x - a.x) * at / len, a.y + (b.y - a.y) * at / len};
+            if ((run & 1) == 0) {
+                piece.push_back(p);
+                out.push_back(piece);
+            }
+            piece = {p};
+            run = (run + 1) % pat->count;
+            left = pat->runs[run] * unit;
+        }
+        left -= len - at;
+        if ((run & 1) == 0) piece.push_back(b);
+        else piece = {b};
+    }
+    if ((run & 1) == 0 && piece.size() > 1) out.push_back(piece);
+    return out;
+}
+
 void scanThinLine(POINTL a, POINTL b, DashState &dash, SpanSet &out) {
     long dx = std::labs(long(b.x) - a.x), dy = -std::labs(long(b.y) - a.y);
     int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;

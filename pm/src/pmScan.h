@@ -22,6 +22,10 @@ struct DashState {
 /* Pixel-addressed thin line from a to b, both ends included. */
 void scanThinLine(POINTL a, POINTL b, DashState &dash, SpanSet &out);
 
+/* The drawn pieces of a polyline under a line type, dash runs scaled by
+** unit (the geometric width): solid gives the line, invisible nothing. */
+std::vector<Figure> dashPieces(const Figure &line, LONG type, double unit);
+
 /* Outline polygons of a geometric stroke of the given width along an open
 ** (or closed) polyline of pixel-addressed points. */
 std::vector<Figure> strokeOutline(const Figure &line, bool closed, double width, LONG end, LONG join);

@@ -238,6 +238,28 @@ TEST_F(RasterTest, WideLinesHonourEndsAndJoins) {
     }
 }
 
+/* A dashed wide stroke: runs of the line type scaled by the width. */
+TEST_F(RasterTest, WideStrokesFollowTheLineType) {
+    MemSurface m(120, 20, 24);
+    fill(m.hps, 0, 0, 120, 20, 0);
+    GpiSetColor(m.hps, 0xffffff);
+    GpiSetLineWidthGeom(m.hps, 4);
+    GpiSetLineType(m.hps, LINETYPE_SHORTDASH); /* 4 on, 4 off: 16 and 16 pixels */
+    POINTL a{0, 10}, b{100, 10};
+    GpiMove(m.hps, &a);
+    GpiBeginPath(m.hps, 1);
+    GpiLine(m.hps, &b);
+    GpiEndPath(m.hps);
+    GpiStrokePath(m.hps, 1, 0);
+    struct {
+        LONG x;
+        ULONG v;
+    } probes[] = {{2, 0xffffff}, {14, 0xffffff}, {20, 0}, {30, 0}, {36, 0xffffff}, {46, 0xffffff}, {56, 0}};
+    for (const auto &p : probes) EXPECT_EQ(m.pel(p.x, 10), p.v) << p.x;
+    EXPECT_EQ(m.pel(8, 13), 0u) << "the stroke keeps its width";
+    EXPECT_EQ(m.pel(8, 11), 0xffffffu);
+}
+
 TEST_F(RasterTest, ThinLineTypesAndEndPoints) {
     MemSurface m(20, 4, 24);
     fill(m.hps, 0, 0, 20, 4, 0xffffff);
@@ -279,6 +301,39 @@ TEST_F(RasterTest, BoxOutlineFootprintAndGeometricWidth) {
         EXPECT_EQ(m.pel(16, 24), 0xffffffu);
         EXPECT_EQ(m.pel(10, 20), 0xffffffu);
     }
+}
+
+/* Rounded corners: the corner pixel is cut off, the edge middles are not,
+** and the fill is symmetric; an outline ring stays inside the filled shape. */
+TEST_F(RasterTest, BoxRoundedCorners) {
+    MemSurface m(40, 30, 24), o(40, 30, 24);
+    fill(m.hps, 0, 0, 40, 30, 0);
+    fill(o.hps, 0, 0, 40, 30, 0);
+    POINTL a{5, 5}, b{35, 25};
+    GpiSetColor(m.hps, 0xffffff);
+    GpiMove(m.hps, &a);
+    GpiBox(m.hps, DRO_FILL, &b, 16, 10);
+    EXPECT_EQ(m.pel(5, 5), 0u);
+    EXPECT_EQ(m.pel(34, 24), 0u);
+    EXPECT_EQ(m.pel(20, 5), 0xffffffu);
+    EXPECT_EQ(m.pel(5, 15), 0xffffffu);
+    EXPECT_EQ(m.pel(34, 15), 0xffffffu);
+    for (LONG y = 5; y < 25; y++)
+        for (LONG x = 5; x < 35; x++) ASSERT_EQ(m.pel(x, y), m.pel(39 - x, 29 - y)) << x << "," << y;
+    GpiSetColor(o.hps, 0xffffff);
+    GpiSetLineWidthGeom(o.hps, 3);
+    GpiMove(o.hps, &a);
+    GpiBox(o.hps, DRO_OUTLINE, &b, 16, 10);
+    int ring = 0;
+    for (LONG y = 0; y < 30; y++)
+        for (LONG x = 0; x < 40; x++) {
+            if (o.pel(x, y) != 0xffffff) continue;
+            ring++;
+            EXPECT_EQ(m.pel(x, y), 0xffffffu) << x << "," << y;
+        }
+    EXPECT_EQ(o.pel(20, 15), 0u);
+    EXPECT_EQ(o.pel(20, 7), 0xffffffu);
+    EXPECT_GT(ring, 100);
 }
 
 TEST_F(RasterTest, Bitmap24UploadReadBackRoundTrip) {
@@ -332,6 +387,36 @@ TEST_F(RasterTest, ScrollWindowMovesPixelsAndReportsExposure) {
     EXPECT_EQ(GpiRectInRegion(0, upd, &in), RRGN_INSIDE);
     EXPECT_EQ(GpiRectInRegion(0, upd, &out), RRGN_OUTSIDE);
     EXPECT_EQ(WinScrollWindow(h, 0, 0, &all, nullptr, upd, nullptr, 0), RGN_NULL);
+}
+
+/* Damage waiting for WM_PAINT moves with the pixels it covers. */
+TEST_F(RasterTest, ScrollWindowMovesPendingUpdate) {
+    HWND h = child(HWND_DESKTOP, 0, 0, 20, 20);
+    pump();
+    RECTL bad{10, 10, 12, 12}, all{0, 0, 20, 20}, r;
+    WinInvalidateRect(h, &bad, FALSE);
+    WinScrollWindow(h, 5, 6, &all, nullptr, 0, nullptr, 0);
+    ASSERT_TRUE(WinQueryUpdateRect(h, &r));
+    EXPECT_EQ(r.xLeft, 15);
+    EXPECT_EQ(r.yBottom, 16);
+    EXPECT_EQ(r.xRight, 17);
+    EXPECT_EQ(r.yTop, 18);
+    /* damage in the vacated strip keeps its place (its pixels did not change) */
+    RECTL strip{1, 1, 2, 2};
+    WinValidateRect(h, nullptr, FALSE);
+    WinInvalidateRect(h, &strip, FALSE);
+    WinScrollWindow(h, 5, 6, &all, nullptr, 0, nullptr, 0);
+    ASSERT_TRUE(WinQueryUpdateRect(h, &r));
+    EXPECT_EQ(r.xLeft, 1);
+    EXPECT_EQ(r.yTop, 8) << "and its moved copy joins it";
+    /* damage outside the scrolled rectangle stays */
+    RECTL part{10, 0, 20, 20}, far{0, 15, 2, 17};
+    WinValidateRect(h, nullptr, FALSE);
+    WinInvalidateRect(h, &far, FALSE);
+    WinScrollWindow(h, 3, 0, &part, nullptr, 0, nullptr, 0);
+    ASSERT_TRUE(WinQueryUpdateRect(h, &r));
+    EXPECT_EQ(r.xLeft, 0);
+    EXPECT_EQ(r.xRight, 2);
 }
 
 TEST_F(RasterTest, RegionsAsGeometry) {

@@ -1,0 +1,206 @@
+/*
+ * The geometry-manager registry and maintained geometry.  A window is placed
+ * by at most one geometry manager; this unit binds a window to its manager,
+ * passes the window's requested size on to it, keeps the internal border,
+ * and keeps a slave window at a position relative to a master that is not
+ * its parent ("maintained geometry"), following the master and its
+ * ancestors as they move, map, unmap and die.
+ */
+#include <string.h>
+#include "qvWindowInt.h"
+
+typedef struct QvMaintainSlave {
+    QvWindow *slave;
+    QvWindow *master;
+    int x, y, width, height; /* relative to the master's outer corner */
+    struct QvMaintainSlave *nextPtr;
+} QvMaintainSlave;
+
+typedef struct QvMaintainMaster {
+    QvWindow *ancestor;      /* the next window up that does not carry the master's handler yet */
+    int checkScheduled;      /* MaintainCheckProc is pending */
+    QvMaintainSlave *slavePtr;
+} QvMaintainMaster;
+
+static Zel_HashTable maintainTable; /* master windows to QvMaintainMaster */
+static int maintainInitialised = 0;
+
+static void MaintainMasterProc(void *clientData, XEvent *eventPtr);
+static void MaintainSlaveProc(void *clientData, XEvent *eventPtr);
+static void MaintainCheckProc(void *clientData);
+
+/*
+ * Makes mgr (NULL for none) the window's manager with its client data.  A
+ * different manager or client data replacing an existing one is told that
+ * it lost the slave first.
+ */
+void Qv_ManageGeometry(QvWindow *win, const Qv_GeomMgr *mgr, void *clientData) {
+    const Qv_GeomMgr *old = win->geomMgrPtr;
+    if (old != NULL && mgr != NULL && (old != mgr || win->geomData != clientData) && old->lostSlaveProc != NULL)
+        old->lostSlaveProc(win->geomData, win);
+    win->geomMgrPtr = mgr;
+    win->geomData = clientData;
+}
+
+/* Records the window's preferred size (at least 1 by 1) and tells its
+ * manager when it changed. */
+void Qv_GeometryRequest(QvWindow *win, int width, int height) {
+    if (width <= 0) width = 1;
+    if (height <= 0) height = 1;
+    if (width == win->reqWidth && height == win->reqHeight) return;
+    win->reqWidth = width;
+    win->reqHeight = height;
+    if (win->geomMgrPtr != NULL && win->geomMgrPtr->requestProc != NULL)
+        win->geomMgrPtr->requestProc(win->geomData, win);
+}
+
+/* Sets the internal border (at least 0); a ConfigureNotify tells the
+ * window's managers and widget of the change. */
+void Qv_SetInternalBorder(QvWindow *win, int width) {
+    if (width == win->internalBorderWidth) return;
+    if (width < 0) width = 0;
+    win->internalBorderWidth = width;
+    Qv_ResizeWindow(win, win->changes.width, win->changes.height);
+}
+
+/* The slave's position in its parent for a position relative to the master,
+ * and whether every window from the master up to the slave's parent
+ * (excluded) is mapped. */
+static int SlavePosition(QvMaintainSlave *s, int *xOut, int *yOut) {
+    int x = s->x, y = s->y, mapped = 1;
+    for (QvWindow *w = s->master; w != NULL && w != s->slave->parentPtr; w = w->parentPtr) {
+        x += w->changes.x + w->changes.border_width;
+        y += w->changes.y + w->changes.border_width;
+        if (!(w->flags & QV_MAPPED)) mapped = 0;
+    }
+    *xOut = x;
+    *yOut = y;
+    return mapped;
+}
+
+static void MapOrUnmap(QvWindow *win, int mapped) {
+    if (mapped)
+        Qv_MapWindow(win);
+    else
+        Qv_UnmapWindow(win);
+}
+
+/*
+ * Keeps slave at (x, y) relative to master, width by height, from now on:
+ * it moves with the master and its ancestors, and is mapped exactly while
+ * they all are.
+ */
+void Qv_MaintainGeometry(QvWindow *slave, QvWindow *master, int x, int y, int width, int height) {
+    if (!maintainInitialised) {
+        Zel_InitHashTable(&maintainTable, ZEL_ONE_WORD_KEYS);
+        maintainInitialised = 1;
+    }
+    int isNew;
+    Zel_HashEntry *entry = Zel_CreateHashEntry(&maintainTable, (char *)master, &isNew);
+    QvMaintainMaster *m;
+    if (isNew) {
+        m = (QvMaintainMaster *)Zel_MemAlloc(sizeof(QvMaintainMaster));
+        m->ancestor = master;
+        Zel_SetHashValue(entry, m);
+    } else {
+        m = (QvMaintainMaster *)Zel_GetHashValue(entry);
+    }
+    QvMaintainSlave *s = m->slavePtr;
+    while (s != NULL && s->slave != slave) s = s->nextPtr;
+    if (s == NULL) {
+        s = (QvMaintainSlave *)Zel_MemAlloc(sizeof(QvMaintainSlave));
+        s->slave = slave;
+        s->master = master;
+        s->nextPtr = m->slavePtr;
+        m->slavePtr = s;
+        Qv_CreateEventHandler(slave, StructureNotifyMask, MaintainSlaveProc, s);
+        for (QvWindow *w = master; w != NULL && w != slave->parentPtr; w = w->parentPtr) {
+            if (w != m->ancestor) continue;
+            Qv_CreateEventHandler(w, StructureNotifyMask, MaintainMasterProc, m);
+            m->ancestor = w->parentPtr;
+        }
+    }
+    s->x = x;
+    s->y = y;
+    s->width = width;
+    s->height = height;
+    int px, py;
+    int mapped = SlavePosition(s, &px, &py);
+    if (px != slave->changes.x || py != slave->changes.y || width != slave->changes.width ||
+        height != slave->changes.height)
+        Qv_MoveResizeWindow(slave, px, py, width, height);
+    MapOrUnmap(slave, mapped);
+}
+
+/* Ends the maintained relation of slave and master and unmaps the slave
+ * (unless it is being destroyed); the master's entry goes with its last
+ * slave, with every handler installed for it. */
+void Qv_UnmaintainGeometry(QvWindow *slave, QvWindow *master) {
+    if (!(slave->flags & QV_ALREADY_DEAD)) Qv_UnmapWindow(slave);
+    if (!maintainInitialised) return;
+    Zel_HashEntry *entry = Zel_FindHashEntry(&maintainTable, (char *)master);
+    if (entry == NULL) return;
+    QvMaintainMaster *m = (QvMaintainMaster *)Zel_GetHashValue(entry);
+    QvMaintainSlave **link = &m->slavePtr;
+    while (*link != NULL && (*link)->slave != slave) link = &(*link)->nextPtr;
+    QvMaintainSlave *s = *link;
+    if (s == NULL) return;
+    *link = s->nextPtr;
+    Qv_DeleteEventHandler(slave, StructureNotifyMask, MaintainSlaveProc, s);
+    Zel_MemFree(s);
+    if (m->slavePtr != NULL) return;
+    for (QvWindow *w = master; w != NULL; w = w->parentPtr) {
+        Qv_DeleteEventHandler(w, StructureNotifyMask, MaintainMasterProc, m);
+        if (w == m->ancestor) break;
+    }
+    if (m->checkScheduled) Zel_CancelIdleCall(MaintainCheckProc, m);
+    Zel_DeleteHashEntry(entry);
+    Zel_MemFree(m);
+}
+
+/*
+ * Handler on the master and its ancestors: a move, map or unmap schedules
+ * one check; the master's death ends all its relations.  The slaves to end
+ * are taken from a copy of the list, since each end changes it and the last
+ * one frees the entry.
+ */
+static void MaintainMasterProc(void *clientData, XEvent *eventPtr) {
+    QvMaintainMaster *m = (QvMaintainMaster *)clientData;
+    int type = eventPtr->type;
+    if (type == ConfigureNotify || type == MapNotify || type == UnmapNotify) {
+        if (!m->checkScheduled) {
+            m->checkScheduled = 1;
+            Zel_DoWhenIdle(MaintainCheckProc, m);
+        }
+        return;
+    }
+    if (type != DestroyNotify) return;
+    int count = 0;
+    for (QvMaintainSlave *s = m->slavePtr; s != NULL; s = s->nextPtr) count++;
+    QvWindow **pairs = (QvWindow **)Zel_MemAlloc((long)(2 * count * sizeof(QvWindow *)));
+    int i = 0;
+    for (QvMaintainSlave *s = m->slavePtr; s != NULL; s = s->nextPtr) {
+        pairs[i++] = s->slave;
+        pairs[i++] = s->master;
+    }
+    for (i = 0; i < 2 * count; i += 2) Qv_UnmaintainGeometry(pairs[i], pairs[i + 1]);
+    Zel_MemFree(pairs);
+}
+
+/* Handler on a slave: its death ends its relation. */
+static void MaintainSlaveProc(void *clientData, XEvent *eventPtr) {
+    QvMaintainSlave *s = (QvMaintainSlave *)clientData;
+    if (eventPtr->type == DestroyNotify) Qv_UnmaintainGeometry(s->slave, s->master);
+}
+
+/* Idle check: follows the master's new position and mapped state. */
+static void MaintainCheckProc(void *clientData) {
+    QvMaintainMaster *m = (QvMaintainMaster *)clientData;
+    m->checkScheduled = 0;
+    for (QvMaintainSlave *s = m->slavePtr; s != NULL; s = s->nextPtr) {
+        int x, y;
+        int mapped = SlavePosition(s, &x, &y);
+        if (x != s->slave->changes.x || y != s->slave->changes.y) Qv_MoveWindow(s->slave, x, y);
+        MapOrUnmap(s->slave, mapped);
+    }
+}

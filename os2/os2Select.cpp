@@ -1,0 +1,226 @@
+/*
+ * The PM wait procedure and the selecter thread.  Once PM windows exist the
+ * interpreter thread must keep taking messages from its PM queue, so the
+ * notifier's wait becomes "take exactly one PM message" (OS2PMSelect), and
+ * the watching of file descriptors moves to a second thread, the selecter,
+ * which blocks in select() and reports ready descriptors by posting
+ * WM_SELECTER_ANSWER to the interpreter thread's queue.
+ *
+ * The two threads share only the mask record below.  selecterAnswer, a
+ * mutex, guards the request and result masks for a copy at a time.  The
+ * hand-shake is a semaphore with one slot: the selecter takes it after each
+ * post and the wait procedure gives it back once it has consumed the result,
+ * so at most one result is outstanding and the result masks are never
+ * overwritten unread.  (A mutex would not do: it cannot be released by the
+ * thread that did not take it.)
+ */
+#include <errno.h>
+#include <pthread.h>
+#include <semaphore.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/select.h>
+#include <unistd.h>
+#include "os2Int.h"
+
+typedef struct OS2SelecterShared {
+    ZelFdMasks lastMasks;   /* interpreter thread: what was passed on last */
+    int lastBound;
+    ZelFdMasks request;     /* selecterAnswer: what the selecter watches */
+    int selecterBound;
+    ZelFdMasks result;      /* selecterAnswer: the ready sets of the last pass */
+    int pipeRead, pipeWrite; /* the wake-up pipe */
+    int running;            /* the thread has been started (at most once) */
+    pthread_t thread;
+    int pumping;            /* OS2PumpPendingEvents runs */
+    int selectFailed;       /* a select() failure has been reported */
+    pthread_mutex_t answer;
+    sem_t handshake;
+} OS2SelecterShared;
+
+static OS2SelecterShared sel = {};
+
+/* Writes a message to the standard error stream unbuffered and ends the
+ * process: the two threads cannot go on without their shared record. */
+[[noreturn]] static void SelecterFatal(const char *what) {
+    char text[256];
+    snprintf(text, sizeof text, "selecter,%s: %s\n", what, strerror(errno));
+    ssize_t ignored = write(2, text, strlen(text));
+    (void)ignored;
+    _exit(1);
+}
+
+static void LockAnswer(void) {
+    if (pthread_mutex_lock(&sel.answer) != 0) SelecterFatal("mutex_lock");
+}
+static void UnlockAnswer(void) {
+    if (pthread_mutex_unlock(&sel.answer) != 0) SelecterFatal("mutex_unlock");
+}
+
+static int MaskHas(const uint32_t *set, int fd) { return (set[fd / 32] >> (fd % 32)) & 1u; }
+static void MaskSet(uint32_t *set, int fd) { set[fd / 32] |= 1u << (fd % 32); }
+static void MaskClear(uint32_t *set, int fd) { set[fd / 32] &= ~(1u << (fd % 32)); }
+
+/* Writes the wake-up byte, so the selecter restarts select() with the new
+ * request masks. */
+static void WakeSelecter(void) {
+    if (write(sel.pipeWrite, ".", 1) != 1) SelecterFatal("write");
+}
+
+/* Makes the wake-up pipe.  Its read end must fit the masks; one that does
+ * not is refused with a warning, and the selecter then watches without it. */
+static void CreateSelecterPipe(void) {
+    int fds[2];
+    if (pipe(fds) != 0) SelecterFatal("pipe");
+    sel.pipeRead = fds[0];
+    sel.pipeWrite = fds[1];
+    if (sel.pipeRead >= ZEL_FD_LIMIT) {
+        fprintf(stderr, "selecter: wake-up descriptor %d is beyond the %d descriptors it can watch\n", sel.pipeRead,
+                ZEL_FD_LIMIT);
+        sel.pipeRead = -1;
+    }
+}
+
+/* One select() over the working masks; on return they hold what is ready.
+ * Interrupted calls are repeated; any other failure is reported once and
+ * counts as nothing ready. */
+static int SelectOnce(ZelFdMasks *work, int bound) {
+    fd_set sets[3];
+    for (;;) {
+        for (int i = 0; i < 3; i++) {
+            FD_ZERO(&sets[i]);
+            for (int fd = 0; fd < bound; fd++)
+                if (MaskHas(work->sets[i], fd)) FD_SET(fd, &sets[i]);
+        }
+        int count = select(bound, &sets[0], &sets[1], &sets[2], NULL);
+        if (count >= 0) {
+            memset(work, 0, sizeof *work);
+            for (int i = 0; i < 3; i++)
+                for (int fd = 0; fd < bound; fd++)
+                    if (FD_ISSET(fd, &sets[i])) MaskSet(work->sets[i], fd);
+            return count;
+        }
+        if (errno == EINTR) continue;
+        if (!sel.selectFailed) {
+            sel.selectFailed = 1;
+            char text[160];
+            snprintf(text, sizeof text, "selecter,select: %s\n", strerror(errno));
+            ssize_t ignored = write(2, text, strlen(text));
+            (void)ignored;
+        }
+        return 0;
+    }
+}
+
+/* The selecter thread: watches the request masks, reports each pass that
+ * found something, and waits for that report to be consumed. */
+static void *Selecter(void *) {
+    ZelFdMasks work;
+    for (;;) {
+        LockAnswer();
+        work = sel.request;
+        int bound = sel.selecterBound;
+        UnlockAnswer();
+        int count = SelectOnce(&work, bound);
+        if (count <= 0) {
+            if (count == 0 && sel.selectFailed) usleep(100000); /* do not spin on a broken descriptor */
+            continue;
+        }
+        if (sel.pipeRead >= 0 && MaskHas(work.sets[0], sel.pipeRead)) {
+            char byte;
+            if (read(sel.pipeRead, &byte, 1) != 1) SelecterFatal("read");
+            continue; /* new masks: other ready descriptors are reported by the next pass */
+        }
+        LockAnswer();
+        sel.result = work;
+        UnlockAnswer();
+        if (!WinPostQueueMsg(OS2Screen.hmq, WM_SELECTER_ANSWER, MPVOID, MPVOID)) SelecterFatal("WinPostQueueMsg");
+        while (sem_wait(&sel.handshake) != 0)
+            if (errno != EINTR) SelecterFatal("sem_wait");
+    }
+    return NULL;
+}
+
+/* Starts the selecter with a normal stack; the interpreter thread owns the
+ * hand-shake's one slot until it consumes the first result. */
+static void StartSelecter(void) {
+    if (pthread_mutex_init(&sel.answer, NULL) != 0) SelecterFatal("mutex_init");
+    if (sem_init(&sel.handshake, 0, 0) != 0) SelecterFatal("sem_init");
+    if (pthread_create(&sel.thread, NULL, Selecter, NULL) != 0) SelecterFatal("pthread_create");
+    sel.running = 1;
+}
+
+/* Gives the selecter the caller's masks (and the pipe), when they changed. */
+static void UpdateSelecter(int bound, const ZelFdMasks *masks) {
+    if (sel.running && bound == sel.lastBound && memcmp(masks, &sel.lastMasks, sizeof *masks) == 0) return;
+    sel.lastMasks = *masks;
+    if (!sel.running)
+        CreateSelecterPipe();
+    else
+        LockAnswer();
+    sel.request = *masks;
+    int pipeBound = 0;
+    if (sel.pipeRead >= 0) {
+        MaskSet(sel.request.sets[0], sel.pipeRead);
+        pipeBound = sel.pipeRead + 1;
+    }
+    sel.selecterBound = pipeBound > bound ? pipeBound : bound;
+    if (sel.running) UnlockAnswer();
+    sel.lastBound = bound;
+    if (!sel.running)
+        StartSelecter();
+    else if (sel.pipeRead >= 0)
+        WakeSelecter();
+}
+
+/* Takes one PM message: with a bounded wait a PM timer ends it at the
+ * latest; a zero wait only peeks.  Returns 0 when a zero wait found none. */
+static int TakeMessage(QMSG *qmsg, const Zel_Time *blockTime) {
+    HAB hab = OS2Screen.hab;
+    if (blockTime == NULL) return WinGetMsg(hab, qmsg, NULLHANDLE, 0, 0), 1;
+    long ms = (long)blockTime->sec * 1000 + blockTime->usec / 1000;
+    if (ms <= 0 && (blockTime->sec > 0 || blockTime->usec > 0)) ms = 1;
+    if (ms <= 0) return WinPeekMsg(hab, qmsg, NULLHANDLE, 0, 0, PM_REMOVE) ? 1 : 0;
+    ULONG timer = WinStartTimer(hab, NULLHANDLE, 1, (ULONG)ms);
+    WinGetMsg(hab, qmsg, NULLHANDLE, 0, 0);
+    WinStopTimer(hab, NULLHANDLE, timer);
+    return 1;
+}
+
+/*
+ * The notifier's wait over PM: takes at most one PM message and dispatches
+ * it; a selecter result leaves its ready descriptors in masks.  Returns 1
+ * (the notifier then queues at most one file event), or 0 at once while the
+ * nested pump runs.
+ */
+int OS2PMSelect(int bound, ZelFdMasks *masks, const Zel_Time *blockTime) {
+    if (sel.pumping) {
+        memset(masks, 0, sizeof *masks);
+        return 0;
+    }
+    if (bound != 0 || sel.selecterBound != 0) UpdateSelecter(bound, masks);
+    memset(masks, 0, sizeof *masks);
+    QMSG qmsg;
+    memset(&qmsg, 0, sizeof qmsg);
+    if (!TakeMessage(&qmsg, blockTime)) return 1;
+    if (qmsg.msg == WM_QUIT) Zel_Exit(0);
+    if (qmsg.msg == WM_SELECTER_ANSWER && qmsg.hwnd == NULLHANDLE) {
+        LockAnswer();
+        *masks = sel.result;
+        UnlockAnswer();
+        if (sel.pipeRead >= 0) MaskClear(masks->sets[0], sel.pipeRead);
+        if (sem_post(&sel.handshake) != 0) SelecterFatal("sem_post");
+    }
+    WinDispatchMsg(OS2Screen.hab, &qmsg);
+    return 1;
+}
+
+/* Services the window events and idle work queued so far without waiting;
+ * any wait inside returns at once. */
+void OS2PumpPendingEvents(void) {
+    sel.pumping = 1;
+    while (Zel_DoOneEvent(ZEL_WINDOW_EVENTS | ZEL_IDLE_EVENTS | ZEL_DONT_WAIT) != 0) {
+    }
+    sel.pumping = 0;
+}

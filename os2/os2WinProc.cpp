@@ -1,0 +1,80 @@
+/*
+ * The window procedure of the class "QvChild": it keeps the handle table in
+ * step with PM's window lifetimes (WM_CREATE enters the drawable, WM_DESTROY
+ * forgets it), keeps F1, F10 and the space bar from PM's accelerators, and
+ * hands input, focus and paint messages to the translation into X events.
+ */
+#include "os2Int.h"
+
+/* Keys that reach the toolkit as key events instead of PM's help, menu and
+ * accelerator actions: virtual keys, then plain characters. */
+static const USHORT ownVirtualKeys[] = {VK_SPACE, VK_F1, VK_F10};
+
+/* Is the message a key the toolkit keeps from the accelerator table? */
+static int IsOwnKey(const QMSG *qmsg) {
+    if (qmsg == NULL || qmsg->msg != WM_CHAR) return 0;
+    USHORT flags = SHORT1FROMMP(qmsg->mp1);
+    if (flags & KC_VIRTUALKEY) {
+        USHORT vk = SHORT2FROMMP(qmsg->mp2);
+        for (size_t i = 0; i < sizeof ownVirtualKeys / sizeof ownVirtualKeys[0]; i++)
+            if (vk == ownVirtualKeys[i]) return 1;
+        return 0;
+    }
+    return CHAR1FROMMP(qmsg->mp2) == ' ';
+}
+
+/* WM_CREATE: enters the new window, whose creation data is its drawable,
+ * and brings it to the top of its siblings. */
+static MRESULT ChildCreated(HWND hwnd, MPARAM mp1) {
+    OS2Drawable *drawable = (OS2Drawable *)PVOIDFROMMP(mp1);
+    OS2EnterWindowHandle(hwnd, drawable);
+    WinSetWindowPtr(hwnd, QWL_USER, drawable);
+    WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+    return 0;
+}
+
+/* The mouse-button message pair a double click stands for. */
+static ULONG ButtonDownOf(ULONG dblclk) { return dblclk - 2; }
+
+MRESULT EXPENTRY OS2ChildWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_CREATE:
+        return ChildCreated(hwnd, mp1);
+    case WM_DESTROY:
+        OS2ForgetWindowHandle(hwnd);
+        return 0;
+    case WM_TRANSLATEACCEL:
+        if (IsOwnKey((const QMSG *)PVOIDFROMMP(mp1))) return MRFROMLONG(FALSE);
+        break;
+    case WM_RENDERFMT:
+        return 0;
+    case WM_BUTTON1DBLCLK:
+    case WM_BUTTON2DBLCLK:
+    case WM_BUTTON3DBLCLK:
+        OS2TranslateMessage(hwnd, ButtonDownOf(msg), mp1, mp2);
+        OS2TranslateMessage(hwnd, ButtonDownOf(msg) + 1, mp1, mp2);
+        break;
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON1UP:
+    case WM_BUTTON2DOWN:
+    case WM_BUTTON2UP:
+    case WM_BUTTON3DOWN:
+    case WM_BUTTON3UP:
+        OS2TranslateMessage(hwnd, msg, mp1, mp2);
+        break;
+    case WM_PAINT:
+        OS2TranslateMessage(hwnd, msg, mp1, mp2);
+        WinValidateRect(hwnd, NULL, FALSE); /* a window without a record must not repaint forever */
+        return 0;
+    case WM_SETFOCUS:
+    case WM_CLOSE:
+    case WM_DESTROYCLIPBOARD:
+    case WM_MOUSEMOVE:
+    case WM_CHAR:
+        OS2TranslateMessage(hwnd, msg, mp1, mp2);
+        return 0;
+    default:
+        break;
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
