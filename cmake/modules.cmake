@@ -43,6 +43,8 @@ endfunction()
 function(qv_add_extension module)
   cmake_parse_arguments(E "" "" "SOURCES" ${ARGN})
   qv_perl_module(qv_ext_${module} PERLNAME Qv::${module} DIR ${QV_BLIB_ARCH}/${module}
-                 SOURCES ${E_SOURCES} ${CMAKE_SOURCE_DIR}/ext/extBoot.cpp)
+                 SOURCES ${E_SOURCES} ${CMAKE_SOURCE_DIR}/ext/extBoot.cpp
+                         ${CMAKE_SOURCE_DIR}/binding/qvModuleBoot.cpp)
+  target_include_directories(qv_ext_${module} PRIVATE ${CMAKE_SOURCE_DIR}/binding)
   target_compile_definitions(qv_ext_${module} PRIVATE QV_EXT_MODULE=${module})
 endfunction()

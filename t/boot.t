@@ -42,7 +42,7 @@ for my $c (@cases) {
 # An extension loaded without the core finds no tables and refuses to boot.
 my ($loaded, $out) = child("package Qv::Probe; our \$VERSION = '$version'; require XSLoader; XSLoader::load('Qv::Probe', '$version')");
 ok(!$loaded, 'an extension without Qv refuses to boot');
-like($out, qr/QvVtab is missing: load Qv first/, '... naming the missing table');
+like($out, qr/^QvoptionVtab is missing: load Qv first/m, '... naming the missing table');
 
 my %counts = (QvVtab => 171, QvintVtab => 93, LangVtab => 184, QvglueVtab => 14, XlibVtab => 93,
               QvoptionVtab => 5, JuxVtab => 30, JuxintVtab => 44, JuximgxpmVtab => 7);

@@ -1,7 +1,7 @@
 /*
- * The test-only extension Qv::Probe.  Its boot checks the version and reads
- * the core's tables back from their Perl variables exactly as a real
- * extension does; everything it does to the core goes through those tables
+ * The test-only extension Qv::Probe.  It boots through the shared extension
+ * start-up exactly as a real extension does; everything it does to the core
+ * goes through the tables read back there
  * (the call-through macros of qvVtabCalls.h).  It offers:
  *   - a probe command procedure, reachable as the object command
  *     Qv::probecmd, the window command Qv::probewin and the methods of
@@ -15,7 +15,7 @@
 #include "qvWindow.h"
 #include "qvVtabCalls.h"
 
-#define QV_IMPORT(T, n) const T *T##Ptr;
+#define QV_IMPORT(T, n) extern const T *T##Ptr;
 QV_VTABS(QV_IMPORT)
 #undef QV_IMPORT
 
@@ -201,15 +201,8 @@ static const struct {
     {"Qv::Probe::option_command_var", XS_probe_option_command_var},
 };
 
-/* The module's one exported symbol. */
-#pragma GCC visibility push(default)
-XS_EXTERNAL(boot_Qv__Probe);
-XS_EXTERNAL(boot_Qv__Probe) {
-    dXSARGS;
-    QvCheckModuleVersion(aTHX_ ax, items);
-#define QV_READ_BACK(T, n) T##Ptr = (const T *)QvImportTable(aTHX_ #T);
-    QV_VTABS(QV_READ_BACK)
-#undef QV_READ_BACK
+/* The probe's registration, run by the shared extension start-up. */
+extern "C" void QvExtRegister(pTHX) {
     for (size_t i = 0; i < sizeof probeXSUBs / sizeof probeXSUBs[0]; i++)
         newXS(probeXSUBs[i].name, probeXSUBs[i].xsub, __FILE__);
     LangDefineObjectCommand("probecmd", ProbeCmd);
@@ -222,6 +215,6 @@ XS_EXTERNAL(boot_Qv__Probe) {
     ProbeValueBoot(aTHX);
     void ProbeLoopBoot(pTHX); /* probeLoop.cpp */
     ProbeLoopBoot(aTHX);
-    XSRETURN_YES;
+    void ProbeWindowBoot(pTHX); /* probeWindow.cpp */
+    ProbeWindowBoot(aTHX);
 }
-#pragma GCC visibility pop

@@ -98,7 +98,7 @@ static HV *EventHash(pTHX_ const char *tag, XEvent *e) {
         PutIV(aTHX_ hv, "width", e->xconfigure.width);
         PutIV(aTHX_ hv, "height", e->xconfigure.height);
         PutIV(aTHX_ hv, "border_width", e->xconfigure.border_width);
-        /* fall through: the structure events name the window they are about */
+        [[fallthrough]]; /* the structure events name the window they are about */
     case DestroyNotify:
     case MapNotify:
     case UnmapNotify:
@@ -350,8 +350,6 @@ XS(XS_probe_win_op) {
     else if (!strcmp(op, "clear")) XClearWindow(win->display, win->window);
     else if (!strcmp(op, "lower")) XLowerWindow(win->display, win->window);
     else if (!strcmp(op, "raise")) XRaiseWindow(win->display, win->window);
-    else if (!strcmp(op, "reparent")) XReparentWindow_probe:
-        croak("reparent is not in the tables");
     else if (!strcmp(op, "manage"))
         Qv_ManageGeometry(win, a[0] ? &probeManagers[a[0] - 1] : NULL,
                           items > 3 ? (void *)Qv_InternString(SvPV_nolen(ST(3))) : NULL);
@@ -360,4 +358,376 @@ XS(XS_probe_win_op) {
     else if (!strcmp(op, "unmaintain")) Qv_UnmaintainGeometry(win, INT2PTR(QvWindow *, a[0]));
     else croak("unknown op %s", op);
     XSRETURN_IV(result);
+}
+
+/* generic_add(tag, action): action "done" answers 1 (the event is handled). */
+XS(XS_probe_generic_add) {
+    ARGS(1, "generic_add(tag[, action])");
+    ProbeHandler *h = NewHandler(SvPV_nolen(ST(0)), items > 1 ? SvPV_nolen(ST(1)) : "");
+    Qv_CreateGenericHandler(GenericProc, h);
+    XSRETURN_EMPTY;
+}
+
+XS(XS_probe_generic_delete) {
+    ARGS(1, "generic_delete(tag)");
+    ProbeHandler *h = FindHandler(SvPV_nolen(ST(0)));
+    if (h) Qv_DeleteGenericHandler(GenericProc, h);
+    XSRETURN_EMPTY;
+}
+
+/* handler_add(win, mask, tag[, action]) */
+XS(XS_probe_handler_add) {
+    ARGS(3, "handler_add(win, mask, tag[, action])");
+    ProbeHandler *h = NewHandler(SvPV_nolen(ST(2)), items > 3 ? SvPV_nolen(ST(3)) : "");
+    h->win = WinArg(aTHX_ ST(0));
+    h->mask = (unsigned long)SvUV(ST(1));
+    Qv_CreateEventHandler(h->win, h->mask, WindowHandlerProc, h);
+    XSRETURN_EMPTY;
+}
+
+XS(XS_probe_handler_delete) {
+    ARGS(1, "handler_delete(tag)");
+    ProbeHandler *h = FindHandler(SvPV_nolen(ST(0)));
+    if (h && h->win) Qv_DeleteEventHandler(h->win, h->mask, WindowHandlerProc, h);
+    XSRETURN_EMPTY;
+}
+
+XS(XS_probe_handlers_forget) {
+    dXSARGS;
+    PERL_UNUSED_VAR(items);
+    for (ProbeHandler &h : handlers) {
+        if (h.used && !h.win) Qv_DeleteGenericHandler(GenericProc, &h);
+        h.used = 0;
+    }
+    XSRETURN_EMPTY;
+}
+
+static IV Field(pTHX_ HV *hv, const char *key) {
+    SV **svp = hv_fetch(hv, key, (I32)strlen(key), 0);
+    return svp && SvOK(*svp) ? SvIV(*svp) : 0;
+}
+
+/* event(win, {type => ..., fields...}, position, how): queues the event
+ * ("queue") or dispatches it now ("handle"). */
+XS(XS_probe_event) {
+    ARGS(3, "event(win, fields, position[, how])");
+    QvWindow *win = WinArg(aTHX_ ST(0));
+    if (!SvROK(ST(1)) || SvTYPE(SvRV(ST(1))) != SVt_PVHV) croak("fields must be a hash");
+    HV *f = (HV *)SvRV(ST(1));
+    XEvent e;
+    memset(&e, 0, sizeof e);
+    e.type = (int)Field(aTHX_ f, "type");
+    e.xany.display = win->display;
+    e.xany.window = win->window;
+    e.xany.serial = (unsigned long)Field(aTHX_ f, "serial");
+    if (e.type >= KeyPress && e.type <= MotionNotify) {
+        e.xkey.x = (int)Field(aTHX_ f, "x");
+        e.xkey.y = (int)Field(aTHX_ f, "y");
+        e.xkey.time = (Time)Field(aTHX_ f, "time");
+        e.xkey.state = (unsigned)Field(aTHX_ f, "state");
+        e.xbutton.button = (unsigned)Field(aTHX_ f, "button");
+    } else if (e.type == Expose) {
+        e.xexpose.x = (int)Field(aTHX_ f, "x");
+        e.xexpose.y = (int)Field(aTHX_ f, "y");
+        e.xexpose.width = (int)Field(aTHX_ f, "width");
+        e.xexpose.height = (int)Field(aTHX_ f, "height");
+    } else if (e.type == ClientMessage) {
+        e.xclient.message_type = (Atom)Field(aTHX_ f, "message_type");
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = (long)Field(aTHX_ f, "l0");
+    } else if (e.type == PropertyNotify) {
+        e.xproperty.time = (Time)Field(aTHX_ f, "time");
+    } else if (e.type >= DestroyNotify && e.type <= CirculateRequest) {
+        QvWindow *about = INT2PTR(QvWindow *, Field(aTHX_ f, "about"));
+        e.xmap.window = about ? about->window : win->window;
+    }
+    const char *how = items > 3 ? SvPV_nolen(ST(3)) : "queue";
+    if (!strcmp(how, "handle"))
+        Qv_HandleEvent(&e);
+    else
+        Qv_QueueWindowEvent(&e, (int)SvIV(ST(2)));
+    XSRETURN_EMPTY;
+}
+
+static int restrictCode = 1;
+static int ProbeRestrictProc(void *, XEvent *) { return restrictCode; }
+
+/* restrict(code or undef): installs a restrict procedure answering code. */
+XS(XS_probe_restrict) {
+    ARGS(1, "restrict(code)");
+    void *prevArg;
+    if (SvOK(ST(0))) {
+        restrictCode = (int)SvIV(ST(0));
+        Qv_RestrictEvents(ProbeRestrictProc, NULL, &prevArg);
+    } else {
+        Qv_RestrictEvents(NULL, NULL, &prevArg);
+    }
+    XSRETURN_EMPTY;
+}
+
+XS(XS_probe_current_time) {
+    ARGS(1, "current_time(win)");
+    XSRETURN_IV((IV)QvCurrentTime(WinArg(aTHX_ ST(0))->dispPtr));
+}
+
+/* display_info(win): the emulated display, screen and visual. */
+XS(XS_probe_display_info) {
+    ARGS(1, "display_info(win)");
+    QvWindow *win = WinArg(aTHX_ ST(0));
+    Display *d = win->display;
+    Screen *s = &d->screens[0];
+    Visual *v = s->root_visual;
+    HV *hv = newHV();
+    Put(aTHX_ hv, "name", newSVpv(d->display_name, 0));
+    Put(aTHX_ hv, "display_record", newSVpv(Qv_DisplayName(win), 0));
+    const struct {
+        const char *key;
+        IV value;
+    } fields[] = {
+        {"request", (IV)d->request},   {"nscreens", d->nscreens},       {"default_screen", d->default_screen},
+        {"width", s->width},           {"height", s->height},           {"mwidth", s->mwidth},
+        {"mheight", s->mheight},       {"depth", s->root_depth},        {"white", (IV)s->white_pixel},
+        {"black", (IV)s->black_pixel}, {"class", v->c_class},           {"red_mask", (IV)v->red_mask},
+        {"green_mask", (IV)v->green_mask}, {"blue_mask", (IV)v->blue_mask}, {"map_entries", v->map_entries},
+        {"bits_per_rgb", v->bits_per_rgb}, {"root_hwnd", (IV)OS2_DRAWABLE(s->root)->handle},
+        {"display", PTR2IV(d)},        {"main_windows", Qv_GetNumMainWindows()},
+    };
+    for (size_t i = 0; i < sizeof fields / sizeof fields[0]; i++) PutIV(aTHX_ hv, fields[i].key, fields[i].value);
+    ST(0) = sv_2mortal(newRV_noinc((SV *)hv));
+    XSRETURN(1);
+}
+
+/* visual_info(win, mask, class, depth): the count found, or undef. */
+XS(XS_probe_visual_info) {
+    ARGS(4, "visual_info(win, mask, class, depth)");
+    QvWindow *win = WinArg(aTHX_ ST(0));
+    XVisualInfo templ;
+    memset(&templ, 0, sizeof templ);
+    templ.c_class = (int)SvIV(ST(2));
+    templ.depth = (int)SvIV(ST(3));
+    int count = -1;
+    XVisualInfo *info = XGetVisualInfo(win->display, (long)SvIV(ST(1)), &templ, &count);
+    if (!info) XSRETURN_UNDEF;
+    Zel_MemFree(info);
+    XSRETURN_IV(count);
+}
+
+XS(XS_probe_intern_atom) {
+    ARGS(2, "intern_atom(win, name)");
+    QvWindow *win = WinArg(aTHX_ ST(0));
+    XSRETURN_IV((IV)XInternAtom(win->display, SvPV_nolen(ST(1)), False));
+}
+
+/* property(win): what a property read answers, as a list. */
+XS(XS_probe_property) {
+    ARGS(1, "property(win)");
+    QvWindow *win = WinArg(aTHX_ ST(0));
+    Atom type = 99;
+    int format = 99;
+    unsigned long count = 99, after = 99;
+    unsigned char *data = (unsigned char *)"x";
+    int status = XGetWindowProperty(win->display, win->window, 1, 0, 100, False, AnyPropertyType, &type, &format,
+                                    &count, &after, &data);
+    SP -= items;
+    XPUSHs(sv_2mortal(newSViv(status)));
+    XPUSHs(sv_2mortal(newSViv((IV)type)));
+    XPUSHs(sv_2mortal(newSViv(format)));
+    XPUSHs(sv_2mortal(newSViv((IV)count)));
+    XPUSHs(sv_2mortal(newSViv((IV)after)));
+    XPUSHs(sv_2mortal(newSViv(data == NULL)));
+    PUTBACK;
+}
+
+XS(XS_probe_server_info) {
+    ARGS(1, "server_info(interp)");
+    LangInterp *interp = InterpArg(aTHX_ ST(0));
+    Zel_ResetResult(interp);
+    QvGetServerInfo(interp, NULL);
+    ST(0) = sv_2mortal(newSVpv(Zel_GetResult(interp), 0));
+    XSRETURN(1);
+}
+
+XS(XS_probe_default_screen) {
+    ARGS(1, "default_screen(name)");
+    ST(0) = sv_2mortal(newSVpv(QvGetDefaultScreenName(NULL, SvOK(ST(0)) ? SvPV_nolen(ST(0)) : NULL), 0));
+    XSRETURN(1);
+}
+
+/* not_implemented(): calls an entry that cannot work here. */
+XS(XS_probe_not_implemented) {
+    dXSARGS;
+    PERL_UNUSED_VAR(items);
+    QvpWindowWasRecentlyDeleted(0, NULL);
+    XSRETURN_EMPTY;
+}
+
+/* ---- the platform driver and PM state ---- */
+
+XS(XS_probe_pm_pointer) {
+    ARGS(2, "pm_pointer(x, y)");
+    QvpmDrvMovePointer((LONG)SvIV(ST(0)), (LONG)SvIV(ST(1)));
+    XSRETURN_EMPTY;
+}
+
+XS(XS_probe_pm_button) {
+    ARGS(2, "pm_button(button, action)");
+    QvpmDrvButton((LONG)SvIV(ST(0)), (LONG)SvIV(ST(1)));
+    XSRETURN_EMPTY;
+}
+
+XS(XS_probe_pm_key) {
+    ARGS(4, "pm_key(vk, ch, down, repeat)");
+    QvpmDrvKey((USHORT)SvIV(ST(0)), (USHORT)SvIV(ST(1)), (BOOL)SvIV(ST(2)), (LONG)SvIV(ST(3)));
+    XSRETURN_EMPTY;
+}
+
+XS(XS_probe_pm_focus) {
+    ARGS(1, "pm_focus(win)");
+    XSRETURN_IV(WinSetFocus(HWND_DESKTOP, HandleOf(WinArg(aTHX_ ST(0)))));
+}
+
+/* pm_window(win): visible, parent handle, and the PM rectangle. */
+XS(XS_probe_pm_window) {
+    ARGS(1, "pm_window(win)");
+    HWND hwnd = HandleOf(WinArg(aTHX_ ST(0)));
+    SWP swp;
+    memset(&swp, 0, sizeof swp);
+    WinQueryWindowPos(hwnd, &swp);
+    HV *hv = newHV();
+    PutIV(aTHX_ hv, "visible", WinIsWindowVisible(hwnd));
+    PutIV(aTHX_ hv, "parent", (IV)WinQueryWindow(hwnd, QW_PARENT));
+    PutIV(aTHX_ hv, "next", (IV)WinQueryWindow(hwnd, QW_NEXT));
+    PutIV(aTHX_ hv, "x", swp.x);
+    PutIV(aTHX_ hv, "y", swp.y);
+    PutIV(aTHX_ hv, "cx", swp.cx);
+    PutIV(aTHX_ hv, "cy", swp.cy);
+    PutIV(aTHX_ hv, "exists", WinIsWindow(0, hwnd));
+    ST(0) = sv_2mortal(newRV_noinc((SV *)hv));
+    XSRETURN(1);
+}
+
+/* pm_child_order(win): the PM handles of the window's children, top first. */
+XS(XS_probe_pm_child_order) {
+    ARGS(1, "pm_child_order(win)");
+    HWND hwnd = HandleOf(WinArg(aTHX_ ST(0)));
+    SP -= items;
+    for (HWND c = WinQueryWindow(hwnd, QW_TOP); c; c = WinQueryWindow(c, QW_NEXT)) XPUSHs(sv_2mortal(newSViv((IV)c)));
+    PUTBACK;
+}
+
+/* pm_invalidate(win, xLeft, yBottom, xRight, yTop) in PM coordinates. */
+XS(XS_probe_pm_invalidate) {
+    ARGS(5, "pm_invalidate(win, xl, yb, xr, yt)");
+    RECTL r = {(LONG)SvIV(ST(1)), (LONG)SvIV(ST(2)), (LONG)SvIV(ST(3)), (LONG)SvIV(ST(4))};
+    WinInvalidateRect(HandleOf(WinArg(aTHX_ ST(0))), &r, FALSE);
+    XSRETURN_EMPTY;
+}
+
+XS(XS_probe_pm_pel) {
+    ARGS(3, "pm_pel(win, x, y)");
+    XSRETURN_IV((IV)QvpmDrvWindowPel(HandleOf(WinArg(aTHX_ ST(0))), (LONG)SvIV(ST(1)), (LONG)SvIV(ST(2))));
+}
+
+/* pm_post(msg): posts a queue message to the interpreter thread. */
+XS(XS_probe_pm_post) {
+    ARGS(1, "pm_post(msg)");
+    XSRETURN_IV(WinPostQueueMsg(QvpmRegisterQueue(1), (ULONG)SvUV(ST(0)), 0, 0));
+}
+
+XS(XS_probe_pm_screen) {
+    dXSARGS;
+    PERL_UNUSED_VAR(items);
+    QvpmConfig cfg;
+    QvpmDrvQueryConfig(&cfg);
+    SP -= items;
+    XPUSHs(sv_2mortal(newSViv(cfg.cxScreen)));
+    XPUSHs(sv_2mortal(newSViv(cfg.cyScreen)));
+    XPUSHs(sv_2mortal(newSViv(cfg.fontRes)));
+    PUTBACK;
+}
+
+XS(XS_probe_pm_beeps) {
+    dXSARGS;
+    PERL_UNUSED_VAR(items);
+    SP -= items;
+    ULONG n = QvpmDrvBeepCount();
+    QvpmBeep beep = {0, 0};
+    if (n) QvpmDrvBeepAt(n - 1, &beep);
+    XPUSHs(sv_2mortal(newSVuv(n)));
+    XPUSHs(sv_2mortal(newSVuv(beep.frequency)));
+    XPUSHs(sv_2mortal(newSVuv(beep.duration)));
+    PUTBACK;
+}
+
+XS(XS_probe_pm_accels) {
+    dXSARGS;
+    PERL_UNUSED_VAR(items);
+    XSRETURN_UV(QvpmDrvAccelCount());
+}
+
+XS(XS_probe_bell) {
+    ARGS(1, "bell(win)");
+    XBell(WinArg(aTHX_ ST(0))->display, 50);
+    XSRETURN_EMPTY;
+}
+
+XS(XS_probe_file_watch) {
+    ARGS(1, "file_watch(fd)");
+    int fd = (int)SvIV(ST(0));
+    Zel_CreateFileHandler(fd, ZEL_READABLE, ProbeFileProc, (void *)(IV)fd);
+    XSRETURN_EMPTY;
+}
+
+XS(XS_probe_file_unwatch) {
+    ARGS(1, "file_unwatch(fd)");
+    Zel_DeleteFileHandler((int)SvIV(ST(0)));
+    XSRETURN_EMPTY;
+}
+
+static const struct {
+    const char *name;
+    XSUBADDR_t xsub;
+} windowXSUBs[] = {
+    {"Qv::Probe::log_to", XS_probe_log_to},
+    {"Qv::Probe::main_window", XS_probe_main_window},
+    {"Qv::Probe::create", XS_probe_create},
+    {"Qv::Probe::create_child", XS_probe_create_child},
+    {"Qv::Probe::name_to_window", XS_probe_name_to_window},
+    {"Qv::Probe::info", XS_probe_info},
+    {"Qv::Probe::win_op", XS_probe_win_op},
+    {"Qv::Probe::generic_add", XS_probe_generic_add},
+    {"Qv::Probe::generic_delete", XS_probe_generic_delete},
+    {"Qv::Probe::handler_add", XS_probe_handler_add},
+    {"Qv::Probe::handler_delete", XS_probe_handler_delete},
+    {"Qv::Probe::handlers_forget", XS_probe_handlers_forget},
+    {"Qv::Probe::event", XS_probe_event},
+    {"Qv::Probe::restrict", XS_probe_restrict},
+    {"Qv::Probe::current_time", XS_probe_current_time},
+    {"Qv::Probe::display_info", XS_probe_display_info},
+    {"Qv::Probe::visual_info", XS_probe_visual_info},
+    {"Qv::Probe::intern_atom", XS_probe_intern_atom},
+    {"Qv::Probe::property", XS_probe_property},
+    {"Qv::Probe::server_info", XS_probe_server_info},
+    {"Qv::Probe::default_screen", XS_probe_default_screen},
+    {"Qv::Probe::not_implemented", XS_probe_not_implemented},
+    {"Qv::Probe::pm_pointer", XS_probe_pm_pointer},
+    {"Qv::Probe::pm_button", XS_probe_pm_button},
+    {"Qv::Probe::pm_key", XS_probe_pm_key},
+    {"Qv::Probe::pm_focus", XS_probe_pm_focus},
+    {"Qv::Probe::pm_window", XS_probe_pm_window},
+    {"Qv::Probe::pm_child_order", XS_probe_pm_child_order},
+    {"Qv::Probe::pm_invalidate", XS_probe_pm_invalidate},
+    {"Qv::Probe::pm_pel", XS_probe_pm_pel},
+    {"Qv::Probe::pm_post", XS_probe_pm_post},
+    {"Qv::Probe::pm_screen", XS_probe_pm_screen},
+    {"Qv::Probe::pm_beeps", XS_probe_pm_beeps},
+    {"Qv::Probe::pm_accels", XS_probe_pm_accels},
+    {"Qv::Probe::bell", XS_probe_bell},
+    {"Qv::Probe::file_watch", XS_probe_file_watch},
+    {"Qv::Probe::file_unwatch", XS_probe_file_unwatch},
+};
+
+extern "C" void ProbeWindowBoot(pTHX) {
+    for (size_t i = 0; i < sizeof windowXSUBs / sizeof windowXSUBs[0]; i++)
+        newXS(windowXSUBs[i].name, windowXSUBs[i].xsub, __FILE__);
 }
