@@ -17,6 +17,7 @@
 #include "qvCallback.h"
 #include "qvVar.h"
 #include "qvWindowInt.h"
+#include "juxInt.h"
 
 /* Every table with its entry count. */
 #define QV_VTABS(X) \

@@ -718,6 +718,10 @@ typedef union _XEvent {
     long pad[24];
 } XEvent;
 
+#ifdef __cplusplus
+static_assert(sizeof(XEvent) == 24 * sizeof(long), "XEvent is 24 longs");
+#endif
+
 typedef int (*XErrorHandler)(Display *display, XErrorEvent *event);
 
 /* ---- the entries of the emulation ---- */

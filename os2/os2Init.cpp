@@ -8,7 +8,6 @@
  * thread's message queue, which also hands the notifier's wait to PM, happens
  * later, before each PM window is made.
  */
-#include <errno.h>
 #include <stdlib.h>
 #include <string.h>
 #include "os2Int.h"
@@ -33,23 +32,6 @@ static const struct {
     {SV_CXDLGFRAME, offsetof(OS2ScreenInfo, dlgFrameWidth)},
     {SV_CYDLGFRAME, offsetof(OS2ScreenInfo, dlgFrameHeight)},
 };
-
-/*
- * Reads a font resolution: a decimal integer above 0, blanks around it
- * allowed.  Returns 1 and stores it, or 0 (nothing stored) for anything else,
- * so that a bad setting leaves the default in place.
- */
-int OS2ReadPixelResolution(const char *text, LONG *resolution) {
-    if (text == NULL) return 0;
-    char *end;
-    errno = 0;
-    long value = strtol(text, &end, 10);
-    if (end == text || errno != 0) return 0;
-    while (*end == ' ' || *end == '\t') end++;
-    if (*end != '\0' || value <= 0 || value > 100000) return 0;
-    *resolution = (LONG)value;
-    return 1;
-}
 
 /* The logical colour table size of the memory presentation space: 0 with
  * the palette manager or without colour table support. */

@@ -215,6 +215,8 @@ extern "C" void QvExtRegister(pTHX) {
     ProbeValueBoot(aTHX);
     void ProbeLoopBoot(pTHX); /* probeLoop.cpp */
     ProbeLoopBoot(aTHX);
+    void ProbeJuxBoot(pTHX); /* probeJux.cpp */
+    ProbeJuxBoot(aTHX);
     void ProbeWindowBoot(pTHX); /* probeWindow.cpp */
     ProbeWindowBoot(aTHX);
 }

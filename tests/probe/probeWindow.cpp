@@ -320,7 +320,7 @@ XS(XS_probe_win_op) {
     QvWindow *win = WinArg(aTHX_ ST(0));
     const char *op = SvPV_nolen(ST(1));
     IV a[6] = {0, 0, 0, 0, 0, 0};
-    for (int i = 2; i < items && i < 8; i++) a[i - 2] = SvOK(ST(i)) ? SvIV(ST(i)) : 0;
+    for (int i = 2; i < items && i < 8; i++) a[i - 2] = looks_like_number(ST(i)) ? SvIV(ST(i)) : 0;
     IV result = 0;
     if (!strcmp(op, "destroy")) Qv_DestroyWindow(win);
     else if (!strcmp(op, "map")) Qv_MapWindow(win);
