@@ -45,7 +45,8 @@ static size_t NumberLength(const char *text) {
 
 /*
  * Splits a distance into its number and its millimetres per unit (0 for
- * pixels).  Returns 0, or 1 with "bad screen distance" in the result.
+ * pixels).  Returns 0, or 1 with "bad screen distance" in the result when
+ * there is an interpreter.
  */
 static int ParseDistance(LangInterp *interp, const char *string, double *valuePtr, double *unitPtr) {
     const char *p = string;
@@ -70,7 +71,7 @@ static int ParseDistance(LangInterp *interp, const char *string, double *valuePt
     }
     return ZEL_OK;
 bad:
-    Zel_AppendToResult(interp, "bad screen distance \"", string, "\"", NULL);
+    if (interp != NULL) Zel_AppendToResult(interp, "bad screen distance \"", string, "\"", NULL);
     return ZEL_ERROR;
 }
 

@@ -49,7 +49,8 @@ static const NameKind justifyKind = {justifyRows, "bad justification \"", "\": m
 /*
  * Finds the row that the name is a prefix of, at least as long as the row's
  * shortest prefix.  Returns 0 and stores the row's value, or 1 with the
- * kind's message appended to the result (nothing stored).
+ * kind's message appended to the result when there is an interpreter
+ * (nothing stored).
  */
 static int GetName(LangInterp *interp, const NameKind *kind, const char *name, int *valuePtr) {
     size_t length = strlen(name);
@@ -59,7 +60,7 @@ static int GetName(LangInterp *interp, const NameKind *kind, const char *name, i
             return ZEL_OK;
         }
     }
-    Zel_AppendToResult(interp, kind->badPrefix, name, kind->badSuffix, NULL);
+    if (interp != NULL) Zel_AppendToResult(interp, kind->badPrefix, name, kind->badSuffix, NULL);
     return ZEL_ERROR;
 }
 

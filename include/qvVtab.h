@@ -18,6 +18,7 @@
 #include "qvVar.h"
 #include "qvWindowInt.h"
 #include "juxInt.h"
+#include "qvResource.h"
 
 /* Every table with its entry count. */
 #define QV_VTABS(X) \

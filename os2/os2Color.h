@@ -26,7 +26,7 @@ typedef struct OS2Colormap {
 OS2Colormap *OS2ColormapOf(Colormap colormap);
 int OS2LookupColorName(const char *name, XColor *colorPtr);
 int OS2ParseHexColor(const char *digits, XColor *colorPtr);
-void OS2QueryColors(Colormap colormap, XColor *colors, int count);
+void OS2QueryColors(Display *display, Colormap colormap, XColor *colors, int count);
 HPAL OS2SelectPalette(HPS hps, HWND hwnd, Colormap colormap);
 void OS2ForgetStressedColormap(Display *display, Colormap colormap);
 

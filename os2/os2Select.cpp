@@ -15,6 +15,7 @@
  * thread that did not take it.)
  */
 #include <errno.h>
+#include <poll.h>
 #include <pthread.h>
 #include <semaphore.h>
 #include <stdio.h>
@@ -188,6 +189,27 @@ static int TakeMessage(QMSG *qmsg, const Zel_Time *blockTime) {
     return 1;
 }
 
+/* The selecter looked at the descriptors a while ago, on its own thread; a
+ * handler may have drained one since.  Keeps only what poll() still reports
+ * ready now, so that no handler is told to read from an empty pipe. */
+static void ConfirmReady(ZelFdMasks *masks, int bound) {
+    static const short events[3] = {POLLIN, POLLOUT, POLLPRI};
+    struct pollfd fds[ZEL_FD_LIMIT];
+    int n = 0;
+    for (int fd = 0; fd < bound && fd < ZEL_FD_LIMIT; fd++) {
+        short want = 0;
+        for (int set = 0; set < 3; set++)
+            if (MaskHas(masks->sets[set], fd)) want |= events[set];
+        if (want) fds[n++] = {fd, want, 0};
+    }
+    if (n == 0 || poll(fds, (nfds_t)n, 0) < 0) return;
+    for (int i = 0; i < n; i++)
+        for (int set = 0; set < 3; set++) {
+            short done = (short)(events[set] | (set == 0 ? POLLHUP | POLLERR : set == 1 ? POLLERR : 0));
+            if (MaskHas(masks->sets[set], fds[i].fd) && !(fds[i].revents & done)) MaskClear(masks->sets[set], fds[i].fd);
+        }
+}
+
 /*
  * The notifier's wait over PM: takes at most one PM message and dispatches
  * it; a selecter result leaves its ready descriptors in masks.  Returns 1
@@ -211,6 +233,7 @@ int OS2PMSelect(int bound, ZelFdMasks *masks, const Zel_Time *blockTime) {
         UnlockAnswer();
         if (sel.pipeRead >= 0) MaskClear(masks->sets[0], sel.pipeRead);
         if (sem_post(&sel.handshake) != 0) SelecterFatal("sem_post");
+        ConfirmReady(masks, bound);
     }
     WinDispatchMsg(OS2Screen.hab, &qmsg);
     return 1;

@@ -11,11 +11,22 @@ use Qv;
 use Qv::Probe;
 
 my $DONT_WAIT = Qv::DONT_WAIT();
-my $FILE_EVENTS = Qv::FILE_EVENTS();
 my @log;
 Qv::Probe::log_to(\@log);
 sub threads { my @t = glob('/proc/self/task/*'); scalar @t }
-sub files { [ map { $_->{fd} } grep { $_->{tag} eq 'file' } @log ] }
+# The descriptors whose handler found a byte.
+sub files { [ map { $_->{fd} } grep { $_->{tag} eq 'file' && ($_->{read} // 0) == 1 } @log ] }
+# Runs blocking passes of the loop until cond holds, at most five seconds (a
+# short timer keeps every wait bounded).
+sub run_until {
+    my ($cond) = @_;
+    my $end = time + 5;
+    while (!$cond->() && time < $end) {
+        Qv::after(100, sub { });
+        Qv::DoOneEvent(0);
+    }
+    return $cond->();
+}
 sub new_pipe { pipe(my $r, my $w) or die; $w->autoflush(1); ($r, $w) }
 
 plan skip_all => 'needs /proc/self/task' unless -d '/proc/self/task';
@@ -29,7 +40,7 @@ subtest 'no file handlers: no selecter' => sub {
     my $ran = 0;
     Qv::after(20, sub { $ran++ });
     my $start = time;
-    Qv::DoOneEvent(0) until $ran;
+    run_until(sub { $ran });
     my $took = time - $start;
     ok($took >= 0.015 && $took < 1, 'a timer ends the PM wait') or diag $took;
     is(threads(), $base, 'the selecter thread has not started');
@@ -43,9 +54,8 @@ my ($r2, $w2) = new_pipe();
 subtest 'a pipe wakes the wait' => sub {
     Qv::Probe::file_watch(fileno $r1);
     print $w1 'x';
-    Qv::DoOneEvent(0) until @{ files() };
-    is_deeply(files(), [fileno $r1], 'the readable pipe reaches its handler');
-    is($log[-1]{read}, 1, 'which reads its byte');
+    run_until(sub { @{ files() } });
+    is_deeply(files(), [fileno $r1], 'the readable pipe reaches its handler, which reads its byte');
     is(threads(), $base + 1, 'the first file handler started the selecter');
 };
 
@@ -53,7 +63,7 @@ subtest 'a new handler wakes a blocked selecter' => sub {
     @log = ();
     Qv::Probe::file_watch(fileno $r2);
     print $w2 'y';
-    Qv::DoOneEvent(0) until @{ files() };
+    run_until(sub { @{ files() } });
     is_deeply(files(), [fileno $r2], 'the second descriptor is watched on the next pass');
 };
 
@@ -61,24 +71,28 @@ subtest 'two descriptors ready at once' => sub {
     @log = ();
     print $w1 'a';
     print $w2 'b';
-    Qv::DoOneEvent($FILE_EVENTS) until @{ files() } >= 2;
+    run_until(sub { @{ files() } >= 2 });
     is_deeply([sort { $a <=> $b } @{ files() }], [sort { $a <=> $b } fileno $r1, fileno $r2],
               'both are serviced, one per wait');
     is(threads(), $base + 1, 'by the one selecter');
+    my $passes = 0;
+    run_until(sub { ++$passes > 5 });
+    is(scalar(grep { $_->{tag} eq 'file' && !$_->{read} } @log), 0,
+       'no handler hears of a descriptor it has already drained');
 };
 
 subtest 'input and timers while descriptors are watched' => sub {
     my $ran = 0;
     Qv::after(10, sub { $ran++ });
     my $start = time;
-    Qv::DoOneEvent(0) until $ran;
+    run_until(sub { $ran });
     ok(time - $start < 1, 'a timer still ends the wait');
     Qv::Probe::file_unwatch(fileno $_) for $r1, $r2;
     @log = ();
     print $w1 'z';
     $ran = 0;
     Qv::after(30, sub { $ran++ });
-    Qv::DoOneEvent(0) until $ran;
+    run_until(sub { $ran });
     is_deeply(files(), [], 'a deleted handler is no longer served');
 };
 

@@ -305,6 +305,16 @@ subtest 'Synchronize, and the main window\'s end' => sub {
     like($@, qr/^Usage: Qv::MainWindow::Synchronize\(win,flag = True\)/, 'Synchronize checks its arguments');
 };
 
+subtest 'deleting a widget\'s command' => sub {
+    my $i3 = Qv::Probe::new_interp();
+    my $widget = Qv::Probe::new_widget($i3, '.dw');
+    my $deleted = Qv::Probe::delete_count();
+    Qv::Probe::delete_widget($widget);
+    is(Qv::Probe::delete_count(), $deleted + 1, 'the delete procedure ran once');
+    eval { $widget->echo };
+    like($@, qr/^\.dw has been deleted/, 'a method call then says the widget has been deleted');
+};
+
 subtest 'entries that cannot work here' => sub {
     eval { Qv::Probe::not_implemented() };
     like($@, qr/Zel_Panic/, 'stop with a panic');

@@ -219,4 +219,6 @@ extern "C" void QvExtRegister(pTHX) {
     ProbeJuxBoot(aTHX);
     void ProbeWindowBoot(pTHX); /* probeWindow.cpp */
     ProbeWindowBoot(aTHX);
+    void ProbeResourceBoot(pTHX); /* probeResource.cpp */
+    ProbeResourceBoot(aTHX);
 }

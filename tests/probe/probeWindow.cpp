@@ -7,6 +7,8 @@
  * keys, focus, window state) that the probe reaches directly, since it is
  * test-only.  Windows travel to Perl as the integer address of their record.
  */
+#include <fcntl.h>
+#include <unistd.h>
 #include "langInt.h"
 #include "qvWindowInt.h"
 #include "../../os2/os2Int.h"
@@ -674,6 +676,7 @@ XS(XS_probe_bell) {
 XS(XS_probe_file_watch) {
     ARGS(1, "file_watch(fd)");
     int fd = (int)SvIV(ST(0));
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); /* a ready report may be stale by the time it is read */
     Zel_CreateFileHandler(fd, ZEL_READABLE, ProbeFileProc, (void *)(IV)fd);
     XSRETURN_EMPTY;
 }
@@ -684,10 +687,19 @@ XS(XS_probe_file_unwatch) {
     XSRETURN_EMPTY;
 }
 
+/* delete_widget(widget): the widget's destroy code deleting its command. */
+XS(XS_probe_delete_widget) {
+    ARGS(1, "delete_widget(widget)");
+    LangCommandRecord *rec = LangValueToRecord(ST(0), NULL, LANG_NEED_INTERP);
+    Lang_DeleteWidget(rec->interp, rec);
+    XSRETURN_EMPTY;
+}
+
 static const struct {
     const char *name;
     XSUBADDR_t xsub;
 } windowXSUBs[] = {
+    {"Qv::Probe::delete_widget", XS_probe_delete_widget},
     {"Qv::Probe::log_to", XS_probe_log_to},
     {"Qv::Probe::main_window", XS_probe_main_window},
     {"Qv::Probe::create", XS_probe_create},
