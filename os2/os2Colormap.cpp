@@ -202,7 +202,8 @@ void OS2QueryColors(Display *display, Colormap colormap, XColor *colors, int cou
         ULONG rgb = 0;
         unsigned long pixel = colors[i].pixel;
         if (cmap->palette != 0) {
-            if (pixel < (unsigned long)cmap->size) GpiQueryPaletteInfo(cmap->palette, NULLHANDLE, 0, (ULONG)pixel, 1, &rgb);
+            if (pixel < (unsigned long)cmap->size)
+                GpiQueryPaletteInfo(cmap->palette, NULLHANDLE, 0, (ULONG)pixel, 1, &rgb);
         } else if (trueColor) {
             rgb = (ULONG)pixel & 0xffffff;
         } else {

@@ -6,13 +6,26 @@
 use strict;
 use warnings;
 use Test::More;
+use File::Temp;
 use Qv;
 use Qv::Probe;
 
 my $interp = Qv::Probe::new_interp();
 my $main = Qv::Probe::main_window($interp, undef, 'parse');
 
-sub fails_with { my ($code, $re, $name) = @_; eval { $code->() }; like($@, $re, $name) }
+# A fatal error croaks "Zel_Panic" inside Perl, with its text on stderr.
+sub panics_with {
+    my ($code, $text, $name) = @_;
+    my $file = File::Temp->new;
+    open my $saved, '>&', \*STDERR or die "dup: $!";
+    open STDERR, '>', $file->filename or die "redirect: $!";
+    eval { $code->() };
+    my $error = $@;
+    open STDERR, '>&', $saved or die "restore: $!";
+    open my $fh, '<', $file->filename or die $!;
+    my $said = do { local $/; <$fh> };
+    ok($error =~ /^Zel_Panic/ && index($said, "$text\n") >= 0, $name) or diag("$error / $said");
+}
 
 subtest 'anchor, join, cap and justification names' => sub {
     my $anchors = 'must be n, ne, e, se, s, sw, w, nw, or center';
@@ -45,7 +58,8 @@ subtest 'anchor, join, cap and justification names' => sub {
         }
     }
     my @names = (
-        [anchor => 0 => 'n'], [anchor => 7 => 'nw'], [anchor => 8 => 'center'], [anchor => 9 => 'unknown anchor position'],
+        [anchor => 0 => 'n'], [anchor => 7 => 'nw'], [anchor => 8 => 'center'],
+        [anchor => 9 => 'unknown anchor position'],
         [join => 2 => 'bevel'], [join => 3 => 'unknown join style'],
         [cap => 1 => 'butt'], [cap => 0 => 'unknown cap style'],
         [justify => 2 => 'center'], [justify => -1 => 'unknown justification style'],
@@ -93,8 +107,8 @@ subtest 'state maps' => sub {
     is(Qv::Probe::state_string($map, 3), 'disabled', 'a number gives its name');
     is(Qv::Probe::state_string([5, 'a', 5, 'b', 0], 5), 'a', 'the first row with the number');
     is(Qv::Probe::state_string($map, -1), undef, 'the closing number has no name');
-    fails_with(sub { Qv::Probe::state_num($interp, 'state', [0], 'x') },
-               qr/QvFindStateNum: no choices in lookup table/, 'a map without rows is fatal');
+    panics_with(sub { Qv::Probe::state_num($interp, 'state', [0], 'x') },
+                'QvFindStateNum: no choices in lookup table', 'a map without rows is fatal');
 };
 
 subtest 'scroll arguments' => sub {
@@ -181,21 +195,29 @@ subtest 'colormaps and their references' => sub {
     is_deeply([Qv::Probe::get_colormap($interp, $main, '.none')], [0, 'bad window path name ".none"'],
               'an unknown window');
 
+    my $holder = Qv::Probe::create($interp, $main, '.holder');
+    Qv::Probe::win_op($holder, 'colormap', $a);
+    is_deeply([Qv::Probe::get_colormap($interp, $main, '.holder')], [$a, ''], 'another window\'s colormap');
+    is_deeply([(Qv::Probe::get_visual($interp, $main, '.holder', 1))[2, 3]], [$a, ''],
+              'a -visual path gives that window\'s colormap too');
     Qv::Probe::colormap_ref($main, $a, +1);
     %uses = map { $_->[0] => $_ } Qv::Probe::colormap_uses($main);
-    is($uses{$a}[1], 2, 'preserve adds a reference');
-    Qv::Probe::colormap_ref($main, $a, -1);
+    is($uses{$a}[1], 4, 'each of them and preserve added a reference');
+    Qv::Probe::colormap_ref($main, $a, -1) for 1 .. 3;
+    %uses = map { $_->[0] => $_ } Qv::Probe::colormap_uses($main);
+    is($uses{$a}[1], 1, 'frees drop them one by one');
     Qv::Probe::colormap_ref($main, $a, -1);
     %uses = map { $_->[0] => $_ } Qv::Probe::colormap_uses($main);
     ok(!exists $uses{$a} && exists $uses{$b}, 'the last free unlists and frees it, the other stays');
     Qv::Probe::colormap_ref($main, $b, -1);
     Qv::Probe::colormap_ref($main, 0, -1);
     Qv::Probe::colormap_ref($main, 0, +1);
-    is(scalar(Qv::Probe::colormap_uses($main)), scalar(@before), 'the default colormap is never listed');
-    fails_with(sub { Qv::Probe::colormap_ref($main, 0, -1, 1) }, qr/unknown display passed to Qv_FreeColormap/,
-               'free on an unknown display is fatal');
-    fails_with(sub { Qv::Probe::colormap_ref($main, 0, +1, 1) }, qr/unknown display passed to Qv_PreserveColormap/,
-               'preserve on an unknown display is fatal');
+    my @after = Qv::Probe::colormap_uses($main);
+    is(scalar(@after), scalar(@before), 'the default colormap is never listed');
+    panics_with(sub { Qv::Probe::colormap_ref($main, 0, -1, 1) }, 'unknown display passed to Qv_FreeColormap',
+                'free on an unknown display is fatal');
+    panics_with(sub { Qv::Probe::colormap_ref($main, 0, +1, 1) }, 'unknown display passed to Qv_PreserveColormap',
+                'preserve on an unknown display is fatal');
 };
 
 done_testing();
