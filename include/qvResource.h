@@ -101,6 +101,16 @@ QvColor *QvpGetColorByValue(QvWindow *win, XColor *colorPtr);
 void QvpFreeColor(QvColor *colorPtr);
 int QvpColormapStressed(QvWindow *win, Colormap colormap);
 
+/* ---- reliefs (core/qvRelief.cpp) ---- */
+#define QV_RELIEF_RAISED 1
+#define QV_RELIEF_FLAT 2
+#define QV_RELIEF_SUNKEN 4
+#define QV_RELIEF_GROOVE 8
+#define QV_RELIEF_RIDGE 16
+#define QV_RELIEF_SOLID 32
+int Qv_GetRelief(LangInterp *interp, const char *name, int *reliefPtr);
+const char *Qv_NameOfRelief(int relief);
+
 /* ---- Xlib colour entries of the emulation (os2/os2Color.cpp) ---- */
 Status XParseColor(Display *display, Colormap colormap, const char *spec, XColor *colorPtr);
 Status XAllocColor(Display *display, Colormap colormap, XColor *colorPtr);

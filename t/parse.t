@@ -27,7 +27,7 @@ sub panics_with {
     ok($error =~ /^Zel_Panic/ && index($said, "$text\n") >= 0, $name) or diag("$error / $said");
 }
 
-subtest 'anchor, join, cap and justification names' => sub {
+subtest 'anchor, join, cap, justification and relief names' => sub {
     my $anchors = 'must be n, ne, e, se, s, sw, w, nw, or center';
     my @cases = (
         [anchor => n => 0], [anchor => ne => 1], [anchor => e => 2], [anchor => se => 3], [anchor => s => 4],
@@ -47,6 +47,11 @@ subtest 'anchor, join, cap and justification names' => sub {
         [justify => l => 0], [justify => right => 1], [justify => cent => 2],
         [justify => Left => 'bad justification "Left": must be left, right, or center'],
         [justify => centre => 'bad justification "centre": must be left, right, or center'],
+        [relief => f => 2], [relief => r => 16], [relief => ra => 1], [relief => ri => 16],
+        [relief => s => 32], [relief => su => 4], [relief => gr => 8], [relief => groove => 8],
+        [relief => g => 'bad relief type "g": must be flat, groove, raised, ridge, solid, or sunken'],
+        [relief => '' => 'bad relief type "": must be flat, groove, raised, ridge, solid, or sunken'],
+        [relief => Raised => 'bad relief type "Raised": must be flat, groove, raised, ridge, solid, or sunken'],
     );
     for my $case (@cases) {
         my ($kind, $text, $want) = @$case;
@@ -63,6 +68,7 @@ subtest 'anchor, join, cap and justification names' => sub {
         [join => 2 => 'bevel'], [join => 3 => 'unknown join style'],
         [cap => 1 => 'butt'], [cap => 0 => 'unknown cap style'],
         [justify => 2 => 'center'], [justify => -1 => 'unknown justification style'],
+        [relief => 4 => 'sunken'], [relief => 32 => 'solid'], [relief => 3 => 'unknown relief'],
     );
     is(Qv::Probe::name_of($_->[0], $_->[1]), $_->[2], "$_->[0] $_->[1] prints as $_->[2]") for @names;
     my ($status) = Qv::Probe::parse_name(undef, 'anchor', 'bogus');

@@ -43,7 +43,7 @@ static SV *TakeResult(pTHX_ LangInterp *interp) {
 
 /* The kinds of name, in the order of the switches below (the entries are
  * call-through macros, so they cannot sit in a table of pointers here). */
-static const char *const nameKinds[] = {"anchor", "join", "cap", "justify"};
+static const char *const nameKinds[] = {"anchor", "join", "cap", "justify", "relief"};
 
 static int KindIndex(pTHX_ const char *kind) {
     for (size_t i = 0; i < sizeof nameKinds / sizeof nameKinds[0]; i++)
@@ -59,6 +59,8 @@ static int CallGet(int kind, LangInterp *interp, const char *text, int *value) {
         return Qv_GetJoinStyle(interp, text, value);
     case 2:
         return Qv_GetCapStyle(interp, text, value);
+    case 4:
+        return Qv_GetRelief(interp, text, value);
     default:
         return Qv_GetJustify(interp, text, value);
     }
@@ -72,6 +74,8 @@ static const char *CallName(int kind, int value) {
         return Qv_NameOfJoinStyle(value);
     case 2:
         return Qv_NameOfCapStyle(value);
+    case 4:
+        return Qv_NameOfRelief(value);
     default:
         return Qv_NameOfJustify(value);
     }
