@@ -29,6 +29,7 @@ static HV *NewRecordHash(pTHX_ LangInterp *interp, Zel_CmdProc *proc, void *clie
     r->Zel.deleteProc = deleteProc;
     r->Zel.deleteData = clientData;
     r->interp = (LangInterp *)SvREFCNT_inc_simple_NN((SV *)interp);
+    r->self = hv;
     *rec = r;
     return hv;
 }

@@ -33,20 +33,18 @@ QvWindow *LangWindowToMainWindow(QvWindow *win) {
  */
 void Lang_DeleteWidget(LangInterp *interp, LangCommandRecord *token) {
     dTHX;
-    if (token == NULL || token->qvwin == NULL) return;
+    if (token == NULL || token->qvwin == NULL || token->self == NULL) return;
+    /* the widget is the hash this record hangs on, not whatever entry its
+     * path name holds now (a second widget may have taken the name) */
+    HV *hash = token->self;
     const char *path = token->qvwin->pathName;
-    SV *widget = path ? LangWidgetByPath(interp, path) : &PL_sv_undef;
-    if (SvOK(widget)) SvREFCNT_inc_simple_void_NN(widget);
+    SV *widget = sv_2mortal(newRV_inc((SV *)hash));
     if (sv_isobject(widget)) LangCallMethod(interp, widget, "_Destroyed", 0, 0, "");
     LangClearCommandRecord(interp, token);
-    if (SvOK(widget)) {
-        SV *hash = SvRV(widget);
-        LangCommandRecord *rec = LangRecordOfReferent(aTHX_ hash);
-        if (rec != NULL && rec->interp != interp)
-            Zel_Panic("%s->interp=%p expected %p", path, (void *)rec->interp, (void *)interp);
-        SvREFCNT_dec(hash);
-        SvREFCNT_dec(widget);
-    }
+    if (token->interp != interp)
+        Zel_Panic("%s->interp=%p expected %p", path ? path : "?", (void *)token->interp, (void *)interp);
+    token->self = NULL;
+    SvREFCNT_dec((SV *)hash);
 }
 
 /* The main window died: the display hears one more request, the font

@@ -67,6 +67,8 @@ typedef struct LangCommandRecord {
     QvWindow *qvwin;     /* widgets only */
     Arg image;           /* name of a named object */
     Qv_Font qvfont;      /* core font of a font object, made lazily */
+    struct hv *self;     /* the hash the record hangs on (widgets and named
+                            objects; no reference of its own) */
 } LangCommandRecord;
 
 typedef struct ZelDynString {

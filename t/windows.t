@@ -313,6 +313,13 @@ subtest 'deleting a widget\'s command' => sub {
     is(Qv::Probe::delete_count(), $deleted + 1, 'the delete procedure ran once');
     eval { $widget->echo };
     like($@, qr/^\.dw has been deleted/, 'a method call then says the widget has been deleted');
+
+    my $first = Qv::Probe::new_widget($i3, '.same');
+    my $second = Qv::Probe::new_widget($i3, '.same');
+    Qv::Probe::delete_widget($first);
+    is_deeply([$second->echo], [qw(.same echo)], 'deleting a widget whose name was taken again leaves the new one alone');
+    eval { $first->echo };
+    like($@, qr/^\.same has been deleted/, '... and deletes the old one');
 };
 
 subtest 'entries that cannot work here' => sub {
