@@ -316,8 +316,10 @@ subtest 'deleting a widget\'s command' => sub {
 
     my $first = Qv::Probe::new_widget($i3, '.same');
     my $second = Qv::Probe::new_widget($i3, '.same');
+    my $held = Internals::SvREFCNT(%$second);
     Qv::Probe::delete_widget($first);
-    is_deeply([$second->echo], [qw(.same echo)], 'deleting a widget whose name was taken again leaves the new one alone');
+    is(Internals::SvREFCNT(%$second), $held, 'deleting a widget whose name was taken again leaves the new one alone');
+    is_deeply([$second->echo], [qw(.same echo)], '... working');
     eval { $first->echo };
     like($@, qr/^\.same has been deleted/, '... and deletes the old one');
 };
