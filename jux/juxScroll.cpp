@@ -5,50 +5,9 @@
  * to the widget's scroll command.  Setting the view never clamps; the
  * report does, so a widget may move the view freely and settle it once.
  */
-#include <string.h>
 #include "juxInt.h"
 #include "qvCallback.h"
-
-/* What a scroll request asks for. */
-enum { SCROLL_MOVETO = 1, SCROLL_PAGES = 2, SCROLL_UNITS = 3, SCROLL_ERROR = 4 };
-
-/* Does word abbreviate name (same first character, a prefix of it)? */
-static int Abbreviates(const char *word, const char *name) {
-    return word[0] == name[0] && strncmp(word, name, strlen(word)) == 0;
-}
-
-/* Reads a scroll request from argv[2] on ("moveto fraction" or "scroll
- * number pages|units"; argv[0] and argv[1] are the command and view words,
- * used in the usage message).  Returns SCROLL_MOVETO with *fraction,
- * SCROLL_PAGES or SCROLL_UNITS with *count, or SCROLL_ERROR with the message
- * in the result.  The words and messages are those of Qv_GetScrollInfo,
- * which this stands in for until the core's parsing helpers are built. */
-static int ParseScrollRequest(LangInterp *interp, int argc, Arg *argv, double *fraction, int *count) {
-    const char *word = argc > 2 ? LangValueToString(argv[2]) : "";
-    if (Abbreviates(word, "moveto")) {
-        if (argc != 4) {
-            Zel_AppendToResult(interp, "wrong # args: should be \"", LangValueToString(argv[0]), " ",
-                               LangValueToString(argv[1]), " moveto fraction\"", NULL);
-            return SCROLL_ERROR;
-        }
-        return Zel_ValueGetDouble(interp, argv[3], fraction) == ZEL_OK ? SCROLL_MOVETO : SCROLL_ERROR;
-    }
-    if (Abbreviates(word, "scroll")) {
-        if (argc != 5) {
-            Zel_AppendToResult(interp, "wrong # args: should be \"", LangValueToString(argv[0]), " ",
-                               LangValueToString(argv[1]), " scroll number units|pages\"", NULL);
-            return SCROLL_ERROR;
-        }
-        if (Zel_ValueGetInt(interp, argv[3], count) != ZEL_OK) return SCROLL_ERROR;
-        const char *unit = LangValueToString(argv[4]);
-        if (Abbreviates(unit, "pages")) return SCROLL_PAGES;
-        if (Abbreviates(unit, "units")) return SCROLL_UNITS;
-        Zel_AppendToResult(interp, "bad argument \"", unit, "\": must be units or pages", NULL);
-        return SCROLL_ERROR;
-    }
-    Zel_AppendToResult(interp, "unknown option \"", word, "\": must be moveto or scroll", NULL);
-    return SCROLL_ERROR;
-}
+#include "qvResource.h"
 
 /* Empties the state: no command, the whole of a one-unit total in view. */
 void Jux_ScrollInfoInit(Jux_ScrollInfo *si, int type) {
@@ -89,14 +48,14 @@ void Jux_ScrollInfoFractions(Jux_ScrollInfo *si, double *first, double *last) {
 static void MoveView(Jux_ScrollInfo *si, int request, double fraction, int count) {
     if (si->head.type == JUX_SCROLL_INT) {
         Jux_IntScrollInfo *s = &si->i;
-        if (request == SCROLL_MOVETO) s->offset = (int)(fraction * s->total);
-        if (request == SCROLL_PAGES) s->offset += count * s->window;
-        if (request == SCROLL_UNITS) s->offset += count * s->unit;
+        if (request == QV_SCROLL_MOVETO) s->offset = (int)(fraction * s->total);
+        if (request == QV_SCROLL_PAGES) s->offset += count * s->window;
+        if (request == QV_SCROLL_UNITS) s->offset += count * s->unit;
     } else {
         Jux_RealScrollInfo *s = &si->r;
-        if (request == SCROLL_MOVETO) s->offset = fraction * s->total;
-        if (request == SCROLL_PAGES) s->offset += count * s->window;
-        if (request == SCROLL_UNITS) s->offset += count * s->unit;
+        if (request == QV_SCROLL_MOVETO) s->offset = fraction * s->total;
+        if (request == QV_SCROLL_PAGES) s->offset += count * s->window;
+        if (request == QV_SCROLL_UNITS) s->offset += count * s->unit;
     }
 }
 
@@ -120,8 +79,8 @@ int Jux_ScrollInfoSetView(LangInterp *interp, Jux_ScrollInfo *si, int argc, Arg 
     Zel_ResetResult(interp);
     double fraction = 0.0;
     int count = 0;
-    int request = ParseScrollRequest(interp, argc + 2, argv - 2, &fraction, &count);
-    if (request == SCROLL_ERROR) return ZEL_ERROR;
+    int request = Qv_GetScrollInfo(interp, argc + 2, argv - 2, &fraction, &count);
+    if (request == QV_SCROLL_ERROR) return ZEL_ERROR;
     MoveView(si, request, fraction, count);
     return ZEL_OK;
 }
