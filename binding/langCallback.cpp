@@ -7,6 +7,7 @@
  */
 #include "langInt.h"
 #include "qvCallback.h"
+#include "qvEventObj.h"
 
 LangCallback LangMakeCallback(Arg value) {
     if (!value) return NULL;
@@ -64,25 +65,49 @@ void LangArgFree(Arg value) {
 /* Is sv a reference blessed into the package? */
 static bool IsA(pTHX_ SV *sv, const char *package) { return SvROK(sv) && sv_isa(sv, package); }
 
-/* Pushes the arguments of an array callback from element 1 on. */
-static void PushArrayArgs(pTHX_ AV *av) {
-    dSP;
+/* Pushes the arguments of an array callback from element 1 on; "Qv::Ev"
+ * elements push what they stand for in the event, when there is one.
+ * Returns the status of the first nested callback that failed. */
+static int PushArrayArgs(pTHX_ LangInterp *interp, AV *av, LangEventRecord *event) {
     SSize_t last = av_len(av);
     for (SSize_t i = 1; i <= last; i++) {
         SV **svp = av_fetch(av, i, 0);
         if (svp && SvTAINTED(*svp)) croak("Callback slot %d tainted %" SVf, (int)i, SVfARG(*svp));
+        if (svp && event && IsA(aTHX_ *svp, "Qv::Ev")) {
+            int status = LangPushEventArg(interp, *svp, event);
+            if (status != ZEL_OK) return status;
+            continue;
+        }
+        dSP;
         XPUSHs(svp ? sv_mortalcopy(*svp) : &PL_sv_undef);
+        PUTBACK;
     }
+    return ZEL_OK;
+}
+
+/* Pushes a copy of the event's widget, when there is an event with one. */
+static void PushEventWidget(pTHX_ LangEventRecord *event) {
+    SV *widget = event ? LangEventRecordWidget(event) : NULL;
+    if (!widget) return;
+    dSP;
+    XPUSHs(sv_mortalcopy(widget));
     PUTBACK;
+}
+
+/* Drops everything pushed since the innermost mark, and the mark. */
+static void DropToMark(pTHX) {
+    PL_stack_sp = PL_stack_base + POPMARK;
 }
 
 /*
  * Pushes a mark and the callback's arguments and leaves the code to call in
  * *cb.  With an interpreter, a value that is no callback fails with status 1.
- * (Event-computed arguments come with the event objects: without an event
- * every argument is pushed as it stands.)
+ * With an event record, the event's widget goes first (unless the code is
+ * an object, which is then the invocant) and "Qv::Ev" arguments are computed
+ * from the event; a failing nested callback ends the push with its status,
+ * leaving the stack as it was.
  */
-int LangPushCallback(LangInterp *interp, Arg *cb, LangEventRecord *) {
+int LangPushCallback(LangInterp *interp, Arg *cb, LangEventRecord *event) {
     dTHX;
     SV *sv = *cb;
     if (SvTAINTED(sv)) croak("Tainted callback %" SVf, SVfARG(sv));
@@ -104,7 +129,15 @@ int LangPushCallback(LangInterp *interp, Arg *cb, LangEventRecord *) {
     dSP;
     PUSHMARK(SP);
     PUTBACK;
-    if (SvTYPE(sv) == SVt_PVAV) PushArrayArgs(aTHX_ (AV *)sv);
+    if (SvTYPE(sv) == SVt_PVAV) {
+        if (!sv_isobject(code)) PushEventWidget(aTHX_ event);
+        int status = PushArrayArgs(aTHX_ interp, (AV *)sv, event);
+        if (status != ZEL_OK) {
+            DropToMark(aTHX);
+            return status;
+        }
+    } else
+        PushEventWidget(aTHX_ event);
     *cb = code;
     return ZEL_OK;
 }

@@ -7,6 +7,7 @@
 #include "langInt.h"
 #include "qvCallback.h"
 #include "qvWindowInt.h"
+#include "qvGlue.h"
 
 /* The widget value of a window: the entry under its path name in its
  * application's interpreter (which goes to *interpOut), or undef. */
@@ -53,8 +54,7 @@ void Lang_DeleteWidget(LangInterp *interp, LangCommandRecord *token) {
 void Lang_DeadMainWindow(LangInterp *interp, QvWindow *win) {
     dTHX;
     if (win != NULL && win->display != NULL) win->display->request++;
-    HV *fonts = LangFindHashSlot(interp, 0, LANG_FONTS_KEY);
-    if (fonts != NULL) hv_clear(fonts);
+    LangFreeFontObjects(interp);
     sv_unmagic((SV *)interp, PERL_MAGIC_ext);
     LangInterpRelease(interp);
 }

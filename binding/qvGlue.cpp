@@ -62,7 +62,7 @@ static const QvXSUBRow QvXSUB[] = {
     {"form", XStoGeometryCommand, NULL, NULL},
     {"itemstyle", XStoObjectCommand, NULL, NULL},
     {"winfo", XStoWindowCommand, NULL, NULL},
-    {"font", XStoFontCommand, NULL, NULL},
+    {"font", XStoFontCommand, Qv_FontCmd, NULL},
     {"wm", XStoWindowCommand, NULL, NULL},
     {"grab", XStoWindowCommand, NULL, NULL},
     {"focus", XStoWindowCommand, NULL, NULL},
@@ -121,14 +121,14 @@ static const struct {
     const char *name;
     XSUBADDR_t xsub;
 } specialXSUBs[] = {
-    {"Qv::Widget::BindClientMessage", NULL},
+    {"Qv::Widget::BindClientMessage", XS_Qv__Widget_BindClientMessage},
     {"Qv::Widget::PassEvent", NULL},
     {"Qv::Widget::SelectionGet", NULL},
     {"Qv::MainWindow::Create", NULL},
     {"Qv::Callback::Call", XS_Qv__Callback_Call},
     {"Qv::DoWhenIdle", XS_Qv_DoWhenIdle},
-    {"Qv::CreateGenericHandler", NULL},
-    {"Qv::Widget::ManageGeometry", NULL},
+    {"Qv::CreateGenericHandler", XS_Qv_CreateGenericHandler},
+    {"Qv::Widget::ManageGeometry", XS_Qv__Widget_ManageGeometry},
     {"Qv::Interp::DESTROY", XS_Qv__Interp_DESTROY},
 };
 

@@ -9,11 +9,20 @@
 XS(XS_Qv__Interp_DESTROY);
 XS(XS_Qv__Callback_Call);
 XS(XS_Qv_DoWhenIdle);
+XS(XS_Qv_CreateGenericHandler);
+XS(XS_Qv__Widget_BindClientMessage);
+XS(XS_Qv__Widget_ManageGeometry);
+XS(XS_XEvent_Info);
+XS(XS_XEvent_DESTROY);
 
 void LangPublishTable(const char *name, const void *table, int size);
 void LangInstallGlue(pTHX);
 
 XS(XS_Qv__MainWindow_Count);
 XS(XS_Qv__MainWindow_Synchronize);
+
+XS(XS_Qv__Font_DESTROY);
+XS(XS_Qv__Font_PostscriptFontName);
+void LangFreeFontObjects(LangInterp *interp);
 
 #endif

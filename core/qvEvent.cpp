@@ -5,7 +5,8 @@
  * display, so motion collapses to its latest position and exposures overtake
  * it).  When the loop services one, the restrict procedure may hold it back;
  * otherwise Qv_HandleEvent dispatches it: generic handlers first, then the
- * window's event handlers by mask.
+ * window's event handlers by mask; client messages other than the window
+ * manager's protocol messages go to the Perl callbacks of the window.
  *
  * Handlers may run nested loops, delete handlers and destroy windows; the
  * chain of dispatch-in-progress records and the delete flag of generic
@@ -13,6 +14,8 @@
  */
 #include <string.h>
 #include "qvWindowInt.h"
+#include "qvAtom.h"
+#include "qvEventObj.h"
 
 struct QvEventHandler {
     unsigned long mask;
@@ -203,6 +206,13 @@ static void CallHandlers(InProgress *ip, unsigned long mask) {
     }
 }
 
+/* Is the ClientMessage one of the window manager's protocol messages?
+ * Those belong to the window manager, not to the Perl callbacks. */
+static int IsProtocolMessage(QvWindow *win, XEvent *eventPtr) {
+    Atom type = eventPtr->xclient.message_type;
+    return type == Qv_InternAtom(win, "WM_PROTOCOLS") || type == Qv_InternAtom(win, "_MOTIF_WM_MESSAGES");
+}
+
 /*
  * Dispatches one event now: generic handlers, then the handlers of the
  * event's window by mask.  Events for windows the toolkit does not know are
@@ -243,7 +253,10 @@ void Qv_HandleEvent(XEvent *eventPtr) {
     ip.nextHandler = NULL;
     ip.nextPtr = pendingPtr;
     pendingPtr = &ip;
-    if (mask != 0) CallHandlers(&ip, mask);
+    if (mask != 0)
+        CallHandlers(&ip, mask);
+    else if (eventPtr->type == ClientMessage && interp != NULL && !IsProtocolMessage(win, eventPtr))
+        LangClientMessage(interp, win, eventPtr);
     pendingPtr = ip.nextPtr;
     if (interp != NULL) Zel_Release(interp);
 }

@@ -19,6 +19,12 @@
 #include "qvWindowInt.h"
 #include "juxInt.h"
 #include "qvResource.h"
+#include "qvKeysym.h"
+#include "qvAtom.h"
+#include "qvEventObj.h"
+#include "qvLangFile.h"
+#include "qvGC.h"
+#include "qvFont.h"
 
 /* Every table with its entry count. */
 #define QV_VTABS(X) \

@@ -23,6 +23,7 @@ struct QvDisplay {
     Time lastEventTime;
     int bindInfoStale;         /* the modifier information must be recomputed */
     unsigned int modeModMask, metaModMask, altModMask;
+    int lockUsage;             /* how Lock is read: ignored, Caps Lock, Shift Lock */
     int numModKeyCodes;
     KeyCode *modKeyCodes;
     void *errorPtr;            /* display error handlers */

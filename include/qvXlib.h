@@ -724,6 +724,218 @@ static_assert(sizeof(XEvent) == 24 * sizeof(long), "XEvent is 24 longs");
 
 typedef int (*XErrorHandler)(Display *display, XErrorEvent *event);
 
+/* ---- graphics contexts, drawing and images ---- */
+#define GXclear 0x0
+#define GXand 0x1
+#define GXandReverse 0x2
+#define GXcopy 0x3
+#define GXandInverted 0x4
+#define GXnoop 0x5
+#define GXxor 0x6
+#define GXor 0x7
+#define GXnor 0x8
+#define GXequiv 0x9
+#define GXinvert 0xa
+#define GXorReverse 0xb
+#define GXcopyInverted 0xc
+#define GXorInverted 0xd
+#define GXnand 0xe
+#define GXset 0xf
+
+#define LineSolid 0
+#define LineOnOffDash 1
+#define LineDoubleDash 2
+#define CapNotLast 0
+#define CapButt 1
+#define CapRound 2
+#define CapProjecting 3
+#define JoinMiter 0
+#define JoinRound 1
+#define JoinBevel 2
+#define FillSolid 0
+#define FillTiled 1
+#define FillStippled 2
+#define FillOpaqueStippled 3
+#define EvenOddRule 0
+#define WindingRule 1
+#define ArcChord 0
+#define ArcPieSlice 1
+#define ClipByChildren 0
+#define IncludeInferiors 1
+#define CoordModeOrigin 0
+#define CoordModePrevious 1
+#define Complex 0
+#define Nonconvex 1
+#define Convex 2
+#define XYBitmap 0
+#define XYPixmap 1
+#define ZPixmap 2
+#define LSBFirst 0
+#define MSBFirst 1
+#define RectangleOut 0
+#define RectangleIn 1
+#define RectanglePart 2
+
+#define GCFunction (1L << 0)
+#define GCPlaneMask (1L << 1)
+#define GCForeground (1L << 2)
+#define GCBackground (1L << 3)
+#define GCLineWidth (1L << 4)
+#define GCLineStyle (1L << 5)
+#define GCCapStyle (1L << 6)
+#define GCJoinStyle (1L << 7)
+#define GCFillStyle (1L << 8)
+#define GCFillRule (1L << 9)
+#define GCTile (1L << 10)
+#define GCStipple (1L << 11)
+#define GCTileStipXOrigin (1L << 12)
+#define GCTileStipYOrigin (1L << 13)
+#define GCFont (1L << 14)
+#define GCSubwindowMode (1L << 15)
+#define GCGraphicsExposures (1L << 16)
+#define GCClipXOrigin (1L << 17)
+#define GCClipYOrigin (1L << 18)
+#define GCClipMask (1L << 19)
+#define GCDashOffset (1L << 20)
+#define GCDashList (1L << 21)
+#define GCArcMode (1L << 22)
+
+/* A GC is the address of its value record: there is no server side. */
+struct _XGC {
+    int function;
+    unsigned long plane_mask;
+    unsigned long foreground;
+    unsigned long background;
+    int line_width;
+    int line_style;
+    int cap_style;
+    int join_style;
+    int fill_style;
+    int fill_rule;
+    int arc_mode;
+    Pixmap tile;
+    Pixmap stipple;
+    int ts_x_origin;
+    int ts_y_origin;
+    Font font;
+    int subwindow_mode;
+    Bool graphics_exposures;
+    int clip_x_origin;
+    int clip_y_origin;
+    Pixmap clip_mask;
+    int dash_offset;
+    char dashes;
+};
+typedef struct _XGC XGCValues;
+
+typedef struct {
+    short x, y;
+} XPoint;
+
+typedef struct {
+    short x, y;
+    unsigned short width, height;
+} XRectangle;
+
+typedef struct {
+    short x1, y1, x2, y2;
+} XSegment;
+
+struct _XImage {
+    int width, height;
+    int xoffset;
+    int format;           /* XYBitmap, XYPixmap, ZPixmap */
+    char *data;
+    int byte_order;       /* LSBFirst, MSBFirst */
+    int bitmap_unit;
+    int bitmap_bit_order; /* LSBFirst, MSBFirst */
+    int bitmap_pad;
+    int depth;
+    int bytes_per_line;
+    int bits_per_pixel;
+    unsigned long red_mask, green_mask, blue_mask;
+    XPointer obdata;
+    struct {
+        struct _XImage *(*create_image)(Display *, Visual *, unsigned int, int, int, char *, unsigned int,
+                                        unsigned int, int, int);
+        int (*destroy_image)(struct _XImage *);
+        unsigned long (*get_pixel)(struct _XImage *, int, int);
+        int (*put_pixel)(struct _XImage *, int, int, unsigned long);
+        struct _XImage *(*sub_image)(struct _XImage *, int, int, unsigned int, unsigned int);
+        int (*add_pixel)(struct _XImage *, long);
+    } f;
+};
+
+/* graphics contexts */
+GC XCreateGC(Display *display, Drawable d, unsigned long mask, XGCValues *values);
+int XFreeGC(Display *display, GC gc);
+int XSetForeground(Display *display, GC gc, unsigned long pixel);
+int XSetBackground(Display *display, GC gc, unsigned long pixel);
+int XSetTSOrigin(Display *display, GC gc, int x, int y);
+int XSetClipMask(Display *display, GC gc, Pixmap pixmap);
+int XSetClipOrigin(Display *display, GC gc, int x, int y);
+
+/* drawing */
+int XCopyArea(Display *display, Drawable src, Drawable dst, GC gc, int srcX, int srcY, unsigned int width,
+              unsigned int height, int destX, int destY);
+int XCopyPlane(Display *display, Drawable src, Drawable dst, GC gc, int srcX, int srcY, unsigned int width,
+               unsigned int height, int destX, int destY, unsigned long plane);
+int XDrawLine(Display *display, Drawable d, GC gc, int x1, int y1, int x2, int y2);
+int XDrawLines(Display *display, Drawable d, GC gc, XPoint *points, int count, int mode);
+int XDrawPoints(Display *display, Drawable d, GC gc, XPoint *points, int count, int mode);
+int XDrawRectangle(Display *display, Drawable d, GC gc, int x, int y, unsigned int width, unsigned int height);
+int XDrawArc(Display *display, Drawable d, GC gc, int x, int y, unsigned int width, unsigned int height,
+             int angle1, int angle2);
+int XFillArc(Display *display, Drawable d, GC gc, int x, int y, unsigned int width, unsigned int height,
+             int angle1, int angle2);
+int XFillPolygon(Display *display, Drawable d, GC gc, XPoint *points, int count, int shape, int mode);
+int XFillRectangle(Display *display, Drawable d, GC gc, int x, int y, unsigned int width, unsigned int height);
+int XFillRectangles(Display *display, Drawable d, GC gc, XRectangle *rectangles, int count);
+
+/* pixmaps and images */
+Pixmap XCreateBitmapFromData(Display *display, Drawable d, const char *data, unsigned int width,
+                             unsigned int height);
+XImage *XCreateImage(Display *display, Visual *visual, unsigned int depth, int format, int offset, char *data,
+                     unsigned int width, unsigned int height, int bitmapPad, int bytesPerLine);
+
+/* ---- fonts ---- */
+typedef struct {
+    short lbearing, rbearing, width, ascent, descent;
+    unsigned short attributes;
+} XCharStruct;
+
+typedef struct {
+    Atom name;
+    unsigned long card32;
+} XFontProp;
+
+typedef struct {
+    XExtData *ext_data;
+    Font fid;
+    unsigned direction;
+    unsigned min_char_or_byte2, max_char_or_byte2;
+    unsigned min_byte1, max_byte1;
+    Bool all_chars_exist;
+    unsigned default_char;
+    int n_properties;
+    XFontProp *properties;
+    XCharStruct min_bounds, max_bounds;
+    XCharStruct *per_char; /* NULL for fixed-pitch fonts */
+    int ascent, descent;
+} XFontStruct;
+
+/* the font emulation */
+Font XLoadFont(Display *display, const char *name);
+XFontStruct *XQueryFont(Display *display, XID fontId);
+XFontStruct *XLoadQueryFont(Display *display, const char *name);
+int XFreeFont(Display *display, XFontStruct *fontStruct);
+int XTextWidth(XFontStruct *fontStruct, const char *text, int count);
+int XTextExtents(XFontStruct *fontStruct, const char *text, int count, int *direction, int *ascent,
+                 int *descent, XCharStruct *overall);
+Bool XGetFontProperty(XFontStruct *fontStruct, Atom atom, unsigned long *value);
+char **XListFonts(Display *display, const char *pattern, int maxNames, int *count);
+int XFreeFontNames(char **names);
+
 /* ---- the entries of the emulation ---- */
 
 /* display, visuals, atoms, memory */

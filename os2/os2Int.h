@@ -78,6 +78,7 @@ void OS2EnterWindowHandle(HWND hwnd, OS2Drawable *drawable);
 MRESULT EXPENTRY OS2ChildWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 void OS2TranslateMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 unsigned int OS2ModifierState(ULONG msg, USHORT keyFlags, MPARAM mp1, MPARAM mp2);
+unsigned int OS2KeyCode(USHORT flags, USHORT ch, USHORT vk);
 void OS2InitHandleTable(void);
 
 /* ---- waiting ---- */

@@ -1,8 +1,9 @@
 /*
  * Translation of PM messages into X events for the event core: focus
- * changes, paints, pointer motion, buttons and keys.  Each event carries the
- * display's request counter as its serial and is queued for the toolkit; the
- * bindings run later, when the loop services the queue.
+ * changes, paints, pointer motion, buttons, keys and the close request
+ * (a ClientMessage WM_PROTOCOLS / WM_DELETE_WINDOW).  Each event carries
+ * the display's request counter as its serial and is queued for the
+ * toolkit; the bindings run later, when the loop services the queue.
  *
  * Pointer positions flip against one less than the height, since PM's y
  * counts pixel rows from the bottom and X's from the top: the top-left pixel
@@ -12,6 +13,7 @@
  */
 #include <string.h>
 #include "os2Int.h"
+#include "qvAtom.h"
 
 /* A PM key event carries at most this many characters. */
 #define KEY_CHARS_PER_EVENT ((int)sizeof(((XKeyEvent *)0)->keyChars))
@@ -122,10 +124,7 @@ static void QueueKeyEvent(XEvent *event, MPARAM mp1, MPARAM mp2) {
         int c = ch & 0xff;
         if (c >= 1 && c <= 31 && (flags & KC_CTRL)) ch = (USHORT)(c + ((flags & KC_SHIFT) ? 0x40 : 0x60));
     }
-    if (flags & KC_VIRTUALKEY)
-        key->keycode = (vk == VK_BACKTAB && (flags & KC_SHIFT)) ? VK_TAB : vk;
-    else
-        key->keycode = 0x100 | (ch & 0xff);
+    key->keycode = OS2KeyCode(flags, ch, vk);
     int remaining = (flags & KC_CHAR) ? repeat : 0;
     do {
         int count = remaining < KEY_CHARS_PER_EVENT ? remaining : KEY_CHARS_PER_EVENT;
@@ -196,8 +195,14 @@ void OS2TranslateMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         InputFields(&event.xkey, own, pmHandle, msg, SHORT1FROMMP(mp1), mp1, mp2);
         QueueKeyEvent(&event, mp1, mp2);
         return;
+    case WM_CLOSE:
+        event.type = ClientMessage;
+        event.xclient.message_type = Qv_InternAtom(win, "WM_PROTOCOLS");
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = (long)Qv_InternAtom(win, "WM_DELETE_WINDOW");
+        break;
     default:
-        return; /* the close request and clipboard loss need the atom table */
+        return; /* clipboard loss belongs to the clipboard's owner */
     }
     Qv_QueueWindowEvent(&event, ZEL_QUEUE_TAIL);
 }

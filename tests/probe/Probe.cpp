@@ -221,4 +221,10 @@ extern "C" void QvExtRegister(pTHX) {
     ProbeWindowBoot(aTHX);
     void ProbeResourceBoot(pTHX); /* probeResource.cpp */
     ProbeResourceBoot(aTHX);
+    void ProbeEventBoot(pTHX); /* probeEvent.cpp */
+    ProbeEventBoot(aTHX);
+    void ProbeDrawBoot(pTHX); /* probeDraw.cpp */
+    ProbeDrawBoot(aTHX);
+    void ProbeFontBoot(pTHX); /* probeFont.cpp */
+    ProbeFontBoot(aTHX);
 }

@@ -1,0 +1,500 @@
+/*
+ * Events handed to Perl.  An event object is a reference blessed "XEvent"
+ * to a read-only string holding a LangEventRecord: a copy of the event with
+ * its keysym, interpreter, window and widget.  The raw pointers in those
+ * bytes are never trusted: a record's window counts only while the event's
+ * display still maps the event's window id to it, and its interpreter and
+ * widget are read from that live window, so a kept event object never
+ * reaches freed memory.
+ *
+ * This unit also holds the action of bindings made from Perl, the delivery
+ * of client messages to per-widget callbacks, generic handlers written in
+ * Perl and geometry management by Perl code; during each such callback
+ * $Qv::widget holds the widget and $Qv::event the event object.
+ */
+#include "langInt.h"
+#include "qvCallback.h"
+#include "qvEventObj.h"
+#include "qvAtom.h"
+
+#define XEVENT_KEY "_XEvent_"
+#define CLIENT_MESSAGE_KEY "_ClientMessage_"
+#define MANAGE_GEOMETRY_KEY "_ManageGeometry_"
+
+/* Room for one field's text; longer texts are cut. */
+#define FIELD_BUFFER_SIZE 256
+
+/* ---- event records and objects ---- */
+
+/* The record's window while it is alive, else NULL. */
+static QvWindow *LiveWindow(const LangEventRecord *rec) {
+    Display *display = rec->event.xany.display;
+    if (rec->win == NULL || display == NULL || QvGetDisplay(display) == NULL) return NULL;
+    return Qv_IdToWindow(display, rec->event.xany.window) == rec->win ? rec->win : NULL;
+}
+
+/* The record's interpreter while its window is alive and still belongs to
+ * it, else NULL. */
+static LangInterp *LiveInterp(const LangEventRecord *rec) {
+    QvWindow *win = LiveWindow(rec);
+    if (win == NULL || win->mainPtr == NULL || win->mainPtr->interp != rec->interp) return NULL;
+    return rec->interp;
+}
+
+/* The widget of the record's live window, or NULL. */
+static SV *EventWidget(pTHX_ const LangEventRecord *rec) {
+    if (rec == NULL || LiveInterp(rec) == NULL) return NULL;
+    SV *widget = LangWindowToWidget(rec->win, NULL);
+    return SvOK(widget) ? widget : NULL;
+}
+
+/*
+ * A new mortal event object for the event, with keysym, interpreter and
+ * window; *recOut points at its (read-only) record.
+ */
+static SV *NewEventObject(pTHX_ XEvent *eventPtr, KeySym keysym, LangInterp *interp, QvWindow *win,
+                          LangEventRecord **recOut) {
+    LangEventRecord rec;
+    memset(&rec, 0, sizeof rec);
+    rec.event = *eventPtr;
+    rec.keysym = keysym;
+    rec.interp = interp;
+    rec.win = win;
+    SV *widget = LangWindowToWidget(win, NULL);
+    rec.widget = SvOK(widget) ? widget : NULL;
+    SV *bytes = newSVpvn((const char *)&rec, sizeof rec);
+    SV *ref = sv_2mortal(newRV_noinc(bytes));
+    sv_bless(ref, gv_stashpv("XEvent", GV_ADD));
+    SvREADONLY_on(bytes);
+    *recOut = (LangEventRecord *)SvPVX(bytes);
+    return ref;
+}
+
+/* The record of an event object; croaks "obj is not an XEvent" for
+ * anything else. */
+LangEventRecord *LangValueToXEvent(Arg value) {
+    dTHX;
+    if (value && sv_isobject(value)) {
+        SV *bytes = SvRV(value);
+        if (SvPOK(bytes) && SvCUR(bytes) == sizeof(LangEventRecord)) return (LangEventRecord *)SvPVX(bytes);
+    }
+    croak("obj is not an XEvent");
+}
+
+/* Stores the event object as the widget's most recent one. */
+static void RememberEvent(pTHX_ SV *widget, SV *eventObj) {
+    if (widget == NULL || !SvROK(widget) || SvTYPE(SvRV(widget)) != SVt_PVHV) return;
+    (void)hv_stores((HV *)SvRV(widget), XEVENT_KEY, newSVsv(eventObj));
+}
+
+/* ---- fields ---- */
+
+/* A mortal reference to a number blessed into the package. */
+static SV *BlessedNumber(pTHX_ IV number, const char *package) {
+    SV *ref = sv_2mortal(newRV_noinc(newSViv(number)));
+    sv_bless(ref, gv_stashpv(package, GV_ADD));
+    return ref;
+}
+
+/* A window field: the widget of a path name, else a "Window" reference to
+ * a non-zero id, else undef. */
+static SV *WindowValue(pTHX_ const LangEventRecord *rec, const char *text, long id) {
+    LangInterp *interp = LiveInterp(rec);
+    if (text != NULL && text[0] == '.' && interp != NULL) {
+        SV *widget = LangWidgetByPath(interp, text);
+        if (SvROK(widget)) return sv_mortalcopy(widget);
+    }
+    return id != 0 ? BlessedNumber(aTHX_ (IV)id, "Window") : &PL_sv_undef;
+}
+
+/* A text, a number, or both as one value. */
+static SV *PlainValue(pTHX_ const char *text, long number, int isNum) {
+    if (text == NULL) return isNum ? sv_2mortal(newSViv((IV)number)) : &PL_sv_undef;
+    SV *sv = sv_2mortal(newSVpv(text, 0));
+    if (isNum) {
+        SvUPGRADE(sv, SVt_PVIV);
+        SvIV_set(sv, (IV)number);
+        SvIOK_on(sv);
+    }
+    return sv;
+}
+
+/*
+ * One field of an event object as a (mortal) Perl value: "@" or a text
+ * beginning "xy" gives "@x,y"; otherwise the first letter names the field.
+ * Without a record, undef.
+ */
+Arg LangXEventField(LangEventRecord *rec, const char *field) {
+    dTHX;
+    if (rec == NULL) return &PL_sv_undef;
+    QvWindow *win = LiveWindow(rec);
+    XEvent *e = &rec->event;
+    if (field[0] == '@' || strncmp(field, "xy", 2) == 0) {
+        long x, y;
+        int isNum, kind;
+        char buffer[FIELD_BUFFER_SIZE];
+        Qv_EventInfo('x', win, e, rec->keysym, &x, &isNum, &kind, sizeof buffer, buffer);
+        Qv_EventInfo('y', win, e, rec->keysym, &y, &isNum, &kind, sizeof buffer, buffer);
+        return sv_2mortal(newSVpvf("@%ld,%ld", x, y));
+    }
+    long number = 0;
+    int isNum = 0, kind = QV_FIELD_TEXT;
+    char buffer[FIELD_BUFFER_SIZE];
+    const char *text = Qv_EventInfo(field[0], win, e, rec->keysym, &number, &isNum, &kind, sizeof buffer, buffer);
+    switch (kind) {
+    case QV_FIELD_WINDOW: return WindowValue(aTHX_ rec, text, number);
+    case QV_FIELD_DISPLAY: return BlessedNumber(aTHX_ PTR2IV(e->xany.display), "DisplayPtr");
+    case QV_FIELD_BYTES: return sv_2mortal(newSVpvn(text, (STRLEN)number));
+    default: return PlainValue(aTHX_ text, number, isNum);
+    }
+}
+
+/* Appends a field's text to the string. */
+static void AppendFieldText(pTHX_ SV *target, LangEventRecord *rec, char letter) {
+    char field[2] = {letter, '\0'};
+    SV *value = LangXEventField(rec, field);
+    if (SvOK(value)) sv_catsv(target, value);
+}
+
+/* A text with each %-letter replaced by that field's text; a "%" at the
+ * very end is dropped. */
+static SV *SubstituteFields(pTHX_ const char *text, STRLEN length, LangEventRecord *rec) {
+    SV *result = sv_2mortal(newSVpvs(""));
+    for (STRLEN i = 0; i < length; i++) {
+        if (text[i] != '%') {
+            sv_catpvn(result, text + i, 1);
+            continue;
+        }
+        if (i + 1 < length) AppendFieldText(aTHX_ result, rec, text[++i]);
+    }
+    return result;
+}
+
+/*
+ * Pushes the value that a "Qv::Ev" argument stands for: a field, a text
+ * with fields substituted, undef, or the results of a nested callback (run
+ * in list context under eval; its failure status is returned).
+ */
+int LangPushEventArg(LangInterp *interp, Arg ev, LangEventRecord *rec) {
+    dTHX;
+    SV *referent = SvRV(ev);
+    if (SvTYPE(referent) == SVt_PVAV) {
+        SV *code = ev;
+        int status = LangPushCallback(interp, &code, rec);
+        if (status != ZEL_OK) return status;
+        LangCallPerl(code, G_LIST | G_EVAL);
+        return interp ? LangEvalStatus(interp) : (SvTRUE(ERRSV) ? ZEL_ERROR : ZEL_OK);
+    }
+    SV *value;
+    if (!SvOK(referent))
+        value = &PL_sv_undef;
+    else if (SvPOK(referent) && SvCUR(referent) == 1)
+        value = LangXEventField(rec, SvPVX(referent));
+    else if (SvPOK(referent))
+        value = SubstituteFields(aTHX_ SvPVX(referent), SvCUR(referent), rec);
+    else {
+        SV *pair[2] = {ev, referent};
+        LangDumpVec("Ev", 1, &pair[0]);
+        LangDumpVec("  ", 1, &pair[1]);
+        warn("Unexpected type %ld %s", (long)SvTYPE(referent), LangValueToString(referent));
+        value = sv_mortalcopy(ev);
+    }
+    dSP;
+    XPUSHs(value);
+    PUTBACK;
+    return ZEL_OK;
+}
+
+/* The widget an event record pushes first, or NULL. */
+Arg LangEventRecordWidget(LangEventRecord *rec) {
+    dTHX;
+    return EventWidget(aTHX_ rec);
+}
+
+/* ---- bindings ---- */
+
+/*
+ * The action of bindings made from Perl: calls the callback (client data)
+ * with the widget first and "Qv::Ev" arguments from the event, under eval,
+ * with $Qv::widget and $Qv::event set.  Returns 0, 1 (error in the result),
+ * 3 (break) or 4 (continue); 0 without doing anything for events of windows
+ * that are gone.
+ */
+int LangEventCallback(void *clientData, LangInterp *interp, XEvent *eventPtr, QvWindow *win, KeySym keysym) {
+    dTHX;
+    QvWindow *eventWin = Qv_EventWindow(eventPtr);
+    Zel_ResetResult(interp);
+    Lang_ClearErrorInfo(interp);
+    if (eventWin == NULL || win == NULL) return ZEL_OK;
+    ENTER;
+    SAVETMPS;
+    LangEventRecord *rec;
+    SV *eventObj = NewEventObject(aTHX_ eventPtr, keysym, interp, win, &rec);
+    SV *widget = LangWindowToWidget(win, NULL);
+    Zel_ResetResult(interp);
+    Lang_ClearErrorInfo(interp);
+    LangLocalizeWidget(widget);
+    LangLocalizeEvent(eventObj);
+    SV *code = (SV *)clientData;
+    int status = LangPushCallback(interp, &code, rec);
+    RememberEvent(aTHX_ widget, eventObj);
+    if (status == ZEL_OK) LangCallPerl(code, G_DISCARD | G_EVAL);
+    FREETMPS;
+    if (status == ZEL_OK) status = LangEvalStatus(interp);
+    LEAVE;
+    return status;
+}
+
+/* ---- client messages ---- */
+
+/* The callback of a widget's client-message table for the atom name, else
+ * for "any"; NULL when there is none. */
+static SV *ClientMessageCallback(pTHX_ SV *widget, const char *name) {
+    if (!SvROK(widget) || SvTYPE(SvRV(widget)) != SVt_PVHV) return NULL;
+    SV **table = hv_fetchs((HV *)SvRV(widget), CLIENT_MESSAGE_KEY, 0);
+    if (table == NULL || !SvROK(*table) || SvTYPE(SvRV(*table)) != SVt_PVHV) return NULL;
+    HV *hv = (HV *)SvRV(*table);
+    SV **cb = hv_fetch(hv, name, (I32)strlen(name), 0);
+    if (cb == NULL) cb = hv_fetchs(hv, "any", 0);
+    return cb != NULL && SvOK(*cb) ? *cb : NULL;
+}
+
+/*
+ * Delivers a ClientMessage to the callback that the window's widget (or,
+ * for a window without one, the main window's widget) has for the message
+ * type; an error becomes a background error "ClientMessage handler".
+ */
+void LangClientMessage(LangInterp *interp, QvWindow *win, XEvent *eventPtr) {
+    dTHX;
+    SV *widget = LangWindowToWidget(win, NULL);
+    if (!SvROK(widget)) widget = LangWindowToWidget(LangWindowToMainWindow(win), NULL);
+    const char *name = Qv_GetAtomName(win, eventPtr->xclient.message_type);
+    SV *cb = ClientMessageCallback(aTHX_ widget, name);
+    if (cb == NULL) return;
+    ENTER;
+    SAVETMPS;
+    LangEventRecord *rec;
+    SV *eventObj = NewEventObject(aTHX_ eventPtr, 0, interp, win, &rec);
+    Zel_ResetResult(interp);
+    Lang_ClearErrorInfo(interp);
+    LangLocalizeWidget(widget);
+    LangLocalizeEvent(eventObj);
+    RememberEvent(aTHX_ widget, eventObj);
+    SV *code = cb;
+    int status = LangPushCallback(interp, &code, rec);
+    if (status == ZEL_OK) {
+        LangCallPerl(code, G_DISCARD | G_EVAL);
+        status = LangEvalStatus(interp);
+    }
+    LangBackgroundStatus(interp, status, "ClientMessage handler");
+    FREETMPS;
+    LEAVE;
+}
+
+/* ---- generic handlers ---- */
+
+typedef struct GenericRecord {
+    LangInterp *interp; /* one reference held */
+    LangCallback callback;
+} GenericRecord;
+
+/* Pops the values a call left and returns the last one as an integer
+ * (0 when none came back or the call failed). */
+static int LastValueAsInt(pTHX_ int count, int status) {
+    dSP;
+    int result = count > 0 && status == ZEL_OK ? (int)SvIV(TOPs) : 0;
+    SP -= count;
+    PUTBACK;
+    return result;
+}
+
+/*
+ * The generic handler installed for Perl: calls the callback with the event
+ * object and the widget (or a "Window" reference) in scalar context; a true
+ * integer result ends the event's dispatch.  An error becomes a background
+ * error "Generic Event" and the event goes on.
+ */
+static int handle_generic(void *clientData, XEvent *eventPtr) {
+    dTHX;
+    GenericRecord *g = (GenericRecord *)clientData;
+    QvWindow *win = Qv_EventWindow(eventPtr);
+    if (win == NULL) return 0;
+    LangInterp *interp = g->interp;
+    ENTER;
+    SAVETMPS;
+    LangEventRecord *rec;
+    SV *eventObj = NewEventObject(aTHX_ eventPtr, 0, interp, win, &rec);
+    LangTaintProper(aTHX_ "handle_generic");
+    Zel_ResetResult(interp);
+    Lang_ClearErrorInfo(interp);
+    SV *widget = LangWindowToWidget(win, NULL);
+    if (SvROK(widget))
+        LangLocalizeWidget(widget);
+    else
+        widget = BlessedNumber(aTHX_ (IV)eventPtr->xany.window, "Window");
+    SV *code = g->callback;
+    int status = LangPushCallback(interp, &code, rec);
+    int result = 0;
+    if (status == ZEL_OK) {
+        LangLocalizeEvent(eventObj);
+        dSP;
+        XPUSHs(sv_mortalcopy(eventObj));
+        XPUSHs(sv_mortalcopy(widget));
+        PUTBACK;
+        int count = LangCallPerl(code, G_SCALAR | G_EVAL);
+        status = LangEvalStatus(interp);
+        result = LastValueAsInt(aTHX_ count, status);
+    }
+    LangBackgroundStatus(interp, status, "Generic Event");
+    FREETMPS;
+    LEAVE;
+    return result;
+}
+
+/* The widget record of an argument with interpreter and window, else a
+ * croak with the message and the argument's text. */
+static LangCommandRecord *WidgetRecord(pTHX_ SV *value, const char *message) {
+    LangCommandRecord *rec = LangValueToRecord(value, NULL, 0);
+    if (rec == NULL || rec->interp == NULL || rec->qvwin == NULL) croak(message, LangValueToString(value));
+    return rec;
+}
+
+/* Qv::CreateGenericHandler(widget, callback): the callback sees every
+ * event first, for the life of the process. */
+XS(XS_Qv_CreateGenericHandler) {
+    dXSARGS;
+    if (items != 2) croak("Usage $w->CreateGenericHandler(callback)");
+    LangCommandRecord *wrec = WidgetRecord(aTHX_ ST(0), "Not a widget %s");
+    GenericRecord *g = (GenericRecord *)Zel_MemAlloc(sizeof(GenericRecord));
+    g->interp = (LangInterp *)SvREFCNT_inc_simple_NN((SV *)wrec->interp);
+    g->callback = LangMakeCallback(ST(1));
+    Qv_CreateGenericHandler(handle_generic, g);
+    XSRETURN_EMPTY;
+}
+
+/* ---- client-message tables ---- */
+
+/* Qv::Widget::BindClientMessage(widget, ?atom?, ?callback?): the table, one
+ * atom's callback, or a new callback for an atom name. */
+XS(XS_Qv__Widget_BindClientMessage) {
+    dXSARGS;
+    if (items < 1) croak("Usage: $w->BindClientMessage(atom,callback)");
+    HV *hash = SvROK(ST(0)) && SvTYPE(SvRV(ST(0))) == SVt_PVHV ? (HV *)SvRV(ST(0)) : NULL;
+    if (hash == NULL) XSRETURN(1);
+    SV **tablep = hv_fetchs(hash, CLIENT_MESSAGE_KEY, items > 2);
+    if (tablep != NULL && items > 2 && !(SvROK(*tablep) && SvTYPE(SvRV(*tablep)) == SVt_PVHV))
+        sv_setsv(*tablep, sv_2mortal(newRV_noinc((SV *)newHV())));
+    HV *table = tablep != NULL && SvROK(*tablep) && SvTYPE(SvRV(*tablep)) == SVt_PVHV ? (HV *)SvRV(*tablep) : NULL;
+    if (table == NULL) XSRETURN(1);
+    if (items == 1) {
+        ST(0) = sv_2mortal(newRV_inc((SV *)table));
+        XSRETURN(1);
+    }
+    STRLEN length;
+    const char *name = SvPV(ST(1), length);
+    if (items == 2) {
+        SV **cb = hv_fetch(table, name, (I32)length, 0);
+        if (cb != NULL) ST(0) = sv_mortalcopy(*cb);
+        XSRETURN(1);
+    }
+    LangCallback cb = LangMakeCallback(ST(2));
+    (void)hv_store(table, name, (I32)length, cb, 0);
+    XSRETURN(1);
+}
+
+/* ---- geometry managed in Perl ---- */
+
+/* Every manager record this unit made: what a "_ManageGeometry_" entry is
+ * checked against before it is used. */
+static Zel_HashTable managerRecords;
+static int managerRecordsReady = 0;
+
+/* Calls the master widget's method with master and slave widgets, without
+ * eval: an error propagates as a Perl exception. */
+static void CallGeometryMethod(void *clientData, QvWindow *slave, const char *method) {
+    dTHX;
+    LangCommandRecord *master = (LangCommandRecord *)clientData;
+    if (master == NULL || master->qvwin == NULL) return;
+    ENTER;
+    SAVETMPS;
+    SV *masterWidget = LangWindowToWidget(master->qvwin, NULL);
+    LangLocalizeWidget(masterWidget);
+    dSP;
+    PUSHMARK(SP);
+    XPUSHs(masterWidget);
+    XPUSHs(LangWindowToWidget(slave, NULL));
+    PUTBACK;
+    call_method(method, G_DISCARD);
+    FREETMPS;
+    LEAVE;
+}
+
+static void LangSlaveGeometryRequest(void *clientData, QvWindow *slave) {
+    CallGeometryMethod(clientData, slave, "SlaveGeometryRequest");
+}
+
+static void LangLostSlave(void *clientData, QvWindow *slave) { CallGeometryMethod(clientData, slave, "LostSlave"); }
+
+/* A new manager record named after the master's path, in our memory. */
+static Qv_GeomMgr *NewManagerRecord(QvWindow *master) {
+    size_t length = strlen(master->pathName);
+    char *name = (char *)Zel_MemAlloc((long)length + 1);
+    memcpy(name, master->pathName, length + 1);
+    Qv_GeomMgr *mgr = (Qv_GeomMgr *)Zel_MemAlloc(sizeof(Qv_GeomMgr));
+    mgr->name = name;
+    mgr->requestProc = LangSlaveGeometryRequest;
+    mgr->lostSlaveProc = LangLostSlave;
+    int isNew;
+    Zel_CreateHashEntry(&managerRecords, (char *)mgr, &isNew);
+    return mgr;
+}
+
+/* The master's manager record: the one its hash names when that is one of
+ * ours, else a new one entered there. */
+static Qv_GeomMgr *ManagerOf(pTHX_ SV *masterValue, QvWindow *master) {
+    if (!managerRecordsReady) {
+        Zel_InitHashTable(&managerRecords, ZEL_ONE_WORD_KEYS);
+        managerRecordsReady = 1;
+    }
+    HV *hash = (HV *)SvRV(masterValue);
+    SV **entry = hv_fetchs(hash, MANAGE_GEOMETRY_KEY, 0);
+    if (entry != NULL && SvIOK(*entry)) {
+        Qv_GeomMgr *mgr = INT2PTR(Qv_GeomMgr *, SvIV(*entry));
+        if (Zel_FindHashEntry(&managerRecords, (char *)mgr) != NULL) return mgr;
+    }
+    Qv_GeomMgr *mgr = NewManagerRecord(master);
+    (void)hv_stores(hash, MANAGE_GEOMETRY_KEY, newSViv(PTR2IV(mgr)));
+    return mgr;
+}
+
+/* Qv::Widget::ManageGeometry(master, slave): the master's Perl methods
+ * SlaveGeometryRequest and LostSlave manage the slave. */
+XS(XS_Qv__Widget_ManageGeometry) {
+    dXSARGS;
+    if (items != 2) croak("usage $master->ManageGeometry($slave)");
+    LangCommandRecord *master = LangValueToRecord(ST(0), NULL, 0);
+    if (master == NULL || master->qvwin == NULL) croak("Not a (master) widget %s", LangValueToString(ST(0)));
+    LangCommandRecord *slave = LangValueToRecord(ST(1), NULL, 0);
+    if (slave == NULL || slave->qvwin == NULL) croak("Not a (slave) widget %s", LangValueToString(ST(1)));
+    Qv_GeomMgr *mgr = ManagerOf(aTHX_ ST(0), master->qvwin);
+    Qv_ManageGeometry(slave->qvwin, mgr, master);
+    XSRETURN_EMPTY;
+}
+
+/* ---- XEvent methods ---- */
+
+/* XEvent::Info(event, field): one field of the event object. */
+XS(XS_XEvent_Info) {
+    dXSARGS;
+    if (items != 2) croak("Usage: XEvent::Info(obj, s)");
+    LangEventRecord *rec = LangValueToXEvent(ST(0));
+    ST(0) = LangXEventField(rec, SvPV_nolen(ST(1)));
+    XSRETURN(1);
+}
+
+/* The record holds no references of its own: nothing to release. */
+XS(XS_XEvent_DESTROY) {
+    dXSARGS;
+    if (items != 1) croak("Usage: XEvent::DESTROY(obj)");
+    XSRETURN_EMPTY;
+}
