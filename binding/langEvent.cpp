@@ -273,6 +273,8 @@ void LangClientMessage(LangInterp *interp, QvWindow *win, XEvent *eventPtr) {
     if (cb == NULL) return;
     ENTER;
     SAVETMPS;
+    SvREFCNT_inc_simple_void_NN(cb); /* the callback may replace itself in the table */
+    SAVEFREESV(cb);
     LangEventRecord *rec;
     SV *eventObj = NewEventObject(aTHX_ eventPtr, 0, interp, win, &rec);
     Zel_ResetResult(interp);
@@ -404,20 +406,32 @@ XS(XS_Qv__Widget_BindClientMessage) {
 
 /* ---- geometry managed in Perl ---- */
 
-/* Every manager record this unit made: what a "_ManageGeometry_" entry is
- * checked against before it is used. */
-static Zel_HashTable managerRecords;
-static int managerRecordsReady = 0;
+/* The manager of one master, in our own memory: the manager record first
+ * (named after the master's path), then the master's interpreter (one
+ * reference held) and path.  It is the client data of its slaves, and it
+ * finds the master anew by path at every call, so it outlives the master
+ * harmlessly: once no widget with a window has that path, it does nothing. */
+typedef struct PerlManager {
+    Qv_GeomMgr mgr;
+    LangInterp *interp;
+    char *path;
+} PerlManager;
+
+/* Every manager this unit made: what a "_ManageGeometry_" entry is checked
+ * against before it is used. */
+static Zel_HashTable perlManagers;
+static int perlManagersReady = 0;
 
 /* Calls the master widget's method with master and slave widgets, without
  * eval: an error propagates as a Perl exception. */
 static void CallGeometryMethod(void *clientData, QvWindow *slave, const char *method) {
     dTHX;
-    LangCommandRecord *master = (LangCommandRecord *)clientData;
+    PerlManager *pm = (PerlManager *)clientData;
+    SV *masterWidget = LangWidgetByPath(pm->interp, pm->path);
+    LangCommandRecord *master = LangValueToRecord(masterWidget, NULL, 0);
     if (master == NULL || master->qvwin == NULL) return;
     ENTER;
     SAVETMPS;
-    SV *masterWidget = LangWindowToWidget(master->qvwin, NULL);
     LangLocalizeWidget(masterWidget);
     dSP;
     PUSHMARK(SP);
@@ -435,36 +449,39 @@ static void LangSlaveGeometryRequest(void *clientData, QvWindow *slave) {
 
 static void LangLostSlave(void *clientData, QvWindow *slave) { CallGeometryMethod(clientData, slave, "LostSlave"); }
 
-/* A new manager record named after the master's path, in our memory. */
-static Qv_GeomMgr *NewManagerRecord(QvWindow *master) {
+/* A new manager for the master window of the interpreter. */
+static PerlManager *NewPerlManager(pTHX_ LangInterp *interp, QvWindow *master) {
     size_t length = strlen(master->pathName);
-    char *name = (char *)Zel_MemAlloc((long)length + 1);
-    memcpy(name, master->pathName, length + 1);
-    Qv_GeomMgr *mgr = (Qv_GeomMgr *)Zel_MemAlloc(sizeof(Qv_GeomMgr));
-    mgr->name = name;
-    mgr->requestProc = LangSlaveGeometryRequest;
-    mgr->lostSlaveProc = LangLostSlave;
+    PerlManager *pm = (PerlManager *)Zel_MemAlloc(sizeof(PerlManager));
+    pm->path = (char *)Zel_MemAlloc((long)length + 1);
+    memcpy(pm->path, master->pathName, length + 1);
+    pm->mgr.name = pm->path;
+    pm->mgr.requestProc = LangSlaveGeometryRequest;
+    pm->mgr.lostSlaveProc = LangLostSlave;
+    pm->interp = (LangInterp *)SvREFCNT_inc_simple_NN((SV *)interp);
     int isNew;
-    Zel_CreateHashEntry(&managerRecords, (char *)mgr, &isNew);
-    return mgr;
+    Zel_CreateHashEntry(&perlManagers, (char *)pm, &isNew);
+    return pm;
 }
 
-/* The master's manager record: the one its hash names when that is one of
- * ours, else a new one entered there. */
-static Qv_GeomMgr *ManagerOf(pTHX_ SV *masterValue, QvWindow *master) {
-    if (!managerRecordsReady) {
-        Zel_InitHashTable(&managerRecords, ZEL_ONE_WORD_KEYS);
-        managerRecordsReady = 1;
+/* The master's manager: the one its hash names when that is one of ours
+ * made for this master, else a new one entered there. */
+static PerlManager *ManagerOf(pTHX_ SV *masterValue, LangCommandRecord *master) {
+    if (!perlManagersReady) {
+        Zel_InitHashTable(&perlManagers, ZEL_ONE_WORD_KEYS);
+        perlManagersReady = 1;
     }
     HV *hash = (HV *)SvRV(masterValue);
     SV **entry = hv_fetchs(hash, MANAGE_GEOMETRY_KEY, 0);
     if (entry != NULL && SvIOK(*entry)) {
-        Qv_GeomMgr *mgr = INT2PTR(Qv_GeomMgr *, SvIV(*entry));
-        if (Zel_FindHashEntry(&managerRecords, (char *)mgr) != NULL) return mgr;
+        PerlManager *pm = INT2PTR(PerlManager *, SvIV(*entry));
+        if (Zel_FindHashEntry(&perlManagers, (char *)pm) != NULL && pm->interp == master->interp &&
+            strcmp(pm->path, master->qvwin->pathName) == 0)
+            return pm;
     }
-    Qv_GeomMgr *mgr = NewManagerRecord(master);
-    (void)hv_stores(hash, MANAGE_GEOMETRY_KEY, newSViv(PTR2IV(mgr)));
-    return mgr;
+    PerlManager *pm = NewPerlManager(aTHX_ master->interp, master->qvwin);
+    (void)hv_stores(hash, MANAGE_GEOMETRY_KEY, newSViv(PTR2IV(pm)));
+    return pm;
 }
 
 /* Qv::Widget::ManageGeometry(master, slave): the master's Perl methods
@@ -473,11 +490,12 @@ XS(XS_Qv__Widget_ManageGeometry) {
     dXSARGS;
     if (items != 2) croak("usage $master->ManageGeometry($slave)");
     LangCommandRecord *master = LangValueToRecord(ST(0), NULL, 0);
-    if (master == NULL || master->qvwin == NULL) croak("Not a (master) widget %s", LangValueToString(ST(0)));
+    if (master == NULL || master->qvwin == NULL || master->interp == NULL)
+        croak("Not a (master) widget %s", LangValueToString(ST(0)));
     LangCommandRecord *slave = LangValueToRecord(ST(1), NULL, 0);
     if (slave == NULL || slave->qvwin == NULL) croak("Not a (slave) widget %s", LangValueToString(ST(1)));
-    Qv_GeomMgr *mgr = ManagerOf(aTHX_ ST(0), master->qvwin);
-    Qv_ManageGeometry(slave->qvwin, mgr, master);
+    PerlManager *pm = ManagerOf(aTHX_ ST(0), master);
+    Qv_ManageGeometry(slave->qvwin, &pm->mgr, pm);
     XSRETURN_EMPTY;
 }
 
@@ -486,7 +504,7 @@ XS(XS_Qv__Widget_ManageGeometry) {
 /* XEvent::Info(event, field): one field of the event object. */
 XS(XS_XEvent_Info) {
     dXSARGS;
-    if (items != 2) croak("Usage: XEvent::Info(obj, s)");
+    if (items != 2) croak_xs_usage(cv, "obj,s");
     LangEventRecord *rec = LangValueToXEvent(ST(0));
     ST(0) = LangXEventField(rec, SvPV_nolen(ST(1)));
     XSRETURN(1);
@@ -495,6 +513,6 @@ XS(XS_XEvent_Info) {
 /* The record holds no references of its own: nothing to release. */
 XS(XS_XEvent_DESTROY) {
     dXSARGS;
-    if (items != 1) croak("Usage: XEvent::DESTROY(obj)");
+    if (items != 1) croak_xs_usage(cv, "obj");
     XSRETURN_EMPTY;
 }

@@ -235,7 +235,9 @@ static void FieldRootY(FieldQuery *q) {
     Number(q, IsInput(q) ? q->e->xkey.y_root : q->category == CAT_CROSSING ? q->e->xcrossing.y_root : 0);
 }
 
-static void FieldAbove(FieldQuery *q) { WindowField(q, q->category == CAT_CONFIGURE ? q->e->xconfigure.above : None); }
+static void FieldAbove(FieldQuery *q) {
+    WindowField(q, q->category == CAT_CONFIGURE ? q->e->xconfigure.above : None);
+}
 
 /* b, k, v: the detail of the event's own category. */
 static void FieldDetail(FieldQuery *q) {
@@ -357,7 +359,8 @@ const char *Qv_EventInfo(int letter, QvWindow *win, XEvent *eventPtr, KeySym key
     memset(&q, 0, sizeof q);
     q.win = win;
     q.e = eventPtr;
-    q.category = eventPtr->type >= 0 && eventPtr->type < QV_LASTEVENT ? (int)categoryOfType[eventPtr->type] : (int)CAT_NONE;
+    int type = eventPtr->type;
+    q.category = type >= 0 && type < QV_LASTEVENT ? (int)categoryOfType[type] : (int)CAT_NONE;
     q.keysym = keysym;
     q.buffer = buffer;
     q.size = size;

@@ -469,6 +469,20 @@ int Qv_TextWidth(Qv_Font font, const char *string, int numBytes) {
     return width;
 }
 
+/*
+ * Fills the font's underline below bytes firstByte .. lastByte - 1 of a
+ * string drawn with its baseline at (x, y); drawn higher it strikes out.
+ */
+void Qv_UnderlineChars(Display *display, Drawable drawable, GC gc, Qv_Font font, const char *string, int x, int y,
+                       int firstByte, int lastByte) {
+    int startX, endX;
+    Qv_MeasureChars(font, string, firstByte, -1, 0, &startX);
+    Qv_MeasureChars(font, string, lastByte, -1, 0, &endX);
+    if (endX <= startX) return;
+    XFillRectangle(display, drawable, gc, x + startX, y + font->underlinePos, (unsigned)(endX - startX),
+                   (unsigned)font->underlineHeight);
+}
+
 /* ---- named fonts ---- */
 
 static void RecomputeWidgets(QvWindow *win) {
@@ -477,11 +491,19 @@ static void RecomputeWidgets(QvWindow *win) {
     for (QvWindow *child = win->childList; child != NULL; child = child->nextPtr) RecomputeWidgets(child);
 }
 
+/* Is the application still on the list of live ones? */
+static int ApplicationAlive(const QvMainInfo *mainPtr) {
+    for (const QvMainInfo *m = Qv_MainWindowListHead; m != NULL; m = m->nextPtr)
+        if (m == mainPtr) return 1;
+    return 0;
+}
+
 /* At idle time after named fonts changed: every widget hears of it. */
 static void FontRefreshIdleProc(void *clientData) {
     QvFontTables *t = (QvFontTables *)clientData;
     t->updatePending = 0;
-    if (t->mainPtr != NULL && t->mainPtr->winPtr != NULL) RecomputeWidgets(t->mainPtr->winPtr);
+    if (t->mainPtr != NULL && ApplicationAlive(t->mainPtr) && t->mainPtr->winPtr != NULL)
+        RecomputeWidgets(t->mainPtr->winPtr);
 }
 
 /* Rebuilds in place every cached font made from a named font, then

@@ -197,6 +197,40 @@ Qv_TextLayout Qv_ComputeTextLayout(Qv_Font font, const char *string, int numChar
 void Qv_FreeTextLayout(Qv_TextLayout layout) { Zel_MemFree(layout); }
 
 /*
+ * Draws characters firstChar .. lastChar - 1 (lastChar < 0: to the end) of
+ * the layout with its top-left corner at (x, y).
+ */
+void Qv_DrawTextLayout(Display *display, Drawable drawable, GC gc, Qv_TextLayout layout, int x, int y, int firstChar,
+                       int lastChar) {
+    if (lastChar < 0) lastChar = 100000000;
+    for (int i = 0; i < layout->numChunks; i++) {
+        const QvLayoutChunk *chunk = &layout->chunks[i];
+        if (chunk->numDisplayChars > 0 && firstChar < chunk->numDisplayChars) {
+            int first = firstChar > 0 ? firstChar : 0, drawX = 0;
+            if (first > 0) Qv_MeasureChars(layout->font, chunk->start, first, -1, 0, &drawX);
+            int last = lastChar < chunk->numDisplayChars ? lastChar : chunk->numDisplayChars;
+            if (last > first)
+                Qv_DrawChars(display, drawable, gc, layout->font, chunk->start + first, last - first,
+                             x + chunk->x + drawX, y + chunk->y);
+        }
+        firstChar -= chunk->numChars;
+        lastChar -= chunk->numChars;
+        if (lastChar <= 0) break;
+    }
+}
+
+/* Fills the font's underline below character underline of the layout drawn
+ * at (x, y); nothing when there is no such character or it has no width. */
+void Qv_UnderlineTextLayout(Display *display, Drawable drawable, GC gc, Qv_TextLayout layout, int x, int y,
+                            int underline) {
+    int cx, cy, width, height;
+    if (!Qv_CharBbox(layout, underline, &cx, &cy, &width, &height) || width == 0) return;
+    Qv_Font font = layout->font;
+    XFillRectangle(display, drawable, gc, x + cx, y + cy + font->fm.ascent + font->underlinePos, (unsigned)width,
+                   (unsigned)font->underlineHeight);
+}
+
+/*
  * The index of the character nearest to (x, y), relative to the layout's
  * top-left corner: left of a line its first character, right of it the one
  * after its last (or its last, when another line follows), above the text

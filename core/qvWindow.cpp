@@ -12,6 +12,7 @@
  */
 #include <ctype.h>
 #include <string.h>
+#include "qvFont.h"
 #include "qvVar.h"
 #include "qvWindowInt.h"
 
@@ -332,8 +333,11 @@ static void ReleaseFromApplication(QvWindow *win) {
     Zel_DeleteHashTable(&mainPtr->nameTable);
     Zel_DeleteHashTable(&mainPtr->imageTable);
     if (win->flags & QV_EMBEDDED) win->display->request++;
-    Zel_MemFree(mainPtr);
+    /* font objects go first: they give their fonts back to the tables that
+     * the font package then frees with the application */
     Lang_DeadMainWindow(interp, win);
+    QvFontPkgFree(mainPtr);
+    Zel_MemFree(mainPtr);
 }
 
 /*

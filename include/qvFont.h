@@ -87,6 +87,8 @@ Font Qv_FontId(Qv_Font font);
 void Qv_GetFontMetrics(Qv_Font font, Qv_FontMetrics *fmPtr);
 int Qv_TextWidth(Qv_Font font, const char *string, int numBytes);
 int Qv_PostscriptFontName(Qv_Font font, ZelDynString *dsPtr);
+void Qv_UnderlineChars(Display *display, Drawable drawable, GC gc, Qv_Font font, const char *string, int x, int y,
+                       int firstByte, int lastByte);
 int Qv_FontCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
 void QvInitFontAttributes(QvFontAttributes *faPtr);
 int QvParseXLFD(const char *string, QvXLFDAttributes *xaPtr);
@@ -97,11 +99,17 @@ QvFont *QvpGetFontFromAttributes(QvFont *fontPtr, QvWindow *win, const QvFontAtt
 void QvpDeleteFont(QvFont *fontPtr);
 void QvpGetFontFamilies(LangInterp *interp, QvWindow *win);
 int Qv_MeasureChars(Qv_Font font, const char *source, int numChars, int maxLength, int flags, int *lengthPtr);
+void Qv_DrawChars(Display *display, Drawable drawable, GC gc, Qv_Font font, const char *source, int numBytes, int x,
+                  int y);
 
 /* ---- text layout (core/qvTextLayout.cpp) ---- */
 Qv_TextLayout Qv_ComputeTextLayout(Qv_Font font, const char *string, int numChars, int wrapLength, int justify,
                                    int flags, int *widthPtr, int *heightPtr);
 void Qv_FreeTextLayout(Qv_TextLayout layout);
+void Qv_DrawTextLayout(Display *display, Drawable drawable, GC gc, Qv_TextLayout layout, int x, int y, int firstChar,
+                       int lastChar);
+void Qv_UnderlineTextLayout(Display *display, Drawable drawable, GC gc, Qv_TextLayout layout, int x, int y,
+                            int underline);
 int Qv_PointToChar(Qv_TextLayout layout, int x, int y);
 int Qv_CharBbox(Qv_TextLayout layout, int index, int *xPtr, int *yPtr, int *widthPtr, int *heightPtr);
 int Qv_DistanceToTextLayout(Qv_TextLayout layout, int x, int y);

@@ -935,6 +935,7 @@ int XTextExtents(XFontStruct *fontStruct, const char *text, int count, int *dire
 Bool XGetFontProperty(XFontStruct *fontStruct, Atom atom, unsigned long *value);
 char **XListFonts(Display *display, const char *pattern, int maxNames, int *count);
 int XFreeFontNames(char **names);
+int XDrawString(Display *display, Drawable d, GC gc, int x, int y, const char *string, int length);
 
 /* ---- the entries of the emulation ---- */
 

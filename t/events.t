@@ -24,7 +24,11 @@ use constant {
 my @calls;
 package Test::W {
     our @ISA = ('Qv::Widget');
-    sub SlaveGeometryRequest { my ($m, $s) = @_; push @calls, ['request', $m, $s, $Qv::widget]; die "refused\n" if $s->{refuse} }
+    sub SlaveGeometryRequest {
+        my ($m, $s) = @_;
+        push @calls, ['request', $m, $s, $Qv::widget];
+        die "refused\n" if $s->{refuse};
+    }
     sub LostSlave { my ($m, $s) = @_; push @calls, ['lost', $m, $s] }
     sub echo { my ($w, @args) = @_; push @calls, ['echo', $w, @args]; }
 }
@@ -43,7 +47,10 @@ my $widget = Qv::Probe::ev_widget($interp, $win, 'Test::W');
 drain();
 
 # Fires the binding action on an event of .w; returns status and result.
-sub fire { my ($cb, $fields, $keysym) = @_; Qv::Probe::fire($interp, $win, Qv::Callback->new($cb), $fields, $keysym // 0) }
+sub fire {
+    my ($cb, $fields, $keysym) = @_;
+    Qv::Probe::fire($interp, $win, Qv::Callback->new($cb), $fields, $keysym // 0);
+}
 # The event object a binding on this event sees.
 sub event_of { my ($fields, $keysym) = @_; my $e; fire(sub { $e = $Qv::event }, $fields, $keysym); $e }
 
@@ -136,13 +143,21 @@ subtest 'kept event objects' => sub {
     isa_ok($e->Info('W'), 'Window', 'after the window is gone: only its id');
     is($e->Info('x'), 9, 'the copied fields stay readable');
     fails_with(sub { ${$e} = 'x' x length ${$e} }, qr/read-only/, 'the bytes are read-only');
+    my $long = Qv::Probe::create($interp, $main, '.' . ('l' x 300));
+    op($long, 'map');
+    my $longWidget = Qv::Probe::ev_widget($interp, $long, 'Test::W');
+    my $le;
+    Qv::Probe::fire($interp, $long, Qv::Callback->new(sub { $le = $Qv::event }), { type => ButtonPress }, 0);
+    is($le->Info('W'), $longWidget, 'a path name longer than any scratch buffer still names its widget');
+    fails_with(sub { XEvent::Info($e) }, qr/^Usage: XEvent::Info\(obj,s\)/, 'XEvent::Info takes two arguments');
     fails_with(sub { XEvent::Info('nothing', 'x') }, qr/^obj is not an XEvent/, 'a string is no event object');
     fails_with(sub { XEvent::Info(bless(\my $s, 'XEvent'), 'x') }, qr/^obj is not an XEvent/,
                'nor is an object of the wrong size');
 };
 
 subtest 'generic handlers see injected input' => sub {
-    my (@seen, $stop);
+    my @seen;
+    # Button 1 answers 0, button 2 dies, button 3 answers 1.
     Qv::CreateGenericHandler($widget, sub {
         my $e = $Qv::event;
         return 0 unless $e->Info('T') eq 'ButtonPress';
@@ -154,23 +169,19 @@ subtest 'generic handlers see injected input' => sub {
     Qv::Probe::handler_add($win, 4, 'h');
     drain();
     Qv::Probe::pm_pointer(100 + 10 + 5, $SH - 1 - (50 + 20 + 7));
-    for my $button (1, 2, 3) {
+    for my $case ([1, 1, undef, 'a handler that answers 0 lets the event go on'],
+                  [2, 1, qr/^generic broke/, 'one that dies is a background error and the event goes on'],
+                  [3, 0, undef, 'one that answers 1 hides the event from the rest']) {
+        my ($button, $reached, $error, $name) = @$case;
         @seen = @log = @bgerrors = ();
         Qv::Probe::pm_button($button, PRESS);
         Qv::Probe::pm_button($button, RELEASE);
         drain();
-        my $xb = $button;
-        is_deeply($seen[0], [$widget, $xb, 5, 7, 'XEvent', $widget], "button $button: widget, event, position");
-        my $reached = grep { $_->{tag} eq 'h' && $_->{type} == ButtonPress } @log;
-        if ($xb == 3) {
-            is($reached, 0, 'a handler that returns 1 hides the event from the rest');
-        } elsif ($xb == 2) {
-            is($reached, 1, 'an error does not stop the event');
-            like($bgerrors[0][1] // '', qr/^generic broke/, 'it becomes a background error');
-            like(join("\n", @{ $bgerrors[0] }), qr/Generic Event/, 'labelled "Generic Event"');
-        } else {
-            is($reached, 1, 'a handler that returns 0 lets it go on');
-        }
+        is_deeply($seen[0], [$widget, $button, 5, 7, 'XEvent', $widget], "button $button: widget, event, position");
+        is(scalar(grep { $_->{tag} eq 'h' && $_->{type} == ButtonPress } @log), $reached, $name);
+        next unless $error;
+        like($bgerrors[0][1] // '', $error, "button $button: the error's text");
+        like(join("\n", @{ $bgerrors[0] }), qr/Generic Event/, "button $button: labelled \"Generic Event\"");
     }
     Qv::Probe::handlers_forget();
     Qv::Probe::log_to(undef);
@@ -239,7 +250,8 @@ subtest 'geometry managed in Perl' => sub {
     @calls = ();
     $mw->ManageGeometry($sw);
     op($s, 'request', 30, 40);
-    is_deeply(\@calls, [['request', $mw, $sw, $mw]], 'a request reaches the master\'s method, $Qv::widget the master');
+    is_deeply(\@calls, [['request', $mw, $sw, $mw]],
+              'a request reaches the master\'s method, with $Qv::widget the master');
     $mw->{_ManageGeometry_} = 12345;
     $mw->ManageGeometry($sw);
     @calls = ();
@@ -251,9 +263,19 @@ subtest 'geometry managed in Perl' => sub {
     @calls = ();
     $m2w->ManageGeometry($sw);
     is_deeply($calls[0], ['lost', $mw, $sw], 'another master: the first one loses the slave');
-    fails_with(sub { $mw->ManageGeometry() }, qr/^usage \$master->ManageGeometry\(\$slave\)/, 'usage');
+    my $x = Qv::Probe::create($interp, $main, '.x');
+    my $xw = Qv::Probe::ev_widget($interp, $x, 'Test::W');
+    $m2w->ManageGeometry($xw);
+    $mw->{_ManageGeometry_} = $m2w->{_ManageGeometry_};
+    $mw->ManageGeometry($xw);
+    is_deeply($calls[-1], ['lost', $m2w, $xw], 'a manager entry copied from another master is not used');
+    @calls = ();
+    op($m, 'destroy');
+    op($x, 'request', 5, 5);
+    is_deeply(\@calls, [], 'once the master is gone its manager does nothing');
+    fails_with(sub { $m2w->ManageGeometry() }, qr/^usage \$master->ManageGeometry\(\$slave\)/, 'usage');
     fails_with(sub { Qv::Widget::ManageGeometry('x', $sw) }, qr/^Not a \(master\) widget x/, 'no master');
-    fails_with(sub { $mw->ManageGeometry('y') }, qr/^Not a \(slave\) widget y/, 'no slave');
+    fails_with(sub { $m2w->ManageGeometry('y') }, qr/^Not a \(slave\) widget y/, 'no slave');
 };
 
 subtest 'the stream of a file handle' => sub {
@@ -262,7 +284,8 @@ subtest 'the stream of a file handle' => sub {
     is_deeply([Qv::Probe::file_of($interp, $in, 0)], [0, fileno $in], 'a handle read from: its input stream');
     is_deeply([Qv::Probe::file_of($interp, \*STDOUT, 1)], [0, 1], 'STDOUT for writing');
     is_deeply([Qv::Probe::file_of($interp, $in, 1)], [1, "Cannot get file from $in"], 'no output stream');
-    is_deeply([Qv::Probe::file_of($interp, $out, 1)], [1, "Cannot get file from $out"], 'an in-memory handle has none');
+    is_deeply([Qv::Probe::file_of($interp, $out, 1)], [1, "Cannot get file from $out"],
+              'an in-memory handle has none');
 };
 
 done_testing();

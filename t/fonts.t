@@ -12,6 +12,8 @@ use Qv::Probe;
 
 my $interp = Qv::Probe::new_interp();
 my $main = Qv::Probe::main_window($interp, undef, 'fonts');
+Qv::Probe::win_op($main, 'moveresize', 0, 0, 60, 50);
+Qv::Probe::win_op($main, 'exist');
 my $w = Qv::Probe::font_widget($interp, $main);
 
 sub font { Qv::Probe::font_get($interp, $main, $_[0]) }
@@ -54,6 +56,7 @@ subtest 'names and descriptions give actual attributes' => sub {
         ['-*-helv-bold-i-*-*-*-120-*', 'helv', 12, 'bold', 'italic'],
         ['-Adobe-Helvetica-Bold-R-Normal--*-120-*', 'helvetica', 12, 'bold', 'roman'],
         ['-*-times-bold-i-normal--12-*', 'times', 12, 'bold', 'italic'],
+        ['-adobe-times-medium-r-*-12-*', 'times', 12, 'normal', 'roman'], # a field left out
         ['Times 12 {bold italic}', 'times', 12, 'bold', 'italic'],
         ['Times 12 bold italic', 'times', 12, 'bold', 'italic'],
         ['Helvetica 14 italic', 'helvetica', 14, 'normal', 'italic'],
@@ -90,6 +93,17 @@ subtest 'the X font emulation behind the names' => sub {
     }
     my %seen;
     is(scalar(grep { $seen{$_}++ } @families), 0, 'each family once');
+
+    my @filled;
+    for my $n (1 .. 300) {
+        push @filled, font("10.Courier.bold" . ('.italic' x ($n % 2)) . (' ' x $n));
+        last if info($filled[-1])->{fid} == 0;
+    }
+    is(info($filled[-1])->{fid}, 0, 'a full table of logical fonts gives the default font');
+    is(info($filled[-2])->{fid}, 254, 'after ids up to 254');
+    my $first = info($filled[0])->{fid};
+    Qv::Probe::font_free($_) for reverse @filled;
+    is(info(font('8.Courier.bold'))->{fid}, $first, 'freed from the top, every id comes back');
 };
 
 subtest 'measuring with limits and flags' => sub {
@@ -191,6 +205,37 @@ subtest 'named fonts and font objects' => sub {
     is($name, 'PS:Courier', 'and appends to the caller\'s scalar');
     eval { Qv::Font::PostscriptFontName('plain', $name) };
     like($@, qr/^plain is not a Qv Font/, 'a plain value is no font');
+
+    my $other = Qv::Probe::new_interp();
+    my $dying = Qv::Probe::main_window($other, undef, 'dying');
+    my $held = Qv::Probe::font_object($other, '10.Courier');
+    ok(Qv::Probe::font_of_object($held), 'a font object of another application');
+    Qv::Probe::win_op($dying, 'destroy');
+    is(Qv::Probe::font_of_object($held), 0, 'its main window gone, it gets no font again');
+    isnt(Qv::Probe::font_object($other, '10.Courier'), $held, 'and its interpreter forgot its font objects');
+};
+
+subtest 'font tables deleted while fonts are held' => sub {
+    my $other = Qv::Probe::new_interp();
+    my $app = Qv::Probe::main_window($other, undef, 'held');
+    my $held = Qv::Probe::font_get($other, $app, '10.Courier');
+    open(my $saved, '>&', \*STDERR) or die;
+    my $file = "/tmp/qv-fonts-$$.err";
+    open(STDERR, '>', $file) or die;
+    my $ok = eval { Qv::Probe::font_pkg_free($app); 1 };
+    open(STDERR, '>&', $saved) or die;
+    open(my $in, '<', $file) or die;
+    my $text = do { local $/; <$in> };
+    unlink $file;
+    ok($ok, 'no abort');
+    like($text, qr/^QvFontPkgFree: font "10\.Courier" still in use$/m, 'a warning names the font still held');
+    is(info($held)->{name}, '10.Courier', 'the held font stays usable');
+    Qv::Probe::font_free($held);
+    my $again = Qv::Probe::font_get($other, $app, '10.Courier');
+    isnt($again, undef, 'the application gets new tables on its next font');
+    is(info($again)->{refCount}, 1, 'with a fresh cache');
+    Qv::Probe::font_free($again);
+    Qv::Probe::win_op($app, 'destroy');
 };
 
 subtest 'PostScript names' => sub {
@@ -254,6 +299,22 @@ subtest 'text layout' => sub {
         is($box->($j, 3)->[0], 0, "justify $case->[0] leaves the widest line");
     }
 
+    my @lines = map { 'x' x ($_ % 3 + 1) } 0 .. 119;
+    my ($tall, $tw, $th) = $lay->(join("\n", @lines), 0, $RIGHT, 0);
+    is_deeply([$tw, $th], [3 * $c, 120 * $L], 'a layout of 120 lines');
+    my ($index, @starts) = (0);
+    for my $line (@lines) {
+        push @starts, $box->($tall, $index)->[0];
+        $index += length($line) + 1;
+    }
+    is_deeply(\@starts, [map { 3 * $c - length($_) * $c } @lines], 'every one of the 120 lines is justified');
+    my ($tabs) = $lay->("a\t" x 60, 0, $LEFT, 0);
+    is_deeply([map { $box->($tabs, 2 * $_)->[0] } 0, 1, 30, 59], [map { $_ * $tab } 0, 1, 30, 59],
+              'a line of 120 chunks');
+    my ($blanks) = $lay->('ab   cd', 4 * $c, $LEFT, 0);
+    is_deeply($box->($blanks, 5), [0, $L, $c, $L], 'blanks at a wrap stay on the first line');
+    is(Qv::Probe::layout_point($blanks, 100 * $c, 0), 4, 'right of a wrapped line: its last blank');
+
     my ($empty) = $lay->('', 0, $LEFT, 0);
     is_deeply($box->($empty, 0), [0, 0, 0, $L], 'an empty layout has one empty box');
     my ($abc) = $lay->('abc', 0, $LEFT, 0);
@@ -288,6 +349,77 @@ subtest 'text layout' => sub {
         is(Qv::Probe::layout_ps($interp, $ps), $case->[1], "PostScript of '$shown'");
     }
     Qv::Probe::layout_free($_) for @layouts;
+};
+
+subtest 'text is drawn where measuring says' => sub {
+    plan skip_all => 'pixels here are 0x00RRGGBB colours: a TrueColor screen only'
+        unless Qv::Probe::display_info($main)->{class} == 4;
+    my ($W, $H, $WHITE) = (200, 40, 0xffffff);
+    my $fill = Qv::Probe::gc_new($main, {foreground => $WHITE});
+    my $canvas = sub {
+        my $p = Qv::Probe::pixmap($main, $W, $H, 24);
+        Qv::Probe::draw($main, $p, $fill, 'fill', 0, 0, $W, $H);
+        return $p;
+    };
+    my $picture = sub { my @p = Qv::Probe::pixels($_[0], 0, 0, $W, $H); Qv::Probe::free_pixmap($main, $_[0]); \@p };
+    my $ink = sub { my ($p) = @_; [grep { $p->[$_] != $WHITE } 0 .. $#$p] };
+    for my $name ('10.Courier', '10.System Proportional', '-Adobe-Helvetica-Bold-R-Normal--*-120-*') {
+        my $f = font($name);
+        my $i = info($f);
+        my $gc = Qv::Probe::gc_new($main, {foreground => 0, font => $i->{fid}});
+        my ($x0, $base) = (3, 25);
+        for my $text ('Hello, World', 'iiWWmm', "tab\there") {
+            my $whole = $canvas->();
+            Qv::Probe::draw_chars($main, $whole, $gc, $f, $text, $x0, $base);
+            my $one = $picture->($whole);
+            my $pieces = $canvas->();
+            my $k = int(length($text) / 2);
+            Qv::Probe::draw_chars($main, $pieces, $gc, $f, substr($text, 0, $k), $x0, $base);
+            Qv::Probe::draw_chars($main, $pieces, $gc, $f, substr($text, $k), $x0 + width($f, substr($text, 0, $k)),
+                                  $base);
+            is_deeply($picture->($pieces), $one, "$name: '$text' in two pieces placed by measuring is the same text");
+            my @lit = @{ $ink->($one) };
+            ok(@lit, "$name: '$text' draws ink");
+            my $end = $x0 + width($f, $text);
+            is(scalar(grep { my ($x, $y) = ($_ % $W, int($_ / $W)); $x < $x0 || $x >= $end
+                             || $y < $base - $i->{ascent} || $y >= $base + $i->{descent} } @lit), 0,
+               "$name: '$text' stays inside its measured box");
+        }
+        Qv::Probe::gc_free($main, $gc);
+    }
+    my $f = font('10.Courier');
+    my $i = info($f);
+    my $gc = Qv::Probe::gc_new($main, {foreground => 0, font => $i->{fid}});
+    for my $case (["a\tb", 'a\\tb'], ["\x1b", '\\x1b']) {
+        my @pictures = map {
+            my $p = $canvas->();
+            Qv::Probe::draw_chars($main, $p, $gc, $f, $_, 2, 25);
+            $picture->($p);
+        } @$case;
+        is_deeply($pictures[0], $pictures[1], "a control character is drawn as $case->[1]");
+    }
+    my $far = $canvas->();
+    Qv::Probe::draw_chars($main, $far, $gc, $f, 'far away', 40000, 25);
+    is(scalar(@{ $ink->($picture->($far)) }), 0, 'a run starting beyond the coordinate range draws nothing');
+
+    my ($layout) = Qv::Probe::layout_new($f, 'abc', 0, 0, 0);
+    my $by_layout = $canvas->();
+    Qv::Probe::draw_layout($main, $by_layout, $gc, $layout, 4, 2, 0, -1);
+    my $by_chars = $canvas->();
+    Qv::Probe::draw_chars($main, $by_chars, $gc, $f, 'abc', 4, 2 + $i->{ascent});
+    is_deeply($picture->($by_layout), $picture->($by_chars), 'a layout is drawn from its top-left corner');
+    my $under = $canvas->();
+    Qv::Probe::underline_layout($main, $under, $gc, $layout, 4, 2, 1);
+    my $c = width($f, 'a');
+    my @bar = map { ($_ % $W) . ',' . int($_ / $W) } @{ $ink->($picture->($under)) };
+    my $row = 2 + $i->{ascent} + $i->{underlinePos};
+    is_deeply(\@bar, [map { my $y = $_; map { "$_,$y" } 4 + $c .. 4 + 2 * $c - 1 } $row .. $row + $i->{underlineHeight} - 1],
+              'the underline lies under the one character');
+    my $none = $canvas->();
+    Qv::Probe::underline_layout($main, $none, $gc, $layout, 4, 2, $_) for -1, 3;
+    is(scalar(@{ $ink->($picture->($none)) }), 0, 'no underline outside the text');
+    Qv::Probe::layout_free($layout);
+    Qv::Probe::gc_free($main, $_) for $gc, $fill;
 };
 
 done_testing();

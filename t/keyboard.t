@@ -46,21 +46,25 @@ subtest 'keysym names' => sub {
     for my $case (['Return', 0xff0d], ['a', 0x61], ['A', 0x41], ['!', 0x21], ['exclam', 0x21], ['space', 0x20],
                   ['F1', 0xffbe], ['F12', 0xffc9], ['L1', 0xffc8], ['F35', 0xffe0], ['ISO_Left_Tab', 0xfe20],
                   ['Mode_switch', 0xff7e], ['Hebrew_switch', 0xff7e], ['Caps_Lock', 0xffe5], ['KP_Enter', 0xff8d],
-                  ['eacute', 0xe9], ['ydiaeresis', 0xff], ['Delete', 0xffff], ['nosuchkey', 0], ['', 0],
+                  ['eacute', 0xe9], ['ydiaeresis', 0xff], ['Lstroke', 0x1a3], ['abovedot', 0x1ff],
+                  ['Cyrillic_a', 0x6c1],                  ['Cyrillic_YU', 0x6e0], ['Greek_alpha', 0x7e1], ['Greek_OMEGA', 0x7d9], ['Greek_sigma', 0x7f2],
+                  ['Greek_finalsmallsigma', 0x7f3], ['Greek_LAMDA', 0x7cb], ['Delete', 0xffff], ['nosuchkey', 0], ['', 0],
                   ['return', 0]) {
         my ($name, $keysym) = @$case;
         is(Qv::Probe::keysym($name), $keysym, sprintf('"%s" is 0x%x', $name, $keysym));
     }
     for my $case ([0xffc8, 'L1'], [0xffd1, 'L10'], [0xffd2, 'R1'], [0xffdd, 'R12'], [0xffde, 'F33'],
                   [0xffdf, 'R14'], [0xffe0, 'R15'], [0xffc7, 'F10'], [0xff7e, 'Hebrew_switch'], [0x20, 'space'],
-                  [0x61, 'a'], [0xff0d, 'Return'], [0xffe9, 'Alt_L'], [0xfe20, 'ISO_Left_Tab'], [0x12345, undef],
+                  [0x61, 'a'], [0xff0d, 'Return'], [0x1b9, 'scaron'], [0x6df, 'Cyrillic_hardsign'],
+                  [0x6ff, 'Cyrillic_HARDSIGN'], [0xffe9, 'Alt_L'], [0xfe20, 'ISO_Left_Tab'], [0x12345, undef],
                   [0, undef]) {
         my ($keysym, $name) = @$case;
         is(Qv::Probe::keysym_name($keysym), $name, sprintf('0x%x prints as %s', $keysym, $name // 'nothing'));
     }
     my @broken = grep { my $n = Qv::Probe::keysym_name($_); !defined $n || Qv::Probe::keysym($n) != $_ }
-        0x20 .. 0x7e, 0xa0 .. 0xff, 0xff08 .. 0xff0b, 0xff0d, 0xff50 .. 0xff58, 0xffbe .. 0xffe0, 0xffe1 .. 0xffee;
-    is_deeply(\@broken, [], 'Latin-1 and the function keys name themselves both ways');
+        0x20 .. 0x7e, 0xa0 .. 0xff, 0x6c0 .. 0x6ff, 0xff08 .. 0xff0b, 0xff0d, 0xff50 .. 0xff58, 0xffbe .. 0xffe0,
+        0xffe1 .. 0xffee;
+    is_deeply(\@broken, [], 'Latin-1, Cyrillic and the function keys name themselves both ways');
 };
 
 subtest 'key codes to keysyms' => sub {

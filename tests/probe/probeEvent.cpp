@@ -58,7 +58,8 @@ static void EventFromHash(pTHX_ XEvent *e, QvWindow *win, HV *f) {
         k->time = (Time)Field(aTHX_ f, "time");
         k->state = (unsigned)Field(aTHX_ f, "state");
         k->root = RootWindow(win->display, win->screenNum);
-        if (e->type == ButtonPress || e->type == ButtonRelease) e->xbutton.button = (unsigned)Field(aTHX_ f, "button");
+        if (e->type == ButtonPress || e->type == ButtonRelease)
+            e->xbutton.button = (unsigned)Field(aTHX_ f, "button");
         if (e->type == KeyPress || e->type == KeyRelease) {
             k->keycode = (unsigned)Field(aTHX_ f, "keycode");
             SV **chars = hv_fetchs(f, "chars", 0);

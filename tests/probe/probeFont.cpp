@@ -220,10 +220,48 @@ XS(XS_probe_layout_ps) {
     XSRETURN(1);
 }
 
+/* font_pkg_free(win): the application's font tables deleted, as when it goes. */
+XS(XS_probe_font_pkg_free) {
+    ARGS(1, "font_pkg_free(win)");
+    QvFontPkgFree(WinArg(aTHX_ ST(0))->mainPtr);
+    XSRETURN_EMPTY;
+}
+
+/* draw_chars(win, drawable, gc, font, text, x, y). */
+XS(XS_probe_draw_chars) {
+    ARGS(7, "draw_chars(win, drawable, gc, font, text, x, y)");
+    STRLEN length;
+    const char *text = SvPV(ST(4), length);
+    Qv_DrawChars(WinArg(aTHX_ ST(0))->display, (Drawable)SvIV(ST(1)), INT2PTR(GC, SvIV(ST(2))), FontArg(aTHX_ ST(3)),
+                 text, (int)length, (int)SvIV(ST(5)), (int)SvIV(ST(6)));
+    XSRETURN_EMPTY;
+}
+
+/* draw_layout(win, drawable, gc, layout, x, y, first, last). */
+XS(XS_probe_draw_layout) {
+    ARGS(8, "draw_layout(win, drawable, gc, layout, x, y, first, last)");
+    Qv_DrawTextLayout(WinArg(aTHX_ ST(0))->display, (Drawable)SvIV(ST(1)), INT2PTR(GC, SvIV(ST(2))),
+                      LayoutArg(aTHX_ ST(3))->layout, (int)SvIV(ST(4)), (int)SvIV(ST(5)), (int)SvIV(ST(6)),
+                      (int)SvIV(ST(7)));
+    XSRETURN_EMPTY;
+}
+
+/* underline_layout(win, drawable, gc, layout, x, y, index). */
+XS(XS_probe_underline_layout) {
+    ARGS(7, "underline_layout(win, drawable, gc, layout, x, y, index)");
+    Qv_UnderlineTextLayout(WinArg(aTHX_ ST(0))->display, (Drawable)SvIV(ST(1)), INT2PTR(GC, SvIV(ST(2))),
+                           LayoutArg(aTHX_ ST(3))->layout, (int)SvIV(ST(4)), (int)SvIV(ST(5)), (int)SvIV(ST(6)));
+    XSRETURN_EMPTY;
+}
+
 static const struct {
     const char *name;
     XSUBADDR_t xsub;
 } fontXSUBs[] = {
+    {"Qv::Probe::font_pkg_free", XS_probe_font_pkg_free},
+    {"Qv::Probe::draw_chars", XS_probe_draw_chars},
+    {"Qv::Probe::draw_layout", XS_probe_draw_layout},
+    {"Qv::Probe::underline_layout", XS_probe_underline_layout},
     {"Qv::Probe::font_widget", XS_probe_font_widget},
     {"Qv::Probe::font_get", XS_probe_font_get},
     {"Qv::Probe::font_free", XS_probe_font_free},
