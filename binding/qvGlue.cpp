@@ -9,7 +9,7 @@
 #include "qvGlue.h"
 #include "zelEvent.h"
 
-Zel_CmdProc *LangOptionCommandVar; /* set when the option database is built */
+Zel_CmdProc *LangOptionCommandVar = Qv_OptionCmd; /* read at every call of Qv::option */
 
 Arg LangPackageVar(const char *name, int create) {
     dTHX;
@@ -55,7 +55,7 @@ typedef struct QvXSUBRow {
 } QvXSUBRow;
 
 static const QvXSUBRow QvXSUB[] = {
-    {"bind", XStoBindCommand, NULL, NULL},
+    {"bind", XStoBindCommand, Qv_BindCmd, NULL},
     {"pack", XStoGeometryCommand, NULL, NULL},
     {"grid", XStoGridCommand, NULL, NULL},
     {"place", XStoGeometryCommand, NULL, NULL},
@@ -64,9 +64,9 @@ static const QvXSUBRow QvXSUB[] = {
     {"winfo", XStoWindowCommand, NULL, NULL},
     {"font", XStoFontCommand, Qv_FontCmd, NULL},
     {"wm", XStoWindowCommand, NULL, NULL},
-    {"grab", XStoWindowCommand, NULL, NULL},
-    {"focus", XStoWindowCommand, NULL, NULL},
-    {"event", XStoEventCommand, NULL, NULL},
+    {"grab", XStoWindowCommand, Qv_GrabCmd, NULL},
+    {"focus", XStoWindowCommand, Qv_FocusCmd, NULL},
+    {"event", XStoEventCommand, Qv_EventCmd, NULL},
     {"property", XStoWindowCommand, NULL, NULL},
     {"clipboard", XStoDisplayCommand, NULL, NULL},
     {"bell", XStoDisplayCommand, NULL, NULL},
@@ -74,8 +74,8 @@ static const QvXSUBRow QvXSUB[] = {
     {"destroy", XStoClassCommand, NULL, NULL},
     {"raise", XStoClassCommand, NULL, NULL},
     {"lower", XStoClassCommand, NULL, NULL},
-    {"option", XStoOptionCommand, NULL, NULL},
-    {"image", XStoImageCommand, NULL, NULL},
+    {"option", XStoOptionCommand, Qv_OptionCmd, NULL},
+    {"image", XStoImageCommand, Qv_ImageCmd, NULL},
     {"selection", XStoClassCommand, NULL, NULL},
     {"qv_chooseColor", XStoClassCommand, NULL, NULL},
     {"qv_getOpenFile", XStoClassCommand, NULL, NULL},
@@ -122,7 +122,7 @@ static const struct {
     XSUBADDR_t xsub;
 } specialXSUBs[] = {
     {"Qv::Widget::BindClientMessage", XS_Qv__Widget_BindClientMessage},
-    {"Qv::Widget::PassEvent", NULL},
+    {"Qv::Widget::PassEvent", XS_Qv__Widget_PassEvent},
     {"Qv::Widget::SelectionGet", NULL},
     {"Qv::MainWindow::Create", NULL},
     {"Qv::Callback::Call", XS_Qv__Callback_Call},

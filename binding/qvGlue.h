@@ -12,6 +12,7 @@ XS(XS_Qv_DoWhenIdle);
 XS(XS_Qv_CreateGenericHandler);
 XS(XS_Qv__Widget_BindClientMessage);
 XS(XS_Qv__Widget_ManageGeometry);
+XS(XS_Qv__Widget_PassEvent);
 XS(XS_XEvent_Info);
 XS(XS_XEvent_DESTROY);
 
@@ -24,5 +25,8 @@ XS(XS_Qv__MainWindow_Synchronize);
 XS(XS_Qv__Font_DESTROY);
 XS(XS_Qv__Font_PostscriptFontName);
 void LangFreeFontObjects(LangInterp *interp);
+
+XS(XS_Qv_GetFocusWin);
+XS(XS_Qv_GetPointerCoords);
 
 #endif

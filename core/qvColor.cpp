@@ -3,14 +3,15 @@
  * blue for a window's colormap and give them back when done; equal requests
  * on one colormap and display share one reference-counted record, whose
  * leading XColor is the handle callers hold.  The port allocates the
- * pixels.  A set of the live records lets the free call refuse a handle
- * that is stale or was never one, without reading memory that may be gone.
+ * pixels.  Each colour can have a GC of its own, made on first use and
+ * freed with it.  A set of the live records lets the free and GC calls
+ * refuse a handle that is stale or was never one, without reading memory
+ * that may be gone.
  */
-#include <assert.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
-#include "qvResource.h"
+#include "qvBorder.h"
 
 /* Cache keys, compared word by word. */
 typedef struct NameKey {
@@ -143,10 +144,26 @@ void Qv_FreeColor(XColor *colorPtr) {
     QvColor *record = LiveColor(colorPtr);
     if (record == NULL) Zel_Panic("Qv_FreeColor called with bogus color");
     if (--record->resourceRefCount > 0) return;
-    assert(record->gc == NULL); /* no graphics context is made for a colour yet */
+    if (record->gc != NULL) XFreeGC(record->screen->display, record->gc);
     QvpFreeColor(record);
     Zel_DeleteHashEntry(record->hashPtr);
     Zel_DeleteHashEntry(Zel_FindHashEntry(&liveColors, (char *)record));
     record->magic = 0;
     Zel_MemFree(record);
+}
+
+/*
+ * The colour's own GC, foreground the colour's pixel, made with XCreateGC
+ * on the drawable at the first call and freed with the colour; it stays
+ * the colour's.  A handle that is not a live colour is fatal.
+ */
+GC Qv_GCForColor(XColor *colorPtr, Drawable drawable) {
+    QvColor *record = LiveColor(colorPtr);
+    if (record == NULL) Zel_Panic("Qv_GCForColor called with bogus color");
+    if (record->gc == NULL) {
+        XGCValues values;
+        values.foreground = record->color.pixel;
+        record->gc = XCreateGC(record->screen->display, drawable, GCForeground, &values);
+    }
+    return record->gc;
 }

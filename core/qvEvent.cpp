@@ -16,6 +16,8 @@
 #include "qvWindowInt.h"
 #include "qvAtom.h"
 #include "qvEventObj.h"
+#include "qvFocusGrab.h"
+#include "qvBind.h"
 
 struct QvEventHandler {
     unsigned long mask;
@@ -213,6 +215,22 @@ static int IsProtocolMessage(QvWindow *win, XEvent *eventPtr) {
     return type == Qv_InternAtom(win, "WM_PROTOCOLS") || type == Qv_InternAtom(win, "_MOTIF_WM_MESSAGES");
 }
 
+/* The focus and grab packages' say on an input event: the window that is
+ * to receive it, or NULL when it goes no further. */
+static QvWindow *FilterInputEvent(QvWindow *win, XEvent *eventPtr, unsigned long mask) {
+    if ((mask & (FocusChangeMask | EnterWindowMask | LeaveWindowMask)) && !QvFocusFilterEvent(win, eventPtr))
+        return NULL;
+    if (mask & (KeyPressMask | KeyReleaseMask)) {
+        NoteEventTime(win, eventPtr->xkey.time);
+        return QvFocusKeyEvent(win, eventPtr);
+    }
+    if (mask & (ButtonPressMask | ButtonReleaseMask | EnterWindowMask | LeaveWindowMask | eventMasks[MotionNotify])) {
+        NoteEventTime(win, eventPtr->xkey.time);
+        if (!QvGrabFilterPointerEvent(eventPtr, win)) return NULL;
+    }
+    return win;
+}
+
 /*
  * Dispatches one event now: generic handlers, then the handlers of the
  * event's window by mask.  Events for windows the toolkit does not know are
@@ -241,9 +259,11 @@ void Qv_HandleEvent(XEvent *eventPtr) {
     LangInterp *interp = win->mainPtr != NULL ? win->mainPtr->interp : NULL;
     if (interp != NULL) {
         Zel_Preserve(interp);
-        if ((mask & (KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | EnterWindowMask |
-                     LeaveWindowMask | eventMasks[MotionNotify])) != 0)
-            NoteEventTime(win, eventPtr->xkey.time);
+        win = FilterInputEvent(win, eventPtr, mask);
+        if (win == NULL) {
+            Zel_Release(interp);
+            return;
+        }
     }
     if (eventPtr->type == PropertyNotify) NoteEventTime(win, eventPtr->xproperty.time);
 
@@ -253,9 +273,11 @@ void Qv_HandleEvent(XEvent *eventPtr) {
     ip.nextHandler = NULL;
     ip.nextPtr = pendingPtr;
     pendingPtr = &ip;
-    if (mask != 0)
+    if (mask != 0) {
         CallHandlers(&ip, mask);
-    else if (eventPtr->type == ClientMessage && interp != NULL && !IsProtocolMessage(win, eventPtr))
+        /* then the bindings of the window's tags */
+        if (ip.winPtr != NULL && mask != SubstructureNotifyMask) QvBindEventProc(win, eventPtr);
+    } else if (eventPtr->type == ClientMessage && interp != NULL && !IsProtocolMessage(win, eventPtr))
         LangClientMessage(interp, win, eventPtr);
     pendingPtr = ip.nextPtr;
     if (interp != NULL) Zel_Release(interp);

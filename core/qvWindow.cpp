@@ -12,7 +12,11 @@
  */
 #include <ctype.h>
 #include <string.h>
+#include "qvBind.h"
+#include "qvFocusGrab.h"
 #include "qvFont.h"
+#include "qvImage.h"
+#include "qvOption.h"
 #include "qvVar.h"
 #include "qvWindowInt.h"
 
@@ -257,6 +261,7 @@ QvWindow *QvCreateMainWindow(LangInterp *interp, const char *screenName, const c
     Zel_InitHashTable(&mainPtr->nameTable, ZEL_STRING_KEYS);
     Zel_InitHashTable(&mainPtr->imageTable, ZEL_STRING_KEYS);
     LinkStrictMotif(interp, mainPtr);
+    QvBindInit(mainPtr);
     mainPtr->nextPtr = Qv_MainWindowListHead;
     Qv_MainWindowListHead = mainPtr;
     win->mainPtr = mainPtr;
@@ -322,6 +327,7 @@ static void SendDestroyNotify(QvWindow *win) {
 static void ReleaseFromApplication(QvWindow *win) {
     QvMainInfo *mainPtr = win->mainPtr;
     if (win->pathName != NULL) {
+        if (mainPtr->bindingTable != NULL) Qv_DeleteAllBindings((Qv_BindingTable)mainPtr->bindingTable, win->pathName);
         LangRemoveWidgetEntry(mainPtr->interp, win);
         Zel_HashEntry *entry = Zel_FindHashEntry(&mainPtr->nameTable, win->pathName);
         if (entry != NULL) Zel_DeleteHashEntry(entry);
@@ -331,11 +337,13 @@ static void ReleaseFromApplication(QvWindow *win) {
     LangInterp *interp = mainPtr->interp;
     Zel_VarUnlink(interp, "qv_strictMotif");
     Zel_DeleteHashTable(&mainPtr->nameTable);
+    QvDeleteAllImages(mainPtr);
     Zel_DeleteHashTable(&mainPtr->imageTable);
     if (win->flags & QV_EMBEDDED) win->display->request++;
     /* font objects go first: they give their fonts back to the tables that
      * the font package then frees with the application */
     Lang_DeadMainWindow(interp, win);
+    QvBindFree(mainPtr);
     QvFontPkgFree(mainPtr);
     Zel_MemFree(mainPtr);
 }
@@ -348,6 +356,8 @@ static void ReleaseFromApplication(QvWindow *win) {
  */
 void Qv_DestroyWindow(QvWindow *win) {
     if (win->flags & QV_ALREADY_DEAD) return;
+    QvFocusDeadWindow(win);
+    QvGrabDeadWindow(win);
     win->flags |= QV_ALREADY_DEAD;
     QvDisplay *dispPtr = win->dispPtr;
     if (win->mainPtr != NULL && win->mainPtr->winPtr == win) {
@@ -367,6 +377,9 @@ void Qv_DestroyWindow(QvWindow *win) {
     dispPtr->destroyCount--;
     UnlinkWindow(win);
     QvEventDeadWindow(win);
+    QvBindDeadWindow(win);
+    if (win->tagPtr != NULL) QvFreeBindingTags(win);
+    QvOptionDeadWindow(win);
     if (win->mainPtr != NULL) ReleaseFromApplication(win);
     Zel_MemFree(win);
 }
@@ -473,6 +486,7 @@ QvWindow *Qv_NameToWindow(LangInterp *interp, const char *pathName, QvWindow *re
 /* Gives the window its class. */
 void Qv_SetClass(QvWindow *win, const char *className) {
     win->classUid = Qv_InternString(className);
+    QvOptionClassChanged(win);
     if (win->flags & QV_TOP_LEVEL) QvWmSetClass(win);
 }
 

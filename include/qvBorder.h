@@ -63,6 +63,10 @@ void Qv_Draw3DPolygon(QvWindow *win, Drawable drawable, Qv_3DBorder border, XPoi
 void Qv_Fill3DPolygon(QvWindow *win, Drawable drawable, Qv_3DBorder border, XPoint *points, int numPoints,
                       int borderWidth, int leftRelief);
 
+/* ---- the geometry of polygon bevels (core/qvBevelGeometry.cpp) ---- */
+void Shift3DLine(const XPoint *p1, const XPoint *p2, int distance, XPoint *out);
+int Intersect3DLines(const XPoint *a1, const XPoint *a2, const XPoint *b1, const XPoint *b2, XPoint *out);
+
 /* ---- a colour's own GC (core/qvColor.cpp) ---- */
 GC Qv_GCForColor(XColor *colorPtr, Drawable drawable);
 

@@ -25,6 +25,12 @@
 #include "qvLangFile.h"
 #include "qvGC.h"
 #include "qvFont.h"
+#include "qvBorder.h"
+#include "qvImage.h"
+#include "qvConfig.h"
+#include "qvOption.h"
+#include "qvFocusGrab.h"
+#include "qvBind.h"
 
 /* Every table with its entry count. */
 #define QV_VTABS(X) \

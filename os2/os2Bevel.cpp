@@ -103,6 +103,11 @@ void QvpGetShadows(QvBorder *borderPtr, QvWindow *win) {
     else ColorShadows(borderPtr, win);
 }
 
+/* Fills a rectangle unless it is empty. */
+static void Fill(Display *display, Drawable drawable, GC gc, int x, int y, int width, int height) {
+    if (width > 0 && height > 0) XFillRectangle(display, drawable, gc, x, y, (unsigned)width, (unsigned)height);
+}
+
 /* The black GC of the "solid" relief, made on first use. */
 static GC SolidGC(QvBorder *borderPtr, QvWindow *win) {
     if (borderPtr->solidGC == NULL) borderPtr->solidGC = PlainGC(win, borderPtr->screen->black_pixel);
@@ -137,12 +142,12 @@ void Qv_3DVerticalBevel(QvWindow *win, Drawable drawable, Qv_3DBorder border, in
         GC second = relief == QV_RELIEF_GROOVE ? border->lightGC : border->darkGC;
         int half = width / 2;
         if (!leftBevel && (width & 1)) half++;
-        XFillRectangle(display, drawable, first, x, y, (unsigned)half, (unsigned)height);
-        XFillRectangle(display, drawable, second, x + half, y, (unsigned)(width - half), (unsigned)height);
+        Fill(display, drawable, first, x, y, half, height);
+        Fill(display, drawable, second, x + half, y, width - half, height);
         return;
     }
     GC gc = SideGC(win, border, leftBevel, relief);
-    if (gc != NULL) XFillRectangle(display, drawable, gc, x, y, (unsigned)width, (unsigned)height);
+    if (gc != NULL) Fill(display, drawable, gc, x, y, width, height);
 }
 
 /*
@@ -159,7 +164,7 @@ void Qv_3DHorizontalBevel(QvWindow *win, Drawable drawable, Qv_3DBorder border, 
         QvpGetShadows(border, win);
     Display *display = win->display;
     if (relief == QV_RELIEF_SOLID) {
-        XFillRectangle(display, drawable, SolidGC(border, win), x, y, (unsigned)width, (unsigned)height);
+        Fill(display, drawable, SolidGC(border, win), x, y, width, height);
         return;
     }
     GC upper, lower;
@@ -176,5 +181,5 @@ void Qv_3DHorizontalBevel(QvWindow *win, Drawable drawable, Qv_3DBorder border, 
     int middle = y + height / 2;
     if (!topBevel && (height & 1)) middle++;
     for (int row = y; row < y + height; row++, x1 += dx1, x2 += dx2)
-        if (x1 < x2) XFillRectangle(display, drawable, row < middle ? upper : lower, x1, row, (unsigned)(x2 - x1), 1);
+        Fill(display, drawable, row < middle ? upper : lower, x1, row, x2 - x1, 1);
 }

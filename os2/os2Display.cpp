@@ -96,6 +96,7 @@ Display *XOpenDisplay(const char *name) {
     display->nscreens = 1;
     display->default_screen = 0;
     theDisplay = display;
+    OS2InitPointerState();
     return display;
 }
 

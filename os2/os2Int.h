@@ -85,6 +85,11 @@ void OS2InitHandleTable(void);
 int OS2PMSelect(int bound, ZelFdMasks *masks, const Zel_Time *blockTime);
 void OS2PumpPendingEvents(void);
 
+/* ---- the pointer ---- */
+void OS2InitPointerState(void);
+void OS2ForgetPointerWindow(QvWindow *win);
+void OS2RoutePointerEvent(XEvent *eventPtr, QvWindow *win);
+
 #ifdef __cplusplus
 }
 #endif

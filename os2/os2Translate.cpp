@@ -3,7 +3,9 @@
  * changes, paints, pointer motion, buttons, keys and the close request
  * (a ClientMessage WM_PROTOCOLS / WM_DELETE_WINDOW).  Each event carries
  * the display's request counter as its serial and is queued for the
- * toolkit; the bindings run later, when the loop services the queue.
+ * toolkit (pointer events through the pointer routing, which finds the
+ * window they belong to); the bindings run later, when the loop services
+ * the queue.
  *
  * Pointer positions flip against one less than the height, since PM's y
  * counts pixel rows from the bottom and X's from the top: the top-left pixel
@@ -179,7 +181,8 @@ void OS2TranslateMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         event.type = MotionNotify;
         InputFields(&event.xkey, own, pmHandle, msg, SHORT2FROMMP(mp2), mp1, mp2);
         event.xmotion.is_hint = NotifyNormal;
-        break;
+        OS2RoutePointerEvent(&event, win);
+        return;
     case WM_BUTTON1DOWN:
     case WM_BUTTON2DOWN:
     case WM_BUTTON3DOWN:
@@ -190,7 +193,8 @@ void OS2TranslateMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                                                                                             : ButtonRelease;
         InputFields(&event.xkey, own, pmHandle, msg, SHORT2FROMMP(mp2), mp1, mp2);
         event.xbutton.button = ButtonOf(msg);
-        break;
+        OS2RoutePointerEvent(&event, win);
+        return;
     case WM_CHAR:
         InputFields(&event.xkey, own, pmHandle, msg, SHORT1FROMMP(mp1), mp1, mp2);
         QueueKeyEvent(&event, mp1, mp2);

@@ -142,6 +142,7 @@ static QvWindow *RecordOf(Window w) { return w != None ? OS2_DRAWABLE(w)->u.winP
 int XDestroyWindow(Display *display, Window w) {
     display->request++;
     OS2Drawable *drawable = OS2_DRAWABLE(w);
+    OS2ForgetPointerWindow(drawable->u.winPtr);
     drawable->u.winPtr = NULL;
     if (drawable->handle != NULLHANDLE) WinDestroyWindow(drawable->handle);
     return 0;

@@ -227,4 +227,14 @@ extern "C" void QvExtRegister(pTHX) {
     ProbeDrawBoot(aTHX);
     void ProbeFontBoot(pTHX); /* probeFont.cpp */
     ProbeFontBoot(aTHX);
+    void ProbeBorderBoot(pTHX); /* probeBorder.cpp */
+    ProbeBorderBoot(aTHX);
+    void ProbeImageBoot(pTHX); /* probeImage.cpp */
+    ProbeImageBoot(aTHX);
+    void ProbeConfigBoot(pTHX); /* probeConfig.cpp */
+    ProbeConfigBoot(aTHX);
+    void ProbeFocusBoot(pTHX); /* probeFocus.cpp */
+    ProbeFocusBoot(aTHX);
+    void ProbeBindBoot(pTHX); /* probeBind.cpp */
+    ProbeBindBoot(aTHX);
 }

@@ -1,0 +1,609 @@
+/*
+ * The option database.  Each application keeps a tree of patterns: every
+ * node is an array of elements, one per pattern field, whose children hold
+ * the fields that follow and whose leaves hold the values.  Lookups are
+ * served from eight search stacks built for one window at a time from the
+ * window's ancestry (the elements that can still match below it, sorted by
+ * kind) and kept for the window asked last; the many lookups of one
+ * widget's creation then scan only short lists.
+ *
+ * Precedence decides every conflict: priority first, then the order of
+ * addition, whatever the specificity of the patterns.  Resource text comes
+ * from "~/.Xdefaults" when an application first uses the database and from
+ * files named to the option command.
+ */
+#include <ctype.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include "qvOption.h"
+
+/* Element flags; the flags value 0-7 is also the element's stack number. */
+#define CLASS 0x1
+#define NODE 0x2
+#define WILDCARD 0x4
+
+#define EXACT_LEAF_NAME 0
+#define EXACT_LEAF_CLASS 1
+#define EXACT_NODE_NAME 2
+#define EXACT_NODE_CLASS 3
+#define WILDCARD_LEAF_NAME 4
+#define WILDCARD_LEAF_CLASS 5
+#define WILDCARD_NODE_NAME 6
+#define WILDCARD_NODE_CLASS 7
+#define NUM_STACKS 8
+
+#define FIELD_MAX 100       /* characters of a pattern field that count */
+#define SERIAL_BITS 40      /* precedence: priority above, serial below */
+#define READ_CHUNK 4096     /* bytes added to a file buffer that runs full */
+
+struct QvOptionArray;
+
+/* One field of a pattern. */
+typedef struct QvOptionElement {
+    Qv_Uid nameUid;
+    union {
+        struct QvOptionArray *arrayPtr; /* node: the fields that follow */
+        Qv_Uid valueUid;                /* leaf: the value */
+    } u;
+    long long precedence; /* priority << SERIAL_BITS | serial; -1 for the default */
+    int flags;
+} QvOptionElement;
+
+/* A growable array of elements, kept inline after the head. */
+typedef struct QvOptionArray {
+    int arraySize;
+    int numUsed;
+    QvOptionElement *nextToUse;
+    QvOptionElement els[1];
+} QvOptionArray;
+
+/* One window on the current search path, with the stack sizes recorded
+ * when its level began. */
+typedef struct QvOptionLevel {
+    QvWindow *winPtr;
+    int bases[NUM_STACKS];
+} QvOptionLevel;
+
+/* The search state, shared by all applications. */
+static QvOptionArray *stacks[NUM_STACKS];
+static QvOptionLevel *levels = NULL;
+static int numLevels = 0;
+static int curLevel = -1;            /* -1 when nothing is cached */
+static QvWindow *cachedWindow = NULL;
+static long long serial = 0;         /* counts additions; never reset */
+static QvOptionElement defaultMatch; /* no name, no value, precedence -1 */
+
+static void OptionDbInit(QvMainInfo *mainPtr);
+
+/* A new, empty array for capacity elements. */
+static QvOptionArray *NewElementArray(int capacity) {
+    long size = (long)sizeof(QvOptionArray) + (long)(capacity - 1) * (long)sizeof(QvOptionElement);
+    QvOptionArray *arrayPtr = (QvOptionArray *)Zel_MemAlloc(size);
+    arrayPtr->arraySize = capacity;
+    arrayPtr->numUsed = 0;
+    arrayPtr->nextToUse = arrayPtr->els;
+    return arrayPtr;
+}
+
+/* Appends a copy of the element, doubling the array when it is full.
+ * Returns the array, which may have moved; callers store it. */
+static QvOptionArray *GrowElementArray(QvOptionArray *arrayPtr, const QvOptionElement *elPtr) {
+    if (arrayPtr->numUsed >= arrayPtr->arraySize) {
+        QvOptionArray *bigger = NewElementArray(2 * arrayPtr->arraySize);
+        memcpy(bigger->els, arrayPtr->els, (size_t)arrayPtr->numUsed * sizeof(QvOptionElement));
+        bigger->numUsed = arrayPtr->numUsed;
+        Zel_MemFree(arrayPtr);
+        arrayPtr = bigger;
+    }
+    arrayPtr->els[arrayPtr->numUsed++] = *elPtr;
+    arrayPtr->nextToUse = arrayPtr->els + arrayPtr->numUsed;
+    return arrayPtr;
+}
+
+/* Frees an array and, recursively, the children of its node elements. */
+static void ClearOptionTree(QvOptionArray *arrayPtr) {
+    for (int i = 0; i < arrayPtr->numUsed; i++)
+        if (arrayPtr->els[i].flags & NODE) ClearOptionTree(arrayPtr->els[i].u.arrayPtr);
+    Zel_MemFree(arrayPtr);
+}
+
+/* Cuts every stack back to the sizes in bases. */
+static void CutStacks(const int *bases) {
+    for (int i = 0; i < NUM_STACKS; i++) {
+        stacks[i]->numUsed = bases[i];
+        stacks[i]->nextToUse = stacks[i]->els + bases[i];
+    }
+}
+
+/* Takes the levels from first to the current one off their windows. */
+static void DropLevels(int first) {
+    for (int j = first; j <= curLevel; j++) levels[j].winPtr->optionLevel = -1;
+}
+
+/* The index in an array of the element with this name and these flags, or -1. */
+static int FindElement(const QvOptionArray *arrayPtr, Qv_Uid nameUid, int flags) {
+    for (int i = 0; i < arrayPtr->numUsed; i++)
+        if (arrayPtr->els[i].nameUid == nameUid && arrayPtr->els[i].flags == flags) return i;
+    return -1;
+}
+
+/*
+ * Adds one pattern with its value to the database of the window's
+ * application at a priority (clamped to 0..100), or updates the entry of
+ * the same pattern when the new precedence is higher.  A pattern whose
+ * first field is neither a wildcard nor the application's name or class is
+ * dropped silently.  Never fails.
+ */
+void Qv_AddOption(QvWindow *win, const char *pattern, const char *value, int priority) {
+    QvMainInfo *mainPtr = win->mainPtr;
+    if (mainPtr->optionRootPtr == NULL) OptionDbInit(mainPtr);
+    cachedWindow = NULL;
+    if (priority < 0) priority = 0;
+    if (priority > 100) priority = 100;
+    long long precedence = ((long long)priority << SERIAL_BITS) + serial++;
+    QvOptionArray **arrayPtrPtr = (QvOptionArray **)&mainPtr->optionRootPtr;
+    const char *p = pattern;
+    int first = 1;
+    for (;;) {
+        QvOptionElement el;
+        memset(&el, 0, sizeof el);
+        if (*p == '*') {
+            el.flags |= WILDCARD;
+            p++;
+        }
+        const char *start = p;
+        while (*p != '\0' && *p != '.' && *p != '*') p++;
+        size_t length = (size_t)(p - start);
+        char field[FIELD_MAX + 1];
+        if (length > FIELD_MAX) length = FIELD_MAX;
+        memcpy(field, start, length);
+        field[length] = '\0';
+        el.nameUid = Qv_InternString(field);
+        if (isupper((unsigned char)field[0])) el.flags |= CLASS;
+        if (*p == '\0') {
+            el.u.valueUid = Qv_InternString(value);
+            el.precedence = precedence;
+            int i = FindElement(*arrayPtrPtr, el.nameUid, el.flags);
+            if (i < 0)
+                *arrayPtrPtr = GrowElementArray(*arrayPtrPtr, &el);
+            else if ((*arrayPtrPtr)->els[i].precedence < precedence)
+                (*arrayPtrPtr)->els[i] = el;
+            return;
+        }
+        el.flags |= NODE;
+        if (first && !(el.flags & WILDCARD) && el.nameUid != mainPtr->winPtr->nameUid &&
+            el.nameUid != mainPtr->winPtr->classUid)
+            return;
+        first = 0;
+        int i = FindElement(*arrayPtrPtr, el.nameUid, el.flags);
+        if (i < 0) {
+            el.u.arrayPtr = NewElementArray(5);
+            *arrayPtrPtr = GrowElementArray(*arrayPtrPtr, &el);
+            i = (*arrayPtrPtr)->numUsed - 1;
+        }
+        arrayPtrPtr = &(*arrayPtrPtr)->els[i].u.arrayPtr;
+        if (*p == '.') p++;
+    }
+}
+
+/* Appends every element of the array to the stack of its kind; exact
+ * leaves only when leaf is set. */
+static void ExtendSearchStacks(const QvOptionArray *arrayPtr, int leaf) {
+    for (int i = 0; i < arrayPtr->numUsed; i++) {
+        const QvOptionElement *elPtr = &arrayPtr->els[i];
+        if (!leaf && (elPtr->flags & (NODE | WILDCARD)) == 0) continue;
+        stacks[elPtr->flags] = GrowElementArray(stacks[elPtr->flags], elPtr);
+    }
+}
+
+/* Adds the children of the node elements of one stack, between the two
+ * sizes, whose name is key. */
+static void ExtendFromStack(int stack, int from, int to, Qv_Uid key, int leaf) {
+    for (int i = from; i < to; i++) {
+        const QvOptionElement *elPtr = &stacks[stack]->els[i]; /* reread: the stack may move */
+        if (elPtr->nameUid == key) ExtendSearchStacks(elPtr->u.arrayPtr, leaf);
+    }
+}
+
+/*
+ * Makes the search stacks hold what can match the window: its ancestors'
+ * levels first (built as needed, without their exact leaves), then the
+ * window's own level.  With leaf set the window's exact leaves come too,
+ * for lookups; ancestors are built with leaf 0.
+ */
+static void BuildSearchStacks(QvWindow *win, int leaf) {
+    QvMainInfo *mainPtr = win->mainPtr;
+    if (mainPtr->optionRootPtr == NULL) OptionDbInit(mainPtr);
+    int level = 1;
+    if (win->parentPtr != NULL) {
+        if (win->parentPtr->optionLevel == -1 || cachedWindow == NULL) BuildSearchStacks(win->parentPtr, 0);
+        level = win->parentPtr->optionLevel + 1;
+    }
+    if (curLevel >= level) {
+        DropLevels(level);
+        curLevel = level - 1;
+        CutStacks(levels[level].bases);
+    }
+    curLevel = win->optionLevel = level;
+    if (level == 1 && (cachedWindow == NULL || cachedWindow->mainPtr != mainPtr)) {
+        for (int i = 0; i < NUM_STACKS; i++) {
+            stacks[i]->numUsed = 0;
+            stacks[i]->nextToUse = stacks[i]->els;
+        }
+        ExtendSearchStacks((QvOptionArray *)mainPtr->optionRootPtr, 0);
+    }
+    if (curLevel >= numLevels) {
+        QvOptionLevel *bigger = (QvOptionLevel *)Zel_MemAlloc((long)(2 * numLevels) * (long)sizeof(QvOptionLevel));
+        memcpy(bigger, levels, (size_t)numLevels * sizeof(QvOptionLevel));
+        Zel_MemFree(levels);
+        levels = bigger;
+        numLevels *= 2;
+    }
+    QvOptionLevel *levelPtr = &levels[level];
+    levelPtr->winPtr = win;
+    for (int i = EXACT_LEAF_NAME; i <= EXACT_LEAF_CLASS; i++) {
+        stacks[i]->numUsed = 0;
+        stacks[i]->nextToUse = stacks[i]->els;
+    }
+    for (int i = 0; i < NUM_STACKS; i++) levelPtr->bases[i] = stacks[i]->numUsed;
+    static const int order[] = {WILDCARD_NODE_CLASS, WILDCARD_NODE_NAME, EXACT_NODE_CLASS, EXACT_NODE_NAME};
+    for (int stack : order) {
+        Qv_Uid key = (stack & CLASS) ? win->classUid : win->nameUid;
+        int from = (stack & WILDCARD) ? 0 : levels[level - 1].bases[stack];
+        ExtendFromStack(stack, from, levels[level].bases[stack], key, leaf);
+    }
+    cachedWindow = win;
+}
+
+/* Raises *bestPtr to the element of one stack named key with a higher
+ * precedence, if any. */
+static void ScanStack(int stack, Qv_Uid key, const QvOptionElement **bestPtr) {
+    const QvOptionArray *arrayPtr = stacks[stack];
+    for (int i = 0; i < arrayPtr->numUsed; i++) {
+        const QvOptionElement *elPtr = &arrayPtr->els[i];
+        if (elPtr->nameUid == key && elPtr->precedence > (*bestPtr)->precedence) *bestPtr = elPtr;
+    }
+}
+
+/*
+ * The value (a uid) that the window's application's database gives the
+ * option of this name and class (NULL: by name only) for the window, or
+ * NULL when no pattern applies.
+ */
+Qv_Uid Qv_GetOption(QvWindow *win, const char *name, const char *className) {
+    if (win != cachedWindow) BuildSearchStacks(win, 1);
+    const QvOptionElement *best = &defaultMatch;
+    Qv_Uid nameUid = Qv_InternString(name);
+    ScanStack(EXACT_LEAF_NAME, nameUid, &best);
+    ScanStack(WILDCARD_LEAF_NAME, nameUid, &best);
+    if (className != NULL) {
+        Qv_Uid classUid = Qv_InternString(className);
+        ScanStack(EXACT_LEAF_CLASS, classUid, &best);
+        ScanStack(WILDCARD_LEAF_CLASS, classUid, &best);
+    }
+    return best->u.valueUid;
+}
+
+/*
+ * Called after a window's class changed: the search state from the
+ * window's level down no longer holds.  The levels above stay; the cached
+ * window is forgotten, since the stacks no longer hold its exact leaves.
+ */
+void QvOptionClassChanged(QvWindow *win) {
+    if (win->optionLevel == -1) return;
+    for (int i = 1; i <= curLevel; i++) {
+        if (levels[i].winPtr != win) continue;
+        DropLevels(i);
+        curLevel = i - 1;
+        CutStacks(levels[i].bases);
+        cachedWindow = NULL;
+        return;
+    }
+}
+
+/* Called when a window is destroyed: a window on the search path ends the
+ * search state; a main window takes its application's tree with it. */
+void QvOptionDeadWindow(QvWindow *win) {
+    if (win->optionLevel != -1) {
+        DropLevels(1);
+        curLevel = -1;
+        cachedWindow = NULL;
+    }
+    QvMainInfo *mainPtr = win->mainPtr;
+    if (mainPtr != NULL && mainPtr->winPtr == win && mainPtr->optionRootPtr != NULL) {
+        ClearOptionTree((QvOptionArray *)mainPtr->optionRootPtr);
+        mainPtr->optionRootPtr = NULL;
+    }
+}
+
+/* Sets the result to a message with a line number. */
+static int LineError(LangInterp *interp, const char *what, int lineNum) {
+    char message[64];
+    snprintf(message, sizeof message, "missing %s on line %d", what, lineNum);
+    Zel_ResetResult(interp);
+    Zel_AppendToResult(interp, message, NULL);
+    return ZEL_ERROR;
+}
+
+/* Skips spaces and tabs. */
+static char *SkipBlanks(char *p) {
+    while (*p == ' ' || *p == '\t') p++;
+    return p;
+}
+
+/* Skips a comment line to just past its newline (or to the end), a
+ * backslash-newline continuing it; counts lines. */
+static char *SkipComment(char *p, int *lineNumPtr) {
+    for (;;) {
+        if (*p == '\0') return p;
+        if (p[0] == '\\' && p[1] == '\n') {
+            p += 2;
+            ++*lineNumPtr;
+        } else if (*p++ == '\n') {
+            ++*lineNumPtr;
+            return p;
+        }
+    }
+}
+
+/*
+ * Adds every "pattern: value" line of resource text at the priority,
+ * editing the text in place.  Returns 0, or 1 with "missing colon",
+ * "missing value" or "missing newline on line %d" in the result; the lines
+ * before a bad one stay added.
+ */
+static int AddOptionsFromString(LangInterp *interp, QvWindow *win, char *string, int priority) {
+    int lineNum = 1;
+    char *src = string;
+    for (;;) {
+        src = SkipBlanks(src);
+        if (*src == '#' || *src == '!') {
+            src = SkipComment(src, &lineNum);
+            continue;
+        }
+        if (*src == '\n') {
+            src++;
+            lineNum++;
+            continue;
+        }
+        if (*src == '\0') return ZEL_OK;
+        char *name = src, *dst = src;
+        while (*src != ':') {
+            if (*src == '\0' || *src == '\n') return LineError(interp, "colon", lineNum);
+            if (src[0] == '\\' && src[1] == '\n') {
+                src += 2;
+                lineNum++;
+            } else {
+                *dst++ = *src++;
+            }
+        }
+        src++;
+        while (dst > name && (dst[-1] == ' ' || dst[-1] == '\t')) dst--;
+        *dst = '\0';
+        src = SkipBlanks(src);
+        if (*src == '\0') return LineError(interp, "value", lineNum);
+        char *value = dst = src;
+        while (*src != '\n') {
+            if (*src == '\0') return LineError(interp, "newline", lineNum);
+            if (src[0] == '\\' && src[1] == '\n') {
+                src += 2;
+                lineNum++;
+            } else {
+                *dst++ = *src++;
+            }
+        }
+        *dst = '\0';
+        src++;
+        Qv_AddOption(win, name, value, priority);
+        lineNum++;
+    }
+}
+
+/* Sets the result to a file error: the prefix, the name, the separator and
+ * the system's message. */
+static int FileError(LangInterp *interp, const char *prefix, const char *name, const char *separator,
+                     const char *message) {
+    Zel_ResetResult(interp);
+    Zel_AppendToResult(interp, prefix, name, separator, message, NULL);
+    return ZEL_ERROR;
+}
+
+/*
+ * Reads a whole open file into a new buffer, NUL-terminated at the bytes
+ * actually read (a size learnt by seeking is only the first guess).
+ * Returns the buffer (the caller frees it), or NULL with the result set.
+ */
+static char *ReadWholeFile(LangInterp *interp, Zel_Channel channel, const char *name) {
+    long size = Zel_ChannelSeek(channel, 0L, SEEK_END);
+    if (size < 0 || Zel_ChannelSeek(channel, 0L, SEEK_SET) < 0) {
+        FileError(interp, "error seeking to end of file \"", name, "\":", Zel_ErrnoMessage(interp));
+        return NULL;
+    }
+    long capacity = size < READ_CHUNK ? READ_CHUNK : (size < (1L << 24) ? size + 1 : (1L << 24));
+    char *buffer = (char *)Zel_MemAlloc(capacity + 1);
+    long used = 0;
+    for (;;) {
+        if (used == capacity) {
+            capacity *= 2;
+            buffer = (char *)Zel_MemRealloc(buffer, capacity + 1);
+        }
+        long want = capacity - used;
+        int got = Zel_ChannelRead(channel, buffer + used, want > (1L << 30) ? (1 << 30) : (int)want);
+        if (got > 0) {
+            used += got;
+            continue;
+        }
+        if (!Zel_ChannelAtEnd(channel)) {
+            Zel_MemFree(buffer);
+            FileError(interp, "error reading file \"", name, "\":", Zel_ErrnoMessage(interp));
+            return NULL;
+        }
+        buffer[used] = '\0';
+        return buffer;
+    }
+}
+
+/*
+ * Adds the resource text of a file at the priority.  Returns 0, or 1 with
+ * the message in the result: the file cannot be opened, seeked or read, or
+ * its text is bad (the lines before stay added).  The file is always
+ * closed.
+ */
+static int ReadOptionFile(LangInterp *interp, QvWindow *win, const char *fileName, int priority) {
+    if (Zel_InterpIsSafe(interp)) {
+        Zel_ResetResult(interp);
+        Zel_AppendToResult(interp, "can't read options from a file in a safe interpreter", NULL);
+        return ZEL_ERROR;
+    }
+    ZelDynString translated;
+    const char *realName = LangTranslateFileName(interp, fileName, &translated);
+    if (realName == NULL) return ZEL_ERROR;
+    Zel_Channel channel = Zel_ChannelOpen(NULL, realName, "r", 0); /* no message: errno stays */
+    const char *why = channel == NULL ? Zel_ErrnoMessage(interp) : NULL;
+    Zel_DynStringFree(&translated);
+    if (channel == NULL) return FileError(interp, "couldn't open \"", fileName, "\": ", why);
+    char *buffer = ReadWholeFile(interp, channel, fileName);
+    Zel_ChannelClose(NULL, channel);
+    if (buffer == NULL) return ZEL_ERROR;
+    int status = AddOptionsFromString(interp, win, buffer, priority);
+    Zel_MemFree(buffer);
+    return status;
+}
+
+/* Loads the user's defaults at priority 60: the root window's resource
+ * property when it holds text (never on this platform), else the file
+ * "~/.Xdefaults".  Errors stay in the interpreter. */
+static void LoadDefaultOptions(LangInterp *interp, QvWindow *win) {
+    Atom actualType;
+    int actualFormat;
+    unsigned long count, bytesAfter;
+    unsigned char *data = NULL;
+    const Atom resourceManager = 23, stringAtom = 31;
+    int status = XGetWindowProperty(win->display, RootWindow(win->display, win->screenNum), resourceManager, 0,
+                                    100000, False, stringAtom, &actualType, &actualFormat, &count, &bytesAfter,
+                                    &data);
+    if (status == Success && actualType == stringAtom && actualFormat == 8 && data != NULL) {
+        AddOptionsFromString(interp, win, (char *)data, QV_USER_DEFAULT_PRIO);
+        XFree(data);
+        return;
+    }
+    if (data != NULL) XFree(data);
+    ReadOptionFile(interp, win, "~/.Xdefaults", QV_USER_DEFAULT_PRIO);
+}
+
+/* Gives the application a new, empty tree (the search state on first use
+ * in the process) and loads the user's defaults into it, dropping errors. */
+static void OptionDbInit(QvMainInfo *mainPtr) {
+    if (levels == NULL) {
+        numLevels = 5;
+        levels = (QvOptionLevel *)Zel_MemAlloc((long)numLevels * (long)sizeof(QvOptionLevel));
+        for (int i = 0; i < NUM_STACKS; i++) stacks[i] = NewElementArray(10);
+        defaultMatch.precedence = -1;
+    }
+    mainPtr->optionRootPtr = NewElementArray(20);
+    LangInterp *interp = LangNewInterp();
+    LoadDefaultOptions(interp, mainPtr->winPtr);
+    LangInterpRelease(interp);
+}
+
+/* ---- the option command ---- */
+
+/* The priority a word names: a prefix of widgetDefault, startupFile,
+ * userDefault or interactive, or a number 0 to 100 (0x hexadecimal, 0
+ * octal).  -1 with the message in the result otherwise. */
+static int ParsePriority(LangInterp *interp, const char *text) {
+    static const struct {
+        const char *name;
+        int priority;
+    } names[] = {{"widgetDefault", QV_WIDGET_DEFAULT_PRIO},
+                 {"startupFile", QV_STARTUP_FILE_PRIO},
+                 {"userDefault", QV_USER_DEFAULT_PRIO},
+                 {"interactive", QV_INTERACTIVE_PRIO}};
+    size_t length = strlen(text);
+    for (const auto &n : names)
+        if (length > 0 && strncmp(text, n.name, length) == 0) return n.priority;
+    if (isdigit((unsigned char)text[0])) {
+        char *end;
+        unsigned long number = strtoul(text, &end, 0);
+        if (*end == '\0' && number <= 100) return (int)number;
+    }
+    Zel_ResetResult(interp);
+    Zel_AppendToResult(interp, "bad priority level \"", text, "\": must be widgetDefault, startupFile, userDefault, ",
+                       "interactive, or a number between 0 and 100", NULL);
+    return -1;
+}
+
+/* The priority of an optional argument (80 when absent), or -1. */
+static int OptionalPriority(LangInterp *interp, int argc, Arg *argv, int index) {
+    return argc > index ? ParsePriority(interp, LangValueToString(argv[index])) : QV_INTERACTIVE_PRIO;
+}
+
+/* Sets the "wrong # args" message for the command word and a usage tail. */
+static int WrongArgs(LangInterp *interp, Arg word, const char *usage) {
+    Zel_ResetResult(interp);
+    Zel_AppendToResult(interp, "wrong # args: should be \"", LangValueToString(word), usage, "\"", NULL);
+    return ZEL_ERROR;
+}
+
+/* Does the word name the subcommand: a non-empty prefix of it? */
+static int IsSubcommand(const char *word, size_t length, const char *name) {
+    return length > 0 && strncmp(word, name, length) == 0;
+}
+
+/*
+ * The option command: "option add pattern value ?priority?", "option
+ * clear", "option get window name class", "option readfile fileName
+ * ?priority?".  clientData is a window of the application (NULL: the
+ * interpreter's main window).
+ */
+int Qv_OptionCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
+    QvWindow *win = clientData != NULL ? (QvWindow *)clientData : Lang_InterpMainWindow(interp);
+    if (argc < 2) return WrongArgs(interp, argv[0], " cmd arg ?arg ...?");
+    if (win == NULL || win->mainPtr == NULL) {
+        Zel_ResetResult(interp);
+        Zel_AppendToResult(interp, "the option command needs an application", NULL);
+        return ZEL_ERROR;
+    }
+    const char *word = LangValueToString(argv[1]);
+    size_t length = strlen(word);
+    if (IsSubcommand(word, length, "add")) {
+        if (argc != 4 && argc != 5) return WrongArgs(interp, argv[0], " add pattern value ?priority?");
+        int priority = OptionalPriority(interp, argc, argv, 4);
+        if (priority < 0) return ZEL_ERROR;
+        Qv_AddOption(win, LangValueToString(argv[2]), LangValueToString(argv[3]), priority);
+        Zel_ResetResult(interp);
+        return ZEL_OK;
+    }
+    if (IsSubcommand(word, length, "clear")) {
+        if (argc != 2) return WrongArgs(interp, argv[0], " clear");
+        QvMainInfo *mainPtr = win->mainPtr;
+        if (mainPtr->optionRootPtr != NULL) {
+            ClearOptionTree((QvOptionArray *)mainPtr->optionRootPtr);
+            mainPtr->optionRootPtr = NULL;
+        }
+        cachedWindow = NULL;
+        Zel_ResetResult(interp);
+        return ZEL_OK;
+    }
+    if (IsSubcommand(word, length, "get")) {
+        if (argc != 5) return WrongArgs(interp, argv[0], " get window name class");
+        QvWindow *target = Qv_NameToWindow(interp, LangValueToString(argv[2]), win);
+        if (target == NULL) return ZEL_ERROR;
+        Qv_Uid value = Qv_GetOption(target, LangValueToString(argv[3]), LangValueToString(argv[4]));
+        Zel_ResetResult(interp);
+        if (value != NULL) Zel_AppendToResult(interp, value, NULL);
+        return ZEL_OK;
+    }
+    if (IsSubcommand(word, length, "readfile")) {
+        if (argc != 3 && argc != 4) return WrongArgs(interp, argv[0], " readfile fileName ?priority?");
+        int priority = OptionalPriority(interp, argc, argv, 3);
+        if (priority < 0) return ZEL_ERROR;
+        if (ReadOptionFile(interp, win, LangValueToString(argv[2]), priority) != ZEL_OK) return ZEL_ERROR;
+        Zel_ResetResult(interp);
+        return ZEL_OK;
+    }
+    Zel_ResetResult(interp);
+    Zel_AppendToResult(interp, "bad option \"", word, "\": must be add, clear, get, or readfile", NULL);
+    return ZEL_ERROR;
+}
