@@ -5,7 +5,8 @@
  * display, so motion collapses to its latest position and exposures overtake
  * it).  When the loop services one, the restrict procedure may hold it back;
  * otherwise Qv_HandleEvent dispatches it: generic handlers first, then the
- * window's event handlers by mask; client messages other than the window
+ * window's event handlers by mask, then the bindings of the window's binding
+ * tags (qvBind.cpp); client messages other than the window
  * manager's protocol messages go to the Perl callbacks of the window.
  *
  * Handlers may run nested loops, delete handlers and destroy windows; the
@@ -233,7 +234,7 @@ static QvWindow *FilterInputEvent(QvWindow *win, XEvent *eventPtr, unsigned long
 
 /*
  * Dispatches one event now: generic handlers, then the handlers of the
- * event's window by mask.  Events for windows the toolkit does not know are
+ * event's window by mask, then its bindings.  Events for windows the toolkit does not know are
  * dropped, and a window under destruction sees only its DestroyNotify.
  */
 void Qv_HandleEvent(XEvent *eventPtr) {
