@@ -57,7 +57,10 @@ XS(XS_Qv_DoOneEvent) {
         else if (!sv_isobject(sv) && !(SvPOK(sv) && strEQ(SvPVX(sv), "Qv")))
             croak("Usage [$object->]DoOneEvent([flags]) got '%s'\n", SvPV_nolen(sv));
     }
+    ENTER;
+    LangGuardNotifier(aTHX);
     int result = Zel_DoOneEvent(flags);
+    LEAVE;
     ST(0) = sv_2mortal(newSViv(result));
     XSRETURN(1);
 }

@@ -9,6 +9,7 @@
 #include "langInt.h"
 #include "qvWindow.h"
 #include "langDispatch.h"
+#include "zelEvent.h"
 
 #define BREAK_TEXT "_QV_BREAK_\n"
 
@@ -141,6 +142,20 @@ static const char *DeletedName(pTHX_ LangCommandRecord *rec, SV *word) {
     return SvPV_nolen(word);
 }
 
+/* The save-stack end of a notifier guard: repairs what passes begun after
+ * the mark left behind, if a die abandoned them. */
+static void NotifierUnwindAt(pTHX_ void *packed) {
+    UV bits = PTR2UV(packed);
+    ZelNotifierMark mark = {(int)(bits & 0xffffffffu), (int)(bits >> 32)};
+    ZelNotifierUnwind(mark);
+}
+
+void LangGuardNotifier(pTHX) {
+    ZelNotifierMark mark = ZelNotifierGetMark();
+    UV bits = ((UV)(unsigned)mark.loopDepth << 32) | (unsigned)mark.serviceDepth;
+    SAVEDESTRUCTOR_X(NotifierUnwindAt, INT2PTR(void *, bits));
+}
+
 int Call_Qv(LangCommandRecord *rec, int count, Arg *vector) {
     dTHX;
     LangTaintProper(aTHX_ "Call_Qv");
@@ -156,6 +171,7 @@ int Call_Qv(LangCommandRecord *rec, int count, Arg *vector) {
     SvREFCNT_inc_simple_void_NN((SV *)interp);
     SAVEFREESV((SV *)interp);
     SAVEBOOL(PL_tainted);
+    LangGuardNotifier(aTHX);
     Zel_ResetResult(interp);
     TAINT_NOT;
     if (TAINTING_get) LangCheckArgTaint(SvPV_nolen(word), count, vector);

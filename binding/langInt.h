@@ -57,6 +57,10 @@ int LangReturnResults(LangInterp *interp, int count, Arg *vector);
 /* A new mortal string value of the name under which cv was called. */
 SV *LangXSUBName(pTHX_ CV *cv);
 
+/* Puts a guard on Perl's save stack: when the current scope is left,
+ * notifier passes begun inside it that a die abandoned are repaired. */
+void LangGuardNotifier(pTHX);
+
 /* The default interpreter ($Qv::_Interp), made when missing. */
 LangInterp *LangDefaultInterp(pTHX);
 

@@ -354,7 +354,7 @@ static void BuildEvent(Generate *g, const QvPattern *pat) {
     e->xany.send_event = False;
     e->xany.display = win->display;
     e->xany.window = win->window;
-    PointerFields f;
+    PointerFields f = {};
     if (g->category != QV_CAT_CROSSING && PointerFieldsOf(e, g->category, &f)) *f.state = (unsigned)pat->needMods;
     if (g->category == QV_CAT_KEY && pat->detail.keysym != NoSymbol) {
         unsigned int bits;
@@ -477,19 +477,19 @@ static int OptPlace(Generate *g, Arg value) {
 }
 
 static int OptRoot(Generate *g, Arg value) {
-    PointerFields f;
+    PointerFields f = {};
     PointerFieldsOf(&g->event, g->category, &f);
     return GetWindowId(g, value, f.root);
 }
 
 static int OptRootX(Generate *g, Arg value) {
-    PointerFields f;
+    PointerFields f = {};
     PointerFieldsOf(&g->event, g->category, &f);
     return GetPixels(g, value, f.xRoot);
 }
 
 static int OptRootY(Generate *g, Arg value) {
-    PointerFields f;
+    PointerFields f = {};
     PointerFieldsOf(&g->event, g->category, &f);
     return GetPixels(g, value, f.yRoot);
 }
@@ -510,14 +510,14 @@ static int OptState(Generate *g, Arg value) {
     if (g->category == QV_CAT_VISIBILITY) return GetState(g, "-state", visNotify, value, &g->event.xvisibility.state);
     int number;
     if (Zel_ArgToInt(g->interp, value, &number) != ZEL_OK) return ZEL_ERROR;
-    PointerFields f;
+    PointerFields f = {};
     PointerFieldsOf(&g->event, g->category, &f);
     *f.state = (unsigned int)number;
     return ZEL_OK;
 }
 
 static int OptSubwindow(Generate *g, Arg value) {
-    PointerFields f;
+    PointerFields f = {};
     PointerFieldsOf(&g->event, g->category, &f);
     return GetWindowId(g, value, f.subwindow);
 }
@@ -525,7 +525,7 @@ static int OptSubwindow(Generate *g, Arg value) {
 static int OptTime(Generate *g, Arg value) {
     long number;
     if (Zel_ValueGetLong(g->interp, value, &number) != ZEL_OK) return ZEL_ERROR;
-    PointerFields f;
+    PointerFields f = {};
     if (g->category == QV_CAT_PROPERTY)
         g->event.xproperty.time = (Time)number;
     else if (PointerFieldsOf(&g->event, g->category, &f))
@@ -550,7 +550,7 @@ static int OptXY(Generate *g, Arg value, int wantY) {
     int number;
     if (GetPixels(g, value, &number) != ZEL_OK) return ZEL_ERROR;
     XEvent *e = &g->event;
-    PointerFields f;
+    PointerFields f = {};
     if (PointerFieldsOf(e, g->category, &f)) {
         int rootX, rootY;
         RootPosition(g->win, &rootX, &rootY);

@@ -75,6 +75,17 @@ void Zel_NotifierSetTimer(const Zel_Time *timePtr);
 int Zel_DoOneEvent(int flags);
 int Zel_ServiceAll(void);
 
+/* The notifier's nesting at a moment, and the repair after a longjmp left
+ * passes begun since then abandoned (see zelNotify.cpp).  Whoever calls into
+ * the notifier from code that can be unwound takes a mark first and has
+ * ZelNotifierUnwind(mark) run on the way out, however it leaves. */
+typedef struct ZelNotifierMark {
+    int serviceDepth;
+    int loopDepth;
+} ZelNotifierMark;
+ZelNotifierMark ZelNotifierGetMark(void);
+void ZelNotifierUnwind(ZelNotifierMark mark);
+
 /* ---- timers and idle callbacks ---- */
 
 typedef int Zel_TimerToken; /* identifies a timer handler; never 0 */

@@ -199,6 +199,21 @@ subtest 'file handlers' => sub {
     is(scalar(@calls), 1, 'a deleted handler runs no more');
 };
 
+subtest 'a die through an event procedure' => sub {
+    drain();
+    my $mode = Qv::Probe::service_mode();
+    my $calls = 0;
+    Qv::Probe::queue_perl_event(sub { $calls++; die "geometry broke\n" if $calls == 1 });
+    eval { Qv::DoOneEvent($DONT_WAIT) };
+    is($@, "geometry broke\n", 'reaches the caller of DoOneEvent');
+    is(Qv::Probe::service_mode(), $mode, 'the service mode is put back');
+    Qv::DoOneEvent($DONT_WAIT);
+    is($calls, 2, 'the event it left is offered again on the next pass');
+    my $ran = 0;
+    Qv::after(0, sub { $ran++ });
+    ok(run_until(sub { $ran }), 'and the loop goes on working');
+};
+
 subtest 'after scripts in several words' => sub {
     my @got;
     Qv::after(0, sub { push @got, [@_] }, 'a', 'b');

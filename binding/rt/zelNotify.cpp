@@ -37,6 +37,35 @@ typedef struct ZelNotifierState {
 static ZelNotifierState notifier;
 static int notifierInitialised = 0;
 
+/*
+ * What passes in progress have changed, kept outside the C stack: an event
+ * procedure may leave by a longjmp (a Perl die that no eval catches inside
+ * the pass), and ZelNotifierUnwind then puts back what the abandoned passes
+ * had taken away.  Nesting deeper than the records only loses the repair.
+ */
+#define ZEL_UNWIND_DEPTH 256
+static struct {
+    Zel_Event *evPtr;    /* an event in service */
+    Zel_EventProc *proc; /* its procedure, cleared while it runs */
+} inService[ZEL_UNWIND_DEPTH];
+static int serviceDepth; /* entries of inService in use (may exceed the array) */
+static struct {
+    int savedMode;     /* the service mode before the loop or traversal */
+    int outerLoopMode; /* loopServiceMode before it */
+    int traversal;     /* a Zel_ServiceAll traversal, not a Zel_DoOneEvent */
+} inLoop[ZEL_UNWIND_DEPTH];
+static int loopDepth;
+
+static void PushService(Zel_Event *evPtr, Zel_EventProc *proc) {
+    if (serviceDepth < ZEL_UNWIND_DEPTH) inService[serviceDepth] = {evPtr, proc};
+    serviceDepth++;
+}
+
+static void PushLoop(int savedMode, int outerLoopMode, int traversal) {
+    if (loopDepth < ZEL_UNWIND_DEPTH) inLoop[loopDepth] = {savedMode, outerLoopMode, traversal};
+    loopDepth++;
+}
+
 /* Exit handler: a later call starts from an empty state (queued events of
  * this life are not freed). */
 static void NotifierExitProc(void *) { notifierInitialised = 0; }
@@ -176,7 +205,9 @@ static int FullFlags(int flags) {
 static int OfferEvent(Zel_Event *evPtr, int flags) {
     Zel_EventProc *proc = evPtr->proc;
     evPtr->proc = NULL;
+    PushService(evPtr, proc);
     int handled = proc(evPtr, flags);
+    serviceDepth--;
     Zel_Event *prevPtr;
     if (!FindEvent(evPtr, &prevPtr)) {
         Zel_MemFree(evPtr); /* Zel_DeleteEvents left it to us */
@@ -304,7 +335,9 @@ int Zel_DoOneEvent(int flags) {
     int savedMode = notifier.serviceMode;
     notifier.loopServiceMode = savedMode;
     notifier.serviceMode = ZEL_SERVICE_NONE;
+    PushLoop(savedMode, outerLoopMode, 0);
     int result = OnePass(flags);
+    loopDepth--;
     notifier.serviceMode = savedMode;
     notifier.loopServiceMode = outerLoopMode;
     return result;
@@ -318,6 +351,7 @@ int Zel_ServiceAll(void) {
     InitNotifier();
     if (notifier.serviceMode == ZEL_SERVICE_NONE) return 0;
     notifier.serviceMode = ZEL_SERVICE_NONE;
+    PushLoop(ZEL_SERVICE_ALL, notifier.loopServiceMode, 1);
     (void)RunAsyncHandlers();
     notifier.inTraversal = 1;
     notifier.blockTimeSet = 0;
@@ -329,8 +363,36 @@ int Zel_ServiceAll(void) {
     if (Zel_ServiceIdle()) result = 1;
     Zel_NotifierSetTimer(notifier.blockTimeSet ? &notifier.blockTime : NULL);
     notifier.inTraversal = 0;
+    loopDepth--;
     notifier.serviceMode = ZEL_SERVICE_ALL;
     return result;
+}
+
+ZelNotifierMark ZelNotifierGetMark(void) { return {serviceDepth, loopDepth}; }
+
+/*
+ * Puts right what passes begun after mark left behind when they were
+ * abandoned by a longjmp: each event they had in service gets its procedure
+ * back (or is freed when Zel_DeleteEvents took it out meanwhile), and the
+ * service mode and loop state are those from before the outermost abandoned
+ * pass.  With nothing abandoned it does nothing.
+ */
+void ZelNotifierUnwind(ZelNotifierMark mark) {
+    for (; serviceDepth > mark.serviceDepth; serviceDepth--) {
+        if (serviceDepth > ZEL_UNWIND_DEPTH) continue;
+        Zel_Event *evPtr = inService[serviceDepth - 1].evPtr;
+        Zel_Event *prevPtr;
+        if (FindEvent(evPtr, &prevPtr))
+            evPtr->proc = inService[serviceDepth - 1].proc;
+        else
+            Zel_MemFree(evPtr);
+    }
+    for (; loopDepth > mark.loopDepth; loopDepth--) {
+        if (loopDepth > ZEL_UNWIND_DEPTH) continue;
+        notifier.serviceMode = inLoop[loopDepth - 1].savedMode;
+        notifier.loopServiceMode = inLoop[loopDepth - 1].outerLoopMode;
+        if (inLoop[loopDepth - 1].traversal) notifier.inTraversal = 0;
+    }
 }
 
 /* Runs the signal hook with the mode that the innermost Zel_DoOneEvent would

@@ -46,7 +46,44 @@ XS(XS_probe_delete_file_handler) {
     XSRETURN_EMPTY;
 }
 
+/* A queued event whose procedure calls Perl code outside any eval, as the
+ * geometry callbacks do: a die there leaves the notifier by a longjmp. */
+typedef struct PerlEvent {
+    Zel_Event header;
+    SV *code;
+} PerlEvent;
+
+static int PerlEventProc(Zel_Event *evPtr, int) {
+    dTHX;
+    PerlEvent *ev = (PerlEvent *)evPtr;
+    dSP;
+    PUSHMARK(SP);
+    PUTBACK;
+    call_sv(ev->code, G_DISCARD | G_NOARGS);
+    SvREFCNT_dec(ev->code);
+    return 1;
+}
+
+/* Qv::Probe::queue_perl_event(code) */
+XS(XS_probe_queue_perl_event) {
+    dXSARGS;
+    if (items != 1) croak("usage");
+    PerlEvent *ev = (PerlEvent *)Zel_MemAlloc(sizeof(PerlEvent));
+    ev->header.proc = PerlEventProc;
+    ev->code = newSVsv(ST(0));
+    Zel_QueueEvent(&ev->header, ZEL_QUEUE_TAIL);
+    XSRETURN_EMPTY;
+}
+
+XS(XS_probe_service_mode) {
+    dXSARGS;
+    PERL_UNUSED_VAR(items);
+    XSRETURN_IV(Zel_GetServiceMode());
+}
+
 extern "C" void ProbeLoopBoot(pTHX) {
+    newXS("Qv::Probe::queue_perl_event", XS_probe_queue_perl_event, __FILE__);
+    newXS("Qv::Probe::service_mode", XS_probe_service_mode, __FILE__);
     newXS("Qv::Probe::file_handler", XS_probe_file_handler, __FILE__);
     newXS("Qv::Probe::delete_file_handler", XS_probe_delete_file_handler, __FILE__);
 }
