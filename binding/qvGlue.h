@@ -21,6 +21,7 @@ void LangInstallGlue(pTHX);
 
 XS(XS_Qv__MainWindow_Count);
 XS(XS_Qv__MainWindow_Synchronize);
+XS(XS_Qv__MainWindow_Create);
 
 XS(XS_Qv__Font_DESTROY);
 XS(XS_Qv__Font_PostscriptFontName);

@@ -237,4 +237,6 @@ extern "C" void QvExtRegister(pTHX) {
     ProbeFocusBoot(aTHX);
     void ProbeBindBoot(pTHX); /* probeBind.cpp */
     ProbeBindBoot(aTHX);
+    void ProbeFrameBoot(pTHX); /* probeFrame.cpp */
+    ProbeFrameBoot(aTHX);
 }

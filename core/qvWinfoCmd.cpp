@@ -1,0 +1,504 @@
+/*
+ * The winfo command: facts about windows (geometry, names, tree, visuals),
+ * their screens, the pointer, atoms and window ids.  The subcommands are
+ * rows of one table, looked up by unique prefix; the first rows take
+ * exactly one window word, the rest read their own words.
+ */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include "qvWindowInt.h"
+#include "qvAtom.h"
+#include "qvFocusGrab.h"
+#include "qvResource.h"
+#include "qvCmds.h"
+
+/* A subcommand: the window the words name (or, for those that read their
+ * own words, the main window), the word count and the words. */
+typedef int WinfoProc(LangInterp *interp, QvWindow *win, int argc, Arg *argv);
+
+typedef struct WinfoRow {
+    const char *name;
+    WinfoProc *proc;
+    const char *usage; /* after "winfo option"; NULL: exactly one window */
+} WinfoRow;
+
+static const char *const visualClassNames[] = {"staticgray",  "grayscale", "staticcolor",
+                                               "pseudocolor", "truecolor", "directcolor"};
+
+/* The name of a visual class, or NULL for an unknown one. */
+static const char *VisualClassName(int visualClass) {
+    if (visualClass < 0 || visualClass >= (int)(sizeof visualClassNames / sizeof visualClassNames[0])) return NULL;
+    return visualClassNames[visualClass];
+}
+
+static Screen *ScreenOf(QvWindow *win) { return ScreenOfDisplay(win->display, win->screenNum); }
+
+/* Sets one integer as the result. */
+static int IntResult(LangInterp *interp, int value) {
+    Zel_IntResults(interp, 1, 0, value);
+    return ZEL_OK;
+}
+
+/* Sets one text as the result. */
+static int TextResult(LangInterp *interp, const char *text) {
+    Zel_AppendElement(interp, text);
+    return ZEL_OK;
+}
+
+/* Sets "0x%x" of a number as the result. */
+static int HexResult(LangInterp *interp, unsigned long value) {
+    char text[32];
+    snprintf(text, sizeof text, "0x%x", (unsigned)value);
+    return TextResult(interp, text);
+}
+
+/* Sets a window's widget value as the result; nothing for no window. */
+static int WidgetResult(LangInterp *interp, QvWindow *win) {
+    if (win != NULL && win->pathName != NULL) Zel_SetResultValue(interp, Lang_WidgetOfWindow(interp, win));
+    return ZEL_OK;
+}
+
+/* ---- subcommands of one window ---- */
+
+static int Cells(LangInterp *interp, QvWindow *win, int, Arg *) { return IntResult(interp, win->visual->map_entries); }
+
+static int Children(LangInterp *interp, QvWindow *win, int, Arg *) {
+    for (QvWindow *child = win->childList; child != NULL; child = child->nextPtr)
+        if (child->pathName != NULL) Zel_AppendResultValue(interp, Lang_WidgetOfWindow(interp, child));
+    return ZEL_OK;
+}
+
+static int Class(LangInterp *interp, QvWindow *win, int, Arg *) {
+    return TextResult(interp, win->classUid != NULL ? win->classUid : "");
+}
+
+static int ColormapFull(LangInterp *interp, QvWindow *win, int, Arg *) {
+    return IntResult(interp, QvpColormapStressed(win, win->atts.colormap) ? 1 : 0);
+}
+
+static int Depth(LangInterp *interp, QvWindow *win, int, Arg *) { return IntResult(interp, win->depth); }
+
+static int Geometry(LangInterp *interp, QvWindow *win, int, Arg *) {
+    char text[64];
+    snprintf(text, sizeof text, "%dx%d+%d+%d", win->changes.width, win->changes.height, win->changes.x,
+             win->changes.y);
+    return TextResult(interp, text);
+}
+
+static int Height(LangInterp *interp, QvWindow *win, int, Arg *) { return IntResult(interp, win->changes.height); }
+
+static int Id(LangInterp *interp, QvWindow *win, int, Arg *) {
+    Qv_MakeWindowExist(win);
+    return HexResult(interp, win->window);
+}
+
+static int IsMapped(LangInterp *interp, QvWindow *win, int, Arg *) {
+    return IntResult(interp, (win->flags & QV_MAPPED) ? 1 : 0);
+}
+
+static int Manager(LangInterp *interp, QvWindow *win, int, Arg *) {
+    return TextResult(interp, win->geomMgrPtr != NULL ? win->geomMgrPtr->name : "");
+}
+
+static int Name(LangInterp *interp, QvWindow *win, int, Arg *) { return TextResult(interp, win->nameUid); }
+
+static int Parent(LangInterp *interp, QvWindow *win, int, Arg *) { return WidgetResult(interp, win->parentPtr); }
+
+/* The pointer's root position, -1 and -1 when the window has no toplevel. */
+static void PointerOf(QvWindow *win, int *xPtr, int *yPtr) {
+    QvWindow *top = GetToplevel(win);
+    *xPtr = *yPtr = -1;
+    if (top != NULL) QvGetPointerCoords(top, xPtr, yPtr);
+}
+
+static int PointerX(LangInterp *interp, QvWindow *win, int, Arg *) {
+    int x, y;
+    PointerOf(win, &x, &y);
+    return IntResult(interp, x);
+}
+
+static int PointerY(LangInterp *interp, QvWindow *win, int, Arg *) {
+    int x, y;
+    PointerOf(win, &x, &y);
+    return IntResult(interp, y);
+}
+
+static int PointerXY(LangInterp *interp, QvWindow *win, int, Arg *) {
+    int x, y;
+    PointerOf(win, &x, &y);
+    Zel_IntResults(interp, 2, 0, x, y);
+    return ZEL_OK;
+}
+
+static int ReqHeight(LangInterp *interp, QvWindow *win, int, Arg *) { return IntResult(interp, win->reqHeight); }
+
+static int ReqWidth(LangInterp *interp, QvWindow *win, int, Arg *) { return IntResult(interp, win->reqWidth); }
+
+static int RootX(LangInterp *interp, QvWindow *win, int, Arg *) {
+    int x, y;
+    QvWindowRootPosition(win, &x, &y);
+    return IntResult(interp, x);
+}
+
+static int RootY(LangInterp *interp, QvWindow *win, int, Arg *) {
+    int x, y;
+    QvWindowRootPosition(win, &x, &y);
+    return IntResult(interp, y);
+}
+
+static int ScreenName(LangInterp *interp, QvWindow *win, int, Arg *) {
+    char text[256];
+    snprintf(text, sizeof text, "%s.%d", win->dispPtr->name, win->screenNum);
+    return TextResult(interp, text);
+}
+
+static int ScreenCells(LangInterp *interp, QvWindow *win, int, Arg *) {
+    return IntResult(interp, ScreenOf(win)->root_visual->map_entries);
+}
+
+static int ScreenDepth(LangInterp *interp, QvWindow *win, int, Arg *) {
+    return IntResult(interp, ScreenOf(win)->root_depth);
+}
+
+static int ScreenHeight(LangInterp *interp, QvWindow *win, int, Arg *) {
+    return IntResult(interp, HeightOfScreen(ScreenOf(win)));
+}
+
+static int ScreenWidth(LangInterp *interp, QvWindow *win, int, Arg *) {
+    return IntResult(interp, WidthOfScreen(ScreenOf(win)));
+}
+
+static int ScreenMMHeight(LangInterp *interp, QvWindow *win, int, Arg *) {
+    return IntResult(interp, ScreenOf(win)->mheight);
+}
+
+static int ScreenMMWidth(LangInterp *interp, QvWindow *win, int, Arg *) {
+    return IntResult(interp, ScreenOf(win)->mwidth);
+}
+
+static int ScreenVisual(LangInterp *interp, QvWindow *win, int, Arg *) {
+    const char *name = VisualClassName(ScreenOf(win)->root_visual->c_class);
+    return TextResult(interp, name != NULL ? name : "unknown");
+}
+
+static int Server(LangInterp *interp, QvWindow *win, int, Arg *) {
+    QvGetServerInfo(interp, win);
+    return ZEL_OK;
+}
+
+static int Toplevel(LangInterp *interp, QvWindow *win, int, Arg *) { return WidgetResult(interp, GetToplevel(win)); }
+
+static int Viewable(LangInterp *interp, QvWindow *win, int, Arg *) {
+    for (QvWindow *w = win; w != NULL; w = w->parentPtr) {
+        if (!(w->flags & QV_MAPPED)) return IntResult(interp, 0);
+        if (w->flags & QV_TOP_LEVEL) break;
+    }
+    return IntResult(interp, 1);
+}
+
+static int VisualOption(LangInterp *interp, QvWindow *win, int, Arg *) {
+    const char *name = VisualClassName(win->visual->c_class);
+    return TextResult(interp, name != NULL ? name : "unknown");
+}
+
+static int VisualId(LangInterp *interp, QvWindow *win, int, Arg *) { return HexResult(interp, win->visual->visualid); }
+
+/* The virtual root is the screen itself here. */
+static int VRootHeight(LangInterp *interp, QvWindow *win, int, Arg *) {
+    return IntResult(interp, HeightOfScreen(ScreenOf(win)));
+}
+
+static int VRootWidth(LangInterp *interp, QvWindow *win, int, Arg *) {
+    return IntResult(interp, WidthOfScreen(ScreenOf(win)));
+}
+
+static int VRootOrigin(LangInterp *interp, QvWindow *, int, Arg *) { return IntResult(interp, 0); }
+
+static int Width(LangInterp *interp, QvWindow *win, int, Arg *) { return IntResult(interp, win->changes.width); }
+
+static int X(LangInterp *interp, QvWindow *win, int, Arg *) { return IntResult(interp, win->changes.x); }
+
+static int Y(LangInterp *interp, QvWindow *win, int, Arg *) { return IntResult(interp, win->changes.y); }
+
+/* ---- subcommands that read their own words ---- */
+
+/* Reads "?-displayof window?" behind the option into *winPtr; returns the
+ * index of the first word after it, or -1 with the error. */
+static int DisplayOfWords(LangInterp *interp, int argc, Arg *argv, QvWindow **winPtr) {
+    int skip = QvGetDisplayOf(interp, argc - 2, argv + 2, winPtr);
+    return skip < 0 ? -1 : 2 + skip;
+}
+
+/* Reads a window or atom id (decimal, or hexadecimal after "0x"); 1 with
+ * the not-numeric message when the text is no number. */
+static int GetId(LangInterp *interp, Arg value, unsigned long *idPtr) {
+    const char *text = LangValueToString(value);
+    char *end;
+    *idPtr = strtoul(text, &end, 0);
+    if (text[0] != '\0' && *end == '\0') return ZEL_OK;
+    long number;
+    if (Zel_ValueGetLong(interp, value, &number) != ZEL_OK) return ZEL_ERROR;
+    *idPtr = (unsigned long)number;
+    return ZEL_OK;
+}
+
+static int AtomOption(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
+    int at = DisplayOfWords(interp, argc, argv, &win);
+    if (at < 0) return ZEL_ERROR;
+    if (argc != at + 1) {
+        Zel_WrongArgsMessage(interp, 2, argv, "?-displayof window? name");
+        return ZEL_ERROR;
+    }
+    return IntResult(interp, (int)Qv_InternAtom(win, LangValueToString(argv[at])));
+}
+
+static int AtomName(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
+    int at = DisplayOfWords(interp, argc, argv, &win);
+    if (at < 0) return ZEL_ERROR;
+    if (argc != at + 1) {
+        Zel_WrongArgsMessage(interp, 2, argv, "?-displayof window? id");
+        return ZEL_ERROR;
+    }
+    unsigned long id;
+    if (GetId(interp, argv[at], &id) != ZEL_OK) return ZEL_ERROR;
+    const char *name = Qv_GetAtomName(win, (Atom)id);
+    if (strcmp(name, "?bad atom?") == 0) {
+        Zel_AppendToResult(interp, "no atom exists with id \"", LangValueToString(argv[at]), "\"", NULL);
+        return ZEL_ERROR;
+    }
+    return TextResult(interp, name);
+}
+
+/* The window of the application at a root point: the deepest mapped
+ * descendant of a mapped toplevel whose rectangle holds the point. */
+static QvWindow *WindowAtPoint(QvWindow *win, int rootX, int rootY) {
+    QvWindow *found = NULL;
+    for (QvWindow *child = win->childList; child != NULL; child = child->nextPtr) {
+        if (!(child->flags & QV_MAPPED) || child->pathName == NULL) continue;
+        int x, y;
+        QvWindowRootPosition(child, &x, &y);
+        if (rootX >= x && rootX < x + child->changes.width && rootY >= y && rootY < y + child->changes.height)
+            found = child; /* later siblings are higher: the last hit wins */
+    }
+    if (found == NULL) return NULL;
+    QvWindow *deeper = WindowAtPoint(found, rootX, rootY);
+    return deeper != NULL ? deeper : found;
+}
+
+static int Containing(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
+    int at = DisplayOfWords(interp, argc, argv, &win);
+    if (at < 0) return ZEL_ERROR;
+    if (argc != at + 2) {
+        Zel_WrongArgsMessage(interp, 2, argv, "?-displayof window? rootX rootY");
+        return ZEL_ERROR;
+    }
+    int rootX, rootY;
+    if (Qv_GetPixels(interp, win, LangValueToString(argv[at]), &rootX) != ZEL_OK) return ZEL_ERROR;
+    if (Qv_GetPixels(interp, win, LangValueToString(argv[at + 1]), &rootY) != ZEL_OK) return ZEL_ERROR;
+    QvWindow *mainWin = win->mainPtr != NULL ? win->mainPtr->winPtr : NULL;
+    if (mainWin == NULL || !(mainWin->flags & QV_MAPPED)) return ZEL_OK;
+    int x, y;
+    QvWindowRootPosition(mainWin, &x, &y);
+    if (rootX < x || rootX >= x + mainWin->changes.width || rootY < y || rootY >= y + mainWin->changes.height) {
+        QvWindow *other = WindowAtPoint(mainWin, rootX, rootY); /* a toplevel of its own */
+        return WidgetResult(interp, other);
+    }
+    QvWindow *inner = WindowAtPoint(mainWin, rootX, rootY);
+    return WidgetResult(interp, inner != NULL ? inner : mainWin);
+}
+
+static int Interps(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
+    int at = DisplayOfWords(interp, argc, argv, &win);
+    if (at < 0) return ZEL_ERROR;
+    if (argc != at) {
+        Zel_WrongArgsMessage(interp, 2, argv, "?-displayof window?");
+        return ZEL_ERROR;
+    }
+    /* no registry of applications is kept on this display: the listing
+     * holds the names of this process's main windows */
+    for (QvMainInfo *mainPtr = Qv_MainWindowListHead; mainPtr != NULL; mainPtr = mainPtr->nextPtr)
+        if (mainPtr->winPtr != NULL && mainPtr->winPtr->dispPtr == win->dispPtr)
+            Zel_AppendElement(interp, mainPtr->winPtr->nameUid);
+    return ZEL_OK;
+}
+
+static int PathName(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
+    int at = DisplayOfWords(interp, argc, argv, &win);
+    if (at < 0) return ZEL_ERROR;
+    if (argc != at + 1) {
+        Zel_WrongArgsMessage(interp, 2, argv, "?-displayof window? id");
+        return ZEL_ERROR;
+    }
+    unsigned long id;
+    if (GetId(interp, argv[at], &id) != ZEL_OK) return ZEL_ERROR;
+    QvWindow *found = id != None ? Qv_IdToWindow(win->display, (Window)id) : NULL;
+    if (found == NULL || found->mainPtr != win->mainPtr) {
+        Zel_AppendToResult(interp, "window id \"", LangValueToString(argv[at]), "\" doesn't exist in this application",
+                           NULL);
+        return ZEL_ERROR;
+    }
+    return WidgetResult(interp, found);
+}
+
+static int Exists(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
+    if (argc != 3) {
+        Zel_WrongArgsMessage(interp, 2, argv, "window");
+        return ZEL_ERROR;
+    }
+    QvWindow *found = Qv_NameToWindow(interp, LangValueToString(argv[2]), win);
+    Zel_ResetResult(interp);
+    return IntResult(interp, found != NULL && !(found->flags & QV_ALREADY_DEAD));
+}
+
+/* The window of a "window number" pair, or NULL with the error. */
+static QvWindow *DistanceWindow(LangInterp *interp, QvWindow *win, int argc, Arg *argv, const char *usage) {
+    if (argc != 4) {
+        Zel_WrongArgsMessage(interp, 2, argv, usage);
+        return NULL;
+    }
+    return Qv_NameToWindow(interp, LangValueToString(argv[2]), win);
+}
+
+static int FPixels(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
+    win = DistanceWindow(interp, win, argc, argv, "window number");
+    if (win == NULL) return ZEL_ERROR;
+    double mm;
+    if (Qv_GetScreenMM(interp, win, LangValueToString(argv[3]), &mm) != ZEL_OK) return ZEL_ERROR;
+    Screen *screen = ScreenOf(win);
+    Zel_DoubleResults(interp, 1, 0, mm * WidthOfScreen(screen) / screen->mwidth);
+    return ZEL_OK;
+}
+
+static int Pixels(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
+    win = DistanceWindow(interp, win, argc, argv, "window number");
+    if (win == NULL) return ZEL_ERROR;
+    int pixels;
+    if (Qv_GetPixels(interp, win, LangValueToString(argv[3]), &pixels) != ZEL_OK) return ZEL_ERROR;
+    return IntResult(interp, pixels);
+}
+
+static int Rgb(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
+    win = DistanceWindow(interp, win, argc, argv, "window colorName");
+    if (win == NULL) return ZEL_ERROR;
+    XColor *color = Qv_GetColor(interp, win, Qv_InternString(LangValueToString(argv[3])));
+    if (color == NULL) return ZEL_ERROR;
+    Zel_IntResults(interp, 3, 0, (int)color->red, (int)color->green, (int)color->blue);
+    Qv_FreeColor(color);
+    return ZEL_OK;
+}
+
+/* One visual as "class depth", with " 0x<id>" when ids are wanted. */
+static void AppendVisual(LangInterp *interp, const XVisualInfo *info, int withIds) {
+    const char *name = VisualClassName(info->c_class);
+    char text[64];
+    int length = snprintf(text, sizeof text, "%s %d", name != NULL ? name : "unknown", info->depth);
+    if (withIds) snprintf(text + length, sizeof text - (size_t)length, " 0x%x", (unsigned)info->visualid);
+    Zel_AppendElement(interp, text);
+}
+
+static int VisualsAvailable(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
+    if (argc != 3 && argc != 4) {
+        Zel_WrongArgsMessage(interp, 2, argv, "window ?includeids?");
+        return ZEL_ERROR;
+    }
+    win = Qv_NameToWindow(interp, LangValueToString(argv[2]), win);
+    if (win == NULL) return ZEL_ERROR;
+    int withIds = argc == 4 && strcmp(LangValueToString(argv[3]), "includeids") == 0;
+    XVisualInfo templ;
+    memset(&templ, 0, sizeof templ);
+    templ.screen = win->screenNum;
+    int count = 0;
+    XVisualInfo *infos = XGetVisualInfo(win->display, VisualScreenMask, &templ, &count);
+    if (infos == NULL || count == 0) {
+        if (infos != NULL) XFree(infos);
+        Zel_AppendToResult(interp, "can't find any visuals for screen", NULL);
+        return ZEL_ERROR;
+    }
+    for (int i = 0; i < count; i++) AppendVisual(interp, &infos[i], withIds);
+    XFree(infos);
+    return ZEL_OK;
+}
+
+/* ---- the table ---- */
+
+static const WinfoRow winfoRows[] = {
+    {"cells", Cells, NULL},
+    {"children", Children, NULL},
+    {"class", Class, NULL},
+    {"colormapfull", ColormapFull, NULL},
+    {"depth", Depth, NULL},
+    {"geometry", Geometry, NULL},
+    {"height", Height, NULL},
+    {"id", Id, NULL},
+    {"ismapped", IsMapped, NULL},
+    {"manager", Manager, NULL},
+    {"name", Name, NULL},
+    {"parent", Parent, NULL},
+    {"pointerx", PointerX, NULL},
+    {"pointery", PointerY, NULL},
+    {"pointerxy", PointerXY, NULL},
+    {"reqheight", ReqHeight, NULL},
+    {"reqwidth", ReqWidth, NULL},
+    {"rootx", RootX, NULL},
+    {"rooty", RootY, NULL},
+    {"screen", ScreenName, NULL},
+    {"screencells", ScreenCells, NULL},
+    {"screendepth", ScreenDepth, NULL},
+    {"screenheight", ScreenHeight, NULL},
+    {"screenwidth", ScreenWidth, NULL},
+    {"screenmmheight", ScreenMMHeight, NULL},
+    {"screenmmwidth", ScreenMMWidth, NULL},
+    {"screenvisual", ScreenVisual, NULL},
+    {"server", Server, NULL},
+    {"toplevel", Toplevel, NULL},
+    {"viewable", Viewable, NULL},
+    {"visual", VisualOption, NULL},
+    {"visualid", VisualId, NULL},
+    {"vrootheight", VRootHeight, NULL},
+    {"vrootwidth", VRootWidth, NULL},
+    {"vrootx", VRootOrigin, NULL},
+    {"vrooty", VRootOrigin, NULL},
+    {"width", Width, NULL},
+    {"x", X, NULL},
+    {"y", Y, NULL},
+    {"atom", AtomOption, "?-displayof window? name"},
+    {"atomname", AtomName, "?-displayof window? id"},
+    {"containing", Containing, "?-displayof window? rootX rootY"},
+    {"interps", Interps, "?-displayof window?"},
+    {"pathname", PathName, "?-displayof window? id"},
+    {"exists", Exists, "window"},
+    {"fpixels", FPixels, "window number"},
+    {"pixels", Pixels, "window number"},
+    {"rgb", Rgb, "window colorName"},
+    {"visualsavailable", VisualsAvailable, "window ?includeids?"},
+};
+
+#define WINFO_COUNT ((int)(sizeof winfoRows / sizeof winfoRows[0]))
+
+/* The option names of the rows, NULL-terminated, for the lookup. */
+static const char *const *WinfoNames(void) {
+    static const char *names[WINFO_COUNT + 1];
+    if (names[0] == NULL)
+        for (int i = 0; i < WINFO_COUNT; i++) names[i] = winfoRows[i].name;
+    return names;
+}
+
+int Qv_WinfoCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
+    QvWindow *mainWin = (QvWindow *)clientData;
+    if (argc < 2) {
+        Zel_WrongArgsMessage(interp, 1, argv, "option ?arg?");
+        return ZEL_ERROR;
+    }
+    int index;
+    if (Zel_LookupTableIndex(interp, argv[1], WinfoNames(), "option", 0, &index) != ZEL_OK) return ZEL_ERROR;
+    const WinfoRow *row = &winfoRows[index];
+    if (row->usage != NULL) return row->proc(interp, mainWin, argc, argv);
+    if (argc != 3) {
+        Zel_WrongArgsMessage(interp, 2, argv, "window");
+        return ZEL_ERROR;
+    }
+    QvWindow *win = Qv_NameToWindow(interp, LangValueToString(argv[2]), mainWin);
+    if (win == NULL) return ZEL_ERROR;
+    return row->proc(interp, win, argc, argv);
+}
