@@ -5,11 +5,11 @@
  * Window names are resolved in the application of the client-data window,
  * the application's main window.
  */
+#include "qvCmds.h"
+#include "qvBind.h"
+#include "qvVar.h"
 #include <stdio.h>
 #include <string.h>
-#include "qvBind.h"
-#include "qvCmds.h"
-#include "qvVar.h"
 
 /* Appends wrong # args: should be "<command word><usage>". */
 static int UsageError(LangInterp *interp, Arg word, const char *usage) {
@@ -85,23 +85,43 @@ static char *CopyText(const char *text) {
     return copy;
 }
 
-/* Replaces the window's explicit tags by the elements of the value: a tag
- * beginning with "." is kept as a copy (it may name a window made later),
- * any other as a uid.  An empty value restores the default tags. */
-static int SetTags(LangInterp *interp, QvWindow *win, Arg value) {
-    if (win->tagPtr != NULL) QvFreeBindingTags(win);
-    if (LangValueToString(value)[0] == '\0') return ZEL_OK;
-    int count;
-    Arg *elements;
-    if (Zel_ListElements(interp, value, &count, &elements) != ZEL_OK) return ZEL_ERROR;
-    if (count == 0) return ZEL_OK;
+/* The tags as a new vector of uids and private copies: a tag beginning
+ * with "." is kept as a copy (it may name a window made later), any other
+ * as a uid. */
+static Qv_Uid *NewTags(int count, Arg *elements) {
     Qv_Uid *tags = (Qv_Uid *)Zel_MemAlloc((long)(count * sizeof(Qv_Uid)));
     for (int i = 0; i < count; i++) {
         const char *text = elements[i] != NULL ? LangValueToString(elements[i]) : "";
         tags[i] = text[0] == '.' ? CopyText(text) : Qv_InternString(text);
     }
-    win->tagPtr = tags;
-    win->numTags = count;
+    return tags;
+}
+
+/* Replaces the window's explicit tags by the elements of the value, an
+ * array or a list text; an empty value restores the default tags.  A list
+ * text is split from a copy, so the caller's value keeps its form. */
+static int SetTags(LangInterp *interp, QvWindow *win, Arg value) {
+    if (win->tagPtr != NULL) QvFreeBindingTags(win);
+    const char *text = LangValueToString(value);
+    if (text[0] == '\0') return ZEL_OK;
+    int count;
+    Arg *elements;
+    LangFreeProc *release;
+    LangValueVector(interp, value, &count, &elements, &release);
+    Arg copy = NULL; /* the list text being split, when the value is no array */
+    if (release != NULL) {
+        release(count, elements);
+        copy = Zel_ValueNewString(text, -1);
+        if (Zel_ListElements(interp, copy, &count, &elements) != ZEL_OK) {
+            Zel_ValueRefDecr(copy);
+            return ZEL_ERROR;
+        }
+    }
+    if (count > 0) {
+        win->tagPtr = NewTags(count, elements);
+        win->numTags = count;
+    }
+    if (copy != NULL) Zel_ValueRefDecr(copy);
     return ZEL_OK;
 }
 
@@ -120,6 +140,14 @@ int Qv_BindtagsCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
 
 /* ---- destroy ---- */
 
+/* Whether the main window is still open.  Destroy handlers may have taken
+ * it with them, so only its address is compared, never read through. */
+static int MainWindowAlive(QvWindow *mainWin) {
+    for (QvMainInfo *mainPtr = Qv_MainWindowListHead; mainPtr != NULL; mainPtr = mainPtr->nextPtr)
+        if (mainPtr->winPtr == mainWin) return 1;
+    return 0;
+}
+
 int Qv_DestroyCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     QvWindow *mainWin = (QvWindow *)clientData;
     for (int i = 1; i < argc; i++) {
@@ -128,9 +156,8 @@ int Qv_DestroyCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
             Zel_ResetResult(interp);
             continue;
         }
-        int last = win == mainWin; /* the main window's application goes with it */
         Qv_DestroyWindow(win);
-        if (last) break;
+        if (!MainWindowAlive(mainWin)) break;
     }
     Zel_ResetResult(interp);
     return ZEL_OK;
@@ -138,11 +165,13 @@ int Qv_DestroyCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
 
 /* ---- lower and raise ---- */
 
-/* Restacks argv[1] above or below argv[2] (all its siblings without it);
- * verb and relation word the failure message. */
+/* lower and raise: restacks the window of argv[1] below or above the
+ * sibling of argv[2], or all its siblings without one.  When the sibling is
+ * not of the window's family the message names both. */
 static int Restack(void *clientData, LangInterp *interp, int argc, Arg *argv, int aboveBelow) {
     int lower = aboveBelow == Below;
-    if (argc < 2 || argc > 3) return UsageError(interp, argv[0], lower ? " window ?belowThis?\"" : " window ?aboveThis?\"");
+    if (argc < 2 || argc > 3)
+        return UsageError(interp, argv[0], lower ? " window ?belowThis?\"" : " window ?aboveThis?\"");
     QvWindow *mainWin = (QvWindow *)clientData;
     QvWindow *win = Qv_NameToWindow(interp, LangValueToString(argv[1]), mainWin);
     if (win == NULL) return ZEL_ERROR;
@@ -153,8 +182,7 @@ static int Restack(void *clientData, LangInterp *interp, int argc, Arg *argv, in
     }
     if (Qv_RestackWindow(win, aboveBelow, other) == ZEL_OK) return ZEL_OK;
     Zel_AppendToResult(interp, lower ? "can't lower \"" : "can't raise \"", LangValueToString(argv[1]),
-                       lower ? "\" below \"" : "\" above \"", argc == 3 ? LangValueToString(argv[2]) : "",
-                       "\"", NULL);
+                       lower ? "\" below \"" : "\" above \"", argc == 3 ? LangValueToString(argv[2]) : "", "\"", NULL);
     return ZEL_ERROR;
 }
 

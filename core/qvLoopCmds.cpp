@@ -4,10 +4,10 @@
  * uses no window at all and qvwait reaches its window only through the
  * handler it installed, whose record learns of the window's destruction.
  */
-#include <string.h>
-#include "qvWindowInt.h"
 #include "qvCmds.h"
 #include "qvVar.h"
+#include "qvWindowInt.h"
+#include <string.h>
 
 /* ---- update ---- */
 
@@ -27,8 +27,7 @@ int Qv_UpdateCmd(void *, LangInterp *interp, int argc, Arg *argv) {
         }
         flags = ZEL_IDLE_EVENTS;
     } else if (argc != 1) {
-        Zel_AppendToResult(interp, "wrong # args: should be \"", LangValueToString(argv[0]), " ?idletasks?\"",
-                           NULL);
+        Zel_AppendToResult(interp, "wrong # args: should be \"", LangValueToString(argv[0]), " ?idletasks?\"", NULL);
         return ZEL_ERROR;
     }
     for (;;) {
@@ -47,8 +46,8 @@ int Qv_UpdateCmd(void *, LangInterp *interp, int argc, Arg *argv) {
  * comes from the allocator so that a wait abandoned by a longjmp leaves no
  * handler pointing into a dead frame. */
 typedef struct QvWaitInfo {
-    int done;        /* the awaited thing happened */
-    int destroyed;   /* the window's DestroyNotify came first */
+    int done;      /* the awaited thing happened */
+    int destroyed; /* the window's DestroyNotify came first */
 } QvWaitInfo;
 
 enum { WAIT_VARIABLE, WAIT_VISIBILITY, WAIT_WINDOW };

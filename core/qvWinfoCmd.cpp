@@ -4,14 +4,14 @@
  * rows of one table, looked up by unique prefix; the first rows take
  * exactly one window word, the rest read their own words.
  */
+#include "qvAtom.h"
+#include "qvCmds.h"
+#include "qvFocusGrab.h"
+#include "qvResource.h"
+#include "qvWindowInt.h"
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include "qvWindowInt.h"
-#include "qvAtom.h"
-#include "qvFocusGrab.h"
-#include "qvResource.h"
-#include "qvCmds.h"
 
 /* A subcommand: the window the words name (or, for those that read their
  * own words, the main window), the word count and the words. */
@@ -46,10 +46,11 @@ static int TextResult(LangInterp *interp, const char *text) {
     return ZEL_OK;
 }
 
-/* Sets "0x%x" of a number as the result. */
+/* Sets a number in hexadecimal, "0x" first, as the result.  Window ids
+ * are as wide as a pointer here, so all of the number is printed. */
 static int HexResult(LangInterp *interp, unsigned long value) {
     char text[32];
-    snprintf(text, sizeof text, "0x%x", (unsigned)value);
+    snprintf(text, sizeof text, "0x%lx", value);
     return TextResult(interp, text);
 }
 
@@ -61,49 +62,50 @@ static int WidgetResult(LangInterp *interp, QvWindow *win) {
 
 /* ---- subcommands of one window ---- */
 
-static int Cells(LangInterp *interp, QvWindow *win, int, Arg *) { return IntResult(interp, win->visual->map_entries); }
+static int WinfoCells(LangInterp *interp, QvWindow *win, int, Arg *) {
+    return IntResult(interp, win->visual->map_entries);
+}
 
-static int Children(LangInterp *interp, QvWindow *win, int, Arg *) {
+static int WinfoChildren(LangInterp *interp, QvWindow *win, int, Arg *) {
     for (QvWindow *child = win->childList; child != NULL; child = child->nextPtr)
         if (child->pathName != NULL) Zel_AppendResultValue(interp, Lang_WidgetOfWindow(interp, child));
     return ZEL_OK;
 }
 
-static int Class(LangInterp *interp, QvWindow *win, int, Arg *) {
+static int WinfoClass(LangInterp *interp, QvWindow *win, int, Arg *) {
     return TextResult(interp, win->classUid != NULL ? win->classUid : "");
 }
 
-static int ColormapFull(LangInterp *interp, QvWindow *win, int, Arg *) {
+static int WinfoColormapFull(LangInterp *interp, QvWindow *win, int, Arg *) {
     return IntResult(interp, QvpColormapStressed(win, win->atts.colormap) ? 1 : 0);
 }
 
-static int Depth(LangInterp *interp, QvWindow *win, int, Arg *) { return IntResult(interp, win->depth); }
+static int WinfoDepth(LangInterp *interp, QvWindow *win, int, Arg *) { return IntResult(interp, win->depth); }
 
-static int Geometry(LangInterp *interp, QvWindow *win, int, Arg *) {
+static int WinfoGeometry(LangInterp *interp, QvWindow *win, int, Arg *) {
     char text[64];
-    snprintf(text, sizeof text, "%dx%d+%d+%d", win->changes.width, win->changes.height, win->changes.x,
-             win->changes.y);
+    snprintf(text, sizeof text, "%dx%d+%d+%d", win->changes.width, win->changes.height, win->changes.x, win->changes.y);
     return TextResult(interp, text);
 }
 
-static int Height(LangInterp *interp, QvWindow *win, int, Arg *) { return IntResult(interp, win->changes.height); }
+static int WinfoHeight(LangInterp *interp, QvWindow *win, int, Arg *) { return IntResult(interp, win->changes.height); }
 
-static int Id(LangInterp *interp, QvWindow *win, int, Arg *) {
+static int WinfoId(LangInterp *interp, QvWindow *win, int, Arg *) {
     Qv_MakeWindowExist(win);
     return HexResult(interp, win->window);
 }
 
-static int IsMapped(LangInterp *interp, QvWindow *win, int, Arg *) {
+static int WinfoIsMapped(LangInterp *interp, QvWindow *win, int, Arg *) {
     return IntResult(interp, (win->flags & QV_MAPPED) ? 1 : 0);
 }
 
-static int Manager(LangInterp *interp, QvWindow *win, int, Arg *) {
+static int WinfoManager(LangInterp *interp, QvWindow *win, int, Arg *) {
     return TextResult(interp, win->geomMgrPtr != NULL ? win->geomMgrPtr->name : "");
 }
 
-static int Name(LangInterp *interp, QvWindow *win, int, Arg *) { return TextResult(interp, win->nameUid); }
+static int WinfoName(LangInterp *interp, QvWindow *win, int, Arg *) { return TextResult(interp, win->nameUid); }
 
-static int Parent(LangInterp *interp, QvWindow *win, int, Arg *) { return WidgetResult(interp, win->parentPtr); }
+static int WinfoParent(LangInterp *interp, QvWindow *win, int, Arg *) { return WidgetResult(interp, win->parentPtr); }
 
 /* The pointer's root position, -1 and -1 when the window has no toplevel. */
 static void PointerOf(QvWindow *win, int *xPtr, int *yPtr) {
@@ -112,84 +114,86 @@ static void PointerOf(QvWindow *win, int *xPtr, int *yPtr) {
     if (top != NULL) QvGetPointerCoords(top, xPtr, yPtr);
 }
 
-static int PointerX(LangInterp *interp, QvWindow *win, int, Arg *) {
+static int WinfoPointerX(LangInterp *interp, QvWindow *win, int, Arg *) {
     int x, y;
     PointerOf(win, &x, &y);
     return IntResult(interp, x);
 }
 
-static int PointerY(LangInterp *interp, QvWindow *win, int, Arg *) {
+static int WinfoPointerY(LangInterp *interp, QvWindow *win, int, Arg *) {
     int x, y;
     PointerOf(win, &x, &y);
     return IntResult(interp, y);
 }
 
-static int PointerXY(LangInterp *interp, QvWindow *win, int, Arg *) {
+static int WinfoPointerXY(LangInterp *interp, QvWindow *win, int, Arg *) {
     int x, y;
     PointerOf(win, &x, &y);
     Zel_IntResults(interp, 2, 0, x, y);
     return ZEL_OK;
 }
 
-static int ReqHeight(LangInterp *interp, QvWindow *win, int, Arg *) { return IntResult(interp, win->reqHeight); }
+static int WinfoReqHeight(LangInterp *interp, QvWindow *win, int, Arg *) { return IntResult(interp, win->reqHeight); }
 
-static int ReqWidth(LangInterp *interp, QvWindow *win, int, Arg *) { return IntResult(interp, win->reqWidth); }
+static int WinfoReqWidth(LangInterp *interp, QvWindow *win, int, Arg *) { return IntResult(interp, win->reqWidth); }
 
-static int RootX(LangInterp *interp, QvWindow *win, int, Arg *) {
+static int WinfoRootX(LangInterp *interp, QvWindow *win, int, Arg *) {
     int x, y;
     QvWindowRootPosition(win, &x, &y);
     return IntResult(interp, x);
 }
 
-static int RootY(LangInterp *interp, QvWindow *win, int, Arg *) {
+static int WinfoRootY(LangInterp *interp, QvWindow *win, int, Arg *) {
     int x, y;
     QvWindowRootPosition(win, &x, &y);
     return IntResult(interp, y);
 }
 
-static int ScreenName(LangInterp *interp, QvWindow *win, int, Arg *) {
+static int WinfoScreenName(LangInterp *interp, QvWindow *win, int, Arg *) {
     char text[256];
     snprintf(text, sizeof text, "%s.%d", win->dispPtr->name, win->screenNum);
     return TextResult(interp, text);
 }
 
-static int ScreenCells(LangInterp *interp, QvWindow *win, int, Arg *) {
+static int WinfoScreenCells(LangInterp *interp, QvWindow *win, int, Arg *) {
     return IntResult(interp, ScreenOf(win)->root_visual->map_entries);
 }
 
-static int ScreenDepth(LangInterp *interp, QvWindow *win, int, Arg *) {
+static int WinfoScreenDepth(LangInterp *interp, QvWindow *win, int, Arg *) {
     return IntResult(interp, ScreenOf(win)->root_depth);
 }
 
-static int ScreenHeight(LangInterp *interp, QvWindow *win, int, Arg *) {
+static int WinfoScreenHeight(LangInterp *interp, QvWindow *win, int, Arg *) {
     return IntResult(interp, HeightOfScreen(ScreenOf(win)));
 }
 
-static int ScreenWidth(LangInterp *interp, QvWindow *win, int, Arg *) {
+static int WinfoScreenWidth(LangInterp *interp, QvWindow *win, int, Arg *) {
     return IntResult(interp, WidthOfScreen(ScreenOf(win)));
 }
 
-static int ScreenMMHeight(LangInterp *interp, QvWindow *win, int, Arg *) {
+static int WinfoScreenMMHeight(LangInterp *interp, QvWindow *win, int, Arg *) {
     return IntResult(interp, ScreenOf(win)->mheight);
 }
 
-static int ScreenMMWidth(LangInterp *interp, QvWindow *win, int, Arg *) {
+static int WinfoScreenMMWidth(LangInterp *interp, QvWindow *win, int, Arg *) {
     return IntResult(interp, ScreenOf(win)->mwidth);
 }
 
-static int ScreenVisual(LangInterp *interp, QvWindow *win, int, Arg *) {
+static int WinfoScreenVisual(LangInterp *interp, QvWindow *win, int, Arg *) {
     const char *name = VisualClassName(ScreenOf(win)->root_visual->c_class);
     return TextResult(interp, name != NULL ? name : "unknown");
 }
 
-static int Server(LangInterp *interp, QvWindow *win, int, Arg *) {
+static int WinfoServer(LangInterp *interp, QvWindow *win, int, Arg *) {
     QvGetServerInfo(interp, win);
     return ZEL_OK;
 }
 
-static int Toplevel(LangInterp *interp, QvWindow *win, int, Arg *) { return WidgetResult(interp, GetToplevel(win)); }
+static int WinfoToplevel(LangInterp *interp, QvWindow *win, int, Arg *) {
+    return WidgetResult(interp, GetToplevel(win));
+}
 
-static int Viewable(LangInterp *interp, QvWindow *win, int, Arg *) {
+static int WinfoViewable(LangInterp *interp, QvWindow *win, int, Arg *) {
     for (QvWindow *w = win; w != NULL; w = w->parentPtr) {
         if (!(w->flags & QV_MAPPED)) return IntResult(interp, 0);
         if (w->flags & QV_TOP_LEVEL) break;
@@ -197,29 +201,31 @@ static int Viewable(LangInterp *interp, QvWindow *win, int, Arg *) {
     return IntResult(interp, 1);
 }
 
-static int VisualOption(LangInterp *interp, QvWindow *win, int, Arg *) {
+static int WinfoVisual(LangInterp *interp, QvWindow *win, int, Arg *) {
     const char *name = VisualClassName(win->visual->c_class);
     return TextResult(interp, name != NULL ? name : "unknown");
 }
 
-static int VisualId(LangInterp *interp, QvWindow *win, int, Arg *) { return HexResult(interp, win->visual->visualid); }
+static int WinfoVisualId(LangInterp *interp, QvWindow *win, int, Arg *) {
+    return HexResult(interp, win->visual->visualid);
+}
 
 /* The virtual root is the screen itself here. */
-static int VRootHeight(LangInterp *interp, QvWindow *win, int, Arg *) {
+static int WinfoVRootHeight(LangInterp *interp, QvWindow *win, int, Arg *) {
     return IntResult(interp, HeightOfScreen(ScreenOf(win)));
 }
 
-static int VRootWidth(LangInterp *interp, QvWindow *win, int, Arg *) {
+static int WinfoVRootWidth(LangInterp *interp, QvWindow *win, int, Arg *) {
     return IntResult(interp, WidthOfScreen(ScreenOf(win)));
 }
 
-static int VRootOrigin(LangInterp *interp, QvWindow *, int, Arg *) { return IntResult(interp, 0); }
+static int WinfoVRootOrigin(LangInterp *interp, QvWindow *, int, Arg *) { return IntResult(interp, 0); }
 
-static int Width(LangInterp *interp, QvWindow *win, int, Arg *) { return IntResult(interp, win->changes.width); }
+static int WinfoWidth(LangInterp *interp, QvWindow *win, int, Arg *) { return IntResult(interp, win->changes.width); }
 
-static int X(LangInterp *interp, QvWindow *win, int, Arg *) { return IntResult(interp, win->changes.x); }
+static int WinfoX(LangInterp *interp, QvWindow *win, int, Arg *) { return IntResult(interp, win->changes.x); }
 
-static int Y(LangInterp *interp, QvWindow *win, int, Arg *) { return IntResult(interp, win->changes.y); }
+static int WinfoY(LangInterp *interp, QvWindow *win, int, Arg *) { return IntResult(interp, win->changes.y); }
 
 /* ---- subcommands that read their own words ---- */
 
@@ -243,7 +249,7 @@ static int GetId(LangInterp *interp, Arg value, unsigned long *idPtr) {
     return ZEL_OK;
 }
 
-static int AtomOption(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
+static int WinfoAtom(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
     int at = DisplayOfWords(interp, argc, argv, &win);
     if (at < 0) return ZEL_ERROR;
     if (argc != at + 1) {
@@ -253,7 +259,7 @@ static int AtomOption(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
     return IntResult(interp, (int)Qv_InternAtom(win, LangValueToString(argv[at])));
 }
 
-static int AtomName(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
+static int WinfoAtomName(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
     int at = DisplayOfWords(interp, argc, argv, &win);
     if (at < 0) return ZEL_ERROR;
     if (argc != at + 1) {
@@ -286,7 +292,7 @@ static QvWindow *WindowAtPoint(QvWindow *win, int rootX, int rootY) {
     return deeper != NULL ? deeper : found;
 }
 
-static int Containing(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
+static int WinfoContaining(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
     int at = DisplayOfWords(interp, argc, argv, &win);
     if (at < 0) return ZEL_ERROR;
     if (argc != at + 2) {
@@ -298,17 +304,16 @@ static int Containing(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
     if (Qv_GetPixels(interp, win, LangValueToString(argv[at + 1]), &rootY) != ZEL_OK) return ZEL_ERROR;
     QvWindow *mainWin = win->mainPtr != NULL ? win->mainPtr->winPtr : NULL;
     if (mainWin == NULL || !(mainWin->flags & QV_MAPPED)) return ZEL_OK;
+    QvWindow *found = WindowAtPoint(mainWin, rootX, rootY);
     int x, y;
     QvWindowRootPosition(mainWin, &x, &y);
-    if (rootX < x || rootX >= x + mainWin->changes.width || rootY < y || rootY >= y + mainWin->changes.height) {
-        QvWindow *other = WindowAtPoint(mainWin, rootX, rootY); /* a toplevel of its own */
-        return WidgetResult(interp, other);
-    }
-    QvWindow *inner = WindowAtPoint(mainWin, rootX, rootY);
-    return WidgetResult(interp, inner != NULL ? inner : mainWin);
+    if (found == NULL && rootX >= x && rootX < x + mainWin->changes.width && rootY >= y &&
+        rootY < y + mainWin->changes.height)
+        found = mainWin;
+    return WidgetResult(interp, found);
 }
 
-static int Interps(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
+static int WinfoInterps(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
     int at = DisplayOfWords(interp, argc, argv, &win);
     if (at < 0) return ZEL_ERROR;
     if (argc != at) {
@@ -323,7 +328,7 @@ static int Interps(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
     return ZEL_OK;
 }
 
-static int PathName(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
+static int WinfoPathName(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
     int at = DisplayOfWords(interp, argc, argv, &win);
     if (at < 0) return ZEL_ERROR;
     if (argc != at + 1) {
@@ -341,7 +346,7 @@ static int PathName(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
     return WidgetResult(interp, found);
 }
 
-static int Exists(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
+static int WinfoExists(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
     if (argc != 3) {
         Zel_WrongArgsMessage(interp, 2, argv, "window");
         return ZEL_ERROR;
@@ -360,7 +365,7 @@ static QvWindow *DistanceWindow(LangInterp *interp, QvWindow *win, int argc, Arg
     return Qv_NameToWindow(interp, LangValueToString(argv[2]), win);
 }
 
-static int FPixels(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
+static int WinfoFPixels(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
     win = DistanceWindow(interp, win, argc, argv, "window number");
     if (win == NULL) return ZEL_ERROR;
     double mm;
@@ -370,7 +375,7 @@ static int FPixels(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
     return ZEL_OK;
 }
 
-static int Pixels(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
+static int WinfoPixels(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
     win = DistanceWindow(interp, win, argc, argv, "window number");
     if (win == NULL) return ZEL_ERROR;
     int pixels;
@@ -378,7 +383,7 @@ static int Pixels(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
     return IntResult(interp, pixels);
 }
 
-static int Rgb(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
+static int WinfoRgb(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
     win = DistanceWindow(interp, win, argc, argv, "window colorName");
     if (win == NULL) return ZEL_ERROR;
     XColor *color = Qv_GetColor(interp, win, Qv_InternString(LangValueToString(argv[3])));
@@ -397,7 +402,7 @@ static void AppendVisual(LangInterp *interp, const XVisualInfo *info, int withId
     Zel_AppendElement(interp, text);
 }
 
-static int VisualsAvailable(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
+static int WinfoVisualsAvailable(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
     if (argc != 3 && argc != 4) {
         Zel_WrongArgsMessage(interp, 2, argv, "window ?includeids?");
         return ZEL_ERROR;
@@ -423,55 +428,55 @@ static int VisualsAvailable(LangInterp *interp, QvWindow *win, int argc, Arg *ar
 /* ---- the table ---- */
 
 static const WinfoRow winfoRows[] = {
-    {"cells", Cells, NULL},
-    {"children", Children, NULL},
-    {"class", Class, NULL},
-    {"colormapfull", ColormapFull, NULL},
-    {"depth", Depth, NULL},
-    {"geometry", Geometry, NULL},
-    {"height", Height, NULL},
-    {"id", Id, NULL},
-    {"ismapped", IsMapped, NULL},
-    {"manager", Manager, NULL},
-    {"name", Name, NULL},
-    {"parent", Parent, NULL},
-    {"pointerx", PointerX, NULL},
-    {"pointery", PointerY, NULL},
-    {"pointerxy", PointerXY, NULL},
-    {"reqheight", ReqHeight, NULL},
-    {"reqwidth", ReqWidth, NULL},
-    {"rootx", RootX, NULL},
-    {"rooty", RootY, NULL},
-    {"screen", ScreenName, NULL},
-    {"screencells", ScreenCells, NULL},
-    {"screendepth", ScreenDepth, NULL},
-    {"screenheight", ScreenHeight, NULL},
-    {"screenwidth", ScreenWidth, NULL},
-    {"screenmmheight", ScreenMMHeight, NULL},
-    {"screenmmwidth", ScreenMMWidth, NULL},
-    {"screenvisual", ScreenVisual, NULL},
-    {"server", Server, NULL},
-    {"toplevel", Toplevel, NULL},
-    {"viewable", Viewable, NULL},
-    {"visual", VisualOption, NULL},
-    {"visualid", VisualId, NULL},
-    {"vrootheight", VRootHeight, NULL},
-    {"vrootwidth", VRootWidth, NULL},
-    {"vrootx", VRootOrigin, NULL},
-    {"vrooty", VRootOrigin, NULL},
-    {"width", Width, NULL},
-    {"x", X, NULL},
-    {"y", Y, NULL},
-    {"atom", AtomOption, "?-displayof window? name"},
-    {"atomname", AtomName, "?-displayof window? id"},
-    {"containing", Containing, "?-displayof window? rootX rootY"},
-    {"interps", Interps, "?-displayof window?"},
-    {"pathname", PathName, "?-displayof window? id"},
-    {"exists", Exists, "window"},
-    {"fpixels", FPixels, "window number"},
-    {"pixels", Pixels, "window number"},
-    {"rgb", Rgb, "window colorName"},
-    {"visualsavailable", VisualsAvailable, "window ?includeids?"},
+    {"cells", WinfoCells, NULL},
+    {"children", WinfoChildren, NULL},
+    {"class", WinfoClass, NULL},
+    {"colormapfull", WinfoColormapFull, NULL},
+    {"depth", WinfoDepth, NULL},
+    {"geometry", WinfoGeometry, NULL},
+    {"height", WinfoHeight, NULL},
+    {"id", WinfoId, NULL},
+    {"ismapped", WinfoIsMapped, NULL},
+    {"manager", WinfoManager, NULL},
+    {"name", WinfoName, NULL},
+    {"parent", WinfoParent, NULL},
+    {"pointerx", WinfoPointerX, NULL},
+    {"pointery", WinfoPointerY, NULL},
+    {"pointerxy", WinfoPointerXY, NULL},
+    {"reqheight", WinfoReqHeight, NULL},
+    {"reqwidth", WinfoReqWidth, NULL},
+    {"rootx", WinfoRootX, NULL},
+    {"rooty", WinfoRootY, NULL},
+    {"screen", WinfoScreenName, NULL},
+    {"screencells", WinfoScreenCells, NULL},
+    {"screendepth", WinfoScreenDepth, NULL},
+    {"screenheight", WinfoScreenHeight, NULL},
+    {"screenwidth", WinfoScreenWidth, NULL},
+    {"screenmmheight", WinfoScreenMMHeight, NULL},
+    {"screenmmwidth", WinfoScreenMMWidth, NULL},
+    {"screenvisual", WinfoScreenVisual, NULL},
+    {"server", WinfoServer, NULL},
+    {"toplevel", WinfoToplevel, NULL},
+    {"viewable", WinfoViewable, NULL},
+    {"visual", WinfoVisual, NULL},
+    {"visualid", WinfoVisualId, NULL},
+    {"vrootheight", WinfoVRootHeight, NULL},
+    {"vrootwidth", WinfoVRootWidth, NULL},
+    {"vrootx", WinfoVRootOrigin, NULL},
+    {"vrooty", WinfoVRootOrigin, NULL},
+    {"width", WinfoWidth, NULL},
+    {"x", WinfoX, NULL},
+    {"y", WinfoY, NULL},
+    {"atom", WinfoAtom, "?-displayof window? name"},
+    {"atomname", WinfoAtomName, "?-displayof window? id"},
+    {"containing", WinfoContaining, "?-displayof window? rootX rootY"},
+    {"interps", WinfoInterps, "?-displayof window?"},
+    {"pathname", WinfoPathName, "?-displayof window? id"},
+    {"exists", WinfoExists, "window"},
+    {"fpixels", WinfoFPixels, "window number"},
+    {"pixels", WinfoPixels, "window number"},
+    {"rgb", WinfoRgb, "window colorName"},
+    {"visualsavailable", WinfoVisualsAvailable, "window ?includeids?"},
 };
 
 #define WINFO_COUNT ((int)(sizeof winfoRows / sizeof winfoRows[0]))

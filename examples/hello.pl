@@ -1,7 +1,7 @@
 #!/usr/bin/perl
 # A first look at Qv: loads the core module and shows what this build can do
 # so far: its published function tables, list texts, the event loop with
-# timers and idle callbacks, and background errors.
+# timers and idle callbacks, background errors, and a main window.
 use strict;
 use warnings;
 BEGIN { $SIG{__WARN__} = sub { warn @_ unless $_[0] =~ /slot \d+ is NULL/ } }
@@ -29,3 +29,17 @@ Qv::after('idle', sub { push @log, 'idle callback ran' });
 Qv::after(20, sub { die "a script failed\n" });
 Qv::DoOneEvent(0) while @log < 4;
 print "$_\n" for @log;
+
+# A main window with a raised border and a coloured frame inside, mapped at
+# idle time.  Until a geometry manager places it the frame stays unmapped;
+# the main window takes the size it asks for.  With QV_PM_SNAPSHOT set the
+# window stays up to the end, so the picture of the screen written at exit
+# shows it.
+my $main = Qv::MainWindow->new(-background => '#4060a0', -relief => 'raised', -borderwidth => 4,
+                               -width => 160, -height => 100);
+my $inner = $main->Create('frame', '.inner', -background => '#f0c040', -width => 80, -height => 40);
+Qv::DoOneEvent(Qv::DONT_WAIT()) while Qv::DoOneEvent(Qv::DONT_WAIT());
+printf "Main window of class %s: %s x %s pixels, background %s, with a frame of background %s\n",
+    $main->cget('-class'), $main->cget('-width'), $main->cget('-height'), $main->cget('-background'),
+    $inner->cget('-background');
+$main->destroy if !$ENV{QV_PM_SNAPSHOT} && $main->can('destroy');

@@ -31,6 +31,7 @@
 #include "qvOption.h"
 #include "qvFocusGrab.h"
 #include "qvBind.h"
+#include "qvCmds.h"
 #include "qvFrame.h"
 
 /* Every table with its entry count. */

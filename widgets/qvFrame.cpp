@@ -95,7 +95,8 @@ enum { OPT_CLASS = 1, OPT_COLORMAP = 2, OPT_SCREEN = 4, OPT_USE = 8, OPT_VISUAL 
 
 /* Which creation-only option a word names (0 for none).  -c alone means
  * -colormap; -class and -container need three characters.  toplevel says
- * whether the toplevel-only options count. */
+ * whether the toplevel-only options count, withContainer whether -container
+ * does (configure refuses it; creation takes it as an ordinary option). */
 static int CreationOption(const char *word, int toplevel, int withContainer) {
     size_t length = strlen(word);
     if (length < 2) return 0;
@@ -204,7 +205,7 @@ static FrameWidget *NewFrameRecord(LangInterp *interp, QvWindow *win, int toplev
     frame->head.interp = interp;
     frame->head.widgetCmd = Lang_CreateWidget(interp, win, FrameWidgetCmd, frame, FrameCmdDeletedProc);
     frame->mask = toplevel ? TOPLEVEL_KIND : FRAME_KIND;
-    frame->relief = 0; /* flat until configured */
+    frame->relief = QV_RELIEF_FLAT;
     frame->colormap = colormap;
     QvSetClassProcs(win, NULL, frame);
     Qv_CreateEventHandler(win, toplevel ? TOPLEVEL_EVENTS : FRAME_EVENTS, FrameEventProc, frame);

@@ -239,4 +239,6 @@ extern "C" void QvExtRegister(pTHX) {
     ProbeBindBoot(aTHX);
     void ProbeFrameBoot(pTHX); /* probeFrame.cpp */
     ProbeFrameBoot(aTHX);
+    void ProbeCmdsBoot(pTHX); /* probeCmds.cpp */
+    ProbeCmdsBoot(aTHX);
 }
