@@ -12,30 +12,6 @@
 #include "qvAtom.h"
 #include "qvKeysym.h"
 
-/* The standard layouts of the structure events the core names nowhere else. */
-typedef struct {
-    int type;
-    unsigned long serial;
-    Bool send_event;
-    Display *display;
-    Window parent;
-    Window window;
-    int x, y;
-    int width, height;
-    int border_width;
-    Bool override_redirect;
-} CreateLayout;
-
-typedef struct {
-    int type;
-    unsigned long serial;
-    Bool send_event;
-    Display *display;
-    Window event;
-    Window window;
-    int place;
-} CirculateLayout;
-
 /* Event categories. */
 enum {
     CAT_NONE, CAT_KEY, CAT_BUTTON, CAT_MOTION, CAT_CROSSING, CAT_FOCUS, CAT_EXPOSE, CAT_VISIBILITY, CAT_CREATE,
@@ -279,7 +255,7 @@ static void FieldMode(FieldQuery *q) {
 
 static void FieldOverride(FieldQuery *q) {
     switch (q->category) {
-    case CAT_CREATE: return Number(q, ((CreateLayout *)q->e)->override_redirect);
+    case CAT_CREATE: return Number(q, ((XCreateWindowEvent *)q->e)->override_redirect);
     case CAT_MAP: return Number(q, q->e->xmap.override_redirect);
     case CAT_REPARENT: return Number(q, q->e->xreparent.override_redirect);
     case CAT_CONFIGURE: return Number(q, q->e->xconfigure.override_redirect);
@@ -288,7 +264,7 @@ static void FieldOverride(FieldQuery *q) {
 }
 
 static void FieldPlace(FieldQuery *q) {
-    int place = q->category == CAT_CIRCULATE ? ((CirculateLayout *)q->e)->place : 0;
+    int place = q->category == CAT_CIRCULATE ? ((XCirculateEvent *)q->e)->place : 0;
     Named(q, placeNames, COUNT(placeNames), place);
 }
 

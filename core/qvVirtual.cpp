@@ -15,40 +15,6 @@
 #include "qvKeysym.h"
 #include "qvResource.h"
 
-/* The layouts of the structure events that the Xlib header leaves out. */
-typedef struct {
-    int type;
-    unsigned long serial;
-    Bool send_event;
-    Display *display;
-    Window parent;
-    Window window;
-    int x, y;
-    int width, height;
-    int border_width;
-    Bool override_redirect;
-} CreateLayout;
-
-typedef struct {
-    int type;
-    unsigned long serial;
-    Bool send_event;
-    Display *display;
-    Window event;
-    Window window;
-    int x, y;
-} GravityLayout;
-
-typedef struct {
-    int type;
-    unsigned long serial;
-    Bool send_event;
-    Display *display;
-    Window event;
-    Window window;
-    int place;
-} CirculateLayout;
-
 #define COUNT(a) ((int)(sizeof(a) / sizeof((a)[0])))
 
 /* ---- the virtual event table ---- */
@@ -283,14 +249,14 @@ static int PointerFieldsOf(XEvent *e, int category, PointerFields *f) {
 /* The second window field ("window") of the structure events, or NULL. */
 static Window *StructureWindowOf(XEvent *e, int category) {
     switch (category) {
-    case QV_CAT_CREATE: return &((CreateLayout *)e)->window;
+    case QV_CAT_CREATE: return &((XCreateWindowEvent *)e)->window;
     case QV_CAT_DESTROY: return &e->xdestroywindow.window;
     case QV_CAT_UNMAP: return &e->xunmap.window;
     case QV_CAT_MAP: return &e->xmap.window;
     case QV_CAT_REPARENT: return &e->xreparent.window;
     case QV_CAT_CONFIGURE: return &e->xconfigure.window;
-    case QV_CAT_GRAVITY: return &((GravityLayout *)e)->window;
-    case QV_CAT_CIRCULATE: return &((CirculateLayout *)e)->window;
+    case QV_CAT_GRAVITY: return &((XGravityEvent *)e)->window;
+    case QV_CAT_CIRCULATE: return &((XCirculateEvent *)e)->window;
     default: return NULL;
     }
 }
@@ -407,7 +373,7 @@ static int OptWhen(Generate *g, Arg value) {
 static int OptAbove(Generate *g, Arg value) { return GetWindowId(g, value, &g->event.xconfigure.above); }
 
 static int OptBorderWidth(Generate *g, Arg value) {
-    int *field = g->category == QV_CAT_CREATE ? &((CreateLayout *)&g->event)->border_width
+    int *field = g->category == QV_CAT_CREATE ? &((XCreateWindowEvent *)&g->event)->border_width
                                               : &g->event.xconfigure.border_width;
     return GetPixels(g, value, field);
 }
@@ -465,7 +431,7 @@ static int OptMode(Generate *g, Arg value) {
 
 static int OptOverride(Generate *g, Arg value) {
     XEvent *e = &g->event;
-    Bool *field = g->category == QV_CAT_CREATE ? &((CreateLayout *)e)->override_redirect
+    Bool *field = g->category == QV_CAT_CREATE ? &((XCreateWindowEvent *)e)->override_redirect
                 : g->category == QV_CAT_MAP    ? &e->xmap.override_redirect
                 : g->category == QV_CAT_REPARENT ? &e->xreparent.override_redirect
                                                : &e->xconfigure.override_redirect;
@@ -473,7 +439,7 @@ static int OptOverride(Generate *g, Arg value) {
 }
 
 static int OptPlace(Generate *g, Arg value) {
-    return GetState(g, "-place", circPlace, value, &((CirculateLayout *)&g->event)->place);
+    return GetState(g, "-place", circPlace, value, &((XCirculateEvent *)&g->event)->place);
 }
 
 static int OptRoot(Generate *g, Arg value) {
@@ -535,7 +501,7 @@ static int OptTime(Generate *g, Arg value) {
 
 static int OptWidth(Generate *g, Arg value) {
     int *field = g->category == QV_CAT_EXPOSE ? &g->event.xexpose.width
-               : g->category == QV_CAT_CREATE ? &((CreateLayout *)&g->event)->width
+               : g->category == QV_CAT_CREATE ? &((XCreateWindowEvent *)&g->event)->width
                                               : &g->event.xconfigure.width;
     return GetPixels(g, value, field);
 }
@@ -559,10 +525,10 @@ static int OptXY(Generate *g, Arg value, int wantY) {
     } else if (g->category == QV_CAT_EXPOSE) {
         *(wantY ? &e->xexpose.y : &e->xexpose.x) = number;
     } else if (g->category == QV_CAT_CREATE) {
-        CreateLayout *c = (CreateLayout *)e;
+        XCreateWindowEvent *c = (XCreateWindowEvent *)e;
         *(wantY ? &c->y : &c->x) = number;
     } else if (g->category == QV_CAT_GRAVITY) {
-        GravityLayout *gr = (GravityLayout *)e;
+        XGravityEvent *gr = (XGravityEvent *)e;
         *(wantY ? &gr->y : &gr->x) = number;
     } else if (g->category == QV_CAT_REPARENT) {
         *(wantY ? &e->xreparent.y : &e->xreparent.x) = number;

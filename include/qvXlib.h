@@ -644,6 +644,39 @@ typedef struct {
     unsigned long serial;
     Bool send_event;
     Display *display;
+    Window parent;
+    Window window;
+    int x, y;
+    int width, height;
+    int border_width;
+    Bool override_redirect;
+} XCreateWindowEvent;
+
+typedef struct {
+    int type;
+    unsigned long serial;
+    Bool send_event;
+    Display *display;
+    Window event;
+    Window window;
+    int x, y;
+} XGravityEvent;
+
+typedef struct {
+    int type;
+    unsigned long serial;
+    Bool send_event;
+    Display *display;
+    Window event;
+    Window window;
+    int place;
+} XCirculateEvent;
+
+typedef struct {
+    int type;
+    unsigned long serial;
+    Bool send_event;
+    Display *display;
     Window window;
     Atom message_type;
     int format;
@@ -711,6 +744,9 @@ typedef union _XEvent {
     XSelectionRequestEvent xselectionrequest;
     XSelectionEvent xselection;
     XColormapEvent xcolormap;
+    XCreateWindowEvent xcreatewindow;
+    XGravityEvent xgravity;
+    XCirculateEvent xcirculate;
     XClientMessageEvent xclient;
     XMappingEvent xmapping;
     XErrorEvent xerror;

@@ -1,5 +1,5 @@
 /*
- * Colour specifications of the emulation: the X colour names (our copy of
+ * Colour texts of the emulation: the X colour names (our copy of
  * the X11 colour database, os2ColorNames.inc), the names of the PM system
  * colours, read from PM once at the first lookup, and the hexadecimal "#"
  * forms.  Names match without regard to case; blanks count.  Every colour
@@ -139,7 +139,7 @@ int OS2ParseHexColor(const char *digits, XColor *colorPtr) {
     return 1;
 }
 
-/* A colour specification: "#" and hexadecimal digits, or a colour name.
+/* A colour text: "#" and hexadecimal digits, or a colour name.
  * Returns 1 with the colour's components and pixel, else 0. */
 Status XParseColor(Display *, Colormap, const char *spec, XColor *colorPtr) {
     if (spec[0] == '#') return OS2ParseHexColor(spec + 1, colorPtr);
