@@ -14,10 +14,7 @@
 #include "qvModuleBoot.h"
 #include "qvWindow.h"
 #include "qvVtabCalls.h"
-
-#define QV_IMPORT(T, n) extern const T *T##Ptr;
-QV_VTABS(QV_IMPORT)
-#undef QV_IMPORT
+#include "probe.h"
 
 static int deleteCount; /* delete procedures run, for tests */
 

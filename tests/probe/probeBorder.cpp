@@ -8,10 +8,7 @@
 #include "langInt.h"
 #include "qvWindowInt.h"
 #include "qvVtabCalls.h"
-
-#define QV_IMPORT(T, n) extern const T *T##Ptr;
-QV_VTABS(QV_IMPORT)
-#undef QV_IMPORT
+#include "probe.h"
 
 #define ARGS(n, usage) \
     dXSARGS;           \

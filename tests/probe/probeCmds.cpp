@@ -6,11 +6,8 @@
  */
 #include "langInt.h"
 #include "qvVtabCalls.h"
+#include "probe.h"
 #include "qvWindowInt.h"
-
-#define QV_IMPORT(T, n) extern const T *T##Ptr;
-QV_VTABS(QV_IMPORT)
-#undef QV_IMPORT
 
 /* Qv::Probe::call_cmd(mainwin, word, args...): runs the command of the word
  * (winfo, qv, or deadapp for the dead application's command) with the main window as client data and the word and args

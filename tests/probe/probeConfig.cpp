@@ -12,10 +12,7 @@
 #include <stddef.h>
 #include "langInt.h"
 #include "qvVtabCalls.h"
-
-#define QV_IMPORT(T, n) extern const T *T##Ptr;
-QV_VTABS(QV_IMPORT)
-#undef QV_IMPORT
+#include "probe.h"
 
 /* The probe widget's record. */
 typedef struct ProbeConfigRec {

@@ -11,10 +11,7 @@
 #include "../../os2/os2Draw.h"
 #include "qvpmDriver.h"
 #include "qvVtabCalls.h"
-
-#define QV_IMPORT(T, n) extern const T *T##Ptr;
-QV_VTABS(QV_IMPORT)
-#undef QV_IMPORT
+#include "probe.h"
 
 #define ARGS(n, usage) \
     dXSARGS;           \

@@ -10,10 +10,7 @@
 #include "qvWindowInt.h"
 #include "../../os2/os2Int.h"
 #include "qvVtabCalls.h"
-
-#define QV_IMPORT(T, n) extern const T *T##Ptr;
-QV_VTABS(QV_IMPORT)
-#undef QV_IMPORT
+#include "probe.h"
 
 #define ARGS(n, usage) \
     dXSARGS;           \

@@ -9,10 +9,7 @@
 #include "langInt.h"
 #include "qvWindowInt.h"
 #include "qvVtabCalls.h"
-
-#define QV_IMPORT(T, n) extern const T *T##Ptr;
-QV_VTABS(QV_IMPORT)
-#undef QV_IMPORT
+#include "probe.h"
 
 /* A layout with the text it refers to. */
 typedef struct ProbeLayout {

@@ -6,10 +6,7 @@
 #include "langInt.h"
 #include "qvWindowInt.h"
 #include "qvVtabCalls.h"
-
-#define QV_IMPORT(T, n) extern const T *T##Ptr;
-QV_VTABS(QV_IMPORT)
-#undef QV_IMPORT
+#include "probe.h"
 
 /* widget_window(widget): the address of the widget's window record, 0 when
  * the value is no widget with a window. */

@@ -10,10 +10,7 @@
 #include "langInt.h"
 #include "qvImage.h"
 #include "qvVtabCalls.h"
-
-#define QV_IMPORT(T, n) extern const T *T##Ptr;
-QV_VTABS(QV_IMPORT)
-#undef QV_IMPORT
+#include "probe.h"
 
 #define ARGS(n, usage) \
     dXSARGS;           \

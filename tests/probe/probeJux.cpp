@@ -9,10 +9,7 @@
 #include "langInt.h"
 #include "juxInt.h"
 #include "qvVtabCalls.h"
-
-#define QV_IMPORT(T, n) extern const T *T##Ptr;
-QV_VTABS(QV_IMPORT)
-#undef QV_IMPORT
+#include "probe.h"
 
 /* The scroll record of the view rows. */
 static Jux_ScrollInfo probeScroll = {{JUX_SCROLL_INT, NULL}};

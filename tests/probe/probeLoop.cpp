@@ -7,10 +7,7 @@
 #include "qvCallback.h"
 #include "zelEvent.h"
 #include "qvVtabCalls.h"
-
-#define QV_IMPORT(T, n) extern const T *T##Ptr;
-QV_VTABS(QV_IMPORT)
-#undef QV_IMPORT
+#include "probe.h"
 
 /* One callback per descriptor, kept until the handler is deleted. */
 static LangCallback handlerCallbacks[ZEL_FD_LIMIT];

@@ -9,10 +9,7 @@
 #include "qvResource.h"
 #include "qvpm.h"
 #include "qvVtabCalls.h"
-
-#define QV_IMPORT(T, n) extern const T *T##Ptr;
-QV_VTABS(QV_IMPORT)
-#undef QV_IMPORT
+#include "probe.h"
 
 #define ARGS(n, usage) \
     dXSARGS;           \

@@ -9,10 +9,7 @@
 #include <errno.h>
 #include "langInt.h"
 #include "qvVtabCalls.h"
-
-#define QV_IMPORT(T, n) extern const T *T##Ptr;
-QV_VTABS(QV_IMPORT)
-#undef QV_IMPORT
+#include "probe.h"
 
 /* The result text of interp as a new mortal value. */
 static SV *ResultText(pTHX_ LangInterp *interp) { return sv_2mortal(newSVpv(Zel_GetResult(interp), 0)); }

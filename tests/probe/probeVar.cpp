@@ -8,10 +8,7 @@
 #include "langInt.h"
 #include "qvVar.h"
 #include "qvVtabCalls.h"
-
-#define QV_IMPORT(T, n) extern const T *T##Ptr;
-QV_VTABS(QV_IMPORT)
-#undef QV_IMPORT
+#include "probe.h"
 
 static int nativeInt;       /* linked by var_link(..., 'int', ...) */
 static double nativeDouble; /* linked by var_link(..., 'double', ...) */
