@@ -58,7 +58,7 @@ static const QvXSUBRow QvXSUB[] = {
     {"bind", XStoBindCommand, Qv_BindCmd, NULL},
     {"pack", XStoGeometryCommand, NULL, NULL},
     {"grid", XStoGridCommand, NULL, NULL},
-    {"place", XStoGeometryCommand, NULL, NULL},
+    {"place", XStoGeometryCommand, Qv_PlaceCmd, NULL},
     {"form", XStoGeometryCommand, NULL, NULL},
     {"itemstyle", XStoObjectCommand, NULL, NULL},
     {"winfo", XStoWindowCommand, Qv_WinfoCmd, NULL},

@@ -30,16 +30,19 @@ Qv::after(20, sub { die "a script failed\n" });
 Qv::DoOneEvent(0) while @log < 4;
 print "$_\n" for @log;
 
-# A main window with a raised border and a coloured frame inside, mapped at
-# idle time.  Until a geometry manager places it the frame stays unmapped;
-# the main window takes the size it asks for.  With QV_PM_SNAPSHOT set the
+# A main window with a raised border and a coloured frame inside, both
+# mapped at idle time: the placer puts the frame at a fixed spot and size,
+# and the main window takes the size it asks for.  With QV_PM_SNAPSHOT set the
 # window stays up to the end, so the picture of the screen written at exit
 # shows it.
 my $main = Qv::MainWindow->new(-background => '#4060a0', -relief => 'raised', -borderwidth => 4,
                                -width => 160, -height => 100);
 my $inner = $main->Create('frame', '.inner', -background => '#f0c040', -width => 80, -height => 40);
+$inner->place(-x => 20, -y => 20, -width => 120, -height => 60);
 Qv::DoOneEvent(Qv::DONT_WAIT()) while Qv::DoOneEvent(Qv::DONT_WAIT());
 printf "Main window of class %s: %s x %s pixels, background %s, with a frame of background %s\n",
     $main->cget('-class'), $main->cget('-width'), $main->cget('-height'), $main->cget('-background'),
     $inner->cget('-background');
+printf "The frame is placed at (%d, %d), %d x %d pixels, %s\n", (map { $inner->winfo($_) } qw(x y width height)),
+    $inner->winfo('ismapped') ? 'mapped' : 'not mapped';
 $main->destroy if !$ENV{QV_PM_SNAPSHOT} && $main->can('destroy');

@@ -33,6 +33,7 @@
 #include "qvBind.h"
 #include "qvCmds.h"
 #include "qvFrame.h"
+#include "qvPlace.h"
 
 /* Every table with its entry count. */
 #define QV_VTABS(X) \

@@ -1,0 +1,145 @@
+# The placer as scripts use it: absolute geometry, positions and sizes
+# relative to a master of known size with anchors and border modes, the
+# return to the requested size, placing inside a descendant with -in,
+# forget, info and slaves, and the messages of bad calls.
+use strict;
+use warnings;
+use Test::More;
+use Qv;
+
+my $DONT_WAIT = Qv::DONT_WAIT();
+sub drain { 1 while Qv::DoOneEvent($DONT_WAIT) }
+sub geometry { my ($w) = @_; [map { $w->winfo($_) } qw(x y width height)] }
+sub error_of { my ($code) = @_; eval { $code->(); 1 } and return ''; (my $e = $@) =~ s/ at \S+ line \d+\.\n\z//; $e }
+
+my $main = Qv::MainWindow->new(-width => 300, -height => 200);
+drain();
+
+# ---- absolute placement ----
+my $f = $main->Create('frame', '.f', -width => 20, -height => 10);
+is($f->winfo('ismapped'), 0, 'a new frame is not mapped');
+$f->place(-x => 10, -y => 20, -width => 30, -height => 40);
+is($f->winfo('ismapped'), 0, 'nothing happens before idle time');
+drain();
+is_deeply(geometry($f), [10, 20, 30, 40], 'placed at -x -y in -width x -height');
+is($f->winfo('ismapped'), 1, 'and mapped');
+$f->place(-width => '', -height => '');
+drain();
+is_deeply(geometry($f), [10, 20, 20, 10], 'empty -width and -height return to the requested size');
+$f->configure(-width => 25);
+drain();
+is($f->winfo('width'), 25, 'and follow a new request');
+
+# ---- relative placement ----
+# The master is 200 x 100 with an internal border of 5, so its inside is
+# 190 x 90 starting at (5, 5).  The slaves ask for 10 x 10.
+my $m = $main->Create('frame', '.m', -width => 200, -height => 100, -borderwidth => 5);
+$m->place(-x => 50, -y => 50);
+my @relative = (
+    [[-relx => 0.5, -rely => 0.5, -anchor => 'center', -width => 20, -height => 10], [90, 45, 20, 10],
+     'centred inside the internal border'],
+    [[-relwidth => 1, -width => -10, -relheight => 1], [5, 5, 180, 90], 'relative width plus a negative width'],
+    [[-relx => 1, -rely => 1, -anchor => 'se', -width => 30, -height => 20], [165, 75, 30, 20],
+     'south-east corner at the far corner'],
+    [[-relx => 0.5, -y => 10, -anchor => 'n'], [95, 15, 10, 10], 'anchor n halves the requested width'],
+    [[-relx => 0.25, -relwidth => 0.5], [53, 5, 95, 10], 'fractions round to the nearest pixel'],
+    [[-x => -5, -relwidth => 0.5, -height => 4], [0, 5, 95, 4], 'an absolute offset shifts the relative origin'],
+    [[-bordermode => 'outside', -relwidth => 1, -relheight => 1], [0, 0, 200, 100],
+     'outside: relative to the whole window'],
+    [[-bordermode => 'ignore', -relwidth => 1, -relheight => 1], [0, 0, 200, 100], 'ignore: the window size'],
+    [[-width => 0, -height => -4], [5, 5, 1, 1], 'a size below one becomes one'],
+);
+my $n = 0;
+for my $case (@relative) {
+    my ($options, $want, $name) = @$case;
+    my $s = $main->Create('frame', '.m.s' . $n++, -width => 10, -height => 10);
+    $s->place(@$options);
+    drain();
+    is_deeply(geometry($s), $want, $name);
+    is($s->winfo('ismapped'), 1, "$name: mapped");
+    $s->destroy;
+}
+drain();
+is_deeply([$m->place('slaves')], [], 'destroyed slaves leave their master');
+
+# ---- -in, info, slaves, forget ----
+my $first = $main->Create('frame', '.m.a', -width => 10, -height => 10);
+my $second = $main->Create('frame', '.m.b', -width => 10, -height => 10);
+$first->place(-x => 1, -y => 2);
+$second->place(-relx => 0.5, -anchor => 's', -bordermode => 'ignore');
+is_deeply([$m->place('slaves')], [$second, $first], 'slaves, most recently placed first');
+is_deeply([$f->place('slaves')], [], 'no slaves for a window that is no master');
+is_deeply([$first->place('info')],
+          [-x => 1, -relx => 0, -y => 2, -rely => 0, -width => '', -relwidth => '', -height => '',
+           -relheight => '', -anchor => 'nw'],
+          'info of a plain placement');
+is_deeply([$second->place('info')],
+          [-x => 0, -relx => 0.5, -y => 0, -rely => 0, -width => '', -relwidth => '', -height => '',
+           -relheight => '', -anchor => 's', -bordermode => 'ignore'],
+          'info names the anchor and a border mode other than inside');
+
+my $in = $main->Create('frame', '.in', -width => 10, -height => 10);
+$in->place(-in => $m, -x => 5, -y => 5);
+drain();
+is_deeply(geometry($in), [60, 60, 10, 10], '-in places relative to the inside of a descendant of the parent');
+is($in->winfo('ismapped'), 1, 'and maps it');
+is(($in->place('info'))[-1], $m, 'info ends with -in and the master');
+is_deeply([$m->place('slaves')], [$in, $second, $first], 'the master lists it');
+$m->place(-x => 70);
+drain();
+is($in->winfo('x'), 80, 'it follows its master');
+
+$first->place('forget');
+is($first->winfo('ismapped'), 0, 'forget unmaps');
+is_deeply([$first->place('info')], [], 'info of an unplaced window is empty');
+is_deeply([$m->place('slaves')], [$in, $second], 'forget takes it off the list');
+$first->place('forget');
+is_deeply([$m->place('slaves')], [$in, $second], 'forget of an unplaced window does nothing');
+$in->place('forget');
+is($in->winfo('ismapped'), 0, 'forget of a window placed in another master unmaps it');
+drain();
+is($second->winfo('ismapped'), 1, 'a slave is mapped while its master is');
+$m->place('forget');
+drain();
+is($second->winfo('ismapped'), 0, 'unmapping the master unmaps its slaves');
+$m->place(-x => 50);
+drain();
+is($second->winfo('ismapped'), 1, 'mapping it again maps them again');
+
+# ---- errors ----
+my $other = $main->Create('frame', '.other');
+my $child = $main->Create('frame', '.other.child');
+my $lone = $main->Create('frame', '.lone', -width => 7, -height => 8);
+my $unknown = 'unknown or ambiguous option "%s": must be -anchor, -bordermode, -height, -in, -relheight, '
+    . '-relwidth, -relx, -rely, -width, -x, or -y';
+my @errors = (
+    [$lone, [], 'wrong # args: should be "place option|pathName args'],
+    [$lone, ['info', 'x'], 'wrong # args: should be "place info pathName"'],
+    [$lone, ['forget', 'x'], 'wrong # args: should be "place forget pathName"'],
+    [$lone, ['slaves', 'x'], 'wrong # args: should be "place slaves pathName"'],
+    [$lone, ['configure', '-x'], 'wrong # args: should be "place configure pathName option value ?option value ...?"'],
+    [$lone, ['bogus'], 'unknown or ambiguous option "bogus": must be configure, forget, info, or slaves'],
+    [$lone, ['-y'], 'extra option "-y" (option with no value?)'],
+    [$lone, [-bordermode => 'i'], 'bad border mode "i": must be ignore, inside, or outside'],
+    [$lone, [-anchor => 'q'], 'bad anchor position "q": must be n, ne, e, se, s, sw, w, nw, or center'],
+    [$lone, [-x => 'abc'], 'bad screen distance "abc"'],
+    [$lone, [-rel => 1], sprintf($unknown, '-rel')],
+    [$lone, [-bogus => 1], sprintf($unknown, '-bogus')],
+    [$lone, [-in => $lone], "can't place .lone relative to itself"],
+    [$child, [-in => $f], "can't place .other.child relative to .f"],
+    [$lone, [-in => '.nope'], 'bad window path name ".nope"'],
+    [$main, [-x => 1], q{can't use placer on top-level window "."; use wm command instead}],
+);
+for my $case (@errors) {
+    my ($w, $args, $want) = @$case;
+    is(error_of(sub { $w->place(@$args) }), $want, "message for place @$args");
+}
+drain();
+is_deeply(geometry($lone), [0, 0, 7, 8], 'a window with a bad option is still placed, in its requested size');
+is($lone->winfo('ismapped'), 1, 'and mapped');
+is_deeply([$lone->place('info')],
+          [-x => 0, -relx => 0, -y => 0, -rely => 0, -width => '', -relwidth => '', -height => '',
+           -relheight => '', -anchor => 'nw'],
+          'options before the bad one are kept, the bad ones change nothing');
+
+done_testing();
