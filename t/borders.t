@@ -7,6 +7,9 @@
 use strict;
 use warnings;
 use Test::More;
+use FindBin;
+use lib "$FindBin::Bin/lib";
+use QvTest qw(panics_with);
 use File::Temp;
 use FindBin;
 use Qv;
@@ -27,19 +30,6 @@ Qv::Probe::win_op($_, 'map') for $main, $child;
 plan skip_all => 'pixels here are 0x00RRGGBB colours: a TrueColor screen only'
     unless Qv::Probe::display_info($main)->{class} == 4;
 
-# A fatal error croaks "Zel_Panic" inside Perl, with its text on stderr.
-sub panics_with {
-    my ($code, $text, $name) = @_;
-    my $file = File::Temp->new;
-    open my $saved, '>&', \*STDERR or die "dup: $!";
-    open STDERR, '>', $file->filename or die "redirect: $!";
-    my $ok = eval { $code->(); 1 };
-    my $error = $@;
-    open STDERR, '>&', $saved or die "restore: $!";
-    open my $fh, '<', $file->filename or die $!;
-    my $said = do { local $/; <$fh> };
-    ok(!$ok && $error =~ /^Zel_Panic/ && index($said, "$text\n") >= 0, $name) or diag("$error / $said");
-}
 
 sub border {
     my ($name) = @_;

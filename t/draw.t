@@ -6,6 +6,9 @@
 use strict;
 use warnings;
 use Test::More;
+use FindBin;
+use lib "$FindBin::Bin/lib";
+use QvTest qw(panics_with);
 use Qv;
 use Qv::Probe;
 
@@ -26,19 +29,6 @@ sub gc { Qv::Probe::gc_new($main, {@_}) }
 sub draw { Qv::Probe::draw($main, @_) }
 sub fails_with { my ($code, $re, $name) = @_; eval { $code->() }; like($@, $re, $name) }
 
-# A fatal error of the core croaks "Zel_Panic"; its message goes to stderr.
-sub panics_with {
-    my ($code, $re, $name) = @_;
-    open(my $saved, '>&', \*STDERR) or die;
-    my $file = "/tmp/qv-draw-$$.err";
-    open(STDERR, '>', $file) or die;
-    my $ok = eval { $code->(); 1 };
-    open(STDERR, '>&', $saved) or die;
-    open(my $in, '<', $file) or die;
-    my $text = do { local $/; <$in> };
-    unlink $file;
-    ok(!$ok && $@ =~ /Zel_Panic/ && $text =~ $re, $name) or diag("croak: $@stderr: $text");
-}
 
 # A pixmap of w x h filled with one colour.
 sub canvas {

@@ -7,7 +7,9 @@ use strict;
 use warnings;
 BEGIN { $ENV{QV_PM_DEPTH} = 8 }
 use Test::More;
-use File::Temp;
+use FindBin;
+use lib "$FindBin::Bin/lib";
+use QvTest qw(panics_with);
 use Qv;
 use Qv::Probe;
 
@@ -16,19 +18,6 @@ my $main = Qv::Probe::main_window($interp, undef, 'palette');
 my $full = Qv::Probe::display_info($main);
 plan skip_all => 'the platform layer did not start in palette mode' unless $full->{class} == 3;
 
-# A fatal error croaks "Zel_Panic" inside Perl, with its text on stderr.
-sub panics_with {
-    my ($code, $text, $name) = @_;
-    my $file = File::Temp->new;
-    open my $saved, '>&', \*STDERR or die "dup: $!";
-    open STDERR, '>', $file->filename or die "redirect: $!";
-    eval { $code->() };
-    my $error = $@;
-    open STDERR, '>&', $saved or die "restore: $!";
-    open my $fh, '<', $file->filename or die $!;
-    my $said = do { local $/; <$fh> };
-    ok($error =~ /^Zel_Panic/ && index($said, "$text\n") >= 0, $name) or diag("$error / $said");
-}
 
 # The pixel XAllocColor gives, or undef when it fails.
 sub alloc {

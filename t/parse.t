@@ -6,26 +6,15 @@
 use strict;
 use warnings;
 use Test::More;
-use File::Temp;
+use FindBin;
+use lib "$FindBin::Bin/lib";
+use QvTest qw(panics_with);
 use Qv;
 use Qv::Probe;
 
 my $interp = Qv::Probe::new_interp();
 my $main = Qv::Probe::main_window($interp, undef, 'parse');
 
-# A fatal error croaks "Zel_Panic" inside Perl, with its text on stderr.
-sub panics_with {
-    my ($code, $text, $name) = @_;
-    my $file = File::Temp->new;
-    open my $saved, '>&', \*STDERR or die "dup: $!";
-    open STDERR, '>', $file->filename or die "redirect: $!";
-    eval { $code->() };
-    my $error = $@;
-    open STDERR, '>&', $saved or die "restore: $!";
-    open my $fh, '<', $file->filename or die $!;
-    my $said = do { local $/; <$fh> };
-    ok($error =~ /^Zel_Panic/ && index($said, "$text\n") >= 0, $name) or diag("$error / $said");
-}
 
 subtest 'anchor, join, cap, justification and relief names' => sub {
     my $anchors = 'must be n, ne, e, se, s, sw, w, nw, or center';
