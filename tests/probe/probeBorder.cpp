@@ -9,22 +9,11 @@
 #include "qvWindowInt.h"
 #include "qvVtabCalls.h"
 #include "probe.h"
+#include "probeArgs.h"
 
 #define ARGS(n, usage) \
     dXSARGS;           \
     if (items < (n)) croak("usage: %s", usage)
-
-static QvWindow *WinArg(pTHX_ SV *sv) {
-    IV address = SvIV(sv);
-    if (address == 0) croak("no window");
-    return INT2PTR(QvWindow *, address);
-}
-
-static LangInterp *OptInterpArg(pTHX_ SV *ref) {
-    if (!SvOK(ref)) return NULL;
-    if (!SvROK(ref) || SvTYPE(SvRV(ref)) != SVt_PVHV) croak("not an interpreter");
-    return (LangInterp *)SvRV(ref);
-}
 
 static Qv_3DBorder BorderArg(pTHX_ SV *sv) { return INT2PTR(Qv_3DBorder, SvIV(sv)); }
 

@@ -12,18 +12,13 @@
 #include "qvpmDriver.h"
 #include "qvVtabCalls.h"
 #include "probe.h"
+#include "probeArgs.h"
 
 #define ARGS(n, usage) \
     dXSARGS;           \
     if (items < (n)) croak("Usage: %s", usage)
 
 static SV *watchLog = NULL; /* reference to the array that receives the lines */
-
-static QvWindow *WinArg(pTHX_ SV *sv) {
-    IV address = SvIV(sv);
-    if (address == 0) croak("no window");
-    return INT2PTR(QvWindow *, address);
-}
 
 static LangInterp *InterpArg(pTHX_ SV *ref) {
     if (!SvROK(ref) || SvTYPE(SvRV(ref)) != SVt_PVHV) croak("not an interpreter");

@@ -11,6 +11,7 @@
 #include "qvImage.h"
 #include "qvVtabCalls.h"
 #include "probe.h"
+#include "probeArgs.h"
 
 #define ARGS(n, usage) \
     dXSARGS;           \
@@ -33,12 +34,6 @@ static void Log(const char *format, ...) {
 static LangInterp *InterpArg(pTHX_ SV *ref) {
     if (!SvROK(ref) || SvTYPE(SvRV(ref)) != SVt_PVHV) croak("not an interpreter");
     return (LangInterp *)SvRV(ref);
-}
-
-static QvWindow *WinArg(pTHX_ SV *sv) {
-    IV address = SvIV(sv);
-    if (address == 0) croak("no window");
-    return INT2PTR(QvWindow *, address);
 }
 
 /* What a use's changed procedure knows: its tag, and whether it lets the

@@ -15,14 +15,9 @@
 #include "qvpmDriver.h"
 #include "qvVtabCalls.h"
 #include "probe.h"
+#include "probeArgs.h"
 
 static SV *logRef = NULL; /* reference to the array that receives the log */
-
-static QvWindow *WinArg(pTHX_ SV *sv) {
-    IV address = SvIV(sv);
-    if (address == 0) croak("no window");
-    return INT2PTR(QvWindow *, address);
-}
 
 static QvWindow *OptWinArg(pTHX_ SV *sv) { return SvOK(sv) && SvIV(sv) ? INT2PTR(QvWindow *, SvIV(sv)) : NULL; }
 
