@@ -13,6 +13,7 @@ my @inc = map {"-I$_"} @INC;
 # Runs perl code in a child with the build on @INC; returns (exit ok, output).
 sub child {
     my ($code) = @_;
+    local $ENV{PERL5OPT};    # the child prints every warning, also those the test runs filter
     open my $fh, '-|', $^X, @inc, '-e', "open STDERR, '>&', \\*STDOUT; $code; print qq{LOADED\\n}" or die $!;
     my $out = do { local $/; <$fh> };
     close $fh;

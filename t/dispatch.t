@@ -39,7 +39,7 @@ is_deeply([@grown[0, 1, 3]], [qw(probecmd grow after)], 'the argument vector sur
 
 # Taint: with -T a tainted argument is refused, naming its place.
 {
-    my @inc = map {"-I$_"} @INC;
+    my @inc = (map({"-I$_"} @INC), $INC{'QvTest.pm'} ? '-MQvTest' : ());    # -T ignores PERL5OPT
     my $code = 'use Qv; use Qv::Probe; my $o = Qv::Probe::new_object(Qv::Probe::new_interp(), "t");'
              . ' my $t = $ENV{PATH}; eval { $o->probecmd("echo", $t) }; print $@';
     open my $fh, '-|', $^X, '-T', @inc, '-e', $code or die $!;

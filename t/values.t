@@ -11,7 +11,7 @@ use File::Temp ();
 use Qv;
 use Qv::Probe;
 
-my @inc = map {"-I$_"} @INC;
+my @inc = (map({"-I$_"} @INC), $INC{'QvTest.pm'} ? '-MQvTest' : ());    # -T ignores PERL5OPT
 
 # Runs code with standard error caught; returns (the text written, $@, results).
 sub with_stderr {

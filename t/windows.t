@@ -7,6 +7,9 @@
 use strict;
 use warnings;
 use Test::More;
+use FindBin;
+use lib "$FindBin::Bin/lib";
+use QvTest qw(panics_with);
 use Qv;
 use Qv::Probe;
 
@@ -166,7 +169,8 @@ subtest 'geometry before and after the window exists' => sub {
     is_deeply([@$pm{qw(x y cx cy)}], [7, 150 - 8 - 12, 30, 12], 'a resize keeps the top-left corner');
     op($w, 'configure', 0x1 | 0x10, 9, 0, 0, 0, 2);
     is_deeply([@{ info($w) }{qw(x y border_width)}], [9, 8, 2], 'configure stores what the mask selects');
-    fails_with(sub { op($w, 'configure', 0x40) }, qr/Zel_Panic/, 'stacking through configure is refused');
+    panics_with(sub { op($w, 'configure', 0x40) }, "Can't set sibling or stack mode from Qv_ConfigureWindow.",
+                'stacking through configure is refused');
     is(op($w, 'visual', 8, 0), 0, 'the visual cannot change once the window exists');
     op($w, 'destroy');
 };
@@ -325,8 +329,8 @@ subtest 'deleting a widget\'s command' => sub {
 };
 
 subtest 'entries that cannot work here' => sub {
-    eval { Qv::Probe::not_implemented() };
-    like($@, qr/Zel_Panic/, 'stop with a panic');
+    panics_with(sub { Qv::Probe::not_implemented() }, 'Not implemented: QvpWindowWasRecentlyDeleted',
+                'stop with a panic that names the entry');
 };
 
 Qv::Probe::handlers_forget();
