@@ -7,6 +7,7 @@
 use strict;
 use warnings;
 use Test::More;
+use B ();
 use Qv;
 use Qv::Probe;
 
@@ -220,7 +221,8 @@ subtest 'virtual events' => sub {
     Qv::bind($w, '<<Paste>>', sub { $e = $Qv::event });
     gen($w, '<<Paste>>', -x => 3);
     is($e->Info('T'), 35, 'generated itself: field T has the number 35');
-    ok(!defined($e->Info('T')) || $e->Info('T') eq '35', '... and no text');
+    my $type = $e->Info('T');
+    ok(!(B::svref_2object(\$type)->FLAGS & B::SVf_POK), '... and no text');
     Qv::bind($w, '<<Paste>>', logger('paste'));
     Qv::bind($w, '<Control-Key-v>', logger('physical'));
     is_deeply(fired(sub { gen($w, '<Control-Key-v>') }), ['physical'], 'an equally specific physical binding wins');

@@ -84,7 +84,8 @@ subtest 'allocation on the true-colour screen' => sub {
                   [1, $pixel, $r & 0xff00, $g & 0xff00, $b & 0xff00], sprintf('pixel 0x%06x is the colour', $pixel));
     }
     Qv::Probe::free_colors($main, 0, 0x12569a, 0x12569a, 7);
-    pass('freeing pixels of a true-colour colormap counts nothing');
+    is_deeply([Qv::Probe::alloc_color($main, 0, 0x1234, 0x5678, 0x9abc)], [1, 0x12569a, 0x1200, 0x5600, 0x9a00],
+              'freeing pixels of a true-colour colormap counts nothing: the pixel is still the colour');
 };
 
 subtest 'the shared colour cache' => sub {

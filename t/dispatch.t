@@ -55,7 +55,8 @@ is_deeply([Qv::Probe::error_info($interp)], ['line one', 'Qv callback for probec
 eval { $obj->break };
 is($@, "_QV_BREAK_\n", 'a break dies with the break text');
 eval { $obj->continue };
-ok($@, 'continue is an error at the Perl boundary');
+like($@, qr/^ at \S+ line \d+\.\n\z/, 'continue is an error at the Perl boundary, its empty result the text');
+like((Qv::Probe::error_info($interp))[-1], qr/^Qv callback for /, '... with the command line of an error');
 
 # Values that are no objects, and deleted ones.
 eval { Qv::probecmd('plain') };

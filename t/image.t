@@ -145,8 +145,10 @@ subtest 'the registry as a type sees it' => sub {
          'deleting: each use is told once, also when the uses free themselves meanwhile');
     image('create', 'probeimg', 'dropped');
     is(Qv::Probe::image_type_of($interp, 'dropped'), 'probeimg', 'the master went with its last use; the name is free');
+    my @names = sort(image('names'));
+    Qv::Probe::image_log();
     Qv::Probe::image_delete($interp, 'no such image');
-    pass('Qv_DeleteImage of an unknown name does nothing');
+    is_deeply([[sort(image('names'))], log_lines()], [\@names, []], 'Qv_DeleteImage of an unknown name does nothing');
 };
 
 subtest 'an application that goes deletes its images' => sub {
@@ -163,8 +165,10 @@ subtest 'an application that goes deletes its images' => sub {
     is_deeply([map { Qv::Probe::image_type_of($other, $_) } qw(unused held)], [undef, undef], 'both are gone');
     is_deeply([Qv::Probe::image_size($use)], [2, 2], 'the use outlives the application\'s table');
     Qv::Probe::image_free($use);
+    is_deeply(log_lines(), [], 'its later free reaches no type');
     Qv::Probe::win_op($app, 'destroy');
-    pass('and its later free and the application\'s end are safe');
+    is_deeply([log_lines(), [map { Qv::Probe::image_type_of($other, $_) } qw(unused held)]], [[], [undef, undef]],
+              'the application ends with no image and nothing told');
 };
 
 # X bitmap text: [name, text, width, height] for accepted forms, [name,

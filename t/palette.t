@@ -104,10 +104,12 @@ subtest 'freeing a cached colour frees its palette entry' => sub {
 };
 
 subtest 'colormaps' => sub {
+    my $palettes = Qv::Probe::palette_count();
     my $cmap = Qv::Probe::create_colormap($main);
+    is(Qv::Probe::palette_count(), $palettes + 1, 'a new colormap has a palette of its own');
     is(grey($cmap, 1), 0, 'a new colormap starts with no entry in use');
     Qv::Probe::free_colormap($main, $cmap);
-    pass('its palette is deleted with it');
+    is(Qv::Probe::palette_count(), $palettes, 'its palette is deleted with it');
 };
 
 done_testing();

@@ -65,9 +65,9 @@ subtest 'anchor, join, cap, justification and relief names' => sub {
 };
 
 subtest 'screen distances' => sub {
-    my ($width, $mwidth) = Qv::Probe::screen_size($main);
+    is_deeply([Qv::Probe::screen_size($main)], [1024, 361], 'the emulated screen: 1024 px at 2835 px a metre');
     my ($status, $px) = Qv::Probe::distance($interp, $main, 'pixels', '1i');
-    is($px, int(25.4 * $width / $mwidth + 0.5), 'inches from the emulated screen\'s own sizes');
+    is($px, 72, 'inches from the emulated screen\'s own sizes');
 
     Qv::Probe::screen_size($main, 1024, 270);
     my @pixels = (
@@ -89,7 +89,7 @@ subtest 'screen distances' => sub {
                       "\"$bad\" is no distance ($kind)");
         }
     }
-    Qv::Probe::screen_size($main, $width, $mwidth);
+    Qv::Probe::screen_size($main, 1024, 361);
 };
 
 subtest 'state maps' => sub {

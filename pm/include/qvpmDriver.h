@@ -90,6 +90,8 @@ QVPM_API HSWITCH QvpmDrvTaskAt(ULONG index);
 QVPM_API HPOINTER QvpmDrvFrameIcon(HWND frame);
 /* How many WM_TRANSLATEACCEL defaults acted (help, menu mode, space). */
 QVPM_API ULONG QvpmDrvAccelCount(void);
+/* How many palettes exist (made by GpiCreatePalette and not deleted). */
+QVPM_API ULONG QvpmDrvPaletteCount(void);
 
 /* ---- fonts ----
 ** Where the font catalogue's files came from, decided once per process:

@@ -211,6 +211,12 @@ BOOL QvpmDrvBeepAt(ULONG index, QvpmBeep *beep) {
 
 ULONG QvpmDrvTaskCount(void) { return ULONG(shell().tasks.size()); }
 
+ULONG QvpmDrvPaletteCount(void) {
+    ULONG n = 0;
+    handles().forEach(Kind::Palette, [&](Object *) { n++; });
+    return n;
+}
+
 HSWITCH QvpmDrvTaskAt(ULONG index) {
     return index < shell().tasks.size() ? shell().tasks[index].hsw : 0;
 }

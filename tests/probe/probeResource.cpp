@@ -8,6 +8,7 @@
 #include "langInt.h"
 #include "qvResource.h"
 #include "qvpm.h"
+#include "qvpmDriver.h"
 #include "qvVtabCalls.h"
 #include "probe.h"
 #include "probeArgs.h"
@@ -371,6 +372,12 @@ XS(XS_probe_free_colormap) {
     XSRETURN_EMPTY;
 }
 
+/* palette_count(): how many palettes the window system holds. */
+XS(XS_probe_palette_count) {
+    ARGS(0, "palette_count()");
+    XSRETURN_IV((IV)QvpmDrvPaletteCount());
+}
+
 XS(XS_probe_colormap_stressed) {
     ARGS(1, "colormap_stressed(win)");
     QvWindow *win = WinArg(aTHX_ ST(0));
@@ -411,6 +418,7 @@ static const struct {
     {"Qv::Probe::create_colormap", XS_probe_create_colormap},
     {"Qv::Probe::free_colormap", XS_probe_free_colormap},
     {"Qv::Probe::colormap_stressed", XS_probe_colormap_stressed},
+    {"Qv::Probe::palette_count", XS_probe_palette_count},
     {"Qv::Probe::system_color", XS_probe_system_color},
 };
 
