@@ -145,10 +145,10 @@ subtest 'the registry as a type sees it' => sub {
          'deleting: each use is told once, also when the uses free themselves meanwhile');
     image('create', 'probeimg', 'dropped');
     is(Qv::Probe::image_type_of($interp, 'dropped'), 'probeimg', 'the master went with its last use; the name is free');
-    my @names = sort(image('names'));
+    my @names = sort map { name($_) } image('names');
     Qv::Probe::image_log();
     Qv::Probe::image_delete($interp, 'no such image');
-    is_deeply([[sort(image('names'))], log_lines()], [\@names, []], 'Qv_DeleteImage of an unknown name does nothing');
+    is_deeply([[sort map { name($_) } image('names')], log_lines()], [\@names, []], 'Qv_DeleteImage of an unknown name does nothing');
 };
 
 subtest 'an application that goes deletes its images' => sub {
