@@ -15,6 +15,7 @@
  * with matches is on the application's pending list, so a dying window stops
  * the actions still due for it; the binding state is preserved meanwhile.
  */
+#include <iterator>
 #include <ctype.h>
 #include <string.h>
 #include "qvBindInt.h"
@@ -111,7 +112,6 @@ static const unsigned char categoryOfType[QV_LASTEVENT] = {
     QV_CAT_ACTIVATE,  QV_CAT_ACTIVATE,
 };
 
-#define COUNT(a) ((int)(sizeof(a) / sizeof((a)[0])))
 
 static int tablesBuilt = 0;
 static Zel_HashTable modTable;   /* name -> const ModInfo * */
@@ -123,10 +123,10 @@ static void BuildNameTables(void) {
     tablesBuilt = 1;
     int isNew;
     Zel_InitHashTable(&modTable, ZEL_STRING_KEYS);
-    for (int i = 0; i < COUNT(modArray); i++)
+    for (int i = 0; i < int(std::size(modArray)); i++)
         Zel_SetHashValue(Zel_CreateHashEntry(&modTable, modArray[i].name, &isNew), &modArray[i]);
     Zel_InitHashTable(&eventTable, ZEL_STRING_KEYS);
-    for (int i = 0; i < COUNT(eventArray); i++)
+    for (int i = 0; i < int(std::size(eventArray)); i++)
         Zel_SetHashValue(Zel_CreateHashEntry(&eventTable, eventArray[i].name, &isNew), &eventArray[i]);
 }
 
@@ -385,7 +385,7 @@ static int IsBareCharacter(const QvPatSeq *psPtr, const QvPattern *patPtr) {
 
 /* Appends the modifier names of the mask, each followed by "-". */
 static void AppendModifiers(int needMods, ZelDynString *dsPtr) {
-    for (int i = 0; i < COUNT(modArray) && needMods != 0; i++) {
+    for (int i = 0; i < int(std::size(modArray)) && needMods != 0; i++) {
         if (!(modArray[i].mask & needMods)) continue;
         needMods &= ~modArray[i].mask;
         Zel_DynStringAppend(dsPtr, modArray[i].name, -1);
@@ -395,7 +395,7 @@ static void AppendModifiers(int needMods, ZelDynString *dsPtr) {
 
 /* Appends the type name and the detail of a pattern. */
 static void AppendTypeAndDetail(const QvPattern *patPtr, ZelDynString *dsPtr) {
-    for (int i = 0; i < COUNT(eventArray); i++) {
+    for (int i = 0; i < int(std::size(eventArray)); i++) {
         if (eventArray[i].type != patPtr->eventType) continue;
         Zel_DynStringAppend(dsPtr, eventArray[i].name, -1);
         if (patPtr->detail.word != 0) Zel_DynStringAppend(dsPtr, "-", 1);

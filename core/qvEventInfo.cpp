@@ -6,6 +6,7 @@
  * through another layout.  Numbers come with their decimal text; windows as
  * path names (or hex ids), atoms as names, the display as its name.
  */
+#include <iterator>
 #include <stdio.h>
 #include <string.h>
 #include "qvEventObj.h"
@@ -55,7 +56,6 @@ static const struct {
     {"Mod5", Mod5Mask},
 };
 
-#define COUNT(a) ((int)(sizeof(a) / sizeof((a)[0])))
 
 /* What a reader works on and what it answers. */
 typedef struct FieldQuery {
@@ -142,7 +142,7 @@ static void StateNames(FieldQuery *q, unsigned int state) {
         Append(q, "Alt-");
         state &= ~dispPtr->altModMask;
     }
-    for (int i = 0; i < COUNT(modifierNames); i++) {
+    for (int i = 0; i < int(std::size(modifierNames)); i++) {
         if (!(state & modifierNames[i].mask)) continue;
         Append(q, modifierNames[i].name);
         Append(q, "-");
@@ -228,8 +228,8 @@ static void FieldCount(FieldQuery *q) { Number(q, q->category == CAT_EXPOSE ? q-
 static void FieldAtomOrDetail(FieldQuery *q) {
     if (q->e->type == ClientMessage) return AtomField(q, q->e->xclient.message_type);
     if (q->category == CAT_PROPERTY) return AtomField(q, q->e->xproperty.atom);
-    if (q->category == CAT_FOCUS) return Named(q, detailNames, COUNT(detailNames), q->e->xfocus.detail);
-    if (q->category == CAT_CROSSING) return Named(q, detailNames, COUNT(detailNames), q->e->xcrossing.detail);
+    if (q->category == CAT_FOCUS) return Named(q, detailNames, int(std::size(detailNames)), q->e->xfocus.detail);
+    if (q->category == CAT_CROSSING) return Named(q, detailNames, int(std::size(detailNames)), q->e->xcrossing.detail);
     Text(q, NULL);
 }
 
@@ -250,7 +250,7 @@ static void FieldWidth(FieldQuery *q) {
 
 static void FieldMode(FieldQuery *q) {
     int mode = q->category == CAT_CROSSING ? q->e->xcrossing.mode : q->category == CAT_FOCUS ? q->e->xfocus.mode : 0;
-    Named(q, modeNames, COUNT(modeNames), mode);
+    Named(q, modeNames, int(std::size(modeNames)), mode);
 }
 
 static void FieldOverride(FieldQuery *q) {
@@ -265,7 +265,7 @@ static void FieldOverride(FieldQuery *q) {
 
 static void FieldPlace(FieldQuery *q) {
     int place = q->category == CAT_CIRCULATE ? ((XCirculateEvent *)q->e)->place : 0;
-    Named(q, placeNames, COUNT(placeNames), place);
+    Named(q, placeNames, int(std::size(placeNames)), place);
 }
 
 static void FieldState(FieldQuery *q) {
@@ -275,7 +275,7 @@ static void FieldState(FieldQuery *q) {
     else if (q->category == CAT_CROSSING)
         state = q->e->xcrossing.state;
     else if (q->category == CAT_VISIBILITY)
-        return Named(q, visibilityNames, COUNT(visibilityNames), q->e->xvisibility.state);
+        return Named(q, visibilityNames, int(std::size(visibilityNames)), q->e->xvisibility.state);
     else
         return Number(q, q->category == CAT_PROPERTY ? q->e->xproperty.state : 0);
     StateNames(q, state);
@@ -342,7 +342,7 @@ const char *Qv_EventInfo(int letter, QvWindow *win, XEvent *eventPtr, KeySym key
     q.size = size;
     q.kind = QV_FIELD_TEXT;
     buffer[0] = '\0';
-    for (int i = 0; i < COUNT(fieldReaders); i++) {
+    for (int i = 0; i < int(std::size(fieldReaders)); i++) {
         if (fieldReaders[i].letter != letter) continue;
         fieldReaders[i].read(&q);
         break;

@@ -8,6 +8,7 @@
  * deletes and lists virtual events and synthesises events, dispatching
  * them at once or queueing them.
  */
+#include <iterator>
 #include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
@@ -15,7 +16,6 @@
 #include "qvKeysym.h"
 #include "qvResource.h"
 
-#define COUNT(a) ((int)(sizeof(a) / sizeof((a)[0])))
 
 /* ---- the virtual event table ---- */
 
@@ -361,7 +361,7 @@ static int GetState(Generate *g, const char *option, const QvStateMap *map, Arg 
 
 static int OptWhen(Generate *g, Arg value) {
     const char *text = Text(value);
-    for (int i = 0; i < COUNT(whenPositions); i++) {
+    for (int i = 0; i < int(std::size(whenPositions)); i++) {
         if (strcmp(text, whenPositions[i].name) != 0) continue;
         g->position = whenPositions[i].position;
         return ZEL_OK;
@@ -588,7 +588,7 @@ static const struct {
 /* Applies one option, or gives the error for an option the event does not
  * take. */
 static int ApplyOption(Generate *g, const char *eventWord, const char *option, Arg value) {
-    for (int i = 0; i < COUNT(eventOptions); i++) {
+    for (int i = 0; i < int(std::size(eventOptions)); i++) {
         if (strcmp(option, eventOptions[i].name) != 0) continue;
         if (!(eventOptions[i].categories & C(g->category))) break;
         return eventOptions[i].apply(g, value);
@@ -705,7 +705,7 @@ int Qv_EventCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     if (argc < 2) return WrongArgs(interp, argv[0], " option ?arg1?\"");
     const char *option = Text(argv[1]);
     size_t length = strlen(option);
-    for (int i = 0; i < COUNT(subcommands); i++) {
+    for (int i = 0; i < int(std::size(subcommands)); i++) {
         if (length == 0 || strncmp(option, subcommands[i].name, length) != 0) continue;
         if (argc < subcommands[i].minArgs || (subcommands[i].maxArgs >= 0 && argc > subcommands[i].maxArgs))
             return WrongArgs(interp, argv[0], subcommands[i].usage);

@@ -6,6 +6,7 @@
  * Cursors made from bitmaps do not exist on this platform.  The pointer
  * code shows a window's pointer through OS2UpdatePointerShape.
  */
+#include <iterator>
 #include <string.h>
 #include "os2Draw.h"
 
@@ -51,16 +52,15 @@ static ULONG FindPointer(const PointerName *table, size_t count, const char *nam
     return 0;
 }
 
-#define COUNT(table) (sizeof(table) / sizeof((table)[0]))
 
 /* The PM pointer for a name and whether it is a system pointer. */
 static HPOINTER PointerForName(const char *name, int *system) {
-    ULONG id = FindPointer(systemPointers, COUNT(systemPointers), name);
+    ULONG id = FindPointer(systemPointers, std::size(systemPointers), name);
     if (id != 0) {
         *system = 1;
         return WinQuerySysPointer(HWND_DESKTOP, (LONG)id, FALSE);
     }
-    id = FindPointer(resourcePointers, COUNT(resourcePointers), name);
+    id = FindPointer(resourcePointers, std::size(resourcePointers), name);
     if (id != 0) {
         HPOINTER pointer = WinLoadPointer(HWND_DESKTOP, OS2GetModuleHandle(), id);
         if (pointer != NULLHANDLE) {

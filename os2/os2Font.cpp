@@ -12,6 +12,7 @@
  * another presentation space, where the logical font is made afresh under
  * the same id, so measuring and drawing use one realisation.
  */
+#include <iterator>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -44,7 +45,6 @@ static const struct {
     {66, PROP_OFFSET, offsetof(FONTMETRICS, lMaxAscender)},
 };
 
-#define COUNT(a) (sizeof(a) / sizeof((a)[0]))
 
 /* A device font resolution, 120 read as the QV_PM_PIXRES setting. */
 static LONG Resolution(LONG raw) { return raw == 120 || raw <= 0 ? OS2PixelResolution : raw; }
@@ -389,7 +389,7 @@ Bool XGetFontProperty(XFontStruct *fs, Atom atom, unsigned long *value) {
     OS2FontEntry *entry = fs ? OS2GetFontEntry(fs->fid) : NULL;
     if (entry == NULL) return 0;
     const FONTMETRICS *fm = &entry->metrics;
-    for (size_t i = 0; i < COUNT(fontProperties); i++) {
+    for (size_t i = 0; i < std::size(fontProperties); i++) {
         if (fontProperties[i].atom != atom) continue;
         const char *base = (const char *)fm + fontProperties[i].offset;
         long v = 0;

@@ -10,6 +10,7 @@
  * the number of "10.Courier" and the size of a list description are points.
  * Pixels and points convert at the vertical font resolution.
  */
+#include <iterator>
 #include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -81,14 +82,13 @@ static const struct {
     {"ansi", 1, "System Proportional"},
 };
 
-#define COUNT(a) (sizeof(a) / sizeof((a)[0]))
 
 /* Sets the face name (cut to 31 characters) and the symbol code page. */
 static void SetFace(OS2FontEntry *entry, const char *face, size_t length) {
     if (length > FACESIZE - 1) length = FACESIZE - 1;
     memset(entry->fattrs.szFacename, 0, FACESIZE);
     memcpy(entry->fattrs.szFacename, face, length);
-    for (size_t i = 0; i < COUNT(familyAliases); i++)
+    for (size_t i = 0; i < std::size(familyAliases); i++)
         if (strcasecmp(entry->fattrs.szFacename, familyAliases[i].family) == 0)
             snprintf(entry->fattrs.szFacename, FACESIZE, "%s", familyAliases[i].face);
     for (int i = 0; symbolFaces[i]; i++)
@@ -130,7 +130,7 @@ static int SplitXLFD(const char *p, char *store, char **fields) {
 /* The slant field of an XLFD; 0 when it is no slant at all. */
 static int ApplySlant(const char *field, OS2FontEntry *entry) {
     if (strcasecmp(field, "ot") == 0) return 1;
-    for (size_t i = 0; i < COUNT(slants); i++) {
+    for (size_t i = 0; i < std::size(slants); i++) {
         if (strcasecmp(field, slants[i].slant) != 0) continue;
         if (slants[i].italic) entry->fattrs.fsSelection |= FATTR_SEL_ITALIC;
         else entry->fattrs.fsSelection &= (USHORT)~FATTR_SEL_ITALIC;
@@ -178,7 +178,7 @@ int OS2ParseXLFD(const char *name, OS2FontEntry *entry) {
 
 /* The selection flag of a style word, or 0. */
 static USHORT StyleFlag(const char *word) {
-    for (size_t i = 0; i < COUNT(styleWords); i++)
+    for (size_t i = 0; i < std::size(styleWords); i++)
         if (strcasecmp(word, styleWords[i].word) == 0) return styleWords[i].flag;
     return 0;
 }
@@ -233,10 +233,10 @@ static int ParseSizedName(const char *name, OS2FontEntry *entry) {
         dot = strchr(word, '.');
         size_t length = dot ? (size_t)(dot - word) : strlen(word);
         size_t i = 0;
-        while (i < COUNT(modifiers) && !(strlen(modifiers[i].word) == length &&
+        while (i < std::size(modifiers) && !(strlen(modifiers[i].word) == length &&
                                           strncasecmp(word, modifiers[i].word, length) == 0))
             i++;
-        if (i == COUNT(modifiers)) break;
+        if (i == std::size(modifiers)) break;
         entry->fattrs.fsSelection |= modifiers[i].flag;
     }
     return 1;
@@ -249,7 +249,7 @@ static int ParseSizedName(const char *name, OS2FontEntry *entry) {
  * size, or OS2_NAME_FACE).
  */
 int OS2ParseNativeName(const char *name, OS2FontEntry *entry) {
-    for (size_t i = 0; i < COUNT(systemNames); i++) {
+    for (size_t i = 0; i < std::size(systemNames); i++) {
         size_t length = strlen(systemNames[i].word);
         int hit = systemNames[i].prefix ? strncasecmp(name, systemNames[i].word, length) == 0
                                         : strcasecmp(name, systemNames[i].word) == 0;

@@ -7,6 +7,7 @@
  * list, and measuring.  Widths come from the emulation's width table, the
  * same one text is drawn with, so measuring and drawing agree.
  */
+#include <iterator>
 #include <ctype.h>
 #include <limits.h>
 #include <stdio.h>
@@ -31,7 +32,6 @@ static const char escapeChars[] = "0123456789abcdefxtnvr\\";
 /* Letters of the escapes for 7 to 13. */
 static const char controlLetters[] = "abtnvfr";
 
-#define COUNT(a) (sizeof(a) / sizeof((a)[0]))
 
 /* The screen of a window, for size conversions. */
 static Screen *ScreenOf(QvWindow *win) { return &win->display->screens[win->screenNum]; }
@@ -236,7 +236,7 @@ QvFont *QvpGetFontFromAttributes(QvFont *fontPtr, QvWindow *win, const QvFontAtt
     Display *display = win->display;
     Screen *s = ScreenOf(win);
     const char *family = fa->family ? fa->family : "*";
-    for (size_t i = 0; i < COUNT(familyMap); i++)
+    for (size_t i = 0; i < std::size(familyMap); i++)
         if (strcasecmp(family, familyMap[i].from) == 0) family = familyMap[i].to;
     int pixels = fa->size < 0 ? -fa->size : (int)(fa->size * 25.4 / 72 * s->width / s->mwidth + 0.5);
     int count = 0;
