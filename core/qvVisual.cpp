@@ -22,6 +22,10 @@ static const struct {
 };
 #define VISUAL_NAME_COUNT (sizeof visualNames / sizeof visualNames[0])
 
+/* A wanted depth deeper than any screen's: the choice then takes the
+ * deepest visual there is. */
+enum { ANY_DEPTH = 10000 };
+
 /* How much a visual class is preferred among equally deep candidates. */
 static int ClassPriority(int visualClass) {
     switch (visualClass) {
@@ -68,7 +72,7 @@ static void HoldColormap(QvDisplay *dispPtr, Colormap colormap) {
 
 /*
  * Reads a visual class name and an optional depth.  Returns 1 with the
- * class (-1 for "best") and the wanted depth (10000 when none is given), or
+ * class (-1 for "best") and the wanted depth (ANY_DEPTH when none is given), or
  * 0 with a message in the result.
  */
 static int ParseClassAndDepth(LangInterp *interp, const char *string, int *classPtr, int *depthPtr) {
@@ -93,7 +97,7 @@ static int ParseClassAndDepth(LangInterp *interp, const char *string, int *class
     const char *p = string + length;
     while (isspace((unsigned char)*p)) p++;
     if (*p == '\0') {
-        *depthPtr = 10000;
+        *depthPtr = ANY_DEPTH;
         return 1;
     }
     return Zel_StringToInt(interp, p, depthPtr) == ZEL_OK;
@@ -143,7 +147,7 @@ Visual *Qv_GetVisual(LangInterp *interp, QvWindow *win, Arg value, int *depthPtr
     XVisualInfo templ;
     long mask = 0;
     memset(&templ, 0, sizeof templ);
-    templ.depth = 10000;
+    templ.depth = ANY_DEPTH;
     if (string[0] == '.') {
         QvWindow *other = Qv_NameToWindow(interp, string, win);
         if (other == NULL) return NULL;
@@ -162,7 +166,7 @@ Visual *Qv_GetVisual(LangInterp *interp, QvWindow *win, Arg value, int *depthPtr
         templ.blue_mask = other->visual->blue_mask;
         templ.colormap_size = other->visual->map_entries;
         templ.bits_per_rgb = other->visual->bits_per_rgb;
-        mask = 0x1fc;
+        mask = VisualAllMask & ~(VisualIDMask | VisualScreenMask);   /* like it, on this screen */
     } else if (string[0] == '\0' ||
                (string[0] == 'd' && string[1] != '\0' && strncmp(string, "default", strlen(string)) == 0)) {
         return DefaultAnswer(win, depthPtr, colormapPtr);
