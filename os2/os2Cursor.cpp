@@ -25,26 +25,6 @@ static const PointerName systemPointers[] = {
     {"uparrow", SPTR_SIZENS},     {"watch", SPTR_WAIT},               {"xterm", SPTR_TEXT},
 };
 
-/* The pointer resources of the core library, searched second. */
-static const PointerName resourcePointers[] = {
-    {"X_cursor", 4097}, {"arrow", 4098}, {"based_arrow_down", 4099}, {"based_arrow_up", 4100}, {"boat", 4101},
-    {"bogosity", 4102}, {"bottom_left_corner", 4103}, {"bottom_right_corner", 4104}, {"bottom_side", 4105},
-    {"bottom_tee", 4106}, {"box_spiral", 4107}, {"center_ptr", 4108}, {"circle", 4109}, {"clock", 4110},
-    {"coffee_mug", 4111}, {"cross", 4112}, {"cross_reverse", 4113}, {"crosshair", 4114}, {"diamond_cross", 4115},
-    {"dot", 4116}, {"dotbox", 4117}, {"double_arrow", 4118}, {"draft_large", 4119}, {"draft_small", 4120},
-    {"draped_box", 4121}, {"exchange", 4122}, {"fleur", 4123}, {"gobbler", 4124}, {"gumby", 4125}, {"hand1", 4126},
-    {"hand2", 4127}, {"heart", 4128}, {"icon", 4129}, {"iron_cross", 4130}, {"left_ptr", 4131},
-    {"left_side", 4132}, {"left_tee", 4133}, {"leftbutton", 4134}, {"ll_angle", 4135}, {"lr_angle", 4136},
-    {"man", 4137}, {"middlebutton", 4138}, {"mouse", 4139}, {"pencil", 4140}, {"pirate", 4141}, {"plus", 4142},
-    {"question_arrow", 4143}, {"right_ptr", 4144}, {"right_side", 4145}, {"right_tee", 4146},
-    {"rightbutton", 4147}, {"rtl_logo", 4148}, {"sailboat", 4149}, {"sb_down_arrow", 4150},
-    {"sb_h_double_arrow", 4151}, {"sb_left_arrow", 4152}, {"sb_right_arrow", 4153}, {"sb_up_arrow", 4154},
-    {"sb_v_double_arrow", 4155}, {"shuttle", 4156}, {"sizing", 4157}, {"spider", 4158}, {"spraycan", 4159},
-    {"star", 4160}, {"target", 4161}, {"tcross", 4162}, {"qv", 4096}, {"top_left_arrow", 4163},
-    {"top_left_corner", 4164}, {"top_right_corner", 4165}, {"top_side", 4166}, {"top_tee", 4167}, {"trek", 4168},
-    {"ul_angle", 4169}, {"umbrella", 4170}, {"ur_angle", 4171}, {"watch", 4172}, {"xterm", 4173},
-};
-
 /* The id of an exact name in a table, or 0. */
 static ULONG FindPointer(const PointerName *table, size_t count, const char *name) {
     for (size_t i = 0; i < count; i++)
@@ -60,7 +40,7 @@ static HPOINTER PointerForName(const char *name, int *system) {
         *system = 1;
         return WinQuerySysPointer(HWND_DESKTOP, (LONG)id, FALSE);
     }
-    id = FindPointer(resourcePointers, std::size(resourcePointers), name);
+    id = QvpmQueryPointerResource(name);    /* the core's own pointer resources, second */
     if (id != 0) {
         HPOINTER pointer = WinLoadPointer(HWND_DESKTOP, OS2GetModuleHandle(), id);
         if (pointer != NULLHANDLE) {

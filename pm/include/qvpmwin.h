@@ -437,6 +437,10 @@ QVPM_API BOOL WinAlarm(HWND hwndDesktop, ULONG rgfType);
 /* ---- pointers ---- */
 QVPM_API HPOINTER WinQuerySysPointer(HWND hwndDesktop, LONG iptr, BOOL fCopy);
 QVPM_API HPOINTER WinLoadPointer(HWND hwndDesktop, HMODULE hmod, ULONG idres);
+/* The id of the core module's pointer resource with the given shape name
+** ("qv", "X_cursor", "arrow" ...), 0 when it has none.  The resources are
+** compiled into this library, so their names are kept here with them. */
+QVPM_API ULONG QvpmQueryPointerResource(PCSZ name);
 QVPM_API BOOL WinDestroyPointer(HPOINTER hptr);
 QVPM_API BOOL WinSetPointer(HWND hwndDesktop, HPOINTER hptrNew);
 QVPM_API HPOINTER WinQueryPointer(HWND hwndDesktop);

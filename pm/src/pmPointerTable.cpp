@@ -6,6 +6,8 @@
 */
 #include "pmPointer.h"
 
+#include <cstring>
+
 namespace qvpm {
 
 namespace {
@@ -64,3 +66,10 @@ const PointerResource *pointerResource(ULONG id) {
 size_t pointerResourceCount() { return sizeof kResources / sizeof kResources[0]; }
 
 } // namespace qvpm
+
+ULONG QvpmQueryPointerResource(PCSZ name) {
+    if (!name) return 0;
+    for (const qvpm::PointerResource &r : qvpm::kResources)
+        if (std::strcmp(r.name, name) == 0) return r.id;
+    return 0;
+}
