@@ -36,7 +36,7 @@ XS(XS_Qv_INIT) {
     dXSARGS;
     PERL_UNUSED_VAR(items);
     if (initCount == 0) {
-#define QV_PUBLISH(T, n) LangPublishTable(#T, T##Get(), (n) * (int)sizeof(void *));
+#define QV_PUBLISH(T, n, ...) LangPublishTable(#T, T##Get(), (n) * (int)sizeof(void *));
         QV_VTABS(QV_PUBLISH)
 #undef QV_PUBLISH
     }

@@ -36,7 +36,7 @@ static const JuximgxpmVtab JuximgxpmVtabData = {
 #include "vtab/JuximgxpmVtab.def"
 };
 
-#define QV_POINTER_AND_GETTER(T, count) \
+#define QV_POINTER_AND_GETTER(T, ...) \
     const T *T##Ptr;                    \
     const T *T##Get(void) { return T##Ptr = &T##Data; }
 QV_VTABS(QV_POINTER_AND_GETTER)

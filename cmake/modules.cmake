@@ -4,7 +4,11 @@
 # deliverable (Perl itself resolves the Perl symbols at load time).
 
 set(QV_GENERATED_INCLUDE ${CMAKE_BINARY_DIR}/include)
-set(QV_VTAB_TABLES QvVtab QvintVtab LangVtab QvglueVtab XlibVtab QvoptionVtab JuxVtab JuxintVtab JuximgxpmVtab)
+# The table names come from the one list of tables, QV_VTABS in qvVtab.h.
+file(STRINGS ${CMAKE_SOURCE_DIR}/include/qvVtab.h QV_VTAB_LIST REGEX "X\\([A-Za-z]+Vtab, [0-9]+")
+string(REGEX MATCHALL "X\\([A-Za-z]+Vtab," QV_VTAB_TABLES "${QV_VTAB_LIST}")
+string(REGEX REPLACE "X\\(([A-Za-z]+Vtab)," "\\1" QV_VTAB_TABLES "${QV_VTAB_TABLES}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/include/qvVtab.h)
 string(REPLACE ";" "," QV_VTAB_TABLE_ARG "${QV_VTAB_TABLES}")
 file(GLOB QV_VTAB_DEFS ${CMAKE_SOURCE_DIR}/include/vtab/*.def)
 add_custom_command(
@@ -12,7 +16,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -DDEF_DIR=${CMAKE_SOURCE_DIR}/include/vtab
           -DOUT=${QV_GENERATED_INCLUDE}/qvVtabCalls.h -DTABLES=${QV_VTAB_TABLE_ARG}
           -P ${CMAKE_SOURCE_DIR}/cmake/vtabCalls.cmake
-  DEPENDS ${QV_VTAB_DEFS} ${CMAKE_SOURCE_DIR}/cmake/vtabCalls.cmake
+  DEPENDS ${QV_VTAB_DEFS} ${CMAKE_SOURCE_DIR}/include/qvVtab.h ${CMAKE_SOURCE_DIR}/cmake/vtabCalls.cmake
   COMMENT "Generating the table call-through macros")
 add_custom_target(qv_vtab_calls DEPENDS ${QV_GENERATED_INCLUDE}/qvVtabCalls.h)
 

@@ -9,6 +9,7 @@
  * QV_EXT_JUXIMG for the pixmap services); one whose registration makes only
  * Perl functions and must come first defines QV_EXT_REGISTER_FIRST.
  */
+#include <iterator>
 #include "langInt.h"
 #include "qvModuleBoot.h"
 #include "qvVtab.h"
@@ -17,28 +18,43 @@
 #error "QV_EXT_MODULE names the module being built"
 #endif
 
-#define QV_DEFINE_POINTER(T, n) const T *T##Ptr;
+#define QV_DEFINE_POINTER(T, ...) const T *T##Ptr;
 QV_VTABS(QV_DEFINE_POINTER)
 #undef QV_DEFINE_POINTER
 
 /* The module's registration with the core. */
 extern "C" void QvExtRegister(pTHX);
 
-/* Reads the tables back, in the order every module uses. */
-static void ImportTables(pTHX) {
-    QvoptionVtabPtr = (const QvoptionVtab *)QvImportTable(aTHX_ "QvoptionVtab");
-    LangVtabPtr = (const LangVtab *)QvImportTable(aTHX_ "LangVtab");
-    QvVtabPtr = (const QvVtab *)QvImportTable(aTHX_ "QvVtab");
-    QvintVtabPtr = (const QvintVtab *)QvImportTable(aTHX_ "QvintVtab");
-    QvglueVtabPtr = (const QvglueVtab *)QvImportTable(aTHX_ "QvglueVtab");
-    XlibVtabPtr = (const XlibVtab *)QvImportTable(aTHX_ "XlibVtab");
+/* Which tables this module reads back, by the reader column of the list. */
+#define QV_READS_ALL 1
 #ifdef QV_EXT_JUX
-    JuxVtabPtr = (const JuxVtab *)QvImportTable(aTHX_ "JuxVtab");
-    JuxintVtabPtr = (const JuxintVtab *)QvImportTable(aTHX_ "JuxintVtab");
+#define QV_READS_JUX 1
+#else
+#define QV_READS_JUX 0
 #endif
 #ifdef QV_EXT_JUXIMG
-    JuximgxpmVtabPtr = (const JuximgxpmVtab *)QvImportTable(aTHX_ "JuximgxpmVtab");
+#define QV_READS_JUXIMG 1
+#else
+#define QV_READS_JUXIMG 0
 #endif
+
+typedef struct TableRow {
+    const char *name;
+    int place;                       /* in the order every module reads them */
+    int reads;                       /* this module reads the table */
+    void (*set)(const void *table);  /* stores it in this module's pointer */
+} TableRow;
+
+#define QV_TABLE_ROW(T, n, place, reader) \
+    {#T, place, QV_READS_##reader, [](const void *table) { T##Ptr = (const T *)table; }},
+static const TableRow tableRows[] = {QV_VTABS(QV_TABLE_ROW)};
+#undef QV_TABLE_ROW
+
+/* Reads the tables back, in the order every module uses. */
+static void ImportTables(pTHX) {
+    for (int place = 0; place < (int)std::size(tableRows); place++)
+        for (const TableRow &row : tableRows)
+            if (row.place == place && row.reads) row.set(QvImportTable(aTHX_ row.name));
 }
 
 #define QV_PASTE(a, b) a##b

@@ -35,10 +35,14 @@
 #include "qvFrame.h"
 #include "qvPlace.h"
 
-/* Every table with its entry count. */
+/* Every table, in the order the core publishes them: its entry count, its
+ * place in the order extensions read them back, and which modules read it
+ * (ALL: every module; JUX: the modules built on the Jux core; JUXIMG: the
+ * pixmap module).  The build takes the table names from this list too. */
 #define QV_VTABS(X) \
-    X(QvVtab, 171) X(QvintVtab, 93) X(LangVtab, 184) X(QvglueVtab, 14) X(XlibVtab, 93) X(QvoptionVtab, 5) \
-    X(JuxVtab, 30) X(JuxintVtab, 44) X(JuximgxpmVtab, 7)
+    X(QvVtab, 171, 2, ALL) X(QvintVtab, 93, 3, ALL) X(LangVtab, 184, 1, ALL) X(QvglueVtab, 14, 4, ALL) \
+    X(XlibVtab, 93, 5, ALL) X(QvoptionVtab, 5, 0, ALL) X(JuxVtab, 30, 6, JUX) X(JuxintVtab, 44, 7, JUX) \
+    X(JuximgxpmVtab, 7, 8, JUXIMG)
 
 #define QV_FN(i, n) decltype(&n) V_##n;
 #define QV_VAR(i, n) decltype(&n) V_##n;
@@ -111,19 +115,19 @@ typedef struct JuximgxpmVtab {
 #undef QV_NONE
 #undef QV_AT
 
-#define QV_SIZE_CHECK(T, n) static_assert(sizeof(T) == (n) * sizeof(void *), #T " has the wrong entry count");
+#define QV_SIZE_CHECK(T, n, ...) static_assert(sizeof(T) == (n) * sizeof(void *), #T " has the wrong entry count");
 QV_VTABS(QV_SIZE_CHECK)
 #undef QV_SIZE_CHECK
 
 /* The pointers through which call-through macros reach each table: in the
  * core set by the table getters, in an extension read back at boot.  Hidden
  * visibility keeps each module's copy its own. */
-#define QV_DECLARE_VPTR(T, n) extern const T *T##Ptr;
+#define QV_DECLARE_VPTR(T, n, ...) extern const T *T##Ptr;
 QV_VTABS(QV_DECLARE_VPTR)
 #undef QV_DECLARE_VPTR
 
 /* The core's table getters. */
-#define QV_DECLARE_GETTER(T, n) const T *T##Get(void);
+#define QV_DECLARE_GETTER(T, n, ...) const T *T##Get(void);
 QV_VTABS(QV_DECLARE_GETTER)
 #undef QV_DECLARE_GETTER
 

@@ -6,7 +6,7 @@
 #ifndef QV_PROBE_H
 #define QV_PROBE_H
 
-#define QV_IMPORT(T, n) extern const T *T##Ptr;
+#define QV_IMPORT(T, ...) extern const T *T##Ptr;
 QV_VTABS(QV_IMPORT)
 #undef QV_IMPORT
 
