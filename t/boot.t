@@ -89,4 +89,12 @@ SKIP: {
     is_deeply([map { (split)[-1] } @text], ['boot_Qv'], 'only boot_Qv is exported');
 }
 
+# The window-system layer beside it exports its C interface only.
+(my $pm = $so // '') =~ s{/Qv\.so$}{/libqvpm.so};
+SKIP: {
+    skip 'nm not available', 1 unless -e $pm && `nm --version 2>/dev/null`;
+    my @names = map { (split)[-1] } grep {/ [TWDBV] /} `nm -D --defined-only $pm`;
+    is_deeply([grep { !/^(?:Win|Gpi|Dev|Dos|Qvpm)[A-Z]/ } @names], [], 'libqvpm exports only its C calls');
+}
+
 done_testing;
