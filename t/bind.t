@@ -7,14 +7,14 @@
 use strict;
 use warnings;
 use Test::More;
+use FindBin;
+use lib "$FindBin::Bin/lib";
+use QvTest qw(drain error_of);
 use B ();
 use Qv;
 use Qv::Probe;
 
-my $DONT_WAIT = Qv::DONT_WAIT();
-sub drain { 1 while Qv::DoOneEvent($DONT_WAIT) }
 sub op { Qv::Probe::win_op(@_) }
-sub error_of { my ($code) = @_; eval { $code->(); 1 } ? undef : $@ }
 
 use constant { PRESS => 1, RELEASE => 2 };
 

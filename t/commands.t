@@ -7,13 +7,13 @@ use strict;
 use warnings;
 no warnings 'portable'; # window ids are as wide as pointers
 use Test::More;
+use FindBin;
+use lib "$FindBin::Bin/lib";
+use QvTest qw(drain error_of);
 use Qv;
 use Qv::Probe;
 
-my $DONT_WAIT = Qv::DONT_WAIT();
-sub drain { 1 while Qv::DoOneEvent($DONT_WAIT) }
 sub op { Qv::Probe::win_op(@_) }
-sub error_of { my ($code) = @_; eval { $code->(); 1 } ? undef : $@ }
 use Scalar::Util qw(refaddr);
 my %path_of; # widget referent => path
 sub path { my ($v) = @_; ref $v ? $path_of{refaddr $v} // "$v" : $v }

@@ -10,6 +10,9 @@ use warnings;
 use File::Temp qw(tempdir);
 use Scalar::Util qw(refaddr);
 use Test::More;
+use FindBin;
+use lib "$FindBin::Bin/lib";
+use QvTest qw(fails_with);
 
 BEGIN { $ENV{HOME} = tempdir(CLEANUP => 1) } # the real ~/.Xdefaults is never read
 use Qv;
@@ -30,11 +33,6 @@ sub probe {
     return wantarray ? ($w, $win) : $w;
 }
 sub created { my $w = probe(); $w->create(@_); $w }
-sub fails_with {
-    my ($code, $message, $name) = @_;
-    eval { $code->() };
-    like($@, qr/^\Q$message\E at /, $name);
-}
 # The error-information line the engine added for the last error (the
 # call adds its own line after it).
 sub context_line { (Qv::Probe::error_info($interp))[-2] }

@@ -6,13 +6,15 @@
 use strict;
 use warnings;
 use Test::More;
+use FindBin;
+use lib "$FindBin::Bin/lib";
+use QvTest qw(drain);
 use Qv;
 use Qv::Probe;
 
 my $DONT_WAIT = Qv::DONT_WAIT();
 my @log;
 Qv::Probe::log_to(\@log);
-sub drain { 1 while Qv::DoOneEvent($DONT_WAIT) }
 sub op { Qv::Probe::win_op(@_) }
 sub info { Qv::Probe::info($_[0]) }
 sub kinds { [ map { "$_->{tag}:$_->{type}" } @log ] }

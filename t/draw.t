@@ -8,7 +8,7 @@ use warnings;
 use Test::More;
 use FindBin;
 use lib "$FindBin::Bin/lib";
-use QvTest qw(panics_with);
+use QvTest qw(panics_with fails_with);
 use Qv;
 use Qv::Probe;
 
@@ -27,7 +27,6 @@ plan skip_all => 'pixels here are 0x00RRGGBB colours: a TrueColor screen only'
 
 sub gc { Qv::Probe::gc_new($main, {@_}) }
 sub draw { Qv::Probe::draw($main, @_) }
-sub fails_with { my ($code, $re, $name) = @_; eval { $code->() }; like($@, $re, $name) }
 
 
 # A pixmap of w x h filled with one colour.

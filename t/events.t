@@ -6,14 +6,14 @@
 use strict;
 use warnings;
 use Test::More;
+use FindBin;
+use lib "$FindBin::Bin/lib";
+use QvTest qw(drain fails_with);
 use Qv;
 use Qv::Probe;
 
-my $DONT_WAIT = Qv::DONT_WAIT();
-sub drain { 1 while Qv::DoOneEvent($DONT_WAIT) }
 sub op { Qv::Probe::win_op(@_) }
 sub Ev { my ($v) = @_; ref $v eq 'ARRAY' ? bless($v, 'Qv::Ev') : bless(\$v, 'Qv::Ev') }
-sub fails_with { my ($code, $re, $name) = @_; eval { $code->(); 1 } and return fail($name); like($@, $re, $name) }
 
 use constant {
     KeyPress => 2, ButtonPress => 4, MotionNotify => 6, FocusIn => 9, Expose => 12, ConfigureNotify => 22,

@@ -6,11 +6,12 @@
 use strict;
 use warnings;
 use Test::More;
+use FindBin;
+use lib "$FindBin::Bin/lib";
+use QvTest qw(drain);
 use Qv;
 use Qv::Probe;
 
-my $DONT_WAIT = Qv::DONT_WAIT();
-sub drain { 1 while Qv::DoOneEvent($DONT_WAIT) }
 use constant { EnterNotify => 7, LeaveNotify => 8, FocusIn => 9, NotifyNonlinear => 3, QV_CLAIM_MODE => 20 };
 
 my @log;

@@ -7,6 +7,9 @@
 use strict;
 use warnings;
 use Test::More;
+use FindBin;
+use lib "$FindBin::Bin/lib";
+use QvTest qw(fails_with);
 use Qv;
 use Qv::Probe;
 
@@ -19,10 +22,10 @@ my $w = Qv::Probe::font_widget($interp, $main);
 sub font { Qv::Probe::font_get($interp, $main, $_[0]) }
 sub info { Qv::Probe::font_info($_[0]) }
 sub width { Qv::Probe::font_text_width(@_) }
-sub fails_with {
+sub font_fails {
     my ($args, $message, $name) = @_;
-    eval { Qv::font($w, @$args) };
-    like($@, qr/^\Q$message\E at /, $name // "@$args");
+    local $Test::Builder::Level = $Test::Builder::Level + 1;
+    fails_with(sub { Qv::font($w, @$args) }, $message, $name // "@$args");
 }
 
 subtest 'the widget defaults resolve, with consistent metrics' => sub {
@@ -157,7 +160,7 @@ subtest 'the font command and its messages' => sub {
         [['actual', ''], 'font "" doesn\'t exist'],
         [['actual', '-family Times -size'], 'missing value for "-size" option'],
     );
-    fails_with(@$_) for @cases;
+    font_fails(@$_) for @cases;
     is(Qv::font($w, 'metrics', '10.Courier', '-fix'), 1, 'metric names by unique prefix');
     is(Qv::font($w, 'meas', '10.Courier', 'ab'), 2 * width(font('10.Courier'), 'a'), 'subcommands by unique prefix');
     is(Qv::font($w, 'measure', '10.Courier', -displayof => '.', 'abc'), 3 * width(font('10.Courier'), 'a'),
@@ -172,7 +175,7 @@ subtest 'named fonts and font objects' => sub {
     is_deeply(["$$f1", "$$f2"], ['font1', 'font2'], 'generated names from font1 up');
     is(Qv::Probe::font_object($interp, 'font1'), $f1, 'one font object per name');
     is_deeply([sort map { $$_ } Qv::font($w, 'names')], ['font1', 'font2'], 'names lists the font objects');
-    fails_with(['create', 'font1'], 'font "font1" already exists');
+    font_fails(['create', 'font1'], 'font "font1" already exists');
     is_deeply([Qv::font($w, 'configure', 'font1', '-size')], [10], 'configure reads one attribute');
 
     my $font = font('font1');
@@ -186,7 +189,7 @@ subtest 'named fonts and font objects' => sub {
 
     Qv::font($w, 'delete', 'font1');
     is_deeply([map { $$_ } Qv::font($w, 'names')], ['font2'], 'a deleted font in use leaves the names');
-    fails_with(['configure', 'font1'], 'named font "font1" doesn\'t exist');
+    font_fails(['configure', 'font1'], 'named font "font1" doesn\'t exist');
     is(info($font)->{size}, 24, 'its fonts live on');
     is(${ Qv::font($w, 'create', 'font1', -size => 8) }, 'font1', 'creating it again revives it');
     is(info($font)->{size}, 8, 'and rebuilds the fonts made from it');

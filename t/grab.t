@@ -7,11 +7,12 @@
 use strict;
 use warnings;
 use Test::More;
+use FindBin;
+use lib "$FindBin::Bin/lib";
+use QvTest qw(drain);
 use Qv;
 use Qv::Probe;
 
-my $DONT_WAIT = Qv::DONT_WAIT();
-sub drain { 1 while Qv::DoOneEvent($DONT_WAIT) }
 use constant { PRESS => 1, RELEASE => 2, SPTR_ARROW => 1, SPTR_WAIT => 3 };
 
 my ($SW, $SH) = Qv::Probe::pm_screen();

@@ -8,6 +8,9 @@ use warnings;
 use FindBin;
 use Scalar::Util qw(refaddr);
 use Test::More;
+use FindBin;
+use lib "$FindBin::Bin/lib";
+use QvTest qw(fails_with);
 use Qv;
 use Qv::Bitmap;
 use Qv::Probe;
@@ -29,11 +32,6 @@ sub image {
 }
 sub on { my ($img, @args) = @_; return Qv::image($img, @args) }
 sub name { Qv::Probe::to_string($_[0]) }
-sub fails_with {
-    my ($code, $message, $name) = @_;
-    eval { $code->(); 1 } and return fail("$name: no error");
-    like($@, qr/^\Q$message\E at /, $name);
-}
 sub xbm {
     my ($w, $h, @bytes) = @_;
     return "#define t_width $w\n#define t_height $h\nstatic char t_bits[] = { " . join(', ', @bytes) . " };\n";

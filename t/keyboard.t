@@ -5,11 +5,12 @@
 use strict;
 use warnings;
 use Test::More;
+use FindBin;
+use lib "$FindBin::Bin/lib";
+use QvTest qw(drain);
 use Qv;
 use Qv::Probe;
 
-my $DONT_WAIT = Qv::DONT_WAIT();
-sub drain { 1 while Qv::DoOneEvent($DONT_WAIT) }
 
 use constant {
     VK_NEWLINE => 8, VK_SHIFT => 9, VK_CTRL => 0x0a, VK_CAPSLOCK => 0x0e, VK_SPACE => 0x10, VK_DELETE => 0x1b,

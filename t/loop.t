@@ -3,6 +3,9 @@
 use strict;
 use warnings;
 use Test::More;
+use FindBin;
+use lib "$FindBin::Bin/lib";
+use QvTest qw(drain);
 use Time::HiRes qw(time);
 use Qv;
 use Qv::Probe;
@@ -16,7 +19,6 @@ sub run_until {
     Qv::DoOneEvent($DONT_WAIT) while !$cond->() && time < $end;
     return $cond->();
 }
-sub drain { 1 while Qv::DoOneEvent($DONT_WAIT) }
 
 my @errors;
 {

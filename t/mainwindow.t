@@ -7,15 +7,15 @@
 use strict;
 use warnings;
 use Test::More;
+use FindBin;
+use lib "$FindBin::Bin/lib";
+use QvTest qw(drain error_of);
 use Qv;
 use Qv::Probe;
 
-my $DONT_WAIT = Qv::DONT_WAIT();
-sub drain { 1 while Qv::DoOneEvent($DONT_WAIT) }
 sub win_of { Qv::Probe::widget_window($_[0]) }
 sub info { Qv::Probe::info(win_of($_[0])) }
 sub pel { my ($w, $x, $y) = @_; Qv::Probe::pm_pel(win_of($w), $x, $y) }
-sub error_of { my ($code) = @_; eval { $code->(); 1 } and return ''; (my $e = $@) =~ s/ at \S+ line \d+\.\n\z//; $e }
 
 use constant { MAPPED => 0x1, TOP_LEVEL => 0x2 };
 

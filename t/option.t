@@ -10,6 +10,9 @@ use warnings;
 use File::Temp qw(tempdir);
 use FindBin;
 use Test::More;
+use FindBin;
+use lib "$FindBin::Bin/lib";
+use QvTest qw(fails_with);
 
 my $home;
 BEGIN { $home = tempdir(CLEANUP => 1); $ENV{HOME} = $home; } # the real ~/.Xdefaults is never read
@@ -31,10 +34,10 @@ my $w = $widget{'.'};
 sub option { Qv::option($w, @_) }
 # the value, or undef when no pattern applies
 sub get { my ($path, $name, $class) = @_; scalar Qv::option($widget{$path}, 'get', $name, $class) }
-sub fails_with {
+sub option_fails {
     my ($args, $message, $name) = @_;
-    eval { option(@$args) };
-    like($@, qr/^\Q$message\E at /, $name // "option @$args");
+    local $Test::Builder::Level = $Test::Builder::Level + 1;
+    fails_with(sub { option(@$args) }, $message, $name // "option @$args");
 }
 sub write_file {
     my ($name, $text) = @_;
@@ -140,8 +143,8 @@ subtest 'priority words and numbers' => sub {
     is(get('.', 'd', 'D'), 'default', 'add without a priority is interactive');
     my $tail = ': must be widgetDefault, startupFile, userDefault, interactive, or a number between 0 and 100';
     for my $bad ('101', '-1', '', 'x', 'wd', '1e1', ' 5') {
-        fails_with(['add', '*p', 'v', $bad], "bad priority level \"$bad\"$tail", "priority '$bad' is refused");
-        fails_with(['readfile', "$FindBin::Bin/data/options.xrdb", $bad], "bad priority level \"$bad\"$tail",
+        option_fails(['add', '*p', 'v', $bad], "bad priority level \"$bad\"$tail", "priority '$bad' is refused");
+        option_fails(['readfile', "$FindBin::Bin/data/options.xrdb", $bad], "bad priority level \"$bad\"$tail",
                    "readfile priority '$bad' is refused");
     }
 };
@@ -158,7 +161,7 @@ subtest 'the option command and its messages' => sub {
         [['addx', '*a', 'b'], 'bad option "addx": must be add, clear, get, or readfile'],
         [[''], 'bad option "": must be add, clear, get, or readfile'],
     );
-    fails_with(@$_) for @cases;
+    option_fails(@$_) for @cases;
     eval { Qv::option($widget{'.b2'}, 'get', 'a') };
     like($@, qr/^\Qwrong # args: should be "option get window name class"\E/, 'get without a class');
     option('clear');
@@ -191,11 +194,11 @@ subtest 'resource files' => sub {
         my ($text, $message, $a) = @{ $bad[$i] };
         option('clear');
         my $file = write_file("bad$i", $text);
-        fails_with(['readfile', $file], $message);
+        option_fails(['readfile', $file], $message);
         is(get('.', 'a', 'A'), $a, "the lines before a bad one stay ($message)");
     }
     my $missing = "$home/no/such/file";
-    fails_with(['readfile', $missing], "couldn't open \"$missing\": No such file or directory");
+    option_fails(['readfile', $missing], "couldn't open \"$missing\": No such file or directory");
     eval { option('readfile', $home) };
     like($@, qr/^error (reading|seeking to end of) file "\Q$home\E":/, 'a directory is refused');
     open(my $probe, '<', $0) or die;

@@ -9,18 +9,15 @@ use warnings;
 use Test::More;
 use FindBin;
 use lib "$FindBin::Bin/lib";
-use QvTest qw(panics_with);
+use QvTest qw(panics_with drain fails_with);
 use Qv;
 use Qv::Probe;
 
-my $DONT_WAIT = Qv::DONT_WAIT();
 my @log;
 Qv::Probe::log_to(\@log);
-sub drain { 1 while Qv::DoOneEvent($DONT_WAIT) }
 sub info { Qv::Probe::info($_[0]) }
 sub op { Qv::Probe::win_op(@_) }
 sub events_of { my ($type) = @_; [ map { "$_->{type}:$_->{window}" } grep { $_->{type} == $type } @log ] }
-sub fails_with { my ($code, $re, $name) = @_; eval { $code->() }; like($@, $re, $name) }
 
 use constant {
     DestroyNotify => 17, UnmapNotify => 18, MapNotify => 19, ConfigureNotify => 22,

@@ -6,7 +6,7 @@ use Exporter 'import';
 use File::Temp;
 use Test::More;
 
-our @EXPORT_OK = qw(panics_with);
+our @EXPORT_OK = qw(panics_with error_of fails_with drain);
 
 # Every module load warns once for each function-table entry that is not
 # built yet ("QvVtab slot 16 is NULL").  t/boot.t checks those warnings in
@@ -18,6 +18,28 @@ $SIG{__WARN__} = sub {
     return if $_[0] =~ /^\w+ slot \d+ is NULL at /;
     $warn ? $warn->(@_) : CORE::warn(@_);
 };
+
+# Runs the event loop until nothing is left to do without waiting.
+sub drain { 1 while Qv::DoOneEvent(Qv::DONT_WAIT()) }
+
+# The message $code dies with, without the " at FILE line N." that Perl
+# adds; undef when it does not die.
+sub error_of {
+    my ($code) = @_;
+    eval { $code->(); 1 } and return undef;
+    (my $error = $@) =~ s/ at \S+ line \d+\.\n\z//;
+    return $error;
+}
+
+# Passes when $code dies with $want: the whole message (a text), or a
+# pattern the message must match.
+sub fails_with {
+    my ($code, $want, $name) = @_;
+    my $error = error_of($code);
+    local $Test::Builder::Level = $Test::Builder::Level + 1;
+    return fail("$name: no error") unless defined $error;
+    return ref $want eq 'Regexp' ? like($error, $want, $name) : is($error, $want, $name);
+}
 
 # A fatal inconsistency croaks "Zel_Panic" inside Perl and writes its text
 # to standard error: passes when code does both.  $want is the text (a line
