@@ -6,6 +6,7 @@
  * procedure through Call_Qv, which turns its result code into return values
  * or a croak.
  */
+#include <iterator>
 #include "langInt.h"
 #include "qvWindow.h"
 #include "langDispatch.h"
@@ -120,8 +121,14 @@ int LangReturnResults(LangInterp *interp, int count, Arg *vector) {
     }
     for (int i = n - 1; i >= 0; i--) {
         SV *v = av_pop(av);
-        vector[i] = sv_mortalcopy(v);
-        SvREFCNT_dec(v);
+        /* a value only the list held goes to the caller as it is; one that
+         * is also held elsewhere is copied, so the caller cannot change it */
+        if (SvREFCNT(v) == 1 && !SvREADONLY(v) && !SvMAGICAL(v)) {
+            vector[i] = sv_2mortal(v);
+        } else {
+            vector[i] = sv_mortalcopy(v);
+            SvREFCNT_dec(v);
+        }
     }
     if (n == 0 && GIMME_V != G_LIST) {
         if (count < 1) {
@@ -170,16 +177,20 @@ int Call_Qv(LangCommandRecord *rec, int count, Arg *vector) {
     LangInterp *interp = rec->interp;
     SvREFCNT_inc_simple_void_NN((SV *)interp);
     SAVEFREESV((SV *)interp);
-    SAVEBOOL(PL_tainted);
     LangGuardNotifier(aTHX);
     Zel_ResetResult(interp);
-    TAINT_NOT;
-    if (TAINTING_get) LangCheckArgTaint(SvPV_nolen(word), count, vector);
+    if (TAINTING_get) {
+        SAVEBOOL(PL_tainted);
+        TAINT_NOT;
+        LangCheckArgTaint(SvPV_nolen(word), count, vector);
+    }
     /* the procedure gets its own copy of the vector: a nested call into Perl
      * may move the stack under it */
-    Arg *args;
-    Newx(args, count + 1, Arg);
-    SAVEFREEPV(args);
+    Arg small[8], *args = small; /* most calls have a few arguments */
+    if (count + 1 > (int)std::size(small)) {
+        Newx(args, count + 1, Arg);
+        SAVEFREEPV(args);
+    }
     Copy(vector, args, count, Arg);
     args[count] = NULL;
     int code = rec->Zel.objProc ? (*rec->Zel.objProc)(rec->Zel.objClientData, interp, count, args)

@@ -51,9 +51,8 @@ void LangInterpRelease(LangInterp *interp) {
 static SV *FindXv(pTHX_ LangInterp *interp, int how, const char *key, svtype kind) {
     HV *hv = LangHashCheck((Arg)interp, 1);
     I32 len = (I32)strlen(key);
-    if (hv_exists(hv, key, len)) {
-        SV **svp = hv_fetch(hv, key, len, 0);
-        if (!svp) Zel_Panic("%s exists but can't be fetched", key);
+    SV **svp = hv_fetch(hv, key, len, 0);
+    if (svp) {
         SV *sv = *svp;
         if (!SvROK(sv) || SvTYPE(SvRV(sv)) != kind) {
             LangDumpVec("FindXv", 1, &sv);
@@ -82,7 +81,33 @@ HV *LangFindHashSlot(LangInterp *interp, int how, const char *key) {
     return (HV *)FindXv(aTHX_ interp, how, key, SVt_PVHV);
 }
 
-AV *LangResultList(LangInterp *interp, int how) { return LangFindArraySlot(interp, how, LANG_RESULT_KEY); }
+/* Every command call reads its interpreter's result list several times, so
+ * the list last found is remembered (with a reference of its own, so that
+ * it outlives anything done to the hash).  Taking the list away or
+ * destroying the interpreter forgets it. */
+static LangInterp *resultInterp; /* the interpreter resultList belongs to */
+static AV *resultList;
+
+static void ForgetResultList(pTHX_ LangInterp *interp) {
+    if (interp != resultInterp) return;
+    AV *av = resultList;
+    resultInterp = NULL;
+    resultList = NULL;
+    SvREFCNT_dec((SV *)av);
+}
+
+AV *LangResultList(LangInterp *interp, int how) {
+    if (how >= 0 && interp == resultInterp && interp) return resultList;
+    dTHX;
+    if (how < 0) ForgetResultList(aTHX_ interp);
+    AV *av = LangFindArraySlot(interp, how, LANG_RESULT_KEY);
+    if (how >= 0 && av) {
+        ForgetResultList(aTHX_ resultInterp);
+        resultInterp = interp;
+        resultList = (AV *)SvREFCNT_inc_simple_NN((SV *)av);
+    }
+    return av;
+}
 
 void Zel_CallWhenDeleted(LangInterp *interp, Zel_InterpDeleteProc *proc, void *clientData) {
     dTHX;
@@ -183,6 +208,7 @@ XS(XS_Qv__Interp_DESTROY) {
     LangInterp *interp = (LangInterp *)SvRV(ST(0));
     RunWhenDeleted(aTHX_ interp);
     RunAssocProcs(aTHX_ interp);
+    ForgetResultList(aTHX_ interp);
     hv_clear((HV *)interp);
     XSRETURN_EMPTY;
 }

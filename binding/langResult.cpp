@@ -9,9 +9,11 @@
 Arg Zel_GetObjResult(LangInterp *interp) { return (Arg)LangResultList(interp, 1); }
 
 void Zel_ResetResult(LangInterp *interp) {
-    dTHX;
     AV *av = LangResultList(interp, 0);
-    if (av) av_clear(av);
+    if (av && AvFILLp(av) >= 0) {
+        dTHX;
+        av_clear(av);
+    }
 }
 
 /*
@@ -84,7 +86,7 @@ void Zel_SetResultValue(LangInterp *interp, Arg value) {
         return;
     }
     SV *element = ResultElement(aTHX_ value);
-    av_clear(av);
+    if (AvFILLp(av) >= 0) av_clear(av);
     av_push(av, element);
 }
 

@@ -48,6 +48,7 @@ static const char *Bare(const char *name) { return name[0] == '-' ? name + 1 : n
 
 /* Replaces a table's strings by uids on first use; the table stays so. */
 static void InternTable(Qv_ConfigSpec *specs) {
+    if (specs->type != QV_OPT_END && (specs->flags & QV_OPTF_INTERNED)) return; /* done whole, at the first call */
     for (Qv_ConfigSpec *specPtr = specs; specPtr->type != QV_OPT_END; specPtr++) {
         if (!(specPtr->flags & QV_OPTF_INTERNED) && specPtr->optionName != NULL) {
             if (specPtr->databaseName) specPtr->databaseName = Qv_InternString(specPtr->databaseName);
