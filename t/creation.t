@@ -6,13 +6,13 @@
 use strict;
 use warnings;
 use Test::More;
+use FindBin;
+use lib "$FindBin::Bin/lib";
+use QvTest qw(fails_with);
 use Qv;
 use Qv::Probe;
 
 alarm 30;    # a main loop that never ends fails the test instead of hanging it
-my $DONT_WAIT = Qv::DONT_WAIT();
-sub drain { 1 while Qv::DoOneEvent($DONT_WAIT) }
-sub error_of { my ($code) = @_; eval { $code->(); 1 } and return ''; (my $e = $@) =~ s/ at \S+ line \d+\.\n\z//; $e }
 
 my $main = Qv::MainWindow->new;
 
@@ -33,8 +33,8 @@ is($t->Frame->PathName, '.t.f', 'children of a toplevel');
 $f->destroy;
 is($main->Frame->PathName, '.f5', 'a destroyed child\'s name is not handed out again at once');
 
-like(error_of(sub { $main->Frame(-bogus => 1) }), qr/^Bad option `-bogus'/, 'a creation error croaks');
-is(error_of(sub { Qv::Widget::Frame('nothing') }), 'nothing is not a Qv object', 'the parent must be a widget');
+fails_with(sub { $main->Frame(-bogus => 1) }, qr/^Bad option `-bogus'/, 'a creation error croaks');
+fails_with(sub { Qv::Widget::Frame('nothing') }, 'nothing is not a Qv object', 'the parent must be a widget');
 
 # The core's creation commands: a method each, working once its command is
 # built and croaking until then.
@@ -47,13 +47,13 @@ for my $row ([button => 'Button'], [checkbutton => 'Checkbutton'], [label => 'La
         isa_ok($w, "Qv::$class", $class);
         like($w->PathName, qr/^\.\Q${\ substr($command, 0, 1)}\E\d*$/, "$class: a path of its letter");
     } else {
-        is(error_of(sub { $main->$class(-text => 'OK') }), "The command \"$command\" is not built into this Qv",
+        fails_with(sub { $main->$class(-text => 'OK') }, "The command \"$command\" is not built into this Qv",
            "$class croaks while not built");
     }
 }
-is(error_of(sub { $main->Listbox }), 'The command "listbox" comes with Qv::Listbox: load it first',
+fails_with(sub { $main->Listbox }, 'The command "listbox" comes with Qv::Listbox: load it first',
    'an extension\'s creation method before its module is loaded');
-is(error_of(sub { $main->Create('listbox', '.l') }), 'The command "listbox" comes with Qv::Listbox: load it first',
+fails_with(sub { $main->Create('listbox', '.l') }, 'The command "listbox" comes with Qv::Listbox: load it first',
    '... and Create with its command');
 ok(Qv::Widget->can($_), "$_ is a creation method") for qw(Entry Scale Scrollbar Menubutton Canvas Text HList TList);
 
@@ -63,15 +63,15 @@ my $probe = Qv::Probe::new_widget($interp, '.w');
 ok(!Qv::Probe::Object->can('subcommand'), 'no method of that name yet');
 is_deeply([$probe->subcommand('a', 'b')], [qw(.w subcommand a b)], 'an unknown lower-case method is a subcommand');
 ok(Qv::Probe::Object->can('subcommand'), '... made a method of the class');
-is(error_of(sub { $main->flubber }), 'bad option "flubber": must be cget or configure',
+fails_with(sub { $main->flubber }, 'bad option "flubber": must be cget or configure',
    'the widget command answers for a subcommand it does not have');
-like(error_of(sub { $main->Flubber }), qr/^Can't locate object method "Flubber" via package "Qv::Toplevel"/,
+fails_with(sub { $main->Flubber }, qr/^Can't locate object method "Flubber" via package "Qv::Toplevel"/,
      'other unknown methods are unknown');
 SKIP: {
     no strict 'refs';
     my ($missing) = grep { !defined &{"Qv::$_"} } qw(pack grid form wm selection clipboard property send);
     skip 'every listed command is built', 1 unless $missing;
-    is(error_of(sub { $main->$missing }), "The command \"$missing\" is not built into this Qv",
+    fails_with(sub { $main->$missing }, "The command \"$missing\" is not built into this Qv",
        "a core command not built yet ($missing) is not taken as a subcommand");
 }
 is($f->can('winfo') && $main->Frame->winfo('class'), 'Frame', 'the core commands are methods');

@@ -6,12 +6,12 @@
 use strict;
 use warnings;
 use Test::More;
+use FindBin;
+use lib "$FindBin::Bin/lib";
+use QvTest qw(drain fails_with);
 use Qv;
 use Qv::Probe;
 
-my $DONT_WAIT = Qv::DONT_WAIT();
-sub drain { 1 while Qv::DoOneEvent($DONT_WAIT) }
-sub error_of { my ($code) = @_; eval { $code->(); 1 } and return ''; (my $e = $@) =~ s/ at \S+ line \d+\.\n\z//; $e }
 sub info { Qv::Probe::info(Qv::Probe::widget_window($_[0])) }
 
 my $main = Qv::MainWindow->new(-width => 120, -height => 90);
@@ -40,13 +40,11 @@ is(scalar @usages, 49, 'every method built is in the table');
 for my $row (@usages) {
     my ($method, $args) = @$row;
     my $count = ($args =~ tr/,//) + 1;
-    my $sub = Qv::Widget->can($method) or next;
+    my $sub = Qv::Widget->can($method) or do { fail("$method is registered"); next };
     my $want = "Usage: Qv::Widget::$method($args)";
-    is(error_of(sub { $sub->(($frame) x ($count + 1)) }), $want, "$method: one argument too many");
-    is(error_of(sub { $sub->() }), $want, "$method: none") if $count > 1;
+    fails_with(sub { $sub->(($frame) x ($count + 1)) }, $want, "$method: one argument too many");
+    fails_with(sub { $sub->() }, $want, "$method: none") if $count > 1;
 }
-# Their services are not built yet (selection, application names, the window manager).
-ok(!Qv::Widget->can($_), "$_ is not there yet") for qw(ClearSelection SetAppName MoveToplevelWindow SetGrid UnsetGrid);
 
 # ---- values that are not windows ----
 my $interp = Qv::Probe::new_interp();
@@ -62,7 +60,7 @@ my @conversions = (
 );
 for my $c (@conversions) {
     my ($name, $code, $want) = @$c;
-    ref $want ? like(error_of($code), $want, $name) : is(error_of($code), $want, $name);
+    fails_with($code, $want, $name);
 }
 is(Qv::Widget::MainWindow($object), undef, 'MainWindow of an object whose interpreter has none: undef');
 
@@ -141,7 +139,7 @@ is($frame->GetAtomName($atom), 'QV_METHODS_ATOM', 'GetAtomName');
 my $before = Qv::Probe::display_info(Qv::Probe::widget_window($main))->{request};
 $frame->XSync(1);
 is(Qv::Probe::display_info(Qv::Probe::widget_window($main))->{request}, $before + 1, 'XSync: one request');
-is(error_of(sub { $frame->SendClientMessage('QV_PROTO', ${$top->WindowId}, 8, 'x' x 30) }), 'XSendEvent failed',
+fails_with(sub { $frame->SendClientMessage('QV_PROTO', ${$top->WindowId}, 8, 'x' x 30) }, 'XSendEvent failed',
    'SendClientMessage: nothing is sent on this platform');
 
 $frame->UnmanageGeometry;
@@ -183,7 +181,7 @@ my @sizes = (
 for my $c (@sizes) {
     my ($name, $w, $h, $bytes, $want) = @$c;
     my $code = sub { $frame->DefineBitmap("bad-$w-$h", $w, $h, "\x55" x $bytes) };
-    ref $want ? like(error_of($code), $want, $name) : is(error_of($code), $want, $name);
+    fails_with($code, $want, $name);
 }
 my $bits = pack('C*', 0x05, 0x00, 0x02, 0x00);
 is_deeply([$frame->DefineBitmap('methods-bits', 10, 2, $bits)], [], '4 bytes for 10x2: defined');
@@ -192,7 +190,7 @@ my $win = Qv::Probe::widget_window($frame);
 my ($bitmap) = Qv::Probe::bitmap_get(undef, $win, 'methods-bits');
 my $WHITE = 0xffffff;
 is_deeply([Qv::Probe::pixels($bitmap, 0, 0, 3, 2)], [$WHITE, 0, $WHITE, 0, $WHITE, 0], 'the bitmap has the bytes given');
-is(error_of(sub { $frame->DefineBitmap('methods-bits', 10, 2, $bits) }), 'bitmap "methods-bits" is already defined',
+fails_with(sub { $frame->DefineBitmap('methods-bits', 10, 2, $bits) }, 'bitmap "methods-bits" is already defined',
    'a second definition croaks with the message');
 
 done_testing;
