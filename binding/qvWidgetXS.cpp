@@ -33,6 +33,7 @@ typedef struct WindowMethod {
 
 /* ---- result values ---- */
 
+/* New mortal results: an integer, a text (undef for none). */
 static SV *Int(pTHX_ IV value) { return sv_2mortal(newSViv(value)); }
 
 static SV *Text(pTHX_ const char *text) { return text != NULL ? sv_2mortal(newSVpv(text, 0)) : &PL_sv_undef; }
@@ -45,8 +46,12 @@ static SV *Blessed(pTHX_ const char *package, IV number) {
 /* A copy of a widget value, undef for none. */
 static SV *ValueCopy(pTHX_ SV *value) { return value != NULL && SvOK(value) ? sv_mortalcopy(value) : &PL_sv_undef; }
 
-static SV *WidgetOf(pTHX_ QvWindow *win) { return win != NULL ? ValueCopy(aTHX_ LangWindowToWidget(win, NULL)) : &PL_sv_undef; }
+/* A copy of a window's widget value, undef for no window or no widget. */
+static SV *WidgetOf(pTHX_ QvWindow *win) {
+    return win != NULL ? ValueCopy(aTHX_ LangWindowToWidget(win, NULL)) : &PL_sv_undef;
+}
 
+/* Hands back one result. */
 static int One(SV **results, SV *value) {
     results[0] = value;
     return 1;
@@ -54,6 +59,8 @@ static int One(SV **results, SV *value) {
 
 /* ---- accessors ---- */
 
+/* The accessors and one-line operations are made by the macros below: each
+ * reads or acts on WIN, the window of the method's object. */
 #define WIN (rec->qvwin)
 #define INT_ACCESSOR(fn, expr) \
     static int fn(pTHX_ LangCommandRecord *rec, SV **, SV **results) { return One(results, Int(aTHX_(IV)(expr))); }
@@ -216,7 +223,8 @@ static int WinGrab(pTHX_ LangCommandRecord *rec, SV **args, SV **results) {
 /* Any value: is it a reference to a hash whose record names a window? */
 static int WinIsWidget(pTHX_ LangCommandRecord *, SV **args, SV **results) {
     SV *value = args[0];
-    LangCommandRecord *rec = SvROK(value) && SvTYPE(SvRV(value)) == SVt_PVHV ? LangRecordOfReferent(aTHX_ SvRV(value)) : NULL;
+    bool isHash = SvROK(value) && SvTYPE(SvRV(value)) == SVt_PVHV;
+    LangCommandRecord *rec = isHash ? LangRecordOfReferent(aTHX_ SvRV(value)) : NULL;
     return One(results, Int(aTHX_ rec != NULL && rec->qvwin != NULL));
 }
 

@@ -189,7 +189,8 @@ substr($bits, 0, 4) = "\xff\xff\xff\xff";    # the script's own buffer changes; 
 my $win = Qv::Probe::widget_window($frame);
 my ($bitmap) = Qv::Probe::bitmap_get(undef, $win, 'methods-bits');
 my $WHITE = 0xffffff;
-is_deeply([Qv::Probe::pixels($bitmap, 0, 0, 3, 2)], [$WHITE, 0, $WHITE, 0, $WHITE, 0], 'the bitmap has the bytes given');
+is_deeply([Qv::Probe::pixels($bitmap, 0, 0, 3, 2)], [$WHITE, 0, $WHITE, 0, $WHITE, 0],
+          'the bitmap has the bytes given');
 fails_with(sub { $frame->DefineBitmap('methods-bits', 10, 2, $bits) }, 'bitmap "methods-bits" is already defined',
    'a second definition croaks with the message');
 
