@@ -9,6 +9,7 @@
 #include "qvCallback.h"
 #include "qvGlue.h"
 #include "qvModuleBoot.h"
+#include "qvWindowInt.h"
 #include "zelEvent.h"
 
 #define USAGE(args) croak_xs_usage(cv, args)
@@ -165,6 +166,15 @@ XS(XS_Qv_Preload) {
     XSRETURN_EMPTY;
 }
 
+/* Qv::Xrm::import(class, ...): the platform's resource import, given the
+ * package through which import was called. */
+XS(XS_Qv__Xrm_import) {
+    dXSARGS;
+    if (items < 1) USAGE("class,...");
+    QvpXrmImport(SvPV_nolen(ST(0)));
+    XSRETURN_EMPTY;
+}
+
 /* A place for a debugger's breakpoint. */
 static void QvXSDebugHook(SV *) {}
 
@@ -215,11 +225,8 @@ XS(XS_Qv__Callback_DESTROY) {
     XSRETURN_UNDEF;
 }
 
-/*
- * The module-level XSUBs, in registration order.  Those whose services are
- * not built yet are NULL and not registered; the window methods of
- * Qv::Widget join this table with the window core.
- */
+/* The module-level XSUBs, in registration order (the window methods of
+ * Qv::Widget follow them). */
 static const struct {
     const char *name;
     XSUBADDR_t xsub;
@@ -249,7 +256,7 @@ static const struct {
     {"Qv::EnterMethods", XS_Qv_EnterMethods},
     {"Qv::NeedPreload", XS_Qv_NeedPreload},
     {"Qv::Preload", XS_Qv_Preload},
-    {"Qv::Xrm::import", NULL},
+    {"Qv::Xrm::import", XS_Qv__Xrm_import},
     {"Qv::DebugHook", XS_Qv_DebugHook},
 };
 
@@ -266,7 +273,8 @@ static void RegisterXSUBs(pTHX) {
         CvXSUBANY(c).any_iv = (IV)i;
     }
     for (size_t i = 0; i < sizeof moduleXSUBs / sizeof moduleXSUBs[0]; i++)
-        if (moduleXSUBs[i].xsub) newXS(moduleXSUBs[i].name, moduleXSUBs[i].xsub, "Qv");
+        newXS(moduleXSUBs[i].name, moduleXSUBs[i].xsub, "Qv");
+    QvRegisterWindowMethods(aTHX);
 }
 
 /* The module's one exported symbol. */

@@ -152,9 +152,12 @@ Arg LangInterpEntry(LangInterp *interp, const char *name) {
 Arg Lang_ObjectByName(LangInterp *interp, const char *name) { return LangInterpEntry(interp, name); }
 
 /* The widget value under a path name, or undef.  An entry that is not a
- * widget (a script stored something else there) also gives undef. */
+ * widget (a script stored something else there, or one of the
+ * interpreter's own keyed slots, some of which hold hashes) also gives
+ * undef. */
 Arg LangWidgetByPath(LangInterp *interp, const char *path) {
     dTHX;
+    if (path == NULL || LangIsReservedKey(path)) return &PL_sv_undef;
     SV *sv = LangInterpEntry(interp, path);
     if (SvOK(sv) && !(SvROK(sv) && SvTYPE(SvRV(sv)) == SVt_PVHV)) return &PL_sv_undef;
     return sv;

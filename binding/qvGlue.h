@@ -27,6 +27,9 @@ XS(XS_Qv__Font_DESTROY);
 XS(XS_Qv__Font_PostscriptFontName);
 void LangFreeFontObjects(LangInterp *interp);
 
+/* Registers the window methods of package Qv::Widget. */
+void QvRegisterWindowMethods(pTHX);
+
 XS(XS_Qv_GetFocusWin);
 XS(XS_Qv_GetPointerCoords);
 

@@ -292,6 +292,18 @@ static QvWindow *WindowAtPoint(QvWindow *win, int rootX, int rootY) {
     return deeper != NULL ? deeper : found;
 }
 
+QvWindow *QvWindowAtRootPoint(QvWindow *win, int rootX, int rootY) {
+    QvWindow *mainWin = win->mainPtr != NULL ? win->mainPtr->winPtr : NULL;
+    if (mainWin == NULL || !(mainWin->flags & QV_MAPPED)) return NULL;
+    QvWindow *found = WindowAtPoint(mainWin, rootX, rootY);
+    int x, y;
+    QvWindowRootPosition(mainWin, &x, &y);
+    if (found == NULL && rootX >= x && rootX < x + mainWin->changes.width && rootY >= y &&
+        rootY < y + mainWin->changes.height)
+        found = mainWin;
+    return found;
+}
+
 static int WinfoContaining(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
     int at = DisplayOfWords(interp, argc, argv, &win);
     if (at < 0) return ZEL_ERROR;
@@ -302,15 +314,7 @@ static int WinfoContaining(LangInterp *interp, QvWindow *win, int argc, Arg *arg
     int rootX, rootY;
     if (Qv_GetPixels(interp, win, LangValueToString(argv[at]), &rootX) != ZEL_OK) return ZEL_ERROR;
     if (Qv_GetPixels(interp, win, LangValueToString(argv[at + 1]), &rootY) != ZEL_OK) return ZEL_ERROR;
-    QvWindow *mainWin = win->mainPtr != NULL ? win->mainPtr->winPtr : NULL;
-    if (mainWin == NULL || !(mainWin->flags & QV_MAPPED)) return ZEL_OK;
-    QvWindow *found = WindowAtPoint(mainWin, rootX, rootY);
-    int x, y;
-    QvWindowRootPosition(mainWin, &x, &y);
-    if (found == NULL && rootX >= x && rootX < x + mainWin->changes.width && rootY >= y &&
-        rootY < y + mainWin->changes.height)
-        found = mainWin;
-    return WidgetResult(interp, found);
+    return WidgetResult(interp, QvWindowAtRootPoint(win, rootX, rootY));
 }
 
 static int WinfoInterps(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {

@@ -81,6 +81,9 @@ QvDisplay *QvGetScreen(LangInterp *interp, const char *screenName, int *screenPt
 void QvForgetDisplays(void);
 void QvSetClassProcs(QvWindow *win, const QvClassProcs *procs, void *instanceData);
 Window FindClientWindow(Display *display, Window window);
+/* The window of win's application that holds the root point (the deepest
+ * mapped one), or NULL. */
+QvWindow *QvWindowAtRootPoint(QvWindow *win, int rootX, int rootY);
 
 /* ---- geometry ---- */
 void QvDoConfigureNotify(QvWindow *win);
@@ -100,6 +103,7 @@ Window QvMakeWindow(QvWindow *win, Window parent);
 void Qv_FreeXId(Display *display, XID xid);
 void QvWmSetClass(QvWindow *win);
 void QvpMakeMenuWindow(QvWindow *win, int transient);
+void QvpXrmImport(const char *className);
 int QvpWindowWasRecentlyDeleted(Window window, QvDisplay *dispPtr);
 
 #ifdef __cplusplus

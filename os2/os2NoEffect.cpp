@@ -29,6 +29,7 @@ int XSetTransientForHint(Display *, Window, Window) { return 0; }
 void Qv_FreeXId(Display *, XID) {}
 void QvWmSetClass(QvWindow *) {}
 void QvpMakeMenuWindow(QvWindow *, int) {}
+void QvpXrmImport(const char *) {} /* resources come from the option database alone */
 void XlibStub29(void) {}
 void XlibStub55(void) {}
 void XlibStub57(void) {}

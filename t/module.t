@@ -35,6 +35,9 @@ is(Qv::tainted('plain'), 0, 'a plain value is not tainted');
 is(Qv::tainted(), 0, 'nor is the current statement');
 is(Qv::NeedPreload(), 0, 'NeedPreload');
 is_deeply([Qv::Preload('anything')], [], 'Preload does nothing');
+is_deeply([Qv::Xrm->import('-extra', 'words')], [], 'Qv::Xrm::import: nothing to import on this platform');
+eval { Qv::Xrm::import() };
+like($@, qr/^Usage: Qv::Xrm::import\(class,\.\.\.\)/, '... but it needs the class');
 
 my $interp = Qv::Probe::new_interp();
 my $obj = Qv::Probe::new_object($interp, 'errs');
