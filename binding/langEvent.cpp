@@ -48,25 +48,60 @@ static SV *EventWidget(pTHX_ const LangEventRecord *rec) {
     return SvOK(widget) ? widget : NULL;
 }
 
+/* Stores the event object as the widget's most recent one. */
+static void RememberEvent(pTHX_ SV *widget, SV *eventObj) {
+    if (widget == NULL || !SvROK(widget) || SvTYPE(SvRV(widget)) != SVt_PVHV) return;
+    (void)hv_stores((HV *)SvRV(widget), XEVENT_KEY, newSVsv(eventObj));
+}
+
+/* The stash event objects are blessed into, looked up once. */
+static HV *XEventStash(pTHX) {
+    static HV *stash;
+    if (stash == NULL) stash = gv_stashpvs("XEvent", GV_ADD);
+    return stash;
+}
+
+/* The widget's most recent event object when nothing but the widget holds
+ * it (so that it can take the next event's record), else NULL. */
+static SV *UnsharedEventObject(pTHX_ SV *widget) {
+    if (widget == NULL || !SvROK(widget) || SvTYPE(SvRV(widget)) != SVt_PVHV) return NULL;
+    SV **slot = hv_fetchs((HV *)SvRV(widget), XEVENT_KEY, 0);
+    if (slot == NULL || !SvROK(*slot) || SvREFCNT(*slot) != 1 || SvMAGICAL(*slot)) return NULL;
+    SV *bytes = SvRV(*slot);
+    if (SvREFCNT(bytes) != 1 || !SvOBJECT(bytes) || SvSTASH(bytes) != XEventStash(aTHX) || !SvPOK(bytes) ||
+        SvCUR(bytes) != sizeof(LangEventRecord))
+        return NULL;
+    return *slot;
+}
+
 /*
- * A new mortal event object for the event, with keysym, interpreter and
- * window; *recOut points at its (read-only) record.
+ * A mortal event object for the event, with keysym, interpreter, window
+ * and the window's widget (undef for none); *recOut points at its
+ * (read-only) record.  A keeper widget (or NULL) keeps it as its most
+ * recent event: events come often, so the keeper's last object is given
+ * the new record when no one else holds it.
  */
-static SV *NewEventObject(pTHX_ XEvent *eventPtr, KeySym keysym, LangInterp *interp, QvWindow *win,
-                          LangEventRecord **recOut) {
+static SV *NewEventObject(pTHX_ XEvent *eventPtr, KeySym keysym, LangInterp *interp, QvWindow *win, SV *widget,
+                          SV *keeper, LangEventRecord **recOut) {
     LangEventRecord rec;
     memset(&rec, 0, sizeof rec);
     rec.event = *eventPtr;
     rec.keysym = keysym;
     rec.interp = interp;
     rec.win = win;
-    SV *widget = LangWindowToWidget(win, NULL);
     rec.widget = SvOK(widget) ? widget : NULL;
+    SV *ref = keeper != NULL ? UnsharedEventObject(aTHX_ keeper) : NULL;
+    if (ref != NULL) {
+        *recOut = (LangEventRecord *)SvPVX(SvRV(ref));
+        memcpy(*recOut, &rec, sizeof rec);
+        return sv_2mortal(SvREFCNT_inc_simple_NN(ref));
+    }
     SV *bytes = newSVpvn((const char *)&rec, sizeof rec);
-    SV *ref = sv_2mortal(newRV_noinc(bytes));
-    sv_bless(ref, gv_stashpv("XEvent", GV_ADD));
+    ref = sv_2mortal(newRV_noinc(bytes));
+    sv_bless(ref, XEventStash(aTHX));
     SvREADONLY_on(bytes);
     *recOut = (LangEventRecord *)SvPVX(bytes);
+    if (keeper != NULL) RememberEvent(aTHX_ keeper, ref);
     return ref;
 }
 
@@ -79,12 +114,6 @@ LangEventRecord *LangValueToXEvent(Arg value) {
         if (SvPOK(bytes) && SvCUR(bytes) == sizeof(LangEventRecord)) return (LangEventRecord *)SvPVX(bytes);
     }
     croak("obj is not an XEvent");
-}
-
-/* Stores the event object as the widget's most recent one. */
-static void RememberEvent(pTHX_ SV *widget, SV *eventObj) {
-    if (widget == NULL || !SvROK(widget) || SvTYPE(SvRV(widget)) != SVt_PVHV) return;
-    (void)hv_stores((HV *)SvRV(widget), XEVENT_KEY, newSVsv(eventObj));
 }
 
 /* ---- fields ---- */
@@ -229,15 +258,12 @@ int LangEventCallback(void *clientData, LangInterp *interp, XEvent *eventPtr, Qv
     ENTER;
     SAVETMPS;
     LangEventRecord *rec;
-    SV *eventObj = NewEventObject(aTHX_ eventPtr, keysym, interp, win, &rec);
     SV *widget = LangWindowToWidget(win, NULL);
-    Zel_ResetResult(interp);
-    Lang_ClearErrorInfo(interp);
+    SV *eventObj = NewEventObject(aTHX_ eventPtr, keysym, interp, win, widget, widget, &rec);
     LangLocalizeWidget(widget);
     LangLocalizeEvent(eventObj);
     SV *code = (SV *)clientData;
     int status = LangPushCallback(interp, &code, rec);
-    RememberEvent(aTHX_ widget, eventObj);
     if (status == ZEL_OK) LangCallPerl(code, G_DISCARD | G_EVAL);
     FREETMPS;
     if (status == ZEL_OK) status = LangEvalStatus(interp);
@@ -266,8 +292,8 @@ static SV *ClientMessageCallback(pTHX_ SV *widget, const char *name) {
  */
 void LangClientMessage(LangInterp *interp, QvWindow *win, XEvent *eventPtr) {
     dTHX;
-    SV *widget = LangWindowToWidget(win, NULL);
-    if (!SvROK(widget)) widget = LangWindowToWidget(LangWindowToMainWindow(win), NULL);
+    SV *own = LangWindowToWidget(win, NULL);
+    SV *widget = SvROK(own) ? own : LangWindowToWidget(LangWindowToMainWindow(win), NULL);
     const char *name = Qv_GetAtomName(win, eventPtr->xclient.message_type);
     SV *cb = ClientMessageCallback(aTHX_ widget, name);
     if (cb == NULL) return;
@@ -276,12 +302,11 @@ void LangClientMessage(LangInterp *interp, QvWindow *win, XEvent *eventPtr) {
     SvREFCNT_inc_simple_void_NN(cb); /* the callback may replace itself in the table */
     SAVEFREESV(cb);
     LangEventRecord *rec;
-    SV *eventObj = NewEventObject(aTHX_ eventPtr, 0, interp, win, &rec);
+    SV *eventObj = NewEventObject(aTHX_ eventPtr, 0, interp, win, own, widget, &rec);
     Zel_ResetResult(interp);
     Lang_ClearErrorInfo(interp);
     LangLocalizeWidget(widget);
     LangLocalizeEvent(eventObj);
-    RememberEvent(aTHX_ widget, eventObj);
     SV *code = cb;
     int status = LangPushCallback(interp, &code, rec);
     if (status == ZEL_OK) {
@@ -325,11 +350,11 @@ static int handle_generic(void *clientData, XEvent *eventPtr) {
     ENTER;
     SAVETMPS;
     LangEventRecord *rec;
-    SV *eventObj = NewEventObject(aTHX_ eventPtr, 0, interp, win, &rec);
+    SV *widget = LangWindowToWidget(win, NULL);
+    SV *eventObj = NewEventObject(aTHX_ eventPtr, 0, interp, win, widget, NULL, &rec);
     LangTaintProper(aTHX_ "handle_generic");
     Zel_ResetResult(interp);
     Lang_ClearErrorInfo(interp);
-    SV *widget = LangWindowToWidget(win, NULL);
     if (SvROK(widget))
         LangLocalizeWidget(widget);
     else

@@ -216,8 +216,15 @@ XS(XS_Qv__Interp_DESTROY) {
 /* The default interpreter of commands called without a widget: $Qv::_Interp,
  * made (or made anew, when the script stored something else there) on demand. */
 LangInterp *LangDefaultInterp(pTHX) {
-    SV *sv = get_sv("Qv::_Interp", GV_ADD);
-    if (SvROK(sv) && SvTYPE(SvRV(sv)) == SVt_PVHV && sv_isa(sv, "Qv::Interp")) return (LangInterp *)SvRV(sv);
+    static GV *gv;      /* *Qv::_Interp, found once: every command without a widget asks */
+    static HV *stash;   /* Qv::Interp */
+    if (gv == NULL) {
+        gv = gv_fetchpvs("Qv::_Interp", GV_ADD | GV_ADDMULTI, SVt_PV);
+        stash = gv_stashpvs("Qv::Interp", GV_ADD);
+    }
+    SV *sv = GvSVn(gv);
+    if (SvROK(sv) && SvTYPE(SvRV(sv)) == SVt_PVHV && SvOBJECT(SvRV(sv)) && SvSTASH(SvRV(sv)) == stash)
+        return (LangInterp *)SvRV(sv);
     LangInterp *interp = LangNewInterp();
     sv_setsv(sv, sv_2mortal(newRV_noinc((SV *)interp)));
     return interp;
