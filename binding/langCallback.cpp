@@ -144,9 +144,14 @@ int LangPushCallback(LangInterp *interp, Arg *cb, LangEventRecord *event) {
 
 /* Localises $SIG{__DIE__} to Qv::__DIE__ when that sub exists. */
 static void LocalizeDieHook(pTHX) {
-    CV *die = get_cv("Qv::__DIE__", 0);
+    static GV *dieGv, *sigGv; /* *Qv::__DIE__ and *SIG, found once: every callback asks */
+    if (dieGv == NULL) {
+        dieGv = gv_fetchpvs("Qv::__DIE__", GV_ADD | GV_ADDMULTI, SVt_PVCV);
+        sigGv = gv_fetchpvs("SIG", GV_ADD, SVt_PVHV);
+    }
+    CV *die = GvCVu(dieGv);
     if (!die) return;
-    HV *sig = GvHVn(gv_fetchpvs("SIG", GV_ADD, SVt_PVHV));
+    HV *sig = GvHVn(sigGv);
     SV **svp = hv_fetchs(sig, "__DIE__", TRUE);
     save_helem_flags(sig, sv_2mortal(newSVpvs("__DIE__")), svp, SAVEf_SETMAGIC);
     sv_setsv_mg(*svp, sv_2mortal(newRV_inc((SV *)die)));
