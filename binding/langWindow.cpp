@@ -58,3 +58,26 @@ void Lang_DeadMainWindow(LangInterp *interp, QvWindow *win) {
     sv_unmagic((SV *)interp, PERL_MAGIC_ext);
     LangInterpRelease(interp);
 }
+
+/*
+ * The variable a widget option names.  Without a window it is the package
+ * variable $Qv::<name>.  With one it is an element of the widget's hash:
+ * the element "Value" when name is the window's own path name (the same
+ * string, not merely equal text), else the element of that name, created
+ * when missing; a widget that is no hash, or a hash that yields no element,
+ * gives a new scalar holding "" attached to nothing.  The caller owns one
+ * reference of the result.
+ */
+Arg Lang_WidgetVariable(LangInterp *, QvWindow *win, const char *name) {
+    dTHX;
+    if (win == NULL) return SvREFCNT_inc_simple_NN(LangPackageVar(name, 1));
+    const char *element = name == win->pathName ? "Value" : name;
+    SV *widget = LangWindowToWidget(win, NULL);
+    if (!SvROK(widget) || SvTYPE(SvRV(widget)) != SVt_PVHV) return newSVpvs("");
+    HV *hash = (HV *)SvRV(widget);
+    I32 length = (I32)strlen(element);
+    SV **svp = hv_fetch(hash, element, length, 1);
+    if (svp == NULL) svp = hv_store(hash, element, length, newSVpvs(""), 0);
+    if (svp == NULL) return newSVpvs("");
+    return SvREFCNT_inc_simple_NN(*svp);
+}

@@ -7,6 +7,7 @@
 #include "langDispatch.h"
 #include "qvVtab.h"
 #include "qvGlue.h"
+#include "qvButton.h"
 #include "zelEvent.h"
 
 Zel_CmdProc *LangOptionCommandVar = Qv_OptionCmd; /* read at every call of Qv::option */
@@ -84,12 +85,12 @@ static const QvXSUBRow QvXSUB[] = {
     {"qv", XStoObjectCommand, Qv_QvCmd, NULL},
     {"after", XStoNoWindow, Zel_AfterCmd, NULL},
     {"send", XStoObjectCommand, NULL, NULL},
-    {"button", XStoObjectCommand, NULL, NULL},
-    {"checkbutton", XStoObjectCommand, NULL, NULL},
-    {"label", XStoObjectCommand, NULL, NULL},
+    {"button", XStoObjectCommand, Qv_ButtonCmd, NULL},
+    {"checkbutton", XStoObjectCommand, Qv_CheckbuttonCmd, NULL},
+    {"label", XStoObjectCommand, Qv_LabelCmd, NULL},
     {"message", XStoObjectCommand, NULL, NULL},
     {"menu", XStoObjectCommand, NULL, NULL},
-    {"radiobutton", XStoObjectCommand, NULL, NULL},
+    {"radiobutton", XStoObjectCommand, Qv_RadiobuttonCmd, NULL},
     {"frame", XStoObjectCommand, Qv_FrameCmd, NULL},
     {"toplevel", XStoObjectCommand, Qv_ToplevelCmd, NULL},
     {"update", XStoObjectCommand, Qv_UpdateCmd, NULL},

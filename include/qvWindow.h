@@ -152,6 +152,11 @@ void Qv_MainLoop(void);
 /* ---- the window's application, as the binding sees it ---- */
 Arg LangWindowToWidget(QvWindow *win, LangInterp **interpOut);
 Arg Lang_WidgetOfWindow(LangInterp *interp, QvWindow *win);
+/* The variable of a widget option given as a name: without a window
+ * $Qv::<name>; with one, the element of that name in the widget's hash
+ * ("Value" when name is the window's own path name), created holding ""
+ * when missing.  One reference is the caller's (LangVarRelease). */
+Arg Lang_WidgetVariable(LangInterp *interp, QvWindow *win, const char *name);
 QvWindow *LangWindowToMainWindow(QvWindow *win);
 void Lang_DeleteWidget(LangInterp *interp, LangCommandRecord *token);
 void Lang_DeadMainWindow(LangInterp *interp, QvWindow *win);
