@@ -1,0 +1,184 @@
+# The button family on screen, read back pixel by pixel through the PM
+# driver: a button raised, then sunken while an injected click presses it,
+# its text where the font's measurement puts it, check and radio indicators
+# on and off, the disabled stipple, bitmaps through the plane copy, the
+# default ring, and the focus ring after focus.
+use strict;
+use warnings;
+use Test::More;
+use Qv;
+use Qv::Probe;
+
+use constant { PRESS => 1, RELEASE => 2 };
+my $DONT_WAIT = Qv::DONT_WAIT();
+sub drain { 1 while Qv::DoOneEvent($DONT_WAIT) }
+sub win_of { Qv::Probe::widget_window($_[0]) }
+Qv::EnterMethods('Qv::Widget', __FILE__, qw(invoke));
+
+my ($BG, $FG, $SELECT) = (0xc0c0c0, 0x000000, 0xff0000); # read back as 0x00RRGGBB
+my $main = Qv::MainWindow->new(-width => 300, -height => 200, -background => '#ffffff');
+drain();
+plan skip_all => 'pixels here are 0x00RRGGBB colours: a TrueColor screen only'
+    unless Qv::Probe::display_info(win_of($main))->{class} == 4;
+Qv::Probe::win_op(win_of($main), 'moveresize', 0, 0, 300, 200);
+drain();
+my (undef, $SH) = Qv::Probe::pm_screen();
+
+my $n = 0;
+# A widget of the class placed at (x, y), drawn.
+sub shown {
+    my ($class, $x, $y, @options) = @_;
+    my $w = $main->Create($class, '.d' . $n++, -background => '#c0c0c0', -foreground => '#000000', @options);
+    $w->place(-x => $x, -y => $y);
+    drain();
+    return $w;
+}
+
+# The widget's pixels: {w, h, p => [row by row from the top]}.
+sub grab {
+    my ($w) = @_;
+    my ($width, $height) = ($w->winfo('width'), $w->winfo('height'));
+    my @p = Qv::Probe::pixels(Qv::Probe::info(win_of($w))->{id}, 0, 0, $width, $height);
+    return { w => $width, h => $height, p => \@p };
+}
+sub pel { my ($img, $x, $y) = @_; $img->{p}[$y * $img->{w} + $x] }
+
+# The pixels of one colour: their count and inclusive bounding box.
+sub find {
+    my ($img, $colour) = @_;
+    my ($count, @box) = (0);
+    for my $i (grep { $img->{p}[$_] == $colour } 0 .. $#{ $img->{p} }) {
+        my ($x, $y) = ($i % $img->{w}, int($i / $img->{w}));
+        @box = ($x, $y, $x, $y) unless $count++;
+        $box[0] = $x if $x < $box[0];
+        $box[2] = $x if $x > $box[2];
+        $box[3] = $y;
+    }
+    $box[1] //= 0;
+    return { count => $count, box => \@box };
+}
+sub brightness { my ($p) = @_; ($p & 0xff) + (($p >> 8) & 0xff) + (($p >> 16) & 0xff) }
+
+my $font = shown('label', 0, 0)->cget('-font');
+my $linespace = $main->font('metrics', $font, '-linespace');
+my $zero = $main->font('measure', $font, '0');
+
+subtest 'a button raised, then sunken while pressed' => sub {
+    my $clicks = 0;
+    my $b = shown('button', 20, 30, -text => 'Press', -anchor => 'nw', -padx => 4, -pady => 3, -borderwidth => 2,
+                  -highlightthickness => 0, -command => sub { $clicks++ });
+    Qv::bind($b, '<ButtonPress-1>', sub { $b->configure(-relief => 'sunken') });
+    Qv::bind($b, '<ButtonRelease-1>', sub { $b->configure(-relief => 'raised'); $b->invoke });
+    my $raised = grab($b);
+    my ($w, $h) = ($raised->{w}, $raised->{h});
+    cmp_ok(brightness(pel($raised, 0, 0)), '>', brightness(pel($raised, $w - 1, $h - 1)),
+           'raised: the top-left edge is lighter than the bottom-right one');
+    my $text = find($raised, $FG);
+    ok($text->{count} > 0, 'the text is drawn');
+    my ($tw, $th) = ($main->font('measure', $font, 'Press'), $linespace);
+    my ($x0, $y0) = (2 + 4, 2 + 3); # inset and padding, no press shift when raised
+    ok($text->{box}[0] >= $x0 && $text->{box}[2] < $x0 + $tw && $text->{box}[1] >= $y0 && $text->{box}[3] < $y0 + $th,
+       'inside the box the font measures for it') or diag explain $text->{box};
+
+    Qv::Probe::pm_pointer(20 + int($w / 2), $SH - 1 - (30 + int($h / 2)));
+    Qv::Probe::pm_button(1, PRESS);
+    drain();
+    my $sunken = grab($b);
+    cmp_ok(brightness(pel($sunken, 0, 0)), '<', brightness(pel($sunken, $w - 1, $h - 1)),
+           'pressed: sunken, the top-left edge darker');
+    my $moved = find($sunken, $FG);
+    is_deeply([map { $moved->{box}[$_] - $text->{box}[$_] } 0 .. 3], [2, 2, 2, 2], 'the text goes 2 down and right');
+    is($moved->{count}, $text->{count}, 'unchanged');
+    Qv::Probe::pm_button(1, RELEASE);
+    drain();
+    is($clicks, 1, 'the release invokes the button');
+    is_deeply(grab($b)->{p}, $raised->{p}, 'which is raised again');
+    $b->destroy;
+};
+
+subtest 'check and radio indicators' => sub {
+    my ($cv, $rv) = (0, 'none');
+    my $bw = 2;
+    my $c = shown('checkbutton', 20, 80, -text => 'c', -variable => \$cv, -selectcolor => '#ff0000',
+                  -anchor => 'w', -padx => 0, -pady => 0, -borderwidth => $bw, -highlightthickness => 0);
+    my $r = shown('radiobutton', 20, 120, -text => 'r', -variable => \$rv, -value => 'on', -selectcolor => '#ff0000',
+                  -anchor => 'w', -padx => 0, -pady => 0, -borderwidth => $bw, -highlightthickness => 0);
+    is(find(grab($_), $SELECT)->{count}, 0, ref($_) . ': no select colour while off') for $c, $r;
+    ($cv, $rv) = (1, 'on');
+    is(find(grab($c), $SELECT)->{count}, 0, 'nothing changes before idle time');
+    drain();
+    my $d = int($linespace * 80 / 100);
+    my $square = find(grab($c), $SELECT);
+    my $h = $c->winfo('height');
+    my $top = int($h / 2) - int($d / 2) + $bw; # the label's middle less half the diamond, inside the bevel
+    is_deeply($square, { count => ($d - 2 * $bw) ** 2, box => [$bw + $bw, $top, $bw + $d - $bw - 1, $top + $d - 2 * $bw - 1] },
+              'a script write selects the checkbutton: its square is filled inside the bevel')
+        or diag explain $square;
+    my $diamond = find(grab($r), $SELECT);
+    my $half = int($linespace / 2);
+    ok($diamond->{count} > 0 && $diamond->{box}[0] >= $bw && $diamond->{box}[2] <= $bw + 2 * $half,
+       'and the radiobutton\'s diamond within its width') or diag explain $diamond;
+    $r->configure(-value => 'other');
+    drain();
+    is(find(grab($r), $SELECT)->{count}, 0, 'a new -value that differs deselects it');
+    $c->configure(-borderwidth => int($d / 2));
+    $cv = 1;
+    drain();
+    is(find(grab($c), $SELECT)->{count}, 0, 'an indicator no larger than its bevels is not drawn');
+    $_->destroy for $c, $r;
+
+    my $t = 1;
+    my $toggle = shown('checkbutton', 20, 150, -text => 'tt', -variable => \$t, -indicatoron => 0,
+                       -selectcolor => '#ff0000', -borderwidth => 2, -highlightthickness => 0);
+    my $img = grab($toggle);
+    is(pel($img, 5, 5), $SELECT, 'without indicator a selected toggle shows the select colour');
+    cmp_ok(brightness(pel($img, 0, 0)), '<', brightness(pel($img, $img->{w} - 1, $img->{h} - 1)), 'sunken');
+    $toggle->destroy;
+};
+
+subtest 'the disabled look' => sub {
+    my @options = (-text => 'MMMM', -borderwidth => 0, -highlightthickness => 0, -disabledforeground => undef);
+    my $normal = find(grab(my $b = shown('button', 150, 20, @options)), $FG);
+    $b->configure(-state => 'disabled');
+    drain();
+    my $img = grab($b);
+    my $disabled = find($img, $FG);
+    ok($disabled->{count} > 0 && $disabled->{count} < $normal->{count}, 'stippled: fewer text pixels remain');
+    my @pairs = grep { $img->{p}[$_] == $FG && $img->{p}[$_ + 1] == $FG && ($_ + 1) % $img->{w} } 0 .. $#{ $img->{p} } - 1;
+    is(scalar @pairs, 0, 'and no two side by side');
+    $b->configure(-disabledforeground => '#00ff00');
+    drain();
+    is(find(grab($b), $FG)->{count}, 0, 'with -disabledforeground the text takes that colour');
+    is(find(grab($b), 0x00ff00)->{count}, $normal->{count}, 'unstippled');
+    $b->destroy;
+};
+
+subtest 'bitmaps, default rings and the focus ring' => sub {
+    my $l = shown('label', 150, 60, -bitmap => 'gray50', -foreground => '#ff0000', -borderwidth => 0);
+    my $img = grab($l);
+    my $red = find($img, 0xff0000);
+    is_deeply([$img->{w}, $img->{h}], [16 + 2 * 0, 16], 'a bitmap label asks for the bitmap size');
+    is($red->{count}, 16 * 16 / 2, 'the plane copy paints the set bits in the foreground');
+    is(find($img, $BG)->{count}, 16 * 16 / 2, 'and the others in the background');
+    $l->destroy;
+
+    my $b = shown('button', 150, 100, -text => 'd', -default => 'normal', -highlightbackground => '#00ff00',
+                  -highlightcolor => '#0000ff', -highlightthickness => 1);
+    $img = grab($b);
+    is(pel($img, 3, 3), 0x00ff00, '-default normal: a ring of width 5 in the highlight background');
+    $b->configure(-relief => 'flat', -default => 'active');
+    drain();
+    is(pel(grab($b), 3, 3), $BG, 'no ring when the relief is flat');
+    $b->configure(-relief => 'raised', -default => 'disabled', -highlightthickness => 2);
+    drain();
+    is(pel(grab($b), 0, 0), 0x00ff00, 'the focus ring in the highlight background');
+    Qv::Probe::pm_focus(win_of($main));
+    drain();
+    Qv::focus($b);
+    drain();
+    is(pel(grab($b), 0, 0), 0x0000ff, 'after focus in the highlight colour');
+    is(pel(grab($b), 1, 1), 0x0000ff, 'two pixels wide');
+    $b->destroy;
+};
+
+done_testing;
