@@ -7,6 +7,7 @@ use strict;
 use warnings;
 use Test::More;
 use Qv;
+use Qv::Bitmap;
 use Qv::Probe;
 
 use constant { PRESS => 1, RELEASE => 2 };
@@ -151,6 +152,30 @@ subtest 'the disabled look' => sub {
     is(find(grab($b), $FG)->{count}, 0, 'with -disabledforeground the text takes that colour');
     is(find(grab($b), 0x00ff00)->{count}, $normal->{count}, 'unstippled');
     $b->destroy;
+};
+
+subtest 'underline and images' => sub {
+    my $plain = find(grab(my $l = shown('label', 150, 20, -text => 'under')), $FG)->{count};
+    $l->configure(-underline => 0);
+    drain();
+    cmp_ok(find(grab($l), $FG)->{count}, '>', $plain, '-underline adds the underline');
+    $l->destroy;
+
+    my $full = "#define f_width 8\n#define f_height 8\nstatic char f_bits[] = { " . join(', ', ('0xff') x 8) . " };\n";
+    my $red = $main->image('create', 'bitmap', 'red', -data => $full, -foreground => '#ff0000');
+    my $blue = $main->image('create', 'bitmap', 'blue', -data => $full, -foreground => '#0000ff');
+    my $v = 0;
+    my $c = shown('checkbutton', 150, 60, -image => 'red', -selectimage => 'blue', -variable => \$v,
+                  -disabledforeground => '#00ff00');
+    is_deeply([map { find(grab($c), $_)->{count} } 0xff0000, 0x0000ff], [64, 0], 'the image while not selected');
+    $v = 1;
+    drain();
+    is_deeply([map { find(grab($c), $_)->{count} } 0xff0000, 0x0000ff], [0, 64], 'the select image while selected');
+    $c->configure(-state => 'disabled');
+    drain();
+    my $blues = find(grab($c), 0x0000ff)->{count};
+    ok($blues > 0 && $blues < 64, 'an image is stippled when disabled, whatever -disabledforeground says');
+    $c->destroy;
 };
 
 subtest 'bitmaps, default rings and the focus ring' => sub {

@@ -256,6 +256,33 @@ subtest 'geometry by class' => sub {
     $_->destroy for $b, $c;
 };
 
+subtest 'wrapping and named fonts' => sub {
+    my $l = make('label', -text => 'one two', -padx => 0, -pady => 0, -borderwidth => 0);
+    my $lines = $main->font('metrics', $l->cget('-font'), '-linespace');
+    is($l->winfo('reqheight'), $lines, 'one line');
+    $l->configure(-wraplength => $main->font('measure', $l->cget('-font'), 'one '));
+    is($l->winfo('reqheight'), 2 * $lines, '-wraplength breaks it in two');
+    $main->font('create', 'buttonsfont', -size => 10);
+    $l->configure(-font => 'buttonsfont', -wraplength => 0);
+    my $small = $l->winfo('reqwidth');
+    $main->font('configure', 'buttonsfont', -size => 20);
+    drain();
+    cmp_ok($l->winfo('reqwidth'), '>', $small, 'a change of its named font reaches the widget at idle time');
+    $l->destroy;
+};
+
+subtest 'a command that destroys its own widget' => sub {
+    my $v;
+    my $c;
+    $c = make('checkbutton', -variable => \$v, -command => sub { $c->destroy });
+    $c->invoke;
+    is($v, '1', 'the variable was set before');
+    is(traces(\$v), 0, 'the trace went with the widget');
+    $v = 0;
+    drain();
+    like(error_of(sub { $c->cget('-text') }), qr/is not a Qv object/, 'the widget is gone');
+};
+
 subtest 'images and the image-change callback' => sub {
     my $xbm = sub { my ($w, $h) = @_; my $bytes = int(($w + 7) / 8) * $h;
                     "#define i_width $w\n#define i_height $h\nstatic char i_bits[] = { "
