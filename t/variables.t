@@ -439,4 +439,21 @@ my @log;
     is(refcnt(\$target), $before, '... given back with the reference');
 }
 
+# ---- the variable a widget option names ----
+{
+    my $main = Qv::Probe::main_window($interp, undef, 'widgetvars');
+    my $win = Qv::Probe::create($interp, $main, '.w');
+    my $widget = Qv::Probe::ev_widget($interp, $win, 'Test::W');
+    my $path = Qv::Probe::info($win)->{path};
+    my $own = Qv::Probe::widget_variable($interp, $win, $path, 1);
+    ok($own == \$widget->{Value}, 'its own path name (the same string) names the element "Value"');
+    ok(!defined $$own, 'created undefined');
+    ok(Qv::Probe::widget_variable($interp, $win, 'other', 0) == \$widget->{other}, 'another name names its element');
+    ok(Qv::Probe::widget_variable($interp, $win, $path, 0) == \$widget->{$path},
+       'equal text in another string is an element name like any other');
+    ok(Qv::Probe::widget_variable($interp, 0, 'qv_wvar', 0) == \$Qv::wvar, 'without a window: $Qv::<name>');
+    my $bare = Qv::Probe::create($interp, $main, '.bare');
+    is(${ Qv::Probe::widget_variable($interp, $bare, 'x', 0) }, '', 'a window without widget: a new ""');
+}
+
 done_testing();

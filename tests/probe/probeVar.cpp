@@ -9,6 +9,7 @@
 #include "qvVar.h"
 #include "qvVtabCalls.h"
 #include "probe.h"
+#include "probeArgs.h"
 
 static int nativeInt;       /* linked by var_link(..., 'int', ...) */
 static double nativeDouble; /* linked by var_link(..., 'double', ...) */
@@ -236,6 +237,20 @@ XS(XS_probe_package_var) {
     XSRETURN(1);
 }
 
+/* widget_variable(interp, win or 0, name, own): \variable from
+ * Lang_WidgetVariable; with own set the window's own path name string is
+ * passed, else a copy of name (equal text, another string). */
+XS(XS_probe_widget_variable) {
+    dXSARGS;
+    if (items != 4) croak("usage");
+    QvWindow *win = SvIV(ST(1)) ? WinArg(aTHX_ ST(1)) : NULL;
+    const char *name = win && SvTRUE(ST(3)) ? win->pathName : SvPV_nolen(sv_mortalcopy(ST(2)));
+    Arg var = Lang_WidgetVariable(OptInterpArg(aTHX_ ST(0)), win, name);
+    ST(0) = sv_2mortal(newRV_inc(var));
+    LangVarRelease(var);
+    XSRETURN(1);
+}
+
 /* library_dir(): the library directory text, or undef. */
 XS(XS_probe_library_dir) {
     dXSARGS;
@@ -264,6 +279,7 @@ static const struct {
     {"Qv::Probe::option_name_compare", XS_probe_option_name_compare},
     {"Qv::Probe::new_ref", XS_probe_new_ref},
     {"Qv::Probe::package_var", XS_probe_package_var},
+    {"Qv::Probe::widget_variable", XS_probe_widget_variable},
     {"Qv::Probe::library_dir", XS_probe_library_dir},
 };
 
