@@ -6,15 +6,15 @@
 use strict;
 use warnings;
 use Test::More;
+use FindBin;
+use lib "$FindBin::Bin/lib";
+use QvTest qw(drain);
 use Qv;
 use Qv::Bitmap;
 use Qv::Probe;
 
 use constant { PRESS => 1, RELEASE => 2 };
-my $DONT_WAIT = Qv::DONT_WAIT();
-sub drain { 1 while Qv::DoOneEvent($DONT_WAIT) }
 sub win_of { Qv::Probe::widget_window($_[0]) }
-Qv::EnterMethods('Qv::Widget', __FILE__, qw(invoke));
 
 my ($BG, $FG, $SELECT) = (0xc0c0c0, 0x000000, 0xff0000); # read back as 0x00RRGGBB
 my $main = Qv::MainWindow->new(-width => 300, -height => 200, -background => '#ffffff');

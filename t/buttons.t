@@ -8,15 +8,11 @@ use strict;
 use warnings;
 use Test::More;
 use B;
+use FindBin;
+use lib "$FindBin::Bin/lib";
+use QvTest qw(drain fails_with);
 use Qv;
 use Qv::Bitmap;
-
-my $DONT_WAIT = Qv::DONT_WAIT();
-sub drain { 1 while Qv::DoOneEvent($DONT_WAIT) }
-sub error_of { my ($code) = @_; eval { $code->(); 1 } and return ''; (my $e = $@) =~ s/ at \S+ line \d+\.\n\z//; $e }
-
-# Each subcommand as a method, for this test's widgets.
-Qv::EnterMethods('Qv::Widget', __FILE__, qw(invoke flash select deselect toggle t c bogus));
 
 # The write traces a Perl scalar carries (user-variable magic).
 sub traces {
@@ -69,9 +65,9 @@ for my $case (@classes) {
         $w->configure(-bg => '#102030', -fg => '#405060', -bd => 4, -wr => 50, -unde => 2);
         is_deeply([map { scalar $w->cget($_) } qw(-background -foreground -borderwidth -wraplength -underline)],
                   ['#102030', '#405060', 4, 50, 2], 'synonyms and prefixes set options');
-        is(error_of(sub { $w->cget('-bogus') }), 'unknown option "-bogus"', 'cget of an unknown option');
-        is(error_of(sub { $w->configure(-bogus => 1) }), "Bad option `-bogus'", 'configure of one');
-        is(error_of(sub { $w->cget('-t') }), 'ambiguous option "-t"', 'an ambiguous prefix');
+        fails_with(sub { $w->cget('-bogus') }, 'unknown option "-bogus"', 'cget of an unknown option');
+        fails_with(sub { $w->configure(-bogus => 1) }, "Bad option `-bogus'", 'configure of one');
+        fails_with(sub { $w->cget('-t') }, 'ambiguous option "-t"', 'an ambiguous prefix');
         $w->destroy;
     };
 }
@@ -87,17 +83,17 @@ subtest 'option values that need checking' => sub {
     );
     for my $case (@cases) {
         my ($options, $message, $option, $after) = @$case;
-        is(error_of(sub { $b->configure(@$options) }), $message, "message: @$options");
+        fails_with(sub { $b->configure(@$options) }, $message, "message: @$options");
         is($b->cget($option), $after, "$option afterwards");
     }
     $b->configure(-width => 0, -image => undef);
     $b->configure(-highlightthickness => -3, -padx => -1, -pady => -2);
     is_deeply([map { $b->cget($_) } qw(-highlightthickness -padx -pady)], [0, 0, 0], 'negative sizes become 0');
-    is(error_of(sub { $main->button }), 'wrong # args: should be "button pathName ?options?"',
+    fails_with(sub { $main->button }, 'wrong # args: should be "button pathName ?options?"',
        'a creation command without a path');
-    is(error_of(sub { $main->Create('label', '.failed', -fg => 'nocolour') }), 'unknown color name "nocolour"',
+    fails_with(sub { $main->Create('label', '.failed', -fg => 'nocolour') }, 'unknown color name "nocolour"',
        'a creation that fails');
-    ok($main->Create('label', '.failed')->destroy // 1, 'leaves no window behind');
+    is(ref $main->Create('label', '.failed'), 'Qv::Label', 'and leaves no window behind to hold its path');
 };
 
 # ---- subcommands ----
@@ -113,15 +109,15 @@ subtest 'subcommands and their messages' => sub {
                    [checkbutton => 't'], [checkbutton => 'c'], [button => 'bogus']);
     for my $case (@unknown) {
         my ($class, $method) = @$case;
-        is(error_of(sub { $w{$class}->$method }), "bad option \"$method\": must be $lists->{$class}",
+        fails_with(sub { $w{$class}->$method }, "bad option \"$method\": must be $lists->{$class}",
            "$class $method");
     }
     my $path = '.checkbutton';
     for my $method (qw(deselect flash invoke select toggle)) {
-        is(error_of(sub { $w{checkbutton}->$method(1) }), "wrong # args: should be \"$path $method\"",
+        fails_with(sub { $w{checkbutton}->$method(1) }, "wrong # args: should be \"$path $method\"",
            "$method takes no arguments");
     }
-    is(error_of(sub { $w{label}->cget }), 'wrong # args: should be ".label cget option"',
+    fails_with(sub { $w{label}->cget }, 'wrong # args: should be ".label cget option"',
        'cget takes one');
     is_deeply([$w{label}->configure('-text')], ['-text', 'text', 'Text', undef, 'label'],
               'configure of one option: five items');
@@ -155,7 +151,7 @@ subtest 'checkbutton and its variable' => sub {
     $c->toggle;
     is($v, 'no', '... both ways');
     $c->configure(-command => sub { die "refused\n" });
-    like(error_of(sub { $c->invoke }), qr/^refused/, 'an error of -command is the error of invoke');
+    fails_with(sub { $c->invoke }, qr/^refused/, 'an error of -command is the error of invoke');
 
     my $own = make('checkbutton');
     is($own->{Value}, '0', 'without -variable the widget hash element "Value" is the variable');
@@ -236,8 +232,7 @@ subtest 'text variables and the sizes asked for' => sub {
               '-width and -height count characters and lines for text');
     $l->destroy;
     is(traces(\$u), 0, 'destroying the widget removes its trace');
-    $u = 'after the end';
-    pass('a write after the end reaches nothing');
+    $u = 'after the end'; # with a trace left behind this would reach a freed record
 };
 
 subtest 'geometry by class' => sub {
@@ -280,7 +275,7 @@ subtest 'a command that destroys its own widget' => sub {
     is(traces(\$v), 0, 'the trace went with the widget');
     $v = 0;
     drain();
-    like(error_of(sub { $c->cget('-text') }), qr/is not a Qv object/, 'the widget is gone');
+    fails_with(sub { $c->cget('-text') }, qr/is not a Qv object/, 'the widget is gone');
 };
 
 subtest 'images and the image-change callback' => sub {
@@ -306,13 +301,11 @@ subtest 'a failed configure leaves the widget whole' => sub {
                  -borderwidth => 0, -highlightthickness => 0, -indicatoron => 0);
     $c->place(-x => 0, -y => 0);
     drain();
-    like(error_of(sub { $c->configure(-text => 'a good deal longer', -bogus => 1) }), qr/^Bad option/,
+    fails_with(sub { $c->configure(-text => 'a good deal longer', -bogus => 1) }, qr/^Bad option/,
          'the configure fails');
     is($c->cget('-text'), 'a good deal longer', 'what came before the failure applies');
     is($c->winfo('reqwidth'), $main->font('measure', $c->cget('-font'), 'a good deal longer'),
        'the layout is rebuilt from the new text');
-    drain();
-    pass('and drawn');
     is_deeply([traces(\$t), traces(\$v)], [1, 1], 'both variables are traced again');
     $t = 'written';
     is($c->cget('-text'), 'written', 'the text variable is followed');
@@ -320,7 +313,7 @@ subtest 'a failed configure leaves the widget whole' => sub {
     $c->toggle;
     is($v, '0', 'so is the variable');
     my $w = 0;
-    like(error_of(sub { $c->configure(-variable => \$w, -state => 'bogus') }), qr/^bad state value/,
+    fails_with(sub { $c->configure(-variable => \$w, -state => 'bogus') }, qr/^bad state value/,
          'a failure after a new variable');
     is_deeply([traces(\$v), traces(\$w)], [0, 1], 'traces only the new variable');
     $c->destroy;

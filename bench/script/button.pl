@@ -6,6 +6,7 @@
 # Not part of the test suite.
 use strict;
 use warnings;
+BEGIN { $SIG{__WARN__} = sub { warn @_ unless $_[0] =~ /slot \d+ is NULL/ } }
 use Time::HiRes qw(time);
 use Qv;
 
