@@ -12,11 +12,13 @@ use QvTest qw(drain);
 use Qv;
 use Qv::Bitmap;
 use Qv::Probe;
+no warnings 'once';
 
 use constant { PRESS => 1, RELEASE => 2 };
 sub win_of { Qv::Probe::widget_window($_[0]) }
 
 my ($BG, $FG, $SELECT) = (0xc0c0c0, 0x000000, 0xff0000); # read back as 0x00RRGGBB
+$Qv::strictMotif = 0; # exists before the main window, which then links it
 my $main = Qv::MainWindow->new(-width => 300, -height => 200, -background => '#ffffff');
 drain();
 plan skip_all => 'pixels here are 0x00RRGGBB colours: a TrueColor screen only'
@@ -78,7 +80,8 @@ subtest 'a button raised, then sunken while pressed' => sub {
     ok($text->{count} > 0, 'the text is drawn');
     my ($tw, $th) = ($main->font('measure', $font, 'Press'), $linespace);
     my ($x0, $y0) = (2 + 4, 2 + 3); # inset and padding, no press shift when raised
-    ok($text->{box}[0] >= $x0 && $text->{box}[2] < $x0 + $tw && $text->{box}[1] >= $y0 && $text->{box}[3] < $y0 + $th,
+    my ($left, $top, $right, $bottom) = @{ $text->{box} };
+    ok($left >= $x0 && $right < $x0 + $tw && $top >= $y0 && $bottom < $y0 + $th,
        'inside the box the font measures for it') or diag explain $text->{box};
 
     Qv::Probe::pm_pointer(20 + int($w / 2), $SH - 1 - (30 + int($h / 2)));
@@ -94,6 +97,11 @@ subtest 'a button raised, then sunken while pressed' => sub {
     drain();
     is($clicks, 1, 'the release invokes the button');
     is_deeply(grab($b)->{p}, $raised->{p}, 'which is raised again');
+    $Qv::strictMotif = 1;
+    $b->configure(-relief => 'sunken');
+    drain();
+    is_deeply(find(grab($b), $FG)->{box}, $text->{box}, 'in strict Motif mode a sunken button\'s text stays put');
+    $Qv::strictMotif = 0;
     $b->destroy;
 };
 
@@ -102,8 +110,9 @@ subtest 'check and radio indicators' => sub {
     my $bw = 2;
     my $c = shown('checkbutton', 20, 80, -text => 'c', -variable => \$cv, -selectcolor => '#ff0000',
                   -anchor => 'w', -padx => 0, -pady => 0, -borderwidth => $bw, -highlightthickness => 0);
-    my $r = shown('radiobutton', 20, 120, -text => 'r', -variable => \$rv, -value => 'on', -selectcolor => '#ff0000',
-                  -anchor => 'w', -padx => 0, -pady => 0, -borderwidth => $bw, -highlightthickness => 0);
+    my $r = shown('radiobutton', 20, 120, -text => 'r', -variable => \$rv, -value => 'on',
+                  -selectcolor => '#ff0000', -anchor => 'w', -padx => 0, -pady => 0, -borderwidth => $bw,
+                  -highlightthickness => 0);
     is(find(grab($_), $SELECT)->{count}, 0, ref($_) . ': no select colour while off') for $c, $r;
     ($cv, $rv) = (1, 'on');
     is(find(grab($c), $SELECT)->{count}, 0, 'nothing changes before idle time');
@@ -112,7 +121,8 @@ subtest 'check and radio indicators' => sub {
     my $square = find(grab($c), $SELECT);
     my $h = $c->winfo('height');
     my $top = int($h / 2) - int($d / 2) + $bw; # the label's middle less half the diamond, inside the bevel
-    is_deeply($square, { count => ($d - 2 * $bw) ** 2, box => [$bw + $bw, $top, $bw + $d - $bw - 1, $top + $d - 2 * $bw - 1] },
+    my $side = $d - 2 * $bw;
+    is_deeply($square, { count => $side ** 2, box => [2 * $bw, $top, 2 * $bw + $side - 1, $top + $side - 1] },
               'a script write selects the checkbutton: its square is filled inside the bevel')
         or diag explain $square;
     my $diamond = find(grab($r), $SELECT);
@@ -145,7 +155,8 @@ subtest 'the disabled look' => sub {
     my $img = grab($b);
     my $disabled = find($img, $FG);
     ok($disabled->{count} > 0 && $disabled->{count} < $normal->{count}, 'stippled: fewer text pixels remain');
-    my @pairs = grep { $img->{p}[$_] == $FG && $img->{p}[$_ + 1] == $FG && ($_ + 1) % $img->{w} } 0 .. $#{ $img->{p} } - 1;
+    my @p = @{ $img->{p} };
+    my @pairs = grep { $p[$_] == $FG && $p[$_ + 1] == $FG && ($_ + 1) % $img->{w} } 0 .. $#p - 1;
     is(scalar @pairs, 0, 'and no two side by side');
     $b->configure(-disabledforeground => '#00ff00');
     drain();
@@ -161,7 +172,8 @@ subtest 'underline and images' => sub {
     cmp_ok(find(grab($l), $FG)->{count}, '>', $plain, '-underline adds the underline');
     $l->destroy;
 
-    my $full = "#define f_width 8\n#define f_height 8\nstatic char f_bits[] = { " . join(', ', ('0xff') x 8) . " };\n";
+    my $full = "#define f_width 8\n#define f_height 8\nstatic char f_bits[] = { " . join(', ', ('0xff') x 8)
+        . " };\n";
     my $red = $main->image('create', 'bitmap', 'red', -data => $full, -foreground => '#ff0000');
     my $blue = $main->image('create', 'bitmap', 'blue', -data => $full, -foreground => '#0000ff');
     my $v = 0;

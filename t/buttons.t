@@ -21,6 +21,7 @@ sub traces {
     return scalar grep { $_->TYPE eq 'U' } $sv->MAGIC;
 }
 
+$Qv::strictMotif = 0; # exists before the main window, which then links it
 my $main = Qv::MainWindow->new(-width => 300, -height => 200);
 drain();
 my $n = 0;
@@ -243,6 +244,10 @@ subtest 'geometry by class' => sub {
               'a button: text, padding, 2 more outside strict Motif mode, and the inset');
     $b->configure(-default => 'active');
     is($b->winfo('reqwidth'), $x + 6 + 2 + 6 + 10, 'a default ring asks for 10 more');
+    $Qv::strictMotif = 1;
+    $b->configure(-default => 'disabled');
+    is($b->winfo('reqwidth'), $x + 6 + 6, 'strict Motif mode: no 2 more');
+    $Qv::strictMotif = 0;
     my $c = make('checkbutton', -text => 'x', -padx => 0, -pady => 0, -borderwidth => 0, -highlightthickness => 0);
     my $d = int($lines * 80 / 100);
     is($c->winfo('reqwidth'), $x + $zero + $d, 'a checkbutton keeps room for its indicator');
