@@ -13,6 +13,7 @@ XS(XS_Qv_CreateGenericHandler);
 XS(XS_Qv__Widget_BindClientMessage);
 XS(XS_Qv__Widget_ManageGeometry);
 XS(XS_Qv__Widget_PassEvent);
+XS(XS_Qv__Widget_SelectionGet);
 XS(XS_XEvent_Info);
 XS(XS_XEvent_DESTROY);
 

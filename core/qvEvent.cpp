@@ -19,6 +19,7 @@
 #include "qvEventObj.h"
 #include "qvFocusGrab.h"
 #include "qvBind.h"
+#include "qvSelect.h"
 
 struct QvEventHandler {
     unsigned long mask;
@@ -278,8 +279,11 @@ void Qv_HandleEvent(XEvent *eventPtr) {
         CallHandlers(&ip, mask);
         /* then the bindings of the window's tags */
         if (ip.winPtr != NULL && mask != SubstructureNotifyMask) QvBindEventProc(win, eventPtr);
-    } else if (eventPtr->type == ClientMessage && interp != NULL && !IsProtocolMessage(win, eventPtr))
+    } else if (eventPtr->type >= SelectionClear && eventPtr->type <= SelectionNotify) {
+        QvSelEventProc(win, eventPtr);
+    } else if (eventPtr->type == ClientMessage && interp != NULL && !IsProtocolMessage(win, eventPtr)) {
         LangClientMessage(interp, win, eventPtr);
+    }
     pendingPtr = ip.nextPtr;
     if (interp != NULL) Zel_Release(interp);
 }

@@ -17,6 +17,7 @@
 #include "qvFont.h"
 #include "qvImage.h"
 #include "qvOption.h"
+#include "qvSelect.h"
 #include "qvVar.h"
 #include "qvWindowInt.h"
 
@@ -380,6 +381,7 @@ void Qv_DestroyWindow(QvWindow *win) {
     QvBindDeadWindow(win);
     if (win->tagPtr != NULL) QvFreeBindingTags(win);
     QvOptionDeadWindow(win);
+    QvSelDeadWindow(win);
     if (win->mainPtr != NULL) ReleaseFromApplication(win);
     Zel_MemFree(win);
 }

@@ -34,6 +34,7 @@
 #include "qvCmds.h"
 #include "qvFrame.h"
 #include "qvPlace.h"
+#include "qvSelect.h"
 
 /* Every table, in the order the core publishes them: its entry count, its
  * place in the order extensions read them back, and which modules read it

@@ -1043,6 +1043,7 @@ Status XStringListToTextProperty(char **list, int count, XTextProperty *property
 int _XInitImageFuncPtrs(XImage *image);
 Atom *XListProperties(Display *display, Window w, int *count);
 Window XGetSelectionOwner(Display *display, Atom selection);
+int XSetSelectionOwner(Display *display, Atom selection, Window owner, Time time);
 int XlibStub12(void);
 int XlibStub14(void);
 int XlibStub39(void);

@@ -77,6 +77,8 @@ void OS2ForgetWindowHandle(HWND hwnd);
 void OS2EnterWindowHandle(HWND hwnd, OS2Drawable *drawable);
 MRESULT EXPENTRY OS2ChildWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 void OS2TranslateMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+/* Renders the clipboard's text for PM (the owner window's WM_RENDERFMT). */
+void OS2RenderClipboardText(QvWindow *win, ULONG format);
 unsigned int OS2ModifierState(ULONG msg, USHORT keyFlags, MPARAM mp1, MPARAM mp2);
 unsigned int OS2KeyCode(USHORT flags, USHORT ch, USHORT vk);
 void OS2InitHandleTable(void);

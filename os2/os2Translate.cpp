@@ -205,8 +205,13 @@ void OS2TranslateMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         event.xclient.format = 32;
         event.xclient.data.l[0] = (long)Qv_InternAtom(win, "WM_DELETE_WINDOW");
         break;
+    case WM_DESTROYCLIPBOARD: /* another program emptied the clipboard */
+        event.type = SelectionClear;
+        event.xselectionclear.selection = Qv_InternAtom(win, "CLIPBOARD");
+        event.xselectionclear.time = WinGetCurrentTime(OS2GetAnchorBlock());
+        break;
     default:
-        return; /* clipboard loss belongs to the clipboard's owner */
+        return;
     }
     Qv_QueueWindowEvent(&event, ZEL_QUEUE_TAIL);
 }

@@ -46,8 +46,11 @@ MRESULT EXPENTRY OS2ChildWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2
     case WM_TRANSLATEACCEL:
         if (IsOwnKey((const QMSG *)PVOIDFROMMP(mp1))) return MRFROMLONG(FALSE);
         break;
-    case WM_RENDERFMT:
+    case WM_RENDERFMT: {
+        OS2Drawable *drawable = (OS2Drawable *)WinQueryWindowPtr(hwnd, QWL_USER);
+        if (drawable != NULL) OS2RenderClipboardText(drawable->u.winPtr, LONGFROMMP(mp1));
         return 0;
+    }
     case WM_BUTTON1DBLCLK:
     case WM_BUTTON2DBLCLK:
     case WM_BUTTON3DBLCLK:

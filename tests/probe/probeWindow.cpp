@@ -575,6 +575,31 @@ XS(XS_probe_pm_key) {
     XSRETURN_EMPTY;
 }
 
+/* pm_clip_put(text): another program puts text on the clipboard. */
+XS(XS_probe_pm_clip_put) {
+    ARGS(1, "pm_clip_put(text)");
+    XSRETURN_IV(QvpmDrvClipPutText(SvPV_nolen(ST(0))));
+}
+
+/* pm_clip_get(): the clipboard's text as another program pastes it, or undef. */
+XS(XS_probe_pm_clip_get) {
+    ARGS(0, "pm_clip_get()");
+    LONG n = QvpmDrvClipGetText(NULL, 0);
+    if (n < 0) XSRETURN_UNDEF;
+    SV *text = sv_2mortal(newSV((STRLEN)n + 1));
+    QvpmDrvClipGetText(SvPVX(text), (ULONG)n + 1);
+    SvCUR_set(text, (STRLEN)n);
+    SvPOK_on(text);
+    ST(0) = text;
+    XSRETURN(1);
+}
+
+/* pm_clip_empty(): another program empties the clipboard. */
+XS(XS_probe_pm_clip_empty) {
+    ARGS(0, "pm_clip_empty()");
+    XSRETURN_IV(QvpmDrvClipEmpty());
+}
+
 XS(XS_probe_pm_focus) {
     ARGS(1, "pm_focus(win)");
     XSRETURN_IV(WinSetFocus(HWND_DESKTOP, HandleOf(WinArg(aTHX_ ST(0)))));
@@ -717,6 +742,9 @@ static const struct {
     {"Qv::Probe::pm_pointer", XS_probe_pm_pointer},
     {"Qv::Probe::pm_button", XS_probe_pm_button},
     {"Qv::Probe::pm_key", XS_probe_pm_key},
+    {"Qv::Probe::pm_clip_put", XS_probe_pm_clip_put},
+    {"Qv::Probe::pm_clip_get", XS_probe_pm_clip_get},
+    {"Qv::Probe::pm_clip_empty", XS_probe_pm_clip_empty},
     {"Qv::Probe::pm_focus", XS_probe_pm_focus},
     {"Qv::Probe::pm_window", XS_probe_pm_window},
     {"Qv::Probe::pm_child_order", XS_probe_pm_child_order},
