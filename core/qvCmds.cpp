@@ -6,6 +6,7 @@
  * the application's main window.
  */
 #include "qvCmds.h"
+#include "qvSend.h"
 #include "qvBind.h"
 #include "qvVar.h"
 #include <stdio.h>
@@ -202,9 +203,7 @@ static int AppNameOption(LangInterp *interp, QvWindow *mainWin, int argc, Arg *a
         Zel_WrongArgsMessage(interp, 2, argv, "?newName?");
         return ZEL_ERROR;
     }
-    /* no other application can be asked for its name here, so the name
-     * asked for is unique as it stands */
-    if (argc == 3) mainWin->nameUid = Qv_InternString(LangValueToString(argv[2]));
+    if (argc == 3) mainWin->nameUid = Qv_InternString(Qv_SetAppName(mainWin, LangValueToString(argv[2])));
     Zel_AppendToResult(interp, mainWin->nameUid, NULL);
     return ZEL_OK;
 }

@@ -18,6 +18,7 @@
 #include "qvImage.h"
 #include "qvOption.h"
 #include "qvSelect.h"
+#include "qvSend.h"
 #include "qvVar.h"
 #include "qvWindowInt.h"
 
@@ -271,8 +272,8 @@ QvWindow *QvCreateMainWindow(LangInterp *interp, const char *screenName, const c
     Zel_SetHashValue(entry, win);
     win->pathName = Zel_GetHashKey(&mainPtr->nameTable, entry);
     win->dispPtr->refCount++;
-    win->nameUid = Qv_InternString(baseName);
     LangInterpSetMainWindow(interp, win);
+    win->nameUid = Qv_InternString(Qv_SetAppName(win, baseName));
     if (librarySaved != NULL) {
         SetPackageText(interp, "library", librarySaved);
         Zel_MemFree(librarySaved);

@@ -5,6 +5,7 @@
  * exactly one window word, the rest read their own words.
  */
 #include "qvAtom.h"
+#include "qvSend.h"
 #include "qvCmds.h"
 #include "qvFocusGrab.h"
 #include "qvResource.h"
@@ -324,11 +325,7 @@ static int WinfoInterps(LangInterp *interp, QvWindow *win, int argc, Arg *argv) 
         Zel_WrongArgsMessage(interp, 2, argv, "?-displayof window?");
         return ZEL_ERROR;
     }
-    /* no registry of applications is kept on this display: the listing
-     * holds the names of this process's main windows */
-    for (QvMainInfo *mainPtr = Qv_MainWindowListHead; mainPtr != NULL; mainPtr = mainPtr->nextPtr)
-        if (mainPtr->winPtr != NULL && mainPtr->winPtr->dispPtr == win->dispPtr)
-            Zel_AppendElement(interp, mainPtr->winPtr->nameUid);
+    QvGetInterpNames(interp, win);
     return ZEL_OK;
 }
 

@@ -35,6 +35,7 @@
 #include "qvFrame.h"
 #include "qvPlace.h"
 #include "qvSelect.h"
+#include "qvSend.h"
 
 /* Every table, in the order the core publishes them: its entry count, its
  * place in the order extensions read them back, and which modules read it

@@ -45,6 +45,9 @@ typedef struct _XRegion *Region; /* a region of the port */
 #define InputFocus 1L
 #define PointerRoot 1L
 #define AnyPropertyType 0L
+#define PropModeReplace 0
+#define PropModePrepend 1
+#define PropModeAppend 2
 #define AllTemporary 0L
 #define CurrentTime 0L
 #define NoSymbol 0L

@@ -20,10 +20,13 @@ use constant {
 
 my $interp = Qv::Probe::new_interp();
 my $main = Qv::Probe::main_window($interp, undef, 'keys');
-# Atoms first: nothing has asked for a new one yet in this process.
+# Atoms first: only the main window's name registration has asked for new
+# ones in this process (its communication window's three).
 subtest 'atoms' => sub {
+    is_deeply([map { Qv::Probe::atom($main, $_) } qw(Comm InterpRegistry QV_APPLICATION)], [69, 70, 71],
+              'the first new names get 69 onwards');
     my $first = Qv::Probe::atom($main, 'QV_FIRST_NEW');
-    is($first, 69, 'the first new name gets 69');
+    is($first, 72, 'and the next one 72');
     for my $case ([1, 'PRIMARY'], [2, 'SECONDARY'], [3, 'ARC'], [4, 'ATOM'], [9, 'CUT_BUFFER0'], [31, 'STRING'],
                   [33, 'WINDOW'], [39, 'WM_NAME'], [43, 'MIN_SPACE'], [56, 'X_HEIGHT'], [66, 'CAP_HEIGHT'],
                   [67, 'WM_CLASS'], [68, 'WM_TRANSIENT_FOR']) {
