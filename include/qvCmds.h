@@ -50,6 +50,12 @@ int QvDeadAppCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
  * NULL when there is none. */
 QvWindow *GetToplevel(QvWindow *win);
 
+/* ---- qvDialogCmds.cpp: the standard dialogs, written in Perl ---- */
+int Qv_ChooseColorCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
+int Qv_GetOpenFileCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
+int Qv_GetSaveFileCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
+int Qv_MessageBoxCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
+
 /* ---- qvLoopCmds.cpp: the commands that run nested event loops ---- */
 
 /* update ?idletasks?: services events (or only idle callbacks) until none
