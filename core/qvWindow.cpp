@@ -358,7 +358,6 @@ static void ReleaseFromApplication(QvWindow *win) {
 void Qv_DestroyWindow(QvWindow *win) {
     if (win->flags & QV_ALREADY_DEAD) return;
     QvFocusDeadWindow(win);
-    QvGrabDeadWindow(win);
     win->flags |= QV_ALREADY_DEAD;
     QvDisplay *dispPtr = win->dispPtr;
     if (win->mainPtr != NULL && win->mainPtr->winPtr == win) {
@@ -369,6 +368,10 @@ void Qv_DestroyWindow(QvWindow *win) {
     dispPtr->destroyCount++;
     DestroyChildren(win);
     if (win->pathName != NULL) SendDestroyNotify(win);
+    /* the grab lets go once the children have handed their pointer role up
+     * to this window and no handler can grab it any more, but while it
+     * still has the platform window its ungrab crossings start from */
+    QvGrabDeadWindow(win);
     if (win->window != None) {
         XDestroyWindow(win->display, win->window);
         Zel_HashEntry *entry = Zel_FindHashEntry(&dispPtr->winTable, (char *)win->window);
