@@ -74,6 +74,16 @@ subtest 'the widget command deleted before the window' => sub {
     like(error_of(sub { $slave->cget('-width') }), qr/is not a Qv object/, 'so is its child');
 };
 
+subtest 'another manager takes a slave whose <Unmap> binding destroys it' => sub {
+    my ($master, $slave) = placed_pair();
+    $slave->bind('<Unmap>', sub { $slave->destroy });
+    $main->ManageGeometry($slave);
+    drain();
+    is_deeply([$master->place('slaves')], [], 'the placer let go of it');
+    is_deeply([$master->winfo('children')], [], 'and it is gone');
+    $master->destroy;
+};
+
 subtest 'methods on a destroyed widget' => sub {
     my $gone = $main->Create('frame', '.gone');
     $gone->destroy;

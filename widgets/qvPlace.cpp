@@ -394,13 +394,14 @@ static void PlaceRequestProc(void *clientData, QvWindow *win) {
     if (slave->master) QueueArrange(slave->master);
 }
 
-/* Another manager took the slave. */
+/* Another manager took the slave.  The records go before the window is
+ * unmapped: its <Unmap> binding may destroy it. */
 static void PlaceLostSlaveProc(void *clientData, QvWindow *win) {
     PlaceSlave *slave = (PlaceSlave *)clientData;
     StopMaintaining(slave);
-    Qv_UnmapWindow(win);
     UnlinkSlave(slave);
     FreeSlave(slave);
+    Qv_UnmapWindow(win);
 }
 
 /* A placed window was destroyed: its record goes.  A generated <Destroy>
