@@ -101,7 +101,13 @@ subtest 'methods on a destroyed widget' => sub {
 # Windows destroyed from inside a binding of the window named first, on the
 # event named second, in the window named third: the widget itself ('self'),
 # its master ('master'), or the other slave of its master ('sibling').  The
-# survivors must still be there and work.
+# binding runs when the window is first mapped and laid out, or, with a
+# trigger, when the trigger acts on the settled windows.  The survivors must
+# still be there and work.
+my %trigger = (
+    forget    => sub { $_[0]{master}->place('forget') },
+    configure => sub { $_[0]{self}->configure(-borderwidth => 2, -width => 12) },
+);
 my @cases = (
     ['toplevel', 'Configure', 'self', 'its first map sizes it'],
     ['toplevel', 'Map',       'self', 'its first map'],
@@ -112,11 +118,13 @@ my @cases = (
     ['slave',    'Configure', 'master', 'the placer moves it'],
     ['slave',    'Configure', 'sibling', 'the placer moves it'],
     ['slave',    'Map',       'sibling', 'the placer maps it'],
-    ['slave',    'Unmap',     'master', 'its master is unmapped'],
-    ['slave',    'Unmap',     'sibling', 'its master is unmapped'],
+    ['slave',    'Unmap',     'master', 'its master is unmapped', 'forget'],
+    ['slave',    'Unmap',     'sibling', 'its master is unmapped', 'forget'],
+    ['slave',    'Configure', 'self', 'its border is configured', 'configure'],
+    ['slave',    'Configure', 'master', 'its border is configured', 'configure'],
 );
 for my $case (@cases) {
-    my ($kind, $event, $victim, $when) = @$case;
+    my ($kind, $event, $victim, $when, $trigger) = @$case;
     my $n = ++$serial;
     my %w;
     if ($kind eq 'toplevel') {
@@ -130,11 +138,9 @@ for my $case (@cases) {
         $w{$_}->place(-x => 20, -y => 5) for qw(sibling self);
     }
     my $done = 0;
+    drain() if $trigger;
     $w{self}->bind("<$event>", sub { $w{$victim}->destroy unless $done++ });
-    if ($event eq 'Unmap') {
-        drain();
-        $w{master}->place('forget');
-    }
+    $trigger{$trigger}->(\%w) if $trigger;
     drain();
     my $name = "$kind destroys its $victim on <$event> when $when";
     ok($done >= 1, "$name: the binding ran");

@@ -188,8 +188,12 @@ static int ConfigureFrame(LangInterp *interp, FrameWidget *frame, int argc, Arg 
     else
         Qv_SetWindowBackgroundPixmap(win, None);
     if (frame->highlightWidth < 0) frame->highlightWidth = 0;
+    /* the new border's ConfigureNotify, and a manager told of the new size,
+     * may run scripts that destroy the widget (its caller holds the record) */
     Qv_SetInternalBorder(win, frame->borderWidth + frame->highlightWidth);
+    if ((win = frame->head.window) == NULL) return 0;
     if (frame->width > 0 || frame->height > 0) Qv_GeometryRequest(win, frame->width, frame->height);
+    if ((win = frame->head.window) == NULL) return 0;
     if ((win->flags & QV_MAPPED) && !(frame->flags & REDRAW_PENDING)) {
         Zel_DoWhenIdle(DisplayFrame, frame);
         frame->flags |= REDRAW_PENDING;
