@@ -8,12 +8,11 @@ use strict;
 use warnings;
 use Test::More;
 use File::Temp;
+use FindBin;
+use lib "$FindBin::Bin/lib";
+use QvTest qw(drain error_of);
 use Qv;
 use Qv::Probe;
-
-my $DONT_WAIT = Qv::DONT_WAIT();
-sub drain { 1 while Qv::DoOneEvent($DONT_WAIT) }
-sub error_of { my ($code) = @_; eval { $code->(); 1 } and return ''; (my $e = $@) =~ s/ at \S+ line \d+\.\n\z//; $e }
 
 my $main = Qv::MainWindow->new(-width => 300, -height => 200);
 drain();
@@ -57,7 +56,7 @@ subtest 'a generic handler claims the real DestroyNotify' => sub {
     $top->destroy;
     $claim = 0;
     is($ran, 0, 'the claimed event reaches no binding');
-    is(Qv::DoOneEvent($DONT_WAIT | Qv::IDLE_EVENTS()), 0, 'but the toplevel still cancels its first map');
+    is(Qv::DoOneEvent(Qv::DONT_WAIT() | Qv::IDLE_EVENTS()), 0, 'but the toplevel still cancels its first map');
     ok(!grep({ $_ == $master } $main->place('slaves')), 'and the placer still lets go of the master');
     my $again = $main->Create('frame', '.again', -width => 5, -height => 5);
     $again->place(-x => 1, -y => 1);

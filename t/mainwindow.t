@@ -105,7 +105,7 @@ SKIP: {
 drain();
 my $early = $main->Create('toplevel', '.early');
 Qv::Probe::win_op(win_of($early), 'destroy');
-is(Qv::DoOneEvent($DONT_WAIT | Qv::IDLE_EVENTS()), 0, 'a toplevel destroyed before its first map has it no longer queued');
+is(Qv::DoOneEvent(Qv::DONT_WAIT() | Qv::IDLE_EVENTS()), 0, 'a toplevel destroyed before its first map has it no longer queued');
 like(error_of(sub { $early->cget('-width') }), qr/is not a Qv object/, 'its widget command is gone');
 
 my $gone = Qv::MainWindow->new();

@@ -7,11 +7,12 @@
 use strict;
 use warnings;
 use Test::More;
+use FindBin;
+use lib ("$FindBin::Bin/lib" =~ /\A(.*)\z/s); # the test's own directory, trusted under -T
+use QvTest qw(drain);
 use Qv;
 
 alarm 60; # the old fault could loop for ever over a dead frame
-my $DONT_WAIT = Qv::DONT_WAIT();
-sub drain { 1 while Qv::DoOneEvent($DONT_WAIT) }
 
 my $freed = 0;
 sub Held::DESTROY { $freed++ }
