@@ -860,8 +860,9 @@ static QvPatSeq *BestSource(const QvDisplay *dispPtr, QvBindingTable *bindPtr, v
 
 /* ---- dispatch ---- */
 
-/* A growing array of matched sequences, inline at first; each holds one
- * reference to its sequence until it has run (or been skipped). */
+/* A growing array of matched sequences, inline at first; once the actions
+ * are about to run, each holds one reference to its sequence until it has
+ * run (or been skipped). */
 typedef struct Matches {
     QvPatSeq **items;
     int count, room;
@@ -877,7 +878,6 @@ static void AddMatch(Matches *m, QvPatSeq *psPtr) {
         m->items = grown;
         m->room *= 2;
     }
-    psPtr->refCount++;
     m->items[m->count++] = psPtr;
 }
 
@@ -969,9 +969,10 @@ static void RunMatches(QvBindInfo *info, QvPendingBinding *pending, Matches *m, 
     }
 }
 
-/* Qv_BindEvent's matching and running of actions, within its guard. */
-static void BindAndRun(BindDispatch *b, Qv_BindingTable bindPtr, XEvent *eventPtr, QvWindow *win,
-                       int numObjects, void **objects) {
+/* Enters the event into the ring and finds the best match of each object;
+ * runs nothing, so it needs no guard.  Returns the event's detail. */
+static QvDetail FindMatches(Matches *m, Qv_BindingTable bindPtr, XEvent *eventPtr, QvWindow *win, int numObjects,
+                            void **objects) {
     QvBindInfo *info = (QvBindInfo *)win->mainPtr->bindInfo;
     QvDisplay *dispPtr = win->dispPtr;
     if (dispPtr->bindInfoStale) ScanKeyboardModifiers(dispPtr);
@@ -988,10 +989,15 @@ static void BindAndRun(BindDispatch *b, Qv_BindingTable bindPtr, XEvent *eventPt
     }
     for (int i = 0; i < numObjects; i++) {
         QvPatSeq *source = BestSource(dispPtr, bindPtr, objects[i], type, detail, vDetail, vAny);
-        if (source != NULL) AddMatch(&b->m, source);
+        if (source != NULL) AddMatch(m, source);
     }
-    if (b->m.count == 0) return;
+    return detail;
+}
 
+/* Runs the matched actions, within Qv_BindEvent's guard. */
+static void RunBound(BindDispatch *b, Qv_BindingTable bindPtr, XEvent *eventPtr, QvWindow *win, QvDetail detail) {
+    QvBindInfo *info = (QvBindInfo *)win->mainPtr->bindInfo;
+    for (int i = 0; i < b->m.count; i++) b->m.items[i]->refCount++; /* actions may delete them */
     Zel_Preserve(info); /* the table may go while actions run */
     b->info = info;
     b->depth = info->depth;
@@ -1005,7 +1011,7 @@ static void BindAndRun(BindDispatch *b, Qv_BindingTable bindPtr, XEvent *eventPt
     b->pending.nextPtr = info->pendingList;
     info->pendingList = &b->pending;
     b->linked = 1;
-    KeySym keysym = QvEventCategory(type) == QV_CAT_KEY ? detail.keysym : 0;
+    KeySym keysym = QvEventCategory(eventPtr->type) == QV_CAT_KEY ? detail.keysym : 0;
     RunMatches(info, &b->pending, &b->m, b->interp, eventPtr, win, keysym);
     LangRestoreResult(&b->interp, b->savedResult);
     b->savedResult = NULL;
@@ -1015,12 +1021,18 @@ void Qv_BindEvent(Qv_BindingTable bindPtr, XEvent *eventPtr, QvWindow *win, int 
     if (win->pathName == NULL || win->mainPtr == NULL || win->mainPtr->bindInfo == NULL) return;
     if (IsIgnored(eventPtr)) return;
     BindDispatch b;
-    memset(&b, 0, sizeof b);
     b.m.items = b.m.space;
+    b.m.count = 0;
     b.m.room = INLINE_MATCHES;
+    QvDetail detail = FindMatches(&b.m, bindPtr, eventPtr, win, numObjects, objects);
+    if (b.m.count == 0) return;
+    b.m.next = 0;
+    b.info = NULL;
+    b.linked = 0;
+    b.savedResult = NULL;
     LangGuard guard = {EndBindDispatch, &b};
     LangOpenGuard(&guard);
-    BindAndRun(&b, bindPtr, eventPtr, win, numObjects, objects);
+    RunBound(&b, bindPtr, eventPtr, win, detail);
     LangCloseGuard(&guard);
 }
 
