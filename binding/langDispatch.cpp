@@ -86,8 +86,36 @@ int LangStackInsert(int ax, int items, int position, Arg value) {
     return InsertArg(aTHX_ ax, items, position, value);
 }
 
+/* The text under which a record's deleted command is reported. */
+static const char *DeletedName(pTHX_ LangCommandRecord *rec, SV *word) {
+    if (rec->qvwin) return rec->qvwin->pathName;
+    if (rec->image) return SvPV_nolen(rec->image);
+    return SvPV_nolen(word);
+}
+
+/* A call whose first argument is a widget or object that has been deleted
+ * (its record cleared, or taken with its destroyed window, which leaves the
+ * widget's remembered text) croaks "... has been deleted", and says nothing
+ * more: that is no usage error. */
+static void CroakIfDeleted(pTHX_ int items, I32 ax) {
+    SV *sv = items > 0 ? PL_stack_base[ax] : NULL;
+    if (!sv || !SvROK(sv) || !SvOBJECT(SvRV(sv)) || SvTYPE(SvRV(sv)) != SVt_PVHV) return;
+    LangCommandRecord *rec = LangRecordOfReferent(aTHX_ SvRV(sv));
+    if (rec && rec->interp) return;
+    SV **text = hv_fetchs((HV *)SvRV(sv), LANG_VALUE_KEY, 0);
+    if (rec) croak("%s has been deleted", DeletedName(aTHX_ rec, sv));
+    if (text && SvOK(*text)) croak("%s has been deleted", SvPV_nolen(*text));
+}
+
+/* Croaks that a window command got no window. */
+static void NotAWindow(pTHX_ int items, I32 ax) {
+    CroakIfDeleted(aTHX_ items, ax);
+    croak("%s is not a Qv Window", items > 0 ? LangValueToString(PL_stack_base[ax]) : "");
+}
+
 /* Dumps the arguments and croaks the usage error of a method. */
 static void UsageError(pTHX_ SV *word, int items, I32 ax) {
+    CroakIfDeleted(aTHX_ items, ax);
     LangDumpVec(SvPV_nolen(word), items, PL_stack_base + ax);
     croak("Usage $widget->%s(...)", SvPV_nolen(word));
 }
@@ -140,13 +168,6 @@ int LangReturnResults(LangInterp *interp, int count, Arg *vector) {
         return 1;
     }
     return n;
-}
-
-/* The text under which a record's deleted command is reported. */
-static const char *DeletedName(pTHX_ LangCommandRecord *rec, SV *word) {
-    if (rec->qvwin) return rec->qvwin->pathName;
-    if (rec->image) return SvPV_nolen(rec->image);
-    return SvPV_nolen(word);
 }
 
 /* The save-stack end of a notifier guard: repairs what passes begun after
@@ -240,7 +261,7 @@ static int WindowSlot(pTHX_ I32 ax, int items) {
 
 XS(XStoWindowCommand) {
     DISPATCH_PROLOGUE(1);
-    if (obj < 0) croak("%s is not a Qv Window", items > 0 ? LangValueToString(ST(0)) : "");
+    if (obj < 0) NotAWindow(aTHX_ items, ax);
     if (obj == 0) {
         SV *widget = ST(0);
         ST(0) = word;
@@ -252,7 +273,7 @@ XS(XStoWindowCommand) {
 
 XS(XStoEventCommand) {
     DISPATCH_PROLOGUE(1);
-    if (obj < 0) croak("%s is not a Qv Window", items > 0 ? LangValueToString(ST(0)) : "");
+    if (obj < 0) NotAWindow(aTHX_ items, ax);
     if (obj == 0 && items > 1 && IsText(aTHX_ ST(1), "generate")) items = InsertArg(aTHX_ ax, items, 2, ST(0));
     items = WordFirst(aTHX_ ax, items, obj, word);
     CallAndReturn(aTHX_ &rec, items, ax);
@@ -338,6 +359,7 @@ XS(XStoFontCommand) {
 
 XS(XStoObjectCommand) {
     DISPATCH_PROLOGUE(1);
+    if (obj != 0) CroakIfDeleted(aTHX_ items, ax);
     if (obj != 0)
         croak("Usage $widget->%s(...)\n%s is not a Qv object", SvPV_nolen(word),
               items > 0 ? LangValueToString(ST(0)) : "");

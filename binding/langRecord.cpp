@@ -70,19 +70,20 @@ static void CheckInterp(LangCommandRecord *rec, LangInterp *interp, const char *
     if (rec->interp != interp) Zel_Panic("%s->interp=%p expected %p", name, (void *)rec->interp, (void *)interp);
 }
 
+/* Clears the record's procedures, then runs its delete procedure once.  The
+ * delete procedure may destroy the widget's window, which detaches (and may
+ * free) the record, so nothing touches the record after it. */
 void LangClearCommandRecord(LangInterp *, LangCommandRecord *token) {
     if (!token) return;
-    if (token->Zel.deleteProc) {
-        Zel_CmdDeleteProc *proc = token->Zel.deleteProc;
-        void *data = token->Zel.deleteData;
-        token->Zel.deleteProc = NULL;
-        token->Zel.deleteData = NULL;
-        (*proc)(data);
-    }
+    Zel_CmdDeleteProc *proc = token->Zel.deleteProc;
+    void *data = token->Zel.deleteData;
+    token->Zel.deleteProc = NULL;
+    token->Zel.deleteData = NULL;
     token->Zel.objProc = NULL;
     token->Zel.objClientData = NULL;
     token->Zel.proc = NULL;
     token->Zel.clientData = NULL;
+    if (proc) (*proc)(data);
 }
 
 void Lang_DeleteObject(LangInterp *interp, LangCommandRecord *token) {
@@ -112,6 +113,9 @@ void LangRemoveWidgetEntry(LangInterp *interp, QvWindow *win) {
     LangCommandRecord *rec = LangRecordOfReferent(aTHX_ SvRV(old));
     if (!rec) return;
     CheckInterp(rec, interp, win->pathName);
+    /* the widget keeps its text, by which later calls report it deleted */
+    if (!hv_exists((HV *)SvRV(old), LANG_VALUE_KEY, sizeof LANG_VALUE_KEY - 1))
+        (void)hv_stores((HV *)SvRV(old), LANG_VALUE_KEY, newSVpv(win->pathName, 0));
     DetachRecord(aTHX_ SvRV(old), rec);
 }
 

@@ -38,12 +38,17 @@ void Lang_DeleteWidget(LangInterp *interp, LangCommandRecord *token) {
     /* the widget is the hash this record hangs on, not whatever entry its
      * path name holds now (a second widget may have taken the name) */
     HV *hash = token->self;
-    const char *path = token->qvwin->pathName;
+    if (token->interp != interp) {
+        const char *path = token->qvwin->pathName;
+        Zel_Panic("%s->interp=%p expected %p", path ? path : "?", (void *)token->interp, (void *)interp);
+    }
     SV *widget = sv_2mortal(newRV_inc((SV *)hash));
+    /* a delete procedure that destroys the window detaches the record from
+     * the hash: it is held until the end of the statement */
+    MAGIC *mg = mg_find((SV *)hash, PERL_MAGIC_ext);
+    if (mg != NULL && mg->mg_obj != NULL) sv_2mortal(SvREFCNT_inc_simple_NN(mg->mg_obj));
     if (sv_isobject(widget)) LangCallMethod(interp, widget, "_Destroyed", 0, 0, "");
     LangClearCommandRecord(interp, token);
-    if (token->interp != interp)
-        Zel_Panic("%s->interp=%p expected %p", path ? path : "?", (void *)token->interp, (void *)interp);
     token->self = NULL;
     SvREFCNT_dec((SV *)hash);
 }

@@ -860,10 +860,13 @@ static QvPatSeq *BestSource(const QvDisplay *dispPtr, QvBindingTable *bindPtr, v
 
 /* ---- dispatch ---- */
 
-/* A growing array of matched sequences, inline at first. */
+/* A growing array of matched sequences, inline at first; once the actions
+ * are about to run, each holds one reference to its sequence until it has
+ * run (or been skipped). */
 typedef struct Matches {
     QvPatSeq **items;
     int count, room;
+    int next; /* the first match still holding its reference */
     QvPatSeq *space[INLINE_MATCHES];
 } Matches;
 
@@ -875,7 +878,6 @@ static void AddMatch(Matches *m, QvPatSeq *psPtr) {
         m->items = grown;
         m->room *= 2;
     }
-    psPtr->refCount++;
     m->items[m->count++] = psPtr;
 }
 
@@ -895,17 +897,67 @@ static int SwitchTarget(QvBindInfo *info, QvWindow *win) {
     return 1;
 }
 
-/* Runs the matched actions in order until a break or an error. */
+/* What one Qv_BindEvent call has taken: the matches' references, the
+ * preserved binding state with its pending record, the saved result and
+ * the display of the enclosing dispatch.  All of it is given back by
+ * EndBindDispatch, also when an action's die unwinds past the dispatch. */
+typedef struct BindDispatch {
+    Matches m;
+    QvBindInfo *info;        /* preserved, or NULL before that */
+    QvPendingBinding pending;
+    int linked;              /* pending is on the application's list */
+    int depth;               /* the binding depth when the dispatch began */
+    LangInterp *interp;      /* with the saved result, once it is saved */
+    Arg savedResult;
+    QvDisplay *oldDisplay;   /* the display and screen before a switch */
+    int oldScreen;
+    int switched;
+} BindDispatch;
+
+static void EndBindDispatch(void *data) {
+    BindDispatch *b = (BindDispatch *)data;
+    Matches *m = &b->m;
+    while (m->next < m->count) ReleaseSequence(m->items[m->next++]);
+    if (m->items != m->space) Zel_MemFree(m->items);
+    m->items = m->space;
+    QvBindInfo *info = b->info;
+    if (info == NULL) return;
+    b->info = NULL;
+    info->depth = b->depth;
+    if (info->depth != 0 && b->switched) {
+        info->bindingDisplay = b->oldDisplay;
+        info->bindingScreen = b->oldScreen;
+        LangBindingTargetHook();
+    }
+    if (b->savedResult != NULL) {
+        /* a die unwinds the dispatch: the result it saved is dropped, not
+         * put back (putting it back checks taint, which may croak again) */
+        Zel_ValueRefDecr(b->savedResult);
+        LangInterpRelease(b->interp);
+        b->savedResult = NULL;
+    }
+    for (QvPendingBinding **link = &info->pendingList; b->linked && *link != NULL; link = &(*link)->nextPtr) {
+        if (*link == &b->pending) {
+            *link = b->pending.nextPtr;
+            break;
+        }
+    }
+    b->linked = 0;
+    Zel_Release(info);
+}
+
+/* Runs the matched actions in order until a break or an error; the rest
+ * only give their references back. */
 static void RunMatches(QvBindInfo *info, QvPendingBinding *pending, Matches *m, LangInterp *interp,
                        XEvent *eventPtr, QvWindow *win, KeySym keysym) {
-    int i = 0;
-    while (i < m->count) {
-        QvPatSeq *psPtr = m->items[i++];
+    while (m->next < m->count) {
+        QvPatSeq *psPtr = m->items[m->next];
         info->depth++;
         LangBindingScriptHook();
         int code = ZEL_OK;
         if (!pending->deleted && !(psPtr->flags & QV_MARKED_DELETED))
             code = psPtr->eventProc(psPtr->clientData, interp, eventPtr, win, keysym);
+        m->next++;
         ReleaseSequence(psPtr);
         info->depth--;
         if (code == ZEL_OK || code == ZEL_CONTINUE) continue;
@@ -915,12 +967,12 @@ static void RunMatches(QvBindInfo *info, QvPendingBinding *pending, Matches *m, 
         }
         break;
     }
-    while (i < m->count) ReleaseSequence(m->items[i++]);
 }
 
-void Qv_BindEvent(Qv_BindingTable bindPtr, XEvent *eventPtr, QvWindow *win, int numObjects, void **objects) {
-    if (win->pathName == NULL || win->mainPtr == NULL || win->mainPtr->bindInfo == NULL) return;
-    if (IsIgnored(eventPtr)) return;
+/* Enters the event into the ring and finds the best match of each object;
+ * runs nothing, so it needs no guard.  Returns the event's detail. */
+static QvDetail FindMatches(Matches *m, Qv_BindingTable bindPtr, XEvent *eventPtr, QvWindow *win, int numObjects,
+                            void **objects) {
     QvBindInfo *info = (QvBindInfo *)win->mainPtr->bindInfo;
     QvDisplay *dispPtr = win->dispPtr;
     if (dispPtr->bindInfoStale) ScanKeyboardModifiers(dispPtr);
@@ -935,43 +987,53 @@ void Qv_BindEvent(Qv_BindingTable bindPtr, XEvent *eventPtr, QvWindow *win, int 
         vDetail = SequencesOf(vTable, NULL, type, detail.word);
         if (detail.word != 0) vAny = SequencesOf(vTable, NULL, type, 0);
     }
-    Matches m;
-    m.items = m.space;
-    m.count = 0;
-    m.room = INLINE_MATCHES;
     for (int i = 0; i < numObjects; i++) {
         QvPatSeq *source = BestSource(dispPtr, bindPtr, objects[i], type, detail, vDetail, vAny);
-        if (source != NULL) AddMatch(&m, source);
+        if (source != NULL) AddMatch(m, source);
     }
-    if (m.count == 0) return;
+    return detail;
+}
 
-    LangInterp *interp = bindPtr->interp; /* the table may go while actions run */
-    Zel_Preserve(info);
-    Arg saved = LangSaveResult(&interp);
-    QvDisplay *oldDisplay = info->bindingDisplay;
-    int oldScreen = info->bindingScreen;
-    int switched = SwitchTarget(info, win);
-    QvPendingBinding pending;
-    pending.win = win;
-    pending.deleted = 0;
-    pending.nextPtr = info->pendingList;
-    info->pendingList = &pending;
-    KeySym keysym = QvEventCategory(type) == QV_CAT_KEY ? detail.keysym : 0;
-    RunMatches(info, &pending, &m, interp, eventPtr, win, keysym);
-    if (info->depth != 0 && switched) {
-        info->bindingDisplay = oldDisplay;
-        info->bindingScreen = oldScreen;
-        LangBindingTargetHook();
-    }
-    LangRestoreResult(&interp, saved);
-    for (QvPendingBinding **link = &info->pendingList; *link != NULL; link = &(*link)->nextPtr) {
-        if (*link == &pending) {
-            *link = pending.nextPtr;
-            break;
-        }
-    }
-    if (m.items != m.space) Zel_MemFree(m.items);
-    Zel_Release(info);
+/* Runs the matched actions, within Qv_BindEvent's guard. */
+static void RunBound(BindDispatch *b, Qv_BindingTable bindPtr, XEvent *eventPtr, QvWindow *win, QvDetail detail) {
+    QvBindInfo *info = (QvBindInfo *)win->mainPtr->bindInfo;
+    for (int i = 0; i < b->m.count; i++) b->m.items[i]->refCount++; /* actions may delete them */
+    Zel_Preserve(info); /* the table may go while actions run */
+    b->info = info;
+    b->depth = info->depth;
+    b->interp = bindPtr->interp;
+    b->savedResult = LangSaveResult(&b->interp);
+    b->oldDisplay = info->bindingDisplay;
+    b->oldScreen = info->bindingScreen;
+    b->switched = SwitchTarget(info, win);
+    b->pending.win = win;
+    b->pending.deleted = 0;
+    b->pending.nextPtr = info->pendingList;
+    info->pendingList = &b->pending;
+    b->linked = 1;
+    KeySym keysym = QvEventCategory(eventPtr->type) == QV_CAT_KEY ? detail.keysym : 0;
+    RunMatches(info, &b->pending, &b->m, b->interp, eventPtr, win, keysym);
+    LangRestoreResult(&b->interp, b->savedResult);
+    b->savedResult = NULL;
+}
+
+void Qv_BindEvent(Qv_BindingTable bindPtr, XEvent *eventPtr, QvWindow *win, int numObjects, void **objects) {
+    if (win->pathName == NULL || win->mainPtr == NULL || win->mainPtr->bindInfo == NULL) return;
+    if (IsIgnored(eventPtr)) return;
+    BindDispatch b;
+    b.m.items = b.m.space;
+    b.m.count = 0;
+    b.m.room = INLINE_MATCHES;
+    QvDetail detail = FindMatches(&b.m, bindPtr, eventPtr, win, numObjects, objects);
+    if (b.m.count == 0) return;
+    b.m.next = 0;
+    b.info = NULL;
+    b.linked = 0;
+    b.savedResult = NULL;
+    LangGuard guard = {EndBindDispatch, &b};
+    LangOpenGuard(&guard);
+    RunBound(&b, bindPtr, eventPtr, win, detail);
+    LangCloseGuard(&guard);
 }
 
 /* ---- the application's side ---- */

@@ -233,13 +233,43 @@ static QvWindow *FilterInputEvent(QvWindow *win, XEvent *eventPtr, unsigned long
     return win;
 }
 
-/*
- * Dispatches one event now: generic handlers, then the handlers of the
- * event's window by mask, then its bindings.  Events for windows the toolkit does not know are
- * dropped, and a window under destruction sees only its DestroyNotify.
- */
-void Qv_HandleEvent(XEvent *eventPtr) {
-    if (RunGenericHandlers(eventPtr)) return;
+/* What one Qv_HandleEvent call has taken, given back however it ends (a
+ * die in a handler or binding unwinds past the dispatcher). */
+typedef struct Dispatch {
+    InProgress ip;
+    int linked;          /* ip is on the chain of dispatches in progress */
+    LangInterp *interp;  /* preserved for the dispatch, or NULL */
+    int genericActive;   /* genericHandlersActive when the dispatch began */
+} Dispatch;
+
+/* Guard procedure: takes the dispatch off the chain and releases what it
+ * held.  On the way out of a die, inner dispatches have gone first. */
+static void EndDispatch(void *data) {
+    Dispatch *d = (Dispatch *)data;
+    genericHandlersActive = d->genericActive;
+    if (d->linked) {
+        for (InProgress **link = &pendingPtr; *link != NULL; link = &(*link)->nextPtr) {
+            if (*link == &d->ip) {
+                *link = d->ip.nextPtr;
+                break;
+            }
+        }
+        d->linked = 0;
+    }
+    if (d->interp != NULL) Zel_Release(d->interp);
+    d->interp = NULL;
+}
+
+/* Is the event the DestroyNotify that Qv_DestroyWindow sends the window
+ * itself?  A generated <Destroy> comes for a window that lives on. */
+static int IsOwnDestroyNotify(QvWindow *win, XEvent *eventPtr, unsigned long mask) {
+    return eventPtr->type == DestroyNotify && mask == StructureNotifyMask && (win->flags & QV_ALREADY_DEAD);
+}
+
+/* The body of Qv_HandleEvent, within its guard. */
+static void DispatchEvent(Dispatch *d, XEvent *eventPtr) {
+    int claimed = RunGenericHandlers(eventPtr);
+    if (claimed && eventPtr->type != DestroyNotify) return;
     if (eventPtr->type == MappingNotify) {
         QvDisplay *dispPtr = QvGetDisplay(eventPtr->xmapping.display);
         if (dispPtr != NULL) {
@@ -257,35 +287,51 @@ void Qv_HandleEvent(XEvent *eventPtr) {
     }
     if (win == NULL) return;
     if ((win->flags & QV_ALREADY_DEAD) && eventPtr->type != DestroyNotify) return;
+    /* a generic handler may claim any event, but the widgets and managers
+     * of a dying window must still hear of its end to let go of it */
+    if (claimed && !IsOwnDestroyNotify(win, eventPtr, mask)) return;
 
     LangInterp *interp = win->mainPtr != NULL ? win->mainPtr->interp : NULL;
     if (interp != NULL) {
         Zel_Preserve(interp);
+        d->interp = interp;
         win = FilterInputEvent(win, eventPtr, mask);
-        if (win == NULL) {
-            Zel_Release(interp);
-            return;
-        }
+        if (win == NULL) return;
     }
     if (eventPtr->type == PropertyNotify) NoteEventTime(win, eventPtr->xproperty.time);
 
-    InProgress ip;
-    ip.eventPtr = eventPtr;
-    ip.winPtr = win;
-    ip.nextHandler = NULL;
-    ip.nextPtr = pendingPtr;
-    pendingPtr = &ip;
+    d->ip.eventPtr = eventPtr;
+    d->ip.winPtr = win;
+    d->ip.nextHandler = NULL;
+    d->ip.nextPtr = pendingPtr;
+    pendingPtr = &d->ip;
+    d->linked = 1;
     if (mask != 0) {
-        CallHandlers(&ip, mask);
+        CallHandlers(&d->ip, mask);
         /* then the bindings of the window's tags */
-        if (ip.winPtr != NULL && mask != SubstructureNotifyMask) QvBindEventProc(win, eventPtr);
+        if (d->ip.winPtr != NULL && mask != SubstructureNotifyMask && !claimed) QvBindEventProc(win, eventPtr);
     } else if (eventPtr->type >= SelectionClear && eventPtr->type <= SelectionNotify) {
         QvSelEventProc(win, eventPtr);
     } else if (eventPtr->type == ClientMessage && interp != NULL && !IsProtocolMessage(win, eventPtr)) {
         LangClientMessage(interp, win, eventPtr);
     }
-    pendingPtr = ip.nextPtr;
-    if (interp != NULL) Zel_Release(interp);
+}
+
+/*
+ * Dispatches one event now: generic handlers, then the handlers of the
+ * event's window by mask, then its bindings.  Events for windows the
+ * toolkit does not know are dropped, and a window under destruction sees
+ * only its DestroyNotify.  The dispatch record is linked from this frame,
+ * so a guard takes it off the chain however the dispatch ends.
+ */
+void Qv_HandleEvent(XEvent *eventPtr) {
+    Dispatch d;
+    memset(&d, 0, sizeof d);
+    d.genericActive = genericHandlersActive;
+    LangGuard guard = {EndDispatch, &d};
+    LangOpenGuard(&guard);
+    DispatchEvent(&d, eventPtr);
+    LangCloseGuard(&guard);
 }
 
 /* The window record of an event's display and window field, or NULL. */

@@ -32,12 +32,19 @@ static void MaintainCheckProc(void *clientData);
 /*
  * Makes mgr (NULL for none) the window's manager with its client data.  A
  * different manager or client data replacing an existing one is told that
- * it lost the slave first.
+ * it lost the slave first; when the window dies meanwhile (the old manager
+ * unmaps it, and bindings run), it gets no manager.
  */
 void Qv_ManageGeometry(QvWindow *win, const Qv_GeomMgr *mgr, void *clientData) {
     const Qv_GeomMgr *old = win->geomMgrPtr;
-    if (old != NULL && mgr != NULL && (old != mgr || win->geomData != clientData) && old->lostSlaveProc != NULL)
+    if (old != NULL && mgr != NULL && (old != mgr || win->geomData != clientData) && old->lostSlaveProc != NULL) {
+        int wasDying = win->flags & QV_ALREADY_DEAD;
+        Zel_Preserve(win);
         old->lostSlaveProc(win->geomData, win);
+        int died = !wasDying && (win->flags & QV_ALREADY_DEAD);
+        Zel_Release(win);
+        if (died) return;
+    }
     win->geomMgrPtr = mgr;
     win->geomData = clientData;
 }

@@ -359,7 +359,6 @@ static void ReleaseFromApplication(QvWindow *win) {
 void Qv_DestroyWindow(QvWindow *win) {
     if (win->flags & QV_ALREADY_DEAD) return;
     QvFocusDeadWindow(win);
-    QvGrabDeadWindow(win);
     win->flags |= QV_ALREADY_DEAD;
     QvDisplay *dispPtr = win->dispPtr;
     if (win->mainPtr != NULL && win->mainPtr->winPtr == win) {
@@ -370,6 +369,10 @@ void Qv_DestroyWindow(QvWindow *win) {
     dispPtr->destroyCount++;
     DestroyChildren(win);
     if (win->pathName != NULL) SendDestroyNotify(win);
+    /* the grab lets go once the children have handed their pointer role up
+     * to this window and no handler can grab it any more, but while it
+     * still has the platform window its ungrab crossings start from */
+    QvGrabDeadWindow(win);
     if (win->window != None) {
         XDestroyWindow(win->display, win->window);
         Zel_HashEntry *entry = Zel_FindHashEntry(&dispPtr->winTable, (char *)win->window);
@@ -384,7 +387,7 @@ void Qv_DestroyWindow(QvWindow *win) {
     QvOptionDeadWindow(win);
     QvSelDeadWindow(win);
     if (win->mainPtr != NULL) ReleaseFromApplication(win);
-    Zel_MemFree(win);
+    Zel_EventuallyFree(win, ZEL_DYNAMIC); /* MapWindow may hold it across a binding */
 }
 
 /* The first higher sibling of a window that has a platform window and is
@@ -393,6 +396,22 @@ static QvWindow *NextStackedSibling(QvWindow *win) {
     for (QvWindow *sib = win->nextPtr; sib != NULL; sib = sib->nextPtr)
         if (sib->window != None && !(sib->flags & (QV_TOP_LEVEL | QV_WIN_MANAGED))) return sib;
     return NULL;
+}
+
+/*
+ * Makes the platform window of target (win itself or its parent) while
+ * holding win's record: an owed ConfigureNotify runs bindings, and they may
+ * destroy windows.  Returns 0 when win was destroyed meanwhile (a window
+ * that was dying already, and is making its window for its DestroyNotify,
+ * goes on) or target has no platform window.
+ */
+static int MakeExistHolding(QvWindow *win, QvWindow *target) {
+    int wasDying = win->flags & QV_ALREADY_DEAD;
+    Zel_Preserve(win);
+    Qv_MakeWindowExist(target);
+    int ok = (wasDying || !(win->flags & QV_ALREADY_DEAD)) && target->window != None;
+    Zel_Release(win);
+    return ok;
 }
 
 /*
@@ -406,7 +425,7 @@ void Qv_MakeWindowExist(QvWindow *win) {
     if ((win->flags & QV_TOP_LEVEL) || win->parentPtr == NULL) {
         parent = RootWindow(win->display, win->screenNum);
     } else {
-        Qv_MakeWindowExist(win->parentPtr);
+        if (!MakeExistHolding(win, win->parentPtr)) return;
         parent = win->parentPtr->window;
     }
     if (win->classProcsPtr != NULL && win->classProcsPtr->createProc != NULL)
@@ -419,7 +438,9 @@ void Qv_MakeWindowExist(QvWindow *win) {
     Zel_SetHashValue(entry, win);
     win->dirtyAtts = 0;
     win->dirtyChanges = 0;
-    if (!(win->flags & QV_TOP_LEVEL)) {
+    /* a dying window makes its platform window only to carry its
+     * DestroyNotify: its place in the stack no longer matters */
+    if (!(win->flags & (QV_TOP_LEVEL | QV_ALREADY_DEAD))) {
         QvWindow *sib = NextStackedSibling(win);
         if (sib != NULL) {
             XWindowChanges changes;
@@ -452,11 +473,10 @@ static void SendMapEvent(QvWindow *win, int type) {
 }
 
 /* Maps the window, making its platform window first; nothing when it is
- * mapped already. */
+ * mapped already or dies while its platform window is made. */
 void Qv_MapWindow(QvWindow *win) {
     if (win->flags & QV_MAPPED) return;
-    Qv_MakeWindowExist(win);
-    if (win->window == None) return;
+    if (!MakeExistHolding(win, win)) return;
     win->flags |= QV_MAPPED;
     XMapWindow(win->display, win->window);
     SendMapEvent(win, MapNotify);

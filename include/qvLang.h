@@ -196,6 +196,19 @@ const char *Lang_GetErrorCode(LangInterp *interp);
 const char *Lang_GetErrorInfo(LangInterp *interp);
 void Lang_SetErrorCode(LangInterp *interp, const char *code);
 
+/* ---- repairs on the way out ----
+ * A frame that links records of its own into shared lists opens a guard
+ * first: the guard's procedure runs when LangCloseGuard closes it, or when a
+ * Perl die or exit unwinds through the frame (Perl's save stack is unwound
+ * before the jump leaves the frame, so the guard and the records it repairs
+ * may live in that frame).  Guards nest; each closes the one it opened. */
+typedef struct LangGuard {
+    void (*proc)(void *data);
+    void *data;
+} LangGuard;
+void LangOpenGuard(LangGuard *guard);
+void LangCloseGuard(LangGuard *guard);
+
 /* ---- command dispatch and command records ---- */
 int Call_Qv(LangCommandRecord *record, int count, Arg *vector);
 struct interpreter;

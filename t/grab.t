@@ -249,6 +249,23 @@ subtest 'the grab window dies' => sub {
     is_deeply([@{ info() }{qw(grab eventual)}], ['', ''], 'no grab is left');
 };
 
+subtest 'the parent of the window under the pointer dies' => sub {
+    my $outer = Qv::Probe::create($interp, $main, '.o');
+    my $inner = Qv::Probe::create($interp, $main, '.o.i');
+    Qv::Probe::win_op($outer, 'moveresize', 120, 10, 60, 60);
+    Qv::Probe::win_op($inner, 'moveresize', 10, 10, 30, 30);
+    Qv::Probe::win_op($_, 'map') for $outer, $inner;
+    drain();
+    Qv::Probe::pm_pointer(100 + 120 + 15, $SH - 1 - (50 + 10 + 15));
+    drain();
+    is(info()->{server}, '.o.i', 'the pointer is in the child');
+    Qv::Probe::win_op($outer, 'destroy');
+    is(info()->{server}, '.', 'the role goes up past both dying windows');
+    is_deeply([Qv::Probe::grab($interp, $win{'.a'}, 0)], [0, ''], 'a grab afterwards works');
+    Qv::Probe::ungrab($win{'.a'});
+    drain();
+};
+
 subtest 'the pointer shape' => sub {
     point('.a', 5, 5);
     drain();

@@ -102,10 +102,10 @@ SKIP: {
 }
 
 # ---- the end of a toplevel before its first map ----
+drain();
 my $early = $main->Create('toplevel', '.early');
 Qv::Probe::win_op(win_of($early), 'destroy');
-drain();
-pass('a toplevel destroyed before its first map is not mapped later');
+is(Qv::DoOneEvent(Qv::DONT_WAIT() | Qv::IDLE_EVENTS()), 0, 'a toplevel destroyed before its first map has it no longer queued');
 like(error_of(sub { $early->cget('-width') }), qr/is not a Qv object/, 'its widget command is gone');
 
 my $gone = Qv::MainWindow->new();

@@ -142,4 +142,14 @@ is_deeply([$lone->place('info')],
            -relheight => '', -anchor => 'nw'],
           'options before the bad one are kept, the bad ones change nothing');
 
+# ---- a refused toplevel stays out of the placer ----
+my $top = $main->Create('toplevel', '.top');
+drain();
+like(error_of(sub { $top->place(-x => 1) }), qr/^can't use placer on top-level window "\.top"/, 'a toplevel is refused');
+is_deeply([$top->place('info')], [], 'and not registered: info knows nothing of it');
+$top->place('forget');
+is($top->winfo('ismapped'), 1, 'forget leaves the toplevel mapped');
+$top->destroy;
+drain();
+
 done_testing();

@@ -188,8 +188,12 @@ static int ConfigureFrame(LangInterp *interp, FrameWidget *frame, int argc, Arg 
     else
         Qv_SetWindowBackgroundPixmap(win, None);
     if (frame->highlightWidth < 0) frame->highlightWidth = 0;
+    /* the new border's ConfigureNotify, and a manager told of the new size,
+     * may run scripts that destroy the widget (its caller holds the record) */
     Qv_SetInternalBorder(win, frame->borderWidth + frame->highlightWidth);
+    if ((win = frame->head.window) == NULL) return 0;
     if (frame->width > 0 || frame->height > 0) Qv_GeometryRequest(win, frame->width, frame->height);
+    if ((win = frame->head.window) == NULL) return 0;
     if ((win->flags & QV_MAPPED) && !(frame->flags & REDRAW_PENDING)) {
         Zel_DoWhenIdle(DisplayFrame, frame);
         frame->flags |= REDRAW_PENDING;
@@ -362,10 +366,12 @@ static void FrameEventProc(void *clientData, XEvent *eventPtr) {
         if (frame->highlightWidth > 0) ScheduleRedraw(frame);
         break;
     case DestroyNotify: {
-        QvWindow *win = frame->head.window;
-        if (win != NULL) {
-            Qv_DeleteEventHandler(win, frame->mask == TOPLEVEL_KIND ? TOPLEVEL_EVENTS : FRAME_EVENTS,
-                                  FrameEventProc, frame);
+        /* the window is NULL here when the widget command went first */
+        QvWindow *win = frame->head.window != NULL ? frame->head.window : Qv_EventWindow(eventPtr);
+        if (win == NULL || !(win->flags & QV_ALREADY_DEAD)) break; /* a generated <Destroy> */
+        Qv_DeleteEventHandler(win, frame->mask == TOPLEVEL_KIND ? TOPLEVEL_EVENTS : FRAME_EVENTS, FrameEventProc,
+                              frame);
+        if (frame->head.window != NULL) {
             frame->head.window = NULL;
             Lang_DeleteWidget(frame->head.interp, frame->head.widgetCmd);
         }
@@ -395,13 +401,12 @@ static void MapFrame(void *clientData) {
     while (frame->head.window != NULL && Zel_DoOneEvent(ZEL_IDLE_EVENTS) != 0) {
     }
     QvWindow *win = frame->head.window;
-    if (win != NULL) {
-        /* No window manager gives toplevels their size yet: one that nobody
-         * has sized gets what it asked for. */
-        if (win->changes.width <= 1 && win->changes.height <= 1)
-            Qv_ResizeWindow(win, win->reqWidth, win->reqHeight);
-        Qv_MapWindow(win);
-    }
+    /* No window manager gives toplevels their size yet: one that nobody has
+     * sized gets what it asked for. */
+    if (win != NULL && win->changes.width <= 1 && win->changes.height <= 1)
+        Qv_ResizeWindow(win, win->reqWidth, win->reqHeight);
+    win = frame->head.window; /* its <Configure> binding may have destroyed it */
+    if (win != NULL) Qv_MapWindow(win);
     Zel_Release(frame);
 }
 

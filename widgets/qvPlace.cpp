@@ -28,6 +28,7 @@ typedef struct PlaceSlave {
     QvWindow *window;
     PlaceMaster *master;       /* NULL until linked */
     struct PlaceSlave *next;   /* next slave of the same master */
+    struct PlaceSlave *prev;   /* the one before, so that a slave leaves at once */
     int x, y;                  /* -x, -y */
     float relX, relY;          /* -relx, -rely */
     int width, height;         /* -width, -height */
@@ -102,21 +103,45 @@ static void QueueArrange(PlaceMaster *master) {
 static void UnlinkSlave(PlaceSlave *slave) {
     PlaceMaster *master = slave->master;
     if (master == NULL) return;
-    PlaceSlave **link = &master->first;
-    while (*link != slave) {
-        if (*link == NULL) Zel_Panic("UnlinkSlave couldn't find slave to unlink");
-        link = &(*link)->next;
-    }
+    PlaceSlave **link = slave->prev != NULL ? &slave->prev->next : &master->first;
+    if (*link != slave) Zel_Panic("UnlinkSlave couldn't find slave to unlink");
     *link = slave->next;
+    if (slave->next != NULL) slave->next->prev = slave->prev;
     slave->master = NULL;
     slave->next = NULL;
+    slave->prev = NULL;
 }
 
 /* Links slave at the head of master's list. */
 static void LinkSlave(PlaceSlave *slave, PlaceMaster *master) {
     slave->master = master;
+    slave->prev = NULL;
     slave->next = master->first;
+    if (master->first != NULL) master->first->prev = slave;
     master->first = slave;
+}
+
+/* Is master still the record of its window (and not one that has died and
+ * is only held)? */
+static int IsLiveMaster(PlaceMaster *master) {
+    Zel_HashEntry *entry = Zel_FindHashEntry(&masterTable, master->window);
+    return entry != NULL && Zel_GetHashValue(entry) == master;
+}
+
+/* Calls proc on each slave of master, holding the slave meanwhile: proc
+ * may run bindings, and they may destroy slaves or the master.  Returns 0
+ * when the list changed under the walk, which then stops. */
+static int EachSlave(PlaceMaster *master, void (*proc)(PlaceMaster *, PlaceSlave *)) {
+    for (PlaceSlave *slave = master->first; slave != NULL;) {
+        Zel_Preserve(slave);
+        proc(master, slave);
+        PlaceSlave *next = slave->next;
+        int linked = slave->master == master;
+        Zel_Release(slave);
+        if (!linked) return 0;
+        slave = next;
+    }
+    return 1;
 }
 
 /* Stops the maintained geometry of a slave whose master is not its parent. */
@@ -217,7 +242,8 @@ static int SetMaster(LangInterp *interp, PlaceSlave *slave, const char *value) {
         Zel_AppendToResult(interp, "can't place ", win->pathName, " relative to itself", NULL);
         return ZEL_ERROR;
     }
-    QvWindow *ancestor = master; /* walks up towards the slave's parent */
+    /* a dying master could not take its records with it */
+    QvWindow *ancestor = (master->flags & QV_ALREADY_DEAD) ? NULL : master; /* walks up to the slave's parent */
     while (ancestor != win->parentPtr) {
         if (ancestor == NULL || (ancestor->flags & QV_TOP_LEVEL)) {
             Zel_AppendToResult(interp, "can't place ", win->pathName, " relative to ", master->pathName, NULL);
@@ -252,14 +278,17 @@ static int ApplyOption(LangInterp *interp, PlaceSlave *slave, int which, Arg val
 }
 
 /* Parses the option pairs and queues the arrangement.  The window is
- * placed even when an option fails; the options before it stay set. */
-static int PlaceConfigureSlave(LangInterp *interp, PlaceSlave *slave, int count, Arg *words) {
-    QvWindow *win = slave->window;
+ * placed even when an option fails; the options before it stay set.  A
+ * toplevel is refused before the placer takes it; a window being destroyed
+ * is left alone (its records would outlive it). */
+static int PlaceConfigureSlave(LangInterp *interp, QvWindow *win, int count, Arg *words) {
     if (win->flags & QV_TOP_LEVEL) {
         Zel_AppendToResult(interp, "can't use placer on top-level window \"", win->pathName,
                            "\"; use wm command instead", NULL);
         return ZEL_ERROR;
     }
+    if (win->flags & QV_ALREADY_DEAD) return ZEL_OK;
+    PlaceSlave *slave = PlaceGetSlave(win);
     int result = ZEL_OK;
     for (int i = 0; i < count && result == ZEL_OK; i += 2) {
         const char *word = LangValueToString(words[i]);
@@ -337,18 +366,20 @@ static void ArrangeSlave(PlaceMaster *master, PlaceSlave *slave) {
     if (mwin == win->parentPtr) {
         if (x != win->changes.x || y != win->changes.y || w != win->changes.width || h != win->changes.height)
             Qv_MoveResizeWindow(win, x, y, w, h);
-        if (mwin->flags & QV_MAPPED) Qv_MapWindow(win);
+        /* the move's <Configure> binding may have destroyed the slave */
+        if (slave->master == master && (mwin->flags & QV_MAPPED)) Qv_MapWindow(win);
     } else {
         Qv_MaintainGeometry(win, mwin, x, y, w, h);
     }
 }
 
-/* Idle procedure: arranges every slave of a master. */
+/* Idle procedure: arranges every slave of a master.  When bindings change
+ * the slaves meanwhile, the rest wait for another arrangement. */
 static void PlaceArrange(void *clientData) {
     PlaceMaster *master = (PlaceMaster *)clientData;
     master->flags &= ~ARRANGE_PENDING;
     Zel_Preserve(master);
-    for (PlaceSlave *slave = master->first; slave != NULL; slave = slave->next) ArrangeSlave(master, slave);
+    if (!EachSlave(master, ArrangeSlave) && IsLiveMaster(master)) QueueArrange(master);
     Zel_Release(master);
 }
 
@@ -363,24 +394,27 @@ static void PlaceRequestProc(void *clientData, QvWindow *win) {
     if (slave->master) QueueArrange(slave->master);
 }
 
-/* Another manager took the slave. */
+/* Another manager took the slave.  The records go before the window is
+ * unmapped: its <Unmap> binding may destroy it. */
 static void PlaceLostSlaveProc(void *clientData, QvWindow *win) {
     PlaceSlave *slave = (PlaceSlave *)clientData;
     StopMaintaining(slave);
-    Qv_UnmapWindow(win);
     UnlinkSlave(slave);
+    FreeSlave(slave);
+    Qv_UnmapWindow(win);
+}
+
+/* A placed window was destroyed: its record goes.  A generated <Destroy>
+ * for a window that lives on changes nothing. */
+static void PlaceSlaveEventProc(void *clientData, XEvent *eventPtr) {
+    PlaceSlave *slave = (PlaceSlave *)clientData;
+    if (eventPtr->type != DestroyNotify || !(slave->window->flags & QV_ALREADY_DEAD)) return;
+    UnlinkSlave(slave);
+    Qv_ManageGeometry(slave->window, NULL, NULL);
     FreeSlave(slave);
 }
 
-/* A placed window was destroyed: its record goes. */
-static void PlaceSlaveEventProc(void *clientData, XEvent *eventPtr) {
-    PlaceSlave *slave = (PlaceSlave *)clientData;
-    if (eventPtr->type != DestroyNotify) return;
-    UnlinkSlave(slave);
-    Zel_HashEntry *entry = Zel_FindHashEntry(&slaveTable, slave->window);
-    if (entry) Zel_DeleteHashEntry(entry);
-    Zel_EventuallyFree(slave, ZEL_DYNAMIC);
-}
+static void UnmapSlave(PlaceMaster *, PlaceSlave *slave) { Qv_UnmapWindow(slave->window); }
 
 /* A master changed: a new size or a map rearranges its slaves, an unmap
  * hides them, and its destruction leaves them without master. */
@@ -392,17 +426,26 @@ static void PlaceMasterEventProc(void *clientData, XEvent *eventPtr) {
         if (master->first) QueueArrange(master);
         break;
     case UnmapNotify:
-        for (PlaceSlave *slave = master->first; slave; slave = slave->next) Qv_UnmapWindow(slave->window);
+        /* unmapping twice does nothing, so a walk that bindings cut short
+         * starts again */
+        Zel_Preserve(master);
+        while (!EachSlave(master, UnmapSlave) && IsLiveMaster(master)) {
+        }
+        Zel_Release(master);
         break;
     case DestroyNotify: {
+        if (!(master->window->flags & QV_ALREADY_DEAD)) break; /* a generated <Destroy> */
         PlaceSlave *next;
         for (PlaceSlave *slave = master->first; slave; slave = next) {
             next = slave->next;
             slave->master = NULL;
             slave->next = NULL;
+            slave->prev = NULL;
         }
+        master->first = NULL;
         Zel_HashEntry *entry = Zel_FindHashEntry(&masterTable, master->window);
         if (entry) Zel_DeleteHashEntry(entry);
+        Qv_DeleteEventHandler(master->window, StructureNotifyMask, PlaceMasterEventProc, master);
         if (master->flags & ARRANGE_PENDING) Zel_CancelIdleCall(PlaceArrange, master);
         Zel_EventuallyFree(master, ZEL_DYNAMIC);
         break;
@@ -503,14 +546,14 @@ int Qv_PlaceCmd(void *mainWindow, LangInterp *interp, int argc, Arg *argv) {
     if (word[0] == '.') {
         QvWindow *win = Qv_NameToWindow(interp, word, mainWin);
         if (win == NULL) return ZEL_ERROR;
-        return PlaceConfigureSlave(interp, PlaceGetSlave(win), argc - 2, argv + 2);
+        return PlaceConfigureSlave(interp, win, argc - 2, argv + 2);
     }
     QvWindow *win = Qv_NameToWindow(interp, LangValueToString(argv[2]), mainWin);
     if (win == NULL) return ZEL_ERROR;
     size_t length = strlen(word);
     if (word[0] == 'c' && strncmp(word, "configure", length) == 0) {
         if (argc < 5) return Usage(interp, argv, " configure pathName option value ?option value ...?");
-        return PlaceConfigureSlave(interp, PlaceGetSlave(win), argc - 3, argv + 3);
+        return PlaceConfigureSlave(interp, win, argc - 3, argv + 3);
     }
     if (word[0] == 'f' && strncmp(word, "forget", length) == 0) {
         if (argc != 3) return Usage(interp, argv, " forget pathName");

@@ -1,0 +1,160 @@
+# The ends of windows as the built widgets and managers (frame, toplevel,
+# place) live through them: a generated <Destroy> that must change nothing,
+# a generic handler that claims the real DestroyNotify, a widget command
+# deleted before its window, method calls on a destroyed widget, and
+# windows destroyed from inside each binding that runs while they are
+# mapped, configured, laid out and redrawn.
+use strict;
+use warnings;
+use Test::More;
+use File::Temp;
+use FindBin;
+use lib "$FindBin::Bin/lib";
+use QvTest qw(drain error_of);
+use Qv;
+use Qv::Probe;
+
+my $main = Qv::MainWindow->new(-width => 300, -height => 200);
+drain();
+
+# A frame placed in the main window with one placed child, both mapped.
+my $serial = 0;
+sub placed_pair {
+    my $n = ++$serial;
+    my $master = $main->Create('frame', ".m$n", -width => 60, -height => 40);
+    my $slave = $main->Create('frame', ".m$n.s", -width => 10, -height => 10);
+    $master->place(-x => 0, -y => 0);
+    $slave->place(-x => 5, -y => 5);
+    drain();
+    return ($master, $slave);
+}
+
+subtest 'a generated <Destroy> changes nothing' => sub {
+    my ($master, $slave) = placed_pair();
+    $_->event('generate', '<Destroy>') for $slave, $master;
+    drain();
+    is_deeply([$master->place('slaves')], [$slave], 'the placer keeps the master and its slave');
+    is(scalar(my @info = $slave->place('info')), 18, 'and the slave\'s options');
+    is($master->cget('-width'), 60, 'the frame keeps its widget command');
+    $slave->place(-x => 9);
+    drain();
+    is($slave->winfo('x'), 9, 'the slave is still arranged');
+    $master->destroy;
+    drain();
+    ok(!grep({ $_ == $master } $main->place('slaves')), 'the real end then lets go of them');
+};
+
+subtest 'a generic handler claims the real DestroyNotify' => sub {
+    my $claim = 0;
+    my $ran = 0;
+    Qv::CreateGenericHandler($main, sub { $claim && $Qv::event->Info('T') eq 'DestroyNotify' ? 1 : 0 });
+    my ($master, $slave) = placed_pair();
+    $slave->bind('<Destroy>', sub { $ran++ });
+    my $top = $main->Create('toplevel', '.claimed');
+    $claim = 1;
+    $master->destroy;
+    $top->destroy;
+    $claim = 0;
+    is($ran, 0, 'the claimed event reaches no binding');
+    is(Qv::DoOneEvent(Qv::DONT_WAIT() | Qv::IDLE_EVENTS()), 0, 'but the toplevel still cancels its first map');
+    ok(!grep({ $_ == $master } $main->place('slaves')), 'and the placer still lets go of the master');
+    my $again = $main->Create('frame', '.again', -width => 5, -height => 5);
+    $again->place(-x => 1, -y => 1);
+    drain();
+    is($again->winfo('ismapped'), 1, 'placing goes on afterwards');
+    $again->destroy;
+};
+
+subtest 'the widget command deleted before the window' => sub {
+    my ($master, $slave) = placed_pair();
+    Qv::Probe::delete_widget($master);
+    ok(!grep({ $_ == $master } $main->winfo('children')), 'the window goes with it, its child first');
+    like(error_of(sub { $master->cget('-width') }), qr/is not a Qv object/, 'the widget is gone');
+    like(error_of(sub { $slave->cget('-width') }), qr/is not a Qv object/, 'so is its child');
+};
+
+subtest 'another manager takes a slave whose <Unmap> binding destroys it' => sub {
+    my ($master, $slave) = placed_pair();
+    $slave->bind('<Unmap>', sub { $slave->destroy });
+    $main->ManageGeometry($slave);
+    drain();
+    is_deeply([$master->place('slaves')], [], 'the placer let go of it');
+    is_deeply([$master->winfo('children')], [], 'and it is gone');
+    $master->destroy;
+};
+
+subtest 'methods on a destroyed widget' => sub {
+    my $gone = $main->Create('frame', '.gone');
+    $gone->destroy;
+    my $file = File::Temp->new;
+    open my $saved, '>&', \*STDERR or die "dup: $!";
+    open STDERR, '>', $file->filename or die "redirect: $!";
+    my @errors = map { my ($method, @args) = @$_; error_of(sub { $gone->$method(@args) }) }
+        [place => -x => 1], [bind => '<1>', sub { }], ['bindtags'], ['raise'], ['destroy'], ['update'],
+        [event => 'generate', '<1>'], ['focus'];
+    open STDERR, '>&', $saved or die "restore: $!";
+    is_deeply(\@errors, [('.gone has been deleted') x @errors], 'croak that it has been deleted');
+    is(-s $file->filename, 0, 'and print nothing');
+};
+
+# Windows destroyed from inside a binding of the window named first, on the
+# event named second, in the window named third: the widget itself ('self'),
+# its master ('master'), or the other slave of its master ('sibling').  The
+# binding runs when the window is first mapped and laid out, or, with a
+# trigger, when the trigger acts on the settled windows.  The survivors must
+# still be there and work.
+my %trigger = (
+    forget    => sub { $_[0]{master}->place('forget') },
+    configure => sub { $_[0]{self}->configure(-borderwidth => 2, -width => 12) },
+);
+my @cases = (
+    ['toplevel', 'Configure', 'self', 'its first map sizes it'],
+    ['toplevel', 'Map',       'self', 'its first map'],
+    ['toplevel', 'Expose',    'self', 'its first redraw'],
+    ['slave',    'Configure', 'self', 'the placer moves it'],
+    ['slave',    'Map',       'self', 'the placer maps it'],
+    ['slave',    'Expose',    'self', 'its first redraw'],
+    ['slave',    'Configure', 'master', 'the placer moves it'],
+    ['slave',    'Configure', 'sibling', 'the placer moves it'],
+    ['slave',    'Map',       'sibling', 'the placer maps it'],
+    ['slave',    'Unmap',     'master', 'its master is unmapped', 'forget'],
+    ['slave',    'Unmap',     'sibling', 'its master is unmapped', 'forget'],
+    ['slave',    'Configure', 'self', 'its border is configured', 'configure'],
+    ['slave',    'Configure', 'master', 'its border is configured', 'configure'],
+);
+for my $case (@cases) {
+    my ($kind, $event, $victim, $when, $trigger) = @$case;
+    my $n = ++$serial;
+    my %w;
+    if ($kind eq 'toplevel') {
+        $w{self} = $main->Create('toplevel', ".t$n");
+    } else {
+        $w{master} = $main->Create('frame', ".c$n", -width => 80, -height => 40);
+        $w{master}->place(-x => 0, -y => 0);
+        drain();
+        $w{sibling} = $main->Create('frame', ".c$n.a", -width => 10, -height => 10);
+        $w{self} = $main->Create('frame', ".c$n.b", -width => 10, -height => 10);
+        $w{$_}->place(-x => 20, -y => 5) for qw(sibling self);
+    }
+    my $done = 0;
+    drain() if $trigger;
+    $w{self}->bind("<$event>", sub { $w{$victim}->destroy unless $done++ });
+    $trigger{$trigger}->(\%w) if $trigger;
+    drain();
+    my $name = "$kind destroys its $victim on <$event> when $when";
+    ok($done >= 1, "$name: the binding ran");
+    if ($kind eq 'slave' && $victim ne 'master') {
+        my @left = grep { $_ ne $victim } qw(self sibling);
+        is_deeply([$w{master}->place('slaves')], [map { $w{$_} } @left], "$name: the placer holds the rest");
+        $w{$_}->place(-x => 3) for @left;
+        $w{master}->place(-x => 0, -y => 0);
+        drain();
+        is($w{$left[0]}->winfo('x'), 3, "$name: and arranges them");
+        $w{master}->destroy;
+    } elsif ($kind eq 'slave') {
+        ok(!grep({ $_ == $w{master} } $main->place('slaves')), "$name: the placer forgot the master");
+    }
+    drain();
+}
+
+done_testing();
