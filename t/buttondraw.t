@@ -70,8 +70,7 @@ subtest 'a button raised, then sunken while pressed' => sub {
     my $clicks = 0;
     my $b = shown('button', 20, 30, -text => 'Press', -anchor => 'nw', -padx => 4, -pady => 3, -borderwidth => 2,
                   -highlightthickness => 0, -command => sub { $clicks++ });
-    Qv::bind($b, '<ButtonPress-1>', sub { $b->configure(-relief => 'sunken') });
-    Qv::bind($b, '<ButtonRelease-1>', sub { $b->configure(-relief => 'raised'); $b->invoke });
+    # the class bindings sink the button while it is pressed and invoke it on the release
     my $raised = grab($b);
     my ($w, $h) = ($raised->{w}, $raised->{h});
     cmp_ok(brightness(pel($raised, 0, 0)), '>', brightness(pel($raised, $w - 1, $h - 1)),
@@ -96,6 +95,8 @@ subtest 'a button raised, then sunken while pressed' => sub {
     Qv::Probe::pm_button(1, RELEASE);
     drain();
     is($clicks, 1, 'the release invokes the button');
+    Qv::Probe::pm_pointer(5, $SH - 1 - 5); # off the button, so that it is no longer active
+    drain();
     is_deeply(grab($b)->{p}, $raised->{p}, 'which is raised again');
     $Qv::strictMotif = 1;
     $b->configure(-relief => 'sunken');

@@ -64,7 +64,8 @@ our %bindings = (
 # Makes the class bindings of the widget's class in its application, once.
 sub install {
     my ($widget) = @_;
-    my $class = $widget->winfo('class');
+    # objects of the test extension and others without a window of their own have no class here
+    my $class = eval { $widget->winfo('class') } // return;
     my $rows = $bindings{$class} or return;
     my $main = $widget->MainWindow;
     return if $main->{_QvClassBindings_}{$class}++;
