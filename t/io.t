@@ -1,0 +1,92 @@
+# Qv::IO over pipes: reads that wait in the event loop (timers run
+# meanwhile), offsets, lines, the end of the file, the descriptor's flags
+# put back, objects told when a descriptor is ready, and the messages.
+use strict;
+use warnings;
+use Test::More;
+use FindBin;
+use lib "$FindBin::Bin/lib";
+use QvTest qw(error_of fails_with);
+use Fcntl qw(F_GETFL O_NONBLOCK);
+use IO::Handle;
+use Qv;
+use Qv::IO;
+
+sub pipe_pair { pipe(my $r, my $w) or die $!; $w->autoflush(1); return ($r, $w) }
+
+is_deeply([Qv::IO::READABLE(), Qv::IO::WRITABLE(), Qv::IO::EXCEPTION()], [2, 4, 8], 'the masks');
+fails_with(sub { &Qv::IO::READABLE(1) }, 'Usage: Qv::IO::READABLE()', 'the constants take nothing');
+is_deeply([map { prototype("Qv::IO::$_") } qw(make_nonblock restore_mode read readline CreateFileHandler)],
+          ['$$$', '$$', '$$$;$', '$', undef], 'prototypes');
+
+subtest 'read' => sub {
+    my ($r, $w) = pipe_pair();
+    my $ticks = 0;
+    Qv::after(20, sub { $ticks++; print $w 'abc' });
+    my $buf;
+    is(Qv::IO::read($r, $buf, 10), 3, 'three bytes of a pipe, however many were asked for');
+    is($buf, 'abc', 'into the buffer');
+    is($ticks, 1, 'the timer ran while the read waited');
+    print $w 'def';
+    is(Qv::IO::read($r, $buf, 10, length $buf), 3, 'at the end of the buffer ...');
+    is($buf, 'abcdef', '... they are appended');
+    print $w 'XY';
+    Qv::IO::read($r, $buf, 2, -3);
+    is($buf, 'abcXY', 'a negative offset counts from the end');
+    print $w 'Z';
+    Qv::IO::read($r, $buf, 1, 7);
+    is($buf, "abcXY\0\0Z", 'an offset past the end leaves zeros between');
+    is(fcntl($r, F_GETFL, 0) & O_NONBLOCK, 0, 'the descriptor is blocking again');
+    close $w;
+    is(Qv::IO::read($r, $buf, 10), undef, 'undef at the end of the file');
+    fails_with(sub { Qv::IO::read($r, $buf, -1) }, 'Negative length', 'a negative length');
+    fails_with(sub { Qv::IO::read($r, $buf, 1, -100) }, 'Offset outside string', 'an offset before the start');
+    fails_with(sub { Qv::IO::read($w, $buf, 1) }, 'Cannot make non-blocking', 'a handle that cannot be read');
+};
+
+subtest 'readline' => sub {
+    my ($r, $w) = pipe_pair();
+    print $w "one\ntwo\nthr";
+    my $line = Qv::IO::readline($r);
+    is($line, "one\n", 'a line with its newline');
+    is($line + 0, 1, '... which is also the number 1');
+    is(Qv::IO::readline($r), "two\n", 'the next line: nothing read beyond a newline');
+    Qv::after(20, sub { print $w "ee\n" });
+    is(Qv::IO::readline($r), "three\n", 'a line that arrives in pieces');
+    print $w 'partial';
+    close $w;
+    is(Qv::IO::readline($r), 'partial', 'a last line without newline is returned');
+    is(Qv::IO::readline($r), undef, 'then undef');
+};
+
+subtest 'a descriptor already non-blocking stays so' => sub {
+    my ($r, $w) = pipe_pair();
+    Qv::IO::make_nonblock($r, my $mode, my $newmode);
+    is($newmode, $mode | O_NONBLOCK, 'make_nonblock gives both modes');
+    print $w 'x';
+    Qv::IO::read($r, my $buf, 1);
+    ok(fcntl($r, F_GETFL, 0) & O_NONBLOCK, 'still non-blocking after a read');
+    is(Qv::IO::restore_mode($r, $mode), 0, 'restore_mode puts the old mode back');
+    is(fcntl($r, F_GETFL, 0) & O_NONBLOCK, 0, 'blocking again');
+};
+
+subtest 'objects told when a descriptor is ready' => sub {
+    package Reader { sub new { bless { seen => [] }, shift } sub IOready { push @{ $_[0]{seen} }, $_[1] } }
+    my ($r, $w) = pipe_pair();
+    my $reader = Reader->new;
+    Qv::IO::CreateFileHandler(fileno $r, Qv::IO::READABLE(), $reader);
+    print $w 'x';
+    Qv::DoOneEvent(Qv::DONT_WAIT()) for 1 .. 3;
+    ok(@{ $reader->{seen} } >= 1, 'IOready was called');
+    is($reader->{seen}[0], 2, 'with the readable mask');
+    Qv::IO::DeleteFileHandler(fileno $r);
+    @{ $reader->{seen} } = ();
+    Qv::DoOneEvent(Qv::DONT_WAIT()) for 1 .. 3;
+    is_deeply($reader->{seen}, [], 'not after DeleteFileHandler');
+
+    Qv::IO::CreateFileHandler(fileno $r, Qv::IO::READABLE(), Reader->new);
+    is(error_of(sub { Qv::DoOneEvent(Qv::DONT_WAIT()) for 1 .. 3 }), undef,
+       'a handler whose object is gone ends itself quietly');
+};
+
+done_testing();
