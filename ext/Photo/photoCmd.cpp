@@ -383,16 +383,22 @@ static int EndSubOptions(PhotoSubOptions *o, int status) {
     return status;
 }
 
+/* What data and write parse: their options, a name (write) or none
+ * (data), the -from area within the image.  0, or 1 with the message. */
+static int ParseExportOptions(LangInterp *interp, PhotoImageMaster *m, PhotoSubOptions *o, int wantName, int argc,
+                              Arg *argv, const char *usage) {
+    InitSubOptions(o);
+    int index = 2;
+    if (PhotoParseSubOptions(o, interp, OPT_BACKGROUND | OPT_FORMAT | OPT_FROM | OPT_GRAYSCALE, &index, argc, argv) !=
+        ZEL_OK)
+        return ZEL_ERROR;
+    if ((o->name != NULL) != wantName || index < argc) return Usage(interp, argv, usage);
+    return CompleteFrom(interp, o, m->width, m->height, "coordinates for -from option extend outside image");
+}
+
 static int DataCmd(LangInterp *interp, PhotoImageMaster *m, int argc, Arg *argv) {
     PhotoSubOptions o;
-    InitSubOptions(&o);
-    int index = 2;
-    if (PhotoParseSubOptions(&o, interp, OPT_BACKGROUND | OPT_FORMAT | OPT_FROM | OPT_GRAYSCALE, &index, argc, argv) !=
-        ZEL_OK)
-        return EndSubOptions(&o, ZEL_ERROR);
-    if (o.name != NULL || index < argc)
-        return EndSubOptions(&o, Usage(interp, argv, "data ?-format format-name?\?-from x1 y1 x2 y2?"));
-    if (CompleteFrom(interp, &o, m->width, m->height, "coordinates for -from option extend outside image") != ZEL_OK)
+    if (ParseExportOptions(interp, m, &o, 0, argc, argv, "data ?-format format-name?\?-from x1 y1 x2 y2?") != ZEL_OK)
         return EndSubOptions(&o, ZEL_ERROR);
     Qv_PhotoFormat *f = NULL;
     if (o.options & OPT_FORMAT) {
@@ -416,14 +422,8 @@ static int DataCmd(LangInterp *interp, PhotoImageMaster *m, int argc, Arg *argv)
 
 static int WriteCmd(LangInterp *interp, PhotoImageMaster *m, int argc, Arg *argv) {
     PhotoSubOptions o;
-    InitSubOptions(&o);
-    int index = 2;
-    if (PhotoParseSubOptions(&o, interp, OPT_BACKGROUND | OPT_FORMAT | OPT_FROM | OPT_GRAYSCALE, &index, argc, argv) !=
+    if (ParseExportOptions(interp, m, &o, 1, argc, argv, "write fileName ?-format format-name?\?-from x1 y1 x2 y2?") !=
         ZEL_OK)
-        return EndSubOptions(&o, ZEL_ERROR);
-    if (o.name == NULL || index < argc)
-        return EndSubOptions(&o, Usage(interp, argv, "write fileName ?-format format-name?\?-from x1 y1 x2 y2?"));
-    if (CompleteFrom(interp, &o, m->width, m->height, "coordinates for -from option extend outside image") != ZEL_OK)
         return EndSubOptions(&o, ZEL_ERROR);
     int named = 0;
     Qv_PhotoFormat *f;

@@ -20,8 +20,9 @@
 static Zel_HashTable colorTableRegistry;
 static int registryReady;
 
-/* Key words of the registry (display, colormap, gamma, palette). */
-#define KEY_WORDS ((int)(sizeof(PhotoColorTableKey) / sizeof(void *)))
+/* The registry's array keys count int-sized words; the key (display,
+ * colormap, gamma, palette) is 4 natural words, all compared. */
+#define KEY_WORDS ((int)(sizeof(PhotoColorTableKey) / sizeof(int)))
 static_assert(sizeof(PhotoColorTableKey) == 4 * sizeof(void *), "the colour-table key is 4 words");
 
 /* The number of one bits of a word. */
@@ -171,13 +172,15 @@ static XColor *WantedColors(const PhotoColorTable *t, int mono, int nRed, int nG
     return colors;
 }
 
-/* Allocates every wanted colour into the pixel list; reclaims once when
- * one fails.  1 when all were had, else 0 with those had freed again. */
+/* Allocates every wanted colour into the pixel list (the wanted levels
+ * stay as they are: the tables quantise to them); reclaims once when one
+ * fails.  1 when all were had, else 0 with those had freed again. */
 static int AllocateColors(PhotoColorTable *t, XColor *colors, int count, unsigned long *pixels) {
     for (int i = 0; i < count; i++) {
-        if (XAllocColor(t->id.display, t->id.colormap, &colors[i]) ||
-            (PhotoColorsReclaim(&t->id, count - i) && XAllocColor(t->id.display, t->id.colormap, &colors[i]))) {
-            pixels[i] = colors[i].pixel;
+        XColor had = colors[i];
+        if (XAllocColor(t->id.display, t->id.colormap, &had) ||
+            (PhotoColorsReclaim(&t->id, count - i) && XAllocColor(t->id.display, t->id.colormap, &had))) {
+            pixels[i] = colors[i].pixel = had.pixel;
             continue;
         }
         if (i > 0) XFreeColors(t->id.display, t->id.colormap, pixels, i, 0);

@@ -41,6 +41,23 @@ static int LookupFailed(LangInterp *interp, const char *before, const char *name
     return ZEL_ERROR;
 }
 
+/* Does a lookup try format f?  With a format name only formats of that
+ * name are tried; one of them without a match procedure fails the lookup
+ * (-1, with the message) and counts as named. */
+static int Tried(LangInterp *interp, const Qv_PhotoFormat *f, const char *name, int canMatch, const char *option,
+                 int *named) {
+    if (name != NULL) {
+        if (!PhotoFormatNameMatches(f, name)) return 0;
+        *named = 1;
+        if (!canMatch) {
+            Zel_ResetResult(interp);
+            Zel_AppendToResult(interp, option, " option isn't supported for ", f->name, " images", NULL);
+            return -1;
+        }
+    }
+    return canMatch;
+}
+
 /*
  * Finds the format of an open file: the first (with -format, the first of
  * that name) whose match procedure recognises it.  Each try starts at the
@@ -53,14 +70,9 @@ int PhotoFindFileFormat(LangInterp *interp, Zel_Channel chan, Arg fileName, Arg 
     const char *name = Qv_PhotoFormatName(interp, format);
     int named = 0;
     for (Qv_PhotoFormat *f = PhotoFormatList; f != NULL; f = f->nextPtr) {
-        if (name != NULL) {
-            if (!PhotoFormatNameMatches(f, name)) continue;
-            named = 1;
-            if (f->fileMatchProc == NULL)
-                return LookupFailed(interp, "-file option isn't supported for ", f->name, " images");
-        } else if (f->fileMatchProc == NULL) {
-            continue;
-        }
+        int tried = Tried(interp, f, name, f->fileMatchProc != NULL, "-file", &named);
+        if (tried < 0) return ZEL_ERROR;
+        if (!tried) continue;
         if (Zel_ChannelSeek(chan, 0, SEEK_SET) < 0) break;
         int width = 0, height = 0;
         if (!(*f->fileMatchProc)(interp, chan, fileName, format, &width, &height)) continue;
@@ -82,13 +94,9 @@ int PhotoFindStringFormat(LangInterp *interp, Arg data, Arg format, Qv_PhotoForm
     const char *name = Qv_PhotoFormatName(interp, format);
     int named = 0;
     for (Qv_PhotoFormat *f = PhotoFormatList; f != NULL; f = f->nextPtr) {
-        if (name != NULL) {
-            if (!PhotoFormatNameMatches(f, name)) continue;
-            named = 1;
-            if (f->stringMatchProc == NULL)
-                return LookupFailed(interp, "-data option isn't supported for ", f->name, " images");
-        }
-        if (f->stringMatchProc == NULL || f->stringReadProc == NULL) continue;
+        int tried = Tried(interp, f, name, f->stringMatchProc != NULL, "-data", &named);
+        if (tried < 0) return ZEL_ERROR;
+        if (!tried || f->stringReadProc == NULL) continue;
         int width = 0, height = 0;
         if (!(*f->stringMatchProc)(interp, data, format, &width, &height)) continue;
         *formatPtr = f;
