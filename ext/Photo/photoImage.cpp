@@ -439,7 +439,7 @@ int PhotoMasterConfigure(LangInterp *interp, PhotoImageMaster *m, int argc, Arg 
     DropEmpty(&m->fileValue);
     DropEmpty(&m->dataValue);
     DropEmpty(&m->formatValue);
-    if (PhotoSizeCheck(interp, m->userWidth > 0 ? m->userWidth : 0, m->userHeight > 0 ? m->userHeight : 0) !=
+    if (PhotoSizeCheck(interp, m->userWidth > 0 ? m->userWidth : m->width, m->userHeight > 0 ? m->userHeight : m->height) !=
         ZEL_OK) {
         m->userWidth = oldWidth;
         m->userHeight = oldHeight;
