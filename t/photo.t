@@ -384,13 +384,111 @@ subtest 'what an instance draws (TrueColor)' => sub {
     $_->delete for $p, $ordered, $reversed;
 };
 
+# The published block interface, as a photo format module built apart
+# calls it (through the probe): a block of bytes put at (x, y, w, h).
+sub put_block {
+    my ($p, $bytes, $w, $h, $size, $offsets, @area) = @_;
+    Qv::Probe::photo_put($interp, Qv::Probe::to_string($p), pack('C*', @$bytes), $w, $h, $w * $size, $size, @$offsets,
+                         @area);
+}
+
+subtest 'the block interface' => sub {
+    my $p = photo('blocks');
+    put_block($p, [255, 0, 0], 1, 1, 3, [0, 1, 2, 3], 0, 0, 4, 3);
+    is(grid($p), 'rrrr|rrrr|rrrr', 'a 1 x 1 block fills the area');
+    put_block($p, [0, 255, 0, 0, 0, 0, 255, 255], 2, 1, 4, [0, 1, 2, 3], 0, 0, 2, 1);
+    is(grid($p), 'rbrr|rrrr|rrrr', 'the alpha byte 0 stores nothing, 255 stores');
+    put_block($p, [255, 0, 0, 0, 255, 255], 2, 1, 3, [2, 1, 0, 3], 2, 1, 2, 1);
+    is(grid($p), 'rbrr|rrby|rrrr', 'blue, green, red order');
+    put_block($p, [0x40], 1, 1, 1, [0, 0, 0, 1], 0, 2, 1, 1);
+    is_deeply([$p->get(0, 2)], [64, 64, 64], 'a grey block stores grey');
+    put_block($p, [0, 255, 255, 255, 0, 255], 2, 1, 3, [0, 1, 2, 3], -1, -1, 3, 2);
+    is(grid($p), 'mcrr|rrby|?rrr', 'left of and above the image: cut at its edges, the block tiled from there');
+    put_block($p, [0, 0, 255, 0, 255, 0], 2, 1, 3, [0, 1, 2, 3], 0, 1, 4, 1, 2, 1, -1, 1);
+    is(grid($p), 'mcrr|ggbb|?rrr', 'zoomed 2 and mirrored');
+    put_block($p, [255, 255, 0, 255, 0, 255], 2, 1, 3, [0, 1, 2, 3], 0, 0, 3, 1, 1, 1, 0, 1);
+    is(grid($p), 'yyyr|ggbb|?rrr', 'subsample 0: the first pixel throughout');
+    put_block($p, [255, 0, 0], 1, 1, 3, [0, 1, 2, 3], 50, 50, 5, 5);
+    is_deeply([Qv::Probe::photo_op($interp, 'blocks', 'size')], [55, 55], 'a put past the image grows it');
+    is_deeply([Qv::Probe::photo_op($interp, 'blocks', 'grow', 10, 10)], [55, 55], 'grow never shrinks');
+    is_deeply([Qv::Probe::photo_op($interp, 'blocks', 'set_size', 20, 0)], [20, 55], 'set size declares a width');
+    put_block($p, [(0, 255, 0) x 20], 20, 1, 3, [0, 1, 2, 3], 10, 0, 20, 1);
+    is_deeply([Qv::Probe::photo_op($interp, 'blocks', 'size'), [$p->get(19, 0)]], [20, 55, [0, 255, 0]],
+              'a block past the declared width stores its first columns only');
+    is_deeply([Qv::Probe::photo_op($interp, 'blocks', 'set_size', 0, 0)], [20, 55], 'set size 0 0 keeps the size');
+    is($p->cget('-width'), 0, 'and undeclares it');
+    put_block($p, [255, 0, 0], 1, 1, 3, [0, 1, 2, 3], 0, 0, 40000, 1);
+    is_deeply([Qv::Probe::photo_op($interp, 'blocks', 'size')], [20, 55], 'a put past the size limit stores nothing');
+    is_deeply([Qv::Probe::photo_op($interp, 'blocks', 'block')], [20, 55, 20, 55, 80, 4, 0, 1, 2, 3],
+              'the photo\'s own block');
+    $p->delete;
+
+    my $m = photo('masked', -width => 4, -height => 1);
+    my $use = Qv::Probe::image_use($interp, $main, 'masked', 'u');
+    Qv::Probe::image_log();
+    put_block($m, [map { (255, 0, 0, $_) } 0, 255, 255, 0], 4, 1, 4, [0, 1, 2, 3], 0, 0, 4, 1, 'masked');
+    is(grid($m), '.rr.', 'a masked put stores the opaque pixels');
+    is_deeply([Qv::Probe::image_log()], ['changed u 1 0 2 1 4 1'], 'as one run');
+    Qv::Probe::image_free($use);
+    $m->delete;
+};
+
+subtest 'formats registered apart, and Base64' => sub {
+    my $p = photo('fmt');
+    $p->put(rows('rg|bw'));
+    Qv::Probe::photo_register_format('PPM', 1);
+    is_deeply([$p->formats], ['PPM', 'PPM'], 'a format registered through slot 1 comes first');
+    my $encoded = $p->data(-format => 'ppm');
+    my $q = photo();
+    $q->put($encoded, -format => 'ppm');
+    is(grid($q), 'rg|bw', 'the newest format of a name is found first: data and put through it');
+    Qv::Probe::photo_register_format('probe');
+    $q->blank;
+    $q->put($p->data(-format => 'probe'), -format => ['probe', '-anything']);
+    is(grid($q), 'rg|bw', 'a -format list names its format by the first element');
+    my $raw = 'T' . pack('C*', 2, 1, 255, 0, 0, 255, 0, 0, 255, 0);
+    $q->blank;
+    $q->put($raw);
+    is(grid($q), 'r.|..', 'a value that starts with the magic byte is read raw, with its alpha');
+    my $file = "$dir/probe.fmt";
+    $p->write($file, -format => 'probe');
+    my $r = photo(-file => $file);
+    is(grid($r), 'rg|bw', 'files through the format\'s channel source and file sink');
+    is_deeply([map { Qv::Probe::photo_format_name($interp, $_) } ['gif', '-index', 1], 'gif -index 1', ''],
+              ['gif', 'gif', undef], 'the format name: the first element of a list or list text');
+    $_->delete for $p, $q, $r;
+
+    require MIME::Base64;
+    for my $n (1, 2, 3, 54, 55, 10000) {
+        my $bytes = join '', map { chr(($_ * 7 + 3) % 256) } 1 .. $n;
+        my $want = MIME::Base64::encode_base64($bytes, '');
+        $want =~ s/(.{72})(?=.)/$1\n/g;
+        $want .= "\n" if $n % 54 == 0;
+        is(Qv::Probe::base64_encode($bytes), $want, "$n bytes written at once");
+        is(Qv::Probe::base64_encode($bytes, 1), $want, "$n bytes put one by one");
+    }
+    my @decode = (
+        ["QUJD", 'A', 'ABC', 'four characters, three bytes'],
+        [" QU\nJD\tRA ==", 'A', 'ABCD', 'blanks and line breaks anywhere; "=" ends'],
+        ["QUJDRA==RUY=", 'A', 'ABCD', 'nothing after padding'],
+        ["QUJD\xffRA", 'A', 'ABC', 'a character above z ends the data'],
+        ["QUJD*RA", 'A', 'ABC', 'so does any invalid one'],
+        ["ABCD", 'A', 'ABCD', 'a value starting with the first byte is raw'],
+    );
+    for my $case (@decode) {
+        my ($text, $first, $want, $name) = @$case;
+        is_deeply([Qv::Probe::base64_decode($text, ord $first)], [1, $want], $name);
+    }
+    is_deeply([Qv::Probe::base64_decode('ZZZZ', ord 'A')], [0], 'neither raw nor Base64 for the byte');
+};
+
 subtest 'the Perl side' => sub {
     my $mw = Qv::MainWindow->new;
     my $p = $mw->Photo('perlside', -width => 2, -height => 1);
     is_deeply([ref $p, $p->width, $p->height, $p->type], ['Qv::Photo', 2, 1, 'photo'],
               '$widget->Photo makes a Qv::Photo; width, height and type through image');
     $p->put(rows('rg'));
-    is(grid($p), 'rg', 'the subcommands are its methods');
+    is(grid($p), 'rg', 'the subcommands are its methods; a Perl list of rows stays a list with formats registered');
     $p->delete;
     fails_with(sub { $p->get(0, 0) }, 'perlside has been deleted', 'delete removes the image');
 };

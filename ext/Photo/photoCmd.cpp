@@ -532,6 +532,11 @@ static int PutColorList(LangInterp *interp, PhotoImageMaster *m, PhotoSubOptions
     return status;
 }
 
+/* Is the value a Perl list (an array or a reference to one)? */
+static int IsPerlList(Arg value) {
+    return value != NULL && (SvTYPE(value) == SVt_PVAV || (SvROK(value) && SvTYPE(SvRV(value)) == SVt_PVAV));
+}
+
 static int PutCmd(LangInterp *interp, PhotoImageMaster *m, int argc, Arg *argv) {
     PhotoSubOptions o;
     InitSubOptions(&o);
@@ -541,6 +546,11 @@ static int PutCmd(LangInterp *interp, PhotoImageMaster *m, int argc, Arg *argv) 
         return Usage(interp, argv, "put data ?-format format? ?-to x1 y1 x2 y2?");
     Qv_PhotoFormat *f;
     int width, height;
+    if (!(o.options & OPT_FORMAT) && IsPerlList(o.name)) {
+        /* rows of colours as a Perl list are no image data; reading them as
+         * text for the formats would turn the list into its text */
+        return PutColorList(interp, m, &o);
+    }
     if (PhotoFindStringFormat(interp, o.name, o.format, &f, &width, &height) == ZEL_OK) {
         long toX2 = o.toX2 >= 0 ? o.toX2 : (long)o.toX + width, toY2 = o.toY2 >= 0 ? o.toY2 : (long)o.toY + height;
         if (width > toX2 - o.toX) width = (int)(toX2 - o.toX);
