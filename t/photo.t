@@ -450,6 +450,9 @@ subtest 'formats registered apart, and Base64' => sub {
     $q->blank;
     $q->put($raw);
     is(grid($q), 'r.|..', 'a value that starts with the magic byte is read raw, with its alpha');
+    my $d = photo(-data => $raw);
+    is_deeply([grid($d), $d->cget('-data')], ['r.', $raw], '-data reads the value; cget answers the value itself');
+    $d->delete;
     my $file = "$dir/probe.fmt";
     $p->write($file, -format => 'probe');
     my $r = photo(-file => $file);

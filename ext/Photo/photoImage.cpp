@@ -66,7 +66,10 @@ int PhotoSizeCheck(LangInterp *interp, long width, long height) {
 #define PIXEL_HEADER 16
 
 static unsigned char *NewPixels(size_t bytes) {
-    return bytes == 0 ? NULL : (unsigned char *)Zel_MemAlloc((long)(bytes + PIXEL_HEADER)) + PIXEL_HEADER;
+    if (bytes == 0) return NULL;
+    unsigned char *pixels = (unsigned char *)Zel_MemAlloc((long)(bytes + PIXEL_HEADER)) + PIXEL_HEADER;
+    pixels[-1] = 255; /* read as the alpha of the first pixel through a shifted block: opaque */
+    return pixels;
 }
 
 /* Frees a store, or keeps it until the master's last hold ends. */
