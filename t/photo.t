@@ -457,6 +457,23 @@ subtest 'formats registered apart, and Base64' => sub {
     $p->write($file, -format => 'probe');
     my $r = photo(-file => $file);
     is(grid($r), 'rg|bw', 'files through the format\'s channel source and file sink');
+    # a writer that runs Perl: the image resized or deleted under its block
+    my $held = photo('held');
+    $held->put(rows('rg|bw'));
+    our $hook = sub { $held->configure(-width => 1, -height => 1); $held->put(rows('y')) };
+    sub writer_hook { $hook->() }
+    my $text = $held->data(-format => ['probe', 'main::writer_hook']);
+    is(grid($held), 'y', 'a writer may resize the image');
+    my $back = photo();
+    $back->put($text, -format => 'probe');
+    is(grid($back), 'rg|bw', 'and still writes the pixels the image had');
+    $hook = sub { $held->delete };
+    $text = $held->data(-format => ['probe', 'main::writer_hook']);
+    my $after = photo();
+    $after->put($text, -format => 'probe');
+    is(grid($after), 'y', 'or delete it');
+    ok(!grep({ Qv::Probe::to_string($_) eq 'held' } Qv::image($caller, 'names')), 'which is gone afterwards');
+    $_->delete for $back, $after;
     is_deeply([map { Qv::Probe::photo_format_name($interp, $_) } ['gif', '-index', 1], 'gif -index 1', ''],
               ['gif', 'gif', undef], 'the format name: the first element of a list or list text');
     $_->delete for $p, $q, $r;

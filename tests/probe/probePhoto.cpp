@@ -101,8 +101,20 @@ static int ProbeStringRead(LangInterp *interp, Arg data, Arg, Qv_PhotoHandle pho
     return ReadPixels(interp, &h, photo, destX, destY, width, height);
 }
 
-static int ProbeStringWrite(LangInterp *, ZelDynString *ds, Arg, Qv_PhotoBlock *b) {
+/* A -format list's second element names a Perl function that the writers
+ * call before they read the block, as writers that run Perl do. */
+static void CallWriterHook(pTHX_ LangInterp *interp, Arg format) {
+    int count;
+    Arg *elements;
+    if (format == NULL || Zel_ListElements(interp, format, &count, &elements) != ZEL_OK || count < 2) return;
+    dSP;
+    PUSHMARK(SP);
+    call_pv(SvPV_nolen(elements[1]), G_DISCARD | G_NOARGS);
+}
+
+static int ProbeStringWrite(LangInterp *interp, ZelDynString *ds, Arg format, Qv_PhotoBlock *b) {
     dTHX;
+    CallWriterHook(aTHX_ interp, format);
     ImgIoHandle h;
     (*IMGIO->V_ImgSinkInit)(ds, &h);
     WritePixels(&h, b);
