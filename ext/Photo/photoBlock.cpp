@@ -92,57 +92,6 @@ void Qv_PhotoSetSize(Qv_PhotoHandle handle, int width, int height) {
 
 /* ---- storing blocks ---- */
 
-/* How one put reads its block: per axis the extent after which the block
- * repeats, the zoom, the source step (subsample) and the phase at which
- * the area starts within a turn. */
-typedef struct PutPlan {
-    const unsigned char *start; /* the first source pixel read (the last ones for negative subsamples) */
-    long extentX, extentY;
-    int zoomX, zoomY;
-    long stepX, stepY;          /* bytes from one source pixel / row to the next */
-    long phaseX, phaseY;
-    int offset[3];
-    int alpha;                  /* the alpha byte, or -1 */
-} PutPlan;
-
-/* The alpha byte: the lowest byte the colour offsets leave unused, when
- * it lies within the pixel; else -1. */
-static int AlphaByte(const Qv_PhotoBlock *b) {
-    int a = 0;
-    while (a == b->offset[0] || a == b->offset[1] || a == b->offset[2]) a++;
-    return a < b->pixelSize ? a : -1;
-}
-
-/* Stores one destination row: each source pixel zoom x times, in turns of
- * the horizontal extent; the alpha rule keeps what a pixel not fully
- * opaque would cover. */
-static void PutRow(unsigned char *dest, const unsigned char *row, long width, const PutPlan *p) {
-    int r = p->offset[0], g = p->offset[1], b = p->offset[2], a = p->alpha;
-    long k = p->phaseX % p->extentX;
-    for (long j = 0; j < width;) {
-        const unsigned char *s = row + (k / p->zoomX) * p->stepX;
-        int rep = (int)(k % p->zoomX);
-        long n = p->extentX - k < width - j ? p->extentX - k : width - j;
-        for (long i = 0; i < n; i++, dest += 4) {
-            if (a < 0 || s[a] == 255) {
-                dest[0] = s[r], dest[1] = s[g], dest[2] = s[b], dest[3] = 255;
-            }
-            if (++rep == p->zoomX) rep = 0, s += p->stepX;
-        }
-        j += n;
-        k = 0;
-    }
-}
-
-/* Stores the area (x, y, width, height), which lies in the image. */
-static void PutArea(PhotoImageMaster *m, const PutPlan *p, int x, int y, int width, int height) {
-    size_t pitch = (size_t)m->width * 4;
-    for (long r = 0; r < height; r++) {
-        long k = (r + p->phaseY) % p->extentY;
-        PutRow(m->pix24 + (y + r) * pitch + (size_t)x * 4, p->start + (k / p->zoomY) * p->stepY, width, p);
-    }
-}
-
 /* Does the block read the photo's own pixels (the export's shift of one
  * byte included)? */
 static int InOwnPixels(const PhotoImageMaster *m, const unsigned char *pixels) {
@@ -217,14 +166,6 @@ static void FinishPut(PhotoImageMaster *m, int x, int y, int width, int height) 
     Qv_ImageChanged(m->master, x, y, width, height, m->width, m->height);
 }
 
-/* The extent of a block's side on the destination under subsample s and
- * zoom z; s 0 repeats one pixel over the whole area. */
-static long ZoomedExtent(int size, int s, int z, long area) {
-    if (s > 0) return ((long)size + s - 1) / s * z;
-    if (s < 0) return ((long)size - s - 1) / -s * z;
-    return area > 0 ? area : 1;
-}
-
 /* Stores a block, zoomed and subsampled, over an area of the photo. */
 static void PutBlock(Qv_PhotoHandle handle, Qv_PhotoBlock *blockPtr, int x0, int y0, int width0, int height0,
                      int zoomX, int zoomY, int subsampleX, int subsampleY) {
@@ -236,19 +177,8 @@ static void PutBlock(Qv_PhotoHandle handle, Qv_PhotoBlock *blockPtr, int x0, int
     if (!PreparePut(m, &b, &x, &y, &width, &height, &phaseX, &phaseY)) return;
     unsigned char *copy = InOwnPixels(m, b.pixelPtr) ? DetachBlock(m, &b) : NULL;
     PutPlan p;
-    p.extentX = ZoomedExtent(b.width, subsampleX, zoomX, areaWidth);
-    p.extentY = ZoomedExtent(b.height, subsampleY, zoomY, areaHeight);
-    p.zoomX = zoomX;
-    p.zoomY = zoomY;
-    p.stepX = (long)subsampleX * b.pixelSize;
-    p.stepY = (long)subsampleY * b.pitch;
-    p.phaseX = phaseX;
-    p.phaseY = phaseY;
-    p.start = b.pixelPtr + (subsampleX < 0 ? (long)(b.width - 1) * b.pixelSize : 0) +
-              (subsampleY < 0 ? (long)(b.height - 1) * b.pitch : 0);
-    for (int i = 0; i < 3; i++) p.offset[i] = b.offset[i];
-    p.alpha = AlphaByte(&b);
-    PutArea(m, &p, (int)x, (int)y, (int)width, (int)height);
+    PhotoMakePlan(&p, &b, areaWidth, areaHeight, zoomX, zoomY, subsampleX, subsampleY, phaseX, phaseY);
+    PhotoStorePlan(m->pix24, m->width, &p, (int)x, (int)y, (int)width, (int)height);
     Zel_MemFree(copy);
     FinishPut(m, (int)x, (int)y, (int)width, (int)height);
 }

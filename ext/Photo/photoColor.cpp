@@ -309,113 +309,6 @@ int PhotoPaletteFits(const XVisualInfo *v, const char *palette) {
 
 /* ---- dithering ---- */
 
-/* The diffused error at a position: 7/16 left, 1/16 upper left, 5/16
- * above, 3/16 upper right, over one error byte of each neighbour. */
-static inline int Diffused(const signed char *err, int xx, int yy, int W, int step, long rowBytes) {
-    int d = 0;
-    if (xx > 0) d += err[-step] * 7;
-    if (yy > 0) {
-        const signed char *up = err - rowBytes;
-        if (xx > 0) d += up[-step];
-        d += up[0] * 5;
-        if (xx + 1 < W) d += up[step] * 3;
-    }
-    return d;
-}
-
-/* The intensity with the error added, clamped to 0..255. */
-static inline int WithError(int d, int s) {
-    int v = ((d + 2056) >> 4) - 128 + s;
-    return v < 0 ? 0 : v > 255 ? 255 : v;
-}
-
-/* The grey of a master pixel. */
-static inline int GreyOf(const unsigned char *s, int colored) {
-    return colored ? (11 * s[0] + 16 * s[1] + 5 * s[2] + 16) >> 5 : s[0];
-}
-
-/* Stores a pixel value into a band row at column i. */
-static inline void StorePixel(XImage *image, unsigned char *row, int bpp, int i, int line, unsigned long pixel) {
-    switch (bpp) {
-    case 8: row[i] = (unsigned char)pixel; break;
-    case 24: /* least significant byte first */
-        row[3 * i] = (unsigned char)pixel, row[3 * i + 1] = (unsigned char)(pixel >> 8),
-                row[3 * i + 2] = (unsigned char)(pixel >> 16);
-        break;
-    case 32: ((unsigned int *)row)[i] = (unsigned int)pixel; break;
-    default:
-        if (image->f.put_pixel != NULL) (*image->f.put_pixel)(image, i, line, pixel);
-        break;
-    }
-}
-
-/* Dithers one line of colour or multi-level grey into a band row. */
-static void DitherLine(PhotoImageInstance *inst, int x, int yy, int width, int dither, XImage *image,
-                       unsigned char *row, int line, int bpp) {
-    PhotoImageMaster *m = inst->masterPtr;
-    PhotoColorTable *t = inst->colorTablePtr;
-    int W = m->width;
-    long rowBytes = 3L * W;
-    const unsigned char *s = m->pix24 + ((size_t)yy * W + x) * 4;
-    signed char *err = inst->error + (size_t)yy * rowBytes + (size_t)x * 3;
-    if (t->flags & PHOTO_CT_COLOR) {
-        for (int i = 0; i < width; i++, s += 4, err += 3) {
-            int index[3];
-            for (int c = 0; c < 3; c++) {
-                if (!dither) {
-                    index[c] = s[c];
-                    continue;
-                }
-                int v = WithError(Diffused(err + c, x + i, yy, W, 3, rowBytes), s[c]);
-                int q = t->colorQuant[c][v];
-                err[c] = (signed char)(v - q);
-                index[c] = q;
-            }
-            unsigned long pixel = t->redValues[index[0]] + t->greenValues[index[1]] + t->blueValues[index[2]];
-            if (t->flags & PHOTO_CT_INDEXED) pixel = t->pixelMap[pixel];
-            StorePixel(image, row, bpp, i, line, pixel);
-        }
-        return;
-    }
-    int colored = m->flags & PHOTO_COLORED;
-    for (int i = 0; i < width; i++, s += 4, err += 3) {
-        int v = WithError(Diffused(err, x + i, yy, W, 3, rowBytes), GreyOf(s, colored));
-        int q = t->colorQuant[0][v];
-        err[0] = (signed char)(v - q);
-        StorePixel(image, row, bpp, i, line, t->redValues[q]);
-    }
-}
-
-/* Dithers one line in black and white into a band row of 32-bit words. */
-static void DitherLineMono(PhotoImageInstance *inst, int x, int yy, int width, XImage *image, unsigned char *row) {
-    PhotoImageMaster *m = inst->masterPtr;
-    int W = m->width;
-    long rowBytes = 3L * W;
-    int msbFirst = image->bitmap_bit_order == MSBFirst;
-    unsigned int firstBit = msbFirst ? 1u << (image->bitmap_unit - 1) : 1u;
-    const unsigned char *s = m->pix24 + ((size_t)yy * W + x) * 4;
-    signed char *err = inst->error + (size_t)yy * rowBytes + (size_t)x * 3;
-    int colored = m->flags & PHOTO_COLORED;
-    unsigned int word = 0, bit = firstBit;
-    unsigned int *out = (unsigned int *)row;
-    for (int i = 0; i < width; i++, s += 4, err += 3) {
-        int v = WithError(Diffused(err, x + i, yy, W, 3, rowBytes), GreyOf(s, colored));
-        if (v < 128) {
-            err[0] = (signed char)v;
-        } else {
-            word |= bit;
-            err[0] = (signed char)(v - 255);
-        }
-        bit = msbFirst ? bit >> 1 : bit << 1;
-        if (bit == 0) {
-            *out++ = word;
-            word = 0;
-            bit = firstBit;
-        }
-    }
-    if (bit != firstBit) *out = word;
-}
-
 /* Is the instance shown without dithering (true colour, over 255 levels)? */
 static int ExactColors(const PhotoImageInstance *inst) {
     if (!IsTrueColor(&inst->visualInfo)) return 0;
@@ -444,9 +337,9 @@ void PhotoInstanceDither(PhotoImageInstance *inst, int x, int y, int width, int 
         for (int line = 0; line < lines; line++) {
             unsigned char *row = (unsigned char *)image->data + (long)line * image->bytes_per_line;
             if (mono)
-                DitherLineMono(inst, x, top + line, width, image, row);
+                PhotoDitherLineMono(inst, x, top + line, width, image, row);
             else
-                DitherLine(inst, x, top + line, width, dither, image, row, line, bpp);
+                PhotoDitherLine(inst, x, top + line, width, dither, image, row, line, bpp);
         }
         QvPutImage(inst->colorTablePtr->pixelMap, inst->colorTablePtr->numColors, inst->display, inst->pixels,
                    inst->gc, image, 0, 0, x, top, (unsigned)width, (unsigned)lines);

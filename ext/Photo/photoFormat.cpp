@@ -110,27 +110,6 @@ int PhotoFindStringFormat(LangInterp *interp, Arg data, Arg format, Qv_PhotoForm
 
 /* ---- sources ---- */
 
-/* The 6-bit value of a Base64 character, or IMG_SPACE, IMG_PAD, IMG_DONE
- * (NUL) or IMG_BAD. */
-int ImgBase64Value(int c) {
-    unsigned char u = (unsigned char)c;
-    if (u >= 'A' && u <= 'Z') return u - 'A';
-    if (u >= 'a' && u <= 'z') return u - 'a' + 26;
-    if (u >= '0' && u <= '9') return u - '0' + 52;
-    switch (u) {
-    case '+': return 62;
-    case '/': return 63;
-    case '=': return IMG_PAD;
-    case '\0': return IMG_DONE;
-    case ' ':
-    case '\t':
-    case '\n':
-    case '\f':
-    case '\r': return IMG_SPACE;
-    default: return IMG_BAD;
-    }
-}
-
 /*
  * A source over a -data value: raw text when it starts with the format's
  * first magic byte, Base64 when (after white space) it starts with the

@@ -9,6 +9,7 @@
  * photoFormat.cpp  the format registry, byte sources and sinks
  * photoCmd.cpp     the image command
  * photoPpm.cpp     the PPM format
+ * photoPixels.cpp  pixel work without the core (unit tests reach it)
  */
 #ifndef QV_PHOTO_INT_H
 #define QV_PHOTO_INT_H
@@ -125,6 +126,32 @@ int PhotoFindFileFormat(LangInterp *interp, Zel_Channel chan, Arg fileName, Arg 
 int PhotoFindStringFormat(LangInterp *interp, Arg data, Arg format, Qv_PhotoFormat **formatPtr, int *widthPtr,
                           int *heightPtr);
 int PhotoFormatNameMatches(const Qv_PhotoFormat *f, const char *name);
+
+/* How one put reads its block: per axis the extent after which the block
+ * repeats, the zoom, the source step (subsample) and the phase at which
+ * the area starts within a turn. */
+typedef struct PutPlan {
+    const unsigned char *start; /* the first source pixel read (the last ones for negative subsamples) */
+    long extentX, extentY;
+    int zoomX, zoomY;
+    long stepX, stepY;          /* bytes from one source pixel / row to the next */
+    long phaseX, phaseY;
+    int offset[3];
+    int alpha;                  /* the alpha byte, or -1 */
+} PutPlan;
+
+/* ---- photoPixels.cpp ---- */
+void PhotoMakePlan(PutPlan *p, const Qv_PhotoBlock *b, long areaWidth, long areaHeight, int zoomX, int zoomY,
+                   int subsampleX, int subsampleY, long phaseX, long phaseY);
+void PhotoStorePlan(unsigned char *pixels, int imageWidth, const PutPlan *p, int x, int y, int width, int height);
+void PhotoDitherLine(PhotoImageInstance *inst, int x, int yy, int width, int dither, XImage *image, unsigned char *row,
+                     int line, int bpp);
+void PhotoDitherLineMono(PhotoImageInstance *inst, int x, int yy, int width, XImage *image, unsigned char *row);
+#define PPM_NONE 0
+#define PPM_GREY 1
+#define PPM_COLOR 2
+int PhotoPpmParseHeader(int (*next)(void *), void *source, int *widthPtr, int *heightPtr, int *maxPtr);
+void PhotoPpmScale(unsigned char *p, size_t count, int maximum);
 int ImgBase64Value(int c);
 
 #ifdef __cplusplus

@@ -15,66 +15,14 @@
 #include "photoInt.h"
 #include "qvVtabCalls.h"
 
-#define PPM_NONE 0
-#define PPM_GREY 1
-#define PPM_COLOR 2
-
-#define HEADER_CHARS 998 /* of the header's fields kept; the rest is dropped */
-
-static inline int IsSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
 /* The next byte of the channel, or EOF. */
-static int NextByte(Zel_Channel chan) {
+static int NextByte(void *chan) {
     char c;
-    return Zel_ChannelRead(chan, &c, 1) == 1 ? (unsigned char)c : EOF;
+    return Zel_ChannelRead((Zel_Channel)chan, &c, 1) == 1 ? (unsigned char)c : EOF;
 }
 
-/* Reads a non-negative decimal number that fits an int from *textPtr;
- * 0 when there is none or it overflows. */
-static int HeaderNumber(const char **textPtr, int *out) {
-    const char *p = *textPtr;
-    while (*p == ' ') p++;
-    if (*p < '0' || *p > '9') return 0;
-    errno = 0;
-    char *end;
-    long value = strtol(p, &end, 10);
-    if (errno != 0 || value > INT_MAX) return 0;
-    *out = (int)value;
-    *textPtr = end;
-    return 1;
-}
-
-/*
- * Reads a PPM or PGM header, leaving the channel at the first sample.
- * PPM_COLOR (P6), PPM_GREY (P5), or PPM_NONE when it is neither or a
- * number is missing.
- */
 static int PhotoPpmHeader(Zel_Channel chan, int *widthPtr, int *heightPtr, int *maxPtr) {
-    char text[HEADER_CHARS + 8];
-    int n = 0;
-    int c = NextByte(chan);
-    if (c == EOF) return PPM_NONE;
-    for (int field = 0; field < 4; field++) {
-        for (;;) { /* white space and comments */
-            while (IsSpace(c)) c = NextByte(chan);
-            if (c != '#') break;
-            while (c != EOF && c != '\n') c = NextByte(chan);
-        }
-        if (c == EOF) return PPM_NONE;
-        while (c != EOF && !IsSpace(c)) {
-            if (n < HEADER_CHARS) text[n++] = (char)c;
-            c = NextByte(chan);
-        }
-        text[n++] = ' ';
-        if (c == EOF) break;
-        if (field < 3) c = NextByte(chan);
-    }
-    text[n] = '\0';
-    int type = strncmp(text, "P6 ", 3) == 0 ? PPM_COLOR : strncmp(text, "P5 ", 3) == 0 ? PPM_GREY : PPM_NONE;
-    const char *p = text + 3;
-    if (type == PPM_NONE || !HeaderNumber(&p, widthPtr) || !HeaderNumber(&p, heightPtr) || !HeaderNumber(&p, maxPtr))
-        return PPM_NONE;
-    return type;
+    return PhotoPpmParseHeader(NextByte, chan, widthPtr, heightPtr, maxPtr);
 }
 
 /* A file is PPM when its header reads. */
@@ -88,11 +36,6 @@ static int ReadFailed(LangInterp *interp, const char *before, const char *name, 
     Zel_ResetResult(interp);
     Zel_AppendToResult(interp, before, name, after, NULL);
     return ZEL_ERROR;
-}
-
-/* Scales samples of maximum m to 0..255; samples above m become 255. */
-static void ScaleSamples(unsigned char *p, size_t count, int maximum) {
-    for (size_t i = 0; i < count; i++) p[i] = p[i] >= maximum ? 255 : (unsigned char)(p[i] * 255 / maximum);
 }
 
 /* Reads the rows of the area from the channel (at the first row wanted)
@@ -114,7 +57,7 @@ static int ReadRows(LangInterp *interp, Zel_Channel chan, const char *name, Qv_P
             Zel_AppendToResult(interp, Zel_ChannelAtEnd(chan) ? "not enough data" : Zel_ErrnoMessage(interp), NULL);
             break;
         }
-        if (maximum != 255) ScaleSamples(buffer, (size_t)bytes, maximum);
+        if (maximum != 255) PhotoPpmScale(buffer, (size_t)bytes, maximum);
         block->height = rows;
         Qv_PhotoPutBlock(photo, block, destX, destY, block->width, rows);
         destY += rows;
