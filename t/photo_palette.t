@@ -126,4 +126,20 @@ subtest 'tables are shared and given back' => sub {
     $_->delete for @photos;
 };
 
+subtest 'colours of a table no instance uses are taken back' => sub {
+    my ($win, $cmap) = window_with_colormap();
+    my $taken = test_photo('taken');
+    my $taker = test_photo('taker');
+    $taker->configure(-palette => '6/6/6');
+    my $first = Qv::Probe::image_use($interp, $win, 'taken', 'u1');
+    Qv::Probe::image_free($first);
+    my $second = Qv::Probe::image_use($interp, $win, 'taker', 'u2');
+    my @grey = (shown($win, $second, 8, 8))[8 .. 63];
+    is_deeply([grep { !in_levels($_, 6, 6, 6) } @grey], [], 'a palette of 216 colours gets them all');
+    ok((grep { !in_levels($_, 2, 2, 2) } @grey), 'and uses its middle levels');
+    Qv::Probe::image_free($second);
+    1 while Qv::DoOneEvent(Qv::DONT_WAIT());
+    $_->delete for $taken, $taker;
+};
+
 done_testing;
