@@ -46,6 +46,7 @@ int Qv_PhotoGetBlock(Qv_PhotoHandle handle, Qv_PhotoBlock *blockPtr) {
     return 1;
 }
 
+/* The photo's current size. */
 void Qv_PhotoGetSize(Qv_PhotoHandle handle, int *widthPtr, int *heightPtr) {
     PhotoImageMaster *m = (PhotoImageMaster *)handle;
     *widthPtr = m->width;

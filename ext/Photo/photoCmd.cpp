@@ -27,6 +27,7 @@
 #define OPT_TO 0x40
 #define OPT_ZOOM 0x80
 
+/* The option words, in the order of their bits and of messages. */
 static const char *const optionNames[] = {"-background", "-format", "-from", "-grayscale", "-shrink",
                                           "-subsample",  "-to",     "-zoom", NULL};
 
@@ -179,6 +180,7 @@ static int Usage(LangInterp *interp, Arg *argv, const char *text) {
     return ZEL_ERROR;
 }
 
+/* Fails with a message. */
 static int Fail(LangInterp *interp, const char *text) {
     Zel_AppendToResult(interp, text, NULL);
     return ZEL_ERROR;
@@ -333,6 +335,9 @@ static int WriteExport(LangInterp *interp, PhotoImageMaster *m, PhotoSubOptions 
 
 /* ---- subcommands ---- */
 
+/* copy source-image ?-from? ?-to? ?-zoom? ?-subsample? ?-shrink?: the
+ * source's -from area (all four coordinates within it) zoomed and
+ * subsampled onto the -to area; sizes past the limits fail. */
 static int CopyCmd(LangInterp *interp, PhotoImageMaster *m, int argc, Arg *argv) {
     PhotoSubOptions o;
     InitSubOptions(&o);
@@ -396,6 +401,8 @@ static int ParseExportOptions(LangInterp *interp, PhotoImageMaster *m, PhotoSubO
     return CompleteFrom(interp, o, m->width, m->height, "coordinates for -from option extend outside image");
 }
 
+/* data ?-format? ?-from? ?-background? ?-grayscale?: the -from area as
+ * the format's string, or as a list of rows of colours. */
 static int DataCmd(LangInterp *interp, PhotoImageMaster *m, int argc, Arg *argv) {
     PhotoSubOptions o;
     if (ParseExportOptions(interp, m, &o, 0, argc, argv, "data ?-format format-name?\?-from x1 y1 x2 y2?") != ZEL_OK)
@@ -420,6 +427,8 @@ static int DataCmd(LangInterp *interp, PhotoImageMaster *m, int argc, Arg *argv)
     return EndSubOptions(&o, status);
 }
 
+/* write fileName ?options?: the -from area written by the first format
+ * (of the -format name) that can write files. */
 static int WriteCmd(LangInterp *interp, PhotoImageMaster *m, int argc, Arg *argv) {
     PhotoSubOptions o;
     if (ParseExportOptions(interp, m, &o, 1, argc, argv, "write fileName ?-format format-name?\?-from x1 y1 x2 y2?") !=
@@ -443,6 +452,8 @@ static int WriteCmd(LangInterp *interp, PhotoImageMaster *m, int argc, Arg *argv
     return EndSubOptions(&o, WriteExport(interp, m, &o, f, LangValueToString(o.name), NULL));
 }
 
+/* read fileName ?-format? ?-from? ?-to x y? ?-shrink?: the file's -from
+ * area stored at -to. */
 static int ReadCmd(LangInterp *interp, PhotoImageMaster *m, int argc, Arg *argv) {
     PhotoSubOptions o;
     InitSubOptions(&o);
@@ -537,6 +548,8 @@ static int IsPerlList(Arg value) {
     return value != NULL && (SvTYPE(value) == SVt_PVAV || (SvROK(value) && SvTYPE(SvRV(value)) == SVt_PVAV));
 }
 
+/* put data ?-format? ?-to?: image data of a string format, or rows of
+ * colours, stored at -to (repeated over a -to area). */
 static int PutCmd(LangInterp *interp, PhotoImageMaster *m, int argc, Arg *argv) {
     PhotoSubOptions o;
     InitSubOptions(&o);
@@ -566,6 +579,7 @@ static int PutCmd(LangInterp *interp, PhotoImageMaster *m, int argc, Arg *argv) 
     return PutColorList(interp, m, &o);
 }
 
+/* get x y: the pixel's red, green and blue. */
 static int GetCmd(LangInterp *interp, PhotoImageMaster *m, int argc, Arg *argv) {
     if (argc != 4) return Usage(interp, argv, "get x y");
     int x, y;
@@ -579,7 +593,9 @@ static int GetCmd(LangInterp *interp, PhotoImageMaster *m, int argc, Arg *argv) 
     return ZEL_OK;
 }
 
-static int RedditherCmd(LangInterp *interp, PhotoImageMaster *m, int argc, Arg *argv) {
+/* redither: dithers again from the dither position to the end, so that
+ * pixels stored before it show their final colours. */
+static int ReditherCmd(LangInterp *interp, PhotoImageMaster *m, int argc, Arg *argv) {
     if (argc != 2) return Usage(interp, argv, "redither");
     int x = m->ditherX, y = m->ditherY;
     if (x != 0) PhotoDitherArea(m, x, y, m->width - x, 1);
@@ -591,6 +607,7 @@ static int RedditherCmd(LangInterp *interp, PhotoImageMaster *m, int argc, Arg *
     return ZEL_OK;
 }
 
+/* cget option: -data (any abbreviation) answers the stored value itself. */
 static int CgetCmd(LangInterp *interp, PhotoImageMaster *m, int argc, Arg *argv) {
     if (argc != 3) return Usage(interp, argv, "cget option");
     const char *option = LangValueToString(argv[2]);
@@ -602,6 +619,7 @@ static int CgetCmd(LangInterp *interp, PhotoImageMaster *m, int argc, Arg *argv)
     return Qv_ConfigureValue(interp, Lang_InterpMainWindow(interp), PhotoConfigSpecs, (char *)m, option, 0);
 }
 
+/* configure ?option? ?value option value ...?. */
 static int ConfigureCmd(LangInterp *interp, PhotoImageMaster *m, int argc, Arg *argv) {
     QvWindow *win = Lang_InterpMainWindow(interp);
     if (argc <= 3)
@@ -610,6 +628,7 @@ static int ConfigureCmd(LangInterp *interp, PhotoImageMaster *m, int argc, Arg *
     return PhotoMasterConfigure(interp, m, argc - 2, argv + 2, QV_OPTF_ARGV_ONLY);
 }
 
+/* formats: the registered formats' names, in lookup order. */
 static int FormatsCmd(LangInterp *interp) {
     Zel_ResetResult(interp);
     for (Qv_PhotoFormat *f = PhotoFormatList; f != NULL; f = f->nextPtr) Zel_AppendElement(interp, f->name);
@@ -645,7 +664,7 @@ int PhotoCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     case CMD_GET: return GetCmd(interp, m, argc, argv);
     case CMD_PUT: return PutCmd(interp, m, argc, argv);
     case CMD_READ: return ReadCmd(interp, m, argc, argv);
-    case CMD_REDITHER: return RedditherCmd(interp, m, argc, argv);
+    case CMD_REDITHER: return ReditherCmd(interp, m, argc, argv);
     default: return WriteCmd(interp, m, argc, argv);
     }
 }

@@ -34,6 +34,7 @@ static int PaletteCounts(const char *palette, int *red, int *green, int *blue) {
     return sscanf(palette, "%d/%d/%d", red, green, blue);
 }
 
+/* Do pixels carry their colour themselves (true and direct colour)? */
 static int IsTrueColor(const XVisualInfo *v) { return v->c_class == TrueColor || v->c_class == DirectColor; }
 
 /* ---- the registry ---- */
@@ -71,10 +72,7 @@ void PhotoColorTableAcquire(PhotoImageInstance *inst) {
         Zel_CancelIdleCall(DisposeColorTable, table);
         table->flags &= ~PHOTO_CT_DISPOSING;
     }
-    if (table->numColors == 0 && !(table->flags & PHOTO_CT_MONO)) {
-        void PhotoColorTableFill(PhotoColorTable * table);
-        PhotoColorTableFill(table);
-    }
+    if (table->numColors == 0 && !(table->flags & PHOTO_CT_MONO)) PhotoColorTableFill(table);
 }
 
 /* One reference fewer; the last schedules the disposal at idle time. */

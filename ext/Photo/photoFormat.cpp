@@ -246,6 +246,7 @@ static void SinkRoom(ImgIoHandle *handle, long need) {
     handle->data.text = Zel_DynStringValue(handle->buffer) + used;
 }
 
+/* Writes one character at the sink's position (room was made). */
 static void SinkChar(ImgIoHandle *handle, char c) { *(char *)handle->data.text++ = c; }
 
 /*

@@ -19,8 +19,6 @@
 #include "photoInt.h"
 #include "qvVtabCalls.h"
 
-int PhotoCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
-
 /* ---- options ---- */
 
 /* The master's options; written by the engine (its per-row flags). */

@@ -114,10 +114,14 @@ int PhotoRelease(PhotoImageMaster *m);
 /* ---- photoColor.cpp ---- */
 void PhotoColorTableAcquire(PhotoImageInstance *inst);
 void PhotoColorTableRelease(PhotoColorTable *table);
+void PhotoColorTableFill(PhotoColorTable *table);
 int PhotoPaletteFits(const XVisualInfo *visual, const char *palette);
 int PhotoMaskBits(unsigned long word);
 void PhotoDitherArea(PhotoImageMaster *m, int x, int y, int width, int height);
 void PhotoInstanceDither(PhotoImageInstance *inst, int x, int y, int width, int height);
+
+/* ---- photoCmd.cpp ---- */
+int PhotoCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
 
 /* ---- photoFormat.cpp ---- */
 extern Qv_PhotoFormat *PhotoFormatList;

@@ -192,6 +192,7 @@ void PhotoDitherLineMono(PhotoImageInstance *inst, int x, int yy, int width, XIm
 
 #define HEADER_CHARS 998 /* of the header's fields kept; the rest is dropped */
 
+/* White space as the PPM header knows it. */
 static inline int IsSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 /* Reads a non-negative decimal number that fits an int from *textPtr;

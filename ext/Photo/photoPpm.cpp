@@ -21,6 +21,7 @@ static int NextByte(void *chan) {
     return Zel_ChannelRead((Zel_Channel)chan, &c, 1) == 1 ? (unsigned char)c : EOF;
 }
 
+/* Reads a header from the channel (see PhotoPpmParseHeader). */
 static int PhotoPpmHeader(Zel_Channel chan, int *widthPtr, int *heightPtr, int *maxPtr) {
     return PhotoPpmParseHeader(NextByte, chan, widthPtr, heightPtr, maxPtr);
 }
