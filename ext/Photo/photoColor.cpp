@@ -13,7 +13,6 @@
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
-#include "langInt.h"
 #include "photoInt.h"
 #include "qvVtabCalls.h"
 
