@@ -32,6 +32,9 @@ void QvIntersectRegion(QvRegion a, QvRegion b, QvRegion result);
 void QvUnionRectWithRegion(XRectangle *rectPtr, QvRegion source, QvRegion result);
 int QvRectInRegion(QvRegion region, int x, int y, unsigned int width, unsigned int height);
 
+/* ---- graphics contexts (os2/os2Gc.cpp) ---- */
+void QvSetRegion(Display *display, GC gc, QvRegion region);
+
 /* ---- images (os2/os2Image.cpp) ---- */
 int QvPutImage(unsigned long *colors, int ncolors, Display *display, Drawable d, GC gc, XImage *image, int srcX,
                int srcY, int destX, int destY, unsigned int width, unsigned int height);

@@ -17,6 +17,7 @@
  */
 #include <math.h>
 #include <string.h>
+#include <algorithm>
 #include "os2Color.h"
 #include "os2Draw.h"
 
@@ -273,10 +274,27 @@ int XCopyArea(Display *display, Drawable src, Drawable dst, GC gc, int srcX, int
     if (src == None || !BeginDrawing(display, dst, gc, 0, &ctx)) return 0;
     HPAL palette = NULLHANDLE;
     HPS srcPS = SourcePS(display, src, &ctx, &palette);
+    LONG srcHeight = OS2DrawableHeight(OS2_DRAWABLE(src));
+    LONG rop = OS2RasterOpTable[gc->function & 0xf];
     POINTL points[3];
-    BlitPoints(points, ctx.height, destX, destY, OS2DrawableHeight(OS2_DRAWABLE(src)), srcX, srcY, (int)width,
-               (int)height);
-    GpiBitBlt(ctx.hps, srcPS, 3, points, OS2RasterOpTable[gc->function & 0xf], BBO_IGNORE);
+    if (OS2_GC_CLIP_REGION(gc) == NULL) {
+        BlitPoints(points, ctx.height, destX, destY, srcHeight, srcX, srcY, (int)width, (int)height);
+        GpiBitBlt(ctx.hps, srcPS, 3, points, rop, BBO_IGNORE);
+    } else {
+        /* one transfer per rectangle of the clip region that meets the destination */
+        XRectangle *rects;
+        int count = OS2RegionRects(OS2_GC_CLIP_REGION(gc), &rects);
+        for (int i = 0; i < count; i++) {
+            int x0 = std::max(destX, gc->clip_x_origin + rects[i].x);
+            int y0 = std::max(destY, gc->clip_y_origin + rects[i].y);
+            int x1 = std::min(destX + (int)width, gc->clip_x_origin + rects[i].x + rects[i].width);
+            int y1 = std::min(destY + (int)height, gc->clip_y_origin + rects[i].y + rects[i].height);
+            if (x0 >= x1 || y0 >= y1) continue;
+            BlitPoints(points, ctx.height, x0, y0, srcHeight, srcX + x0 - destX, srcY + y0 - destY, x1 - x0, y1 - y0);
+            GpiBitBlt(ctx.hps, srcPS, 3, points, rop, BBO_IGNORE);
+        }
+        if (rects != NULL) Zel_MemFree(rects);
+    }
     EndDraw(&ctx);
     ReleaseSourcePS(src, &ctx, srcPS, palette);
     return 0;

@@ -23,6 +23,19 @@ extern const LONG OS2LineTypeTable[3];
 extern const LONG OS2LineEndTable[4];
 extern const LONG OS2LineJoinTable[3];
 
+/* What a GC is here: the Xlib value record, then the clip region that
+ * QvSetRegion gave it (NULL for none), in X coordinates relative to the
+ * clip origin. */
+typedef struct OS2GC {
+    XGCValues values;
+    QvRegion clipRegion;
+} OS2GC;
+
+#define OS2_GC_CLIP_REGION(gc) (((OS2GC *)(gc))->clipRegion)
+
+/* ---- regions (os2Region.cpp) ---- */
+int OS2RegionRects(QvRegion region, XRectangle **rectsPtr);
+
 /* ---- presentation spaces (os2Draw.cpp) ---- */
 HPS OS2GetDrawablePS(Display *display, Drawable d, HPAL *savedPalette);
 void OS2ReleaseDrawablePS(Drawable d, HPS hps, HPAL savedPalette);

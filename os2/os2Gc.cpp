@@ -1,8 +1,10 @@
 /*
- * Graphics contexts of the emulation.  A GC is nothing but its value
- * record: XCreateGC fills one from the caller's mask and values, with this
- * platform's defaults for every field the mask leaves out, and the drawing
- * calls read it directly.  The setters store; there is no server to tell.
+ * Graphics contexts of the emulation.  A GC is its value record followed
+ * by a clip region (OS2GC): XCreateGC fills one from the caller's mask and
+ * values, with this platform's defaults for every field the mask leaves
+ * out, and the drawing calls read it directly.  The setters store; there
+ * is no server to tell.  A clip region (QvSetRegion) and a clip mask
+ * exclude each other, as in X: setting one drops the other.
  */
 #include <string.h>
 #include "os2Draw.h"
@@ -46,16 +48,25 @@ static void ApplyValues(GC gc, unsigned long mask, const XGCValues *v) {
 /* A new GC with the masked values and the defaults elsewhere; the caller
  * owns it and frees it with XFreeGC.  NULL when memory runs out. */
 GC XCreateGC(Display *, Drawable, unsigned long mask, XGCValues *values) {
-    GC gc = (GC)Zel_MemAlloc(sizeof(XGCValues));
+    GC gc = (GC)Zel_MemAlloc(sizeof(OS2GC));
     if (gc == NULL) return NULL;
     *gc = gcDefaults;
     if (values != NULL) ApplyValues(gc, mask, values);
     return gc;
 }
 
+/* Drops the GC's clip region, if any. */
+static void DropClipRegion(GC gc) {
+    OS2GC *record = (OS2GC *)gc;
+    if (record->clipRegion != NULL) QvDestroyRegion(record->clipRegion);
+    record->clipRegion = NULL;
+}
+
 /* Frees a GC from XCreateGC; NULL is ignored. */
 int XFreeGC(Display *, GC gc) {
-    if (gc != NULL) Zel_MemFree(gc);
+    if (gc == NULL) return 0;
+    DropClipRegion(gc);
+    Zel_MemFree(gc);
     return 0;
 }
 
@@ -78,8 +89,23 @@ int XSetTSOrigin(Display *, GC gc, int x, int y) {
 }
 
 int XSetClipMask(Display *, GC gc, Pixmap pixmap) {
+    DropClipRegion(gc);
     gc->clip_mask = pixmap;
     return 0;
+}
+
+/*
+ * Clips the GC's drawing to a copy of the region (its coordinates relative
+ * to the clip origin) in place of any clip mask; XSetClipMask ends it.
+ * Copies (XCopyArea) honour it.
+ */
+void QvSetRegion(Display *, GC gc, QvRegion region) {
+    DropClipRegion(gc);
+    gc->clip_mask = None;
+    QvRegion copy = QvCreateRegion();
+    if (copy == NULL) return;
+    QvIntersectRegion(region, region, copy);
+    ((OS2GC *)gc)->clipRegion = copy;
 }
 
 int XSetClipOrigin(Display *, GC gc, int x, int y) {

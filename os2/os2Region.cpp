@@ -75,3 +75,29 @@ int QvRectInRegion(QvRegion region, int x, int y, unsigned int width, unsigned i
     if (answer == RRGN_PARTIAL) return RectanglePart;
     return RectangleOut;
 }
+
+/*
+ * The rectangles of a region in X coordinates, in a new array for the
+ * caller to free with Zel_MemFree (NULL when the region is empty); returns
+ * their count.
+ */
+int OS2RegionRects(QvRegion region, XRectangle **rectsPtr) {
+    *rectsPtr = NULL;
+    HPS hps = WinGetPS(HWND_DESKTOP);
+    LONG count = 0;
+    GpiQueryRegionRects(hps, HRGN_OF(region), NULL, &count, 0, NULL);
+    RECTL *rects = count > 0 ? (RECTL *)Zel_MemAlloc((long)count * (long)sizeof(RECTL)) : NULL;
+    if (rects != NULL) GpiQueryRegionRects(hps, HRGN_OF(region), NULL, &count, count, rects);
+    WinReleasePS(hps);
+    if (rects == NULL) return 0;
+    XRectangle *out = (XRectangle *)Zel_MemAlloc((long)count * (long)sizeof(XRectangle));
+    for (LONG i = 0; i < count; i++) {
+        out[i].x = (short)rects[i].xLeft;
+        out[i].y = (short)(OS2Screen.height - rects[i].yTop);
+        out[i].width = (unsigned short)(rects[i].xRight - rects[i].xLeft);
+        out[i].height = (unsigned short)(rects[i].yTop - rects[i].yBottom);
+    }
+    Zel_MemFree(rects);
+    *rectsPtr = out;
+    return (int)count;
+}

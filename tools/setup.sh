@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make perl libperl-dev libgtest-dev libpng-dev libfreetype-dev libfontconfig-dev
-          fonts-dejavu-core fonts-dejavu-extra pkg-config)
+          fonts-dejavu-core fonts-dejavu-extra pkg-config netpbm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

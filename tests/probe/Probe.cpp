@@ -238,4 +238,6 @@ extern "C" void QvExtRegister(pTHX) {
     ProbeFrameBoot(aTHX);
     void ProbeCmdsBoot(pTHX); /* probeCmds.cpp */
     ProbeCmdsBoot(aTHX);
+    void ProbePhotoBoot(pTHX); /* probePhoto.cpp */
+    ProbePhotoBoot(aTHX);
 }

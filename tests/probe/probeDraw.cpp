@@ -9,6 +9,7 @@
 #include "langInt.h"
 #include "qvWindowInt.h"
 #include "../../os2/os2Draw.h"
+#include "../../os2/os2Color.h"
 #include "qvpmDriver.h"
 #include "qvVtabCalls.h"
 #include "probe.h"
@@ -207,8 +208,14 @@ XS(XS_probe_pixels) {
     RECTL rect = {x, H - y - h, x + w, H - y};
     ULONG *out = (ULONG *)calloc((size_t)(w * h), sizeof(ULONG));
     OS2Drawable *drawable = OS2_DRAWABLE(d);
+    /* a pixmap of a colormap with a palette of its own reads through that palette */
+    HPAL palette = drawable->kind == OS2_PIXMAP && drawable->u.colormap != None
+                       ? ((OS2Colormap *)drawable->u.colormap)->palette
+                       : NULLHANDLE;
+    HPAL saved = palette != NULLHANDLE ? GpiSelectPalette(drawable->hps, palette) : NULLHANDLE;
     ULONG got = drawable->kind == OS2_PIXMAP ? QvpmDrvReadBitmap(drawable->handle, &rect, out)
                                              : QvpmDrvReadWindow(drawable->handle, &rect, out);
+    if (palette != NULLHANDLE) GpiSelectPalette(drawable->hps, saved);
     SP -= items;
     if (got == (ULONG)(w * h))
         for (LONG r = h - 1; r >= 0; r--)

@@ -1,0 +1,160 @@
+/*
+ * The photo format "PPM": binary PPM (P6, colour) and PGM (P5, grey) files
+ * are read, P6 files written; there are no string procedures.  The header
+ * is four fields (magic, width, height, maximum) separated by white space,
+ * with "#" comments between them; one white-space character after the
+ * maximum, then the samples row by row, which are read and stored in
+ * chunks of about 10000 bytes, scaled to 0..255 in place.
+ */
+#include <errno.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include "langInt.h"
+#include "photoInt.h"
+#include "qvVtabCalls.h"
+
+/* The next byte of the channel, or EOF. */
+static int NextByte(void *chan) {
+    char c;
+    return Zel_ChannelRead((Zel_Channel)chan, &c, 1) == 1 ? (unsigned char)c : EOF;
+}
+
+/* Reads a header from the channel (see PhotoPpmParseHeader). */
+static int PhotoPpmHeader(Zel_Channel chan, int *widthPtr, int *heightPtr, int *maxPtr) {
+    return PhotoPpmParseHeader(NextByte, chan, widthPtr, heightPtr, maxPtr);
+}
+
+/* A file is PPM when its header reads. */
+static int PhotoPpmFileMatch(LangInterp *, Zel_Channel chan, Arg, Arg, int *widthPtr, int *heightPtr) {
+    int maximum;
+    return PhotoPpmHeader(chan, widthPtr, heightPtr, &maximum) != PPM_NONE;
+}
+
+/* Fails a read with "<before>name<after>". */
+static int ReadFailed(LangInterp *interp, const char *before, const char *name, const char *after) {
+    Zel_ResetResult(interp);
+    Zel_AppendToResult(interp, before, name, after, NULL);
+    return ZEL_ERROR;
+}
+
+/* Reads the rows of the area from the channel (at the first row wanted)
+ * into the photo, chunk by chunk.  0, or 1 with the message. */
+static int ReadRows(LangInterp *interp, Zel_Channel chan, const char *name, Qv_PhotoHandle photo,
+                    Qv_PhotoBlock *block, int maximum, int destX, int destY, int srcX, int height) {
+    long pitch = block->pitch;
+    long chunkRows = (pitch + 9999) / pitch;
+    if (chunkRows > height) chunkRows = height;
+    if (chunkRows < 1) chunkRows = 1;
+    unsigned char *buffer = (unsigned char *)Zel_MemAlloc(chunkRows * pitch);
+    block->pixelPtr = buffer + (long)srcX * block->pixelSize;
+    int status = ZEL_OK;
+    for (int left = height; left > 0;) {
+        int rows = left < chunkRows ? left : (int)chunkRows;
+        long bytes = rows * pitch;
+        if (Zel_ChannelRead(chan, (char *)buffer, (int)bytes) != bytes) {
+            status = ReadFailed(interp, "error reading PPM image file \"", name, "\": ");
+            Zel_AppendToResult(interp, Zel_ChannelAtEnd(chan) ? "not enough data" : Zel_ErrnoMessage(interp), NULL);
+            break;
+        }
+        if (maximum != 255) PhotoPpmScale(buffer, (size_t)bytes, maximum);
+        block->height = rows;
+        Qv_PhotoPutBlock(photo, block, destX, destY, block->width, rows);
+        destY += rows;
+        left -= rows;
+    }
+    Zel_MemFree(buffer);
+    return status;
+}
+
+/*
+ * Reads the rectangle (srcX, srcY, width, height) of a PPM or PGM file
+ * into the photo at (destX, destY).  0, or 1 with the message; rows stored
+ * before an error stay.
+ */
+static int PhotoPpmFileRead(LangInterp *interp, Zel_Channel chan, Arg fileName, Arg, Qv_PhotoHandle photo,
+                            int destX, int destY, int width, int height, int srcX, int srcY) {
+    const char *name = LangValueToString(fileName);
+    int fileWidth, fileHeight, maximum;
+    int type = PhotoPpmHeader(chan, &fileWidth, &fileHeight, &maximum);
+    if (type == PPM_NONE) return ReadFailed(interp, "couldn't read raw PPM header from file \"", name, "\"");
+    if (fileWidth <= 0 || fileHeight <= 0)
+        return ReadFailed(interp, "PPM image file \"", name, "\" has dimension(s) <= 0");
+    if (maximum < 1 || maximum > 255) {
+        char number[24];
+        snprintf(number, sizeof number, "%d", maximum);
+        ReadFailed(interp, "PPM image file \"", name, "\" has bad maximum intensity value ");
+        Zel_AppendToResult(interp, number, NULL);
+        return ZEL_ERROR;
+    }
+    if (srcX < 0 || srcY < 0 || srcX >= fileWidth || srcY >= fileHeight) return ZEL_OK;
+    if (width > fileWidth - srcX) width = fileWidth - srcX;
+    if (height > fileHeight - srcY) height = fileHeight - srcY;
+    if (width <= 0 || height <= 0) return ZEL_OK;
+    Qv_PhotoBlock block;
+    block.pixelSize = type == PPM_COLOR ? 3 : 1;
+    block.offset[0] = 0;
+    block.offset[1] = block.offset[2] = type == PPM_COLOR ? 1 : 0;
+    if (type == PPM_COLOR) block.offset[2] = 2;
+    block.offset[3] = block.pixelSize;
+    block.pitch = block.pixelSize * fileWidth;
+    block.width = width;
+    block.height = 1;
+    if (PhotoSizeCheck(interp, (long)destX + width, (long)destY + height) != ZEL_OK) return ZEL_ERROR;
+    Qv_PhotoGrow(photo, destX + width, destY + height);
+    if (srcY > 0 && Zel_ChannelSeek(chan, (long)srcY * block.pitch, SEEK_CUR) < 0) {
+        ReadFailed(interp, "error reading PPM image file \"", name, "\": ");
+        Zel_AppendToResult(interp, Zel_ErrnoMessage(interp), NULL);
+        return ZEL_ERROR;
+    }
+    return ReadRows(interp, chan, name, photo, &block, maximum, destX, destY, srcX, height);
+}
+
+/* Writes the block's red, green and blue bytes, a row at a time unless
+ * the block is already packed RGB.  1 when every write succeeded. */
+static int WriteSamples(Zel_Channel chan, const Qv_PhotoBlock *b) {
+    const int *o = b->offset;
+    long rowBytes = 3L * b->width;
+    if (o[1] == o[0] + 1 && o[2] == o[0] + 2 && b->pixelSize == 3 && b->pitch == rowBytes) {
+        long bytes = rowBytes * b->height;
+        return bytes == 0 || Zel_ChannelWrite(chan, (const char *)b->pixelPtr + o[0], (int)bytes) == bytes;
+    }
+    unsigned char *row = (unsigned char *)Zel_MemAlloc(rowBytes > 0 ? rowBytes : 1);
+    int ok = 1;
+    for (int y = 0; ok && y < b->height; y++) {
+        const unsigned char *p = b->pixelPtr + (long)y * b->pitch;
+        for (int x = 0; x < b->width; x++, p += b->pixelSize) {
+            row[3 * x] = p[o[0]], row[3 * x + 1] = p[o[1]], row[3 * x + 2] = p[o[2]];
+        }
+        ok = rowBytes == 0 || Zel_ChannelWrite(chan, (const char *)row, (int)rowBytes) == rowBytes;
+    }
+    Zel_MemFree(row);
+    return ok;
+}
+
+/* Writes a block as a P6 file (alpha is not written).  0, or 1 with the
+ * message. */
+static int PhotoPpmFileWrite(LangInterp *interp, const char *fileName, Arg, Qv_PhotoBlock *blockPtr) {
+    Zel_Channel chan = Zel_ChannelOpen(interp, fileName, "w", 0666);
+    if (chan == NULL) return ZEL_ERROR;
+    Zel_ChannelSetOption(interp, chan, "-translation", "binary");
+    char header[64];
+    int length = snprintf(header, sizeof header, "P6\n%d %d\n255\n", blockPtr->width, blockPtr->height);
+    int ok = Zel_ChannelWrite(chan, header, length) == length && WriteSamples(chan, blockPtr);
+    int savedErrno = errno;
+    if (Zel_ChannelClose(interp, chan) != 0 && ok) {
+        ok = 0;
+        savedErrno = errno;
+    }
+    if (ok) return ZEL_OK;
+    errno = savedErrno;
+    ReadFailed(interp, "error writing \"", fileName, "\": ");
+    Zel_AppendToResult(interp, Zel_ErrnoMessage(interp), NULL);
+    return ZEL_ERROR;
+}
+
+/* Slot 0 of $Qv::QvimgphotoVtab; the start-up registers it first. */
+Qv_PhotoFormat PhotoFormatPpm = {
+    (char *)"PPM", PhotoPpmFileMatch, NULL, PhotoPpmFileRead, NULL, PhotoPpmFileWrite, NULL, NULL,
+};
