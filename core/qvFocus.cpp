@@ -14,6 +14,7 @@
  */
 #include <string.h>
 #include "qvFocusGrab.h"
+#include "qvWm.h"
 
 typedef struct QvToplevelFocus {
     QvWindow *topLevelPtr;
@@ -141,7 +142,7 @@ static void SetFocusWin(QvWindow *win, int force) {
         if (df->focusWinPtr == NULL) return; /* the container decides; embedding is not built here */
     }
     if (df->focusWinPtr == NULL && !force) return;
-    unsigned long serial = ChangeXFocus(top, force);
+    unsigned long serial = ChangeXFocus(QvpGetWrapperWindow(top), force);
     if (serial != 0) df->focusSerial = serial;
     TakeFocus(df, win);
 }
@@ -237,7 +238,7 @@ QvWindow *QvFocusKeyEvent(QvWindow *win, XEvent *eventPtr) {
     if (focus == NULL) return NULL; /* key events of embedded toplevels would go to their container */
     if (focus->display == eventPtr->xkey.display && focus->screenNum == win->screenNum) {
         int x, y;
-        QvWindowRootPosition(focus, &x, &y);
+        Qv_GetRootCoords(focus, &x, &y);
         eventPtr->xkey.x = eventPtr->xkey.x_root - x; /* the virtual root is the screen: origin 0, 0 */
         eventPtr->xkey.y = eventPtr->xkey.y_root - y;
     } else {

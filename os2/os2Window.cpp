@@ -138,13 +138,17 @@ static HWND HandleOf(Window w) { return w != None ? OS2_DRAWABLE(w)->handle : NU
 static QvWindow *RecordOf(Window w) { return w != None ? OS2_DRAWABLE(w)->u.winPtr : NULL; }
 
 /* Forgets the record, then destroys the PM window (WM_DESTROY frees the
- * drawable). */
+ * drawable); a toplevel's drawable whose PM window went with its frame is
+ * freed here. */
 int XDestroyWindow(Display *display, Window w) {
     display->request++;
     OS2Drawable *drawable = OS2_DRAWABLE(w);
     OS2ForgetPointerWindow(drawable->u.winPtr);
     drawable->u.winPtr = NULL;
-    if (drawable->handle != NULLHANDLE) WinDestroyWindow(drawable->handle);
+    if (drawable->handle != NULLHANDLE)
+        WinDestroyWindow(drawable->handle);
+    else
+        Zel_MemFree(drawable);
     return 0;
 }
 
