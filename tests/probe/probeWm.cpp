@@ -68,19 +68,41 @@ XS(XS_probe_wm_set) {
     croak("no field %s", field);
 }
 
-/* wm_protocol(interp, win, name, callback): the protocol's handler, made
- * as the wm command makes it. */
+/* wm_protocol(win, name, callback): a handler of the protocol for the
+ * window's application, made as the wm command makes it. */
 XS(XS_probe_wm_protocol) {
-    ARGS(4, "wm_protocol(interp, win, name, callback)");
-    LangInterp *interp = OptInterpArg(aTHX_ ST(0));
-    QvWindow *win = WinArg(aTHX_ ST(1));
-    QvWmInfo *wmPtr = WmArg(aTHX_ ST(1));
+    ARGS(3, "wm_protocol(win, name, callback)");
+    QvWindow *win = WinArg(aTHX_ ST(0));
+    QvWmInfo *wmPtr = WmArg(aTHX_ ST(0));
     QvWmProtocolHandler *handler = (QvWmProtocolHandler *)Zel_MemAlloc(sizeof(QvWmProtocolHandler));
-    handler->protocol = Qv_InternAtom(win, SvPV_nolen(ST(2)));
-    handler->interp = interp;
-    handler->command = LangMakeCallback(ST(3));
+    handler->protocol = Qv_InternAtom(win, SvPV_nolen(ST(1)));
+    handler->interp = win->mainPtr->interp;
+    handler->command = LangMakeCallback(ST(2));
     handler->nextPtr = wmPtr->protPtr;
     wmPtr->protPtr = handler;
+    XSRETURN_EMPTY;
+}
+
+/* The window manager's part of a menubar's death, as it keeps it for a
+ * menubar it placed. */
+static void MenubarGone(void *clientData, XEvent *eventPtr) {
+    if (eventPtr->type != DestroyNotify) return;
+    QvWmInfo *wmPtr = (QvWmInfo *)clientData;
+    wmPtr->menubar = NULL;
+    wmPtr->menuHeight = 0;
+}
+
+/* wm_menubar(win, menubar, height): hands a child to the record as its
+ * menubar, the way the platform menu code's menubar shares it, without a
+ * frame of its own. */
+XS(XS_probe_wm_menubar) {
+    ARGS(3, "wm_menubar(win, menubar, height)");
+    QvWmInfo *wmPtr = WmArg(aTHX_ ST(0));
+    QvWindow *menubar = WinArg(aTHX_ ST(1));
+    menubar->wmInfoPtr = wmPtr;
+    wmPtr->menubar = menubar;
+    wmPtr->menuHeight = (int)SvIV(ST(2));
+    Qv_CreateEventHandler(menubar, StructureNotifyMask, MenubarGone, wmPtr);
     XSRETURN_EMPTY;
 }
 
@@ -109,6 +131,11 @@ XS(XS_probe_wm_op) {
         for (int i = 0; i < 4; i++) mXPUSHi(g[i]);
     } else if (!strcmp(op, "at")) {
         mXPUSHi(PTR2IV(Qv_CoordsToWindow((int)a[0], (int)a[1], win)));
+    } else if (!strcmp(op, "override")) {
+        XSetWindowAttributes atts;
+        memset(&atts, 0, sizeof atts);
+        atts.override_redirect = (Bool)a[0];
+        Qv_ChangeWindowAttributes(win, CWOverrideRedirect, &atts);
     } else if (!strcmp(op, "wrapper")) {
         mXPUSHi(PTR2IV(QvpGetWrapperWindow(win)));
     } else if (!strcmp(op, "focus_toplevel")) {
@@ -137,6 +164,10 @@ XS(XS_probe_pm_frame) {
     PutIV(aTHX_ hv, "visible", WinIsWindowVisible(frame));
     PutIV(aTHX_ hv, "icon", (IV)QvpmDrvPointerId(QvpmDrvFrameIcon(frame)));
     PutIV(aTHX_ hv, "client", (IV)WinWindowFromID(frame, FID_CLIENT));
+    PutIV(aTHX_ hv, "next", (IV)WinQueryWindow(frame, QW_NEXT));
+    HWND focus = WinQueryFocus(HWND_DESKTOP);
+    const char *holder = focus == frame ? "frame" : focus == WinWindowFromID(frame, FID_CLIENT) ? "client" : "";
+    hv_stores(hv, "focus", newSVpv(holder, 0));
     PutIV(aTHX_ hv, "titlebar", WinWindowFromID(frame, FID_TITLEBAR) != NULLHANDLE);
     PutIV(aTHX_ hv, "sysmenu", WinWindowFromID(frame, FID_SYSMENU) != NULLHANDLE);
     PutIV(aTHX_ hv, "minmax", WinWindowFromID(frame, FID_MINMAX) != NULLHANDLE);
@@ -185,13 +216,42 @@ XS(XS_probe_pm_track_limits) {
     PUTBACK;
 }
 
+/* pm_tasks(): the task list's titles, visible or not. */
+XS(XS_probe_pm_tasks) {
+    dXSARGS;
+    SP -= items;
+    for (ULONG i = 0; i < QvpmDrvTaskCount(); i++) {
+        SWCNTRL entry;
+        if (WinQuerySwitchEntry(QvpmDrvTaskAt(i), &entry) == 0) mXPUSHp(entry.szSwtitle, strlen(entry.szSwtitle));
+    }
+    PUTBACK;
+}
+
+/* pm_is_window(hwnd): does PM still have the window? */
+XS(XS_probe_pm_is_window) {
+    ARGS(1, "pm_is_window(hwnd)");
+    XSRETURN_IV(WinIsWindow(0, (HWND)SvIV(ST(0))));
+}
+
+/* pm_pending(): is a PM message waiting (one that may make no event)? */
+XS(XS_probe_pm_pending) {
+    dXSARGS;
+    PERL_UNUSED_VAR(items);
+    QMSG qmsg;
+    XSRETURN_IV(WinPeekMsg(QvpmGetAnchorBlock(), &qmsg, NULLHANDLE, 0, 0, PM_NOREMOVE));
+}
+
 static const struct {
     const char *name;
     XSUBADDR_t xsub;
 } wmXSUBs[] = {
+    {"Qv::Probe::pm_pending", XS_probe_pm_pending},
+    {"Qv::Probe::pm_tasks", XS_probe_pm_tasks},
+    {"Qv::Probe::pm_is_window", XS_probe_pm_is_window},
     {"Qv::Probe::wm_info", XS_probe_wm_info},
     {"Qv::Probe::wm_set", XS_probe_wm_set},
     {"Qv::Probe::wm_protocol", XS_probe_wm_protocol},
+    {"Qv::Probe::wm_menubar", XS_probe_wm_menubar},
     {"Qv::Probe::wm_op", XS_probe_wm_op},
     {"Qv::Probe::pm_frame", XS_probe_pm_frame},
     {"Qv::Probe::pm_frame_action", XS_probe_pm_frame_action},
