@@ -184,6 +184,19 @@ subtest 'root coordinates and the window at a point' => sub {
     drain();
 };
 
+subtest 'colormap windows' => sub {
+    my $top = $main->Create('toplevel', '.cmaps');
+    my $own = $top->Create('frame', '.cmaps.own', -colormap => 'new', -width => 10, -height => 10);
+    my $shared = $top->Create('frame', '.cmaps.shared', -width => 10, -height => 10);
+    Qv::place($_, -x => 0, -y => 0) for $own, $shared;
+    drain();
+    is(wm($top)->{cmapCount}, 2, 'a child with a colormap of its own is listed, with the toplevel after it');
+    Qv::destroy($own);
+    is(wm($top)->{cmapCount}, 1, 'its death takes it off the list');
+    Qv::destroy($top);
+    drain();
+};
+
 subtest 'restacking moves frames' => sub {
     my @tops = map { $main->Create('toplevel', ".s$_", -width => 20, -height => 20) } 1, 2;
     drain();
