@@ -237,10 +237,11 @@ QvWindow *QvFocusKeyEvent(QvWindow *win, XEvent *eventPtr) {
     QvWindow *focus = FindDisplayFocusInfo(win->mainPtr, win->dispPtr)->focusWinPtr;
     if (focus == NULL) return NULL; /* key events of embedded toplevels would go to their container */
     if (focus->display == eventPtr->xkey.display && focus->screenNum == win->screenNum) {
-        int x, y;
+        int x, y, vx, vy, vw, vh;
+        Qv_GetVRootGeometry(focus, &vx, &vy, &vw, &vh);
         Qv_GetRootCoords(focus, &x, &y);
-        eventPtr->xkey.x = eventPtr->xkey.x_root - x; /* the virtual root is the screen: origin 0, 0 */
-        eventPtr->xkey.y = eventPtr->xkey.y_root - y;
+        eventPtr->xkey.x = eventPtr->xkey.x_root - vx - x;
+        eventPtr->xkey.y = eventPtr->xkey.y_root - vy - y;
     } else {
         eventPtr->xkey.x = -1;
         eventPtr->xkey.y = -1;
