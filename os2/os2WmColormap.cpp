@@ -15,6 +15,7 @@ static QvWindow *ToplevelOf(QvWindow *win) {
     return win;
 }
 
+/* Appends a window to the record's colormap windows. */
 static void AppendColormapWindow(QvWmInfo *wmPtr, QvWindow *win) {
     long size = (long)((wmPtr->cmapCount + 1) * sizeof(QvWindow *));
     QvWindow **list = (QvWindow **)Zel_MemAlloc(size);
@@ -24,6 +25,7 @@ static void AppendColormapWindow(QvWmInfo *wmPtr, QvWindow *win) {
     wmPtr->cmapList = list;
 }
 
+/* Is the window among the record's colormap windows? */
 static int ListsWindow(QvWmInfo *wmPtr, QvWindow *win) {
     for (int i = 0; i < wmPtr->cmapCount; i++)
         if (wmPtr->cmapList[i] == win) return 1;

@@ -14,6 +14,7 @@
 #include <string.h>
 #include "os2Wm.h"
 
+/* Is the toplevel gridded (sizes in grid units above a base)? */
 int WmIsGridded(const QvWmInfo *wmPtr) { return (wmPtr->sizeHintsFlags & QV_PBaseSize) != 0; }
 
 /* Queues the geometry update at idle, once, and never before the first

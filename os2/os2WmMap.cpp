@@ -57,7 +57,8 @@ static int FitOnScreen(int at, int extent, int screen) {
 }
 
 /* Where a new frame goes: the toplevel's own position when one was given,
- * else the system's suggestion for a new task window, inside the screen. */
+ * else the system's suggestion for a new task window, inside the screen
+ * (recorded, so that later updates keep the frame there). */
 static void ChooseFramePosition(QvWindow *win, QvWmInfo *wmPtr, int width, int height, int *xPtr, int *yPtr) {
     if (wmPtr->sizeHintsFlags & (QV_USPosition | QV_PPosition)) {
         *xPtr = win->changes.x;
@@ -67,14 +68,18 @@ static void ChooseFramePosition(QvWindow *win, QvWmInfo *wmPtr, int width, int h
     SWP swp;
     memset(&swp, 0, sizeof swp);
     ULONG rc = WinQueryTaskSizePos(OS2Screen.hab, 0, &swp);
-    if (rc != 0) {
-        fprintf(stdout, "WinQueryTaskSizePos, rc => %d\n", (int)rc);
-        fflush(stdout);
-    }
     int x = (int)swp.x;
     int y = (int)OS2Screen.height - height - (int)swp.y;
+    if (rc != 0) {
+        /* without a suggestion the frame goes to the screen's top-left corner */
+        fprintf(stdout, "WinQueryTaskSizePos, rc => %d\n", (int)rc);
+        fflush(stdout);
+        x = y = 0;
+    }
     *xPtr = FitOnScreen(x, width, (int)OS2Screen.width);
     *yPtr = FitOnScreen(y, height, (int)OS2Screen.height);
+    wmPtr->x = *xPtr;
+    wmPtr->y = *yPtr;
 }
 
 /* Makes the frame window, subclassed, with the shared icon. */
@@ -127,9 +132,6 @@ static void FrameToplevel(QvWindow *win, QvWmInfo *wmPtr) {
     int height = wmPtr->decorHeight + win->changes.height + wmPtr->menuHeight;
     int x, y;
     ChooseFramePosition(win, wmPtr, width, height, &x, &y);
-    /* later updates keep the frame where it was put */
-    wmPtr->x = x;
-    wmPtr->y = y;
     CreateFrame(win, wmPtr, x, y, width, height);
     HWND client = OS2_DRAWABLE(win->window)->handle;
     WinSetParent(client, wmPtr->frame->handle, TRUE);
@@ -189,7 +191,7 @@ void QvWmMapWindow(QvWindow *win) {
     switch (wmPtr->initialState) {
     case IconicState:
         WmSetFrameState(wmPtr, NULLHANDLE, SWP_MINIMIZE);
-        if (!wmPtr->withdrawn) XUnmapWindow(win->display, win->window);
+        if (!wmPtr->withdrawn && (win->flags & QV_MAPPED)) XUnmapWindow(win->display, win->window);
         break;
     case WithdrawnState: WmShowTaskEntry(wmPtr, SWL_INVISIBLE); break;
     default:

@@ -70,6 +70,7 @@ void QvWmNewWindow(QvWindow *win) {
 
 /* ---- protocol handlers ---- */
 
+/* Frees a handler once nothing runs it: its callback, then the record. */
 static void WmFreeProtocolHandler(void *block) {
     QvWmProtocolHandler *handler = (QvWmProtocolHandler *)block;
     if (handler->command != NULL) LangCallbackFree(handler->command);
@@ -130,6 +131,7 @@ void QvWmProtocolEventProc(QvWindow *win, XEvent *eventPtr) {
 
 /* ---- death ---- */
 
+/* Takes the record off the list of toplevels; a record not on it is fatal. */
 static void UnlinkRecord(QvWmInfo *wmPtr) {
     for (QvWmInfo **link = &OS2WmListHead; *link != NULL; link = &(*link)->nextPtr) {
         if (*link == wmPtr) {
@@ -154,6 +156,7 @@ static void ForgetIcons(QvWmInfo *wmPtr) {
     }
 }
 
+/* Frees the command words and the command value. */
 static void FreeCommand(QvWmInfo *wmPtr) {
     for (int i = 0; i < wmPtr->cmdArgc; i++) Zel_MemFree(wmPtr->cmdArgv[i]);
     Zel_MemFree(wmPtr->cmdArgv);

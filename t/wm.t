@@ -177,6 +177,12 @@ subtest 'root coordinates and the window at a point' => sub {
     is($at->(214 + 5, 339 + 5), 'c', 'containing: the child at its root position');
     is($at->(214 - 2, 339), 'coords', '... the toplevel beside it');
     is($at->(250, 310), '', '... nothing on the title bar');
+    Qv::Probe::wm_op($w, 'move', 220, 310);
+    is_deeply([@{ frame_of($top) }{qw(x y)}], [220, SH - 310 - 228], 'a mapped toplevel moves at once');
+    drain();
+    is_deeply([Qv::winfo($child, 'rootx'), Qv::winfo($child, 'rooty')], [234, 349], 'and its child with it');
+    Qv::Probe::wm_op($w, 'move', 200, 300);
+    drain();
     is_deeply([Qv::Probe::wm_op($w, 'vroot')], [0, 0, 1024, 768], 'the virtual root is the screen');
     is_deeply([map { Qv::winfo($top, $_) } qw(vrootx vrooty vrootwidth vrootheight)], [0, 0, 1024, 768],
               'and winfo says so');

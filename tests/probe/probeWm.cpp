@@ -18,6 +18,7 @@
     dXSARGS;           \
     if (items < (n)) croak("Usage: %s", usage)
 
+/* The window-manager record of a toplevel handed to Perl as its address. */
 static QvWmInfo *WmArg(pTHX_ SV *sv) {
     QvWmInfo *wmPtr = WinArg(aTHX_ sv)->wmInfoPtr;
     if (wmPtr == NULL) croak("not a toplevel");
