@@ -80,6 +80,10 @@ subtest 'the user moves and resizes the frame' => sub {
     is_deeply([@{ wm($main) }{qw(width height x y)}], [292, 172, 50, 560], 'and the record: requested size, position');
     is_deeply([@{ Qv::Probe::pm_window(win_of($main)) }{qw(x y cx cy)}], [4, 4, 292, 172],
               'the client fills the frame inside its decorations');
+    $main->configure(-borderwidth => 2);  # a ConfigureNotify through a resize of the toplevel's own window
+    is_deeply([@{ Qv::Probe::pm_window(win_of($main)) }{qw(x y cx cy)}], [4, 4, 292, 172],
+              'which keeps the client where the frame has it');
+    $main->configure(-borderwidth => 0);
     Qv::bind($main, '<Configure>', '');
 };
 
