@@ -51,6 +51,9 @@ subtest 'the first map frames the toplevel' => sub {
     is_deeply([@$f{qw(x y cx cy visible)}], [0, 192, 120 + 8, 80 + 28, 1],
               'the requested size plus decorations, at the suggested position');
     is(wm($main)->{frameFlags}, FCF_NORMAL, 'the frame flags of a normal toplevel');
+    my $pel = sub { sprintf '%06x', Qv::Probe::pm_desktop_pel(@_) };
+    is_deeply([$pel->(1, 192 + 1), $pel->(4 + 20 + 2, 192 + 108 - 4 - 10)], ['cccccc', '000080'],
+              'on the screen: the border, and the title bar of the active frame');
     is_deeply(geometry($main), [4, SH - 192 - 108 + 24, 120, 80], 'the toplevel lies inside the frame');
     is(Qv::winfo($main, 'rootx') . ',' . Qv::winfo($main, 'rooty'), '4,492', 'its root position');
     ok(Qv::Probe::info(win_of($main))->{flags} & MAPPED, 'mapped');
@@ -228,6 +231,9 @@ subtest 'the state a map starts in' => sub {
     drain();
     ok(frame_of($iconic)->{minimized}, 'iconic: the frame is minimised');
     ok(!(Qv::Probe::info(win_of($iconic))->{flags} & MAPPED), '... and the toplevel unmapped');
+    act($iconic, 'restore');
+    ok((Qv::Probe::info(win_of($iconic))->{flags} & MAPPED) && !frame_of($iconic)->{minimized},
+       'restoring it maps the toplevel');
     is_deeply([@{ frame_of($withdrawn) }{qw(visible task_visibility)}], [0, SWL_INVISIBLE],
               'withdrawn: frame and task entry hidden');
     my $f = frame_of($override);

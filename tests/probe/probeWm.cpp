@@ -228,6 +228,12 @@ XS(XS_probe_pm_tasks) {
     PUTBACK;
 }
 
+/* pm_desktop_pel(x, y): the screen's pixel at a desktop PM point. */
+XS(XS_probe_pm_desktop_pel) {
+    ARGS(2, "pm_desktop_pel(x, y)");
+    XSRETURN_UV(QvpmDrvDesktopPel((LONG)SvIV(ST(0)), (LONG)SvIV(ST(1))));
+}
+
 /* pm_is_window(hwnd): does PM still have the window? */
 XS(XS_probe_pm_is_window) {
     ARGS(1, "pm_is_window(hwnd)");
@@ -249,6 +255,7 @@ static const struct {
     {"Qv::Probe::pm_pending", XS_probe_pm_pending},
     {"Qv::Probe::pm_tasks", XS_probe_pm_tasks},
     {"Qv::Probe::pm_is_window", XS_probe_pm_is_window},
+    {"Qv::Probe::pm_desktop_pel", XS_probe_pm_desktop_pel},
     {"Qv::Probe::wm_info", XS_probe_wm_info},
     {"Qv::Probe::wm_set", XS_probe_wm_set},
     {"Qv::Probe::wm_protocol", XS_probe_wm_protocol},
