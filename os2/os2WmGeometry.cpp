@@ -315,8 +315,9 @@ void WmAdjustTrackInfo(HWND frame, TRACKINFO *track) {
 /* Grids the window's toplevel: sizes then count in increments above the
  * base; the window that first grids it controls it. */
 void Qv_SetGrid(QvWindow *win, int reqWidth, int reqHeight, int widthInc, int heightInc) {
-    while (!(win->flags & QV_TOP_LEVEL)) win = win->parentPtr;
-    QvWmInfo *wmPtr = win->wmInfoPtr;
+    QvWindow *top = win;
+    while (!(top->flags & QV_TOP_LEVEL)) top = top->parentPtr;
+    QvWmInfo *wmPtr = top->wmInfoPtr;
     if (wmPtr == NULL || (wmPtr->gridWin != NULL && wmPtr->gridWin != win)) return;
     if (WmIsGridded(wmPtr) && wmPtr->reqGridWidth == reqWidth && wmPtr->reqGridHeight == reqHeight &&
         wmPtr->widthInc == widthInc && wmPtr->heightInc == heightInc)

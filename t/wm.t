@@ -108,17 +108,22 @@ subtest 'track limits' => sub {
 
 subtest 'gridding' => sub {
     my $top = $main->Create('toplevel', '.grid', -width => 110, -height => 60);
+    my $grid = Qv::Probe::widget_window($top->Create('frame', '.grid.g'));
     drain();
     my $w = win_of($top);
-    Qv::Probe::wm_op($w, 'grid', 10, 5, 10, 12);
+    Qv::Probe::wm_op($grid, 'grid', 10, 5, 10, 12);
     drain();
     is_deeply([@{ wm($top) }{qw(reqGridWidth reqGridHeight widthInc heightInc)}], [10, 5, 10, 12],
-              'base and increments are stored');
+              'a child grids its toplevel: base and increments are stored');
+    Qv::Probe::wm_op($w, 'grid', 1, 1, 2, 2);
+    is(wm($top)->{widthInc}, 10, 'another window cannot change the grid');
     is_deeply([Qv::Probe::pm_track_limits($w)], [10 + 10 + 8, 0 + 12 + 28, 10 + 10 * 100 + 8, 12 * 61 + 28],
               'limits in whole grid units above the base');
     act($top, 'resize', 10 + 10 * 7 + 8, 12 * 4 + 28);
     is_deeply([@{ wm($top) }{qw(width height)}], [7, 4], 'a user resize is requested in grid units');
     Qv::Probe::wm_op($w, 'ungrid');
+    is(wm($top)->{widthInc}, 10, 'nor end it');
+    Qv::Probe::wm_op($grid, 'ungrid');
     is_deeply([@{ wm($top) }{qw(width height widthInc heightInc)}], [80, 48, 1, 1], 'ungridded: back to pixels');
     Qv::destroy($top);
     drain();
