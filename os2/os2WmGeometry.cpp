@@ -33,8 +33,9 @@ static int WantedSize(QvWmInfo *wmPtr, int requested, int reqGrid, int inc, int 
     return size < 1 ? 1 : size;
 }
 
-/* Sets the frame's rectangle for a client size and position (toplevel
- * flag held so that the frame's notification is not taken as the user's). */
+/* Sets the frame's rectangle for a client size and position, marked as
+ * the toolkit's own change so that the frame's notification is not taken
+ * as the user's. */
 static void PlaceFrame(QvWmInfo *wmPtr, int x, int y, int width, int height, ULONG swpFlags) {
     int frameHeight = height + wmPtr->decorHeight + wmPtr->menuHeight;
     wmPtr->flags |= QV_WM_SYNC_PENDING;

@@ -57,6 +57,7 @@ subtest 'the first map frames the toplevel' => sub {
     is_deeply(geometry($main), [4, SH - 192 - 108 + 24, 120, 80], 'the toplevel lies inside the frame');
     is(Qv::winfo($main, 'rootx') . ',' . Qv::winfo($main, 'rooty'), '4,492', 'its root position');
     ok(Qv::Probe::info(win_of($main))->{flags} & MAPPED, 'mapped');
+    is(Qv::winfo($main, 'manager'), 'wm', 'the window manager manages its geometry');
 };
 
 subtest 'a later toplevel cascades; a big one is pulled onto the screen' => sub {
