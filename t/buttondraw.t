@@ -95,7 +95,7 @@ subtest 'a button raised, then sunken while pressed' => sub {
     Qv::Probe::pm_button(1, RELEASE);
     drain();
     is($clicks, 1, 'the release invokes the button');
-    Qv::Probe::pm_pointer(5, $SH - 1 - 5); # off the button, so that it is no longer active
+    Qv::Probe::pm_pointer(FRAME_LEFT + 5, $SH - 1 - (FRAME_TOP + 5)); # off the button, so that it is no longer active
     drain();
     is_deeply(grab($b)->{p}, $raised->{p}, 'which is raised again');
     $Qv::strictMotif = 1;
