@@ -15,6 +15,7 @@
 #include "qvGlue.h"
 #include "qvOption.h"
 #include "qvWindowInt.h"
+#include "qvWm.h"
 
 enum { MAX_RESULTS = 4 };
 
@@ -167,7 +168,7 @@ static int WinDefineBitmap(pTHX_ LangCommandRecord *rec, SV **args, SV **) {
 /* The window's origin on the root window. */
 static int WinGetRootCoords(pTHX_ LangCommandRecord *rec, SV **, SV **results) {
     int x, y;
-    QvWindowRootPosition(WIN, &x, &y);
+    Qv_GetRootCoords(WIN, &x, &y);
     results[0] = Int(aTHX_ x);
     results[1] = Int(aTHX_ y);
     return 2;
@@ -243,7 +244,7 @@ static int WinParent(pTHX_ LangCommandRecord *rec, SV **, SV **results) {
 }
 
 static int WinContaining(pTHX_ LangCommandRecord *rec, SV **args, SV **results) {
-    return One(results, WidgetOf(aTHX_ QvWindowAtRootPoint(WIN, IV_ARG(1), IV_ARG(2))));
+    return One(results, WidgetOf(aTHX_ Qv_CoordsToWindow(IV_ARG(1), IV_ARG(2), WIN)));
 }
 
 #undef WIN

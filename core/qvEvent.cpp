@@ -20,6 +20,7 @@
 #include "qvFocusGrab.h"
 #include "qvBind.h"
 #include "qvSelect.h"
+#include "qvWm.h"
 
 struct QvEventHandler {
     unsigned long mask;
@@ -312,7 +313,9 @@ static void DispatchEvent(Dispatch *d, XEvent *eventPtr) {
         if (d->ip.winPtr != NULL && mask != SubstructureNotifyMask && !claimed) QvBindEventProc(win, eventPtr);
     } else if (eventPtr->type >= SelectionClear && eventPtr->type <= SelectionNotify) {
         QvSelEventProc(win, eventPtr);
-    } else if (eventPtr->type == ClientMessage && interp != NULL && !IsProtocolMessage(win, eventPtr)) {
+    } else if (eventPtr->type == ClientMessage && IsProtocolMessage(win, eventPtr)) {
+        QvWmProtocolEventProc(win, eventPtr);
+    } else if (eventPtr->type == ClientMessage && interp != NULL) {
         LangClientMessage(interp, win, eventPtr);
     }
 }

@@ -14,6 +14,7 @@
  */
 #include <string.h>
 #include "qvFocusGrab.h"
+#include "qvWm.h"
 
 typedef struct QvToplevelFocus {
     QvWindow *topLevelPtr;
@@ -141,7 +142,7 @@ static void SetFocusWin(QvWindow *win, int force) {
         if (df->focusWinPtr == NULL) return; /* the container decides; embedding is not built here */
     }
     if (df->focusWinPtr == NULL && !force) return;
-    unsigned long serial = ChangeXFocus(top, force);
+    unsigned long serial = ChangeXFocus(QvpGetWrapperWindow(top), force);
     if (serial != 0) df->focusSerial = serial;
     TakeFocus(df, win);
 }
@@ -236,10 +237,11 @@ QvWindow *QvFocusKeyEvent(QvWindow *win, XEvent *eventPtr) {
     QvWindow *focus = FindDisplayFocusInfo(win->mainPtr, win->dispPtr)->focusWinPtr;
     if (focus == NULL) return NULL; /* key events of embedded toplevels would go to their container */
     if (focus->display == eventPtr->xkey.display && focus->screenNum == win->screenNum) {
-        int x, y;
-        QvWindowRootPosition(focus, &x, &y);
-        eventPtr->xkey.x = eventPtr->xkey.x_root - x; /* the virtual root is the screen: origin 0, 0 */
-        eventPtr->xkey.y = eventPtr->xkey.y_root - y;
+        int x, y, vx, vy, vw, vh;
+        Qv_GetVRootGeometry(focus, &vx, &vy, &vw, &vh);
+        Qv_GetRootCoords(focus, &x, &y);
+        eventPtr->xkey.x = eventPtr->xkey.x_root - vx - x;
+        eventPtr->xkey.y = eventPtr->xkey.y_root - vy - y;
     } else {
         eventPtr->xkey.x = -1;
         eventPtr->xkey.y = -1;

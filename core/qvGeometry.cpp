@@ -8,6 +8,7 @@
  */
 #include <string.h>
 #include "qvWindowInt.h"
+#include "qvWm.h"
 
 /* Geometry changed: tell the platform window and dispatch the notify, or
  * remember that one is owed. */
@@ -167,6 +168,10 @@ void Qv_SetWindowColormap(QvWindow *win, Colormap colormap) {
     win->atts.colormap = colormap;
     if (win->window != None) {
         XSetWindowColormap(win->display, win->window, colormap);
+        if (!(win->flags & QV_TOP_LEVEL)) {
+            QvWmAddToColormapWindows(win);
+            win->flags |= QV_WM_COLORMAP_WINDOW;
+        }
     } else {
         win->dirtyAtts |= CWColormap;
     }
@@ -233,7 +238,11 @@ static void MoveInChildList(QvWindow *win, int aboveBelow, QvWindow *other) {
  * Returns 0, or 1 without change when other is not in the window's family.
  */
 int Qv_RestackWindow(QvWindow *win, int aboveBelow, QvWindow *other) {
-    if (win->flags & QV_TOP_LEVEL) return 0; /* toplevels are stacked by the window manager */
+    if (win->flags & QV_TOP_LEVEL) { /* toplevels are stacked by the window manager */
+        while (other != NULL && !(other->flags & QV_TOP_LEVEL)) other = other->parentPtr;
+        QvWmRestackToplevel(win, aboveBelow, other);
+        return 0;
+    }
     if (win->parentPtr == NULL) return 0;
     if (other != NULL) {
         other = SiblingOf(win, other);

@@ -17,6 +17,7 @@
 #include <stdio.h>
 #include <string.h>
 #include "qvFocusGrab.h"
+#include "qvWm.h"
 
 /* A queued change of a display's grab window. */
 typedef struct GrabChange {
@@ -67,19 +68,6 @@ int QvGrabState(QvWindow *win) {
     return QvPositionInTree(win, grabWin);
 }
 
-/* The window's root position: the sums of x and y, each with the border
- * width, of the window and its ancestors up to its toplevel. */
-void QvWindowRootPosition(QvWindow *win, int *xPtr, int *yPtr) {
-    int x = 0, y = 0;
-    for (QvWindow *w = win; w != NULL; w = w->parentPtr) {
-        x += w->changes.x + w->changes.border_width;
-        y += w->changes.y + w->changes.border_width;
-        if (w->flags & QV_TOP_LEVEL) break;
-    }
-    *xPtr = x;
-    *yPtr = y;
-}
-
 /* ---- crossing events ---- */
 
 /*
@@ -104,7 +92,7 @@ int QvChangeEventWindow(XEvent *eventPtr, QvWindow *win) {
         return False;
     }
     int rootX, rootY;
-    QvWindowRootPosition(win, &rootX, &rootY);
+    Qv_GetRootCoords(win, &rootX, &rootY);
     e->x = e->x_root - rootX;
     e->y = e->y_root - rootY;
     e->subwindow = None;

@@ -185,13 +185,25 @@ static QvLocalInterpEntry *LocalHolder(QvDisplay *dispPtr, const char *name) {
     return NULL;
 }
 
-/* The interpreter goes with its send command: its name is given up. */
+/* Is the display still open?  The exit handlers forget every display
+ * before Perl's global destruction ends the interpreters. */
+static int DisplayIsOpen(QvDisplay *dispPtr) {
+    for (QvDisplay *d = Qv_DisplayListHead; d != NULL; d = d->nextPtr)
+        if (d == dispPtr) return 1;
+    return 0;
+}
+
+/* The interpreter goes with its send command: its name is given up (in
+ * the registry only while its display is open). */
 static void DeleteInterpName(void *clientData, LangInterp *interp) {
     QvLocalInterpEntry *entry = (QvLocalInterpEntry *)clientData;
-    QvSendRegistry reg;
-    RegistryOpen(interp, entry->dispPtr, 1, &reg);
-    if (entry->name != NULL) RegistryDelete(&reg, entry->name);
-    RegistryClose(&reg);
+    int open = DisplayIsOpen(entry->dispPtr);
+    if (open) {
+        QvSendRegistry reg;
+        RegistryOpen(interp, entry->dispPtr, 1, &reg);
+        if (entry->name != NULL) RegistryDelete(&reg, entry->name);
+        RegistryClose(&reg);
+    }
     for (QvLocalInterpEntry **link = &localEntries; *link != NULL; link = &(*link)->nextPtr) {
         if (*link == entry) {
             *link = entry->nextPtr;
@@ -201,7 +213,7 @@ static void DeleteInterpName(void *clientData, LangInterp *interp) {
     Zel_MemFree(entry->name);
     entry->name = NULL;
     entry->interp = NULL;
-    UpdateCommWindowNames(entry->dispPtr);
+    if (open) UpdateCommWindowNames(entry->dispPtr);
     Zel_EventuallyFree(entry, ZEL_DYNAMIC);
 }
 

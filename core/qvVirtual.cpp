@@ -15,6 +15,7 @@
 #include "qvBindInt.h"
 #include "qvKeysym.h"
 #include "qvResource.h"
+#include "qvWm.h"
 
 
 /* ---- the virtual event table ---- */
@@ -279,19 +280,6 @@ static QvWindow *NameOrId(LangInterp *interp, QvWindow *mainWin, const char *tex
     return win;
 }
 
-/* The origin of the window in root coordinates: the positions and border
- * widths of it and its ancestors up to its toplevel. */
-static void RootPosition(QvWindow *win, int *xPtr, int *yPtr) {
-    int x = 0, y = 0;
-    for (; win != NULL; win = win->parentPtr) {
-        x += win->changes.x + win->changes.border_width;
-        y += win->changes.y + win->changes.border_width;
-        if (win->flags & QV_TOP_LEVEL) break;
-    }
-    *xPtr = x;
-    *yPtr = y;
-}
-
 /* The key of a keysym and the state bits its position on the key needs:
  * Shift for the odd positions, Mode_switch for positions 2 and 3. */
 static KeyCode KeyOfKeysym(QvWindow *win, KeySym keysym, unsigned int *stateBits) {
@@ -519,7 +507,7 @@ static int OptXY(Generate *g, Arg value, int wantY) {
     PointerFields f = {};
     if (PointerFieldsOf(e, g->category, &f)) {
         int rootX, rootY;
-        RootPosition(g->win, &rootX, &rootY);
+        Qv_GetRootCoords(g->win, &rootX, &rootY);
         *(wantY ? f.y : f.x) = number;
         *(wantY ? f.yRoot : f.xRoot) = number + (wantY ? rootY : rootX);
     } else if (g->category == QV_CAT_EXPOSE) {

@@ -21,6 +21,7 @@
 #include "qvSend.h"
 #include "qvVar.h"
 #include "qvWindowInt.h"
+#include "qvWm.h"
 
 Qv_Uid Qv_ActiveUid = NULL;
 Qv_Uid Qv_DisabledUid = NULL;
@@ -173,6 +174,7 @@ static QvWindow *CreateTopLevelWindow(LangInterp *interp, QvWindow *parent, cons
         Qv_DestroyWindow(win);
         return NULL;
     }
+    QvWmNewWindow(win);
     return win;
 }
 
@@ -373,6 +375,10 @@ void Qv_DestroyWindow(QvWindow *win) {
      * to this window and no handler can grab it any more, but while it
      * still has the platform window its ungrab crossings start from */
     QvGrabDeadWindow(win);
+    if (win->flags & QV_TOP_LEVEL)
+        QvWmDeadWindow(win);
+    else if (win->flags & QV_WM_COLORMAP_WINDOW)
+        QvWmRemoveFromColormapWindows(win);
     if (win->window != None) {
         XDestroyWindow(win->display, win->window);
         Zel_HashEntry *entry = Zel_FindHashEntry(&dispPtr->winTable, (char *)win->window);
@@ -449,6 +455,10 @@ void Qv_MakeWindowExist(QvWindow *win) {
             changes.stack_mode = Below;
             XConfigureWindow(win->display, win->window, CWSibling | CWStackMode, &changes);
         }
+        if (win->parentPtr != NULL && win->atts.colormap != win->parentPtr->atts.colormap) {
+            win->flags |= QV_WM_COLORMAP_WINDOW;
+            QvWmAddToColormapWindows(win);
+        }
     }
     if ((win->flags & (QV_NEED_CONFIG_NOTIFY | QV_ALREADY_DEAD)) == QV_NEED_CONFIG_NOTIFY) {
         win->flags &= ~QV_NEED_CONFIG_NOTIFY;
@@ -473,10 +483,15 @@ static void SendMapEvent(QvWindow *win, int type) {
 }
 
 /* Maps the window, making its platform window first; nothing when it is
- * mapped already or dies while its platform window is made. */
+ * mapped already or dies while its platform window is made.  Toplevels are
+ * mapped by the window manager. */
 void Qv_MapWindow(QvWindow *win) {
     if (win->flags & QV_MAPPED) return;
     if (!MakeExistHolding(win, win)) return;
+    if (win->flags & QV_TOP_LEVEL) {
+        QvWmMapWindow(win);
+        return;
+    }
     win->flags |= QV_MAPPED;
     XMapWindow(win->display, win->window);
     SendMapEvent(win, MapNotify);
@@ -485,6 +500,10 @@ void Qv_MapWindow(QvWindow *win) {
 /* Unmaps a mapped window that is not being destroyed. */
 void Qv_UnmapWindow(QvWindow *win) {
     if (!(win->flags & QV_MAPPED) || (win->flags & QV_ALREADY_DEAD)) return;
+    if (win->flags & QV_TOP_LEVEL) {
+        QvWmUnmapWindow(win);
+        return;
+    }
     win->flags &= ~QV_MAPPED;
     XUnmapWindow(win->display, win->window);
     SendMapEvent(win, UnmapNotify);

@@ -8,6 +8,7 @@
 #include "qvSend.h"
 #include "qvCmds.h"
 #include "qvFocusGrab.h"
+#include "qvWm.h"
 #include "qvResource.h"
 #include "qvWindowInt.h"
 #include <stdio.h>
@@ -140,13 +141,13 @@ static int WinfoReqWidth(LangInterp *interp, QvWindow *win, int, Arg *) { return
 
 static int WinfoRootX(LangInterp *interp, QvWindow *win, int, Arg *) {
     int x, y;
-    QvWindowRootPosition(win, &x, &y);
+    Qv_GetRootCoords(win, &x, &y);
     return IntResult(interp, x);
 }
 
 static int WinfoRootY(LangInterp *interp, QvWindow *win, int, Arg *) {
     int x, y;
-    QvWindowRootPosition(win, &x, &y);
+    Qv_GetRootCoords(win, &x, &y);
     return IntResult(interp, y);
 }
 
@@ -211,16 +212,20 @@ static int WinfoVisualId(LangInterp *interp, QvWindow *win, int, Arg *) {
     return HexResult(interp, win->visual->visualid);
 }
 
-/* The virtual root is the screen itself here. */
-static int WinfoVRootHeight(LangInterp *interp, QvWindow *win, int, Arg *) {
-    return IntResult(interp, HeightOfScreen(ScreenOf(win)));
+/* The virtual root's geometry: x, y, width, height. */
+static int VRootPart(LangInterp *interp, QvWindow *win, int part) {
+    int geometry[4];
+    Qv_GetVRootGeometry(win, &geometry[0], &geometry[1], &geometry[2], &geometry[3]);
+    return IntResult(interp, geometry[part]);
 }
 
-static int WinfoVRootWidth(LangInterp *interp, QvWindow *win, int, Arg *) {
-    return IntResult(interp, WidthOfScreen(ScreenOf(win)));
-}
+static int WinfoVRootX(LangInterp *interp, QvWindow *win, int, Arg *) { return VRootPart(interp, win, 0); }
 
-static int WinfoVRootOrigin(LangInterp *interp, QvWindow *, int, Arg *) { return IntResult(interp, 0); }
+static int WinfoVRootY(LangInterp *interp, QvWindow *win, int, Arg *) { return VRootPart(interp, win, 1); }
+
+static int WinfoVRootWidth(LangInterp *interp, QvWindow *win, int, Arg *) { return VRootPart(interp, win, 2); }
+
+static int WinfoVRootHeight(LangInterp *interp, QvWindow *win, int, Arg *) { return VRootPart(interp, win, 3); }
 
 static int WinfoWidth(LangInterp *interp, QvWindow *win, int, Arg *) { return IntResult(interp, win->changes.width); }
 
@@ -277,34 +282,6 @@ static int WinfoAtomName(LangInterp *interp, QvWindow *win, int argc, Arg *argv)
     return TextResult(interp, name);
 }
 
-/* The window of the application at a root point: the deepest mapped
- * descendant of a mapped toplevel whose rectangle holds the point. */
-static QvWindow *WindowAtPoint(QvWindow *win, int rootX, int rootY) {
-    QvWindow *found = NULL;
-    for (QvWindow *child = win->childList; child != NULL; child = child->nextPtr) {
-        if (!(child->flags & QV_MAPPED) || child->pathName == NULL) continue;
-        int x, y;
-        QvWindowRootPosition(child, &x, &y);
-        if (rootX >= x && rootX < x + child->changes.width && rootY >= y && rootY < y + child->changes.height)
-            found = child; /* later siblings are higher: the last hit wins */
-    }
-    if (found == NULL) return NULL;
-    QvWindow *deeper = WindowAtPoint(found, rootX, rootY);
-    return deeper != NULL ? deeper : found;
-}
-
-QvWindow *QvWindowAtRootPoint(QvWindow *win, int rootX, int rootY) {
-    QvWindow *mainWin = win->mainPtr != NULL ? win->mainPtr->winPtr : NULL;
-    if (mainWin == NULL || !(mainWin->flags & QV_MAPPED)) return NULL;
-    QvWindow *found = WindowAtPoint(mainWin, rootX, rootY);
-    int x, y;
-    QvWindowRootPosition(mainWin, &x, &y);
-    if (found == NULL && rootX >= x && rootX < x + mainWin->changes.width && rootY >= y &&
-        rootY < y + mainWin->changes.height)
-        found = mainWin;
-    return found;
-}
-
 static int WinfoContaining(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
     int at = DisplayOfWords(interp, argc, argv, &win);
     if (at < 0) return ZEL_ERROR;
@@ -315,7 +292,7 @@ static int WinfoContaining(LangInterp *interp, QvWindow *win, int argc, Arg *arg
     int rootX, rootY;
     if (Qv_GetPixels(interp, win, LangValueToString(argv[at]), &rootX) != ZEL_OK) return ZEL_ERROR;
     if (Qv_GetPixels(interp, win, LangValueToString(argv[at + 1]), &rootY) != ZEL_OK) return ZEL_ERROR;
-    return WidgetResult(interp, QvWindowAtRootPoint(win, rootX, rootY));
+    return WidgetResult(interp, Qv_CoordsToWindow(rootX, rootY, win));
 }
 
 static int WinfoInterps(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
@@ -463,8 +440,8 @@ static const WinfoRow winfoRows[] = {
     {"visualid", WinfoVisualId, NULL},
     {"vrootheight", WinfoVRootHeight, NULL},
     {"vrootwidth", WinfoVRootWidth, NULL},
-    {"vrootx", WinfoVRootOrigin, NULL},
-    {"vrooty", WinfoVRootOrigin, NULL},
+    {"vrootx", WinfoVRootX, NULL},
+    {"vrooty", WinfoVRootY, NULL},
     {"width", WinfoWidth, NULL},
     {"x", WinfoX, NULL},
     {"y", WinfoY, NULL},

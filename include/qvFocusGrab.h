@@ -62,10 +62,6 @@ int QvPositionInTree(QvWindow *win, QvWindow *tree);
 int QvGrabState(QvWindow *win);
 void QvGrabDeadWindow(QvWindow *win);
 
-/* The window's root position: the sums of x and y (each plus the border
- * width) of the window and its ancestors up to its toplevel. */
-void QvWindowRootPosition(QvWindow *win, int *xPtr, int *yPtr);
-
 /* ---- the port: pointer, capture and focus ---- */
 unsigned long ChangeXFocus(QvWindow *win, int force);
 void QvGetPointerCoords(QvWindow *win, int *xPtr, int *yPtr);

@@ -81,9 +81,6 @@ QvDisplay *QvGetScreen(LangInterp *interp, const char *screenName, int *screenPt
 void QvForgetDisplays(void);
 void QvSetClassProcs(QvWindow *win, const QvClassProcs *procs, void *instanceData);
 Window FindClientWindow(Display *display, Window window);
-/* The window of win's application that holds the root point (the deepest
- * mapped one), or NULL. */
-QvWindow *QvWindowAtRootPoint(QvWindow *win, int rootX, int rootY);
 
 /* ---- geometry ---- */
 void QvDoConfigureNotify(QvWindow *win);

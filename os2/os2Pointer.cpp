@@ -305,7 +305,8 @@ Bool XQueryPointer(Display *, Window, Window *, Window *, int *rootX, int *rootY
 /* The toolkit window holding the PM focus, None for any other window. */
 int XGetInputFocus(Display *, Window *focus, int *revertTo) {
     OS2Drawable *drawable = OS2WindowFromHandle(WinQueryFocus(HWND_DESKTOP));
-    *focus = drawable != NULL && drawable->u.winPtr != NULL ? OS2_XID(drawable) : None;
+    /* an active frame holds the focus for its toplevel */
+    *focus = drawable != NULL && drawable->u.winPtr != NULL ? drawable->u.winPtr->window : None;
     *revertTo = RevertToParent;
     return 0;
 }

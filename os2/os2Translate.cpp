@@ -14,7 +14,7 @@
  * becomes several events.
  */
 #include <string.h>
-#include "os2Int.h"
+#include "os2Wm.h"
 #include "qvAtom.h"
 
 /* A PM key event carries at most this many characters. */
@@ -160,6 +160,8 @@ void OS2TranslateMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     OS2Drawable *drawable = (OS2Drawable *)WinQueryWindowPtr(hwnd, QWL_USER);
     if (drawable == NULL || drawable->u.winPtr == NULL || drawable->u.winPtr->window == None) return;
     QvWindow *win = drawable->u.winPtr;
+    if (msg == WM_CLOSE && win->wmInfoPtr != NULL && win->wmInfoPtr->menubar == win)
+        win = win->wmInfoPtr->winPtr; /* a menubar's close request is its toplevel's */
     OS2Drawable *own = OS2_DRAWABLE(win->window);
     HWND pmHandle = own->handle;
     XEvent event;

@@ -3,8 +3,12 @@
  * step with PM's window lifetimes (WM_CREATE enters the drawable, WM_DESTROY
  * forgets it), keeps F1, F10 and the space bar from PM's accelerators, and
  * hands input, focus and paint messages to the translation into X events.
+ * Toplevel frames are subclassed with a procedure of their own, which
+ * hands the frame's changes to the window manager.
  */
-#include "os2Int.h"
+#include <string.h>
+#include "os2Color.h"
+#include "os2Wm.h"
 
 /* Keys that reach the toolkit as key events instead of PM's help, menu and
  * accelerator actions: virtual keys, then plain characters. */
@@ -80,4 +84,75 @@ MRESULT EXPENTRY OS2ChildWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2
         break;
     }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+/* ---- the frame procedure of toplevels ---- */
+
+PFNWP OS2OldFrameProc = NULL;  /* the frame class's procedure, the same for all frames */
+static int answeringTrackQuery = 0;
+
+/* WM_QUERYTRACKINFO: the frame's own rectangle and the screen as limits,
+ * narrowed by the window manager to the toplevel's sizes. */
+static MRESULT FrameTrackInfo(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+    TRACKINFO *track = (TRACKINFO *)PVOIDFROMMP(mp2);
+    SWP swp;
+    memset(&swp, 0, sizeof swp);
+    WinQueryWindowPos(hwnd, &swp);
+    memset(track, 0, sizeof *track);
+    track->cxBorder = track->cyBorder = 4;
+    track->cxGrid = track->cyGrid = 1;
+    track->cxKeyboard = track->cyKeyboard = 8;
+    track->rclTrack = RECTL{swp.x, swp.y, swp.x + swp.cx, swp.y + swp.cy};
+    track->rclBoundary = RECTL{0, 0, OS2Screen.width, OS2Screen.height};
+    track->ptlMaxTrackSize = POINTL{OS2Screen.width, OS2Screen.height};
+    track->fs = SHORT1FROMMP(mp1);
+    answeringTrackQuery = 1;
+    WmAdjustTrackInfo(hwnd, track);
+    answeringTrackQuery = 0;
+    return MRFROMLONG(TRUE);
+}
+
+/* WM_SETFOCUS gained: the toplevel's palette is realised in the frame. */
+static void FrameFocusPalette(HWND hwnd, QvWindow *win) {
+    if (win == NULL) return;
+    HPS hps = WinGetPS(hwnd);
+    OS2SelectPalette(hps, hwnd, win->atts.colormap);
+    WinReleasePS(hps);
+}
+
+/*
+ * The procedure every toplevel frame is subclassed with: the user's moves,
+ * sizing and minimising reach the window manager, focus and keys reach the
+ * toplevel, and palettes are realised; the rest goes to the frame class.
+ */
+MRESULT EXPENTRY OS2FrameWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (answeringTrackQuery) OS2PumpPendingEvents();
+    OS2Drawable *drawable = (OS2Drawable *)WinQueryWindowPtr(hwnd, QWL_USER);
+    QvWindow *win = drawable != NULL ? drawable->u.winPtr : NULL;
+    switch (msg) {
+    case WM_DESTROY:
+        OS2ForgetWindowHandle(hwnd);
+        return 0;
+    case WM_SETFOCUS:
+        if (SHORT1FROMMP(mp2)) FrameFocusPalette(hwnd, win);
+        OS2TranslateMessage(hwnd, msg, mp1, mp2);
+        break;
+    case WM_QUERYTRACKINFO:
+        return FrameTrackInfo(hwnd, mp1, mp2);
+    case WM_WINDOWPOSCHANGED:
+        if (win != NULL) WmFrameMoved(win, (const SWP *)PVOIDFROMMP(mp1));
+        break;
+    case WM_REALIZEPALETTE:
+        WmRealizePalettes(hwnd, WM_REALIZEPALETTE, 0);
+        break;
+    case WM_DESTROYCLIPBOARD:
+        OS2TranslateMessage(hwnd, msg, mp1, mp2);
+        break;
+    case WM_CHAR:
+        OS2TranslateMessage(hwnd, msg, mp1, mp2);
+        return 0;
+    default:
+        break;
+    }
+    return OS2OldFrameProc(hwnd, msg, mp1, mp2);
 }

@@ -138,13 +138,17 @@ static HWND HandleOf(Window w) { return w != None ? OS2_DRAWABLE(w)->handle : NU
 static QvWindow *RecordOf(Window w) { return w != None ? OS2_DRAWABLE(w)->u.winPtr : NULL; }
 
 /* Forgets the record, then destroys the PM window (WM_DESTROY frees the
- * drawable). */
+ * drawable); a toplevel's drawable whose PM window went with its frame is
+ * freed here. */
 int XDestroyWindow(Display *display, Window w) {
     display->request++;
     OS2Drawable *drawable = OS2_DRAWABLE(w);
     OS2ForgetPointerWindow(drawable->u.winPtr);
     drawable->u.winPtr = NULL;
-    if (drawable->handle != NULLHANDLE) WinDestroyWindow(drawable->handle);
+    if (drawable->handle != NULLHANDLE)
+        WinDestroyWindow(drawable->handle);
+    else
+        Zel_MemFree(drawable);
     return 0;
 }
 
@@ -207,22 +211,33 @@ int XUnmapWindow(Display *display, Window w) {
     return 0;
 }
 
-/* Places a PM window with its top-left corner at X position (x, y). */
-static void PlaceWindow(HWND hwnd, int x, int y, int width, int height) {
-    LONG pmY = ParentHeight(hwnd) - height - y;
-    WinSetWindowPos(hwnd, HWND_TOP, x, pmY, width, height, SWP_MOVE | SWP_SIZE);
+/*
+ * Places a PM window with its top-left corner at X position (x, y).  A
+ * framed toplevel's record holds its position on the screen, while its PM
+ * window sits where the window manager put it in the frame: there only the
+ * size changes, the top-left corner staying.
+ */
+static void PlaceWindow(HWND hwnd, QvWindow *win, int x, int y, int width, int height) {
+    LONG parentHeight = ParentHeight(hwnd);
+    SWP swp;
+    if (win != NULL && (win->flags & QV_TOP_LEVEL) && WinQueryWindow(hwnd, QW_PARENT) != HWND_DESKTOP &&
+        WinQueryWindowPos(hwnd, &swp)) {
+        x = (int)swp.x;
+        y = (int)(parentHeight - swp.y - swp.cy);
+    }
+    WinSetWindowPos(hwnd, HWND_TOP, x, parentHeight - height - y, width, height, SWP_MOVE | SWP_SIZE);
 }
 
 int XMoveResizeWindow(Display *display, Window w, int x, int y, unsigned int width, unsigned int height) {
     display->request++;
-    PlaceWindow(HandleOf(w), x, y, (int)width, (int)height);
+    PlaceWindow(HandleOf(w), RecordOf(w), x, y, (int)width, (int)height);
     return 0;
 }
 
 int XMoveWindow(Display *display, Window w, int x, int y) {
     display->request++;
     QvWindow *win = RecordOf(w);
-    if (win != NULL) PlaceWindow(HandleOf(w), x, y, win->changes.width, win->changes.height);
+    if (win != NULL) PlaceWindow(HandleOf(w), win, x, y, win->changes.width, win->changes.height);
     return 0;
 }
 
@@ -230,7 +245,7 @@ int XMoveWindow(Display *display, Window w, int x, int y) {
 int XResizeWindow(Display *display, Window w, unsigned int width, unsigned int height) {
     display->request++;
     QvWindow *win = RecordOf(w);
-    if (win != NULL) PlaceWindow(HandleOf(w), win->changes.x, win->changes.y, (int)width, (int)height);
+    if (win != NULL) PlaceWindow(HandleOf(w), win, win->changes.x, win->changes.y, (int)width, (int)height);
     return 0;
 }
 
@@ -253,7 +268,7 @@ int XReparentWindow(Display *display, Window w, Window parent, int x, int y) {
     HWND parentHandle = parent != None ? HandleOf(parent) : HWND_DESKTOP;
     WinSetParent(hwnd, parentHandle, TRUE);
     SWP swp;
-    if (WinQueryWindowPos(hwnd, &swp)) PlaceWindow(hwnd, x, y, swp.cx, swp.cy);
+    if (WinQueryWindowPos(hwnd, &swp)) PlaceWindow(hwnd, NULL, x, y, swp.cx, swp.cy);
     return 0;
 }
 
@@ -276,7 +291,7 @@ int XConfigureWindow(Display *display, Window w, unsigned int mask, XWindowChang
     HWND hwnd = HandleOf(w);
     QvWindow *win = RecordOf(w);
     if ((mask & (CWX | CWY | CWWidth | CWHeight)) && win != NULL)
-        PlaceWindow(hwnd, win->changes.x, win->changes.y, win->changes.width, win->changes.height);
+        PlaceWindow(hwnd, win, win->changes.x, win->changes.y, win->changes.width, win->changes.height);
     if (mask & CWStackMode) Restack(hwnd, mask, changes);
     return 0;
 }

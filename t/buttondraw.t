@@ -8,7 +8,7 @@ use warnings;
 use Test::More;
 use FindBin;
 use lib "$FindBin::Bin/lib";
-use QvTest qw(drain);
+use QvTest qw(drain FRAME_LEFT FRAME_TOP);
 use Qv;
 use Qv::Bitmap;
 use Qv::Probe;
@@ -23,7 +23,7 @@ my $main = Qv::MainWindow->new(-width => 300, -height => 200, -background => '#f
 drain();
 plan skip_all => 'pixels here are 0x00RRGGBB colours: a TrueColor screen only'
     unless Qv::Probe::display_info(win_of($main))->{class} == 4;
-Qv::Probe::win_op(win_of($main), 'moveresize', 0, 0, 300, 200);
+Qv::Probe::wm_op(win_of($main), 'move', 0, 0); # the frame at the screen's top-left corner
 drain();
 my (undef, $SH) = Qv::Probe::pm_screen();
 
@@ -83,7 +83,7 @@ subtest 'a button raised, then sunken while pressed' => sub {
     ok($left >= $x0 && $right < $x0 + $tw && $top >= $y0 && $bottom < $y0 + $th,
        'inside the box the font measures for it') or diag explain $text->{box};
 
-    Qv::Probe::pm_pointer(20 + int($w / 2), $SH - 1 - (30 + int($h / 2)));
+    Qv::Probe::pm_pointer(FRAME_LEFT + 20 + int($w / 2), $SH - 1 - (FRAME_TOP + 30 + int($h / 2)));
     Qv::Probe::pm_button(1, PRESS);
     drain();
     my $sunken = grab($b);
@@ -95,7 +95,7 @@ subtest 'a button raised, then sunken while pressed' => sub {
     Qv::Probe::pm_button(1, RELEASE);
     drain();
     is($clicks, 1, 'the release invokes the button');
-    Qv::Probe::pm_pointer(5, $SH - 1 - 5); # off the button, so that it is no longer active
+    Qv::Probe::pm_pointer(FRAME_LEFT + 5, $SH - 1 - (FRAME_TOP + 5)); # off the button, so that it is no longer active
     drain();
     is_deeply(grab($b)->{p}, $raised->{p}, 'which is raised again');
     $Qv::strictMotif = 1;

@@ -9,7 +9,7 @@ no warnings 'portable'; # window ids are as wide as pointers
 use Test::More;
 use FindBin;
 use lib "$FindBin::Bin/lib";
-use QvTest qw(drain error_of);
+use QvTest qw(drain error_of frame_toplevel);
 use Qv;
 use Qv::Probe;
 
@@ -36,7 +36,6 @@ my @log;
 Qv::Probe::log_to(\@log);
 my $interp = Qv::Probe::new_interp();
 my $main = Qv::Probe::main_window($interp, undef, 'cmds');
-op($main, 'moveresize', 100, 50, 300, 200);
 op($main, 'class', 'Cmds');
 sub direct { [Qv::Probe::call_cmd($main, @_)] } # status and result text
 my %win; # path => window
@@ -56,7 +55,8 @@ $path_of{refaddr $top} = '.';
 make('.a', 'Frame', 10, 20, 40, 30);
 make('.b', 'Frame', 60, 20, 40, 30);
 make('.a.x', 'Label', 5, 6, 7, 8);
-op($_, 'map') for $main, @win{'.a', '.b'};
+frame_toplevel($main, 100, 50, 300, 200);
+op($_, 'map') for @win{'.a', '.b'};
 drain();
 
 subtest 'update and update idletasks' => sub {

@@ -8,7 +8,7 @@ use warnings;
 use Test::More;
 use FindBin;
 use lib "$FindBin::Bin/lib";
-use QvTest qw(drain);
+use QvTest qw(drain frame_toplevel);
 use Qv;
 use Qv::Probe;
 
@@ -33,10 +33,10 @@ use constant {
 my ($SW, $SH) = Qv::Probe::pm_screen();
 my $interp = Qv::Probe::new_interp();
 my $main = Qv::Probe::main_window($interp, undef, 'app');
-op($main, 'moveresize', 100, 50, 200, 150);
 my $win = Qv::Probe::create($interp, $main, '.w');
 op($win, 'moveresize', 10, 20, 40, 30);
-op($_, 'map') for $main, $win;
+frame_toplevel($main, 100, 50, 200, 150);
+op($win, 'map');
 Qv::Probe::generic_add('g');
 drain();
 @log = ();

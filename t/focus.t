@@ -8,7 +8,7 @@ use warnings;
 use Test::More;
 use FindBin;
 use lib "$FindBin::Bin/lib";
-use QvTest qw(drain);
+use QvTest qw(drain frame_toplevel);
 use Qv;
 use Qv::Probe;
 
@@ -18,8 +18,9 @@ my @log;
 Qv::Probe::watch_to(\@log);
 my $interp = Qv::Probe::new_interp();
 my $main = Qv::Probe::main_window($interp, undef, 'app');
-Qv::Probe::win_op($main, 'moveresize', 100, 50, 200, 150);
 my %win = ('.' => $main);
+# mapping a toplevel activates its frame: '.u', framed last, has the focus
+frame_toplevel($main, 100, 50, 200, 150);
 my %w;
 # path, parent path, screen ('' for a toplevel), x, y, width, height, mapped
 for my $row (['.a', 10, 20, 40, 30, 1], ['.b', 60, 20, 40, 30, 1], ['.a.x', 5, 5, 10, 10, 1],
@@ -27,9 +28,10 @@ for my $row (['.a', 10, 20, 40, 30, 1], ['.b', 60, 20, 40, 30, 1], ['.a.x', 5, 5
               ['.late', 10, 60, 30, 30, 0]) {
     my ($path, $x, $y, $width, $height, $mapped, $screen) = @$row;
     $win{$path} = Qv::Probe::create($interp, $main, $path, $screen);
-    Qv::Probe::win_op($win{$path}, 'moveresize', $x, $y, $width, $height);
+    Qv::Probe::win_op($win{$path}, 'moveresize', $x, $y, $width, $height) unless defined $screen;
+    frame_toplevel($win{$path}, $x, $y, $width, $height) if defined $screen;
 }
-Qv::Probe::win_op($win{$_}, 'map') for qw(. .a .b .a.x .t .u .t.c);
+Qv::Probe::win_op($win{$_}, 'map') for qw(.a .b .a.x .t.c);
 $w{$_} = Qv::Probe::ev_widget($interp, $win{$_}, 'Qv::Widget') for keys %win;
 Qv::Probe::watch(@win{qw(. .a .b .a.x .t .u .t.c .late)});
 drain();
@@ -47,8 +49,8 @@ sub focus { Qv::focus($w{ $_[0] }, @_[1 .. $#_]) }
 sub focus_now { my $f = Qv::focus($w{'.'}, '-displayof'); defined $f ? $f : '' }
 
 subtest 'the platform gives the application the focus' => sub {
-    is_deeply(seen(sub { Qv::Probe::pm_focus($main) }), ['FocusIn . Ancestor'],
-              'the toplevel gets one synthesised FocusIn');
+    is_deeply(seen(sub { Qv::Probe::pm_focus($main) }), ['FocusOut .u Ancestor', 'FocusIn . Ancestor'],
+              'the toplevel gets one synthesised FocusIn, after the one that had it');
     is(focus_now(), $w{'.'}, 'it is the focus window');
     is(Qv::GetFocusWin($w{'.a'}), $w{'.'}, 'Qv::GetFocusWin agrees');
     is(Qv::Probe::grab_info($main)->{focus}, '.', "the display's focus window");

@@ -9,7 +9,7 @@ use warnings;
 use Test::More;
 use FindBin;
 use lib "$FindBin::Bin/lib";
-use QvTest qw(drain);
+use QvTest qw(drain frame_toplevel);
 use Qv;
 use Qv::Probe;
 
@@ -20,7 +20,7 @@ my @log;
 Qv::Probe::watch_to(\@log);
 my $interp = Qv::Probe::new_interp();
 my $main = Qv::Probe::main_window($interp, undef, 'app');
-Qv::Probe::win_op($main, 'moveresize', 100, 50, 200, 150);
+frame_toplevel($main, 100, 50, 200, 150);
 my (%win, %w);
 $win{'.'} = $main;
 # path, x, y, width, height, screen ('' for a toplevel)
@@ -28,9 +28,10 @@ for my $row (['.a', 10, 20, 40, 30], ['.b', 60, 20, 40, 30], ['.t', 400, 50, 100
               ['.t.c', 10, 10, 30, 30], ['.u', 600, 50, 100, 100, '']) {
     my ($path, $x, $y, $width, $height, $screen) = @$row;
     $win{$path} = Qv::Probe::create($interp, $main, $path, $screen);
-    Qv::Probe::win_op($win{$path}, 'moveresize', $x, $y, $width, $height);
+    Qv::Probe::win_op($win{$path}, 'moveresize', $x, $y, $width, $height) unless defined $screen;
+    frame_toplevel($win{$path}, $x, $y, $width, $height) if defined $screen;
 }
-Qv::Probe::win_op($win{$_}, 'map') for qw(. .a .b .t .t.c .u);
+Qv::Probe::win_op($win{$_}, 'map') for qw(.a .b .t.c);
 $w{$_} = Qv::Probe::ev_widget($interp, $win{$_}, 'Qv::Widget') for keys %win;
 Qv::Probe::watch(@win{qw(. .a .b .t .t.c .u)});
 drain();
@@ -79,7 +80,9 @@ subtest 'the poll finds a pointer that left every window' => sub {
 subtest 'capture while a button is held' => sub {
     point('.a', 5, 5);
     drain();
-    is_deeply(seen(sub { Qv::Probe::pm_button(1, PRESS) }), ['ButtonPress .a 1 5,5'], 'the press');
+    is_deeply(seen(sub { Qv::Probe::pm_button(1, PRESS) }),
+              ['ButtonPress .a 1 5,5', 'FocusOut .u Ancestor', 'FocusIn . Ancestor'],
+              'the press, which activates the frame of ".", framed before ".u" took the focus');
     is(Qv::Probe::pm_capture(), '.a', 'the window under the pointer captures it');
     is_deeply(seen(sub { point('.b', 2, 2) }), ['LeaveNotify .a Virtual', 'MotionNotify .a 52,2'],
               'moving out: one LeaveNotify, for the button window only, which keeps the motion');
@@ -140,7 +143,9 @@ subtest 'pointer events under a local grab' => sub {
 };
 
 subtest 'the implicit grab of a held button' => sub {
-    is_deeply(seen(sub { Qv::Probe::pm_button(1, PRESS) }), ['ButtonPress .t.c 1 4,4'], 'a press inside the grab');
+    is_deeply(seen(sub { Qv::Probe::pm_button(1, PRESS) }),
+              ['ButtonPress .t.c 1 4,4', 'FocusOut . Nonlinear', 'FocusIn .t Nonlinear'],
+              'a press inside the grab, which activates the frame of ".t"');
     is(info()->{button}, '.t.c', 'makes the button window');
     point('.t', 50, 60);
     is_deeply(seen(sub { point('.t', 52, 61) }), ['MotionNotify .t.c 42,51'],
@@ -214,9 +219,7 @@ subtest 'a local grab made while a button is down' => sub {
 subtest 'another application cannot take the grab' => sub {
     my $other = Qv::Probe::new_interp();
     my $main2 = Qv::Probe::main_window($other, undef, 'other');
-    Qv::Probe::win_op($main2, 'moveresize', 100, 400, 50, 50);
-    Qv::Probe::win_op($main2, 'map');
-    drain();
+    frame_toplevel($main2, 100, 400, 50, 50);
     is_deeply([Qv::Probe::grab($interp, $win{'.t'}, 0)], [0, ''], 'the first application grabs');
     is_deeply([Qv::Probe::grab($other, $main2, 0)], [1, 'grab failed: another application has grab'],
               'the second one fails');
@@ -236,8 +239,7 @@ subtest 'positions in the tree' => sub {
 
 subtest 'the grab window dies' => sub {
     my $d = $win{'.d'} = Qv::Probe::create($interp, $main, '.d', '');
-    Qv::Probe::win_op($d, 'moveresize', 700, 400, 50, 50);
-    Qv::Probe::win_op($d, 'map');
+    frame_toplevel($d, 700, 400, 50, 50);
     point('.a', 5, 5);
     drain();
     Qv::Probe::grab($interp, $d, 0);

@@ -77,6 +77,9 @@ Qv::Probe::win_op(win_of($frame), 'map');
 drain();
 ok(info($main)->{flags} & MAPPED, 'the main window is mapped at idle time');
 is_deeply([@{info($main)}{qw(width height)}], [60, 40], 'at the size it asked for');
+# framed in creation order at the suggested positions, which cascade by 24
+# pixels: the second frame's bottom at PM y 168, its client 4 in and 24 down
+is_deeply([@{info($main)}{qw(x y)}], [24 + 4, 768 - 168 - (40 + 28) + 24], 'framed: the client on the screen');
 ok(info($top)->{flags} & MAPPED, 'so is the toplevel');
 SKIP: {
     skip 'pixels here are 0x00RRGGBB colours: a TrueColor screen only', 8

@@ -19,7 +19,7 @@ my $frame = $main->Create('frame', '.f', -width => 30, -height => 20);
 my $inner = $main->Create('frame', '.f.in', -width => 10, -height => 10);
 my $top = $main->Create('toplevel', '.t', -width => 50, -height => 40);
 drain();
-$top->MoveWindow(400, 300);    # away from the main window, for Containing
+Qv::Probe::wm_op(Qv::Probe::widget_window($top), 'move', 400, 300);  # its frame away from the main window's
 drain();
 
 # ---- usage texts ----
@@ -123,6 +123,10 @@ is_deeply([$inner->GetRootCoords], [$inner->winfo('rootx'), $inner->winfo('rooty
 is_deeply([$main->GetVRootGeometry], [0, 0, @$display{qw(width height)}], 'GetVRootGeometry: the screen');
 my ($rx, $ry) = $inner->GetRootCoords;
 is($main->Containing($rx + 1, $ry + 1), $inner, 'Containing: the deepest window at the point');
+# the main window's first map ran the idle work first, which framed .t at
+# the first suggested position; the main window's frame came second
+is_deeply([$rx, $ry], [24 + 4 + 7 + 2, 768 - 168 - (90 + 28) + 24 + 8 + 3],
+          '... which lies in the framed main window: frame, decorations, offsets');
 is($main->Containing(-100, -100), undef, '... undef outside every window');
 
 my $mask = info($frame)->{event_mask};

@@ -14,6 +14,8 @@ sub geometry { my ($w) = @_; [map { $w->winfo($_) } qw(x y width height)] }
 
 my $main = Qv::MainWindow->new(-width => 300, -height => 200);
 drain();
+is_deeply(geometry($main), [4, 768 - 192 - 228 + 24, 300, 200],
+          'the main window: framed at the suggested position, in the size it asked for');
 
 # ---- absolute placement ----
 my $f = $main->Create('frame', '.f', -width => 20, -height => 10);

@@ -102,6 +102,7 @@ subtest 'path names' => sub {
 
 subtest 'mapping and platform windows' => sub {
     op($main, 'moveresize', 100, 100, 200, 150);
+    op($main, 'request', 200, 150);  # the window manager's size at the first map
     my $c = Qv::Probe::create($interp, $main, '.c');
     op($c, 'moveresize', 10, 20, 30, 40);
     is(info($c)->{id}, 0, 'no platform window before it is needed');
@@ -113,12 +114,13 @@ subtest 'mapping and platform windows' => sub {
     @log = ();
     op($main, 'map');
     op($c, 'map');
-    is_deeply(events_of(MapNotify), ['19:.', '19:.c'], 'a MapNotify at once for each');
+    is_deeply(events_of(MapNotify), ['19:.c'], "a child's MapNotify at once; the framed toplevel's is queued");
     ok(Qv::Probe::pm_window($c)->{visible}, 'mapped: shown');
     @log = ();
     op($c, 'map');
     is_deeply(events_of(MapNotify), [], 'mapping a mapped window does nothing');
     drain();
+    is_deeply(events_of(MapNotify), ['19:.', '19:.c'], "the port's queued ones follow, the toplevel's among them");
     ok((grep { $_->{type} == 15 && $_->{window} eq '.c' } @log), 'a queued VisibilityNotify follows');
     @log = ();
     op($c, 'unmap');

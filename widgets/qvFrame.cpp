@@ -400,13 +400,7 @@ static void MapFrame(void *clientData) {
     Zel_Preserve(frame);
     while (frame->head.window != NULL && Zel_DoOneEvent(ZEL_IDLE_EVENTS) != 0) {
     }
-    QvWindow *win = frame->head.window;
-    /* No window manager gives toplevels their size yet: one that nobody has
-     * sized gets what it asked for. */
-    if (win != NULL && win->changes.width <= 1 && win->changes.height <= 1)
-        Qv_ResizeWindow(win, win->reqWidth, win->reqHeight);
-    win = frame->head.window; /* its <Configure> binding may have destroyed it */
-    if (win != NULL) Qv_MapWindow(win);
+    if (frame->head.window != NULL) Qv_MapWindow(frame->head.window);
     Zel_Release(frame);
 }
 

@@ -6,7 +6,7 @@ use Exporter 'import';
 use File::Temp;
 use Test::More;
 
-our @EXPORT_OK = qw(panics_with error_of fails_with drain);
+our @EXPORT_OK = qw(panics_with error_of fails_with drain frame_toplevel FRAME_LEFT FRAME_TOP);
 
 # Every module load warns once for each function-table entry that is not
 # built yet ("QvVtab slot 16 is NULL").  t/boot.t checks those warnings in
@@ -39,6 +39,22 @@ sub fails_with {
     local $Test::Builder::Level = $Test::Builder::Level + 1;
     return fail("$name: no error") unless defined $error;
     return ref $want eq 'Regexp' ? like($error, $want, $name) : is($error, $want, $name);
+}
+
+# Where a sizable toplevel's client sits in its frame: inside the 4-pixel
+# sizing border, below it and the 20-pixel title bar.
+use constant { FRAME_LEFT => 4, FRAME_TOP => 24 };
+
+# Frames a toplevel made through the probe at its first map: its client
+# asks for width x height and the frame goes where the client's top-left
+# corner lands on the screen at (x, y); the frame's notifications are
+# dispatched before it returns.
+sub frame_toplevel {
+    my ($win, $x, $y, $width, $height) = @_;
+    Qv::Probe::win_op($win, 'request', $width, $height);
+    Qv::Probe::wm_op($win, 'move', $x - FRAME_LEFT, $y - FRAME_TOP);
+    Qv::Probe::win_op($win, 'map');
+    drain();
 }
 
 # A fatal inconsistency croaks "Zel_Panic" inside Perl and writes its text

@@ -220,6 +220,8 @@ extern "C" void QvExtRegister(pTHX) {
     ProbeResourceBoot(aTHX);
     void ProbeEventBoot(pTHX); /* probeEvent.cpp */
     ProbeEventBoot(aTHX);
+    void ProbeWmBoot(pTHX); /* probeWm.cpp */
+    ProbeWmBoot(aTHX);
     void ProbeDrawBoot(pTHX); /* probeDraw.cpp */
     ProbeDrawBoot(aTHX);
     void ProbeFontBoot(pTHX); /* probeFont.cpp */
