@@ -976,7 +976,8 @@ static int GridSlotCommand(LangInterp *interp, QvWindow *mainWin, int axisNumber
     if (argc > 5) {
         result = SlotConfigure(interp, master, axisNumber, count, indices, argc, argv);
     } else if (count != 1) {
-        Zel_AppendToResult(interp, LangValueToString(argv[3]), " must be a single element.", NULL);
+        for (int k = 0; k < count; k++) Zel_AppendToResult(interp, k ? " " : "", LangValueToString(indices[k]), NULL);
+        Zel_AppendToResult(interp, " must be a single element.", NULL);
         result = ZEL_ERROR;
     } else {
         GridAxis *axis = master->table ? &master->table->axis[axisNumber - 1] : NULL;
