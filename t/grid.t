@@ -8,12 +8,9 @@ use strict;
 use warnings;
 use Test::More;
 use Qv;
-
-my $DONT_WAIT = Qv::DONT_WAIT();
-sub drain { 1 while Qv::DoOneEvent($DONT_WAIT) }
-sub geometry { my ($w) = @_; [map { $w->winfo($_) } qw(x y width height)] }
-sub requested { my ($w) = @_; [map { $w->winfo($_) } qw(reqwidth reqheight)] }
-sub error_of { my ($code) = @_; eval { $code->(); 1 } and return ''; (my $e = $@) =~ s/ at \S+ line \d+\.\n\z//; $e }
+use FindBin;
+use lib "$FindBin::Bin/lib";
+use QvTest qw(drain geometry requested error_of);
 
 my $main = Qv::MainWindow->new(-width => 300, -height => 200);
 drain();
