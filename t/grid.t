@@ -287,6 +287,7 @@ my @errors = (
     [[$f, -column => 9999, -columnspan => 2],
      "can't put .f beyond the grid: row and column plus span must not exceed 10000"],
     [[$f, -row => 10000], "can't put .f beyond the grid: row and column plus span must not exceed 10000"],
+    [[$lonely, -column => 20000, -bogus => 1], sprintf($unknown, '-bogus')],
     [['x', 'x'], 'no application window for "grid"'],
 );
 for my $case (@errors) {
@@ -296,6 +297,7 @@ for my $case (@errors) {
 is_deeply([Qv::grid('slaves', $g2)], [$g1], 'a refused loop leaves the grid as it was');
 is_deeply([Qv::grid('slaves', $ec)], [], 'a refused master keeps no slave');
 is_deeply([Qv::grid('info', $f)], [], 'a slave refused beyond the grid is not gridded');
+is_deeply([Qv::grid('info', $lonely)], [], 'nor one moved beyond it by options that then failed');
 drain();
 
 done_testing();

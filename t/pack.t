@@ -229,6 +229,7 @@ my @errors = (
     [$main, [], q{can't pack ".": it's a top-level window}],
     [$f, ['after', $e], 'window ".f" isn\'t packed'],
     [$e, ['append', $ec], 'wrong # args: window ".e.c" should be followed by options'],
+    [$e, ['append', $ec, 'top', $f], 'wrong # args: window ".f" should be followed by options'],
     [$e, ['append', $ec, 'bogus'], sprintf($oldBad, 'bogus')],
     [$e, ['append', $ec, 'f'], sprintf($oldBad, 'f')],
     [$e, ['append', $ec, 'padx'], 'wrong # args: "padx" option must be followed by screen distance'],
@@ -242,5 +243,6 @@ for my $case (@errors) {
     is(error_of(sub { $w->pack(@$args) }), $want, "message for pack @$args");
 }
 is_deeply([$p2->pack('slaves')], [$p1], 'a refused -in leaves the packing as it was');
+is_deeply([$e->pack('slaves')], [], 'a window left without its option list packs nothing');
 
 done_testing();

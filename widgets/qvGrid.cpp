@@ -341,6 +341,12 @@ static int CheckMaster(LangInterp *interp, GridRecord *slave, GridRecord *master
     return ZEL_ERROR;
 }
 
+/* Does the slave reach past the last slot of an axis? */
+static int BeyondGrid(const GridRecord *slave) {
+    return (long long)slave->column + slave->numCols > QV_GRID_MAX_SLOTS ||
+           (long long)slave->row + slave->numRows > QV_GRID_MAX_SLOTS;
+}
+
 /* State of one configure request while its windows are handled. */
 typedef struct ConfigureState {
     GridRecord *master; /* from -in or an earlier window of the request */
@@ -358,7 +364,10 @@ static int ConfigureWindow(LangInterp *interp, QvWindow *mainWin, const char *na
         return ZEL_ERROR;
     }
     GridRecord *slave = GridRecordOf(win);
-    if (ApplyOptions(interp, mainWin, slave, count, options, &state->master) != ZEL_OK) return ZEL_ERROR;
+    if (ApplyOptions(interp, mainWin, slave, count, options, &state->master) != ZEL_OK) {
+        if (slave->master && BeyondGrid(slave)) ReleaseSlave(slave, 0); /* never lay out past the slots */
+        return ZEL_ERROR;
+    }
     if (state->master == NULL) state->master = slave->master;
     if (state->master == NULL) state->master = GridRecordOf(win->parentPtr);
     GridRecord *master = state->master;
@@ -379,8 +388,7 @@ static int ConfigureWindow(LangInterp *interp, QvWindow *mainWin, const char *na
     if (slave->column == -1) slave->column = state->column;
     slave->numCols += defaultSpan - 1;
     if (slave->row == -1) slave->row = table->lastRowEnd;
-    if ((long long)slave->column + slave->numCols > QV_GRID_MAX_SLOTS ||
-        (long long)slave->row + slave->numRows > QV_GRID_MAX_SLOTS) {
+    if (BeyondGrid(slave)) {
         Zel_AppendToResult(interp, "can't put ", win->pathName,
                            " beyond the grid: row and column plus span must not exceed 10000", NULL);
         RefuseSlave(slave, wasLinked);
@@ -404,7 +412,9 @@ static int ExtendRun(LangInterp *interp, QvWindow *mainWin, GridRecord *master, 
             row = master->table->axis[1].end - 1;
         }
     } else {
-        GridRecord *other = GridRecordOf(Qv_NameToWindow(interp, window, mainWin));
+        QvWindow *win = Qv_NameToWindow(interp, window, mainWin); /* gone if a script destroyed it */
+        if (win == NULL) return ZEL_ERROR;
+        GridRecord *other = GridRecordOf(win);
         column = other->column + other->numCols;
         row = other->row;
     }

@@ -390,12 +390,12 @@ static int OldStyleOptions(LangInterp *interp, Packer *slave, int count, Arg *wo
 /* The old syntax: pairs of a window name and an option list, placed into
  * master after prev (NULL: at the head). */
 static int PackOldStyle(LangInterp *interp, QvWindow *mainWin, Packer *prev, Packer *master, int count, Arg *words) {
-    if (count == 1) {
-        Zel_AppendToResult(interp, "wrong # args: window \"", LangValueToString(words[0]),
+    if (count & 1) { /* a window without its option list, also after complete pairs */
+        Zel_AppendToResult(interp, "wrong # args: window \"", LangValueToString(words[count - 1]),
                            "\" should be followed by options", NULL);
         return ZEL_ERROR;
     }
-    for (int i = 0; i + 1 < count; i += 2) {
+    for (int i = 0; i < count; i += 2) {
         const char *name = LangValueToString(words[i]);
         QvWindow *win = Qv_NameToWindow(interp, name, mainWin);
         if (win == NULL) return ZEL_ERROR;
