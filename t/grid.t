@@ -132,6 +132,9 @@ for my $case (@layouts) {
     is_deeply([Qv::grid('slaves', $cm, -row => 1, -column => 0)], [$c], 'and it covers row 1');
     my ($sm, $se, $sew, $sbase, $s30, $sns) = @{$keep{'sticky sides'}};
     is((Qv::grid('info', $sns))[-1], 'ns', 'sticky prints in the order n, e, s, w');
+    my $pending = master([], []);
+    Qv::grid(slaves($pending, [10, 10], [10, 10]));
+    is_deeply([Qv::grid('location', $pending, 15, 5)], [1, 0], 'location lays out a pending grid first');
     my $lone = $main->Create('frame', '.lone');
     is_deeply([Qv::grid('bbox', $lone)], [0, 0, 0, 0], 'bbox of a window that is no master');
     is_deeply([Qv::grid('size', $lone)], [0, 0], 'size of a window that is no master');
