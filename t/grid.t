@@ -212,6 +212,12 @@ for my $case (@layouts) {
     is_deeply([$m->place('slaves')], [], 'and gridding a placed one takes it from the placer');
     drain();
     is_deeply(geometry($s), [0, 0, 7, 7], 'laid out by the grid in its old row');
+    $s->pack;
+    drain();
+    Qv::bind($s, '<Unmap>', sub { $s->destroy });
+    is(error_of(sub { $s->grid }), 'a window died while it was being gridded',
+       'a slave whose <Unmap> binding destroys it as the packer lets go');
+    is_deeply([$m->pack('slaves'), Qv::grid('slaves', $m)], [], 'is neither packed nor gridded');
 }
 
 # ---- destruction ----
@@ -228,7 +234,7 @@ for my $case (@layouts) {
     Qv::grid('columnconfigure', $m, 0, -minsize => 20);
     drain();
     is($fired, 1, 'a slave\'s binding destroyed the master during its layout');
-    is(error_of(sub { $s[1]->winfo('ismapped') }), "$path{$m}.s1 is not a Qv Window",
+    is(error_of(sub { $s[1]->winfo('ismapped') }), "$path{$m}.s1 has been deleted",
        'the slaves went with it');
 }
 

@@ -190,7 +190,16 @@ is_deeply([$m->pack('slaves')], [$o2, $old, $a], 'pack before with several pairs
     $bm->place(-width => 50, -height => 100);
     drain();
     is($fired, 1, 'a slave\'s binding destroyed the master while it was arranged');
-    is(error_of(sub { $bs[1]->winfo('ismapped') }), path($bs[1]) . ' is not a Qv Window', 'the slaves went with it');
+    is(error_of(sub { $bs[1]->winfo('ismapped') }), path($bs[1]) . ' has been deleted', 'the slaves went with it');
+
+    my ($gm, $g) = layout([], [], [5, 5]);
+    $g->grid;
+    drain();
+    Qv::bind($g, '<Unmap>', sub { $g->destroy });
+    is(error_of(sub { $g->pack }), 'a window died while it was being packed',
+       'a slave whose <Unmap> binding destroys it as the grid lets go');
+    is_deeply([$gm->pack('slaves'), Qv::grid('slaves', $gm)], [], 'is neither packed nor gridded');
+    $gm->destroy;
 }
 
 # ---- errors ----

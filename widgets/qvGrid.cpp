@@ -394,7 +394,18 @@ static int ConfigureWindow(LangInterp *interp, QvWindow *mainWin, const char *na
         RefuseSlave(slave, wasLinked);
         return ZEL_ERROR;
     }
+    /* the old manager unmaps the window, and an <Unmap> binding may
+     * destroy it or the master */
+    Zel_Preserve(slave);
+    Zel_Preserve(master);
     Qv_ManageGeometry(win, &gridMgrType, slave);
+    int alive = slave->window != NULL && master->window != NULL && slave->master == master;
+    Zel_Release(master);
+    Zel_Release(slave);
+    if (!alive) {
+        Zel_AppendToResult(interp, "a window died while it was being gridded", NULL);
+        return ZEL_ERROR;
+    }
     state->column = slave->column + slave->numCols;
     if (wasLinked) table->extentStale = 1; /* it may have moved in from the far edge */
     ExtendExtent(table, slave);
@@ -643,23 +654,41 @@ static void GridFreeRecord(void *block) {
     Zel_MemFree(rec);
 }
 
+/* Unmaps every slave of rec; with release, they first lose it as master.
+ * An <Unmap> binding may destroy any of them, or the master, so the
+ * slaves are held and taken from a copy of the list. */
+static void UnmapSlaves(GridRecord *rec, int release) {
+    int count = 0;
+    for (GridRecord *r = rec->firstSlave; r; r = r->next) count++;
+    if (count == 0) return;
+    GridRecord **slaves = (GridRecord **)Zel_MemAlloc((long)count * (long)sizeof(GridRecord *));
+    int i = 0;
+    for (GridRecord *r = rec->firstSlave; r; r = r->next) {
+        Zel_Preserve(r);
+        slaves[i++] = r;
+    }
+    if (release) {
+        for (i = 0; i < count; i++) slaves[i]->master = slaves[i]->next = NULL;
+        rec->firstSlave = NULL;
+    }
+    for (i = 0; i < count; i++) {
+        QvWindow *win = slaves[i]->window;
+        if (win && !(win->flags & QV_ALREADY_DEAD)) Qv_UnmapWindow(win);
+        Zel_Release(slaves[i]);
+    }
+    Zel_MemFree(slaves);
+}
+
 /* The window's destruction: it leaves its master, its slaves lose it, a
  * running layout of it stops, and the record goes once no layout holds it. */
 static void GridDestroyed(GridRecord *rec) {
     GridUnlink(rec);
-    GridRecord *next;
-    for (GridRecord *slave = rec->firstSlave; slave; slave = next) {
-        next = slave->next;
-        if (!(slave->window->flags & QV_ALREADY_DEAD)) Qv_UnmapWindow(slave->window);
-        slave->master = NULL;
-        slave->next = NULL;
-    }
-    rec->firstSlave = NULL;
     Zel_HashEntry *entry = Zel_FindHashEntry(&gridTable, rec->window);
     if (entry) Zel_DeleteHashEntry(entry);
     if (rec->flags & REQUESTED_RELAYOUT) Zel_CancelIdleCall(GridRelayout, rec);
     if (rec->abortPtr) *rec->abortPtr = 1;
     rec->window = NULL;
+    UnmapSlaves(rec, 1);
     Zel_EventuallyFree(rec, GridFreeRecord);
 }
 
@@ -679,9 +708,7 @@ static void GridWindowEventProc(void *clientData, XEvent *eventPtr) {
     case MapNotify:
         if (rec->firstSlave) ScheduleRelayout(rec);
         break;
-    case UnmapNotify:
-        for (GridRecord *slave = rec->firstSlave; slave; slave = slave->next) Qv_UnmapWindow(slave->window);
-        break;
+    case UnmapNotify: UnmapSlaves(rec, 0); break;
     case DestroyNotify: GridDestroyed(rec); break;
     default: break;
     }

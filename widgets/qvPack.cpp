@@ -98,15 +98,25 @@ static void PackUnlink(Packer *slave) {
     slave->next = NULL;
 }
 
-/* Links slave into master after prev (at the head when prev is NULL) and
- * gives the window to the packer. */
+/* Links slave into master after prev (at the head when prev is NULL). */
 static void PackLink(Packer *slave, Packer *master, Packer *prev) {
     Packer **link = prev ? &prev->next : &master->firstSlave;
     slave->next = *link;
     *link = slave;
     if (slave->next == NULL) master->lastSlave = slave;
     slave->master = master;
+}
+
+/* Gives the slave's window to the packer.  Its old manager unmaps it, and
+ * an <Unmap> binding may destroy it: 0 (with a message) when it died, and
+ * then the record is gone. */
+static int TakeSlave(LangInterp *interp, Packer *slave) {
+    Zel_Preserve(slave);
     Qv_ManageGeometry(slave->window, &packerType, slave);
+    int alive = slave->window != NULL;
+    Zel_Release(slave);
+    if (!alive) Zel_AppendToResult(interp, "a window died while it was being packed", NULL);
+    return alive;
 }
 
 /* Stops the maintained geometry of a slave whose master is not its parent. */
@@ -116,12 +126,14 @@ static void StopMaintaining(Packer *slave) {
 }
 
 /* Moves slave to master after prev, leaving an old master first; nothing
- * moves when the slave is its own predecessor. */
-static void PackMove(Packer *slave, Packer *master, Packer *prev) {
-    if (prev == slave) return;
+ * moves when the slave is its own predecessor.  Fails like TakeSlave. */
+static int PackMove(LangInterp *interp, Packer *slave, Packer *master, Packer *prev) {
+    if (prev == slave) return ZEL_OK;
+    if (!TakeSlave(interp, slave)) return ZEL_ERROR;
     if (slave->master && slave->master != master) StopMaintaining(slave);
     PackUnlink(slave);
     PackLink(slave, master, prev);
+    return ZEL_OK;
 }
 
 /*
@@ -317,7 +329,7 @@ static int PackConfigure(LangInterp *interp, QvWindow *mainWin, int argc, Arg *a
             }
             master = pos.master;
             if (CheckMaster(interp, slave, master, 0) != ZEL_OK) return ZEL_ERROR;
-            PackMove(slave, master, pos.prev);
+            if (PackMove(interp, slave, master, pos.prev) != ZEL_OK) return ZEL_ERROR;
             pos.prev = slave;
         }
         Rearrange(master);
@@ -405,7 +417,7 @@ static int PackOldStyle(LangInterp *interp, QvWindow *mainWin, Packer *prev, Pac
         Arg *options; /* the list's own elements: a text is split as a list */
         Zel_ListElements(interp, words[i + 1], &optionCount, &options);
         if (OldStyleOptions(interp, slave, optionCount, options) != ZEL_OK) return ZEL_ERROR;
-        PackMove(slave, master, prev);
+        if (PackMove(interp, slave, master, prev) != ZEL_OK) return ZEL_ERROR;
         prev = slave;
     }
     Rearrange(master);
@@ -524,25 +536,44 @@ static void PackLostSlaveProc(void *clientData, QvWindow *win) {
     Unpack((Packer *)clientData, 1);
 }
 
+/* Unmaps every slave of packer; with release, they first lose it as
+ * master and their windows lose the packer.  An <Unmap> binding may
+ * destroy any of them, or the master, so the slaves are held and taken
+ * from a copy of the list. */
+static void UnmapSlaves(Packer *packer, int release) {
+    int count = 0;
+    for (Packer *p = packer->firstSlave; p; p = p->next) count++;
+    if (count == 0) return;
+    Packer **slaves = (Packer **)Zel_MemAlloc((long)count * (long)sizeof(Packer *));
+    int i = 0;
+    for (Packer *p = packer->firstSlave; p; p = p->next) {
+        Zel_Preserve(p);
+        slaves[i++] = p;
+    }
+    if (release) {
+        for (i = 0; i < count; i++) slaves[i]->master = slaves[i]->next = NULL;
+        packer->firstSlave = packer->lastSlave = NULL;
+    }
+    for (i = 0; i < count; i++) {
+        QvWindow *win = slaves[i]->window;
+        if (win && release) Qv_ManageGeometry(win, NULL, NULL);
+        if (win && !(win->flags & QV_ALREADY_DEAD)) Qv_UnmapWindow(win);
+        Zel_Release(slaves[i]);
+    }
+    Zel_MemFree(slaves);
+}
+
 /* The window's destruction: it leaves its master, its slaves lose it, a
  * running arrangement of it stops, and the record goes once no
  * arrangement holds it. */
 static void PackDestroyed(Packer *packer) {
     PackUnlink(packer);
-    Packer *next;
-    for (Packer *slave = packer->firstSlave; slave; slave = next) {
-        next = slave->next;
-        Qv_ManageGeometry(slave->window, NULL, NULL);
-        if (!(slave->window->flags & QV_ALREADY_DEAD)) Qv_UnmapWindow(slave->window);
-        slave->master = NULL;
-        slave->next = NULL;
-    }
-    packer->firstSlave = packer->lastSlave = NULL;
     Zel_HashEntry *entry = Zel_FindHashEntry(&packerTable, packer->window);
     if (entry) Zel_DeleteHashEntry(entry);
     if (packer->flags & REQUESTED_REPACK) Zel_CancelIdleCall(ArrangePacking, packer);
     if (packer->abortSignal) *packer->abortSignal = 1;
     packer->window = NULL;
+    UnmapSlaves(packer, 1);
     Zel_EventuallyFree(packer, ZEL_DYNAMIC);
 }
 
@@ -562,9 +593,7 @@ static void PackWindowEventProc(void *clientData, XEvent *eventPtr) {
     case MapNotify:
         if (packer->firstSlave) QueueArrange(packer);
         break;
-    case UnmapNotify:
-        for (Packer *slave = packer->firstSlave; slave; slave = slave->next) Qv_UnmapWindow(slave->window);
-        break;
+    case UnmapNotify: UnmapSlaves(packer, 0); break;
     case DestroyNotify: PackDestroyed(packer); break;
     default: break;
     }
