@@ -297,6 +297,8 @@ my @errors = (
      "can't put .f beyond the grid: row and column plus span must not exceed 10000"],
     [[$f, -row => 10000], "can't put .f beyond the grid: row and column plus span must not exceed 10000"],
     [[$lonely, -column => 20000, -bogus => 1], sprintf($unknown, '-bogus')],
+    [['x', 'x', -in => $f], "can't determine master window"],
+    [['^', -in => $f], "can't use '^', cant find master"],
     [['x', 'x'], 'no application window for "grid"'],
 );
 for my $case (@errors) {
