@@ -353,8 +353,8 @@ typedef struct ConfigureState {
     int column;         /* the column counter */
 } ConfigureState;
 
-/* Handles one window word of a configure request (index j, followed by
- * defaultSpan - 1 "-" words). */
+/* Handles one window word of a configure request, which defaultSpan - 1
+ * "-" words follow, with the request's count option words. */
 static int ConfigureWindow(LangInterp *interp, QvWindow *mainWin, const char *name, int defaultSpan, int count,
                            Arg *options, ConfigureState *state) {
     QvWindow *win = Qv_NameToWindow(interp, name, mainWin);
