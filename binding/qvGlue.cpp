@@ -57,8 +57,8 @@ typedef struct QvXSUBRow {
 
 static const QvXSUBRow QvXSUB[] = {
     {"bind", XStoBindCommand, Qv_BindCmd, NULL},
-    {"pack", XStoGeometryCommand, NULL, NULL},
-    {"grid", XStoGridCommand, NULL, NULL},
+    {"pack", XStoGeometryCommand, Qv_PackCmd, NULL},
+    {"grid", XStoGridCommand, Qv_GridCmd, NULL},
     {"place", XStoGeometryCommand, Qv_PlaceCmd, NULL},
     {"form", XStoGeometryCommand, NULL, NULL},
     {"itemstyle", XStoObjectCommand, NULL, NULL},

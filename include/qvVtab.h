@@ -37,6 +37,8 @@
 #include "qvSelect.h"
 #include "qvSend.h"
 #include "qvWm.h"
+#include "qvPack.h"
+#include "qvGrid.h"
 
 /* Every table, in the order the core publishes them: its entry count, its
  * place in the order extensions read them back, and which modules read it

@@ -6,7 +6,7 @@ use Exporter 'import';
 use File::Temp;
 use Test::More;
 
-our @EXPORT_OK = qw(panics_with error_of fails_with drain frame_toplevel FRAME_LEFT FRAME_TOP);
+our @EXPORT_OK = qw(panics_with error_of fails_with drain geometry requested frame_toplevel FRAME_LEFT FRAME_TOP);
 
 # Every module load warns once for each function-table entry that is not
 # built yet ("QvVtab slot 16 is NULL").  t/boot.t checks those warnings in
@@ -74,5 +74,9 @@ sub panics_with {
     local $Test::Builder::Level = $Test::Builder::Level + 1;
     ok(!$ok && $error =~ /Zel_Panic/ && $matched, $name) or diag("croak: $error / stderr: $said");
 }
+
+# A window's x, y, width and height, and its requested width and height.
+sub geometry { my ($w) = @_; [map { $w->winfo($_) } qw(x y width height)] }
+sub requested { my ($w) = @_; [map { $w->winfo($_) } qw(reqwidth reqheight)] }
 
 1;
