@@ -1,48 +1,74 @@
 #!/usr/bin/perl
-# A first look at Qv: loads the core module and shows what this build can do
-# so far: its published function tables, list texts, the event loop with
-# timers and idle callbacks, background errors, and a main window.
+# A first look at Qv: a small window in a frame of the window manager,
+# laid out with pack and grid: a title, a form of labels and a check and
+# radio group, and a row of buttons.  The event loop runs until the
+# window has settled, then the script prints where every widget went and
+# invokes "Apply".  With QV_PM_SNAPSHOT=file.png the screen is saved as a
+# picture at exit.
 use strict;
 use warnings;
 BEGIN { $SIG{__WARN__} = sub { warn @_ unless $_[0] =~ /slot \d+ is NULL/ } }
 use Qv;
 
-printf "Qv %s loaded\n", $Qv::VERSION;
-for my $table (qw(QvVtab QvintVtab LangVtab QvglueVtab XlibVtab QvoptionVtab JuxVtab JuxintVtab JuximgxpmVtab)) {
-    no strict 'refs';
-    printf "  %-14s published at 0x%x\n", $table, ${"Qv::$table"};
-}
-printf "Default colours: %s on %s\n", Qv::BLACK(), Qv::NORMAL_BG();
-my @words = Qv::SplitString('a {b c} d');
-printf "The list text 'a {b c} d' splits into %d words: %s\n", scalar @words, join(' | ', @words);
+my $main = Qv::MainWindow->new(-background => '#d9d9d9');
 
-# The event loop: two timers, an idle callback and a failing script.
-my $start = Qv::timeofday();
-my @log;
-{
-    no warnings 'redefine';
-    *Qv::Error = sub { my (undef, $msg, @info) = @_; chomp $msg; push @log, "background error: $msg ($info[-1])" };
-}
-Qv::after(40, sub { push @log, sprintf 'timer of 40 ms ran after %.0f ms', 1000 * (Qv::timeofday() - $start) });
-Qv::after(10, sub { push @log, sprintf 'timer of 10 ms ran after %.0f ms', 1000 * (Qv::timeofday() - $start) });
-Qv::after('idle', sub { push @log, 'idle callback ran' });
-Qv::after(20, sub { die "a script failed\n" });
-Qv::DoOneEvent(0) while @log < 4;
-print "$_\n" for @log;
+# The title across the top.
+my $title = $main->Label(-text => 'Qv: a first window', -font => '14.Helvetica.Bold', -background => '#4060a0',
+                         -foreground => 'white', -padx => 8, -pady => 4);
+$title->pack(-side => 'top', -fill => 'x');
 
-# A main window with a raised border and a coloured frame inside, both
-# mapped at idle time: the placer puts the frame at a fixed spot and size,
-# and the main window takes the size it asks for.  With QV_PM_SNAPSHOT set the
-# window stays up to the end, so the picture of the screen written at exit
-# shows it.
-my $main = Qv::MainWindow->new(-background => '#4060a0', -relief => 'raised', -borderwidth => 4,
-                               -width => 160, -height => 100);
-my $inner = $main->Create('frame', '.inner', -background => '#f0c040', -width => 80, -height => 40);
-$inner->place(-x => 20, -y => 20, -width => 120, -height => 60);
-Qv::DoOneEvent(Qv::DONT_WAIT()) while Qv::DoOneEvent(Qv::DONT_WAIT());
-printf "Main window of class %s: %s x %s pixels, background %s, with a frame of background %s\n",
-    $main->cget('-class'), $main->cget('-width'), $main->cget('-height'), $main->cget('-background'),
-    $inner->cget('-background');
-printf "The frame is placed at (%d, %d), %d x %d pixels, %s\n", (map { $inner->winfo($_) } qw(x y width height)),
-    $inner->winfo('ismapped') ? 'mapped' : 'not mapped';
-$main->destroy if !$ENV{QV_PM_SNAPSHOT} && $main->can('destroy');
+# The form: labels and check and radio buttons on a grid, in a grooved frame.
+my $form = $main->Frame(-relief => 'groove', -borderwidth => 2, -background => '#d9d9d9');
+$form->pack(-side => 'top', -fill => 'both', -expand => 1, -padx => 10, -pady => 10);
+my %choice = (size => 'medium', bold => 1, italic => 0);
+$form->Label(-text => 'Size:', -background => '#d9d9d9')->grid(-row => 0, -column => 0, -sticky => 'w');
+my $column = 1;
+for my $size (qw(small medium large)) {
+    $form->Radiobutton(-text => $size, -value => $size, -variable => \$choice{size}, -background => '#d9d9d9')
+        ->grid(-row => 0, -column => $column++, -sticky => 'w');
+}
+$form->Label(-text => 'Style:', -background => '#d9d9d9')->grid(-row => 1, -column => 0, -sticky => 'w');
+$form->Checkbutton(-text => 'bold', -variable => \$choice{bold}, -background => '#d9d9d9')
+    ->grid(-row => 1, -column => 1, -sticky => 'w');
+$form->Checkbutton(-text => 'italic', -variable => \$choice{italic}, -background => '#d9d9d9')
+    ->grid(-row => 1, -column => 2, -sticky => 'w');
+Qv::grid('columnconfigure', $form, 3, -weight => 1);
+
+# The buttons along the bottom, right-aligned.
+my $status = $main->Label(-text => 'Nothing applied yet', -anchor => 'w', -relief => 'sunken', -borderwidth => 1);
+$status->pack(-side => 'bottom', -fill => 'x');
+my $buttons = $main->Frame(-background => '#d9d9d9');
+$buttons->pack(-side => 'bottom', -fill => 'x', -padx => 10, -pady => 6);
+my $quit = $buttons->Button(-text => 'Quit', -width => 8, -command => sub { $main->destroy });
+my $apply = $buttons->Button(-text => 'Apply', -width => 8, -default => 'active', -command => sub {
+    my @style = grep { $choice{$_} } qw(bold italic);
+    $status->configure(-text => "Applied: $choice{size}" . join('', map {", $_"} @style));
+});
+$_->pack(-side => 'right', -padx => 4) for $quit, $apply;
+
+# Runs the event loop until the window has settled (its frame drawn).
+sub settle {
+    my $done;
+    Qv::after(200, sub { $done = 1 });
+    Qv::DoOneEvent(0) until $done;
+}
+settle();
+
+printf "Main window \"%s\" of class %s, %dx%d at (%d, %d) on a %dx%d screen\n", $main->winfo('name'),
+    $main->cget('-class'), (map { $main->winfo($_) } qw(width height rootx rooty screenwidth screenheight));
+sub report {
+    my ($w, $depth) = @_;
+    printf "  %s%-10s %-12s %s\n", '  ' x $depth, $w->winfo('class'), $w->PathName, $w->winfo('geometry');
+    report($_, $depth + 1) for $w->winfo('children');
+}
+report($_, 0) for $main->winfo('children');
+
+# A person would click "Apply"; the script presses it through its command.
+$apply->invoke;
+printf "Status line: %s\n", $status->cget('-text');
+
+if ($ENV{QV_PM_SNAPSHOT}) {
+    print "The screen is saved as $ENV{QV_PM_SNAPSHOT} when the script ends\n";
+} else {
+    $main->destroy;
+}
