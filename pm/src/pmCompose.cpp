@@ -18,8 +18,7 @@ void drawWindow(Surface &out, const Window *w, LONG ox, LONG oy, RECTL clip) {
     if (rectEmpty(r)) return;
     size_t n = size_t(r.xRight - r.xLeft);
     for (LONG y = r.yBottom; y < r.yTop; y++)
-        std::memcpy(out.row32(int(y)) + r.xLeft, w->surface.row32(int(y - oy)) + (r.xLeft - ox),
-                    n * sizeof(uint32_t));
+        std::memcpy(out.at32(r.xLeft, y), w->surface.at32(r.xLeft - ox, y - oy), n * sizeof(uint32_t));
     for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
         const Window *c = *it;
         if ((c->style & WS_VISIBLE) && !c->minimized) drawWindow(out, c, ox + c->x, oy + c->y, r);

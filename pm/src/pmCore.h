@@ -72,6 +72,7 @@ struct World {
     HandleTable handles;
     std::map<std::string, WindowClass> classes;
     Window *desktop = nullptr;
+    size_t oversized = 0; /* windows wider or taller than the screen */
     std::unique_ptr<QueueState> queue;
     std::unique_ptr<InputState> input;
     std::unique_ptr<ClipboardState> clip;

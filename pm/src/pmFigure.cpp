@@ -44,7 +44,9 @@ void recordPoint(PresSpace *ps, FPoint p) {
 
 /* A span set covering rows [y0, y1] of s only, so small figures stay cheap. */
 SpanSet spansFor(const Surface &s, double y0, double y1) {
-    int lo = std::max(0, int(std::floor(y0)) - 1), hi = std::min(s.height(), int(std::ceil(y1)) + 2);
+    const RECTL &b = s.bounds();
+    int lo = int(std::clamp(std::floor(y0) - 1, double(b.yBottom), double(b.yTop)));
+    int hi = int(std::clamp(std::ceil(y1) + 2, double(b.yBottom), double(b.yTop)));
     return SpanSet(lo, std::max(lo, hi));
 }
 
@@ -62,8 +64,58 @@ void paintLinePixels(Target &t, SpanSet &spans) {
     spans.paint(*t.surf, solidBrush(t.ps, *t.surf, t.ps->line.color, t.ps->line.mix));
 }
 
+/* Segment a-b painted straight into the surface under its bounds. */
+template <class T>
+void plotSegment(Surface &s, POINTL a, POINTL b, uint8_t rop, uint32_t colour) {
+    const RECTL &bd = s.bounds();
+    if ((a.x < bd.xLeft && b.x < bd.xLeft) || (a.x >= bd.xRight && b.x >= bd.xRight) ||
+        (a.y < bd.yBottom && b.y < bd.yBottom) || (a.y >= bd.yTop && b.y >= bd.yTop))
+        return; /* wholly on one side of the bounds */
+    T *base = s.wide() ? reinterpret_cast<T *>(s.at32(bd.xLeft, bd.yBottom))
+                       : reinterpret_cast<T *>(s.at8(bd.xLeft, bd.yBottom));
+    size_t stride = size_t(bd.xRight - bd.xLeft);
+    auto inside = [&](LONG x, LONG y) { return x >= bd.xLeft && x < bd.xRight && y >= bd.yBottom && y < bd.yTop; };
+    auto at = [&](LONG x, LONG y) { return base + size_t(y - bd.yBottom) * stride + size_t(x - bd.xLeft); };
+    if (rop == 0xCC) {
+        walkLine(a, b, [&](LONG x, LONG y) {
+            if (inside(x, y)) *at(x, y) = T(colour);
+        });
+        return;
+    }
+    Minterms f(rop);
+    uint32_t mask = s.mask();
+    walkLine(a, b, [&](LONG x, LONG y) {
+        if (inside(x, y)) *at(x, y) = T(f(0, colour, *at(x, y)) & mask);
+    });
+}
+
+/* Solid thin lines whose pixels can be painted as they are stepped: the
+** code gives the same result for a pixel met twice (joints, crossings), or
+** no pixel is met twice (one segment). */
+bool plotsDirectly(const PresSpace *ps, size_t points, bool closed) {
+    if (generalPathsOnly() || ps->line.type != LINETYPE_SOLID) return false;
+    return (points <= 2 && !closed) || ropIdempotent(mixToRop(ps->line.mix));
+}
+
+void plotPolyline(Target &t, const std::vector<POINTL> &pts, bool closed) {
+    Brush b = solidBrush(t.ps, *t.surf, t.ps->line.color, t.ps->line.mix);
+    auto seg = [&](POINTL a, POINTL c) {
+        if (t.surf->wide())
+            plotSegment<uint32_t>(*t.surf, a, c, b.fgRop, b.fg);
+        else
+            plotSegment<uint8_t>(*t.surf, a, c, b.fgRop, b.fg);
+    };
+    if (pts.size() == 1) seg(pts[0], pts[0]);
+    for (size_t i = 0; i + 1 < pts.size(); i++) seg(pts[i], pts[i + 1]);
+    if (closed && pts.size() > 2) seg(pts.back(), pts.front());
+}
+
 void thinPolyline(Target &t, const std::vector<POINTL> &pts, bool closed) {
     if (!t.surf || pts.empty() || t.ps->line.type == LINETYPE_INVISIBLE) return;
+    if (plotsDirectly(t.ps, pts.size(), closed)) {
+        plotPolyline(t, pts, closed);
+        return;
+    }
     LONG lo = pts[0].y, hi = pts[0].y;
     for (const POINTL &p : pts) {
         lo = std::min(lo, p.y);

@@ -153,23 +153,9 @@ std::vector<Figure> dashPieces(const Figure &line, LONG type, double unit) {
 }
 
 void scanThinLine(POINTL a, POINTL b, DashState &dash, SpanSet &out) {
-    long dx = std::labs(long(b.x) - a.x), dy = -std::labs(long(b.y) - a.y);
-    int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
-    long err = dx + dy;
-    LONG x = a.x, y = a.y;
-    for (;;) {
+    walkLine(a, b, [&](LONG x, LONG y) {
         if (dashOn(dash)) out.add(int(y), int(x), int(x) + 1);
-        if (x == b.x && y == b.y) break;
-        long e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y += sy;
-        }
-    }
+    });
 }
 
 namespace {

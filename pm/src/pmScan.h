@@ -10,6 +10,8 @@
 
 #include "pmPs.h"
 
+#include <cstdlib>
+
 namespace qvpm {
 
 void scanFigures(const std::vector<Figure> &figs, bool winding, SpanSet &out);
@@ -19,6 +21,29 @@ struct DashState {
     LONG type = LINETYPE_SOLID;
     int phase = 0;
 };
+/* Visit every pixel of the thin line from a to b, both ends included, in
+** order from a: the one stepping rule of every thin line. */
+template <class F>
+void walkLine(POINTL a, POINTL b, F visit) {
+    long dx = std::labs(long(b.x) - a.x), dy = -std::labs(long(b.y) - a.y);
+    int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+    long err = dx + dy;
+    LONG x = a.x, y = a.y;
+    for (;;) {
+        visit(x, y);
+        if (x == b.x && y == b.y) break;
+        long e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
 /* Pixel-addressed thin line from a to b, both ends included. */
 void scanThinLine(POINTL a, POINTL b, DashState &dash, SpanSet &out);
 

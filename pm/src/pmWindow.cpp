@@ -57,14 +57,94 @@ POINTL desktopOrigin(const Window *w) {
     return p;
 }
 
+namespace {
+
+/* Add delta to the damage count of w's ancestors, w excluded. */
+void countDamageAbove(Window *w, long delta) {
+    if (!delta) return;
+    for (Window *a = w->parent; a; a = a->parent) a->damagedBelow = size_t(long(a->damagedBelow) + delta);
+}
+
+bool isOversized(const Window *w) {
+    return w->cx > world().cfg.cxScreen || w->cy > world().cfg.cyScreen;
+}
+
+/* One axis of the kept part: whole when it fits the screen, else the part
+** of [0, len) that lies on the screen at desktop offset org. */
+void keptAxis(int64_t org, LONG len, LONG screen, LONG &lo, LONG &hi) {
+    if (len <= screen) {
+        lo = 0;
+        hi = len;
+        return;
+    }
+    lo = LONG(std::clamp<int64_t>(-org, 0, len));
+    hi = LONG(std::clamp<int64_t>(int64_t(screen) - org, 0, len));
+}
+
+RECTL keptPart(const Window *w) {
+    int64_t ox = 0, oy = 0;
+    for (const Window *a = w; a && a != world().desktop; a = a->parent) {
+        ox += a->x;
+        oy += a->y;
+    }
+    RECTL r{0, 0, 0, 0};
+    keptAxis(ox, w->cx, world().cfg.cxScreen, r.xLeft, r.xRight);
+    keptAxis(oy, w->cy, world().cfg.cyScreen, r.yBottom, r.yTop);
+    return r;
+}
+
+} // namespace
+
+void noteUpdate(Window *w) {
+    bool now = !w->update.empty() && w != world().desktop;
+    if (now == w->damaged) return;
+    w->damaged = now;
+    w->damagedBelow += now ? 1 : size_t(-1);
+    countDamageAbove(w, now ? 1 : -1);
+}
+
+bool setWindowSize(Window *w, LONG cx, LONG cy) {
+    cx = std::max<LONG>(cx, 0);
+    cy = std::max<LONG>(cy, 0);
+    LONG ocx = w->cx, ocy = w->cy;
+    bool was = isOversized(w);
+    w->cx = cx;
+    w->cy = cy;
+    if (!w->surface.reshape(cx, cy, keptPart(w), surfaceFill(w))) {
+        w->cx = ocx;
+        w->cy = ocy;
+        return false;
+    }
+    bool now = isOversized(w);
+    if (was != now) world().oversized += now ? 1 : size_t(-1);
+    return true;
+}
+
+void refreshKeptParts(Window *w) {
+    if (!world().oversized) return;
+    if (isOversized(w)) {
+        RECTL k = keptPart(w), old = w->surface.bounds();
+        if (std::memcmp(&k, &old, sizeof k) != 0) {
+            w->surface.reshape(w->cx, w->cy, k, surfaceFill(w));
+            Region fresh(w->surface.bounds());
+            if (!rectEmpty(old)) fresh.combine(Region(old), Region::Diff);
+            w->update.combine(fresh, Region::Or);
+            noteUpdate(w);
+        }
+    }
+    for (Window *c : w->children) refreshKeptParts(c);
+}
+
 void unlinkChild(Window *w) {
     if (!w->parent) return;
+    countDamageAbove(w, -long(w->damagedBelow));
     auto &c = w->parent->children;
     c.erase(std::remove(c.begin(), c.end(), w), c.end());
 }
 
 void linkChild(Window *parent, Window *w, HWND behind) {
     w->parent = parent;
+    countDamageAbove(w, long(w->damagedBelow));
     auto &c = parent->children;
     auto at = c.begin();
     if (behind == HWND_BOTTOM) {
@@ -128,6 +208,7 @@ void freeTree(Window *w) {
     while (!w->children.empty()) freeTree(w->children.front());
     forgetWindowEverywhere(w);
     unlinkChild(w);
+    if (isOversized(w)) world().oversized--;
     handles().remove(w->hwnd());
 }
 
@@ -148,14 +229,14 @@ SWP currentSwp(const Window *w) {
     return s;
 }
 
-void resizeWindow(Window *w, LONG cx, LONG cy) {
-    if (cx == w->cx && cy == w->cy) return;
-    w->cx = std::max<LONG>(cx, 0);
-    w->cy = std::max<LONG>(cy, 0);
-    w->surface.resize(w->cx, w->cy, surfaceFill(w));
+bool resizeWindow(Window *w, LONG cx, LONG cy) {
+    if (cx == w->cx && cy == w->cy) return true;
+    if (!setWindowSize(w, cx, cy)) return false;
     w->update.clear();
+    noteUpdate(w);
     invalidateWindow(w, nullptr, false);
     if (w->frame) frameLayout(w);
+    return true;
 }
 
 void setMinimized(Window *w, bool on) {
@@ -177,20 +258,30 @@ void setMaximized(Window *w, bool on) {
         w->y = f.restore.y;
         resizeWindow(w, f.restore.cx, f.restore.cy);
     }
+    refreshKeptParts(w);
     f.maximized = on;
 }
 
-/* The state part of WinSetWindowPos; returns the flags that took effect. */
+constexpr ULONG kPosFailed = ~ULONG(0);
+
+/* The state part of WinSetWindowPos; returns the flags that took effect,
+** kPosFailed when the new size cannot be had (nothing else is done then). */
 ULONG applyPos(Window *w, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
     if ((fl & SWP_ZORDER) && w->parent && behind != w->hwnd()) {
         unlinkChild(w);
         linkChild(w->parent, w, behind);
     }
+    LONG ox = w->x, oy = w->y;
     if (fl & SWP_MOVE) {
         w->x = x;
         w->y = y;
     }
-    if (fl & SWP_SIZE) resizeWindow(w, cx, cy);
+    if ((fl & SWP_SIZE) && !resizeWindow(w, cx, cy)) { /* no memory for the pixels */
+        w->x = ox;
+        w->y = oy;
+        return kPosFailed;
+    }
+    if (w->x != ox || w->y != oy) refreshKeptParts(w);
     if (fl & SWP_MINIMIZE) setMinimized(w, true);
     if (fl & SWP_MAXIMIZE) setMaximized(w, true);
     if (fl & SWP_RESTORE) {
@@ -235,15 +326,16 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
     w->owner = hwndOwner ? findWindow(hwndOwner) : nullptr;
     w->x = x;
     w->y = y;
-    w->cx = std::max<LONG>(cx, 0);
-    w->cy = std::max<LONG>(cy, 0);
     w->words.assign(cls->cbWords, 0);
     w->text = pszName ? pszName : "";
     w->adopted = ++gAdoptSerial;
     if (cls->name == kFrameClassName) frameSetup(w, static_cast<const FRAMECDATA *>(pCtlData));
-    w->surface.reset(w->cx, w->cy, 32);
-    w->surface.fill(surfaceFill(w));
     linkChild(parent, w, hwndInsertBehind ? hwndInsertBehind : HWND_TOP);
+    if (!setWindowSize(w, cx, cy)) { /* no memory for its pixels: no window */
+        unlinkChild(w);
+        handles().remove(h);
+        return 0;
+    }
     if (w->frame) frameCreateControls(w);
     CREATESTRUCT cs{pPresParams, pCtlData, id, hwndInsertBehind, hwndOwner, cy, cx, y, x,
                     flStyle, pszName, cls->name.c_str(), hwndParent};
@@ -373,6 +465,7 @@ BOOL WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL fRedraw) {
     unlinkChild(w);
     linkChild(np, w, HWND_TOP);
     w->adopted = ++gAdoptSerial;
+    refreshKeptParts(w);
     if (fRedraw && isShowing(w)) invalidateShowingTree(w);
     return TRUE;
 }
@@ -407,6 +500,7 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
     SWP swp[2];
     swp[1] = currentSwp(w);
     ULONG done = applyPos(w, hwndInsertBehind, x, y, cx, cy, fl);
+    if (done == kPosFailed) return FALSE;
     if (!(w = findWindow(hwnd))) return TRUE;
     swp[0] = currentSwp(w);
     swp[0].fl = done;

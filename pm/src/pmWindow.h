@@ -39,7 +39,9 @@ struct Window : Object {
     std::vector<uint8_t> words;
     std::string text;
     Region update;   /* window coordinates */
-    Surface surface; /* cx by cy pixels */
+    bool damaged = false;    /* update is not empty (never for the desktop) */
+    size_t damagedBelow = 0; /* damaged windows in this subtree, itself included */
+    Surface surface; /* cx by cy pixels, kept where they can be seen */
     uint64_t adopted = 0; /* when it joined its parent: WinWindowFromID order */
     bool destroying = false;
     bool minimized = false;
@@ -52,6 +54,14 @@ MRESULT sendTo(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2);
 bool isShowing(const Window *w);
 /* Window origin in desktop coordinates. */
 POINTL desktopOrigin(const Window *w);
+/* Bring damaged and damagedBelow up to date after w->update changed. */
+void noteUpdate(Window *w);
+/* Set the size, shaping the surface to the part kept; false (size
+** unchanged) when the pixels cannot be allocated. */
+bool setWindowSize(Window *w, LONG cx, LONG cy);
+/* Reshape the surfaces of w and its descendants after w (or an ancestor)
+** moved, for windows larger than the screen; newly kept parts are damaged. */
+void refreshKeptParts(Window *w);
 void unlinkChild(Window *w);
 /* Insert into parent's children: behind is HWND_TOP, HWND_BOTTOM or a sibling. */
 void linkChild(Window *parent, Window *w, HWND behind);
