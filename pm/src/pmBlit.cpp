@@ -99,6 +99,7 @@ bool prepareSource(PresSpace *tps, Surface *ts, HPS hpsSource, SourceView &sv, C
     if (!ss) return false;
     if (ss == ts) {
         sv.copy = *ss;
+        if (sv.copy.width() != ss->width()) return false; /* no memory for the copy */
         sv.surf = &sv.copy;
     } else {
         sv.surf = ss;

@@ -27,10 +27,12 @@ void drawWindow(Surface &out, const Window *w, LONG ox, LONG oy, RECTL clip) {
 
 } // namespace
 
-void composeDesktop(Surface &out) {
+bool composeDesktop(Surface &out) {
     const Window *d = world().desktop;
     out = d->surface;
+    if (out.width() != d->cx || out.height() != d->cy) return false;
     drawWindow(out, d, 0, 0, RECTL{0, 0, d->cx, d->cy});
+    return true;
 }
 
 } // namespace qvpm

@@ -177,8 +177,7 @@ ULONG QvpmDrvReadBitmap(HBITMAP hbm, const RECTL *prcl, ULONG *out) {
 
 ULONG QvpmDrvReadDesktop(const RECTL *prcl, ULONG *out) {
     Surface s;
-    composeDesktop(s);
-    return readSurface(s, nullptr, prcl, out);
+    return composeDesktop(s) ? readSurface(s, nullptr, prcl, out) : 0;
 }
 
 ULONG QvpmDrvWindowPel(HWND hwnd, LONG x, LONG y) {
@@ -199,8 +198,7 @@ ULONG QvpmDrvDesktopPel(LONG x, LONG y) {
 
 BOOL QvpmDrvWritePng(const char *path) {
     Surface s;
-    composeDesktop(s);
-    return writePng(path, s);
+    return composeDesktop(s) && writePng(path, s);
 }
 
 ULONG QvpmDrvBeepCount(void) { return ULONG(shell().beeps.size()); }
