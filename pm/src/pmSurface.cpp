@@ -11,7 +11,10 @@
 namespace qvpm {
 
 void fillWords(uint32_t *d, size_t n, uint32_t v) {
-    if (n == 0) return;
+    if (n < 32) { /* a call would cost more than the stores */
+        for (size_t i = 0; i < n; i++) d[i] = v;
+        return;
+    }
     if ((v & 0xff) * 0x01010101u == v) {
         std::memset(d, int(v & 0xff), n * 4);
         return;

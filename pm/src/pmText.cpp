@@ -104,10 +104,15 @@ bool drawsDirectly(const PresSpace *ps, const Layout &l, LONG n, const unsigned 
     if (l.sel & (FATTR_SEL_UNDERSCORE | FATTR_SEL_STRIKEOUT)) return false;
     long pen = l.x0, inkEnd = LONG_MIN;
     for (LONG i = 0; i < n; i++) {
+        long lo = LONG_MAX, hi = LONG_MIN;
         for (const GlyphRun &r : l.s->glyphs[fontCode(t[i])].runs) {
-            if (pen + r.x0 < inkEnd) return false;
+            lo = std::min<long>(lo, r.x0);
+            hi = std::max<long>(hi, r.x1);
         }
-        for (const GlyphRun &r : l.s->glyphs[fontCode(t[i])].runs) inkEnd = std::max(inkEnd, pen + r.x1);
+        if (lo < hi) {
+            if (pen + lo < inkEnd) return false;
+            inkEnd = std::max(inkEnd, pen + hi);
+        }
         pen += advanceAt(*l.s, t, i, adx);
     }
     return true;
