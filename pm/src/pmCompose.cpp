@@ -19,8 +19,7 @@ void drawWindow(Surface &out, const Window *w, LONG ox, LONG oy, RECTL clip) {
     size_t n = size_t(r.xRight - r.xLeft);
     for (LONG y = r.yBottom; y < r.yTop; y++)
         std::memcpy(out.at32(r.xLeft, y), w->surface.at32(r.xLeft - ox, y - oy), n * sizeof(uint32_t));
-    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
-        const Window *c = *it;
+    for (const Window *c = w->children.back(); c; c = c->above) {
         if ((c->style & WS_VISIBLE) && !c->minimized) drawWindow(out, c, ox + c->x, oy + c->y, r);
     }
 }

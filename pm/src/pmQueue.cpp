@@ -119,12 +119,19 @@ bool takeInput(QMSG &out, const Filter &f, bool remove) {
 }
 
 /* The first damaged window in tree order under w, which is showing: only
-** subtrees that hold damage are entered, and only through showing windows. */
+** subtrees that hold damage are entered, and only through showing windows.
+** Each search starts at the window's scanFrom and leaves it at the first
+** child holding damage, so painting many siblings in turn stays linear. */
 Window *firstDamaged(Window *w) {
     if (w->damaged) return w;
-    for (Window *c : w->children)
-        if (c->damagedBelow && (c->style & WS_VISIBLE) && !c->minimized)
+    bool first = true;
+    for (Window *c = w->scanFrom ? w->scanFrom : w->children.front(); c; c = c->below) {
+        if (!c->damagedBelow) continue;
+        if (first) w->scanFrom = c;
+        first = false;
+        if ((c->style & WS_VISIBLE) && !c->minimized)
             if (Window *d = firstDamaged(c)) return d;
+    }
     return nullptr;
 }
 

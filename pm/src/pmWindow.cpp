@@ -59,10 +59,14 @@ POINTL desktopOrigin(const Window *w) {
 
 namespace {
 
-/* Add delta to the damage count of w's ancestors, w excluded. */
+/* Add delta to the damage count of w's ancestors, w excluded; new damage
+** sends their paint search back to the top. */
 void countDamageAbove(Window *w, long delta) {
     if (!delta) return;
-    for (Window *a = w->parent; a; a = a->parent) a->damagedBelow = size_t(long(a->damagedBelow) + delta);
+    for (Window *a = w->parent; a; a = a->parent) {
+        a->damagedBelow = size_t(long(a->damagedBelow) + delta);
+        if (delta > 0) a->scanFrom = nullptr;
+    }
 }
 
 bool isOversized(const Window *w) {
@@ -135,25 +139,46 @@ void refreshKeptParts(Window *w) {
     for (Window *c : w->children) refreshKeptParts(c);
 }
 
+void ChildList::insertBelow(Window *w, Window *at) {
+    w->above = at ? at : last_;
+    w->below = at ? at->below : nullptr;
+    (w->above ? w->above->below : first_) = w;
+    (w->below ? w->below->above : last_) = w;
+}
+
+void ChildList::insertTop(Window *w) {
+    w->above = nullptr;
+    w->below = first_;
+    (first_ ? first_->above : last_) = w;
+    first_ = w;
+}
+
+void ChildList::erase(Window *w) {
+    (w->above ? w->above->below : first_) = w->below;
+    (w->below ? w->below->above : last_) = w->above;
+    w->above = w->below = nullptr;
+}
+
 void unlinkChild(Window *w) {
     if (!w->parent) return;
     countDamageAbove(w, -long(w->damagedBelow));
-    auto &c = w->parent->children;
-    c.erase(std::remove(c.begin(), c.end(), w), c.end());
+    if (w->parent->scanFrom == w) w->parent->scanFrom = w->below;
+    w->parent->children.erase(w);
 }
 
 void linkChild(Window *parent, Window *w, HWND behind) {
     w->parent = parent;
     countDamageAbove(w, long(w->damagedBelow));
-    auto &c = parent->children;
-    auto at = c.begin();
+    ChildList &c = parent->children;
     if (behind == HWND_BOTTOM) {
-        at = c.end();
-    } else if (behind != HWND_TOP) {
-        auto sib = std::find_if(c.begin(), c.end(), [&](Window *s) { return s->hwnd() == behind; });
-        at = sib == c.end() ? c.begin() : sib + 1;
+        c.insertBelow(w, nullptr);
+        return;
     }
-    c.insert(at, w);
+    Window *sib = behind == HWND_TOP ? nullptr : findWindow(behind);
+    if (sib && sib->parent == parent && sib != w)
+        c.insertBelow(w, sib);
+    else
+        c.insertTop(w);
 }
 
 Window *frameOf(Window *w) {
@@ -432,19 +457,14 @@ USHORT WinQueryWindowUShort(HWND hwnd, LONG index) {
 HWND WinQueryWindow(HWND hwnd, LONG cmd) {
     Window *w = findWindow(hwnd);
     if (!w) return 0;
-    auto sib = [&](int delta) -> HWND {
-        if (!w->parent) return 0;
-        auto &c = w->parent->children;
-        long i = long(std::find(c.begin(), c.end(), w) - c.begin()) + delta;
-        return i >= 0 && i < long(c.size()) ? c[size_t(i)]->hwnd() : 0;
-    };
+    auto sib = [](const Window *s) -> HWND { return s ? s->hwnd() : 0; };
     switch (cmd) {
     case QW_PARENT: return w->parent ? w->parent->hwnd() : 0;
     case QW_OWNER: return w->owner ? w->owner->hwnd() : 0;
     case QW_TOP: return w->children.empty() ? 0 : w->children.front()->hwnd();
     case QW_BOTTOM: return w->children.empty() ? 0 : w->children.back()->hwnd();
-    case QW_NEXT: return sib(+1);
-    case QW_PREV: return sib(-1);
+    case QW_NEXT: return w->parent ? sib(w->below) : 0;
+    case QW_PREV: return w->parent ? sib(w->above) : 0;
     case QW_FRAMEOWNER: return w->owner ? w->owner->hwnd() : 0;
     default: return 0;
     }

@@ -87,6 +87,24 @@ TEST_F(SurfaceTest, PaintSearchFollowsDamageThroughTheTree) {
     EXPECT_EQ(paintsOf(*this), std::vector<HWND>{hidden});
     WinInvalidateRect(shown, nullptr, TRUE);
     EXPECT_EQ(paintsOf(*this), (std::vector<HWND>{shown, a}));
+
+    /* Siblings paint top first; restacking and new damage above the
+    ** search's resume point are seen. */
+    std::vector<HWND> kids;
+    for (int i = 0; i < 5; i++) kids.insert(kids.begin(), child(shown, 10 * i, 20, 8, 8)); /* each on top */
+    pump();
+    for (HWND k : kids) WinInvalidateRect(k, nullptr, FALSE);
+    WinSetWindowPos(kids[4], HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
+    WinSetWindowPos(kids[0], HWND_BOTTOM, 0, 0, 0, 0, SWP_ZORDER);
+    hook = [&](HWND h, ULONG msg, MPARAM, MPARAM, bool &) -> MRESULT {
+        if (msg == WM_PAINT && h == kids[2]) WinInvalidateRect(kids[4], nullptr, FALSE);
+        return 0;
+    };
+    EXPECT_EQ(paintsOf(*this), (std::vector<HWND>{kids[4], kids[1], kids[2], kids[4], kids[3], kids[0]}));
+    hook = nullptr;
+    EXPECT_EQ(WinQueryWindow(kids[4], QW_NEXT), kids[1]);
+    EXPECT_EQ(WinQueryWindow(kids[0], QW_PREV), a);
+    EXPECT_EQ(WinQueryWindow(kids[0], QW_NEXT), 0u);
 }
 
 /* The nearest palette index of a colour is remembered, and forgotten when
