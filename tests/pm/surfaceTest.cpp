@@ -68,6 +68,17 @@ TEST_F(SurfaceTest, HugeWindowKeepsOnlyWhatTheScreenShows) {
     EXPECT_EQ(upd.xRight, 1024);
     EXPECT_EQ(QvpmDrvDesktopPel(10, 700), 0x2040c0u);  /* kept rows moved with the window */
     EXPECT_EQ(QvpmDrvDesktopPel(10, 50), 0xffffffu);   /* the new rows await their paint */
+
+    /* Scrolling up by 50 pulls rows into the kept part from below it, where
+    ** nothing is kept: they are damaged, the rest moved. */
+    WinValidateRect(h, nullptr, FALSE);
+    LONG keptBottom = 32767 - 768 - 100;
+    WinScrollWindow(h, 0, 50, nullptr, nullptr, 0, nullptr, 0);
+    ASSERT_TRUE(WinQueryUpdateRect(h, &upd));
+    EXPECT_EQ(upd.yBottom, keptBottom);
+    EXPECT_EQ(upd.yTop, keptBottom + 50);
+    EXPECT_EQ(QvpmDrvWindowPel(h, 5, keptBottom + 120), 0xffffffu); /* the unpainted rows, moved up */
+    EXPECT_EQ(QvpmDrvWindowPel(h, 5, keptBottom + 160), 0x2040c0u);
 }
 
 /* The paint search enters only subtrees holding damage; the counts follow
