@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -89,6 +91,19 @@ ULONG nowMs();
 uint64_t monoMs();
 
 inline HandleTable &handles() { return world().handles; }
+
+/* Run f and give its result, or onError when memory runs out inside it: no
+** C++ exception leaves the library through its C interface. */
+template <class R, class F>
+R guarded(R onError, F &&f) noexcept {
+    try {
+        return f();
+    } catch (const std::bad_alloc &) {
+        return onError;
+    } catch (const std::length_error &) {
+        return onError;
+    }
+}
 template <class T> T *lookup(LHANDLE h) { return world().handles.get<T>(h); }
 
 } // namespace qvpm

@@ -191,6 +191,8 @@ void paintSpan(Surface &dst, int y, int x0, int x1, const Brush &b) {
 }
 
 void SpanSet::add(int y, int x0, int x1) {
+    x0 = std::max(x0, xLo_);
+    x1 = std::min(x1, xHi_);
     if (x1 <= x0 || y < y0_ || y >= yMax()) return;
     rows_[size_t(y - y0_)].push_back({x0, x1});
 }

@@ -11,6 +11,7 @@
 #define QVPM_RASTER_H
 
 #include "pmSurface.h"
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -85,6 +86,13 @@ void paintRect(Surface &dst, const RECTL &r, const Brush &b);
 class SpanSet {
 public:
     SpanSet(int yMin, int yMax) : y0_(yMin), rows_(size_t(std::max(0, yMax - yMin))) {}
+    /* Keep only columns [lo, hi) of what is added. */
+    void clipColumns(int lo, int hi) {
+        xLo_ = lo;
+        xHi_ = hi;
+    }
+    int xMin() const { return xLo_; }
+    int xMax() const { return xHi_; }
     void add(int y, int x0, int x1);
     void paint(Surface &dst, const Brush &b);
     /* Merge overlaps; called by paint, public for tests and read-out. */
@@ -95,6 +103,7 @@ public:
 
 private:
     int y0_;
+    int xLo_ = INT_MIN, xHi_ = INT_MAX;
     std::vector<std::vector<std::pair<int, int>>> rows_;
 };
 

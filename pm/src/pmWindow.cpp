@@ -26,6 +26,7 @@ namespace qvpm {
 
 namespace {
 uint64_t gAdoptSerial = 0; /* order in which windows joined their parent */
+constexpr ULONG kMaxWindowWords = 65536; /* bytes of window words a class may ask for */
 }
 
 Window::~Window() = default;
@@ -329,7 +330,7 @@ extern "C" {
 
 BOOL WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle,
                       ULONG cbWindowData) {
-    if (!pszClassName || !*pszClassName || !pfnWndProc) return FALSE;
+    if (!pszClassName || !*pszClassName || !pfnWndProc || cbWindowData > kMaxWindowWords) return FALSE;
     WindowClass c{pszClassName, pfnWndProc, flStyle, cbWindowData};
     world().classes[c.name] = c;
     return TRUE;

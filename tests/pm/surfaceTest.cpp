@@ -118,6 +118,39 @@ TEST_F(SurfaceTest, PaintSearchFollowsDamageThroughTheTree) {
     EXPECT_EQ(WinQueryWindow(kids[0], QW_NEXT), 0u);
 }
 
+/* Figures far larger than the screen cost what the screen shows: a dashed
+** wide line 4*10^8 pixels long, an ellipse of radius 2*10^9, a rounded box
+** of the same size; and a class asking for 4 GiB of window words is refused. */
+TEST_F(SurfaceTest, HugeFiguresCostWhatTheScreenShows) {
+    HWND h = child(HWND_DESKTOP, 0, 0, 200, 100);
+    HPS ps = WinGetPS(h);
+    long before = residentKiB();
+    GpiSetLineWidthGeom(ps, 3);
+    GpiSetLineType(ps, LINETYPE_SHORTDASH);
+    POINTL a{-200000000, 50}, b{200000000, 50};
+    GpiMove(ps, &a);
+    GpiBeginPath(ps, 1);
+    GpiLine(ps, &b);
+    GpiEndPath(ps);
+    EXPECT_EQ(GpiStrokePath(ps, 1, 0), GPI_OK);
+    int dashes = 0;
+    for (LONG x = 1; x < 200; x++) dashes += QvpmDrvWindowPel(h, x, 50) == 0 && QvpmDrvWindowPel(h, x - 1, 50) != 0;
+    EXPECT_GE(dashes, 5); /* the dashes on the screen were drawn */
+    /* a dotted outline far off the screen only moves its pattern on */
+    ARCPARAMS arc{2000000000, 2000000000, 0, 0};
+    GpiSetArcParams(ps, &arc);
+    POINTL c{100, 50};
+    GpiMove(ps, &c);
+    EXPECT_EQ(GpiFullArc(ps, DRO_OUTLINEFILL, MAKEFIXED(1, 0)), GPI_OK);
+    POINTL far{2000000000, 2000000000};
+    EXPECT_EQ(GpiBox(ps, DRO_OUTLINE, &far, 1000000000, 1000000000), GPI_OK);
+    GpiSetLineType(ps, LINETYPE_SOLID);
+    EXPECT_EQ(GpiFullArc(ps, DRO_OUTLINE, MAKEFIXED(1, 0)), GPI_OK);
+    EXPECT_LT(residentKiB() - before, 64 * 1024);
+    WinReleasePS(ps);
+    EXPECT_FALSE(WinRegisterClass(hab, "Greedy", WinDefWindowProc, 0, 0xffffffffu));
+}
+
 /* The nearest palette index of a colour is remembered, and forgotten when
 ** the table it came from changes. */
 TEST_F(SurfaceTest, NearestIndexFollowsTableChanges) {
