@@ -209,6 +209,19 @@ Figure roundedBox(double x0, double y0, double x1, double y1, double rx, double 
     return f;
 }
 
+/* Draw the finished path of hps with draw, which consumes it. */
+template <class F>
+LONG drawPath(HPS hps, LONG id, F draw) {
+    return guarded<LONG>(GPI_ERROR, [&]() -> LONG {
+        Target t = target(hps);
+        if (!t.ps || id != 1 || !t.ps->pathReady) return GPI_ERROR;
+        draw(t);
+        t.ps->figures.clear();
+        t.ps->pathReady = false;
+        return GPI_OK;
+    });
+}
+
 } // namespace
 } // namespace qvpm
 
@@ -370,36 +383,15 @@ BOOL GpiEndPath(HPS hps) {
 }
 
 LONG GpiStrokePath(HPS hps, LONG id, ULONG) {
-    return guarded<LONG>(GPI_ERROR, [&]() -> LONG {
-        Target t = target(hps);
-        if (!t.ps || id != 1 || !t.ps->pathReady) return GPI_ERROR;
-        strokeFigures(t, t.ps->figures);
-        t.ps->figures.clear();
-        t.ps->pathReady = false;
-        return GPI_OK;
-    });
+    return drawPath(hps, id, [](Target &t) { strokeFigures(t, t.ps->figures); });
 }
 
 LONG GpiFillPath(HPS hps, LONG id, LONG opts) {
-    return guarded<LONG>(GPI_ERROR, [&]() -> LONG {
-        Target t = target(hps);
-        if (!t.ps || id != 1 || !t.ps->pathReady) return GPI_ERROR;
-        fillFigures(t, t.ps->figures, (opts & FPATH_WINDING) != 0);
-        t.ps->figures.clear();
-        t.ps->pathReady = false;
-        return GPI_OK;
-    });
+    return drawPath(hps, id, [&](Target &t) { fillFigures(t, t.ps->figures, (opts & FPATH_WINDING) != 0); });
 }
 
 LONG GpiOutlinePath(HPS hps, LONG id, LONG) {
-    return guarded<LONG>(GPI_ERROR, [&]() -> LONG {
-        Target t = target(hps);
-        if (!t.ps || id != 1 || !t.ps->pathReady) return GPI_ERROR;
-        outlineFigures(t, t.ps->figures);
-        t.ps->figures.clear();
-        t.ps->pathReady = false;
-        return GPI_OK;
-    });
+    return drawPath(hps, id, [](Target &t) { outlineFigures(t, t.ps->figures); });
 }
 
 BOOL GpiBeginArea(HPS hps, ULONG flOptions) {
