@@ -63,6 +63,10 @@ QVPM_API ULONG QvpmDrvReadDesktop(const RECTL *prcl, ULONG *out);
 QVPM_API ULONG QvpmDrvWindowPel(HWND hwnd, LONG x, LONG y);
 QVPM_API ULONG QvpmDrvBitmapPel(HBITMAP hbm, LONG x, LONG y);
 QVPM_API ULONG QvpmDrvDesktopPel(LONG x, LONG y);
+/* TRUE: every drawing call takes the general raster paths (the ternary code
+** evaluated pixel by pixel, every figure merged into spans first) instead of
+** the fast ones; tests compare the two pixel by pixel.  Default FALSE. */
+QVPM_API void QvpmDrvGeneralPaths(BOOL on);
 /* Compose the desktop and write it as PNG; TRUE on success.  At process exit
 ** the same happens to the file named by QV_PM_SNAPSHOT. */
 QVPM_API BOOL QvpmDrvWritePng(const char *path);

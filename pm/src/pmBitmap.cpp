@@ -133,7 +133,7 @@ HBITMAP GpiCreateBitmap(HPS hps, const BITMAPINFOHEADER2 *hdr, ULONG flOptions, 
     auto b = std::make_unique<Bitmap>();
     int bits = hdr->cBitCount * (hdr->cPlanes ? hdr->cPlanes : 1);
     b->bitCount = bits == 1 ? 1 : bits <= 8 ? 8 : 24;
-    b->surf.reset(int(hdr->cx), int(hdr->cy), storageBpp(b->bitCount));
+    if (!b->surf.reset(int(hdr->cx), int(hdr->cy), storageBpp(b->bitCount))) return 0;
     Bitmap *raw = b.get();
     HBITMAP h = handles().add(std::move(b));
     if ((flOptions & CBM_INIT) && init && info) {

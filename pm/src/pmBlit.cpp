@@ -73,14 +73,15 @@ const uint32_t *sourceRow(const SourceView &sv, const Converter &cv, const Axis 
                           LONG x1, std::vector<uint32_t> &out) {
     const Surface &s = *sv.surf;
     LONG sx0 = ax.src(x0);
-    bool direct = s.wide() && cv.from == cv.to && !ax.mirror && ax.sn == ax.t1 - ax.t0 && sy >= 0 &&
-                  sy < s.height() && sx0 >= 0 && sx0 + (x1 - x0) <= s.width();
-    if (direct) return s.row32(int(sy)) + sx0;
+    const RECTL &b = s.bounds();
+    bool direct = s.wide() && cv.from == cv.to && !ax.mirror && ax.sn == ax.t1 - ax.t0 && sy >= b.yBottom &&
+                  sy < b.yTop && sx0 >= b.xLeft && sx0 + (x1 - x0) <= b.xRight;
+    if (direct) return s.at32(sx0, sy);
     out.resize(size_t(x1 - x0));
     bool rowIn = sy >= 0 && sy < s.height();
     for (LONG x = x0; x < x1; x++) {
         LONG sx = ax.src(x);
-        out[size_t(x - x0)] = rowIn && sx >= 0 && sx < s.width() ? cv(s.get(int(sx), int(sy))) : 0;
+        out[size_t(x - x0)] = rowIn && sx >= 0 && sx < s.width() ? cv(s.read(sx, sy)) : 0;
     }
     return out.data();
 }
@@ -98,6 +99,7 @@ bool prepareSource(PresSpace *tps, Surface *ts, HPS hpsSource, SourceView &sv, C
     if (!ss) return false;
     if (ss == ts) {
         sv.copy = *ss;
+        if (sv.copy.width() != ss->width()) return false; /* no memory for the copy */
         sv.surf = &sv.copy;
     } else {
         sv.surf = ss;
@@ -144,8 +146,9 @@ extern "C" LONG GpiBitBlt(HPS hpsTarget, HPS hpsSource, LONG lCount, PPOINTL apt
     if (useS && !prepareSource(tps, ts, hpsSource, sv, cv)) return GPI_ERROR;
     Pattern scratch;
     Brush pb = areaBrush(tps, *ts, scratch);
-    LONG x0 = std::max<LONG>(ax.t0, 0), x1 = std::min<LONG>(ax.t1, ts->width());
-    LONG y0 = std::max<LONG>(ay.t0, 0), y1 = std::min<LONG>(ay.t1, ts->height());
+    const RECTL &tb = ts->bounds();
+    LONG x0 = std::max<LONG>(ax.t0, tb.xLeft), x1 = std::min<LONG>(ax.t1, tb.xRight);
+    LONG y0 = std::max<LONG>(ay.t0, tb.yBottom), y1 = std::min<LONG>(ay.t1, tb.yTop);
     if (x1 <= x0 || y1 <= y0) return GPI_OK;
     std::vector<uint32_t> srow, prow;
     RowOperands ops;

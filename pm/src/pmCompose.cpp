@@ -18,20 +18,20 @@ void drawWindow(Surface &out, const Window *w, LONG ox, LONG oy, RECTL clip) {
     if (rectEmpty(r)) return;
     size_t n = size_t(r.xRight - r.xLeft);
     for (LONG y = r.yBottom; y < r.yTop; y++)
-        std::memcpy(out.row32(int(y)) + r.xLeft, w->surface.row32(int(y - oy)) + (r.xLeft - ox),
-                    n * sizeof(uint32_t));
-    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
-        const Window *c = *it;
+        std::memcpy(out.at32(r.xLeft, y), w->surface.at32(r.xLeft - ox, y - oy), n * sizeof(uint32_t));
+    for (const Window *c = w->children.back(); c; c = c->above) {
         if ((c->style & WS_VISIBLE) && !c->minimized) drawWindow(out, c, ox + c->x, oy + c->y, r);
     }
 }
 
 } // namespace
 
-void composeDesktop(Surface &out) {
+bool composeDesktop(Surface &out) {
     const Window *d = world().desktop;
     out = d->surface;
+    if (out.width() != d->cx || out.height() != d->cy) return false;
     drawWindow(out, d, 0, 0, RECTL{0, 0, d->cx, d->cy});
+    return true;
 }
 
 } // namespace qvpm

@@ -10,7 +10,8 @@
 
 namespace qvpm {
 
-void composeDesktop(Surface &out);
+/* The screen as it shows; false (out empty) when there is no memory for it. */
+bool composeDesktop(Surface &out);
 bool writePng(const char *path, const Surface &rgb);
 
 } // namespace qvpm

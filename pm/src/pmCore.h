@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -72,6 +74,7 @@ struct World {
     HandleTable handles;
     std::map<std::string, WindowClass> classes;
     Window *desktop = nullptr;
+    size_t oversized = 0; /* windows wider or taller than the screen */
     std::unique_ptr<QueueState> queue;
     std::unique_ptr<InputState> input;
     std::unique_ptr<ClipboardState> clip;
@@ -88,6 +91,19 @@ ULONG nowMs();
 uint64_t monoMs();
 
 inline HandleTable &handles() { return world().handles; }
+
+/* Run f and give its result, or onError when memory runs out inside it: no
+** C++ exception leaves the library through its C interface. */
+template <class R, class F>
+R guarded(R onError, F &&f) noexcept {
+    try {
+        return f();
+    } catch (const std::bad_alloc &) {
+        return onError;
+    } catch (const std::length_error &) {
+        return onError;
+    }
+}
 template <class T> T *lookup(LHANDLE h) { return world().handles.get<T>(h); }
 
 } // namespace qvpm

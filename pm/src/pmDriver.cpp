@@ -81,7 +81,7 @@ ULONG readSurface(const Surface &s, const PresSpace *ps, const RECTL *prcl, ULON
     if (rectEmpty(r) || !out) return 0;
     ULONG n = 0;
     for (LONG y = r.yBottom; y < r.yTop; y++)
-        for (LONG x = r.xLeft; x < r.xRight; x++) out[n++] = pixelToRgb(ps, s.get(int(x), int(y)), s);
+        for (LONG x = r.xLeft; x < r.xRight; x++) out[n++] = pixelToRgb(ps, s.read(x, y), s);
     return n;
 }
 
@@ -163,6 +163,8 @@ void QvpmDrvFrameActivate(HWND frame) {
     QvpmDrvButton(1, QVPM_BUTTON_RELEASE);
 }
 
+void QvpmDrvGeneralPaths(BOOL on) { setGeneralPathsOnly(on != 0); }
+
 ULONG QvpmDrvReadWindow(HWND hwnd, const RECTL *prcl, ULONG *out) {
     Window *w = findWindow(hwnd);
     return w ? readSurface(w->surface, nullptr, prcl, out) : 0;
@@ -175,13 +177,12 @@ ULONG QvpmDrvReadBitmap(HBITMAP hbm, const RECTL *prcl, ULONG *out) {
 
 ULONG QvpmDrvReadDesktop(const RECTL *prcl, ULONG *out) {
     Surface s;
-    composeDesktop(s);
-    return readSurface(s, nullptr, prcl, out);
+    return composeDesktop(s) ? readSurface(s, nullptr, prcl, out) : 0;
 }
 
 ULONG QvpmDrvWindowPel(HWND hwnd, LONG x, LONG y) {
     Window *w = findWindow(hwnd);
-    return w && w->surface.contains(x, y) ? w->surface.get(int(x), int(y)) : 0;
+    return w && x >= 0 && y >= 0 && x < w->cx && y < w->cy ? w->surface.read(x, y) : 0;
 }
 
 ULONG QvpmDrvBitmapPel(HBITMAP hbm, LONG x, LONG y) {
@@ -197,8 +198,7 @@ ULONG QvpmDrvDesktopPel(LONG x, LONG y) {
 
 BOOL QvpmDrvWritePng(const char *path) {
     Surface s;
-    composeDesktop(s);
-    return writePng(path, s);
+    return composeDesktop(s) && writePng(path, s);
 }
 
 ULONG QvpmDrvBeepCount(void) { return ULONG(shell().beeps.size()); }

@@ -44,8 +44,12 @@ void recordPoint(PresSpace *ps, FPoint p) {
 
 /* A span set covering rows [y0, y1] of s only, so small figures stay cheap. */
 SpanSet spansFor(const Surface &s, double y0, double y1) {
-    int lo = std::max(0, int(std::floor(y0)) - 1), hi = std::min(s.height(), int(std::ceil(y1)) + 2);
-    return SpanSet(lo, std::max(lo, hi));
+    const RECTL &b = s.bounds();
+    int lo = int(std::clamp(std::floor(y0) - 1, double(b.yBottom), double(b.yTop)));
+    int hi = int(std::clamp(std::ceil(y1) + 2, double(b.yBottom), double(b.yTop)));
+    SpanSet spans(lo, std::max(lo, hi));
+    spans.clipColumns(int(b.xLeft), int(b.xRight));
+    return spans;
 }
 
 SpanSet spansFor(const Surface &s, const std::vector<Figure> &figs) {
@@ -62,8 +66,58 @@ void paintLinePixels(Target &t, SpanSet &spans) {
     spans.paint(*t.surf, solidBrush(t.ps, *t.surf, t.ps->line.color, t.ps->line.mix));
 }
 
+/* Segment a-b painted straight into the surface under its bounds. */
+template <class T>
+void plotSegment(Surface &s, POINTL a, POINTL b, uint8_t rop, uint32_t colour) {
+    const RECTL &bd = s.bounds();
+    if ((a.x < bd.xLeft && b.x < bd.xLeft) || (a.x >= bd.xRight && b.x >= bd.xRight) ||
+        (a.y < bd.yBottom && b.y < bd.yBottom) || (a.y >= bd.yTop && b.y >= bd.yTop))
+        return; /* wholly on one side of the bounds */
+    T *base = s.wide() ? reinterpret_cast<T *>(s.at32(bd.xLeft, bd.yBottom))
+                       : reinterpret_cast<T *>(s.at8(bd.xLeft, bd.yBottom));
+    size_t stride = size_t(bd.xRight - bd.xLeft);
+    auto inside = [&](LONG x, LONG y) { return x >= bd.xLeft && x < bd.xRight && y >= bd.yBottom && y < bd.yTop; };
+    auto at = [&](LONG x, LONG y) { return base + size_t(y - bd.yBottom) * stride + size_t(x - bd.xLeft); };
+    if (rop == 0xCC) {
+        walkLine(a, b, [&](LONG x, LONG y) {
+            if (inside(x, y)) *at(x, y) = T(colour);
+        });
+        return;
+    }
+    Minterms f(rop);
+    uint32_t mask = s.mask();
+    walkLine(a, b, [&](LONG x, LONG y) {
+        if (inside(x, y)) *at(x, y) = T(f(0, colour, *at(x, y)) & mask);
+    });
+}
+
+/* Solid thin lines whose pixels can be painted as they are stepped: the
+** code gives the same result for a pixel met twice (joints, crossings), or
+** no pixel is met twice (one segment). */
+bool plotsDirectly(const PresSpace *ps, size_t points, bool closed) {
+    if (generalPathsOnly() || ps->line.type != LINETYPE_SOLID) return false;
+    return (points <= 2 && !closed) || ropIdempotent(mixToRop(ps->line.mix));
+}
+
+void plotPolyline(Target &t, const std::vector<POINTL> &pts, bool closed) {
+    Brush b = solidBrush(t.ps, *t.surf, t.ps->line.color, t.ps->line.mix);
+    auto seg = [&](POINTL a, POINTL c) {
+        if (t.surf->wide())
+            plotSegment<uint32_t>(*t.surf, a, c, b.fgRop, b.fg);
+        else
+            plotSegment<uint8_t>(*t.surf, a, c, b.fgRop, b.fg);
+    };
+    if (pts.size() == 1) seg(pts[0], pts[0]);
+    for (size_t i = 0; i + 1 < pts.size(); i++) seg(pts[i], pts[i + 1]);
+    if (closed && pts.size() > 2) seg(pts.back(), pts.front());
+}
+
 void thinPolyline(Target &t, const std::vector<POINTL> &pts, bool closed) {
     if (!t.surf || pts.empty() || t.ps->line.type == LINETYPE_INVISIBLE) return;
+    if (plotsDirectly(t.ps, pts.size(), closed)) {
+        plotPolyline(t, pts, closed);
+        return;
+    }
     LONG lo = pts[0].y, hi = pts[0].y;
     for (const POINTL &p : pts) {
         lo = std::min(lo, p.y);
@@ -105,8 +159,11 @@ void strokeFigures(Target &t, const std::vector<Figure> &figs) {
         return;
     }
     std::vector<Figure> pieces;
+    const RECTL &bd = t.surf->bounds();
+    double w = double(l.geomWidth);
+    FBox keep{bd.xLeft - w, bd.yBottom - w, bd.xRight + w, bd.yTop + w};
     for (const Figure &f : figs)
-        for (const Figure &dash : dashPieces(f, l.type, double(l.geomWidth))) {
+        for (const Figure &dash : dashPieces(f, l.type, w, &keep)) {
             std::vector<Figure> p = strokeOutline(dash, false, double(l.geomWidth), l.end, l.join);
             pieces.insert(pieces.end(), p.begin(), p.end());
         }
@@ -123,7 +180,7 @@ void strokeFigures(Target &t, const std::vector<Figure> &figs) {
 Figure arcPoints(const PresSpace *ps, POINTL c, double mult, double start, double sweep) {
     const ARCPARAMS &a = ps->arc;
     double radius = mult * std::max(std::labs(a.lP), std::labs(a.lQ));
-    int n = std::max(4, int(std::ceil(std::fabs(sweep) / 360.0 * std::max(16.0, radius * 2 * M_PI / 3))));
+    int n = curveSteps(std::fabs(sweep) / 360.0 * std::max(16.0, radius * 2 * M_PI / 3), 4);
     Figure f;
     for (int i = 0; i <= n; i++) {
         double t = (start + sweep * i / n) * M_PI / 180.0;
@@ -142,7 +199,7 @@ Figure roundedBox(double x0, double y0, double x1, double y1, double rx, double 
     ry = std::min(ry, (y1 - y0) / 2);
     if (rx <= 0 || ry <= 0) return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
     const FPoint centres[4] = {{x1 - rx, y0 + ry}, {x1 - rx, y1 - ry}, {x0 + rx, y1 - ry}, {x0 + rx, y0 + ry}};
-    int steps = std::max(4, int(std::ceil((rx + ry) / 2)));
+    int steps = curveSteps((rx + ry) / 2, 4);
     Figure f;
     for (int q = 0; q < 4; q++)
         for (int i = 0; i <= steps; i++) {
@@ -150,6 +207,19 @@ Figure roundedBox(double x0, double y0, double x1, double y1, double rx, double 
             f.push_back({centres[q].x + rx * std::cos(t), centres[q].y + ry * std::sin(t)});
         }
     return f;
+}
+
+/* Draw the finished path of hps with draw, which consumes it. */
+template <class F>
+LONG drawPath(HPS hps, LONG id, F draw) {
+    return guarded<LONG>(GPI_ERROR, [&]() -> LONG {
+        Target t = target(hps);
+        if (!t.ps || id != 1 || !t.ps->pathReady) return GPI_ERROR;
+        draw(t);
+        t.ps->figures.clear();
+        t.ps->pathReady = false;
+        return GPI_OK;
+    });
 }
 
 } // namespace
@@ -184,103 +254,115 @@ LONG GpiQueryPel(HPS hps, PPOINTL p) {
 }
 
 LONG GpiLine(HPS hps, PPOINTL p) {
-    Target t = target(hps);
-    if (!t.ps || !p) return GPI_ERROR;
-    if (recording(t.ps)) {
-        recordPoint(t.ps, {double(p->x), double(p->y)});
-    } else {
-        thinPolyline(t, {t.ps->pos, *p}, false);
-    }
-    t.ps->pos = *p;
-    return GPI_OK;
+    return guarded<LONG>(GPI_ERROR, [&]() -> LONG {
+        Target t = target(hps);
+        if (!t.ps || !p) return GPI_ERROR;
+        if (recording(t.ps)) {
+            recordPoint(t.ps, {double(p->x), double(p->y)});
+        } else {
+            thinPolyline(t, {t.ps->pos, *p}, false);
+        }
+        t.ps->pos = *p;
+        return GPI_OK;
+    });
 }
 
 LONG GpiPolyLine(HPS hps, LONG n, PPOINTL pts) {
-    Target t = target(hps);
-    if (!t.ps || n < 0 || (n && !pts)) return GPI_ERROR;
-    if (n == 0) return GPI_OK;
-    if (recording(t.ps)) {
-        for (LONG i = 0; i < n; i++) recordPoint(t.ps, {double(pts[i].x), double(pts[i].y)});
-    } else {
-        std::vector<POINTL> v{t.ps->pos};
-        v.insert(v.end(), pts, pts + n);
-        thinPolyline(t, v, false);
-    }
-    t.ps->pos = pts[n - 1];
-    return GPI_OK;
+    return guarded<LONG>(GPI_ERROR, [&]() -> LONG {
+        Target t = target(hps);
+        if (!t.ps || n < 0 || (n && !pts)) return GPI_ERROR;
+        if (n == 0) return GPI_OK;
+        if (recording(t.ps)) {
+            for (LONG i = 0; i < n; i++) recordPoint(t.ps, {double(pts[i].x), double(pts[i].y)});
+        } else {
+            std::vector<POINTL> v{t.ps->pos};
+            v.insert(v.end(), pts, pts + n);
+            thinPolyline(t, v, false);
+        }
+        t.ps->pos = pts[n - 1];
+        return GPI_OK;
+    });
 }
 
 LONG GpiBox(HPS hps, LONG control, PPOINTL p, LONG lHRound, LONG lVRound) {
-    Target t = target(hps);
-    if (!t.ps || !p) return GPI_ERROR;
-    double x0 = std::min(t.ps->pos.x, p->x), x1 = std::max(t.ps->pos.x, p->x);
-    double y0 = std::min(t.ps->pos.y, p->y), y1 = std::max(t.ps->pos.y, p->y);
-    double rx = std::labs(lHRound) / 2.0, ry = std::labs(lVRound) / 2.0;
-    Figure box = roundedBox(x0, y0, x1, y1, rx, ry);
-    if (recording(t.ps)) {
-        t.ps->figures.push_back(box);
+    return guarded<LONG>(GPI_ERROR, [&]() -> LONG {
+        Target t = target(hps);
+        if (!t.ps || !p) return GPI_ERROR;
+        double x0 = std::min(t.ps->pos.x, p->x), x1 = std::max(t.ps->pos.x, p->x);
+        double y0 = std::min(t.ps->pos.y, p->y), y1 = std::max(t.ps->pos.y, p->y);
+        double rx = std::labs(lHRound) / 2.0, ry = std::labs(lVRound) / 2.0;
+        Figure box = roundedBox(x0, y0, x1, y1, rx, ry);
+        if (recording(t.ps)) {
+            t.ps->figures.push_back(box);
+            return GPI_OK;
+        }
+        if (control & DRO_FILL) fillFigures(t, {box}, false);
+        if ((control & DRO_OUTLINE) && t.surf && t.ps->line.type != LINETYPE_INVISIBLE) {
+            double w = std::max<LONG>(t.ps->line.geomWidth, 1);
+            SpanSet spans = spansFor(*t.surf, y0, y1);
+            std::vector<Figure> ring{box};
+            if (x1 - x0 > 2 * w && y1 - y0 > 2 * w)
+                ring.push_back(roundedBox(x0 + w, y0 + w, x1 - w, y1 - w, std::max(0.0, rx - w), std::max(0.0, ry - w)));
+            scanFigures(ring, false, spans);
+            paintLinePixels(t, spans);
+        }
         return GPI_OK;
-    }
-    if (control & DRO_FILL) fillFigures(t, {box}, false);
-    if ((control & DRO_OUTLINE) && t.surf && t.ps->line.type != LINETYPE_INVISIBLE) {
-        double w = std::max<LONG>(t.ps->line.geomWidth, 1);
-        SpanSet spans = spansFor(*t.surf, y0, y1);
-        std::vector<Figure> ring{box};
-        if (x1 - x0 > 2 * w && y1 - y0 > 2 * w)
-            ring.push_back(roundedBox(x0 + w, y0 + w, x1 - w, y1 - w, std::max(0.0, rx - w), std::max(0.0, ry - w)));
-        scanFigures(ring, false, spans);
-        paintLinePixels(t, spans);
-    }
-    return GPI_OK;
+    });
 }
 
 LONG GpiPolygons(HPS hps, ULONG count, PPOLYGON polys, ULONG flOptions, ULONG) {
-    Target t = target(hps);
-    if (!t.ps || (count && !polys)) return GPI_ERROR;
-    std::vector<Figure> figs;
-    for (ULONG i = 0; i < count; i++) {
-        Figure f;
-        if (i == 0) f.push_back({double(t.ps->pos.x), double(t.ps->pos.y)});
-        for (ULONG k = 0; k < polys[i].ulPoints; k++)
-            f.push_back({double(polys[i].aPointl[k].x), double(polys[i].aPointl[k].y)});
-        figs.push_back(f);
-    }
-    if (recording(t.ps)) {
-        t.ps->figures.insert(t.ps->figures.end(), figs.begin(), figs.end());
+    return guarded<LONG>(GPI_ERROR, [&]() -> LONG {
+        Target t = target(hps);
+        if (!t.ps || (count && !polys)) return GPI_ERROR;
+        std::vector<Figure> figs;
+        for (ULONG i = 0; i < count; i++) {
+            Figure f;
+            if (i == 0) f.push_back({double(t.ps->pos.x), double(t.ps->pos.y)});
+            for (ULONG k = 0; k < polys[i].ulPoints; k++)
+                f.push_back({double(polys[i].aPointl[k].x), double(polys[i].aPointl[k].y)});
+            figs.push_back(f);
+        }
+        if (recording(t.ps)) {
+            t.ps->figures.insert(t.ps->figures.end(), figs.begin(), figs.end());
+            return GPI_OK;
+        }
+        fillFigures(t, figs, (flOptions & POLYGON_WINDING) != 0);
+        if (!(flOptions & POLYGON_NOBOUNDARY)) outlineFigures(t, figs);
         return GPI_OK;
-    }
-    fillFigures(t, figs, (flOptions & POLYGON_WINDING) != 0);
-    if (!(flOptions & POLYGON_NOBOUNDARY)) outlineFigures(t, figs);
-    return GPI_OK;
+    });
 }
 
 LONG GpiPartialArc(HPS hps, PPOINTL c, FIXED mult, FIXED start, FIXED sweep) {
-    Target t = target(hps);
-    if (!t.ps || !c || sweep < 0) return GPI_ERROR;
-    Figure arc = arcPoints(t.ps, *c, fixedToDouble(mult), fixedToDouble(start), fixedToDouble(sweep));
-    if (recording(t.ps)) {
-        for (const FPoint &p : arc) recordPoint(t.ps, p);
-    } else {
-        std::vector<POINTL> v{t.ps->pos};
-        for (const FPoint &p : arc) v.push_back(rounded(p));
-        thinPolyline(t, v, false);
-    }
-    t.ps->pos = rounded(arc.back());
-    return GPI_OK;
+    return guarded<LONG>(GPI_ERROR, [&]() -> LONG {
+        Target t = target(hps);
+        if (!t.ps || !c || sweep < 0) return GPI_ERROR;
+        Figure arc = arcPoints(t.ps, *c, fixedToDouble(mult), fixedToDouble(start), fixedToDouble(sweep));
+        if (recording(t.ps)) {
+            for (const FPoint &p : arc) recordPoint(t.ps, p);
+        } else {
+            std::vector<POINTL> v{t.ps->pos};
+            for (const FPoint &p : arc) v.push_back(rounded(p));
+            thinPolyline(t, v, false);
+        }
+        t.ps->pos = rounded(arc.back());
+        return GPI_OK;
+    });
 }
 
 LONG GpiFullArc(HPS hps, LONG control, FIXED mult) {
-    Target t = target(hps);
-    if (!t.ps) return GPI_ERROR;
-    Figure arc = arcPoints(t.ps, t.ps->pos, fixedToDouble(mult), 0, 360);
-    arc.pop_back();
-    if (recording(t.ps)) {
-        t.ps->figures.push_back(arc);
+    return guarded<LONG>(GPI_ERROR, [&]() -> LONG {
+        Target t = target(hps);
+        if (!t.ps) return GPI_ERROR;
+        Figure arc = arcPoints(t.ps, t.ps->pos, fixedToDouble(mult), 0, 360);
+        arc.pop_back();
+        if (recording(t.ps)) {
+            t.ps->figures.push_back(arc);
+            return GPI_OK;
+        }
+        if (control & DRO_FILL) fillFigures(t, {arc}, false);
+        if (control & DRO_OUTLINE) outlineFigures(t, {arc});
         return GPI_OK;
-    }
-    if (control & DRO_FILL) fillFigures(t, {arc}, false);
-    if (control & DRO_OUTLINE) outlineFigures(t, {arc});
-    return GPI_OK;
+    });
 }
 
 BOOL GpiBeginPath(HPS hps, LONG id) {
@@ -301,30 +383,15 @@ BOOL GpiEndPath(HPS hps) {
 }
 
 LONG GpiStrokePath(HPS hps, LONG id, ULONG) {
-    Target t = target(hps);
-    if (!t.ps || id != 1 || !t.ps->pathReady) return GPI_ERROR;
-    strokeFigures(t, t.ps->figures);
-    t.ps->figures.clear();
-    t.ps->pathReady = false;
-    return GPI_OK;
+    return drawPath(hps, id, [](Target &t) { strokeFigures(t, t.ps->figures); });
 }
 
 LONG GpiFillPath(HPS hps, LONG id, LONG opts) {
-    Target t = target(hps);
-    if (!t.ps || id != 1 || !t.ps->pathReady) return GPI_ERROR;
-    fillFigures(t, t.ps->figures, (opts & FPATH_WINDING) != 0);
-    t.ps->figures.clear();
-    t.ps->pathReady = false;
-    return GPI_OK;
+    return drawPath(hps, id, [&](Target &t) { fillFigures(t, t.ps->figures, (opts & FPATH_WINDING) != 0); });
 }
 
 LONG GpiOutlinePath(HPS hps, LONG id, LONG) {
-    Target t = target(hps);
-    if (!t.ps || id != 1 || !t.ps->pathReady) return GPI_ERROR;
-    outlineFigures(t, t.ps->figures);
-    t.ps->figures.clear();
-    t.ps->pathReady = false;
-    return GPI_OK;
+    return drawPath(hps, id, [](Target &t) { outlineFigures(t, t.ps->figures); });
 }
 
 BOOL GpiBeginArea(HPS hps, ULONG flOptions) {
@@ -337,14 +404,16 @@ BOOL GpiBeginArea(HPS hps, ULONG flOptions) {
 }
 
 LONG GpiEndArea(HPS hps) {
-    Target t = target(hps);
-    if (!t.ps || !t.ps->inArea) return GPI_ERROR;
-    t.ps->inArea = false;
-    std::vector<Figure> figs;
-    figs.swap(t.ps->figures);
-    fillFigures(t, figs, (t.ps->areaOptions & BA_WINDING) != 0);
-    if (t.ps->areaOptions & BA_BOUNDARY) outlineFigures(t, figs);
-    return GPI_OK;
+    return guarded<LONG>(GPI_ERROR, [&]() -> LONG {
+        Target t = target(hps);
+        if (!t.ps || !t.ps->inArea) return GPI_ERROR;
+        t.ps->inArea = false;
+        std::vector<Figure> figs;
+        figs.swap(t.ps->figures);
+        fillFigures(t, figs, (t.ps->areaOptions & BA_WINDING) != 0);
+        if (t.ps->areaOptions & BA_BOUNDARY) outlineFigures(t, figs);
+        return GPI_OK;
+    });
 }
 
 } // extern "C"

@@ -215,9 +215,7 @@ void frameLayout(Window *w) {
         Window *cw = findWindow(c);
         cw->x = x0;
         cw->y = top;
-        cw->cx = std::max<LONG>(x1 - x0, 0);
-        cw->cy = t;
-        cw->surface.resize(cw->cx, cw->cy, 0xffffff);
+        setWindowSize(cw, x1 - x0, t);
         invalidateWindow(cw, nullptr, false);
     };
     if (fcf & FCF_SYSMENU) {

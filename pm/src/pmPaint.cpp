@@ -19,7 +19,10 @@ namespace qvpm {
 void invalidateWindow(Window *w, const RECTL *rect, bool children) {
     RECTL whole{0, 0, w->cx, w->cy};
     RECTL r = rect ? rectIntersect(*rect, whole) : whole;
-    if (!rectEmpty(r)) w->update.combine(Region(r), Region::Or);
+    if (!rectEmpty(r)) {
+        w->update.combine(Region(r), Region::Or);
+        noteUpdate(w);
+    }
     if (!children) return;
     for (Window *c : w->children) {
         RECTL cr{r.xLeft - c->x, r.yBottom - c->y, r.xRight - c->x, r.yTop - c->y};
@@ -43,9 +46,9 @@ void shiftPixels(Surface &s, const RECTL &r, LONG dx, LONG dy) {
     size_t bpp = s.wide() ? 4 : 1;
     auto copyRow = [&](int y) {
         int sy = int(y - dy);
-        uint8_t *d = s.wide() ? reinterpret_cast<uint8_t *>(s.row32(y)) : s.row8(y);
-        uint8_t *src = s.wide() ? reinterpret_cast<uint8_t *>(s.row32(sy)) : s.row8(sy);
-        std::memmove(d + size_t(dst.xLeft) * bpp, src + size_t(dst.xLeft - dx) * bpp, size_t(w) * bpp);
+        uint8_t *d = s.wide() ? reinterpret_cast<uint8_t *>(s.at32(dst.xLeft, y)) : s.at8(dst.xLeft, y);
+        uint8_t *src = s.wide() ? reinterpret_cast<uint8_t *>(s.at32(dst.xLeft - dx, sy)) : s.at8(dst.xLeft - dx, sy);
+        std::memmove(d, src, size_t(w) * bpp);
     };
     if (dy > 0)
         for (int y = int(dst.yTop) - 1; y >= dst.yBottom; y--) copyRow(y);
@@ -74,6 +77,7 @@ static void movePendingUpdate(Window *w, const RECTL &r, LONG dx, LONG dy) {
     w->update.combine(Region(r), Region::Diff);
     w->update.combine(moved, Region::Or);
     w->update.combine(combine(inside, vacated, Region::And), Region::Or);
+    noteUpdate(w);
 }
 
 } // namespace qvpm
@@ -94,6 +98,7 @@ BOOL WinValidateRect(HWND hwnd, const RECTL *prcl, BOOL fIncludeChildren) {
         w->update.clear();
     else
         w->update.combine(Region(*prcl), Region::Diff);
+    noteUpdate(w);
     if (fIncludeChildren)
         for (Window *c : w->children) {
             RECTL cr = prcl ? RECTL{prcl->xLeft - c->x, prcl->yBottom - c->y, prcl->xRight - c->x,
@@ -135,6 +140,7 @@ HPS WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint) {
     if (!w) return 0;
     if (prclPaint) *prclPaint = w->update.box();
     w->update.clear();
+    noteUpdate(w);
     if (hps) {
         PresSpace *ps = findPs(hps);
         if (!ps) return 0;
@@ -157,9 +163,7 @@ BOOL WinFillRect(HPS hps, const RECTL *prcl, LONG lColor) {
     Surface *s = ps ? targetOf(ps) : nullptr;
     if (!ps || !prcl) return FALSE;
     if (!s) return TRUE;
-    RECTL r = rectIntersect(*prcl, RECTL{0, 0, s->width(), s->height()});
-    Brush b = solidBrush(ps, *s, lColor, ps->area.mix);
-    for (LONG y = r.yBottom; y < r.yTop; y++) paintSpan(*s, int(y), int(r.xLeft), int(r.xRight), b);
+    paintRect(*s, *prcl, solidBrush(ps, *s, lColor, ps->area.mix));
     return TRUE;
 }
 
@@ -170,8 +174,20 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL *prclScroll, const
     RECTL whole{0, 0, w->cx, w->cy};
     RECTL r = rectIntersect(prclScroll ? *prclScroll : whole, whole);
     if (prclClip) r = rectIntersect(r, *prclClip);
-    shiftPixels(w->surface, r, dx, dy);
+    RECTL kept = rectIntersect(r, w->surface.bounds());
+    shiftPixels(w->surface, kept, dx, dy);
     movePendingUpdate(w, r, dx, dy);
+    if (!w->surface.whole()) {
+        /* Pixels scrolled in from the part of a huge window that is not
+        ** kept are unknown: the window paints them again. */
+        Region stale(kept);
+        stale.combine(Region(RECTL{kept.xLeft + dx, kept.yBottom + dy, kept.xRight + dx, kept.yTop + dy}),
+                      Region::Diff);
+        stale.combine(Region(rectIntersect(r, RECTL{r.xLeft + dx, r.yBottom + dy, r.xRight + dx, r.yTop + dy})),
+                      Region::And);
+        w->update.combine(stale, Region::Or);
+        noteUpdate(w);
+    }
     Region exposed(r);
     exposed.combine(Region(RECTL{r.xLeft + dx, r.yBottom + dy, r.xRight + dx, r.yTop + dy}),
                     Region::Diff);

@@ -12,11 +12,20 @@
 
 using namespace qvpm;
 
+namespace {
+/* The largest tables: a logical colour table indexes at most 64K colours,
+** a palette holds at most 4096 entries. */
+constexpr int64_t kMaxLogColors = 65536;
+constexpr uint64_t kMaxPaletteEntries = 4096;
+} // namespace
+
 extern "C" {
 
 BOOL GpiCreateLogColorTable(HPS hps, ULONG flOptions, LONG fmt, LONG start, LONG n, const LONG *tab) {
     PresSpace *ps = findPs(hps);
     if (!ps || n < 0 || start < 0 || (n && !tab)) return FALSE;
+    if (fmt == LCOLF_CONSECRGB && int64_t(start) + n > kMaxLogColors) return FALSE;
+    colorTablesChanged();
     if (flOptions & LCOL_RESET) {
         ps->lct.assign(defaultColorTable(), defaultColorTable() + 16);
         ps->rgbMode = false;
@@ -75,8 +84,9 @@ LONG GpiQueryRGBColor(HPS hps, ULONG, LONG index) {
 }
 
 HPAL GpiCreatePalette(HAB, ULONG, ULONG fmt, ULONG n, const ULONG *tab) {
-    if (fmt != ULONG(LCOLF_CONSECRGB) || (n && !tab) || n > 4096) return 0;
+    if (fmt != ULONG(LCOLF_CONSECRGB) || (n && !tab) || n > kMaxPaletteEntries) return 0;
     auto p = std::make_unique<Palette>();
+    colorTablesChanged();
     p->entries.assign(tab, tab + n);
     for (uint32_t &e : p->entries) e &= 0xffffff;
     return handles().add(std::move(p));
@@ -116,7 +126,8 @@ LONG GpiQueryPaletteInfo(HPAL hpal, HPS, ULONG, ULONG start, ULONG n, PULONG out
 
 BOOL GpiSetPaletteEntries(HPAL hpal, ULONG fmt, ULONG start, ULONG n, const ULONG *tab) {
     Palette *p = lookup<Palette>(hpal);
-    if (!p || fmt != ULONG(LCOLF_CONSECRGB) || (n && !tab)) return FALSE;
+    if (!p || fmt != ULONG(LCOLF_CONSECRGB) || (n && !tab) || uint64_t(start) + n > kMaxPaletteEntries) return FALSE;
+    colorTablesChanged();
     if (p->entries.size() < start + n) p->entries.resize(start + n, 0);
     for (ULONG i = 0; i < n; i++) {
         uint32_t v = tab[i] & 0xffffff;

@@ -29,7 +29,7 @@ bool writePng(const char *path, const Surface &s) {
     std::vector<png_byte> row(size_t(s.width()) * 3);
     for (int y = s.height() - 1; y >= 0; y--) {
         for (int x = 0; x < s.width(); x++) {
-            uint32_t v = s.get(x, y);
+            uint32_t v = s.read(x, y);
             row[size_t(x) * 3] = png_byte(v >> 16);
             row[size_t(x) * 3 + 1] = png_byte(v >> 8);
             row[size_t(x) * 3 + 2] = png_byte(v);

@@ -46,9 +46,28 @@ const std::vector<uint32_t> &indexTable(const PresSpace *ps) {
     return ps->lct;
 }
 
+/* Nearest indexes found lately, per table and colour: drawing asks for the
+** same few colours over and over, one pixel after another. */
+struct NearestMemo {
+    const std::vector<uint32_t> *table = nullptr;
+    uint64_t generation = 0;
+    uint32_t rgb = 0, index = 0;
+};
+NearestMemo gMemo[64];
+uint64_t gTableGeneration = 1;
+
+uint32_t cachedNearest(const std::vector<uint32_t> &tab, uint32_t rgb) {
+    NearestMemo &m = gMemo[(rgb ^ (rgb >> 9) ^ (rgb >> 17)) & 63];
+    if (m.table == &tab && m.generation == gTableGeneration && m.rgb == rgb) return m.index;
+    m = NearestMemo{&tab, gTableGeneration, rgb, nearestIndex(tab, rgb)};
+    return m.index;
+}
+
 } // namespace
 
 const uint32_t *defaultColorTable() { return kDefaultTable; }
+
+void colorTablesChanged() { gTableGeneration++; }
 
 void PresSpace::resetAttributes() {
     line = LineAttrs{};
@@ -58,6 +77,7 @@ void PresSpace::resetAttributes() {
     pos = POINTL{0, 0};
     arc = ARCPARAMS{1, 1, 0, 0};
     rgbMode = false;
+    colorTablesChanged();
     lct.assign(kDefaultTable, kDefaultTable + 16);
     inPath = pathReady = inArea = false;
     figures.clear();
@@ -91,7 +111,7 @@ uint32_t colorToRgb(const PresSpace *ps, LONG color) {
 
 uint32_t rgbToPixel(const PresSpace *ps, uint32_t rgb, const Surface &s) {
     if (s.bpp() == 1) return rgb ? 1 : 0;
-    if (s.bpp() == 8) return nearestIndex(indexTable(ps), rgb);
+    if (s.bpp() == 8) return cachedNearest(indexTable(ps), rgb);
     return rgb & 0xffffff;
 }
 
@@ -105,7 +125,8 @@ uint32_t colorToPixel(const PresSpace *ps, LONG color, const Surface &s) {
 uint32_t pixelToRgb(const PresSpace *ps, uint32_t pel, const Surface &s) {
     if (s.bpp() == 1) return pel ? 0xffffff : 0;
     if (s.bpp() == 8) {
-        const std::vector<uint32_t> &t = ps ? indexTable(ps) : std::vector<uint32_t>();
+        static const std::vector<uint32_t> kNone;
+        const std::vector<uint32_t> &t = ps ? indexTable(ps) : kNone;
         return pel < t.size() ? t[pel] : (pel < 16 ? kDefaultTable[pel] : 0);
     }
     return pel & 0xffffff;

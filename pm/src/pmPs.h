@@ -133,6 +133,9 @@ Brush areaBrush(PresSpace *ps, const Surface &s, Pattern &scratch);
 Brush solidBrush(PresSpace *ps, const Surface &s, LONG color, LONG mix);
 HPS createPs(PresSpace::Type type, HWND hwnd, HDC hdc, bool cached);
 const uint32_t *defaultColorTable(); /* 16 entries */
+/* Every change of a logical colour table or palette calls this, so the
+** nearest-colour answers remembered for 8-bit targets are dropped. */
+void colorTablesChanged();
 
 } // namespace qvpm
 

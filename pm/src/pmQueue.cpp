@@ -30,15 +30,19 @@ QueueState::~QueueState() {
 }
 
 void QueueState::wake() {
+    if (std::this_thread::get_id() == owner) return; /* the owner looks before it waits */
+    woken.store(true, std::memory_order_release);
     uint64_t one = 1;
     if (wakeFd >= 0 && write(wakeFd, &one, sizeof one) < 0) {
         /* the counter is saturated: a wake-up is already pending */
     }
 }
 
-void QueueState::drain() {
+void QueueState::drain(bool force) {
+    if (!woken.exchange(false, std::memory_order_acq_rel) && !force) return;
     uint64_t n;
-    while (wakeFd >= 0 && read(wakeFd, &n, sizeof n) > 0) {
+    if (wakeFd >= 0 && read(wakeFd, &n, sizeof n) < 0) {
+        /* nothing was written yet: the flag came first */
     }
 }
 
@@ -114,16 +118,27 @@ bool takeInput(QMSG &out, const Filter &f, bool remove) {
     return false;
 }
 
+/* The first damaged window in tree order under w, which is showing: only
+** subtrees that hold damage are entered, and only through showing windows.
+** Each search starts at the window's scanFrom and leaves it at the first
+** child holding damage, so painting many siblings in turn stays linear. */
 Window *firstDamaged(Window *w) {
-    if (!isShowing(w)) return nullptr;
-    if (!w->update.empty() && w != world().desktop) return w;
-    for (Window *c : w->children)
-        if (Window *d = firstDamaged(c)) return d;
+    if (w->damaged) return w;
+    bool first = true;
+    for (Window *c = w->scanFrom ? w->scanFrom : w->children.front(); c; c = c->below) {
+        if (!c->damagedBelow) continue;
+        if (first) w->scanFrom = c;
+        first = false;
+        if ((c->style & WS_VISIBLE) && !c->minimized)
+            if (Window *d = firstDamaged(c)) return d;
+    }
     return nullptr;
 }
 
 bool takePaint(QMSG &out, const Filter &f) {
-    Window *w = firstDamaged(world().desktop);
+    Window *desk = world().desktop;
+    if (!desk->damagedBelow) return false;
+    Window *w = firstDamaged(desk);
     if (!w || !f.accepts(w->hwnd(), WM_PAINT)) return false;
     out = QMSG{w->hwnd(), WM_PAINT, 0, 0, nowMs(), inputState().pointer, 0};
     return true;
@@ -162,7 +177,7 @@ void waitForWork() {
     QueueState &q = queue();
     pollfd p{q.wakeFd, POLLIN, 0};
     poll(&p, 1, waitTimeout());
-    q.drain();
+    q.drain(true);
 }
 
 } // namespace

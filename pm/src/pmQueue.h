@@ -3,12 +3,16 @@
 ** behind a lock and an eventfd so another thread can post and wake a
 ** blocked WinGetMsg; input events, paints and timers are produced on the
 ** owning thread and synthesised at retrieval time in PM's priority order.
+** Only a post from another thread writes the eventfd, and it raises an
+** atomic flag with it, so a peek reads the eventfd only when there is
+** something to read.
 */
 #ifndef QVPM_QUEUE_H
 #define QVPM_QUEUE_H
 
 #include "pmCore.h"
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -34,15 +38,18 @@ struct QueueState {
     ~QueueState();
     std::mutex lock;          /* guards posted */
     std::deque<QMSG> posted;
-    int wakeFd = -1;          /* eventfd written by every post */
+    int wakeFd = -1;          /* eventfd written by posts from other threads */
+    std::atomic<bool> woken{false}; /* set with every write of wakeFd */
     std::thread::id owner;    /* thread that owns windows and the queue */
     HMQ hmq = 0;
     std::deque<InputEvent> input;
     std::vector<Timer> timers;
     ULONG nextTimerId = 0x7f00; /* ids handed out for window-less timers */
     QMSG last{};              /* the last message retrieved */
+    /* After a post: wakes the owner when another thread posted. */
     void wake();
-    void drain();
+    /* Empty the eventfd if a wake-up is flagged (always when force is set). */
+    void drain(bool force = false);
 };
 
 QueueState &queue();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pmRegion.h"
 #include "qvpmgpi.h"
 
 namespace qvpm {
@@ -36,58 +37,87 @@ const uint8_t kMixRop[18] = {
     0xFF, /* FM_ONE */
 };
 
-inline uint32_t evalRop(uint8_t rop, uint32_t p, uint32_t s, uint32_t d) {
-    uint32_t r = 0;
-    for (int i = 0; i < 8; i++) {
-        if (!(rop & (1u << i))) continue;
-        r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+inline uint32_t evalRop(uint8_t rop, uint32_t p, uint32_t s, uint32_t d) { return Minterms(rop)(p, s, d); }
+
+template <class T, bool RowP, bool RowS>
+void genericLoop(T *d, int n, const Minterms &f, const RowOperands &o, uint32_t mask) {
+    for (int i = 0; i < n; i++) {
+        uint32_t p = RowP ? o.p[i] : o.pc, s = RowS ? o.s[i] : o.sc;
+        d[i] = T(f(p, s, d[i]) & mask);
     }
-    return r;
 }
 
+/* The reference evaluation every fast path must match: the code's minterms
+** over whole words, one pixel after another. */
 template <class T>
 void genericRow(T *d, int n, uint8_t rop, const RowOperands &o, uint32_t mask) {
-    for (int i = 0; i < n; i++) {
-        uint32_t p = o.p ? o.p[i] : o.pc, s = o.s ? o.s[i] : o.sc;
-        d[i] = T(evalRop(rop, p, s, d[i]) & mask);
+    Minterms f(rop);
+    if (o.p && o.s)
+        genericLoop<T, true, true>(d, n, f, o, mask);
+    else if (o.p)
+        genericLoop<T, true, false>(d, n, f, o, mask);
+    else if (o.s)
+        genericLoop<T, false, true>(d, n, f, o, mask);
+    else
+        genericLoop<T, false, false>(d, n, f, o, mask);
+}
+
+void fillRow(uint32_t *d, int n, uint32_t v) { fillWords(d, size_t(n), v); }
+void fillRow(uint8_t *d, int n, uint32_t v) { std::memset(d, int(v & 0xff), size_t(n)); }
+
+/* Copy a source row that is already in the target's format. */
+void copyRow(uint32_t *d, const uint32_t *s, int n, uint32_t) { std::memcpy(d, s, size_t(n) * 4); }
+void copyRow(uint8_t *d, const uint32_t *s, int n, uint32_t mask) {
+    for (int i = 0; i < n; i++) d[i] = uint8_t(s[i] & mask);
+}
+
+/* dst = f(dst, s) over the row, s a row or a constant. */
+template <class T, class F>
+void binaryRow(T *d, int n, const RowOperands &o, uint32_t mask, F f) {
+    if (o.s) {
+        for (int i = 0; i < n; i++) d[i] = T(f(uint32_t(d[i]), o.s[i]) & mask);
+    } else {
+        uint32_t s = o.sc;
+        for (int i = 0; i < n; i++) d[i] = T(f(uint32_t(d[i]), s) & mask);
     }
 }
 
-/* Fast paths; returns false when the code has none. */
+/* Fast paths for the codes drawing uses most; false when the code has none. */
 template <class T>
 bool fastRow(T *d, int n, uint8_t rop, const RowOperands &o, uint32_t mask) {
     switch (rop) {
     case 0xAA: return true;
-    case 0x00: std::fill(d, d + n, T(0)); return true;
-    case 0xFF: std::fill(d, d + n, T(mask)); return true;
+    case 0x00: fillRow(d, n, 0); return true;
+    case 0xFF: fillRow(d, n, mask); return true;
     case 0x55:
         for (int i = 0; i < n; i++) d[i] = T(~d[i] & mask);
         return true;
     case 0xCC:
-        if (o.s) {
-            for (int i = 0; i < n; i++) d[i] = T(o.s[i] & mask);
-        } else {
-            std::fill(d, d + n, T(o.sc & mask));
-        }
+        if (o.s)
+            copyRow(d, o.s, n, mask);
+        else
+            fillRow(d, n, o.sc & mask);
         return true;
     case 0xF0:
         if (o.p) return false;
-        std::fill(d, d + n, T(o.pc & mask));
+        fillRow(d, n, o.pc & mask);
         return true;
-    case 0x66:
-        if (o.s) {
-            for (int i = 0; i < n; i++) d[i] = T((d[i] ^ o.s[i]) & mask);
-        } else {
-            for (int i = 0; i < n; i++) d[i] = T((d[i] ^ o.sc) & mask);
-        }
+    case 0x66: binaryRow(d, n, o, mask, [](uint32_t a, uint32_t b) { return a ^ b; }); return true;
+    case 0x88: binaryRow(d, n, o, mask, [](uint32_t a, uint32_t b) { return a & b; }); return true;
+    case 0xEE: binaryRow(d, n, o, mask, [](uint32_t a, uint32_t b) { return a | b; }); return true;
+    case 0x33:
+        if (o.s) return false;
+        fillRow(d, n, ~o.sc & mask);
         return true;
     default: return false;
     }
 }
 
+bool gGeneralPaths = false;
+
 template <class T>
 void anyRow(T *d, int n, uint8_t rop, const RowOperands &o, uint32_t mask) {
-    if (!fastRow(d, n, rop, o, mask)) genericRow(d, n, rop, o, mask);
+    if (gGeneralPaths || !fastRow(d, n, rop, o, mask)) genericRow(d, n, rop, o, mask);
 }
 
 } // namespace
@@ -101,18 +131,49 @@ uint32_t ropPixel(uint8_t rop, uint32_t p, uint32_t s, uint32_t d, uint32_t mask
     return evalRop(rop, p, s, d) & mask;
 }
 
+bool ropIdempotent(uint8_t rop) {
+    for (uint32_t p = 0; p < 2; p++)
+        for (uint32_t s = 0; s < 2; s++)
+            for (uint32_t d = 0; d < 2; d++) {
+                uint32_t once = ropPixel(rop, p, s, d, 1);
+                if (ropPixel(rop, p, s, once, 1) != once) return false;
+            }
+    return true;
+}
+
+bool generalPathsOnly() { return gGeneralPaths; }
+void setGeneralPathsOnly(bool on) { gGeneralPaths = on; }
+
 void ropRow(Surface &dst, int y, int x, int n, uint8_t rop, const RowOperands &ops) {
     if (n <= 0) return;
     if (dst.wide())
-        anyRow(dst.row32(y) + x, n, rop, ops, dst.mask());
+        anyRow(dst.at32(x, y), n, rop, ops, dst.mask());
     else
-        anyRow(dst.row8(y) + x, n, rop, ops, dst.mask());
+        anyRow(dst.at8(x, y), n, rop, ops, dst.mask());
+}
+
+void paintRect(Surface &dst, const RECTL &rect, const Brush &b) {
+    RECTL r = rectIntersect(rect, dst.bounds());
+    if (rectEmpty(r)) return;
+    const RECTL &bd = dst.bounds();
+    if (!b.pattern && r.xLeft == bd.xLeft && r.xRight == bd.xRight) {
+        /* Whole stored rows lie end to end: one long row. */
+        RowOperands o;
+        o.sc = b.fg;
+        size_t n = size_t(r.xRight - r.xLeft) * size_t(r.yTop - r.yBottom);
+        if (n <= size_t(INT32_MAX)) {
+            ropRow(dst, int(r.yBottom), int(r.xLeft), int(n), b.fgRop, o);
+            return;
+        }
+    }
+    for (LONG y = r.yBottom; y < r.yTop; y++) paintSpan(dst, int(y), int(r.xLeft), int(r.xRight), b);
 }
 
 void paintSpan(Surface &dst, int y, int x0, int x1, const Brush &b) {
-    if (y < 0 || y >= dst.height()) return;
-    x0 = std::max(x0, 0);
-    x1 = std::min(x1, dst.width());
+    const RECTL &bd = dst.bounds();
+    if (y < bd.yBottom || y >= bd.yTop) return;
+    x0 = std::max(x0, int(bd.xLeft));
+    x1 = std::min(x1, int(bd.xRight));
     if (x1 <= x0) return;
     if (!b.pattern) {
         RowOperands o;
@@ -130,6 +191,8 @@ void paintSpan(Surface &dst, int y, int x0, int x1, const Brush &b) {
 }
 
 void SpanSet::add(int y, int x0, int x1) {
+    x0 = std::max(x0, xLo_);
+    x1 = std::min(x1, xHi_);
     if (x1 <= x0 || y < y0_ || y >= yMax()) return;
     rows_[size_t(y - y0_)].push_back({x0, x1});
 }

@@ -11,6 +11,7 @@
 #define QVPM_RASTER_H
 
 #include "pmSurface.h"
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +27,21 @@ struct Pattern {
     }
 };
 
+/* A ternary code as eight word masks, all ones for each minterm (bit i of
+** the code: P = i & 4, S = i & 2, D = i & 1) that is in it. */
+struct Minterms {
+    explicit Minterms(uint8_t rop) {
+        for (int i = 0; i < 8; i++) m[i] = 0u - ((uint32_t(rop) >> i) & 1u);
+    }
+    /* Straight-line and branch-free, so row loops over it vectorise. */
+    uint32_t operator()(uint32_t p, uint32_t s, uint32_t d) const {
+        uint32_t ps = p & s, pn = p & ~s, np = ~p & s, nn = ~p & ~s, nd = ~d;
+        return (m[7] & ps & d) | (m[6] & ps & nd) | (m[5] & pn & d) | (m[4] & pn & nd) | (m[3] & np & d) |
+               (m[2] & np & nd) | (m[1] & nn & d) | (m[0] & nn & nd);
+    }
+    uint32_t m[8];
+};
+
 /* Ternary code of a foreground or back mix (FM_ or BM_ value), 0xAA if unknown. */
 uint8_t mixToRop(LONG mix);
 inline bool ropUsesP(uint8_t rop) { return ((rop >> 4) ^ rop) & 0x0f; }
@@ -33,6 +49,15 @@ inline bool ropUsesS(uint8_t rop) { return ((rop >> 2) ^ rop) & 0x33; }
 inline bool ropUsesD(uint8_t rop) { return ((rop >> 1) ^ rop) & 0x55; }
 /* One pixel through a ternary code, masked to the pixel width. */
 uint32_t ropPixel(uint8_t rop, uint32_t p, uint32_t s, uint32_t d, uint32_t mask);
+
+/* True when painting a pixel twice with the code gives what painting it
+** once gives, for any pattern and source: overlapping pieces of a figure may
+** then be painted directly, without merging them first. */
+bool ropIdempotent(uint8_t rop);
+/* The driver's switch that sends all drawing down the general paths, the
+** reference the fast paths are tested against. */
+bool generalPathsOnly();
+void setGeneralPathsOnly(bool on);
 
 /* Row operands of a transfer: a null pointer means the constant value. */
 struct RowOperands {
@@ -54,11 +79,20 @@ struct Brush {
 
 /* Paint [x0,x1) of row y with the brush, clipped to the surface. */
 void paintSpan(Surface &dst, int y, int x0, int x1, const Brush &b);
+/* Paint a rectangle with the brush, clipped to the surface. */
+void paintRect(Surface &dst, const RECTL &r, const Brush &b);
 
 /* Per-row span lists for a figure: the union of everything added, painted once. */
 class SpanSet {
 public:
     SpanSet(int yMin, int yMax) : y0_(yMin), rows_(size_t(std::max(0, yMax - yMin))) {}
+    /* Keep only columns [lo, hi) of what is added. */
+    void clipColumns(int lo, int hi) {
+        xLo_ = lo;
+        xHi_ = hi;
+    }
+    int xMin() const { return xLo_; }
+    int xMax() const { return xHi_; }
     void add(int y, int x0, int x1);
     void paint(Surface &dst, const Brush &b);
     /* Merge overlaps; called by paint, public for tests and read-out. */
@@ -69,6 +103,7 @@ public:
 
 private:
     int y0_;
+    int xLo_ = INT_MIN, xHi_ = INT_MAX;
     std::vector<std::vector<std::pair<int, int>>> rows_;
 };
 

@@ -102,25 +102,41 @@ const DashPattern kDashes[] = {
     {LINETYPE_ALTERNATE, {1, 1}, 2},
 };
 
+/* A multiple of every period above (3, 8, 15, 16, 19, 2): the phase is kept
+** below it, so it never overflows and means the same in every pattern. */
+constexpr long kDashPeriods = 16 * 3 * 5 * 19;
+
 bool dashOn(DashState &d) {
     if (d.type == LINETYPE_INVISIBLE) return false;
     for (const DashPattern &p : kDashes) {
         if (p.type != d.type) continue;
         int period = 0;
         for (int i = 0; i < p.count; i++) period += p.runs[i];
-        int at = d.phase++ % period;
+        int at = d.phase % period;
+        d.phase = int((d.phase + 1) % kDashPeriods);
         for (int i = 0; i < p.count; i++) {
             if (at < p.runs[i]) return (i & 1) == 0;
             at -= p.runs[i];
         }
     }
-    d.phase++;
+    d.phase = int((d.phase + 1) % kDashPeriods);
     return true;
 }
 
 } // namespace
 
-std::vector<Figure> dashPieces(const Figure &line, LONG type, double unit) {
+bool FBox::meets(const Figure &f) const {
+    double lx = 1e300, ly = 1e300, hx = -1e300, hy = -1e300;
+    for (const FPoint &p : f) {
+        lx = std::min(lx, p.x);
+        ly = std::min(ly, p.y);
+        hx = std::max(hx, p.x);
+        hy = std::max(hy, p.y);
+    }
+    return hx >= x0 && lx <= x1 && hy >= y0 && ly <= y1;
+}
+
+std::vector<Figure> dashPieces(const Figure &line, LONG type, double unit, const FBox *keep) {
     if (type == LINETYPE_INVISIBLE) return {};
     const DashPattern *pat = nullptr;
     for (const DashPattern &p : kDashes)
@@ -138,7 +154,7 @@ std::vector<Figure> dashPieces(const Figure &line, LONG type, double unit) {
             FPoint p{a.x + (b.x - a.x) * at / len, a.y + (b.y - a.y) * at / len};
             if ((run & 1) == 0) {
                 piece.push_back(p);
-                out.push_back(piece);
+                if (!keep || keep->meets(piece)) out.push_back(piece);
             }
             piece = {p};
             run = (run + 1) % pat->count;
@@ -148,28 +164,22 @@ std::vector<Figure> dashPieces(const Figure &line, LONG type, double unit) {
         if ((run & 1) == 0) piece.push_back(b);
         else piece = {b};
     }
-    if ((run & 1) == 0 && piece.size() > 1) out.push_back(piece);
+    if ((run & 1) == 0 && piece.size() > 1 && (!keep || keep->meets(piece))) out.push_back(piece);
     return out;
 }
 
 void scanThinLine(POINTL a, POINTL b, DashState &dash, SpanSet &out) {
-    long dx = std::labs(long(b.x) - a.x), dy = -std::labs(long(b.y) - a.y);
-    int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
-    long err = dx + dy;
-    LONG x = a.x, y = a.y;
-    for (;;) {
-        if (dashOn(dash)) out.add(int(y), int(x), int(x) + 1);
-        if (x == b.x && y == b.y) break;
-        long e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y += sy;
-        }
+    if ((a.y < out.yMin() && b.y < out.yMin()) || (a.y >= out.yMax() && b.y >= out.yMax()) ||
+        (a.x < out.xMin() && b.x < out.xMin()) || (a.x >= out.xMax() && b.x >= out.xMax())) {
+        /* Nothing of it can show: only the dash pattern moves on, by one
+        ** step per pixel the line has. */
+        long steps = std::max(std::labs(long(b.x) - a.x), std::labs(long(b.y) - a.y)) + 1;
+        dash.phase = int((dash.phase + steps) % kDashPeriods);
+        return;
     }
+    walkLine(a, b, [&](LONG x, LONG y) {
+        if (dashOn(dash)) out.add(int(y), int(x), int(x) + 1);
+    });
 }
 
 namespace {
@@ -190,7 +200,7 @@ Figure ccw(Figure f) {
 }
 
 Figure disc(FPoint c, double r) {
-    int n = std::max(12, int(std::ceil(r * 4)));
+    int n = curveSteps(r * 4, 12);
     Figure f;
     for (int i = 0; i < n; i++) {
         double t = 2 * M_PI * i / n;

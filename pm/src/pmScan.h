@@ -10,6 +10,10 @@
 
 #include "pmPs.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 namespace qvpm {
 
 void scanFigures(const std::vector<Figure> &figs, bool winding, SpanSet &out);
@@ -19,12 +23,49 @@ struct DashState {
     LONG type = LINETYPE_SOLID;
     int phase = 0;
 };
+/* Visit every pixel of the thin line from a to b, both ends included, in
+** order from a: the one stepping rule of every thin line. */
+template <class F>
+void walkLine(POINTL a, POINTL b, F visit) {
+    long dx = std::labs(long(b.x) - a.x), dy = -std::labs(long(b.y) - a.y);
+    int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+    long err = dx + dy;
+    LONG x = a.x, y = a.y;
+    for (;;) {
+        visit(x, y);
+        if (x == b.x && y == b.y) break;
+        long e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
 /* Pixel-addressed thin line from a to b, both ends included. */
 void scanThinLine(POINTL a, POINTL b, DashState &dash, SpanSet &out);
 
+/* The number of straight steps that draws a curve wanting `want`, at least
+** lo: past 65536 steps a curve is as smooth as pixels can show, and the
+** bound keeps a huge radius from asking for unbounded memory. */
+inline int curveSteps(double want, int lo) {
+    return int(std::clamp(std::ceil(want), double(lo), 65536.0));
+}
+
+/* A box that figures must meet to be kept (page coordinates). */
+struct FBox {
+    double x0, y0, x1, y1;
+    bool meets(const Figure &f) const;
+};
+
 /* The drawn pieces of a polyline under a line type, dash runs scaled by
-** unit (the geometric width): solid gives the line, invisible nothing. */
-std::vector<Figure> dashPieces(const Figure &line, LONG type, double unit);
+** unit (the geometric width): solid gives the line, invisible nothing.
+** With keep, dashes that miss it are dropped as they are made. */
+std::vector<Figure> dashPieces(const Figure &line, LONG type, double unit, const FBox *keep = nullptr);
 
 /* Outline polygons of a geometric stroke of the given width along an open
 ** (or closed) polyline of pixel-addressed points. */

@@ -1,51 +1,118 @@
 /*
-** pmSurface.cpp: allocation, resizing and solid spans of pixel surfaces.
+** pmSurface.cpp: allocation, reshaping and solid spans of pixel surfaces.
 */
 #include "pmSurface.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "pmRegion.h"
+
 namespace qvpm {
 
-void Surface::reset(int w, int h, int bpp) {
+void fillWords(uint32_t *d, size_t n, uint32_t v) {
+    if (n < 32) { /* a call would cost more than the stores */
+        for (size_t i = 0; i < n; i++) d[i] = v;
+        return;
+    }
+    if ((v & 0xff) * 0x01010101u == v) {
+        std::memset(d, int(v & 0xff), n * 4);
+        return;
+    }
+    /* Seed a run that stays in the first-level cache, then repeat it with
+    ** memcpy, which the C library does with the widest stores there are. */
+    constexpr size_t kSeed = 1024;
+    size_t seed = std::min(n, kSeed);
+    for (size_t i = 0; i < std::min<size_t>(seed, 16); i++) d[i] = v;
+    for (size_t done = 16; done < seed; done += std::min(done, seed - done))
+        std::memcpy(d + done, d, std::min(done, seed - done) * 4);
+    for (size_t done = seed; done < n; done += std::min(seed, n - done))
+        std::memcpy(d + done, d, std::min(seed, n - done) * 4);
+}
+
+Surface &Surface::operator=(const Surface &o) {
+    if (this == &o) return *this;
+    w_ = o.w_;
+    h_ = o.h_;
+    bpp_ = o.bpp_;
+    b_ = o.b_;
+    outside_ = o.outside_;
+    data_.reset();
+    size_t n = o.bytes();
+    if (n) {
+        data_.reset(static_cast<uint8_t *>(std::malloc(n)));
+        if (!data_) {
+            w_ = h_ = 0;
+            b_ = RECTL{0, 0, 0, 0};
+            return *this;
+        }
+        std::memcpy(data_.get(), o.data_.get(), n);
+    }
+    return *this;
+}
+
+bool Surface::reset(int w, int h, int bpp) {
+    bpp_ = bpp == 1 ? 1 : bpp == 8 ? 8 : 32;
+    data_.reset();
     w_ = std::max(w, 0);
     h_ = std::max(h, 0);
-    bpp_ = bpp == 1 ? 1 : bpp == 8 ? 8 : 32;
-    data_.assign(size_t(w_) * h_ * (wide() ? 4 : 1), 0);
+    b_ = RECTL{0, 0, w_, h_};
+    outside_ = 0;
+    size_t n = bytes();
+    if (n) data_.reset(static_cast<uint8_t *>(std::calloc(n, 1)));
+    if (n && !data_) {
+        w_ = h_ = 0;
+        b_ = RECTL{0, 0, 0, 0};
+        return false;
+    }
+    return true;
 }
 
-void Surface::resize(int w, int h, uint32_t fill) {
-    Surface n(w, h, bpp_);
-    n.fill(fill);
-    int cw = std::min(w_, n.w_), ch = std::min(h_, n.h_);
-    size_t bytes = size_t(cw) * (wide() ? 4 : 1);
-    for (int y = 0; y < ch; y++) {
-        if (wide())
-            std::memcpy(n.row32(y), row32(y), bytes);
-        else
-            std::memcpy(n.row8(y), row8(y), bytes);
+bool Surface::reshape(int w, int h, const RECTL &keep, uint32_t fillValue) {
+    Surface n;
+    n.bpp_ = bpp_;
+    n.w_ = std::max(w, 0);
+    n.h_ = std::max(h, 0);
+    n.b_ = rectIntersect(keep, RECTL{0, 0, n.w_, n.h_});
+    if (rectEmpty(n.b_)) n.b_ = RECTL{0, 0, 0, 0};
+    n.outside_ = fillValue & mask();
+    if (size_t sz = n.bytes()) {
+        n.data_.reset(static_cast<uint8_t *>(std::calloc(sz, 1)));
+        if (!n.data_) return false;
+    }
+    RECTL common = rectIntersect(b_, n.b_);
+    if (n.outside_) n.fill(n.outside_);
+    if (!rectEmpty(common)) {
+        size_t px = wide() ? 4 : 1, rowBytes = size_t(common.xRight - common.xLeft) * px;
+        for (LONG y = common.yBottom; y < common.yTop; y++)
+            std::memcpy(n.data_.get() + n.offset(common.xLeft, y) * px,
+                        data_.get() + offset(common.xLeft, y) * px, rowBytes);
     }
     *this = std::move(n);
+    return true;
 }
 
-void Surface::put(int x, int y, uint32_t v) {
+void Surface::put(LONG x, LONG y, uint32_t v) {
     if (wide())
-        row32(y)[x] = v & 0xffffff;
+        *at32(x, y) = v & 0xffffff;
     else
-        row8(y)[x] = uint8_t(v & mask());
+        *at8(x, y) = uint8_t(v & mask());
 }
 
 void Surface::fill(uint32_t v) {
-    for (int y = 0; y < h_; y++) fillSpan(y, 0, w_, v);
+    if (!data_) return;
+    if (wide())
+        fillWords(reinterpret_cast<uint32_t *>(data_.get()), bytes() / 4, v & 0xffffff);
+    else
+        std::memset(data_.get(), int(v & mask()), bytes());
 }
 
 void Surface::fillSpan(int y, int x0, int x1, uint32_t v) {
     if (x1 <= x0) return;
     if (wide())
-        std::fill(row32(y) + x0, row32(y) + x1, v & 0xffffff);
+        fillWords(at32(x0, y), size_t(x1 - x0), v & 0xffffff);
     else
-        std::memset(row8(y) + x0, int(v & mask()), size_t(x1 - x0));
+        std::memset(at8(x0, y), int(v & mask()), size_t(x1 - x0));
 }
 
 } // namespace qvpm

@@ -13,6 +13,7 @@
 #include "pmFont.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "pmRegion.h"
@@ -92,6 +93,59 @@ void paint(PresSpace *ps, Surface &surf, const Layout &l, SpanSet &ink, const RE
     }
 }
 
+/* Ink that may go straight into the surface glyph by glyph: no cell to
+** paint behind it, and a code that paints a pixel met twice as once, or
+** glyphs whose ink columns do not meet (the one shared pixel the merged
+** span set would paint once). */
+bool drawsDirectly(const PresSpace *ps, const Layout &l, LONG n, const unsigned char *t, const LONG *adx) {
+    LONG bm = ps->chr.backMix == BM_DEFAULT ? BM_LEAVEALONE : ps->chr.backMix;
+    if (generalPathsOnly() || (bm != BM_LEAVEALONE && l.width > 0)) return false;
+    if (ropIdempotent(mixToRop(ps->chr.mix))) return true;
+    if (l.sel & (FATTR_SEL_UNDERSCORE | FATTR_SEL_STRIKEOUT)) return false;
+    long pen = l.x0, inkEnd = LONG_MIN;
+    for (LONG i = 0; i < n; i++) {
+        long lo = LONG_MAX, hi = LONG_MIN;
+        for (const GlyphRun &r : l.s->glyphs[fontCode(t[i])].runs) {
+            lo = std::min<long>(lo, r.x0);
+            hi = std::max<long>(hi, r.x1);
+        }
+        if (lo < hi) {
+            if (pen + lo < inkEnd) return false;
+            inkEnd = std::max(inkEnd, pen + hi);
+        }
+        pen += advanceAt(*l.s, t, i, adx);
+    }
+    return true;
+}
+
+/* Every run of every glyph painted where it falls inside clip. */
+template <class T>
+void drawInk(Surface &surf, const Layout &l, LONG n, const unsigned char *t, const LONG *adx, const RECTL &clip,
+             const Brush &fg) {
+    bool store = fg.fgRop == 0xCC;
+    Minterms f(fg.fgRop);
+    uint32_t mask = surf.mask();
+    long pen = l.x0;
+    for (LONG i = 0; i < n; i++) {
+        for (const GlyphRun &r : l.s->glyphs[fontCode(t[i])].runs) {
+            long y = l.yb + r.dy, a = std::max<long>(pen + r.x0, clip.xLeft), b = std::min<long>(pen + r.x1, clip.xRight);
+            if (y < clip.yBottom || y >= clip.yTop || a >= b) continue;
+            T *d = surf.wide() ? reinterpret_cast<T *>(surf.at32(LONG(a), LONG(y)))
+                               : reinterpret_cast<T *>(surf.at8(LONG(a), LONG(y)));
+            if (store)
+                std::fill(d, d + (b - a), T(fg.fg));
+            else
+                for (long k = 0; k < b - a; k++) d[k] = T(f(0, fg.fg, d[k]) & mask);
+        }
+        pen += advanceAt(*l.s, t, i, adx);
+    }
+    if (l.sel & FATTR_SEL_UNDERSCORE)
+        for (int k = 0; k < l.s->underSize; k++) paintClipped(surf, l.yb - l.s->underPos - k, l.x0, l.x0 + l.width, clip, fg);
+    if (l.sel & FATTR_SEL_STRIKEOUT)
+        for (int k = 0; k < l.s->strikeSize; k++)
+            paintClipped(surf, l.yb + l.s->strikePos - 1 - k, l.x0, l.x0 + l.width, clip, fg);
+}
+
 RECTL orderedRect(const RECTL &r) {
     return RECTL{std::min(r.xLeft, r.xRight), std::min(r.yBottom, r.yTop), std::max(r.xLeft, r.xRight),
                  std::max(r.yBottom, r.yTop)};
@@ -107,12 +161,19 @@ LONG drawString(HPS hps, const POINTL *start, const RECTL *rect, ULONG fl, LONG 
     if (fl & CHS_UNDERSCORE) l.sel |= FATTR_SEL_UNDERSCORE;
     if (fl & CHS_STRIKEOUT) l.sel |= FATTR_SEL_STRIKEOUT;
     if (Surface *surf = targetOf(ps)) {
-        RECTL clip{0, 0, surf->width(), surf->height()};
+        RECTL clip = surf->bounds();
         if (rect && (fl & CHS_CLIP)) clip = rectIntersect(clip, orderedRect(*rect));
         if (rect && (fl & CHS_OPAQUE)) {
-            RECTL o = rectIntersect(clip, orderedRect(*rect));
-            Brush b = solidBrush(ps, *surf, ps->chr.back, FM_OVERPAINT);
-            for (LONG y = o.yBottom; y < o.yTop; y++) paintSpan(*surf, int(y), int(o.xLeft), int(o.xRight), b);
+            paintRect(*surf, rectIntersect(clip, orderedRect(*rect)), solidBrush(ps, *surf, ps->chr.back, FM_OVERPAINT));
+        }
+        if (drawsDirectly(ps, l, n, t, adx)) {
+            Brush fg = solidBrush(ps, *surf, ps->chr.color, ps->chr.mix);
+            if (surf->wide())
+                drawInk<uint32_t>(*surf, l, n, t, adx, clip, fg);
+            else
+                drawInk<uint8_t>(*surf, l, n, t, adx, clip, fg);
+            if (!(fl & CHS_LEAVEPOS)) ps->pos = POINTL{l.x0 + l.width, ps->pos.y};
+            return GPI_OK;
         }
         int lo = std::max(int(clip.yBottom), l.yb - l.s->desc), hi = std::min(int(clip.yTop), l.yb + l.s->asc);
         SpanSet ink(lo, std::max(lo, hi));

@@ -26,6 +26,7 @@ namespace qvpm {
 
 namespace {
 uint64_t gAdoptSerial = 0; /* order in which windows joined their parent */
+constexpr ULONG kMaxWindowWords = 65536; /* bytes of window words a class may ask for */
 }
 
 Window::~Window() = default;
@@ -57,23 +58,128 @@ POINTL desktopOrigin(const Window *w) {
     return p;
 }
 
+namespace {
+
+/* Add delta to the damage count of w's ancestors, w excluded; new damage
+** sends their paint search back to the top. */
+void countDamageAbove(Window *w, long delta) {
+    if (!delta) return;
+    for (Window *a = w->parent; a; a = a->parent) {
+        a->damagedBelow = size_t(long(a->damagedBelow) + delta);
+        if (delta > 0) a->scanFrom = nullptr;
+    }
+}
+
+bool isOversized(const Window *w) {
+    return w->cx > world().cfg.cxScreen || w->cy > world().cfg.cyScreen;
+}
+
+/* One axis of the kept part: whole when it fits the screen, else the part
+** of [0, len) that lies on the screen at desktop offset org. */
+void keptAxis(int64_t org, LONG len, LONG screen, LONG &lo, LONG &hi) {
+    if (len <= screen) {
+        lo = 0;
+        hi = len;
+        return;
+    }
+    lo = LONG(std::clamp<int64_t>(-org, 0, len));
+    hi = LONG(std::clamp<int64_t>(int64_t(screen) - org, 0, len));
+}
+
+RECTL keptPart(const Window *w) {
+    int64_t ox = 0, oy = 0;
+    for (const Window *a = w; a && a != world().desktop; a = a->parent) {
+        ox += a->x;
+        oy += a->y;
+    }
+    RECTL r{0, 0, 0, 0};
+    keptAxis(ox, w->cx, world().cfg.cxScreen, r.xLeft, r.xRight);
+    keptAxis(oy, w->cy, world().cfg.cyScreen, r.yBottom, r.yTop);
+    return r;
+}
+
+} // namespace
+
+void noteUpdate(Window *w) {
+    bool now = !w->update.empty() && w != world().desktop;
+    if (now == w->damaged) return;
+    w->damaged = now;
+    w->damagedBelow += now ? 1 : size_t(-1);
+    countDamageAbove(w, now ? 1 : -1);
+}
+
+bool setWindowSize(Window *w, LONG cx, LONG cy) {
+    cx = std::max<LONG>(cx, 0);
+    cy = std::max<LONG>(cy, 0);
+    LONG ocx = w->cx, ocy = w->cy;
+    bool was = isOversized(w);
+    w->cx = cx;
+    w->cy = cy;
+    if (!w->surface.reshape(cx, cy, keptPart(w), surfaceFill(w))) {
+        w->cx = ocx;
+        w->cy = ocy;
+        return false;
+    }
+    bool now = isOversized(w);
+    if (was != now) world().oversized += now ? 1 : size_t(-1);
+    return true;
+}
+
+void refreshKeptParts(Window *w) {
+    if (!world().oversized) return;
+    if (isOversized(w)) {
+        RECTL k = keptPart(w), old = w->surface.bounds();
+        if (std::memcmp(&k, &old, sizeof k) != 0) {
+            w->surface.reshape(w->cx, w->cy, k, surfaceFill(w));
+            Region fresh(w->surface.bounds());
+            if (!rectEmpty(old)) fresh.combine(Region(old), Region::Diff);
+            w->update.combine(fresh, Region::Or);
+            noteUpdate(w);
+        }
+    }
+    for (Window *c : w->children) refreshKeptParts(c);
+}
+
+void ChildList::insertBelow(Window *w, Window *at) {
+    w->above = at ? at : last_;
+    w->below = at ? at->below : nullptr;
+    (w->above ? w->above->below : first_) = w;
+    (w->below ? w->below->above : last_) = w;
+}
+
+void ChildList::insertTop(Window *w) {
+    w->above = nullptr;
+    w->below = first_;
+    (first_ ? first_->above : last_) = w;
+    first_ = w;
+}
+
+void ChildList::erase(Window *w) {
+    (w->above ? w->above->below : first_) = w->below;
+    (w->below ? w->below->above : last_) = w->above;
+    w->above = w->below = nullptr;
+}
+
 void unlinkChild(Window *w) {
     if (!w->parent) return;
-    auto &c = w->parent->children;
-    c.erase(std::remove(c.begin(), c.end(), w), c.end());
+    countDamageAbove(w, -long(w->damagedBelow));
+    if (w->parent->scanFrom == w) w->parent->scanFrom = w->below;
+    w->parent->children.erase(w);
 }
 
 void linkChild(Window *parent, Window *w, HWND behind) {
     w->parent = parent;
-    auto &c = parent->children;
-    auto at = c.begin();
+    countDamageAbove(w, long(w->damagedBelow));
+    ChildList &c = parent->children;
     if (behind == HWND_BOTTOM) {
-        at = c.end();
-    } else if (behind != HWND_TOP) {
-        auto sib = std::find_if(c.begin(), c.end(), [&](Window *s) { return s->hwnd() == behind; });
-        at = sib == c.end() ? c.begin() : sib + 1;
+        c.insertBelow(w, nullptr);
+        return;
     }
-    c.insert(at, w);
+    Window *sib = behind == HWND_TOP ? nullptr : findWindow(behind);
+    if (sib && sib->parent == parent && sib != w)
+        c.insertBelow(w, sib);
+    else
+        c.insertTop(w);
 }
 
 Window *frameOf(Window *w) {
@@ -128,6 +234,7 @@ void freeTree(Window *w) {
     while (!w->children.empty()) freeTree(w->children.front());
     forgetWindowEverywhere(w);
     unlinkChild(w);
+    if (isOversized(w)) world().oversized--;
     handles().remove(w->hwnd());
 }
 
@@ -148,14 +255,14 @@ SWP currentSwp(const Window *w) {
     return s;
 }
 
-void resizeWindow(Window *w, LONG cx, LONG cy) {
-    if (cx == w->cx && cy == w->cy) return;
-    w->cx = std::max<LONG>(cx, 0);
-    w->cy = std::max<LONG>(cy, 0);
-    w->surface.resize(w->cx, w->cy, surfaceFill(w));
+bool resizeWindow(Window *w, LONG cx, LONG cy) {
+    if (cx == w->cx && cy == w->cy) return true;
+    if (!setWindowSize(w, cx, cy)) return false;
     w->update.clear();
+    noteUpdate(w);
     invalidateWindow(w, nullptr, false);
     if (w->frame) frameLayout(w);
+    return true;
 }
 
 void setMinimized(Window *w, bool on) {
@@ -177,20 +284,30 @@ void setMaximized(Window *w, bool on) {
         w->y = f.restore.y;
         resizeWindow(w, f.restore.cx, f.restore.cy);
     }
+    refreshKeptParts(w);
     f.maximized = on;
 }
 
-/* The state part of WinSetWindowPos; returns the flags that took effect. */
+constexpr ULONG kPosFailed = ~ULONG(0);
+
+/* The state part of WinSetWindowPos; returns the flags that took effect,
+** kPosFailed when the new size cannot be had (nothing else is done then). */
 ULONG applyPos(Window *w, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
     if ((fl & SWP_ZORDER) && w->parent && behind != w->hwnd()) {
         unlinkChild(w);
         linkChild(w->parent, w, behind);
     }
+    LONG ox = w->x, oy = w->y;
     if (fl & SWP_MOVE) {
         w->x = x;
         w->y = y;
     }
-    if (fl & SWP_SIZE) resizeWindow(w, cx, cy);
+    if ((fl & SWP_SIZE) && !resizeWindow(w, cx, cy)) { /* no memory for the pixels */
+        w->x = ox;
+        w->y = oy;
+        return kPosFailed;
+    }
+    if (w->x != ox || w->y != oy) refreshKeptParts(w);
     if (fl & SWP_MINIMIZE) setMinimized(w, true);
     if (fl & SWP_MAXIMIZE) setMaximized(w, true);
     if (fl & SWP_RESTORE) {
@@ -213,7 +330,7 @@ extern "C" {
 
 BOOL WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle,
                       ULONG cbWindowData) {
-    if (!pszClassName || !*pszClassName || !pfnWndProc) return FALSE;
+    if (!pszClassName || !*pszClassName || !pfnWndProc || cbWindowData > kMaxWindowWords) return FALSE;
     WindowClass c{pszClassName, pfnWndProc, flStyle, cbWindowData};
     world().classes[c.name] = c;
     return TRUE;
@@ -235,15 +352,16 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
     w->owner = hwndOwner ? findWindow(hwndOwner) : nullptr;
     w->x = x;
     w->y = y;
-    w->cx = std::max<LONG>(cx, 0);
-    w->cy = std::max<LONG>(cy, 0);
     w->words.assign(cls->cbWords, 0);
     w->text = pszName ? pszName : "";
     w->adopted = ++gAdoptSerial;
     if (cls->name == kFrameClassName) frameSetup(w, static_cast<const FRAMECDATA *>(pCtlData));
-    w->surface.reset(w->cx, w->cy, 32);
-    w->surface.fill(surfaceFill(w));
     linkChild(parent, w, hwndInsertBehind ? hwndInsertBehind : HWND_TOP);
+    if (!setWindowSize(w, cx, cy)) { /* no memory for its pixels: no window */
+        unlinkChild(w);
+        handles().remove(h);
+        return 0;
+    }
     if (w->frame) frameCreateControls(w);
     CREATESTRUCT cs{pPresParams, pCtlData, id, hwndInsertBehind, hwndOwner, cy, cx, y, x,
                     flStyle, pszName, cls->name.c_str(), hwndParent};
@@ -340,19 +458,14 @@ USHORT WinQueryWindowUShort(HWND hwnd, LONG index) {
 HWND WinQueryWindow(HWND hwnd, LONG cmd) {
     Window *w = findWindow(hwnd);
     if (!w) return 0;
-    auto sib = [&](int delta) -> HWND {
-        if (!w->parent) return 0;
-        auto &c = w->parent->children;
-        long i = long(std::find(c.begin(), c.end(), w) - c.begin()) + delta;
-        return i >= 0 && i < long(c.size()) ? c[size_t(i)]->hwnd() : 0;
-    };
+    auto sib = [](const Window *s) -> HWND { return s ? s->hwnd() : 0; };
     switch (cmd) {
     case QW_PARENT: return w->parent ? w->parent->hwnd() : 0;
     case QW_OWNER: return w->owner ? w->owner->hwnd() : 0;
     case QW_TOP: return w->children.empty() ? 0 : w->children.front()->hwnd();
     case QW_BOTTOM: return w->children.empty() ? 0 : w->children.back()->hwnd();
-    case QW_NEXT: return sib(+1);
-    case QW_PREV: return sib(-1);
+    case QW_NEXT: return w->parent ? sib(w->below) : 0;
+    case QW_PREV: return w->parent ? sib(w->above) : 0;
     case QW_FRAMEOWNER: return w->owner ? w->owner->hwnd() : 0;
     default: return 0;
     }
@@ -373,6 +486,7 @@ BOOL WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL fRedraw) {
     unlinkChild(w);
     linkChild(np, w, HWND_TOP);
     w->adopted = ++gAdoptSerial;
+    refreshKeptParts(w);
     if (fRedraw && isShowing(w)) invalidateShowingTree(w);
     return TRUE;
 }
@@ -407,6 +521,7 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
     SWP swp[2];
     swp[1] = currentSwp(w);
     ULONG done = applyPos(w, hwndInsertBehind, x, y, cx, cy, fl);
+    if (done == kPosFailed) return FALSE;
     if (!(w = findWindow(hwnd))) return TRUE;
     swp[0] = currentSwp(w);
     swp[0].fl = done;

@@ -22,6 +22,30 @@ struct FrameInfo {
     SWP restore{};          /* geometry to return to from maximised */
 };
 
+/* The children of a window in z-order, topmost first, linked through the
+** children themselves, so restacking and destruction unlink in O(1). */
+class ChildList {
+public:
+    struct iterator {
+        Window *w;
+        Window *operator*() const { return w; }
+        iterator &operator++();
+        bool operator!=(const iterator &o) const { return w != o.w; }
+    };
+    iterator begin() const { return {first_}; }
+    iterator end() const { return {nullptr}; }
+    bool empty() const { return !first_; }
+    Window *front() const { return first_; }
+    Window *back() const { return last_; }
+    /* Put w just below at (at the bottom when at is null). */
+    void insertBelow(Window *w, Window *at);
+    void insertTop(Window *w);
+    void erase(Window *w);
+
+private:
+    Window *first_ = nullptr, *last_ = nullptr;
+};
+
 struct Window : Object {
     static constexpr Kind kKind = Kind::Window;
     Window() : Object(Kind::Window) {}
@@ -30,7 +54,8 @@ struct Window : Object {
 
     Window *parent = nullptr;
     Window *owner = nullptr;
-    std::vector<Window *> children; /* topmost first */
+    ChildList children;
+    Window *above = nullptr, *below = nullptr; /* siblings next in z-order */
     const WindowClass *cls = nullptr;
     PFNWP proc = nullptr;
     ULONG style = 0;
@@ -39,12 +64,20 @@ struct Window : Object {
     std::vector<uint8_t> words;
     std::string text;
     Region update;   /* window coordinates */
-    Surface surface; /* cx by cy pixels */
+    bool damaged = false;    /* update is not empty (never for the desktop) */
+    size_t damagedBelow = 0; /* damaged windows in this subtree, itself included */
+    Window *scanFrom = nullptr; /* no child above it holds damage; null: the top */
+    Surface surface; /* cx by cy pixels, kept where they can be seen */
     uint64_t adopted = 0; /* when it joined its parent: WinWindowFromID order */
     bool destroying = false;
     bool minimized = false;
     std::unique_ptr<FrameInfo> frame; /* set for WC_FRAME windows */
 };
+
+inline ChildList::iterator &ChildList::iterator::operator++() {
+    w = w->below;
+    return *this;
+}
 
 Window *findWindow(HWND h); /* also resolves HWND_DESKTOP */
 MRESULT sendTo(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2);
@@ -52,6 +85,14 @@ MRESULT sendTo(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2);
 bool isShowing(const Window *w);
 /* Window origin in desktop coordinates. */
 POINTL desktopOrigin(const Window *w);
+/* Bring damaged and damagedBelow up to date after w->update changed. */
+void noteUpdate(Window *w);
+/* Set the size, shaping the surface to the part kept; false (size
+** unchanged) when the pixels cannot be allocated. */
+bool setWindowSize(Window *w, LONG cx, LONG cy);
+/* Reshape the surfaces of w and its descendants after w (or an ancestor)
+** moved, for windows larger than the screen; newly kept parts are damaged. */
+void refreshKeptParts(Window *w);
 void unlinkChild(Window *w);
 /* Insert into parent's children: behind is HWND_TOP, HWND_BOTTOM or a sibling. */
 void linkChild(Window *parent, Window *w, HWND behind);
