@@ -327,6 +327,11 @@ typedef struct _XDisplay {
 #define RootWindowOfScreen(s) ((s)->root)
 #define WidthOfScreen(s) ((s)->width)
 #define HeightOfScreen(s) ((s)->height)
+#define WidthMMOfScreen(s) ((s)->mwidth)
+#define HeightMMOfScreen(s) ((s)->mheight)
+#define BlackPixelOfScreen(s) ((s)->black_pixel)
+#define WhitePixelOfScreen(s) ((s)->white_pixel)
+#define DisplayOfScreen(s) ((s)->display)
 
 typedef struct {
     Visual *visual;
