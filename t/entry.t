@@ -295,8 +295,9 @@ SKIP: {
         Qv::DoOneEvent(0) while pel($e, $inset, $mid) != $on && Qv::timeofday() < $until;
         is(sprintf('%06x', pel($e, $inset, $mid)), '0000ff', '... and on again');
         $e->configure(-insertofftime => -5);
-        drain();
-        pass('a negative -insertofftime leaves the cursor steady');
+        $until = Qv::timeofday() + 0.3;
+        Qv::DoOneEvent(2) while Qv::timeofday() < $until;    # a 0 ms timer armed forever would spin here
+        is(sprintf('%06x', pel($e, $inset, $mid)), '0000ff', 'a negative -insertofftime leaves the cursor steady');
         Qv::Probe::pm_focus_desktop();
         drain();
         is(sprintf('%06x', pel($e, $x + 1, $mid)), 'ffffff', 'without the focus the selection is not drawn');

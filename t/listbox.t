@@ -236,8 +236,9 @@ subtest 'geometry' => sub {
     $w->place(-x => 0, -y => 150, -width => 50, -height => 20);
     drain();
     is($w->nearest(100), 9, '... and the view still works');
-    $w->configure(-setgrid => 1);
-    pass('-setgrid asks the window manager, when there is one');
+    $w->configure(-setgrid => 1);    # asks the window manager, when there is one
+    $w->configure(-font => '14.Courier', -selectborderwidth => 1);
+    is(($w->bbox(9))[2], Qv::font($w, 'measure', '14.Courier', '9'), 'a new font measures the elements again');
     $w->destroy;
 };
 
@@ -260,6 +261,15 @@ subtest 'scroll commands' => sub {
     is($bgerrors[0][0], "no view today\n", 'a failing scroll command reaches Qv::Error');
     ok((grep { $_ eq '(vertical scrolling command executed by listbox)' } @{ $bgerrors[0] }),
        '... with its context line') or diag explain \@bgerrors;
+    my @hidden;
+    my $unmapped = $main->Listbox(-yscrollcommand => sub { push @hidden, [@_] });
+    $unmapped->insert('end', 1 .. 5);
+    drain();
+    is_deeply(\@hidden, [], 'an unmapped listbox does not redraw, nor tell its scroll command');
+    $unmapped->place(-x => 150, -y => 150, -width => 50, -height => 3 * $line + 2 * $inset);
+    drain();
+    is_deeply(\@hidden, [[0, 0.6]], '... until it is mapped');
+    $unmapped->destroy;
     my $victim = fresh(0 .. 9);
     $victim->configure(-yscrollcommand => sub { $victim->destroy });
     $victim->yview(3);

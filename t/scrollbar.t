@@ -137,10 +137,11 @@ SKIP: {
         drain();
         is(sprintf('%06x', pel($sb, 11, 15)), 'ff0000', 'an active arrow');
         $sb->activate('');
-        $sb->configure(-width => 1);    # a scrollbar thinner than its insets draws without harm
+        $sb->place(-width => 5, -height => 7);    # smaller than its insets: nothing may go negative
         drain();
-        $sb->configure(-width => 15);
-        pass('a too thin scrollbar draws');
+        is(sprintf('%06x', pel($sb, 0, 0)), 'ffff00', 'a scrollbar smaller than its insets still draws its ring');
+        $sb->place(-width => 23, -height => 141);
+        drain();
     };
 }
 
