@@ -184,27 +184,13 @@ int QvClassicClampInt(long long value) {
     return (int)value;
 }
 
-/* ---- core services that may not be built ---- */
+/* ---- the window manager's gridding ---- */
 
 /* Each entry is read as a plain word: the module works the same whether
  * the core has the service yet or not, and an empty entry is a no-op. */
-typedef void OwnSelectionEntry(QvWindow *, Atom, QvClassicLostProc *, void *);
-typedef void CreateSelHandlerEntry(QvWindow *, Atom, Atom, QvClassicSelProc *, void *, Atom);
 typedef void SetGridEntry(QvWindow *, int, int, int, int);
 typedef void UnsetGridEntry(QvWindow *);
 #define QV_ENTRY(name) reinterpret_cast<void *>(QvVtabPtr->V_##name)
-
-void QvClassicOwnSelection(QvWindow *win, Atom selection, QvClassicLostProc *lost, void *clientData) {
-    void *entry = QV_ENTRY(Qv_OwnSelection);
-    if (entry != NULL) reinterpret_cast<OwnSelectionEntry *>(entry)(win, selection, lost, clientData);
-}
-
-void QvClassicCreateSelHandler(QvWindow *win, Atom selection, Atom target, QvClassicSelProc *proc,
-                               void *clientData, Atom format) {
-    void *entry = QV_ENTRY(Qv_CreateSelHandler);
-    if (entry != NULL)
-        reinterpret_cast<CreateSelHandlerEntry *>(entry)(win, selection, target, proc, clientData, format);
-}
 
 void QvClassicSetGrid(QvWindow *win, int reqWidth, int reqHeight, int widthInc, int heightInc) {
     void *entry = QV_ENTRY(Qv_SetGrid);

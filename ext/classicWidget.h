@@ -77,12 +77,8 @@ GC QvClassicReplaceGC(QvWidgetHead *head, GC old, unsigned long mask, XGCValues 
 int QvClassicToInt(double value);
 int QvClassicClampInt(long long value);
 
-/* ---- core services that may not be built: a NULL entry does nothing ---- */
-typedef void QvClassicLostProc(void *clientData);
-typedef int QvClassicSelProc(void *clientData, int offset, char *buffer, int maxBytes);
-void QvClassicOwnSelection(QvWindow *win, Atom selection, QvClassicLostProc *lost, void *clientData);
-void QvClassicCreateSelHandler(QvWindow *win, Atom selection, Atom target, QvClassicSelProc *proc,
-                               void *clientData, Atom format);
+/* ---- the window manager's gridding, which may not be built: an empty
+ * table entry does nothing ---- */
 void QvClassicSetGrid(QvWindow *win, int reqWidth, int reqHeight, int widthInc, int heightInc);
 void QvClassicUnsetGrid(QvWindow *win);
 

@@ -244,23 +244,23 @@ subtest 'destruction in both orders' => sub {
     ok(!defined $main->Widget($path), 'the command first takes the window with it');
 };
 
-SKIP: {
-    skip 'selections come with the selection command', 1 unless defined &Qv::selection;
-    subtest 'the PRIMARY selection' => sub {
-        fresh('secret', -show => '*');
-        $e->selection('range', 1, 4);
-        is(Qv::selection($main, 'get'), '***', 'a masked entry exports its mask characters');
-        fresh('0123456789');
-        $e->selection('range', 2, 5);
-        is(Qv::selection($main, 'get'), '234', 'the selected characters');
-        my $other = $main->Entry;
-        $other->insert(0, 'other');
-        $other->selection('range', 0, 2);
-        is(Qv::selection($main, 'get'), 'ot', 'another entry takes PRIMARY');
-        is_deeply(sel(), [2, 5], '... and the first keeps its selection');
-        $other->destroy;
-    };
-}
+subtest 'the PRIMARY selection' => sub {
+    fresh('secret', -show => '*');
+    $e->selection('range', 1, 4);
+    is(selection_get(), '***', 'a masked entry exports its mask characters');
+    fresh('0123456789');
+    $e->selection('range', 2, 5);
+    is(selection_get(), '234', 'the selected characters');
+    my $other = $main->Entry;
+    $other->insert(0, 'other');
+    $other->selection('range', 0, 2);
+    is(selection_get(), 'ot', 'another entry takes PRIMARY');
+    is_deeply(sel(), [2, 5], '... and the first keeps its selection');
+    $other->destroy;
+};
+
+# The PRIMARY selection's text, as another part of the application asks for it.
+sub selection_get { Qv::selection('Qv', 'get', -displayof => $main) }
 
 # The focus for the entry, as the user clicking into its application.
 sub focus_entry {

@@ -37,6 +37,7 @@ sub fresh {
     drain();
     return $lb;
 }
+sub selection_get { Qv::selection('Qv', 'get', -displayof => $main) }
 sub near { my ($got, $want, $name) = @_; ok(abs($got - $want) < 1e-9, $name) or diag "got $got, want $want" }
 sub state_of { [$lb->index('anchor'), $lb->index('active'), $lb->nearest(0)] }
 
@@ -292,33 +293,30 @@ subtest 'destruction in both orders' => sub {
     ok(!defined $main->Widget($path), 'the command first takes the window with it');
 };
 
-SKIP: {
-    skip 'selections come with the selection command', 1 unless defined &Qv::selection;
-    subtest 'the PRIMARY selection' => sub {
-        fresh(qw(one two three));
-        $lb->selection('set', 0);
-        $lb->selection('set', 2);
-        is(Qv::selection($main, 'get'), "one\nthree", 'selected rows joined by newlines');
-        for my $size (4000, 4001) {
-            fresh('x' x ($size - 2), 'y');
-            $lb->selection('set', 0, 1);
-            is(length(Qv::selection($main, 'get')), $size, "a selection of $size bytes comes whole");
-        }
-        fresh(qw(a b));
-        my $other = $main->Listbox;
-        $other->insert('end', 'c');
-        $lb->selection('set', 0);
-        $other->selection('set', 0);
-        is_deeply([$lb->curselection], [], 'another owner\'s claim deselects the listbox');
-        is(Qv::selection($main, 'get'), 'c', '... and the new owner exports');
-        $lb->configure(-exportselection => 0);
-        $lb->selection('set', 1);
-        is(Qv::selection($main, 'get'), 'c', 'a listbox without -exportselection does not claim');
-        $lb->configure(-exportselection => 1);
-        is(Qv::selection($main, 'get'), 'b', 'turning it on with a selection claims PRIMARY');
-        $other->destroy;
-    };
-}
+subtest 'the PRIMARY selection' => sub {
+    fresh(qw(one two three));
+    $lb->selection('set', 0);
+    $lb->selection('set', 2);
+    is(selection_get(), "one\nthree", 'selected rows joined by newlines');
+    for my $size (4000, 4001) {
+        fresh('x' x ($size - 2), 'y');
+        $lb->selection('set', 0, 1);
+        is(length(selection_get()), $size, "a selection of $size bytes comes whole");
+    }
+    fresh(qw(a b));
+    my $other = $main->Listbox;
+    $other->insert('end', 'c');
+    $lb->selection('set', 0);
+    $other->selection('set', 0);
+    is_deeply([$lb->curselection], [], 'another owner\'s claim deselects the listbox');
+    is(selection_get(), 'c', '... and the new owner exports');
+    $lb->configure(-exportselection => 0);
+    $lb->selection('set', 1);
+    is(selection_get(), 'c', 'a listbox without -exportselection does not claim');
+    $lb->configure(-exportselection => 1);
+    is(selection_get(), 'b', 'turning it on with a selection claims PRIMARY');
+    $other->destroy;
+};
 
 SKIP: {
     skip 'pixels here are 0x00RRGGBB colours: a TrueColor screen only', 1

@@ -3,7 +3,7 @@
 # ratio t(10N) / t(N): appending N elements one "insert end" at a time
 # (goal <= 12), scrolling through N rows a unit at a time with an update
 # after each step (goal <= 15), and "selection get" of N selected rows
-# (goal <= 15; skipped while the core has no selection command).
+# (goal <= 15).
 use strict;
 use warnings;
 BEGIN { $SIG{__WARN__} = sub { warn @_ unless $_[0] =~ /slot \d+ is NULL/ } }
@@ -44,7 +44,7 @@ my %cases = (
         my ($n) = @_;
         my $lb = listbox($n);
         $lb->selection('set', 0, 'end');
-        my $t = timed(sub { Qv::selection($main, 'get') });
+        my $t = timed(sub { Qv::selection('Qv', 'get', -displayof => $main) });
         $lb->destroy;
         $t;
     }],
@@ -52,10 +52,6 @@ my %cases = (
 
 for my $name (sort keys %cases) {
     my ($goal, $run) = @{ $cases{$name} };
-    if ($name =~ /^selection/ && !defined &Qv::selection) {
-        printf "%-32s skipped: no selection command in this core\n", $name;
-        next;
-    }
     my ($small, $large) = map { $run->($_) } 1_000, 10_000;
     printf "%-32s N=1000 %8.4f s  N=10000 %8.4f s  ratio %6.2f  (goal <= %d)\n", $name, $small, $large,
         $large / $small, $goal;

@@ -350,7 +350,7 @@ static char *EntryTextVarProc(void *clientData, LangInterp *interp, Arg variable
 /* Claims PRIMARY unless the entry holds it or keeps its selection private. */
 static void ClaimPrimary(EntryWidget *e) {
     if ((e->flags & GOT_SELECTION) || !e->exportSelection) return;
-    QvClassicOwnSelection(e->head.window, QV_XA_PRIMARY, EntryLostSelection, e);
+    Qv_OwnSelection(e->head.window, QV_XA_PRIMARY, EntryLostSelection, e);
     e->flags |= GOT_SELECTION;
 }
 
@@ -386,7 +386,7 @@ static void EntryLostSelection(void *clientData) { ((EntryWidget *)clientData)->
 
 static void InstallEntryHandlers(void *record) {
     EntryWidget *e = (EntryWidget *)record;
-    QvClassicCreateSelHandler(e->head.window, QV_XA_PRIMARY, QV_XA_STRING, EntryFetchSelection, e, QV_XA_STRING);
+    Qv_CreateSelHandler(e->head.window, QV_XA_PRIMARY, QV_XA_STRING, EntryFetchSelection, e, QV_XA_STRING);
 }
 
 /* ---- the cursor ---- */

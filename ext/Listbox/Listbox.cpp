@@ -420,7 +420,7 @@ static void ListboxFractions(ListboxWidget *lb, int vertical, double *first, dou
 
 /* Claims PRIMARY for the listbox. */
 static void ClaimPrimary(ListboxWidget *lb) {
-    QvClassicOwnSelection(lb->head.window, QV_XA_PRIMARY, ListboxLostSelection, lb);
+    Qv_OwnSelection(lb->head.window, QV_XA_PRIMARY, ListboxLostSelection, lb);
 }
 
 /* Selects (select 1) or deselects the elements first .. last. */
@@ -494,7 +494,7 @@ static void ListboxLostSelection(void *clientData) {
 
 static void InstallListboxHandlers(void *record) {
     ListboxWidget *lb = (ListboxWidget *)record;
-    QvClassicCreateSelHandler(lb->head.window, QV_XA_PRIMARY, QV_XA_STRING, ListboxFetchSelection, lb,
+    Qv_CreateSelHandler(lb->head.window, QV_XA_PRIMARY, QV_XA_STRING, ListboxFetchSelection, lb,
                               QV_XA_STRING);
 }
 
