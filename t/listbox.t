@@ -343,6 +343,18 @@ SKIP: {
         isnt(pel($w, 0, $h + 10), $red, 'and a left bevel');
         is(pel($w, 60, $h + 10), $red, 'inside the band: -selectbackground');
 
+        my $u = $main->Listbox(-background => '#ffffff', -foreground => '#000000', -highlightthickness => 0,
+                               -borderwidth => 0, -selectborderwidth => 0);
+        $u->insert('end', '____');
+        $u->place(-x => 150, -y => 220, -width => 100, -height => 40);
+        my $dark = sub { scalar grep { pel($u, $_->[0], $_->[1]) != 0xffffff } map { my $x = $_; map { [$x, $_] } 0 .. 39 } 0 .. 60 };
+        drain();
+        my $plain = $dark->();
+        Qv::Probe::pm_focus(Qv::Probe::widget_window($main));
+        Qv::focus($u);
+        drain();
+        cmp_ok($dark->(), '>', $plain, 'the active row is underlined while the listbox has the focus');
+        $u->destroy;
         $w->configure(-highlightthickness => 2, -highlightbackground => '#00ff00', -highlightcolor => '#0000ff');
         drain();
         is(sprintf('%06x', pel($w, 0, 0)), '00ff00', 'without the focus the ring is -highlightbackground');
