@@ -391,8 +391,9 @@ static void InstallEntryHandlers(void *record) {
 
 /* ---- the cursor ---- */
 
-/* Focus came (gotFocus 1) or went: the blinking starts anew or stops. */
 static void EntryBlinkProc(void *clientData);
+
+/* Focus came (gotFocus 1) or went: the blinking starts anew or stops. */
 static void EntryFocusProc(EntryWidget *e, int gotFocus) {
     Zel_DeleteTimerHandler(e->insertBlinkHandler);
     e->insertBlinkHandler = 0;

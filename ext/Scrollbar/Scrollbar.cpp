@@ -339,7 +339,6 @@ static void *QvpCreateScrollbar(QvWindow *win) {
     sb->relief = QV_RELIEF_FLAT;
     sb->elementBorderWidth = -1;
     sb->activeRelief = QV_RELIEF_RAISED;
-    sb->lastFraction = 0;
     return sb;
 }
 
