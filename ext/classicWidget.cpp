@@ -183,21 +183,3 @@ int QvClassicClampInt(long long value) {
     if (value < INT_MIN) return INT_MIN;
     return (int)value;
 }
-
-/* ---- the window manager's gridding ---- */
-
-/* Each entry is read as a plain word: the module works the same whether
- * the core has the service yet or not, and an empty entry is a no-op. */
-typedef void SetGridEntry(QvWindow *, int, int, int, int);
-typedef void UnsetGridEntry(QvWindow *);
-#define QV_ENTRY(name) reinterpret_cast<void *>(QvVtabPtr->V_##name)
-
-void QvClassicSetGrid(QvWindow *win, int reqWidth, int reqHeight, int widthInc, int heightInc) {
-    void *entry = QV_ENTRY(Qv_SetGrid);
-    if (entry != NULL) reinterpret_cast<SetGridEntry *>(entry)(win, reqWidth, reqHeight, widthInc, heightInc);
-}
-
-void QvClassicUnsetGrid(QvWindow *win) {
-    void *entry = QV_ENTRY(Qv_UnsetGrid);
-    if (entry != NULL) reinterpret_cast<UnsetGridEntry *>(entry)(win);
-}

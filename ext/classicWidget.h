@@ -77,9 +77,4 @@ GC QvClassicReplaceGC(QvWidgetHead *head, GC old, unsigned long mask, XGCValues 
 int QvClassicToInt(double value);
 int QvClassicClampInt(long long value);
 
-/* ---- the window manager's gridding, which may not be built: an empty
- * table entry does nothing ---- */
-void QvClassicSetGrid(QvWindow *win, int reqWidth, int reqHeight, int widthInc, int heightInc);
-void QvClassicUnsetGrid(QvWindow *win);
-
 #endif

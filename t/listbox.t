@@ -237,7 +237,18 @@ subtest 'geometry' => sub {
     $w->place(-x => 0, -y => 150, -width => 50, -height => 20);
     drain();
     is($w->nearest(100), 9, '... and the view still works');
-    $w->configure(-setgrid => 1);    # asks the window manager, when there is one
+    my $top = $main->Toplevel;
+    my $gridded = $top->Listbox(-setgrid => 1, -width => 5, -height => 2);
+    drain();
+    my $wm = sub { Qv::Probe::wm_info(Qv::Probe::widget_window($top)) };
+    is_deeply([@{ $wm->() }{qw(reqGridWidth reqGridHeight widthInc heightInc)}], [5, 2, $unit, $line],
+              '-setgrid grids the toplevel in characters and rows');
+    $gridded->configure(-setgrid => 0);
+    is($wm->()->{widthInc}, 1, '... until it is turned off');
+    $gridded->configure(-setgrid => 1);
+    $gridded->destroy;
+    is($wm->()->{widthInc}, 1, '... or the listbox goes');
+    $top->destroy;
     $w->configure(-font => '14.Courier', -selectborderwidth => 1);
     is(($w->bbox(9))[2], Qv::font($w, 'measure', '14.Courier', '9'), 'a new font measures the elements again');
     $w->destroy;

@@ -241,9 +241,9 @@ static void ComputeListboxGeometry(ListboxWidget *lb, int fontChanged, int maxIs
     Qv_SetInternalBorder(win, lb->inset);
     if (!updateGrid) return;
     if (lb->setGrid)
-        QvClassicSetGrid(win, units, rows, lb->xScrollUnit, lb->lineHeight);
+        Qv_SetGrid(win, units, rows, lb->xScrollUnit, lb->lineHeight);
     else
-        QvClassicUnsetGrid(win);
+        Qv_UnsetGrid(win);
 }
 
 /* Inserts count strings before index (clamped to 0 .. numElements). */
@@ -926,7 +926,7 @@ static void ListboxEventProc(void *clientData, XEvent *eventPtr) {
         ScheduleListboxRedraw(lb, lb->active, lb->active);
         break;
     case DestroyNotify:
-        if (lb->head.window != NULL && lb->setGrid) QvClassicUnsetGrid(lb->head.window);
+        if (lb->head.window != NULL && lb->setGrid) Qv_UnsetGrid(lb->head.window);
         QvClassicDestroyNotify(&lb->head, DisplayListbox, DestroyListbox);
         break;
     default: break;
@@ -935,7 +935,7 @@ static void ListboxEventProc(void *clientData, XEvent *eventPtr) {
 
 static void ListboxCmdDeletedProc(void *clientData) {
     ListboxWidget *lb = (ListboxWidget *)clientData;
-    if (lb->head.window != NULL && lb->setGrid) QvClassicUnsetGrid(lb->head.window);
+    if (lb->head.window != NULL && lb->setGrid) Qv_UnsetGrid(lb->head.window);
     QvClassicCmdDeleted(&lb->head);
 }
 
