@@ -42,13 +42,17 @@ function(qv_perl_module target)
                         LIBRARY_OUTPUT_DIRECTORY ${M_DIR} LINK_DEPENDS ${script})
 endfunction()
 
-# qv_add_extension(Module SOURCES ...): the extension Qv::<Module> from ext/<Module>/,
-# built with the shared extension start-up.
+# qv_add_extension(Module [CLASSIC] SOURCES ...): the extension Qv::<Module> from
+# ext/<Module>/, built with the shared extension start-up; CLASSIC widgets also
+# get their own copy of the classic widget skeleton.
 function(qv_add_extension module)
-  cmake_parse_arguments(E "" "" "SOURCES" ${ARGN})
+  cmake_parse_arguments(E "CLASSIC" "" "SOURCES" ${ARGN})
+  if(E_CLASSIC)
+    list(APPEND E_SOURCES ${CMAKE_SOURCE_DIR}/ext/classicWidget.cpp)
+  endif()
   qv_perl_module(qv_ext_${module} PERLNAME Qv::${module} DIR ${QV_BLIB_ARCH}/${module}
                  SOURCES ${E_SOURCES} ${CMAKE_SOURCE_DIR}/ext/extBoot.cpp
                          ${CMAKE_SOURCE_DIR}/binding/qvModuleBoot.cpp)
-  target_include_directories(qv_ext_${module} PRIVATE ${CMAKE_SOURCE_DIR}/binding)
+  target_include_directories(qv_ext_${module} PRIVATE ${CMAKE_SOURCE_DIR}/binding ${CMAKE_SOURCE_DIR}/ext)
   target_compile_definitions(qv_ext_${module} PRIVATE QV_EXT_MODULE=${module})
 endfunction()

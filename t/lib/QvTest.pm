@@ -6,7 +6,8 @@ use Exporter 'import';
 use File::Temp;
 use Test::More;
 
-our @EXPORT_OK = qw(panics_with error_of fails_with drain geometry requested frame_toplevel FRAME_LEFT FRAME_TOP);
+our @EXPORT_OK = qw(panics_with error_of fails_with drain geometry requested frame_toplevel FRAME_LEFT FRAME_TOP pel
+                    pointer_at click_at);
 
 # Every module load warns once for each function-table entry that is not
 # built yet ("QvVtab slot 16 is NULL").  t/boot.t checks those warnings in
@@ -21,6 +22,35 @@ $SIG{__WARN__} = sub {
 
 # Runs the event loop until nothing is left to do without waiting.
 sub drain { 1 while Qv::DoOneEvent(Qv::DONT_WAIT()) }
+
+# Input and pixels of real widgets, through the probe's driver calls (a
+# test that uses these loads Qv::Probe).  pel gives the colour at (x, y)
+# of the widget's window, y counted down from its top, as 0xRRGGBB (the
+# driver counts PM's way, up from the bottom).
+sub pel {
+    my ($widget, $x, $y) = @_;
+    return Qv::Probe::pm_pel(Qv::Probe::widget_window($widget), $x, $widget->Height - 1 - $y);
+}
+
+# Moves the pointer to (x, y) inside the widget and lets the events run.
+sub pointer_at {
+    my ($widget, $x, $y) = @_;
+    my ($rootX, $rootY) = $widget->GetRootCoords;
+    my (undef, $screenHeight) = Qv::Probe::pm_screen();
+    Qv::Probe::pm_pointer($rootX + $x, $screenHeight - 1 - ($rootY + $y));
+    drain();
+}
+
+# Presses (and, unless $hold, releases) button 1 at (x, y) in the widget.
+sub click_at {
+    my ($widget, $x, $y, $hold) = @_;
+    pointer_at($widget, $x, $y);
+    Qv::Probe::pm_button(1, 1);
+    drain();
+    return if $hold;
+    Qv::Probe::pm_button(1, 2);
+    drain();
+}
 
 # The message $code dies with, without the " at FILE line N." that Perl
 # adds; undef when it does not die.

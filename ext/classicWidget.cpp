@@ -1,0 +1,185 @@
+/*
+ * The classic widgets' shared skeleton (see classicWidget.h): creation, the
+ * widget command frame, redraw scheduling, the display's frame, both
+ * destruction orders and scroll-command notification.  Compiled into each
+ * classic widget module; it reaches the core only through the tables.
+ */
+#include <limits.h>
+#include <math.h>
+#include <string.h>
+#include "classicWidget.h"
+
+/* ---- commands ---- */
+
+/* Leaves the usage message wrong # args: should be "<argv[0]> <usage>" and
+ * returns ZEL_ERROR. */
+int QvClassicWrongArgs(LangInterp *interp, Arg *argv, const char *usage) {
+    Zel_ResetResult(interp);
+    Zel_WrongArgsMessage(interp, 1, argv, usage);
+    return ZEL_ERROR;
+}
+
+/* 1 when word selects name: a non-empty prefix of it, of at least minLength
+ * characters, with the same first character. */
+int QvClassicPrefix(const char *word, const char *name, int minLength) {
+    size_t length = strlen(word);
+    return length > 0 && word[0] == name[0] && (int)length >= minLength && strncmp(name, word, length) == 0;
+}
+
+/* The index of the first row that word selects, -1 for none.  Classic
+ * widgets take the first match in their own order, with minimum lengths
+ * where prefixes clash, so a unique-prefix lookup does not fit here. */
+int QvClassicFindSubCmd(const QvSubCmd *rows, const char *word) {
+    for (int i = 0; rows[i].name != NULL; i++)
+        if (QvClassicPrefix(word, rows[i].name, rows[i].minLength)) return i;
+    return -1;
+}
+
+/* The creation command of a class: [command, pathName, options...].  A bad
+ * path or option leaves no window and no widget and the message in interp;
+ * the widget's value is the result on success. */
+int QvClassicCreate(const QvClassicClass *cls, void *clientData, LangInterp *interp, int argc, Arg *argv) {
+    if (argc < 2) return QvClassicWrongArgs(interp, argv, "pathName ?options?");
+    QvWindow *win = Qv_CreateWindowFromPath(interp, (QvWindow *)clientData, LangValueToString(argv[1]), NULL);
+    if (win == NULL) return ZEL_ERROR;
+    if (cls->classFirst) Qv_SetClass(win, cls->className);
+    void *record = cls->newRecord(win);
+    QvWidgetHead *head = (QvWidgetHead *)record;
+    head->window = win;
+    head->display = win->display;
+    head->interp = interp;
+    head->widgetCmd = Lang_CreateWidget(interp, win, cls->widgetCmd, record, cls->cmdDeleted);
+    if (!cls->classFirst) Qv_SetClass(win, cls->className);
+    QvSetClassProcs(win, cls->classProcs, record);
+    if (cls->eventProc != NULL) Qv_CreateEventHandler(win, QV_CLASSIC_EVENTS, cls->eventProc, record);
+    if (cls->installHandlers != NULL) cls->installHandlers(record);
+    if (cls->configure(interp, record, argc - 2, argv + 2, 0) != ZEL_OK) {
+        Qv_DestroyWindow(win);
+        return ZEL_ERROR;
+    }
+    Zel_SetResultArg(interp, Lang_WidgetOfWindow(interp, win));
+    return ZEL_OK;
+}
+
+/* The frame of every widget command: [widget, subcommand, args...].  The
+ * record is preserved for the whole call, so a subcommand that destroys
+ * the widget (through Perl it reaches) still finds its record. */
+int QvClassicWidgetCmd(const QvClassicClass *cls, void *record, LangInterp *interp, int argc, Arg *argv) {
+    if (argc < 2) return QvClassicWrongArgs(interp, argv, "option ?arg arg ...?");
+    QvWidgetHead *head = (QvWidgetHead *)record;
+    const char *word = LangValueToString(argv[1]);
+    int index = QvClassicFindSubCmd(cls->subCmds, word);
+    int result;
+    Zel_Preserve(record);
+    if (index < 0) {
+        Zel_ResetResult(interp);
+        Zel_AppendToResult(interp, "bad option \"", word, "\": must be ", cls->badOption, (char *)NULL);
+        result = ZEL_ERROR;
+    } else if (strcmp(cls->subCmds[index].name, "cget") == 0) {
+        result = argc != 3 ? QvClassicWrongArgs(interp, argv, "cget option")
+                           : Qv_ConfigureValue(interp, head->window, cls->specs, (char *)record,
+                                               LangValueToString(argv[2]), 0);
+    } else if (strcmp(cls->subCmds[index].name, "configure") == 0) {
+        if (argc <= 3)
+            result = Qv_ConfigureInfo(interp, head->window, cls->specs, (char *)record,
+                                      argc == 3 ? LangValueToString(argv[2]) : NULL, 0);
+        else
+            result = cls->configure(interp, record, argc - 2, argv + 2, QV_OPTF_ARGV_ONLY);
+    } else {
+        result = cls->subCmd(record, interp, index, argc, argv);
+    }
+    Zel_Release(record);
+    return result;
+}
+
+/* ---- redraw, display and destruction ---- */
+
+/* Queues one idle redraw: only for a live, mapped window, and never a
+ * second one while pendingBit is set in *flags. */
+void QvClassicScheduleRedraw(QvWidgetHead *head, int *flags, int pendingBit, Zel_IdleProc *display) {
+    QvWindow *win = head->window;
+    if (win == NULL || !(win->flags & QV_MAPPED) || (*flags & pendingBit)) return;
+    *flags |= pendingBit;
+    Zel_DoWhenIdle(display, head);
+}
+
+/* A pixmap the size of the widget's window, filled flat with background
+ * (NULL: left as it comes, for a widget that paints every pixel itself);
+ * the widget draws into it and hands it to QvClassicFinishDisplay. */
+Pixmap QvClassicBeginDisplay(QvWidgetHead *head, Qv_3DBorder background) {
+    QvWindow *win = head->window;
+    int width = win->changes.width, height = win->changes.height;
+    Pixmap pixmap = Qv_GetPixmap(head->display, win->window, width, height, win->depth);
+    if (background != NULL) Qv_Fill3DRectangle(win, pixmap, background, 0, 0, width, height, 0, QV_RELIEF_FLAT);
+    return pixmap;
+}
+
+/* Draws the focus ring (highlight above 0) in ringColor, copies the pixmap
+ * to the window with copyGC and frees it. */
+void QvClassicFinishDisplay(QvWidgetHead *head, Pixmap pixmap, int highlight, XColor *ringColor, GC copyGC) {
+    QvWindow *win = head->window;
+    if (highlight > 0) Qv_DrawFocusHighlight(win, Qv_GCForColor(ringColor, pixmap), highlight, pixmap);
+    XCopyArea(head->display, pixmap, win->window, copyGC, 0, 0, (unsigned)win->changes.width,
+              (unsigned)win->changes.height, 0, 0);
+    Qv_FreePixmap(head->display, pixmap);
+}
+
+/* DestroyNotify: the window goes first.  The command is deleted (its
+ * delete procedure then finds no window), a queued redraw cancelled and
+ * the record handed to freeProc once nobody preserves it. */
+void QvClassicDestroyNotify(QvWidgetHead *head, Zel_IdleProc *display, Zel_FreeProc *freeProc) {
+    if (head->window != NULL) {
+        head->window = NULL;
+        Lang_DeleteWidget(head->interp, head->widgetCmd);
+    }
+    Zel_CancelIdleCall(display, head);
+    Zel_EventuallyFree(head, freeProc);
+}
+
+/* The widget's command went first: its window follows, and the
+ * DestroyNotify that brings releases the record. */
+void QvClassicCmdDeleted(QvWidgetHead *head) {
+    QvWindow *win = head->window;
+    if (win == NULL) return;
+    head->window = NULL;
+    Qv_DestroyWindow(win);
+}
+
+/* Tells a scroll command the view's fractions.  It runs from idle time, so
+ * a failure becomes a background error with context as its last line.  The
+ * caller preserves its record and looks at head->window afterwards: the
+ * command may have destroyed the widget. */
+void QvClassicScrollNotify(QvWidgetHead *head, LangCallback command, double first, double last,
+                           const char *context) {
+    LangInterp *interp = head->interp;
+    Zel_Preserve(interp);
+    if (LangInvokeCallback(interp, command, 0, 2, " %g %g", first, last) != ZEL_OK) {
+        Zel_AddErrorInfo(interp, context);
+        Zel_BackgroundError(interp);
+    }
+    Zel_Release(interp);
+}
+
+/* The shared GC for values, then old released: an unchanged GC is kept. */
+GC QvClassicReplaceGC(QvWidgetHead *head, GC old, unsigned long mask, XGCValues *values) {
+    GC gc = Qv_GetGC(head->window, mask, values);
+    if (old != NULL) Qv_FreeGC(head->display, old);
+    return gc;
+}
+
+/* ---- numbers from scripts ---- */
+
+/* A double as an int, clamped to int's range; NaN is 0. */
+int QvClassicToInt(double value) {
+    if (isnan(value)) return 0;
+    if (value >= (double)INT_MAX) return INT_MAX;
+    if (value <= (double)INT_MIN) return INT_MIN;
+    return (int)value;
+}
+
+/* A 64-bit intermediate clamped to int's range. */
+int QvClassicClampInt(long long value) {
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return (int)value;
+}
