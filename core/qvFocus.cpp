@@ -13,6 +13,7 @@
  * platform; platform focus events older than it are stale).
  */
 #include <string.h>
+#include "qvWords.h"
 #include "qvFocusGrab.h"
 #include "qvWm.h"
 
@@ -309,19 +310,12 @@ static void WidgetResult(LangInterp *interp, QvWindow *win) {
     if (win != NULL && win->pathName != NULL) Zel_SetResultArg(interp, Lang_WidgetOfWindow(interp, win));
 }
 
-/* The option words and the letter that picks each. */
-static const struct {
-    char letter;
-    const char *name;
-} focusOptions[] = {{'d', "-displayof"}, {'f', "-force"}, {'l', "-lastfor"}};
+/* The option words: the letter after the "-" picks each. */
+static const QvWord focusOptions[] = {{"-displayof", 2}, {"-force", 2}, {"-lastfor", 2}};
 
 /* The index of the option the word names, or -1. */
 static int FocusOption(const char *word) {
-    size_t length = strlen(word);
-    if (length < 2) return -1;
-    for (int i = 0; i < (int)(sizeof focusOptions / sizeof focusOptions[0]); i++)
-        if (word[1] == focusOptions[i].letter && strncmp(word, focusOptions[i].name, length) == 0) return i;
-    return -1;
+    return QvLookupWord(word, focusOptions, (int)(sizeof focusOptions / sizeof focusOptions[0]), 0);
 }
 
 /* The focus window remembered for the window's toplevel, or the toplevel. */

@@ -16,6 +16,7 @@
 #include <stddef.h>
 #include <stdio.h>
 #include <string.h>
+#include "qvWords.h"
 #include "qvFocusGrab.h"
 #include "qvWm.h"
 
@@ -491,12 +492,6 @@ int QvGrabFilterPointerEvent(XEvent *eventPtr, QvWindow *win) {
 
 /* ---- the grab command ---- */
 
-/* Is word a prefix of name, at least min characters long? */
-static int IsPrefix(const char *word, const char *name, size_t min) {
-    size_t length = strlen(word);
-    return length >= min && strncmp(word, name, length) == 0;
-}
-
 static int WrongArgs(LangInterp *interp, const char *cmd, const char *form) {
     Zel_AppendToResult(interp, "wrong # args: should be \"", cmd, form, "\"", NULL);
     return ZEL_ERROR;
@@ -543,7 +538,7 @@ static int GrabSet(LangInterp *interp, QvWindow *mainWin, const char *cmd, int a
     if (argc == 3) return GrabNamed(interp, mainWin, argv[2], 0);
     if (argc != 4) return WrongArgs(interp, cmd, " set ?-global? window");
     const char *word = LangValueToString(argv[2]);
-    if (!IsPrefix(word, "-global", 2)) {
+    if (!QvWordIsPrefix(word, "-global", 2)) {
         Zel_AppendToResult(interp, "bad argument \"", word, "\": must be \"", cmd, " set ?-global? window\"", NULL);
         return ZEL_ERROR;
     }
@@ -569,12 +564,12 @@ int Qv_GrabCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
         if (argc != 2) goto usage;
         return GrabNamed(interp, mainWin, argv[1], 0);
     }
-    if (word[0] == '-' && IsPrefix(word, "-global", 2)) {
+    if (word[0] == '-' && QvWordIsPrefix(word, "-global", 2)) {
         if (argc != 3) goto usage;
         return GrabNamed(interp, mainWin, argv[2], 1);
     }
-    if (IsPrefix(word, "current", 1)) return GrabCurrent(interp, mainWin, cmd, argc, argv);
-    if (IsPrefix(word, "release", 1)) {
+    if (QvWordIsPrefix(word, "current", 1)) return GrabCurrent(interp, mainWin, cmd, argc, argv);
+    if (QvWordIsPrefix(word, "release", 1)) {
         if (argc != 3) return WrongArgs(interp, cmd, " release window");
         QvWindow *win = Qv_NameToWindow(interp, LangValueToString(argv[2]), mainWin);
         if (win == NULL)
@@ -583,8 +578,8 @@ int Qv_GrabCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
             Qv_Ungrab(win);
         return ZEL_OK;
     }
-    if (IsPrefix(word, "set", 2)) return GrabSet(interp, mainWin, cmd, argc, argv);
-    if (IsPrefix(word, "status", 2)) return GrabStatus(interp, mainWin, cmd, argc, argv);
+    if (QvWordIsPrefix(word, "set", 2)) return GrabSet(interp, mainWin, cmd, argc, argv);
+    if (QvWordIsPrefix(word, "status", 2)) return GrabStatus(interp, mainWin, cmd, argc, argv);
     Zel_AppendToResult(interp, "unknown or ambiguous option \"", word, "\": must be current, release, set, or status",
                        NULL);
     return ZEL_ERROR;

@@ -15,6 +15,7 @@
  */
 #include <stdio.h>
 #include <string.h>
+#include "qvWords.h"
 #include "qvImage.h"
 #include "qvBorder.h"
 #include "qvConfig.h"
@@ -228,15 +229,14 @@ static int ImgBmapCmd(void *clientData, LangInterp *interp, int argc, Arg *argv)
         return ZEL_ERROR;
     }
     const char *word = LangValueToString(argv[1]);
-    size_t length = strlen(word);
-    if (length >= 2 && strncmp(word, "cget", length) == 0) {
+    if (QvWordIsPrefix(word, "cget", 2)) {
         if (argc != 3) {
             Zel_AppendToResult(interp, "wrong # args: should be \"", name, " cget option\"", NULL);
             return ZEL_ERROR;
         }
         return Qv_ConfigureValue(interp, OptionWindow(m), configSpecs, (char *)m, LangValueToString(argv[2]), 0);
     }
-    if (length >= 2 && strncmp(word, "configure", length) == 0) {
+    if (QvWordIsPrefix(word, "configure", 2)) {
         if (argc <= 3)
             return Qv_ConfigureInfo(interp, OptionWindow(m), configSpecs, (char *)m,
                                     argc == 3 ? LangValueToString(argv[2]) : NULL, 0);

@@ -4,6 +4,8 @@
  * uses no window at all and qvwait reaches its window only through the
  * handler it installed, whose record learns of the window's destruction.
  */
+#include <iterator>
+#include "qvWords.h"
 #include "qvCmds.h"
 #include "qvVar.h"
 #include "qvWindowInt.h"
@@ -21,7 +23,7 @@ int Qv_UpdateCmd(void *, LangInterp *interp, int argc, Arg *argv) {
     int flags = ZEL_DONT_WAIT;
     if (argc == 2) {
         const char *option = LangValueToString(argv[1]);
-        if (strncmp(option, "idletasks", strlen(option)) != 0) {
+        if (!QvWordIsPrefix(option, "idletasks", 0)) {
             Zel_AppendToResult(interp, "bad option \"", option, "\": must be idletasks", NULL);
             return ZEL_ERROR;
         }
@@ -52,15 +54,13 @@ typedef struct QvWaitInfo {
 
 enum { WAIT_VARIABLE, WAIT_VISIBILITY, WAIT_WINDOW };
 
+/* The wait kinds' words, by kind. */
+static const QvWord waitWords[] = {{"variable", 2}, {"visibility", 2}, {"window", 1}};
+
 /* Which wait the option word names, or -1 with the bad-option message. */
 static int WaitKind(LangInterp *interp, const char *option) {
-    size_t length = strlen(option);
-    if (option[0] == 'v' && length >= 2) {
-        if (strncmp(option, "variable", length) == 0) return WAIT_VARIABLE;
-        if (strncmp(option, "visibility", length) == 0) return WAIT_VISIBILITY;
-    } else if (option[0] == 'w' && strncmp(option, "window", length) == 0) {
-        return WAIT_WINDOW;
-    }
+    int kind = QvLookupWord(option, waitWords, (int)std::size(waitWords), 0);
+    if (kind >= 0) return kind;
     Zel_AppendToResult(interp, "bad option \"", option, "\": must be variable, visibility, or window", NULL);
     return -1;
 }

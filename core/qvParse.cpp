@@ -7,6 +7,7 @@
  * stores nothing.
  */
 #include <string.h>
+#include "qvWords.h"
 #include "qvResource.h"
 
 /* One accepted name: its value and the shortest prefix that means it. */
@@ -53,9 +54,8 @@ static const NameKind justifyKind = {justifyRows, "bad justification \"", "\": m
  * (nothing stored).
  */
 static int GetName(LangInterp *interp, const NameKind *kind, const char *name, int *valuePtr) {
-    size_t length = strlen(name);
     for (const NameRow *row = kind->rows; row->name != NULL; row++) {
-        if (length >= row->minLength && length <= strlen(row->name) && strncmp(row->name, name, length) == 0) {
+        if (QvWordIsPrefix(name, row->name, (int)row->minLength)) {
             *valuePtr = row->value;
             return ZEL_OK;
         }
@@ -121,12 +121,6 @@ const char *QvFindStateString(const QvStateMap *mapPtr, int numKey) {
     return NULL;
 }
 
-/* True when word is a non-empty prefix of name. */
-static int IsPrefix(const char *word, const char *name) {
-    size_t length = strlen(word);
-    return length > 0 && length <= strlen(name) && strncmp(name, word, length) == 0;
-}
-
 /* Appends the wrong-count message of a view command's form. */
 static int ScrollWrongCount(LangInterp *interp, Arg *argv, const char *form) {
     Zel_AppendToResult(interp, "wrong # args: should be \"", LangValueToString(argv[0]), " ",
@@ -143,17 +137,17 @@ static int ScrollWrongCount(LangInterp *interp, Arg *argv, const char *form) {
  */
 int Qv_GetScrollInfo(LangInterp *interp, int argc, Arg *argv, double *dblPtr, int *intPtr) {
     const char *word = argc > 2 ? LangValueToString(argv[2]) : "";
-    if (word[0] == 'm' && IsPrefix(word, "moveto")) {
+    if (word[0] == 'm' && QvWordIsPrefix(word, "moveto", 1)) {
         if (argc != 4) return ScrollWrongCount(interp, argv, " moveto fraction");
         if (Zel_ArgToDouble(interp, argv[3], dblPtr) != ZEL_OK) return QV_SCROLL_ERROR;
         return QV_SCROLL_MOVETO;
     }
-    if (word[0] == 's' && IsPrefix(word, "scroll")) {
+    if (word[0] == 's' && QvWordIsPrefix(word, "scroll", 1)) {
         if (argc != 5) return ScrollWrongCount(interp, argv, " scroll number units|pages");
         if (Zel_ArgToInt(interp, argv[3], intPtr) != ZEL_OK) return QV_SCROLL_ERROR;
         const char *unit = LangValueToString(argv[4]);
-        if (unit[0] == 'p' && IsPrefix(unit, "pages")) return QV_SCROLL_PAGES;
-        if (unit[0] == 'u' && IsPrefix(unit, "units")) return QV_SCROLL_UNITS;
+        if (unit[0] == 'p' && QvWordIsPrefix(unit, "pages", 1)) return QV_SCROLL_PAGES;
+        if (unit[0] == 'u' && QvWordIsPrefix(unit, "units", 1)) return QV_SCROLL_UNITS;
         Zel_AppendToResult(interp, "bad argument \"", unit, "\": must be units or pages", NULL);
         return QV_SCROLL_ERROR;
     }

@@ -12,6 +12,7 @@
 #include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
+#include "qvWords.h"
 #include "qvBindInt.h"
 #include "qvKeysym.h"
 #include "qvResource.h"
@@ -692,9 +693,8 @@ int Qv_EventCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     QvWindow *mainWin = (QvWindow *)clientData;
     if (argc < 2) return WrongArgs(interp, argv[0], " option ?arg1?\"");
     const char *option = Text(argv[1]);
-    size_t length = strlen(option);
     for (int i = 0; i < int(std::size(subcommands)); i++) {
-        if (length == 0 || strncmp(option, subcommands[i].name, length) != 0) continue;
+        if (!QvWordIsPrefix(option, subcommands[i].name, 1)) continue;
         if (argc < subcommands[i].minArgs || (subcommands[i].maxArgs >= 0 && argc > subcommands[i].maxArgs))
             return WrongArgs(interp, argv[0], subcommands[i].usage);
         QvVirtualEventTable *vetPtr = TableOf(mainWin);

@@ -15,7 +15,7 @@
 #include "qvVtab.h"
 #include "qvGrid.h"
 #include "qvGridLayout.h"
-#include "qvGeomWords.h"
+#include "qvWords.h"
 
 /* Record flags. */
 #define REQUESTED_RELAYOUT 1 /* a GridRelayout is queued */
@@ -228,7 +228,7 @@ static void GridStickyToText(LangInterp *interp, int sticky) {
 enum { OPT_COLUMN, OPT_COLUMNSPAN, OPT_IN, OPT_IPADX, OPT_IPADY, OPT_PADX, OPT_PADY, OPT_ROW, OPT_ROWSPAN,
        OPT_STICKY };
 
-static const QvGeomWord gridOptions[] = {
+static const QvWord gridOptions[] = {
     {"column", 1}, {"columnspan", 1}, {"in", 1},  {"ipadx", 1},   {"ipady", 1},
     {"padx", 1},   {"pady", 1},       {"row", 1}, {"rowspan", 1}, {"sticky", 1},
 };
@@ -285,7 +285,7 @@ static int ApplyOptions(LangInterp *interp, QvWindow *mainWin, GridRecord *slave
                         GridRecord **masterOut) {
     for (int i = 0; i + 1 < count; i += 2) {
         const char *word = LangValueToString(words[i]);
-        int which = strlen(word) < 2 ? -1 : QvGeomLookupWord(word, gridOptions, (int)std::size(gridOptions), 1);
+        int which = strlen(word) < 2 ? -1 : QvLookupWord(word, gridOptions, (int)std::size(gridOptions), QV_WORD_SKIP_DASH);
         if (which < 0) {
             Zel_AppendToResult(interp, "unknown or ambiguous option \"", word, "\": must be ",
                                "-column, -columnspan, -in, -ipadx, -ipady, ",
@@ -915,11 +915,11 @@ static int GridSlaves(LangInterp *interp, QvWindow *mainWin, int argc, Arg *argv
 
 enum { SLOT_MINSIZE, SLOT_WEIGHT, SLOT_PAD };
 
-static const QvGeomWord slotOptions[] = {{"-minsize", 2}, {"-weight", 2}, {"-pad", 2}};
+static const QvWord slotOptions[] = {{"-minsize", 2}, {"-weight", 2}, {"-pad", 2}};
 
 /* The slot option a word names, or -1 with a message. */
 static int SlotOption(LangInterp *interp, const char *word) {
-    int which = word[0] == '-' ? QvGeomLookupWord(word, slotOptions, (int)std::size(slotOptions), 0) : -1;
+    int which = word[0] == '-' ? QvLookupWord(word, slotOptions, (int)std::size(slotOptions), 0) : -1;
     if (which < 0)
         Zel_AppendToResult(interp, "invalid arg \"", word,
                            strlen(word) < 2 || word[0] != '-' ? "\" :expecting -minsize, -pad, or -weight."
@@ -1029,7 +1029,7 @@ static int GridSlotCommand(LangInterp *interp, QvWindow *mainWin, int axisNumber
 enum { CMD_BBOX, CMD_CONFIGURE, CMD_FORGET, CMD_REMOVE, CMD_INFO, CMD_LOCATION, CMD_PROPAGATE, CMD_SIZE,
        CMD_SLAVES, CMD_COLUMNCONFIGURE, CMD_ROWCONFIGURE };
 
-static const QvGeomWord gridCommands[] = {
+static const QvWord gridCommands[] = {
     {"bbox", 1},     {"configure", 1}, {"forget", 1}, {"remove", 1},          {"info", 1},        {"location", 1},
     {"propagate", 1}, {"size", 2},     {"slaves", 2}, {"columnconfigure", 3}, {"rowconfigure", 2},
 };
@@ -1045,7 +1045,7 @@ int Qv_GridCmd(void *mainWindow, LangInterp *interp, int argc, Arg *argv) {
     if (first == '.' || first == 'x' || first == '^') return GridApplyConfigure(interp, mainWin, argc - 1, argv + 1);
     if (argc < 3) return Usage(interp, argv, "option arg ?arg ...?");
     const char *word = LangValueToString(argv[1]);
-    switch (QvGeomLookupWord(word, gridCommands, (int)std::size(gridCommands), 0)) {
+    switch (QvLookupWord(word, gridCommands, (int)std::size(gridCommands), 0)) {
     case CMD_BBOX: return GridBbox(interp, mainWin, argc, argv);
     case CMD_CONFIGURE:
         if (LangValueToString(argv[2])[0] != '.') {

@@ -13,7 +13,7 @@
 #include "qvVtab.h"
 #include "qvPack.h"
 #include "qvPackLayout.h"
-#include "qvGeomWords.h"
+#include "qvWords.h"
 
 /* Record flags beside the fill, expand and old-style bits of qvPackLayout.h. */
 #define REQUESTED_REPACK 1 /* an arrangement is queued */
@@ -189,7 +189,7 @@ static int NotPacked(LangInterp *interp, const char *name) {
 enum { OPT_AFTER, OPT_ANCHOR, OPT_BEFORE, OPT_EXPAND, OPT_FILL, OPT_IN, OPT_IPADX, OPT_IPADY, OPT_PADX, OPT_PADY,
        OPT_SIDE };
 
-static const QvGeomWord packOptions[] = {
+static const QvWord packOptions[] = {
     {"after", 1}, {"anchor", 1}, {"before", 1}, {"expand", 1}, {"fill", 1}, {"in", 1},
     {"ipadx", 1}, {"ipady", 1},  {"padx", 1},   {"pady", 1},   {"side", 1},
 };
@@ -285,7 +285,7 @@ static int ParseOptions(LangInterp *interp, QvWindow *mainWin, Packer *slave, in
             Zel_AppendToResult(interp, "extra option \"", word, "\" (option with no value?)", NULL);
             return ZEL_ERROR;
         }
-        int which = strlen(word) < 2 ? -1 : QvGeomLookupWord(word, packOptions, (int)std::size(packOptions), 1);
+        int which = strlen(word) < 2 ? -1 : QvLookupWord(word, packOptions, (int)std::size(packOptions), QV_WORD_SKIP_DASH);
         if (which < 0) {
             Zel_AppendToResult(interp, "unknown or ambiguous option \"", word, "\": must be -after, -anchor, -before, ",
                                "-expand, -fill, -in, -ipadx, -ipady, -padx, ", "-pady, or -side", NULL);
@@ -604,7 +604,7 @@ static void PackWindowEventProc(void *clientData, XEvent *eventPtr) {
 enum { CMD_AFTER, CMD_APPEND, CMD_BEFORE, CMD_CONFIGURE, CMD_FORGET, CMD_INFO, CMD_PROPAGATE, CMD_SLAVES,
        CMD_UNPACK };
 
-static const QvGeomWord packCommands[] = {
+static const QvWord packCommands[] = {
     {"after", 2}, {"append", 2}, {"before", 1}, {"configure", 1}, {"forget", 1},
     {"info", 1},  {"propagate", 1}, {"slaves", 1}, {"unpack", 1},
 };
@@ -701,7 +701,7 @@ int Qv_PackCmd(void *mainWindow, LangInterp *interp, int argc, Arg *argv) {
     if (argc >= 2 && LangValueToString(argv[1])[0] == '.') return PackConfigure(interp, mainWin, argc - 1, argv + 1);
     if (argc < 3) return Usage(interp, argv, "option arg ?arg ...?");
     const char *word = LangValueToString(argv[1]);
-    int which = QvGeomLookupWord(word, packCommands, (int)std::size(packCommands), 0);
+    int which = QvLookupWord(word, packCommands, (int)std::size(packCommands), 0);
     switch (which) {
     case CMD_AFTER:
     case CMD_APPEND:
