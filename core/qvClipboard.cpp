@@ -194,7 +194,7 @@ void QvClipboardCopyText(QvDisplay *dispPtr, char *buffer) {
 /* ---- the clipboard command ---- */
 
 static int Usage(LangInterp *interp, Arg command, const char *rest) {
-    Zel_AppendToResult(interp, "wrong # args: should be \"", LangValueToString(command), rest, NULL);
+    Zel_WrongArgsMessage(interp, 1, &command, rest);
     return ZEL_ERROR;
 }
 
@@ -228,10 +228,10 @@ static int AppendCmd(QvWindow *win, LangInterp *interp, int argc, Arg *argv) {
             Zel_AppendToResult(interp, "unknown option \"", word, "\"", NULL);
             return ZEL_ERROR;
         }
-        if (i + 1 >= argc) return Usage(interp, argv[0], " append ?options? data\"");
+        if (i + 1 >= argc) return Usage(interp, argv[0], "append ?options? data");
         values[k] = LangValueToString(argv[i + 1]);
     }
-    if (argc - i != 1) return Usage(interp, argv[0], " append ?options? data\"");
+    if (argc - i != 1) return Usage(interp, argv[0], "append ?options? data");
     if (values[0] != NULL && (win = Qv_NameToWindow(interp, values[0], win)) == NULL) return ZEL_ERROR;
     Atom target = values[2] != NULL ? Qv_InternAtom(win, values[2]) : (Atom)ATOM_STRING;
     Atom format = values[1] != NULL ? Qv_InternAtom(win, values[1]) : (Atom)ATOM_STRING;
@@ -254,7 +254,7 @@ static int ClearCmd(QvWindow *win, LangInterp *interp, int argc, Arg *argv) {
         }
         if ((win = Qv_NameToWindow(interp, LangValueToString(argv[i + 1]), win)) == NULL) return ZEL_ERROR;
     }
-    if (i != argc) return Usage(interp, argv[0], " clear ?options?\"");
+    if (i != argc) return Usage(interp, argv[0], "clear ?options?");
     return Qv_ClipboardClear(interp, win);
 }
 
@@ -262,7 +262,7 @@ static int ClearCmd(QvWindow *win, LangInterp *interp, int argc, Arg *argv) {
 int Qv_ClipboardCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     QvWindow *win = (QvWindow *)clientData;
     static const char *const subcommandNames[] = {"append", "clear", NULL};
-    if (argc < 2) return Usage(interp, argv[0], " option ?arg arg ...?\"");
+    if (argc < 2) return Usage(interp, argv[0], "option ?arg arg ...?");
     int index;
     if (Zel_LookupTableIndex(NULL, argv[1], subcommandNames, NULL, 0, &index) != ZEL_OK) {
         Zel_AppendToResult(interp, "bad option \"", LangValueToString(argv[1]), "\": must be clear or append", NULL);

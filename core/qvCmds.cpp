@@ -12,9 +12,9 @@
 #include <stdio.h>
 #include <string.h>
 
-/* Appends wrong # args: should be "<command word><usage>". */
+/* Appends wrong # args: should be "<command word> <usage>". */
 static int UsageError(LangInterp *interp, Arg word, const char *usage) {
-    Zel_AppendToResult(interp, "wrong # args: should be \"", LangValueToString(word), usage, NULL);
+    Zel_WrongArgsMessage(interp, 1, &word, usage);
     return ZEL_ERROR;
 }
 
@@ -52,7 +52,7 @@ QvWindow *GetToplevel(QvWindow *win) {
 
 int Qv_BellCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     QvWindow *win = (QvWindow *)clientData;
-    if (argc != 1 && argc != 3) return UsageError(interp, argv[0], " ?-displayof window?\"");
+    if (argc != 1 && argc != 3) return UsageError(interp, argv[0], "?-displayof window?");
     if (argc == 3) {
         const char *option = LangValueToString(argv[1]);
         if (!IsDisplayOf(option)) {
@@ -127,7 +127,7 @@ static int SetTags(LangInterp *interp, QvWindow *win, Arg value) {
 }
 
 int Qv_BindtagsCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
-    if (argc < 2 || argc > 3) return UsageError(interp, argv[0], " window ?tags?\"");
+    if (argc < 2 || argc > 3) return UsageError(interp, argv[0], "window ?tags?");
     QvWindow *win = Qv_NameToWindow(interp, LangValueToString(argv[1]), (QvWindow *)clientData);
     if (win == NULL) return ZEL_ERROR;
     if (argc == 3) return SetTags(interp, win, argv[2]);
@@ -172,7 +172,7 @@ int Qv_DestroyCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
 static int Restack(void *clientData, LangInterp *interp, int argc, Arg *argv, int aboveBelow) {
     int lower = aboveBelow == Below;
     if (argc < 2 || argc > 3)
-        return UsageError(interp, argv[0], lower ? " window ?belowThis?\"" : " window ?aboveThis?\"");
+        return UsageError(interp, argv[0], lower ? "window ?belowThis?" : "window ?aboveThis?");
     QvWindow *mainWin = (QvWindow *)clientData;
     QvWindow *win = Qv_NameToWindow(interp, LangValueToString(argv[1]), mainWin);
     if (win == NULL) return ZEL_ERROR;

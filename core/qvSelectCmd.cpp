@@ -157,7 +157,7 @@ static Atom SelectionAtom(QvWindow *win, const Options *opts) {
 }
 
 static int Usage(LangInterp *interp, Arg command, const char *rest) {
-    Zel_AppendToResult(interp, "wrong # args: should be \"", LangValueToString(command), rest, NULL);
+    Zel_WrongArgsMessage(interp, 1, &command, rest);
     return ZEL_ERROR;
 }
 
@@ -176,7 +176,7 @@ static int ClearCmd(QvWindow *mainWin, LangInterp *interp, int argc, Arg *argv) 
     Options opts;
     int i = ReadOptions(interp, argc, argv, 2, 1u << OPT_DISPLAYOF | 1u << OPT_SELECTION, &opts);
     if (i < 0) return ZEL_ERROR;
-    if (argc - i > 1) return Usage(interp, argv[0], " clear ?options?\"");
+    if (argc - i > 1) return Usage(interp, argv[0], "clear ?options?");
     QvWindow *win = NamedWindow(interp, i < argc ? LangValueToString(argv[i]) : Text(&opts, OPT_DISPLAYOF), mainWin);
     if (win == NULL) return ZEL_ERROR;
     Qv_ClearSelection(win, SelectionAtom(win, &opts));
@@ -187,7 +187,7 @@ static int ExistsCmd(QvWindow *mainWin, LangInterp *interp, int argc, Arg *argv)
     Options opts;
     int i = ReadOptions(interp, argc, argv, 2, 1u << OPT_DISPLAYOF | 1u << OPT_SELECTION, &opts);
     if (i < 0) return ZEL_ERROR;
-    if (argc - i > 1) return Usage(interp, argv[0], " exists ?options? ?window?\"");
+    if (argc - i > 1) return Usage(interp, argv[0], "exists ?options? ?window?");
     QvWindow *win = NamedWindow(interp, i < argc ? LangValueToString(argv[i]) : Text(&opts, OPT_DISPLAYOF), mainWin);
     if (win == NULL) return ZEL_ERROR;
     Atom selection = SelectionAtom(win, &opts);
@@ -206,7 +206,7 @@ static int GetCmd(QvWindow *mainWin, LangInterp *interp, int argc, Arg *argv) {
     Options opts;
     int i = ReadOptions(interp, argc, argv, 2, 1u << OPT_DISPLAYOF | 1u << OPT_SELECTION | 1u << OPT_TYPE, &opts);
     if (i < 0) return ZEL_ERROR;
-    if (argc - i > 1) return Usage(interp, argv[0], " get ?options?\"");
+    if (argc - i > 1) return Usage(interp, argv[0], "get ?options?");
     QvWindow *win = NamedWindow(interp, Text(&opts, OPT_DISPLAYOF), mainWin);
     if (win == NULL) return ZEL_ERROR;
     const char *type = i < argc ? LangValueToString(argv[i]) : Text(&opts, OPT_TYPE);
@@ -223,7 +223,7 @@ static int HandleCmd(QvWindow *mainWin, LangInterp *interp, int argc, Arg *argv)
     Options opts;
     int i = ReadOptions(interp, argc, argv, 2, 1u << OPT_SELECTION | 1u << OPT_TYPE | 1u << OPT_FORMAT, &opts);
     if (i < 0) return ZEL_ERROR;
-    if (argc - i < 2 || argc - i > 4) return Usage(interp, argv[0], " handle ?options? window command\"");
+    if (argc - i < 2 || argc - i > 4) return Usage(interp, argv[0], "handle ?options? window command");
     QvWindow *win = NamedWindow(interp, LangValueToString(argv[i]), mainWin);
     if (win == NULL) return ZEL_ERROR;
     Arg command = argv[i + 1];
@@ -244,7 +244,7 @@ static int OwnCmd(QvWindow *mainWin, LangInterp *interp, int argc, Arg *argv) {
     Options opts;
     int i = ReadOptions(interp, argc, argv, 2, 1u << OPT_COMMAND | 1u << OPT_DISPLAYOF | 1u << OPT_SELECTION, &opts);
     if (i < 0) return ZEL_ERROR;
-    if (argc - i > 2) return Usage(interp, argv[0], " own ?options? ?window?\"");
+    if (argc - i > 2) return Usage(interp, argv[0], "own ?options? ?window?");
     if (i == argc) {
         QvWindow *win = NamedWindow(interp, Text(&opts, OPT_DISPLAYOF), mainWin);
         if (win == NULL) return ZEL_ERROR;
@@ -274,7 +274,7 @@ static SubcommandProc *const subcommands[] = {ClearCmd, ExistsCmd, GetCmd, Handl
  * application's main window. */
 int Qv_SelectionCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     QvWindow *mainWin = (QvWindow *)clientData;
-    if (argc < 2) return Usage(interp, argv[0], " option ?arg arg ...?\"");
+    if (argc < 2) return Usage(interp, argv[0], "option ?arg arg ...?");
     int index;
     if (Zel_LookupTableIndex(NULL, argv[1], subcommandNames, NULL, 0, &index) != ZEL_OK) {
         Zel_AppendToResult(interp, "bad option \"", LangValueToString(argv[1]),

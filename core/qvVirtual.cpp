@@ -673,14 +673,14 @@ static const struct {
     int minArgs, maxArgs;
     const char *usage;
 } subcommands[] = {
-    {"add", EventAdd, 4, -1, " add virtual sequence ?sequence ...?\""},
-    {"delete", EventDelete, 3, -1, " delete virtual ?sequence sequence ...?\""},
-    {"generate", EventGenerate, 4, -1, " generate window event ?options?\""},
-    {"info", EventInfo, 2, 3, " info ?virtual?\""},
+    {"add", EventAdd, 4, -1, "add virtual sequence ?sequence ...?"},
+    {"delete", EventDelete, 3, -1, "delete virtual ?sequence sequence ...?"},
+    {"generate", EventGenerate, 4, -1, "generate window event ?options?"},
+    {"info", EventInfo, 2, 3, "info ?virtual?"},
 };
 
 static int WrongArgs(LangInterp *interp, Arg word, const char *usage) {
-    Zel_AppendToResult(interp, "wrong # args: should be \"", Text(word), usage, NULL);
+    Zel_WrongArgsMessage(interp, 1, &word, usage);
     return ZEL_ERROR;
 }
 
@@ -691,7 +691,7 @@ static int WrongArgs(LangInterp *interp, Arg word, const char *usage) {
  */
 int Qv_EventCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     QvWindow *mainWin = (QvWindow *)clientData;
-    if (argc < 2) return WrongArgs(interp, argv[0], " option ?arg1?\"");
+    if (argc < 2) return WrongArgs(interp, argv[0], "option ?arg1?");
     const char *option = Text(argv[1]);
     for (int i = 0; i < int(std::size(subcommands)); i++) {
         if (!QvWordIsPrefix(option, subcommands[i].name, 1)) continue;
