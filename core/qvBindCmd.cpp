@@ -7,7 +7,7 @@
 #include "qvBind.h"
 
 /* The usage text after the command's name. */
-static const char bindUsage[] = " window ?pattern? ?command?\"";
+static const char bindUsage[] = "window ?pattern? ?command?";
 
 /* The application's table, or NULL with the message of a dead application. */
 static Qv_BindingTable TableOf(LangInterp *interp, QvWindow *mainWin, Arg word) {
@@ -59,7 +59,7 @@ static int GetPattern(LangInterp *interp, Qv_BindingTable table, void *object, c
 int Qv_BindCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     QvWindow *mainWin = (QvWindow *)clientData;
     if (argc < 2 || argc > 4) {
-        Zel_AppendToResult(interp, "wrong # args: should be \"", LangValueToString(argv[0]), bindUsage, NULL);
+        Zel_WrongArgsMessage(interp, 1, argv, bindUsage);
         return ZEL_ERROR;
     }
     Qv_BindingTable table = TableOf(interp, mainWin, argv[0]);

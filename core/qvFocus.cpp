@@ -13,6 +13,7 @@
  * platform; platform focus events older than it are stale).
  */
 #include <string.h>
+#include <stdio.h>
 #include "qvWords.h"
 #include "qvFocusGrab.h"
 #include "qvWm.h"
@@ -351,8 +352,9 @@ int Qv_FocusCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
         return ZEL_ERROR;
     }
     if (argc != 3) {
-        Zel_AppendToResult(interp, "wrong # args: should be \"", LangValueToString(argv[0]), " ",
-                           focusOptions[option].name, " window\"", NULL);
+        char usage[32]; /* the option's full name, whatever prefix was typed */
+        snprintf(usage, sizeof usage, "%s window", focusOptions[option].name);
+        Zel_WrongArgsMessage(interp, 1, argv, usage);
         return ZEL_ERROR;
     }
     const char *path = LangValueToString(argv[2]);

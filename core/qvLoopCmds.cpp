@@ -29,7 +29,7 @@ int Qv_UpdateCmd(void *, LangInterp *interp, int argc, Arg *argv) {
         }
         flags = ZEL_IDLE_EVENTS;
     } else if (argc != 1) {
-        Zel_AppendToResult(interp, "wrong # args: should be \"", LangValueToString(argv[0]), " ?idletasks?\"", NULL);
+        Zel_WrongArgsMessage(interp, 1, argv, "?idletasks?");
         return ZEL_ERROR;
     }
     for (;;) {
@@ -123,8 +123,7 @@ static int WaitWindow(LangInterp *interp, QvWindow *win, Arg name, int visibilit
 
 int Qv_QvwaitCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     if (argc != 3) {
-        Zel_AppendToResult(interp, "wrong # args: should be \"", LangValueToString(argv[0]),
-                           " variable|visibility|window name\"", NULL);
+        Zel_WrongArgsMessage(interp, 1, argv, "variable|visibility|window name");
         return ZEL_ERROR;
     }
     int kind = WaitKind(interp, LangValueToString(argv[1]));

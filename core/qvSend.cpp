@@ -339,8 +339,7 @@ int Qv_SendCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
         return ZEL_ERROR;
     }
     if (argc - i < 2) {
-        Zel_AppendToResult(interp, "wrong # args: should be \"", LangValueToString(argv[0]),
-                           " ?options? interpName arg ?arg ...?\"", NULL);
+        Zel_WrongArgsMessage(interp, 1, argv, "?options? interpName arg ?arg ...?");
         return ZEL_ERROR;
     }
     const char *name = LangValueToString(argv[i]);
