@@ -176,6 +176,7 @@ subtest 'the command\'s forms and messages' => sub {
         [['-displayof', '.a'], 'wrong # args: should be "focus -displayof window"'],
         [['-force', '.a', '.b'], 'wrong # args: should be "focus -force window"'],
         [['-lastfor', '.a'], 'wrong # args: should be "focus -lastfor window"'],
+        [['-l', '.a'], 'wrong # args: should be "focus -lastfor window"'],
         [['-bogus', '.a'], 'bad option "-bogus": must be -displayof, -force, or -lastfor'],
         [['-'], 'bad option "-": must be -displayof, -force, or -lastfor'],
     );
