@@ -237,13 +237,13 @@ subtest 'qv appname and scaling' => sub {
     is(Qv::qv($top, 'appname'), 'cmds', 'the application name');
     is(Qv::qv($top, 'app', 'renamed'), 'renamed', 'renaming returns the new name');
     is(Qv::qv($top, 'appname'), 'renamed', '... which stays');
+    # the emulated screen: 1024 pixels, 361 mm wide
+    is_deeply([Qv::winfo($top, 'screenwidth'), Qv::winfo($top, 'screenmmwidth')], [1024, 361], 'the screen');
     my $scaling = Qv::qv($top, 'scaling');
-    my ($sw) = Qv::Probe::pm_screen();
-    my $mm = Qv::winfo($top, 'screenmmwidth');
-    is($scaling, 25.4 / 72 * $sw / $mm, 'pixels per point');
+    cmp_ok(abs($scaling - 1.000677), '<', 1e-6, 'pixels per point');
     Qv::qv($top, 'scaling', 2.0);
     cmp_ok(abs(Qv::qv($top, 'scaling', '-displayof', '.a') - 2.0), '<', 0.01, 'a factor set reads back');
-    is(Qv::winfo($top, 'screenmmwidth'), int(25.4 / 72 / 2.0 * $sw + 0.5), 'as millimetres of the screen');
+    is(Qv::winfo($top, 'screenmmwidth'), 181, 'as millimetres of the screen');
     Qv::qv($top, 'scaling', 1e9);
     is(Qv::winfo($top, 'screenmmheight'), 1, 'at least one millimetre');
     Qv::qv($top, 'scaling', $scaling);
@@ -305,10 +305,8 @@ subtest 'winfo with words of its own' => sub {
     is(Qv::winfo($a, 'exists'), 1, 'exists');
     is_deeply(direct('winfo', 'exists', '.nothing'), [0, 0], 'exists of an unknown name: 0, no error');
     is(Qv::winfo($a, 'pixels', '10'), 10, 'pixels');
-    my $mm = Qv::winfo($a, 'screenmmwidth');
-    my ($sw) = Qv::Probe::pm_screen();
-    is(Qv::winfo($a, 'pixels', '1i'), int(25.4 * $sw / $mm + 0.5), 'pixels of an inch');
-    cmp_ok(abs(Qv::winfo($a, 'fpixels', '1i') - 25.4 * $sw / $mm), '<', 1e-9, 'fpixels of an inch');
+    is(Qv::winfo($a, 'pixels', '1i'), 72, 'pixels of an inch');
+    cmp_ok(abs(Qv::winfo($a, 'fpixels', '1i') - 72.04875), '<', 1e-5, 'fpixels of an inch');
     my @white = Qv::winfo($a, 'rgb', 'white');
     is(scalar(@white), 3, 'rgb of white: three numbers');
     cmp_ok($white[0], '>=', 0xff00, '... at full intensity');

@@ -37,7 +37,7 @@ subtest 'the emulated display and screen' => sub {
     is_deeply([@$d{qw(red_mask green_mask blue_mask)}], [0xff0000, 0xff00, 0xff],
               'masks follow the 0x00RRGGBB pixels');
     is_deeply([@$d{qw(white black map_entries bits_per_rgb)}], [0xffffff, 0, 256, 24], 'pixels and entries');
-    is($d->{mwidth}, int($d->{width} * 1000 / 2835), 'millimetres from the device resolution');
+    is_deeply([@$d{qw(width mwidth)}], [1024, 361], 'millimetres from the device resolution');
     is($d->{root_hwnd}, 1, 'the root window is the desktop');
     is(Qv::MainWindow::Count('x'), 1, 'Qv::MainWindow::Count');
     my $before = $d->{request};
