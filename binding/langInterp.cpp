@@ -5,6 +5,7 @@
  * This unit makes and releases interpreters, gives access to their keyed
  * slots and runs their destruction.
  */
+#include <assert.h>
 #include "langInt.h"
 
 /* The keys an interpreter uses for itself; no widget or object may take one. */
@@ -97,6 +98,7 @@ static void ForgetResultList(pTHX_ LangInterp *interp) {
 }
 
 AV *LangResultList(LangInterp *interp, int how) {
+    assert((resultInterp == NULL) == (resultList == NULL));
     if (how >= 0 && interp == resultInterp && interp) return resultList;
     dTHX;
     if (how < 0) ForgetResultList(aTHX_ interp);

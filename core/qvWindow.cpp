@@ -10,6 +10,7 @@
  * Qv_MakeWindowExist makes the platform window at the latest when the window
  * is first mapped, from the geometry and attributes kept in the record.
  */
+#include <assert.h>
 #include <ctype.h>
 #include <string.h>
 #include "qvBind.h"
@@ -337,6 +338,7 @@ static void ReleaseFromApplication(QvWindow *win) {
         if (entry != NULL) Zel_DeleteHashEntry(entry);
         win->pathName = NULL;
     }
+    assert(mainPtr->refCount > 0); /* every window of the application holds one */
     if (--mainPtr->refCount > 0) return;
     LangInterp *interp = mainPtr->interp;
     Zel_VarUnlink(interp, "qv_strictMotif");
@@ -386,6 +388,7 @@ void Qv_DestroyWindow(QvWindow *win) {
         win->window = None;
     }
     dispPtr->destroyCount--;
+    assert(dispPtr->destroyCount >= 0);
     UnlinkWindow(win);
     QvEventDeadWindow(win);
     QvBindDeadWindow(win);

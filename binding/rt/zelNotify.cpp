@@ -12,6 +12,7 @@
  * frees it itself when it is gone.  Procedures called from here may leave by
  * a longjmp, so nothing here keeps state on the stack that must be undone.
  */
+#include <assert.h>
 #include <string.h>
 #include "zelEventInt.h"
 
@@ -338,6 +339,7 @@ int Zel_DoOneEvent(int flags) {
     PushLoop(savedMode, outerLoopMode, 0);
     int result = OnePass(flags);
     loopDepth--;
+    assert(loopDepth >= 0);
     notifier.serviceMode = savedMode;
     notifier.loopServiceMode = outerLoopMode;
     return result;
@@ -364,6 +366,7 @@ int Zel_ServiceAll(void) {
     Zel_NotifierSetTimer(notifier.blockTimeSet ? &notifier.blockTime : NULL);
     notifier.inTraversal = 0;
     loopDepth--;
+    assert(loopDepth >= 0);
     notifier.serviceMode = ZEL_SERVICE_ALL;
     return result;
 }
