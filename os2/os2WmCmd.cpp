@@ -443,7 +443,7 @@ static int WmIconWindow(LangInterp *interp, QvWindow *win, QvWmInfo *wmPtr, int 
     wmPtr->icon = icon;
     wmPtr->iconWindow = icon->window;
     wmPtr->hintFlags |= QV_IconWindowHint;
-    if (!(iconWm->flags & QV_WM_NEVER_MAPPED) && XWithdrawWindow(icon->display, icon->window, icon->screenNum) == 0)
+    if ((icon->flags & QV_MAPPED) && XWithdrawWindow(icon->display, icon->window, icon->screenNum) == 0)
         return WmError(interp, MSG_WITHDRAW_FAILED);
     return ZEL_OK;
 }
