@@ -118,7 +118,13 @@ VOID_METHOD(WinMapWindow, Qv_MapWindow(WIN))
 VOID_METHOD(WinUnmapWindow, Qv_UnmapWindow(WIN))
 VOID_METHOD(WinAddOption, Qv_AddOption(WIN, TEXT_ARG(1), TEXT_ARG(2), IV_ARG(3)))
 VOID_METHOD(WinUngrab, Qv_Ungrab(WIN))
-VOID_METHOD(WinSetGrid, Qv_SetGrid(WIN, IV_ARG(1), IV_ARG(2), IV_ARG(3), IV_ARG(4)))
+/* Grids the window's toplevel; the window manager divides sizes by the
+ * increments, so they must be positive. */
+static int WinSetGrid(pTHX_ LangCommandRecord *rec, SV **args, SV **) {
+    if (IV_ARG(3) <= 0 || IV_ARG(4) <= 0) croak("grid increments must be at least 1");
+    Qv_SetGrid(WIN, IV_ARG(1), IV_ARG(2), IV_ARG(3), IV_ARG(4));
+    return 0;
+}
 VOID_METHOD(WinUnsetGrid, Qv_UnsetGrid(WIN))
 
 /* Moves a toplevel's frame; the window manager's move is fatal for any

@@ -38,6 +38,8 @@ typedef enum WmMessage {
     MSG_BASE_HEIGHT,
     MSG_WIDTH_INC,
     MSG_HEIGHT_INC,
+    MSG_WIDTH_INC_ZERO,
+    MSG_HEIGHT_INC_ZERO,
     MSG_ICONIFY_OVERRIDE,
     MSG_ICONIFY_TRANSIENT,
     MSG_ICONIFY_ICON,
@@ -49,6 +51,7 @@ typedef enum WmMessage {
     MSG_RELEASE_MAIN,
     MSG_RELEASE_EXISTING,
     MSG_WITHDRAW_ICON,
+    MSG_COLORMAP_OUTSIDE,
 } WmMessage;
 
 /* Formats of the messages; each %s takes one of the words given to WmError. */
@@ -69,6 +72,8 @@ static const char *const wmMessages[] = {
     /* MSG_BASE_HEIGHT */ "baseHeight can't be < 0",
     /* MSG_WIDTH_INC */ "widthInc can't be < 0",
     /* MSG_HEIGHT_INC */ "heightInc can't be < 0",
+    /* MSG_WIDTH_INC_ZERO */ "widthInc can't be 0",
+    /* MSG_HEIGHT_INC_ZERO */ "heightInc can't be 0",
     /* MSG_ICONIFY_OVERRIDE */ "can't iconify \"%s\": override-redirect flag is set",
     /* MSG_ICONIFY_TRANSIENT */ "can't iconify \"%s\": it is a transient",
     /* MSG_ICONIFY_ICON */ "can't iconify %s: it is an icon for %s",
@@ -80,6 +85,7 @@ static const char *const wmMessages[] = {
     /* MSG_RELEASE_MAIN */ "Cannot release main window",
     /* MSG_RELEASE_EXISTING */ "can't release \"%s\": its window exists already",
     /* MSG_WITHDRAW_ICON */ "can't withdraw %s: it is an icon for %s",
+    /* MSG_COLORMAP_OUTSIDE */ "can't use %s as colormap window: it isn't inside %s",
 };
 
 /* Sets a message as the result (a and b fill its %s in order); always
@@ -213,6 +219,23 @@ static int ListColormapWindows(LangInterp *interp, QvWindow *win, QvWmInfo *wmPt
     return ZEL_OK;
 }
 
+/* The window of a path for the colormap windows of the toplevel top, made
+ * to exist; NULL with the error.  Only windows inside the toplevel: the
+ * list must lose a window when it dies, and a dying window is looked for
+ * in its own toplevel's list. */
+static QvWindow *ColormapWindow(LangInterp *interp, Arg path, QvWindow *top) {
+    QvWindow *listed = Qv_NameToWindow(interp, LangValueToString(path), top);
+    if (listed == NULL) return NULL;
+    QvWindow *home = listed;
+    while (!(home->flags & QV_TOP_LEVEL)) home = home->parentPtr;
+    if (home != top) {
+        WmError(interp, MSG_COLORMAP_OUTSIDE, listed->pathName, top->pathName);
+        return NULL;
+    }
+    Qv_MakeWindowExist(listed);
+    return listed;
+}
+
 static int WmColormapWindows(LangInterp *interp, QvWindow *win, QvWmInfo *wmPtr, int count, Arg *values) {
     if (count == 0) return ListColormapWindows(interp, win, wmPtr);
     int n;
@@ -222,7 +245,7 @@ static int WmColormapWindows(LangInterp *interp, QvWindow *win, QvWmInfo *wmPtr,
     QvWindow **list = (QvWindow **)Zel_MemAlloc((long)((n + 1) * sizeof(QvWindow *)));
     int hasToplevel = 0;
     for (int i = 0; i < n; i++) {
-        list[i] = ExistingWindow(interp, paths[i], win);
+        list[i] = ColormapWindow(interp, paths[i], win);
         if (list[i] == NULL) {
             Zel_MemFree(list);
             LangArgFree(copy);
@@ -231,6 +254,8 @@ static int WmColormapWindows(LangInterp *interp, QvWindow *win, QvWmInfo *wmPtr,
         hasToplevel |= list[i] == win;
     }
     LangArgFree(copy);
+    for (int i = 0; i < n; i++)
+        if (list[i] != win) list[i]->flags |= QV_WM_COLORMAP_WINDOW;
     wmPtr->flags |= QV_WM_COLORMAPS_EXPLICIT;
     wmPtr->flags &= ~QV_WM_ADDED_TOPLEVEL_COLORMAP;
     if (!hasToplevel) {
@@ -334,6 +359,9 @@ static int WmGrid(LangInterp *interp, QvWindow *win, QvWmInfo *wmPtr, int count,
     if (GetInts(interp, values, 4, n) != ZEL_OK) return ZEL_ERROR;
     for (int i = 0; i < 4; i++)
         if (n[i] < 0) return WmError(interp, negative[i]);
+    /* sizes are divided by the increments */
+    if (n[2] == 0) return WmError(interp, MSG_WIDTH_INC_ZERO);
+    if (n[3] == 0) return WmError(interp, MSG_HEIGHT_INC_ZERO);
     Qv_SetGrid(win, n[0], n[1], n[2], n[3]);
     return Update(wmPtr);
 }

@@ -117,6 +117,8 @@ subtest 'messages' => sub {
         [['grid', 0, -1, 1, 1], 'baseHeight can\'t be < 0'],
         [['grid', 0, 0, -1, 1], 'widthInc can\'t be < 0'],
         [['grid', 0, 0, 1, -1], 'heightInc can\'t be < 0'],
+        [['grid', 0, 0, 0, 1], 'widthInc can\'t be 0'],
+        [['grid', 0, 0, 1, 0], 'heightInc can\'t be 0'],
         [['grid', 1], "$usage grid window ?baseWidth baseHeight widthInc heightInc?\""],
         [['group', '.nowhere'], qr/^bad window path name "\.nowhere"/],
         [['group', 1, 2], "$usage group window ?pathName?\""],
@@ -360,7 +362,11 @@ subtest 'frame ids, colormap windows, group and command' => sub {
     Qv::wm($top, 'colormapwindows', ['.ids', '.ids.own']);
     is_deeply([wm($top, 'colormapwindows')], ['.ids', '.ids.own'], 'named explicitly: it is listed');
     fails_with(sub { Qv::wm($top, 'colormapwindows', ['.nowhere']) }, qr/^bad window path name/, 'a bad name');
-    is(wm_of($top)->{cmapCount}, 2, '... leaves the list');
+    fails_with(sub { Qv::wm($top, 'colormapwindows', ['.ids.own', '.']) },
+               'can\'t use . as colormap window: it isn\'t inside .ids', 'a window of another toplevel');
+    is(wm_of($top)->{cmapCount}, 2, '... leave the list');
+    Qv::destroy($own);
+    is_deeply([wm($top, 'colormapwindows')], ['.ids'], 'a listed window that dies leaves the list');
     Qv::wm($top, 'command', ['prog', '-x']);
     is_deeply([Qv::wm($top, 'command')], [['prog', '-x']], 'the command value as given');
     Qv::destroy($top);
@@ -394,6 +400,8 @@ subtest 'window methods of the window manager' => sub {
                'on a child it croaks instead of ending the program');
     $child->SetGrid(2, 3, 5, 6);
     is_deeply([wm($top, 'grid')], [2, 3, 5, 6], 'SetGrid grids the toplevel');
+    fails_with(sub { $child->SetGrid(2, 3, 0, 6) }, 'grid increments must be at least 1',
+               'an increment of 0 croaks: sizes are divided by it');
     $child->UnsetGrid;
     is(wm($top, 'grid'), '', 'UnsetGrid ends it');
     my @usage = (
