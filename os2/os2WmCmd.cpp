@@ -26,7 +26,6 @@
 /* ---- messages ---- */
 
 typedef enum WmMessage {
-    MSG_ARGS,
     MSG_USAGE,
     MSG_UNKNOWN,
     MSG_NOT_TOPLEVEL,
@@ -52,11 +51,11 @@ typedef enum WmMessage {
     MSG_RELEASE_EXISTING,
     MSG_WITHDRAW_ICON,
     MSG_COLORMAP_OUTSIDE,
+    MSG_COUNT
 } WmMessage;
 
 /* Formats of the messages; each %s takes one of the words given to WmError. */
 static const char *const wmMessages[] = {
-    /* MSG_ARGS */ "wrong # args: should be \"%s option window ?arg ...?\"",
     /* MSG_USAGE */ "wrong # arguments: must be \"%s%s",
     /* MSG_UNKNOWN */
     "unknown or ambiguous option \"%s\": must be aspect, client, command, deiconify, "
@@ -87,6 +86,7 @@ static const char *const wmMessages[] = {
     /* MSG_WITHDRAW_ICON */ "can't withdraw %s: it is an icon for %s",
     /* MSG_COLORMAP_OUTSIDE */ "can't use %s as colormap window: it isn't inside %s",
 };
+static_assert(sizeof wmMessages / sizeof wmMessages[0] == MSG_COUNT, "one format per message");
 
 /* Sets a message as the result (a and b fill its %s in order); always
  * ZEL_ERROR. */
@@ -114,6 +114,7 @@ static void StoreText(char **slot, const char *text) {
     *slot = text != NULL && text[0] != '\0' ? CopyText(text) : NULL;
 }
 
+/* Is the value's text empty (the word that clears a setting)? */
 static int IsEmpty(Arg value) { return LangValueToString(value)[0] == '\0'; }
 
 /* Reads count integers; ZEL_ERROR with the conversion's message. */
@@ -123,6 +124,7 @@ static int GetInts(LangInterp *interp, Arg *values, int count, int *out) {
     return ZEL_OK;
 }
 
+/* Sets a text (nothing for NULL) as the result; ZEL_OK. */
 static int TextResult(LangInterp *interp, const char *text) {
     if (text != NULL) Zel_AppendElement(interp, text);
     return ZEL_OK;
@@ -175,6 +177,8 @@ void WmSetTaskTitle(QvWmInfo *wmPtr) {
 /* A subcommand's work: values are the count words after the window. */
 typedef int WmProc(LangInterp *interp, QvWindow *win, QvWmInfo *wmPtr, int count, Arg *values);
 
+/* The aspect-ratio limits: four numbers, each at least 1; an empty first
+ * word clears them.  Only stored. */
 static int WmAspect(LangInterp *interp, QvWindow *, QvWmInfo *wmPtr, int count, Arg *values) {
     if (count == 0) {
         if (wmPtr->sizeHintsFlags & QV_PAspect)
@@ -202,6 +206,7 @@ static int WmCapture(LangInterp *interp, QvWindow *, QvWmInfo *, int, Arg *) {
     return WmError(interp, MSG_CAPTURE);
 }
 
+/* The client machine's name; an empty one clears it.  Only stored. */
 static int WmClient(LangInterp *interp, QvWindow *, QvWmInfo *wmPtr, int count, Arg *values) {
     if (count == 0) return TextResult(interp, wmPtr->clientMachine);
     StoreText(&wmPtr->clientMachine, LangValueToString(values[0]));
@@ -236,6 +241,8 @@ static QvWindow *ColormapWindow(LangInterp *interp, Arg path, QvWindow *top) {
     return listed;
 }
 
+/* The windows whose palettes the frame realises, the toplevel last when
+ * the list does not name it; the record is unchanged on an error. */
 static int WmColormapWindows(LangInterp *interp, QvWindow *win, QvWmInfo *wmPtr, int count, Arg *values) {
     if (count == 0) return ListColormapWindows(interp, win, wmPtr);
     int n;
@@ -269,6 +276,8 @@ static int WmColormapWindows(LangInterp *interp, QvWindow *win, QvWmInfo *wmPtr,
     return ZEL_OK;
 }
 
+/* The command that started the application: the value and its words;
+ * an undefined value clears both.  Only stored. */
 static int WmCommand(LangInterp *interp, QvWindow *, QvWmInfo *wmPtr, int count, Arg *values) {
     if (count == 0) {
         if (wmPtr->cmdArg != NULL) Zel_SetResultValue(interp, wmPtr->cmdArg);
@@ -288,6 +297,7 @@ static int WmCommand(LangInterp *interp, QvWindow *, QvWmInfo *wmPtr, int count,
     return ZEL_OK;
 }
 
+/* Normal state again, unless the toplevel is another's icon window. */
 static int WmDeiconifyCmd(LangInterp *interp, QvWindow *win, QvWmInfo *wmPtr, int, Arg *) {
     if (wmPtr->iconFor != NULL) return WmError(interp, MSG_DEICONIFY_ICON, win->pathName, IconForName(wmPtr));
     WmDeiconify(win);
@@ -300,6 +310,7 @@ static int IsPrefix(const char *text, const char *word) {
     return length > 0 && strncmp(text, word, length) == 0;
 }
 
+/* active or passive (any prefix).  Only stored. */
 static int WmFocusModel(LangInterp *interp, QvWindow *, QvWmInfo *wmPtr, int count, Arg *values) {
     if (count == 0) return TextResult(interp, wmPtr->input ? "passive" : "active");
     const char *text = LangValueToString(values[0]);
@@ -327,6 +338,9 @@ static int GridUnits(QvWmInfo *wmPtr, int size, int reqSize, int reqGrid, int in
     return WmIsGridded(wmPtr) ? reqGrid + (size - reqSize) / inc : size;
 }
 
+/* The size (in grid units when gridded) and position as a geometry
+ * string; setting one moves and sizes the frame at idle, an empty one
+ * forgets the requested size. */
 static int WmGeometry(LangInterp *interp, QvWindow *win, QvWmInfo *wmPtr, int count, Arg *values) {
     if (count == 0) {
         char text[80];
@@ -344,6 +358,8 @@ static int WmGeometry(LangInterp *interp, QvWindow *win, QvWmInfo *wmPtr, int co
     return WmParseGeometry(interp, LangValueToString(values[0]), win);
 }
 
+/* The grid the toplevel is sized in: base size in units and the two
+ * increments; an empty first word ends gridding. */
 static int WmGrid(LangInterp *interp, QvWindow *win, QvWmInfo *wmPtr, int count, Arg *values) {
     if (count == 0) {
         if (WmIsGridded(wmPtr))
@@ -379,6 +395,7 @@ static int WindowLink(LangInterp *interp, QvWindow *win, QvWmInfo *wmPtr, int co
     return ZEL_OK;
 }
 
+/* The leader of the toplevel's group.  Only stored. */
 static int WmGroup(LangInterp *interp, QvWindow *win, QvWmInfo *wmPtr, int count, Arg *values) {
     return WindowLink(interp, win, wmPtr, count, values, &wmPtr->windowGroup, &wmPtr->leaderName,
                       QV_WindowGroupHint);
@@ -402,14 +419,18 @@ static int IconBitmap(LangInterp *interp, QvWindow *win, QvWmInfo *wmPtr, int co
     return ZEL_OK;
 }
 
+/* The icon's bitmap.  Only stored: the frame keeps the library's icon. */
 static int WmIconBitmap(LangInterp *interp, QvWindow *win, QvWmInfo *wmPtr, int count, Arg *values) {
     return IconBitmap(interp, win, wmPtr, count, values, &wmPtr->iconPixmap, QV_IconPixmapHint);
 }
 
+/* The icon's mask.  Only stored. */
 static int WmIconMask(LangInterp *interp, QvWindow *win, QvWmInfo *wmPtr, int count, Arg *values) {
     return IconBitmap(interp, win, wmPtr, count, values, &wmPtr->iconMask, QV_IconMaskHint);
 }
 
+/* Iconic state: the frame minimised, the client unmapped; refused for
+ * override-redirect and transient toplevels and icon windows. */
 static int WmIconifyCmd(LangInterp *interp, QvWindow *win, QvWmInfo *wmPtr, int, Arg *) {
     if (win->atts.override_redirect) return WmError(interp, MSG_ICONIFY_OVERRIDE, win->pathName);
     if (wmPtr->master != None) return WmError(interp, MSG_ICONIFY_TRANSIENT, win->pathName);
@@ -418,12 +439,14 @@ static int WmIconifyCmd(LangInterp *interp, QvWindow *win, QvWmInfo *wmPtr, int,
     return ZEL_OK;
 }
 
+/* The icon's name.  Only stored. */
 static int WmIconName(LangInterp *interp, QvWindow *, QvWmInfo *wmPtr, int count, Arg *values) {
     if (count == 0) return TextResult(interp, wmPtr->iconName);
     wmPtr->iconName = Qv_InternString(LangValueToString(values[0]));
     return ZEL_OK;
 }
 
+/* Where the icon goes; an empty first word clears it.  Only stored. */
 static int WmIconPosition(LangInterp *interp, QvWindow *, QvWmInfo *wmPtr, int count, Arg *values) {
     if (count == 0) {
         if (wmPtr->hintFlags & QV_IconPositionHint) Zel_IntResults(interp, 2, 0, wmPtr->iconX, wmPtr->iconY);
@@ -453,6 +476,9 @@ static void DropIconWindow(QvWmInfo *wmPtr) {
     wmPtr->hintFlags &= ~QV_IconWindowHint;
 }
 
+/* The toplevel that serves as this one's icon; an empty word releases it
+ * (withdrawn).  A mapped icon window cannot be withdrawn on this
+ * platform: the link is made and the error reports it. */
 static int WmIconWindow(LangInterp *interp, QvWindow *win, QvWmInfo *wmPtr, int count, Arg *values) {
     if (count == 0) return TextResult(interp, wmPtr->icon != NULL ? wmPtr->icon->pathName : NULL);
     if (IsEmpty(values[0])) {
@@ -491,10 +517,12 @@ static int SizeLimit(LangInterp *interp, QvWmInfo *wmPtr, int count, Arg *values
     return Update(wmPtr);
 }
 
+/* The largest client size the user may give (grid units when gridded). */
 static int WmMaxSize(LangInterp *interp, QvWindow *, QvWmInfo *wmPtr, int count, Arg *values) {
     return SizeLimit(interp, wmPtr, count, values, &wmPtr->maxWidth, &wmPtr->maxHeight, WmGetMaxSize);
 }
 
+/* The smallest client size the user may give (grid units when gridded). */
 static int WmMinSize(LangInterp *interp, QvWindow *, QvWmInfo *wmPtr, int count, Arg *values) {
     return SizeLimit(interp, wmPtr, count, values, &wmPtr->minWidth, &wmPtr->minHeight, WmGetMinSize);
 }
@@ -515,10 +543,12 @@ static int BooleanAttribute(LangInterp *interp, QvWindow *win, int count, Arg *v
     return ZEL_OK;
 }
 
+/* Whether the frame has decorations; taken at the first map. */
 static int WmOverrideRedirect(LangInterp *interp, QvWindow *win, QvWmInfo *, int count, Arg *values) {
     return BooleanAttribute(interp, win, count, values, &win->atts.override_redirect, CWOverrideRedirect);
 }
 
+/* The save-under attribute; no effect on PM. */
 static int WmSaveUnder(LangInterp *interp, QvWindow *win, QvWmInfo *, int count, Arg *values) {
     return BooleanAttribute(interp, win, count, values, &win->atts.save_under, CWSaveUnder);
 }
@@ -544,10 +574,12 @@ static int WhoChose(LangInterp *interp, QvWmInfo *wmPtr, int count, Arg *values,
     return Update(wmPtr);
 }
 
+/* Who chose the position: user, program, or nobody. */
 static int WmPositionFrom(LangInterp *interp, QvWindow *, QvWmInfo *wmPtr, int count, Arg *values) {
     return WhoChose(interp, wmPtr, count, values, QV_USPosition, QV_PPosition);
 }
 
+/* Who chose the size: user, program, or nobody. */
 static int WmSizeFrom(LangInterp *interp, QvWindow *, QvWmInfo *wmPtr, int count, Arg *values) {
     return WhoChose(interp, wmPtr, count, values, QV_USSize, QV_PSize);
 }
@@ -559,6 +591,8 @@ static QvWmProtocolHandler *FindHandler(QvWmInfo *wmPtr, Atom protocol) {
     return NULL;
 }
 
+/* The protocols with handlers, one protocol's handler, or a new handler
+ * (an empty command removes it). */
 static int WmProtocol(LangInterp *interp, QvWindow *win, QvWmInfo *wmPtr, int count, Arg *values) {
     if (count == 0) {
         for (QvWmProtocolHandler *handler = wmPtr->protPtr; handler != NULL; handler = handler->nextPtr)
@@ -603,11 +637,13 @@ static int ReleaseWindow(LangInterp *interp, QvWindow *win) {
     return ZEL_OK;
 }
 
+/* Makes a window that is no toplevel into one; a toplevel is refused. */
 static int WmRelease(LangInterp *interp, QvWindow *win, QvWmInfo *, int, Arg *) {
     if (!(win->flags & QV_TOP_LEVEL)) return ReleaseWindow(interp, win);
     return WmError(interp, MSG_ALREADY_TOPLEVEL, win->pathName);
 }
 
+/* Whether the user may change the width and the height. */
 static int WmResizable(LangInterp *interp, QvWindow *, QvWmInfo *wmPtr, int count, Arg *values) {
     if (count == 0) {
         Zel_IntResults(interp, 2, 0, !(wmPtr->flags & QV_WM_WIDTH_NOT_RESIZABLE),
@@ -623,6 +659,7 @@ static int WmResizable(LangInterp *interp, QvWindow *, QvWmInfo *wmPtr, int coun
     return Update(wmPtr);
 }
 
+/* icon, withdrawn, normal or iconic. */
 static int WmState(LangInterp *interp, QvWindow *win, QvWmInfo *wmPtr, int, Arg *) {
     if (wmPtr->iconFor != NULL) return TextResult(interp, "icon");
     if (wmPtr->withdrawn) return TextResult(interp, "withdrawn");
@@ -632,6 +669,8 @@ static int WmState(LangInterp *interp, QvWindow *win, QvWmInfo *wmPtr, int, Arg 
     return TextResult(interp, "iconic");
 }
 
+/* The title (the window's name until one is set); a new one shows in the
+ * frame and, cut to fit, in the task list. */
 static int WmTitle(LangInterp *interp, QvWindow *win, QvWmInfo *wmPtr, int count, Arg *values) {
     if (count == 0) return TextResult(interp, wmPtr->titleUid != NULL ? wmPtr->titleUid : win->nameUid);
     wmPtr->titleUid = Qv_InternString(LangValueToString(values[0]));
@@ -649,6 +688,7 @@ static int WmTransient(LangInterp *interp, QvWindow *win, QvWmInfo *wmPtr, int c
     return WindowLink(interp, win, wmPtr, count, values, &wmPtr->master, &wmPtr->masterWindowName, 0);
 }
 
+/* Withdrawn state: frame and task entry hidden; refused for icon windows. */
 static int WmWithdraw(LangInterp *interp, QvWindow *win, QvWmInfo *wmPtr, int, Arg *) {
     if (wmPtr->iconFor != NULL) return WmError(interp, MSG_WITHDRAW_ICON, win->pathName, IconForName(wmPtr));
     wmPtr->initialState = WithdrawnState;
@@ -715,6 +755,13 @@ static const WmSubcommand *LookupSubcommand(Arg word) {
     return NULL;
 }
 
+/* The error of too few words for any subcommand. */
+static int ArgsError(LangInterp *interp, Arg *argv) {
+    Zel_WrongArgsMessage(interp, 1, argv, "option window ?arg ...?");
+    return ZEL_ERROR;
+}
+
+/* The usage error of a subcommand given the wrong number of words. */
 static int UsageError(LangInterp *interp, Arg *argv, const WmSubcommand *row) {
     return WmError(interp, MSG_USAGE, LangValueToString(argv[0]), row->usage);
 }
@@ -730,11 +777,11 @@ static int WmTracingCmd(LangInterp *interp, int argc, Arg *argv, const WmSubcomm
 
 /* wm option window ?arg ...?: the toplevel's window-manager settings. */
 int Qv_WmCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
-    if (argc < 2) return WmError(interp, MSG_ARGS, LangValueToString(argv[0]));
+    if (argc < 2) return ArgsError(interp, argv);
     const WmSubcommand *row = LookupSubcommand(argv[1]);
     if (row == NULL) return WmError(interp, MSG_UNKNOWN, LangValueToString(argv[1]));
     if (row->proc == NULL) return WmTracingCmd(interp, argc, argv, row);
-    if (argc < 3) return WmError(interp, MSG_ARGS, LangValueToString(argv[0]));
+    if (argc < 3) return ArgsError(interp, argv);
     QvWindow *win = Qv_NameToWindow(interp, LangValueToString(argv[2]), (QvWindow *)clientData);
     if (win == NULL) return ZEL_ERROR;
     if (!(win->flags & QV_TOP_LEVEL) && row->proc != WmRelease)
