@@ -74,6 +74,8 @@ subtest 'settings read back' => sub {
         is(error_of(sub { Qv::wm($top, $sub, @$words) }), undef, "$sub @$words: accepted");
         is(wm($top, $sub), $want, "... $sub answers '$want'");
     }
+    is_deeply([map { scalar wm($top, $_) } qw(res tran s)], ['1 1', '', 1],
+              'prefixes: res is resizable, tran transient, s saveunder');
     my $rec = wm_of($top);
     is_deeply([@$rec{qw(minWidth minHeight maxWidth maxHeight)}], [20, 10, 400, 300], 'the sizes are in the record');
     Qv::wm($top, 'command', undef);
@@ -137,6 +139,7 @@ subtest 'messages' => sub {
         [['positionfrom', 'nobody'], 'bad argument "nobody": must be program or user'],
         [['positionfrom', 1, 2], "$usage positionfrom window ?user/program?\""],
         [['protocol', 1, 2, 3], "$usage protocol window ?name? ?command?\""],
+        [['r'], 'Window ".msg" is already a toplevel'],
         [['re'], 'Window ".msg" is already a toplevel'],
         [['resizable', 1], "$usage resizable window ?width height?\""],
         [['saveunder', 1, 2], "$usage saveunder window ?boolean?\""],
