@@ -8,6 +8,7 @@
 #include "qvVtab.h"
 #include "qvGlue.h"
 #include "qvButton.h"
+#include "qvWm.h"
 #include "zelEvent.h"
 
 Zel_CmdProc *LangOptionCommandVar = Qv_OptionCmd; /* read at every call of Qv::option */
@@ -64,7 +65,7 @@ static const QvXSUBRow QvXSUB[] = {
     {"itemstyle", XStoObjectCommand, NULL, NULL},
     {"winfo", XStoWindowCommand, Qv_WinfoCmd, NULL},
     {"font", XStoFontCommand, Qv_FontCmd, NULL},
-    {"wm", XStoWindowCommand, NULL, NULL},
+    {"wm", XStoWindowCommand, Qv_WmCmd, NULL},
     {"grab", XStoWindowCommand, Qv_GrabCmd, NULL},
     {"focus", XStoWindowCommand, Qv_FocusCmd, NULL},
     {"event", XStoEventCommand, Qv_EventCmd, NULL},

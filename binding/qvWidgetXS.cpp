@@ -118,6 +118,22 @@ VOID_METHOD(WinMapWindow, Qv_MapWindow(WIN))
 VOID_METHOD(WinUnmapWindow, Qv_UnmapWindow(WIN))
 VOID_METHOD(WinAddOption, Qv_AddOption(WIN, TEXT_ARG(1), TEXT_ARG(2), IV_ARG(3)))
 VOID_METHOD(WinUngrab, Qv_Ungrab(WIN))
+/* Grids the window's toplevel; the window manager divides sizes by the
+ * increments, so they must be positive. */
+static int WinSetGrid(pTHX_ LangCommandRecord *rec, SV **args, SV **) {
+    if (IV_ARG(3) <= 0 || IV_ARG(4) <= 0) croak("grid increments must be at least 1");
+    Qv_SetGrid(WIN, IV_ARG(1), IV_ARG(2), IV_ARG(3), IV_ARG(4));
+    return 0;
+}
+VOID_METHOD(WinUnsetGrid, Qv_UnsetGrid(WIN))
+
+/* Moves a toplevel's frame; the window manager's move is fatal for any
+ * other window, so those croak here first. */
+static int WinMoveToplevelWindow(pTHX_ LangCommandRecord *rec, SV **args, SV **) {
+    if (!(WIN->flags & QV_TOP_LEVEL)) croak("window \"%s\" isn't a top-level window", WIN->pathName);
+    Qv_MoveToplevelWindow(WIN, IV_ARG(1), IV_ARG(2));
+    return 0;
+}
 
 /* Stops the window from hearing button presses, releases and drags. */
 static int WinDisableButtonEvents(pTHX_ LangCommandRecord *rec, SV **, SV **) {
@@ -282,11 +298,14 @@ static const WindowMethod windowMethods[] = {
     {"SetClass", "win,class", 2, W, WinSetClass},
     {"MoveWindow", "win,x,y", 3, W, WinMoveWindow},
     {"XRaiseWindow", "win", 1, W, WinXRaiseWindow},
+    {"MoveToplevelWindow", "win,x,y", 3, W, WinMoveToplevelWindow},
     {"MoveResizeWindow", "win,x,y,width,height", 5, W, WinMoveResizeWindow},
     {"ResizeWindow", "win,width,height", 3, W, WinResizeWindow},
     {"GeometryRequest", "win,width,height", 3, W, WinGeometryRequest},
     {"MaintainGeometry", "slave,master,x,y,width,height", 6, W, WinMaintainGeometry},
     {"UnmaintainGeometry", "slave,master", 2, W, WinUnmaintainGeometry},
+    {"SetGrid", "win,reqWidth,reqHeight,gridWidth,gridHeight", 5, W, WinSetGrid},
+    {"UnsetGrid", "win", 1, W, WinUnsetGrid},
     {"MapWindow", "win", 1, W, WinMapWindow},
     {"UnmapWindow", "win", 1, W, WinUnmapWindow},
     {"AddOption", "win,name,value,priority", 4, W, WinAddOption},

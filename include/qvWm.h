@@ -36,6 +36,9 @@ QvWindow *Qv_CoordsToWindow(int rootX, int rootY, QvWindow *refWin);
 void Qv_GetVRootGeometry(QvWindow *win, int *xPtr, int *yPtr, int *widthPtr, int *heightPtr);
 void Qv_MoveToplevelWindow(QvWindow *win, int x, int y);
 
+/* ---- the wm command (os2/os2WmCmd.cpp) ---- */
+int Qv_WmCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
+
 #ifdef __cplusplus
 }
 #endif

@@ -134,6 +134,10 @@ void WmStartEvent(XEvent *eventPtr, int type, QvWindow *win);
 /* ---- protocols ---- */
 void WmSetProtocolHandler(LangInterp *interp, QvWmInfo *wmPtr, Atom protocol, Arg command);
 
+/* ---- settings of the wm command ---- */
+void WmFreeCommand(QvWmInfo *wmPtr);
+void WmSetTaskTitle(QvWmInfo *wmPtr);
+
 /* ---- menubars ---- */
 void WmPlaceMenubar(QvWmInfo *wmPtr, QvWindow *menubar);
 void WmReparentMenubar(QvWmInfo *wmPtr);

@@ -133,6 +133,7 @@ static void FrameToplevel(QvWindow *win, QvWmInfo *wmPtr) {
     int x, y;
     ChooseFramePosition(win, wmPtr, width, height, &x, &y);
     CreateFrame(win, wmPtr, x, y, width, height);
+    WmSetTaskTitle(wmPtr); /* a long title is cut where the entry can show it */
     HWND client = OS2_DRAWABLE(win->window)->handle;
     WinSetParent(client, wmPtr->frame->handle, TRUE);
     WinSetWindowPos(client, HWND_TOP, wmPtr->borderLeft, height - wmPtr->topDecoration - win->changes.height,

@@ -156,11 +156,15 @@ static void ForgetIcons(QvWmInfo *wmPtr) {
     }
 }
 
-/* Frees the command words and the command value. */
-static void FreeCommand(QvWmInfo *wmPtr) {
+/* Frees the command words and the command value; the record has none
+ * after it. */
+void WmFreeCommand(QvWmInfo *wmPtr) {
     for (int i = 0; i < wmPtr->cmdArgc; i++) Zel_MemFree(wmPtr->cmdArgv[i]);
     Zel_MemFree(wmPtr->cmdArgv);
     if (wmPtr->cmdArg != NULL) LangArgFree(wmPtr->cmdArg);
+    wmPtr->cmdArgv = NULL;
+    wmPtr->cmdArgc = 0;
+    wmPtr->cmdArg = NULL;
 }
 
 /* The frame goes; its drawable is freed when PM destroys it. */
@@ -192,7 +196,7 @@ void QvWmDeadWindow(QvWindow *win) {
         wmPtr->protPtr = handler->nextPtr;
         Zel_EventuallyFree(handler, WmFreeProtocolHandler);
     }
-    FreeCommand(wmPtr);
+    WmFreeCommand(wmPtr);
     Zel_MemFree(wmPtr->clientMachine);
     Zel_MemFree(wmPtr->cmapList);
     if (wmPtr->flags & QV_WM_UPDATE_PENDING) Zel_CancelIdleCall(WmUpdateGeometryInfo, win);
