@@ -17,6 +17,7 @@
 #include "qvWords.h"
 #include "qvFocusGrab.h"
 #include "qvWm.h"
+#include "qvEmbed.h"
 
 typedef struct QvToplevelFocus {
     QvWindow *topLevelPtr;
@@ -140,8 +141,9 @@ static void SetFocusWin(QvWindow *win, int force) {
         return;
     }
     FindToplevelFocus(top, 1)->focusWinPtr = win;
-    if (top->flags & QV_EMBEDDED) {
-        if (df->focusWinPtr == NULL) return; /* the container decides; embedding is not built here */
+    if ((top->flags & QV_EMBEDDED) && df->focusWinPtr == NULL) {
+        QvpClaimFocus(top, force); /* the container decides */
+        return;
     }
     if (df->focusWinPtr == NULL && !force) return;
     unsigned long serial = ChangeXFocus(QvpGetWrapperWindow(top), force);
@@ -232,12 +234,16 @@ int QvFocusFilterEvent(QvWindow *win, XEvent *eventPtr) {
 /*
  * The window a key event goes to: this application's focus window on the
  * event's display, with the event's window and coordinates rewritten for
- * it; NULL (drop the event) when the application has no focus there.
+ * it; NULL when the application has no focus there: the event is not
+ * dispatched, and an embedded toplevel hands it on to its container.
  */
 QvWindow *QvFocusKeyEvent(QvWindow *win, XEvent *eventPtr) {
     if (win->mainPtr == NULL) return NULL;
     QvWindow *focus = FindDisplayFocusInfo(win->mainPtr, win->dispPtr)->focusWinPtr;
-    if (focus == NULL) return NULL; /* key events of embedded toplevels would go to their container */
+    if (focus == NULL) {
+        QvpRedirectKeyEvent(win, eventPtr); /* an embedded toplevel's container may want it */
+        return NULL;
+    }
     if (focus->display == eventPtr->xkey.display && focus->screenNum == win->screenNum) {
         int x, y, vx, vy, vw, vh;
         Qv_GetVRootGeometry(focus, &vx, &vy, &vw, &vh);

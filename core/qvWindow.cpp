@@ -23,6 +23,7 @@
 #include "qvVar.h"
 #include "qvWindowInt.h"
 #include "qvWm.h"
+#include "qvEmbed.h"
 
 Qv_Uid Qv_ActiveUid = NULL;
 Qv_Uid Qv_DisabledUid = NULL;
@@ -312,6 +313,15 @@ static void DestroyChildren(QvWindow *win) {
     }
 }
 
+/* A container whose embedded toplevel lives in this process takes it
+ * along, as it would a child. */
+static void DestroyEmbedded(QvWindow *win) {
+    QvWindow *embedded = QvpGetOtherWindow(win);
+    if (embedded == NULL) return;
+    embedded->flags |= QV_DONT_DESTROY_WINDOW;
+    Qv_DestroyWindow(embedded);
+}
+
 /* Dispatches the DestroyNotify of a named window, making its platform
  * window first if it has none, so that handlers always see the id. */
 static void SendDestroyNotify(QvWindow *win) {
@@ -372,6 +382,8 @@ void Qv_DestroyWindow(QvWindow *win) {
     }
     dispPtr->destroyCount++;
     DestroyChildren(win);
+    if ((win->flags & (QV_CONTAINER | QV_BOTH_HALVES)) == (QV_CONTAINER | QV_BOTH_HALVES))
+        DestroyEmbedded(win);
     if (win->pathName != NULL) SendDestroyNotify(win);
     /* the grab lets go once the children have handed their pointer role up
      * to this window and no handler can grab it any more, but while it

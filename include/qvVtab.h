@@ -37,6 +37,7 @@
 #include "qvSelect.h"
 #include "qvSend.h"
 #include "qvWm.h"
+#include "qvEmbed.h"
 #include "qvPack.h"
 #include "qvGrid.h"
 

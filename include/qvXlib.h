@@ -665,6 +665,30 @@ typedef struct {
     unsigned long serial;
     Bool send_event;
     Display *display;
+    Window parent;
+    Window window;
+} XMapRequestEvent;
+
+typedef struct {
+    int type;
+    unsigned long serial;
+    Bool send_event;
+    Display *display;
+    Window parent;
+    Window window;
+    int x, y;
+    int width, height;
+    int border_width;
+    Window above;
+    int detail;
+    unsigned long value_mask;
+} XConfigureRequestEvent;
+
+typedef struct {
+    int type;
+    unsigned long serial;
+    Bool send_event;
+    Display *display;
     Window event;
     Window window;
     int x, y;
@@ -753,6 +777,8 @@ typedef union _XEvent {
     XSelectionEvent xselection;
     XColormapEvent xcolormap;
     XCreateWindowEvent xcreatewindow;
+    XMapRequestEvent xmaprequest;
+    XConfigureRequestEvent xconfigurerequest;
     XGravityEvent xgravity;
     XCirculateEvent xcirculate;
     XClientMessageEvent xclient;

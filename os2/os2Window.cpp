@@ -124,13 +124,6 @@ OS2Drawable *OS2CreateChildWindow(QvWindow *win, OS2Drawable *parent) {
     return drawable;
 }
 
-/* The platform window of a record: a PM window inside its parent's, or at
- * desktop level for a toplevel. */
-Window QvMakeWindow(QvWindow *win, Window parent) {
-    OS2Drawable *drawable = OS2CreateChildWindow(win, parent != None ? OS2_DRAWABLE(parent) : NULL);
-    return drawable ? OS2_XID(drawable) : None;
-}
-
 /* The PM window of an X window id, 0 for none. */
 static HWND HandleOf(Window w) { return w != None ? OS2_DRAWABLE(w)->handle : NULLHANDLE; }
 

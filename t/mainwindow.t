@@ -151,8 +151,8 @@ my @errors = (
     [sub { Qv::MainWindow->new(-width) }, 'value for "-width" missing'],
     [sub { Qv::MainWindow->new(-relief => 'wavy') },
      'bad relief type "wavy": must be flat, groove, raised, ridge, solid, or sunken'],
-    [sub { Qv::MainWindow->new(-container => 1, -use => '0x1') },
-     'A window cannot have both the -use and the -container option set.'],
+    # -use is tried first, and cannot be served on this platform
+    [sub { Qv::MainWindow->new(-container => 1, -use => '0x1') }, 'couldn\'t create child of window "0x1"'],
     [sub { $main->frame() }, 'wrong # args: should be "frame pathName ?options?"'],
     [sub { $main->frame('.nope.f') }, 'bad window path name ".nope"'],
     [sub { $main->frame('.g', -menu => 'x') }, 'Bad option `-menu\''],

@@ -5,9 +5,9 @@
  * with a few options (-screen, -visual, -colormap, -use) fixed at creation.
  * QvCreateFrame without a main window makes an application's main window.
  *
- * The embedding (-use, -container) and menubar (-menu) options are kept in
- * the record but have no effect yet: there is no window manager layer for
- * them to act on.
+ * A toplevel with -use is embedded in the container that names, and a frame
+ * or toplevel with -container becomes a container, at creation.  The
+ * menubar option (-menu) is kept in the record but has no effect yet.
  */
 #include <string.h>
 #include <stddef.h>
@@ -148,6 +148,22 @@ static QvWindow *MakeFrameWindow(QvWindow *mainWindow, LangInterp *interp, Arg p
     return win;
 }
 
+/* Embeds a new toplevel in the container that -use (or the option
+ * database's "use") names; nothing when neither names one.  1 with a
+ * message on failure. */
+static int ApplyUse(LangInterp *interp, QvWindow *win, const CreationWords *words) {
+    Arg useValue = words->use;
+    Arg dbUse = NULL; /* a new value made from the database text, ours to drop */
+    if (useValue == NULL) {
+        Qv_Uid text = Qv_GetOption(win, "use", "Use");
+        if (text != NULL) useValue = dbUse = LangNewStringValue(text);
+    }
+    int result = 0;
+    if (useValue != NULL && *LangValueToString(useValue) != '\0') result = QvUseWindow(interp, win, useValue);
+    Zel_ValueRefDecr(dbUse);
+    return result;
+}
+
 /* Gives the window the visual or colormap the creation words or the option
  * database name.  Returns the colormap obtained (None for none) in *cmapOut;
  * 1 with a message on failure. */
@@ -233,7 +249,7 @@ int QvCreateFrame(void *clientData, LangInterp *interp, int argc, Arg *argv, int
     if (className == NULL) className = toplevel ? "Toplevel" : "Frame";
     Qv_SetClass(win, className);
     Colormap colormap = None;
-    if (ApplyVisual(interp, win, &words, &colormap) != 0) {
+    if ((toplevel && ApplyUse(interp, win, &words) != 0) || ApplyVisual(interp, win, &words, &colormap) != 0) {
         Qv_DestroyWindow(win);
         return 1;
     }
@@ -250,6 +266,7 @@ int QvCreateFrame(void *clientData, LangInterp *interp, int argc, Arg *argv, int
         Qv_DestroyWindow(win);
         return 1;
     }
+    if (frame->isContainer) QvpMakeContainer(win);
     if (toplevel) Zel_DoWhenIdle(MapFrame, frame);
     Zel_SetResultValue(interp, Lang_ObjectByName(interp, win->pathName));
     return 0;

@@ -238,6 +238,8 @@ extern "C" void QvExtRegister(pTHX) {
     ProbeBindBoot(aTHX);
     void ProbeFrameBoot(pTHX); /* probeFrame.cpp */
     ProbeFrameBoot(aTHX);
+    void ProbeEmbedBoot(pTHX); /* probeEmbed.cpp */
+    ProbeEmbedBoot(aTHX);
     void ProbeCmdsBoot(pTHX); /* probeCmds.cpp */
     ProbeCmdsBoot(aTHX);
     void ProbePhotoBoot(pTHX); /* probePhoto.cpp */
