@@ -129,7 +129,7 @@ static void OS2EmbedGeometryRequest(QvContainer *cont, int width, int height) {
 static void ContainerEventProc(void *clientData, XEvent *eventPtr) {
     QvWindow *win = (QvWindow *)clientData;
     Qv_ErrorHandler handler = Qv_CreateErrorHandler(win->display, -1, -1, -1, AcceptError, NULL);
-    QvContainer *cont = FindByParent(eventPtr->xmaprequest.parent);
+    QvContainer *cont = FindByParent(eventPtr->xany.window); /* a substructure notice's parent */
     if (cont == NULL) Zel_Panic("ContainerEventProc couldn't find Container record");
     switch (eventPtr->type) {
     case CreateNotify:
