@@ -158,6 +158,10 @@ subtest '-use' => sub {
     }
     is(error_of(sub { Qv::MainWindow->new(-use => $id) }), "couldn't create child of window \"$id\"",
        'a main window cannot be embedded either');
+    Qv::option($main, 'add', '*Guest.use', '0x2');
+    is(error_of(sub { $main->Create('toplevel', '.t', -class => 'Guest') }), 'couldn\'t create child of window "0x2"',
+       'the option database can name the container');
+    Qv::option($main, 'clear');
     my $t = $main->Create('toplevel', '.t', -use => '');
     ok(!(flags($t) & EMBEDDED), 'an empty -use embeds nothing');
     $t->destroy;
