@@ -14,6 +14,7 @@
  * geometry and the look of entries are the platform's (os2/os2Menu.cpp).
  */
 #include <stddef.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include "qvVtab.h"
@@ -266,23 +267,25 @@ static int InFamily(MenuWidget *menuPtr, MenuWidget *master) {
 }
 
 /* The name of a clone made for parentPath: the master's path with its dots
- * as "#" under parentPath (".#m" under ".", ".t.#m#sub" under ".t").  Heap. */
-static char *CloneName(const char *parentPath, const char *masterPath) {
+ * as "#" under parentPath (".#m" under ".", ".t.#m#sub" under ".t"), with
+ * "#2", "#3" ... added while a widget holds the name.  Heap. */
+static char *CloneName(LangInterp *interp, const char *parentPath, const char *masterPath) {
     size_t parentLength = strcmp(parentPath, ".") == 0 ? 0 : strlen(parentPath);
     size_t length = parentLength + 1 + strlen(masterPath);
-    char *name = (char *)Zel_MemAlloc((long)length + 1);
+    char *name = (char *)Zel_MemAlloc((long)length + 16);
     memcpy(name, parentPath, parentLength);
     name[parentLength] = '.';
     char *p = name + parentLength + 1;
     for (const char *q = masterPath; *q; q++) *p++ = *q == '.' ? '#' : *q;
     *p = '\0';
+    for (int i = 2; !LangValueIsUndef(LangWidgetByPath(interp, name)); i++) snprintf(p, 16, "#%d", i);
     return name;
 }
 
 /* Clones menuPtr ("normal") for the instance parent; NULL with a message on
  * failure. */
 static MenuWidget *CloneFor(MenuWidget *menuPtr, MenuWidget *parent) {
-    char *name = CloneName(parent->head.window->pathName, menuPtr->head.window->pathName);
+    char *name = CloneName(parent->head.interp, parent->head.window->pathName, menuPtr->head.window->pathName);
     MenuWidget *clone = NULL;
     CloneMenu(menuPtr, name, "normal", &clone);
     Zel_MemFree(name);
@@ -906,7 +909,7 @@ static MenuWidget *MenubarOf(LangInterp *interp, const char *menuName, QvWindow 
 /* Makes the menubar clone of master for the toplevel and gives it to the
  * platform.  Returns 0, or 1 with the message. */
 static int MakeMenubar(LangInterp *interp, MenuWidget *master, QvWindow *toplevel) {
-    char *name = CloneName(toplevel->pathName, master->head.window->pathName);
+    char *name = CloneName(interp, toplevel->pathName, master->head.window->pathName);
     MenuWidget *clone = NULL;
     int status = CloneMenu(master, name, "menubar", &clone);
     Zel_MemFree(name);
@@ -1022,6 +1025,8 @@ int Qv_MenuCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
         Qv_DestroyWindow(win);
         return ZEL_ERROR;
     }
+    /* the Perl-level methods the family needs work from the start */
+    LangBlessInto("Qv::Menu", Lang_WidgetOfWindow(interp, win));
     Zel_Preserve(menuPtr);
     AttachWaiting(interp, menuPtr);
     int alive = menuPtr->head.window != NULL;

@@ -333,7 +333,7 @@ int QvPostMenu(LangInterp *interp, MenuWidget *menuPtr, int x, int y) {
     y += vy;
     KeepOnScreen(&x, win->reqWidth, vw);
     KeepOnScreen(&y, win->reqHeight, vh);
-    Qv_MoveWindow(win, x, y);
+    Qv_MoveResizeWindow(win, x, y, win->reqWidth, win->reqHeight);
     if (!(win->flags & QV_MAPPED)) Qv_MapWindow(win);
     Qv_RestackWindow(win, Above, NULL);
     return ZEL_OK;
