@@ -1,0 +1,265 @@
+# Menus on screen, read back through the PM driver: a posted menu's active
+# entry, indicators, the disabled stipple, the screen edges; menubar rows as
+# a table of entry rectangles (wrapping, the right-aligned group, the help
+# menu); traversal by injected keys and pointer clicks through the Menu
+# class bindings.
+use strict;
+use warnings;
+use Test::More;
+use FindBin;
+use lib "$FindBin::Bin/lib";
+use QvTest qw(drain);
+use Qv;
+use Qv::Probe;
+
+use constant { PRESS => 1, RELEASE => 2, VK_NEWLINE => 0x08, VK_ESC => 0x0f, VK_LEFT => 0x15, VK_UP => 0x16,
+               VK_RIGHT => 0x17, VK_DOWN => 0x18 };
+sub win_of { Qv::Probe::widget_window($_[0]) }
+
+my ($BG, $ACTIVE, $FG, $SELECT) = (0xc0c0c0, 0x00ff00, 0x000000, 0xff0000);
+my $main = Qv::MainWindow->new(-width => 300, -height => 200);
+drain();
+plan skip_all => 'pixels here are 0x00RRGGBB colours: a TrueColor screen only'
+    unless Qv::Probe::display_info(win_of($main))->{class} == 4;
+my ($SW, $SH) = Qv::Probe::pm_screen();
+
+my $n = 0;
+my @colours = (-background => '#c0c0c0', -activebackground => '#00ff00', -foreground => '#000000',
+               -activeforeground => '#000000', -selectcolor => '#ff0000');
+# A menu of our colours with the entries [type, options...].
+sub menu_of {
+    my ($options, @entries) = @_;
+    my $m = $main->Create('menu', '.m' . $n++, @colours, @$options);
+    $m->add(@$_) for @entries;
+    return $m;
+}
+
+# The window's pixels: {w, h, p => [row by row from the top]}.
+sub grab {
+    my ($w) = @_;
+    my ($width, $height) = ($w->winfo('width'), $w->winfo('height'));
+    my @p = Qv::Probe::pixels(Qv::Probe::info(win_of($w))->{id}, 0, 0, $width, $height);
+    return { w => $width, h => $height, p => \@p };
+}
+sub pel { my ($img, $x, $y) = @_; $img->{p}[$y * $img->{w} + $x] }
+
+# The bounding box [left, top, right, bottom] of one colour's pixels, and
+# their count.
+sub box_of {
+    my ($img, $colour) = @_;
+    my ($count, @box) = (0);
+    for my $i (grep { $img->{p}[$_] == $colour } 0 .. $#{ $img->{p} }) {
+        my ($x, $y) = ($i % $img->{w}, int($i / $img->{w}));
+        @box = ($x, $y, $x, $y) unless $count++;
+        $box[0] = $x if $x < $box[0];
+        $box[2] = $x if $x > $box[2];
+        $box[3] = $y;
+    }
+    return ($count, \@box);
+}
+
+# An entry's left edge, top and width, found by hit tests along its top row.
+sub entry_rect {
+    my ($m, $i, $width) = @_;
+    my $y = $m->yposition($i);
+    my ($left, $right);
+    for my $x (0 .. $width - 1) {
+        next unless $m->index("\@$x,$y") eq $i;
+        $left //= $x;
+        $right = $x;
+    }
+    return [$left, $y, defined $right ? $right - $left + 1 : 0];
+}
+
+my $font = $main->Create('label', '.probe')->cget('-font');
+my $linespace = $main->font('metrics', $font, '-linespace');
+sub text_width { $main->font('measure', $font, $_[0]) }
+
+subtest 'a posted menu shows its active entry' => sub {
+    my $m = menu_of([-tearoff => 0, -borderwidth => 2, -activeborderwidth => 2], ['command', -label => 'Open'],
+                    ['separator'], ['command', -label => 'Close'], ['command', -label => 'Quit']);
+    $m->post(40, 50);
+    drain();
+    is_deeply([$m->winfo('ismapped'), $m->winfo('rootx'), $m->winfo('rooty')], [1, 40, 50], 'posted where asked');
+    is_deeply([$m->winfo('width'), $m->winfo('height')], [$m->winfo('reqwidth'), $m->winfo('reqheight')],
+              'in the size it asks for');
+    my ($count) = box_of(grab($m), $ACTIVE);
+    is($count, 0, 'no entry is active after the post');
+    for my $i (0, 2, 3) {
+        $m->activate($i);
+        drain();
+        my $img = grab($m);
+        my ($c, $box) = box_of($img, $ACTIVE);
+        my $top = $m->yposition($i);
+        my $bottom = $i == 3 ? $img->{h} - 2 : $m->yposition($i + 1);
+        ok($c > 0, "entry $i: the active background shows");
+        ok($box->[1] >= $top && $box->[3] < $bottom, "entry $i: inside the entry's rows $top..$bottom")
+            or diag explain $box;
+        ok((box_of($img, $FG))[0] > 0, "entry $i: labels are drawn");
+    }
+    my $light = pel(grab($m), 0, 0);
+    cmp_ok($light, '!=', $BG, 'the outer bevel is drawn');
+    $m->unpost;
+    drain();
+    is($m->winfo('ismapped'), 0, 'unpost hides it');
+};
+
+subtest 'indicators and the disabled look' => sub {
+    my ($on, $off, $radio) = (1, 0, 'b');
+    my $m = menu_of([-tearoff => 0, -disabledforeground => undef], ['checkbutton', -label => 'On', -variable => \$on],
+                    ['checkbutton', -label => 'Off', -variable => \$off],
+                    ['radiobutton', -label => 'Radio', -variable => \$radio, -value => 'b'],
+                    ['command', -label => 'Gone', -state => 'disabled']);
+    $m->post(10, 10);
+    drain();
+    my $img = grab($m);
+    my $rows = sub { my ($i) = @_; ($m->yposition($i), $i < 3 ? $m->yposition($i + 1) : $img->{h} - 2) };
+    my $selected = sub {
+        my ($i) = @_;
+        my ($top, $bottom) = $rows->($i);
+        return scalar grep { pel($img, $_ % $img->{w}, int($_ / $img->{w})) == $SELECT }
+            grep { my $y = int($_ / $img->{w}); $y >= $top && $y < $bottom } 0 .. $#{ $img->{p} };
+    };
+    ok($selected->(0) > 0, 'a selected check entry fills its square with -selectcolor');
+    is($selected->(1), 0, 'an unselected one does not');
+    ok($selected->(2) > 0, 'a selected radio entry fills its diamond');
+    my $ink = sub {
+        my ($top, $bottom) = $rows->(3);
+        my $g = grab($m);
+        return scalar grep { $g->{p}[$_] == $FG } $top * $g->{w} .. $bottom * $g->{w} - 1;
+    };
+    my $grey = $ink->();
+    $m->entryconfigure(3, -state => 'normal');
+    drain();
+    my $black = $ink->();
+    ok($grey > 0 && $grey < 0.7 * $black, "a disabled entry without -disabledforeground is stippled ($grey of $black)");
+    $off = 1;
+    drain();
+    $img = grab($m);
+    ok($selected->(1) > 0, 'assigning the variable from Perl selects the entry on screen');
+    $m->unpost;
+};
+
+subtest 'posting keeps the menu on the screen' => sub {
+    my $m = menu_of([-tearoff => 0], ['command', -label => 'Edge']);
+    drain();
+    my ($w, $h) = ($m->winfo('reqwidth'), $m->winfo('reqheight'));
+    for my $c ([$SW - 5, $SH - 5, $SW - $w, $SH - $h, 'lower right'], [-30, -40, 0, 0, 'negative']) {
+        my ($x, $y, $wx, $wy, $name) = @$c;
+        $m->post($x, $y);
+        drain();
+        is_deeply([$m->winfo('rootx'), $m->winfo('rooty')], [$wx, $wy], "$name: moved onto the screen");
+        $m->unpost;
+    }
+    my $posts = 0;
+    my $p = menu_of([-tearoff => 0, -postcommand => sub { $posts++; die "not now\n" if $posts == 2 }]);
+    $p->post(0, 0);
+    is($posts, 1, '-postcommand runs before the post');
+    $p->unpost;
+    like(QvTest::error_of(sub { $p->post(0, 0) }) // '', qr/^not now/, 'its error is the error of post');
+    drain();
+    is($p->winfo('ismapped'), 0, '... and the menu is not posted');
+};
+
+subtest 'menubar rows' => sub {
+    my $abw = 2;
+    my $entry_w = sub { text_width($_[0]) + 2 + 2 * $abw + 10 }; # the label, the indicator column (-bd), padding
+    my $entry_h = 2 * $abw + $linespace + 1 + 10;
+    my @cases = (
+        # [bar width, labels ('|' a separator), expected [x, row] per entry, name]
+        [400, [qw(File Edit View)], [[2, 0], [2 + $entry_w->('File'), 0], [2 + $entry_w->('File') + $entry_w->('Edit'), 0]],
+         'one row from the left'],
+        [2 + $entry_w->('File') + $entry_w->('Edit') + 2, [qw(File Edit View)],
+         [[2, 0], [2 + $entry_w->('File'), 0], [2, 1]], 'too narrow: a second row'],
+        [400, [qw(File | Help)], [[2, 0], undef, [400 - 2 - $entry_w->('Help'), 0]],
+         'after the separator: the right-aligned group'],
+    );
+    for my $c (@cases) {
+        my ($width, $labels, $want, $name) = @$c;
+        my $bar = $main->Create('menu', '.bar' . $n++, @colours, -type => 'menubar', -tearoff => 0,
+                                -borderwidth => 2, -activeborderwidth => $abw);
+        $bar->add($_ eq '|' ? ('separator') : ('cascade', -label => $_)) for @$labels;
+        $bar->place(-x => 0, -y => 0, -width => $width);
+        drain();
+        for my $i (0 .. $#$labels) {
+            next unless $want->[$i];
+            my ($x, $row) = @{ $want->[$i] };
+            my $rect = entry_rect($bar, $i, $width);
+            is_deeply([$rect->[0], $rect->[1], $rect->[2]], [$x, 2 + $row * $entry_h, $entry_w->($labels->[$i])],
+                      "$name: $labels->[$i] at x, y, width");
+        }
+        is($bar->winfo('reqheight'), 2 + (1 + ($want->[-1][1] // 0)) * $entry_h + 2, "$name: the bar's height");
+        $bar->destroy;
+    }
+    my $bar = $main->Create('menu', '.mb', @colours, -type => 'menubar', -tearoff => 0);
+    $bar->add('cascade', -label => 'Help', -menu => '.mb.help');
+    $bar->add('cascade', -label => 'File', -menu => '.mb.file');
+    $main->Create('menu', '.mb.help');
+    $bar->place(-x => 0, -y => 0, -width => 300);
+    drain();
+    my $help = entry_rect($bar, 0, 300);
+    is($help->[0] + $help->[2], 300 - 2, 'a cascade to the bar\'s .help menu goes to the right end');
+    is(entry_rect($bar, 1, 300)->[0], 2, 'the others stay at the left');
+    $bar->destroy;
+};
+
+subtest 'traversal by keys' => sub {
+    my @log;
+    my $m = $main->Create('menu', '.keys', @colours, -tearoff => 0);
+    my $sub = $main->Create('menu', '.keys.sub', @colours, -tearoff => 0);
+    $sub->add('command', -label => 'Deep', -command => sub { push @log, 'deep' });
+    $m->add('command', -label => 'One', -command => sub { push @log, 'one' });
+    $m->add('separator');
+    $m->add('command', -label => 'Off', -state => 'disabled');
+    $m->add('command', -label => 'Two', -command => sub { push @log, 'two' });
+    $m->add('cascade', -label => 'More', -menu => $sub);
+    $m->post(30, 30);
+    drain();
+    Qv::Probe::pm_focus(win_of($m));
+    drain();
+    my $key = sub { Qv::Probe::pm_key($_[0], 0, 1, 1); Qv::Probe::pm_key($_[0], 0, 0, 1); drain() };
+    my @steps = ([VK_DOWN, 0, 'Down activates the first entry'], [VK_DOWN, 3, 'Down skips the separator and the disabled entry'],
+                 [VK_DOWN, 4, 'Down reaches the cascade'], [VK_DOWN, 0, 'Down wraps around'],
+                 [VK_UP, 4, 'Up wraps back']);
+    for my $s (@steps) {
+        $key->($s->[0]);
+        is($m->index('active'), $s->[1], $s->[2]);
+    }
+    $key->(VK_RIGHT);
+    is_deeply([$sub->winfo('ismapped'), $sub->index('active')], [1, 0], 'Right posts the cascade, its first entry active');
+    $key->(VK_LEFT);
+    is($sub->winfo('ismapped'), 0, 'Left takes it down again');
+    Qv::Probe::pm_focus(win_of($m));
+    drain();
+    $key->(VK_UP);
+    $key->(VK_NEWLINE);
+    is_deeply(\@log, ['two'], 'Return invokes the active entry');
+    is($m->winfo('ismapped'), 0, '... and unposts the menu');
+    $m->post(30, 30);
+    drain();
+    Qv::Probe::pm_focus(win_of($m));
+    drain();
+    $key->(VK_ESC);
+    is($m->winfo('ismapped'), 0, 'Escape unposts');
+};
+
+subtest 'traversal by the pointer' => sub {
+    my @log;
+    my $m = menu_of([-tearoff => 0], ['command', -label => 'Click', -command => sub { push @log, 'click' }],
+                    ['command', -label => 'Other']);
+    $m->post(100, 60);
+    drain();
+    my $y = $m->yposition(1) + 3;
+    Qv::Probe::pm_pointer(100 + 10, $SH - 1 - (60 + $y));
+    drain();
+    is($m->index('active'), 1, 'moving over an entry activates it');
+    $y = $m->yposition(0) + 3;
+    Qv::Probe::pm_pointer(100 + 10, $SH - 1 - (60 + $y));
+    Qv::Probe::pm_button(1, PRESS);
+    Qv::Probe::pm_button(1, RELEASE);
+    drain();
+    is_deeply(\@log, ['click'], 'a click invokes the entry under the pointer');
+    is($m->winfo('ismapped'), 0, '... and unposts the menu');
+};
+
+done_testing();
