@@ -151,6 +151,25 @@ subtest 'invoke runs the callbacks' => sub {
     is(error_of(sub { $m->invoke('none') }), undef, 'index none does nothing');
 };
 
+subtest 'the tear-off entry' => sub {
+    my @told;
+    my $m = menu_with([-tearoffcommand => sub { push @told, [map { $_->PathName } @_] }], ['command', -label => 'a']);
+    $m->post(10, 10);
+    drain();
+    $m->invoke(0);
+    drain();
+    my $copy = $main->Widget($told[0][1]) if @told;
+    ok($copy, 'invoking it makes a torn-off copy and tells -tearoffcommand') or return;
+    is_deeply($told[0], [$m->PathName, $copy->PathName], '... of the menu and the copy');
+    is_deeply([$copy->cget('-type'), $copy->index('end'), $copy->entrycget(1, '-label')], ['tearoff', 1, 'a'],
+              'the copy is a tear-off menu with the entries');
+    is($copy->winfo('ismapped'), 1, 'it is shown');
+    $m->entryconfigure(1, -label => 'b');
+    is($copy->entrycget(1, '-label'), 'b', 'it follows the master');
+    $m->unpost;
+    $m->destroy;
+};
+
 subtest 'clones follow their master' => sub {
     my $m = menu_with([], ['command', -label => 'one'], ['cascade', -label => 'sub', -menu => '.later']);
     my $c = $m->clone('.mclone', 'normal');

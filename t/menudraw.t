@@ -203,6 +203,28 @@ subtest 'menubar rows' => sub {
     $bar->destroy;
 };
 
+subtest 'cascades post and unpost their menus' => sub {
+    my $m = menu_of([-tearoff => 0, -borderwidth => 2, -activeborderwidth => 2], ['cascade', -label => 'A'],
+                    ['cascade', -label => 'B']);
+    my @subs = map { my $s = menu_of([-tearoff => 0], ['command', -label => "in $_"]);
+                     $m->entryconfigure($_, -menu => $s); $s } 0, 1;
+    $m->post(50, 40);
+    drain();
+    $m->postcascade(1);
+    drain();
+    is_deeply([$subs[1]->winfo('ismapped'), $subs[1]->winfo('rootx'), $subs[1]->winfo('rooty')],
+              [1, 50 + $m->winfo('width') - 2 - 2 - 2, 40 + $m->yposition(1) + 2 + 2],
+              'postcascade shows the menu right of the entry, level with it');
+    $m->postcascade(1);
+    is($subs[1]->winfo('ismapped'), 1, 'posting the posted cascade again does nothing');
+    $m->postcascade(0);
+    drain();
+    is_deeply([map { $_->winfo('ismapped') } @subs], [1, 0], 'another cascade unposts the first');
+    $m->unpost;
+    drain();
+    is_deeply([map { $_->winfo('ismapped') } $m, @subs], [0, 0, 0], 'unposting the menu takes its cascade down');
+};
+
 subtest 'traversal by keys' => sub {
     my @log;
     my $m = $main->Create('menu', '.keys', @colours, -tearoff => 0);
