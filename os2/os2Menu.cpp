@@ -45,13 +45,9 @@ int QvpConfigureMenuEntry(MenuEntry *mePtr) {
     return ZEL_OK;
 }
 
-/* Shows the menubar across the top of the toplevel; an old menubar has
- * been destroyed by the portable half before. */
+/* The window manager shows the menubar in the toplevel's frame. */
 void QvpSetWindowMenubar(QvWindow *toplevel, MenuWidget *menuPtr) {
-    if (menuPtr == NULL || menuPtr->head.window == NULL) return;
-    QvWindow *bar = menuPtr->head.window;
-    Qv_MoveResizeWindow(bar, 0, 0, toplevel->changes.width, bar->reqHeight > 1 ? bar->reqHeight : 1);
-    Qv_MapWindow(bar);
+    QvUnixSetMenubar(toplevel, menuPtr != NULL ? menuPtr->head.window : NULL);
 }
 
 void QvpSetMainMenubar(LangInterp *, QvWindow *, const char *) {}

@@ -80,7 +80,10 @@ subtest 'a posted menu shows its active entry' => sub {
                     ['separator'], ['command', -label => 'Close'], ['command', -label => 'Quit']);
     $m->post(40, 50);
     drain();
-    is_deeply([$m->winfo('ismapped'), $m->winfo('rootx'), $m->winfo('rooty')], [1, 40, 50], 'posted where asked');
+    # the frame the window manager gives a posted menu is at the point; the menu inside its border
+    my $border = $m->winfo('rootx') - 40;
+    ok($border >= 0 && $border <= 2, "the frame's border is $border");
+    is_deeply([$m->winfo('ismapped'), $m->winfo('rooty')], [1, 50 + $border], 'posted where asked');
     is_deeply([$m->winfo('width'), $m->winfo('height')], [$m->winfo('reqwidth'), $m->winfo('reqheight')],
               'in the size it asks for');
     my ($count) = box_of(grab($m), $ACTIVE);
@@ -140,11 +143,22 @@ subtest 'indicators and the disabled look' => sub {
     $m->unpost;
 };
 
+# The width of the frame border around a posted menu.
+sub border_of {
+    my ($m) = @_;
+    $m->post(40, 50);
+    drain();
+    my $border = $m->winfo('rootx') - 40;
+    $m->unpost;
+    return $border;
+}
+
 subtest 'posting keeps the menu on the screen' => sub {
     my $m = menu_of([-tearoff => 0], ['command', -label => 'Edge']);
+    my $b = border_of($m);
     drain();
     my ($w, $h) = ($m->winfo('reqwidth'), $m->winfo('reqheight'));
-    for my $c ([$SW - 5, $SH - 5, $SW - $w, $SH - $h, 'lower right'], [-30, -40, 0, 0, 'negative']) {
+    for my $c ([$SW - 5, $SH - 5, $SW - $w + $b, $SH - $h + $b, 'lower right'], [-30, -40, $b, $b, 'negative']) {
         my ($x, $y, $wx, $wy, $name) = @$c;
         $m->post($x, $y);
         drain();
@@ -208,12 +222,13 @@ subtest 'cascades post and unpost their menus' => sub {
                     ['cascade', -label => 'B']);
     my @subs = map { my $s = menu_of([-tearoff => 0], ['command', -label => "in $_"]);
                      $m->entryconfigure($_, -menu => $s); $s } 0, 1;
+    my $b = border_of($subs[0]);
     $m->post(50, 40);
     drain();
     $m->postcascade(1);
     drain();
     is_deeply([$subs[1]->winfo('ismapped'), $subs[1]->winfo('rootx'), $subs[1]->winfo('rooty')],
-              [1, 50 + $m->winfo('width') - 2 - 2 - 2, 40 + $m->yposition(1) + 2 + 2],
+              [1, 50 + $b + $m->winfo('width') - 2 - 2 - 2 + $b, 40 + $b + $m->yposition(1) + 2 + 2 + $b],
               'postcascade shows the menu right of the entry, level with it');
     $m->postcascade(1);
     is($subs[1]->winfo('ismapped'), 1, 'posting the posted cascade again does nothing');
@@ -223,6 +238,28 @@ subtest 'cascades post and unpost their menus' => sub {
     $m->unpost;
     drain();
     is_deeply([map { $_->winfo('ismapped') } $m, @subs], [0, 0, 0], 'unposting the menu takes its cascade down');
+};
+
+subtest 'a toplevel shows its -menu in its frame' => sub {
+    my $menu = menu_of([-tearoff => 0], ['cascade', -label => 'File'], ['cascade', -label => 'Edit']);
+    my $top = $main->Create('toplevel', '.framed', -menu => $menu, -width => 250, -height => 120);
+    drain();
+    my $bar = $main->Widget('.framed.#' . substr($menu->PathName, 1));
+    ok($bar && $bar->winfo('ismapped'), 'the menubar clone is shown') or return;
+    my $wm = Qv::Probe::wm_info(win_of($top));
+    is($wm->{menuHeight}, $bar->winfo('reqheight'), 'the frame makes room for its height');
+    is($bar->winfo('width'), $top->winfo('width'), '... across the toplevel\'s width');
+    my ($count) = box_of(grab($bar), $FG);
+    ok($count > 0, 'its labels are drawn');
+    my $old = $bar->PathName;
+    my $other = menu_of([-tearoff => 0], ['cascade', -label => 'Other']);
+    $top->configure(-menu => $other);
+    drain();
+    my $new = $main->Widget('.framed.#' . substr($other->PathName, 1));
+    ok($new && $new->winfo('ismapped') && !$main->Widget($old), 'a new -menu replaces the menubar');
+    is(Qv::Probe::wm_info(win_of($top))->{menuHeight}, $new->winfo('reqheight'), '... and the frame follows');
+    $top->destroy;
+    drain();
 };
 
 subtest 'traversal by keys' => sub {

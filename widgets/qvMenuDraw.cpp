@@ -271,7 +271,10 @@ void MenuEventProc(void *clientData, XEvent *eventPtr) {
         if (menuPtr->menuType == QV_MENU_TEAROFF_MENU && menuPtr->head.window != NULL)
             QvpSetMainMenubar(menuPtr->head.interp, menuPtr->head.window, NULL);
         break;
-    case DestroyNotify:
+    case DestroyNotify: {
+        /* the window is NULL here when the widget command went first */
+        QvWindow *win = menuPtr->head.window != NULL ? menuPtr->head.window : Qv_EventWindow(eventPtr);
+        if (win == NULL || !(win->flags & QV_ALREADY_DEAD)) break; /* a generated <Destroy> */
         if (menuPtr->head.window != NULL) {
             menuPtr->head.window = NULL;
             Lang_DeleteWidget(menuPtr->head.interp, menuPtr->head.widgetCmd);
@@ -279,6 +282,7 @@ void MenuEventProc(void *clientData, XEvent *eventPtr) {
         MenuCancelIdleWork(menuPtr);
         MenuDestroyAll(menuPtr);
         break;
+    }
     default: break;
     }
 }
@@ -306,14 +310,6 @@ static int MenuRunPostCommand(LangInterp *interp, MenuWidget *menuPtr) {
     return ZEL_OK;
 }
 
-/* The screen the menu's window is on: its origin and size. */
-static void ScreenBounds(QvWindow *win, int *xPtr, int *yPtr, int *widthPtr, int *heightPtr) {
-    Screen *screen = ScreenOfDisplay(win->display, win->screenNum);
-    *xPtr = *yPtr = 0;
-    *widthPtr = WidthOfScreen(screen);
-    *heightPtr = HeightOfScreen(screen);
-}
-
 /* Keeps a size-long span starting at *pos inside 0..limit. */
 static void KeepOnScreen(int *pos, int size, int limit) {
     if (*pos > limit - size) *pos = limit - size;
@@ -328,14 +324,14 @@ int QvPostMenu(LangInterp *interp, MenuWidget *menuPtr, int x, int y) {
     QvWindow *win = menuPtr->head.window;
     if (win == NULL) return ZEL_OK;
     int vx, vy, vw, vh;
-    ScreenBounds(win, &vx, &vy, &vw, &vh);
+    Qv_GetVRootGeometry(win, &vx, &vy, &vw, &vh);
     x += vx;
     y += vy;
     KeepOnScreen(&x, win->reqWidth, vw);
     KeepOnScreen(&y, win->reqHeight, vh);
-    Qv_MoveResizeWindow(win, x, y, win->reqWidth, win->reqHeight);
+    Qv_MoveToplevelWindow(win, x, y);
     if (!(win->flags & QV_MAPPED)) Qv_MapWindow(win);
-    Qv_RestackWindow(win, Above, NULL);
+    QvWmRestackToplevel(win, Above, NULL);
     return ZEL_OK;
 }
 
@@ -344,7 +340,7 @@ int QvPostMenu(LangInterp *interp, MenuWidget *menuPtr, int x, int y) {
 static void MenuCascadePostPosition(MenuWidget *menuPtr, MenuEntry *mePtr, int *xPtr, int *yPtr) {
     QvWindow *win = menuPtr->head.window;
     int x, y;
-    QvWindowRootPosition(win, &x, &y);
+    Qv_GetRootCoords(win, &x, &y);
     if (menuPtr->menuType == QV_MENU_MENUBAR) {
         *xPtr = x + mePtr->x;
         *yPtr = y + mePtr->y + mePtr->height;

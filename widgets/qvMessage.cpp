@@ -338,15 +338,19 @@ static void MessageEventProc(void *clientData, XEvent *eventPtr) {
             msgPtr->flags &= ~GOT_FOCUS;
         if (msgPtr->highlightWidth > 0) ScheduleRedraw(msgPtr);
         break;
-    case DestroyNotify:
+    case DestroyNotify: {
+        /* the window is NULL here when the widget command went first */
+        QvWindow *win = msgPtr->head.window != NULL ? msgPtr->head.window : Qv_EventWindow(eventPtr);
+        if (win == NULL || !(win->flags & QV_ALREADY_DEAD)) break; /* a generated <Destroy> */
+        Qv_DeleteEventHandler(win, MESSAGE_EVENTS, MessageEventProc, msgPtr);
         if (msgPtr->head.window != NULL) {
-            Qv_DeleteEventHandler(msgPtr->head.window, MESSAGE_EVENTS, MessageEventProc, msgPtr);
             msgPtr->head.window = NULL;
             Lang_DeleteWidget(msgPtr->head.interp, msgPtr->head.widgetCmd);
         }
         if (msgPtr->flags & REDRAW_PENDING) Zel_CancelIdleCall(DisplayMessage, msgPtr);
         Zel_EventuallyFree(msgPtr, DestroyMessage);
         break;
+    }
     default: break;
     }
 }
