@@ -153,6 +153,42 @@ sub border_of {
     return $border;
 }
 
+subtest 'entry colours, columns and margins' => sub {
+    my $m = menu_of([-tearoff => 0], ['command', -label => 'Red', -foreground => '#ff0000'],
+                    ['command', -label => 'Plain'], ['command', -label => 'Next', -columnbreak => 1],
+                    ['checkbutton', -label => 'Bare', -hidemargin => 1]);
+    $m->post(10, 10);
+    drain();
+    my $img = grab($m);
+    my ($red, $rbox) = box_of($img, $SELECT);
+    ok($red > 0 && $rbox->[3] < $m->yposition(1), 'an entry\'s own -foreground draws its label, and only that');
+    is($m->yposition(2), $m->yposition(0), '-columnbreak starts a new column at the top');
+    my $left = $m->index('@5,' . ($m->yposition(0) + 3));
+    my $right = $m->index('@' . ($img->{w} - 8) . ',' . ($m->yposition(0) + 3));
+    is_deeply([$left, $right], [0, 2], '... to the right of the first');
+    $m->unpost;
+    my $bar = $main->Create('menu', '.flatbar', @colours, -type => 'menubar', -tearoff => 0);
+    my $pull = menu_of([-tearoff => 0], ['command', -label => 'x']);
+    $bar->add('cascade', -label => 'Pull', -menu => $pull);
+    $bar->place(-x => 0, -y => 0, -width => 200);
+    drain();
+    $bar->activate(0);
+    drain();
+    my $flat = grab($bar);
+    my ($c, $box) = box_of($flat, $ACTIVE);
+    my $edge = pel($flat, $box->[0], $box->[1]);
+    is($edge, $ACTIVE, 'an active menubar entry is flat while its cascade is down');
+    $bar->postcascade(0);
+    drain();
+    my $raised = grab($bar);
+    isnt(pel($raised, $box->[0], $box->[1]), $ACTIVE, '... and raised once it is posted');
+    ok($pull->winfo('ismapped'), 'the cascade\'s menu is posted');
+    $bar->postcascade('none');
+    drain();
+    ok(!$pull->winfo('ismapped'), 'postcascade none unposts it');
+    $bar->destroy;
+};
+
 subtest 'posting keeps the menu on the screen' => sub {
     my $m = menu_of([-tearoff => 0], ['command', -label => 'Edge']);
     my $b = border_of($m);
