@@ -147,40 +147,75 @@ void QvpMenuNotifyToplevelCreate(LangInterp *interp, const char *menuName);
 void QvpInitializeMenuBindings(LangInterp *interp, Qv_BindingTable bindingTable);
 
 /* ---- the widget (widgets/qvMenu.cpp) ---- */
+/* The creation command [menu, pathName, options...]: a toplevel menu (an
+ * ordinary child with -type menubar).  Returns 0 with the widget, or 1 with
+ * a message and no window left behind. */
 int Qv_MenuCmd(void *mainWindow, LangInterp *interp, int argc, Arg *argv);
+/* The entry index value names ("active", "end"/"last", "none", "@y",
+ * "@x,y", a number, a label); -1 is none; lastOK lets "end" and large
+ * numbers mean numEntries.  Returns 0, or 1 with "bad menu entry index". */
 int QvGetMenuIndex(LangInterp *interp, MenuWidget *menuPtr, Arg value, int lastOK, int *indexPtr);
+/* The interpreter's record of a menu name, or NULL. */
 MenuReferences *QvFindMenuReferences(LangInterp *interp, const char *name);
+/* Makes entry index (-1: none) the active one, redrawing both; returns 0. */
 int MenuActivateEntry(MenuWidget *menuPtr, int index);
+/* The menu window died: clones of a master go first, toplevels lose their
+ * menubar, the instance is freed. */
 void MenuDestroyAll(MenuWidget *menuPtr);
-Qv_Uid QvMenuStateUid(int which); /* 0 normal, 1 active, 2 disabled */
+/* The state words: 0 normal, 1 active, 2 disabled. */
+Qv_Uid QvMenuStateUid(int which);
 /* The menu path a value names: a widget's path or the text; NULL for none
  * (undef or empty). */
 const char *QvMenuNameOf(Arg value);
 
 /* ---- portable drawing and posting (widgets/qvMenuDraw.cpp) ---- */
+/* Clear the drawing fields of a new menu or entry. */
 void MenuInitDrawingFields(MenuWidget *menuPtr);
 void MenuEntryInitDrawingFields(MenuEntry *mePtr);
+/* The window background and the menu's five GCs from its options. */
 void MenuMakeGCs(MenuWidget *menuPtr);
+/* Applies the entry's -state (0, or 1 with "bad state value" and the state
+ * reset) and makes its own GCs when it has colours or a font of its own. */
 int MenuEntryMakeGCs(MenuEntry *mePtr);
+/* Free the GCs (and the menu's stipple). */
 void MenuFreeGCs(MenuWidget *menuPtr);
 void MenuEntryFreeGCs(MenuEntry *mePtr);
+/* Queue the geometry recomputation at idle (once); run a queued one now. */
 void MenuScheduleRecompute(MenuWidget *menuPtr);
 void MenuRecomputeNow(MenuWidget *menuPtr);
+/* Marks the entry (NULL: all) for redisplay and queues the redraw when the
+ * window is mapped. */
 void MenuScheduleRedraw(MenuWidget *menuPtr, MenuEntry *mePtr);
+/* Cancels both queued idle procedures. */
 void MenuCancelIdleWork(MenuWidget *menuPtr);
+/* The menu window's event handler. */
 void MenuEventProc(void *clientData, XEvent *eventPtr);
+/* The image-changed procedures of -image and -selectimage. */
 void MenuImageProc(void *clientData, int x, int y, int width, int height, int imageWidth, int imageHeight);
 void MenuSelectImageProc(void *clientData, int x, int y, int width, int height, int imageWidth, int imageHeight);
+/* Runs -postcommand and shows the menu at root (x, y), kept on the screen.
+ * Returns 0, or the command's code with its message. */
 int QvPostMenu(LangInterp *interp, MenuWidget *menuPtr, int x, int y);
+/* Posts the menu of the cascade entry (NULL: none) through the Perl method
+ * post, unposting the cascade posted before through unpost.  Returns 0, or
+ * 1 with the method's error. */
 int MenuPostCascade(LangInterp *interp, MenuWidget *menuPtr, MenuEntry *mePtr);
 
 /* ---- the platform (os2/os2Menu.cpp) ---- */
+/* A new menu: its help flags.  Returns 0. */
 int QvpNewMenu(MenuWidget *menuPtr);
+/* A configured entry: a cascade marks its menu's help flags.  Returns 0. */
 int QvpConfigureMenuEntry(MenuEntry *mePtr);
+/* Gives the toplevel the menubar clone (NULL: none) in its frame. */
 void QvpSetWindowMenubar(QvWindow *toplevel, MenuWidget *menuPtr);
+/* The post subcommand of a menu that is no tear-off: override-redirect,
+ * then QvPostMenu. */
 int QvpPostMenu(LangInterp *interp, MenuWidget *menuPtr, int x, int y);
+/* Set every entry's rectangle and the menu's total size: columns for a
+ * standard menu, rows for a menubar. */
 void QvpComputeStandardMenuGeometry(MenuWidget *menuPtr);
 void QvpComputeMenubarGeometry(MenuWidget *menuPtr);
+/* Draws one entry into d at (x, y) of the size given. */
 void QvpDrawMenuEntry(MenuEntry *mePtr, Drawable d, Qv_Font tkfont, const Qv_FontMetrics *fmPtr, int x, int y,
                       int width, int height, int strictMotif, int drawArrow);
 

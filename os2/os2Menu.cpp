@@ -85,6 +85,8 @@ static int PictureSize(const MenuEntry *mePtr, int *wPtr, int *hPtr) {
     return 1;
 }
 
+/* The label's size: image, bitmap or text (0 wide without a label); one
+ * pixel added to the height. */
 static void OS2MenuLabelGeometry(const MenuEntry *mePtr, Qv_Font font, const Qv_FontMetrics *fmPtr, int *wPtr,
                                  int *hPtr) {
     if (!PictureSize(mePtr, wPtr, hPtr)) {
@@ -94,6 +96,8 @@ static void OS2MenuLabelGeometry(const MenuEntry *mePtr, Qv_Font font, const Qv_
     *hPtr += 1;
 }
 
+/* The accelerator column: room for a cascade's arrow, the -accelerator
+ * text outside menubars. */
 static void OS2MenuAccelGeometry(const MenuEntry *mePtr, Qv_Font font, const Qv_FontMetrics *fmPtr, int *wPtr,
                                  int *hPtr) {
     *hPtr = fmPtr->linespace;
@@ -122,6 +126,8 @@ static void OS2MenuIndicatorGeometry(MenuEntry *mePtr, int height, int *wPtr, in
     mePtr->indicatorDiameter = height * percent / 100;
 }
 
+/* A tear-off line: a "W" wide and a line high in a normal menu, nothing
+ * in a torn-off menu or a menubar. */
 static void OS2MenuTearoffGeometry(const MenuEntry *mePtr, Qv_Font font, const Qv_FontMetrics *fmPtr, int *wPtr,
                                    int *hPtr) {
     if (mePtr->menuPtr->menuType != QV_MENU_NORMAL) {
@@ -339,6 +345,7 @@ static int CascadeDisabled(MenuWidget *menuPtr) {
     return e != NULL && e->state == QvMenuStateUid(2);
 }
 
+/* The GCs and borders an entry is drawn with in its state. */
 static EntryStyle ChooseStyle(MenuEntry *mePtr, int strictMotif) {
     MenuWidget *menuPtr = mePtr->menuPtr;
     EntryStyle s;
@@ -358,6 +365,8 @@ static EntryStyle ChooseStyle(MenuEntry *mePtr, int strictMotif) {
     return s;
 }
 
+/* The entry's background: the active border (bevelled, in a menubar only
+ * while its cascade is posted) or the flat background. */
 static void OS2DrawMenuEntryBackground(MenuEntry *mePtr, const EntryStyle *s, Drawable d, int x, int y, int width,
                                        int height) {
     QvWindow *win = mePtr->menuPtr->head.window;
@@ -375,12 +384,14 @@ static void RaisedLine(QvWindow *win, Drawable d, Qv_3DBorder border, int x, int
     if (width > 0) Qv_Draw3DRectangle(win, d, border, x, y, width, 2, 1, QV_RELIEF_RAISED);
 }
 
+/* A separator's line across the middle (none in menubars). */
 static void OS2DrawMenuSeparator(MenuEntry *mePtr, const EntryStyle *s, Drawable d, int x, int y, int width,
                                  int height) {
     if (s->menubar) return;
     RaisedLine(mePtr->menuPtr->head.window, d, s->border, x, y + height / 2, width - 1);
 }
 
+/* The tear-off line: 6-pixel dashes every 12 pixels (normal menus only). */
 static void OS2DrawTearoffEntry(MenuEntry *mePtr, const EntryStyle *s, Drawable d, int x, int y, int width,
                                 int height) {
     if (mePtr->menuPtr->menuType != QV_MENU_NORMAL) return;
@@ -392,6 +403,7 @@ static void OS2DrawTearoffEntry(MenuEntry *mePtr, const EntryStyle *s, Drawable 
     }
 }
 
+/* Underlines the -underline character of a text label. */
 static void OS2DrawMenuUnderline(MenuEntry *mePtr, const EntryStyle *s, Drawable d, Qv_Font font, int left,
                                  int baseline) {
     if (mePtr->underline < 0 || mePtr->underline >= mePtr->labelLength) return;
@@ -399,6 +411,7 @@ static void OS2DrawMenuUnderline(MenuEntry *mePtr, const EntryStyle *s, Drawable
                       mePtr->underline + 1);
 }
 
+/* The image, bitmap or text label, then the disabled stipple. */
 static void OS2DrawMenuEntryLabel(MenuEntry *mePtr, const EntryStyle *s, Drawable d, Qv_Font font,
                                   const Qv_FontMetrics *fmPtr, int x, int y, int width, int height) {
     MenuWidget *menuPtr = mePtr->menuPtr;
@@ -425,6 +438,7 @@ static void OS2DrawMenuEntryLabel(MenuEntry *mePtr, const EntryStyle *s, Drawabl
         XFillRectangle(display, d, menuPtr->disabledImageGC, left, y + (height - h) / 2, (unsigned)w, (unsigned)h);
 }
 
+/* A cascade's arrow, or the accelerator text (not in menubars). */
 static void OS2DrawMenuEntryAccelerator(MenuEntry *mePtr, const EntryStyle *s, Drawable d, Qv_Font font,
                                         const Qv_FontMetrics *fmPtr, int x, int y, int width, int height,
                                         int drawArrow) {
@@ -444,6 +458,7 @@ static void OS2DrawMenuEntryAccelerator(MenuEntry *mePtr, const EntryStyle *s, D
     }
 }
 
+/* A check entry's square or a radio entry's diamond, filled when selected. */
 static void OS2DrawMenuEntryIndicator(MenuEntry *mePtr, const EntryStyle *s, Drawable d, int x, int y, int height) {
     MenuWidget *menuPtr = mePtr->menuPtr;
     QvWindow *win = menuPtr->head.window;

@@ -355,6 +355,28 @@ subtest 'traversal by the pointer' => sub {
     drain();
     is_deeply(\@log, ['click'], 'a click invokes the entry under the pointer');
     is($m->winfo('ismapped'), 0, '... and unposts the menu');
+
+    my $pull = menu_of([-tearoff => 0], ['command', -label => 'Pulled', -command => sub { push @log, 'pulled' }]);
+    my $bar = $main->Create('menu', '.clickbar', @colours, -type => 'menubar', -tearoff => 0);
+    $bar->add('cascade', -label => 'Menu', -menu => $pull);
+    $bar->place(-x => 0, -y => 0, -width => 200);
+    drain();
+    my ($bx, $by) = ($bar->winfo('rootx'), $bar->winfo('rooty'));
+    my $at = sub { my ($x, $y) = @_; Qv::Probe::pm_pointer($x, $SH - 1 - $y); drain() };
+    for my $round (1, 2) {
+        $at->($bx + 10, $by + 10);
+        Qv::Probe::pm_button(1, PRESS);
+        drain();
+        ok($pull->winfo('ismapped'), "round $round: pressing the menubar entry posts its menu");
+        Qv::Probe::pm_button(1, RELEASE);
+        drain();
+        $at->($pull->winfo('rootx') + 10, $pull->winfo('rooty') + $pull->yposition(0) + 3);
+        Qv::Probe::pm_button(1, PRESS);
+        Qv::Probe::pm_button(1, RELEASE);
+        drain();
+        is_deeply([$log[-1], $pull->winfo('ismapped')], ['pulled', 0], "round $round: its entry runs, the menu goes");
+    }
+    $bar->destroy;
 };
 
 done_testing();

@@ -256,6 +256,7 @@ static MenuWidget **CollectInstances(MenuWidget *menuPtr, int *countPtr) {
     return list;
 }
 
+/* Lets go of the instances CollectInstances held and frees the array. */
 static void ReleaseInstances(MenuWidget **list, int count) {
     for (int i = 0; i < count; i++) Zel_Release(list[i]);
     Zel_MemFree(list);
