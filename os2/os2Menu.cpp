@@ -56,7 +56,7 @@ void QvpInitializeMenuBindings(LangInterp *, Qv_BindingTable) {}
 
 int QvpPostMenu(LangInterp *interp, MenuWidget *menuPtr, int x, int y) {
     QvWindow *win = menuPtr->head.window;
-    if (win != NULL) {
+    if (win != NULL && (win->flags & QV_TOP_LEVEL)) {
         XSetWindowAttributes atts;
         memset(&atts, 0, sizeof atts);
         atts.override_redirect = True;

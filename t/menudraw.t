@@ -209,6 +209,10 @@ subtest 'posting keeps the menu on the screen' => sub {
     like(QvTest::error_of(sub { $p->post(0, 0) }) // '', qr/^not now/, 'its error is the error of post');
     drain();
     is($p->winfo('ismapped'), 0, '... and the menu is not posted');
+    my $bar = $main->Create('menu', '.nopost', -type => 'menubar');
+    is(QvTest::error_of(sub { $bar->post(0, 0) }), "can't post .nopost: it is not a toplevel menu",
+       'a menubar cannot be posted: an error, not a fatal one');
+    $bar->destroy;
 };
 
 subtest 'menubar rows' => sub {

@@ -298,14 +298,10 @@ static MenuWidget *CloneFor(MenuWidget *menuPtr, MenuWidget *parent) {
 /* Puts a new entry of the type at index (0 .. numEntries) and renumbers
  * the later ones. */
 static MenuEntry *MenuInsertEntryRecord(MenuWidget *menuPtr, int index, int type) {
-    MenuEntry **entries =
-        (MenuEntry **)Zel_MemAlloc((long)(menuPtr->numEntries + 1) * (long)sizeof(MenuEntry *));
-    if (menuPtr->entries != NULL) {
-        memcpy(entries, menuPtr->entries, (size_t)index * sizeof(MenuEntry *));
-        memcpy(entries + index + 1, menuPtr->entries + index,
-               (size_t)(menuPtr->numEntries - index) * sizeof(MenuEntry *));
-        Zel_MemFree(menuPtr->entries);
-    }
+    /* appending, the common case, moves nothing */
+    MenuEntry **entries = (MenuEntry **)Zel_MemRealloc(menuPtr->entries, (long)(menuPtr->numEntries + 1) *
+                                                                              (long)sizeof(MenuEntry *));
+    memmove(entries + index + 1, entries + index, (size_t)(menuPtr->numEntries - index) * sizeof(MenuEntry *));
     menuPtr->entries = entries;
     menuPtr->numEntries++;
     MenuEntry *mePtr = (MenuEntry *)Zel_MemAlloc(sizeof(MenuEntry));

@@ -323,6 +323,11 @@ int QvPostMenu(LangInterp *interp, MenuWidget *menuPtr, int x, int y) {
     if (status != ZEL_OK) return status;
     QvWindow *win = menuPtr->head.window;
     if (win == NULL) return ZEL_OK;
+    if (!(win->flags & QV_TOP_LEVEL)) { /* a menubar lives in its parent: nowhere to post it */
+        Zel_ResetResult(interp);
+        Zel_AppendToResult(interp, "can't post ", win->pathName, ": it is not a toplevel menu", (char *)NULL);
+        return ZEL_ERROR;
+    }
     int vx, vy, vw, vh;
     Qv_GetVRootGeometry(win, &vx, &vy, &vw, &vh);
     x += vx;
