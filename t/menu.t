@@ -70,9 +70,10 @@ subtest 'add, insert and delete' => sub {
     is($m->index('end'), 0, 'a range that ends before it starts deletes nothing');
     $m->configure(-tearoff => 0);
     is($m->index('end'), 'none', '-tearoff 0 takes the tear-off entry away');
+    my $types = 'must be cascade, checkbutton, command, radiobutton, or separator';
     my @errors = (
-        [sub { $m->add('bogus') }, 'bad menu entry type "bogus": must be cascade, checkbutton, command, radiobutton, or separator'],
-        [sub { $m->add('c') }, 'bad menu entry type "c": must be cascade, checkbutton, command, radiobutton, or separator'],
+        [sub { $m->add('bogus') }, qq{bad menu entry type "bogus": $types}],
+        [sub { $m->add('c') }, qq{bad menu entry type "c": $types}],
         [sub { $m->insert('none', 'command') }, 'bad index "none"'],
         [sub { $m->add('command', -label) }, 'value for "-label" missing'],
         [sub { $m->add('separator', -label => 'x') }, qr/^(?:unknown|Bad) option .-label/],
@@ -102,7 +103,8 @@ subtest 'entry options by type' => sub {
     }
     my @refused = ([2, '-label'], [2, '-state'], [1, '-menu'], [1, '-value'], [0, '-label'], [4, '-onvalue']);
     for my $c (@refused) {
-        fails_with(sub { $m->entrycget(@$c) }, qr/^(?:unknown|Bad) option .\Q$c->[1]\E/, "a $c->[1] on a " . $m->type($c->[0]));
+        fails_with(sub { $m->entrycget(@$c) }, qr/^(?:unknown|Bad) option .\Q$c->[1]\E/,
+                   "a $c->[1] on a " . $m->type($c->[0]));
     }
     fails_with(sub { $m->entryconfigure(1, -state => 'bogus') },
                'bad state value "bogus": must be normal, active, or disabled', 'a bad state');
@@ -263,7 +265,8 @@ subtest 'the widget command' => sub {
     my @usage = (
         [[qw(activate)], 'activate index'], [[qw(add)], 'add type ?options?'], [[qw(cget)], 'cget option'],
         [[qw(clone)], 'clone newMenuName ?menuType?'], [[qw(delete)], 'delete first ?last?'],
-        [[qw(entrycget 0)], 'entrycget index option'], [[qw(entryconfigure)], 'entryconfigure index ?option value ...?'],
+        [[qw(entrycget 0)], 'entrycget index option'],
+        [[qw(entryconfigure)], 'entryconfigure index ?option value ...?'],
         [[qw(index)], 'index string'], [[qw(insert 0)], 'insert index type ?options?'], [[qw(invoke)], 'invoke index'],
         [[qw(post 1)], 'post x y'], [[qw(postcascade)], 'postcascade index'], [[qw(type)], 'type index'],
         [[qw(unpost 1)], 'unpost'], [[qw(yposition)], 'yposition index'],

@@ -221,7 +221,8 @@ subtest 'menubar rows' => sub {
     my $entry_h = 2 * $abw + $linespace + 1 + 10;
     my @cases = (
         # [bar width, labels ('|' a separator), expected [x, row] per entry, name]
-        [400, [qw(File Edit View)], [[2, 0], [2 + $entry_w->('File'), 0], [2 + $entry_w->('File') + $entry_w->('Edit'), 0]],
+        [400, [qw(File Edit View)],
+         [[2, 0], [2 + $entry_w->('File'), 0], [2 + $entry_w->('File') + $entry_w->('Edit'), 0]],
          'one row from the left'],
         [2 + $entry_w->('File') + $entry_w->('Edit') + 2, [qw(File Edit View)],
          [[2, 0], [2 + $entry_w->('File'), 0], [2, 1]], 'too narrow: a second row'],
@@ -317,7 +318,8 @@ subtest 'traversal by keys' => sub {
     Qv::Probe::pm_focus(win_of($m));
     drain();
     my $key = sub { Qv::Probe::pm_key($_[0], 0, 1, 1); Qv::Probe::pm_key($_[0], 0, 0, 1); drain() };
-    my @steps = ([VK_DOWN, 0, 'Down activates the first entry'], [VK_DOWN, 3, 'Down skips the separator and the disabled entry'],
+    my @steps = ([VK_DOWN, 0, 'Down activates the first entry'],
+                 [VK_DOWN, 3, 'Down skips the separator and the disabled entry'],
                  [VK_DOWN, 4, 'Down reaches the cascade'], [VK_DOWN, 0, 'Down wraps around'],
                  [VK_UP, 4, 'Up wraps back']);
     for my $s (@steps) {
@@ -325,7 +327,8 @@ subtest 'traversal by keys' => sub {
         is($m->index('active'), $s->[1], $s->[2]);
     }
     $key->(VK_RIGHT);
-    is_deeply([$sub->winfo('ismapped'), $sub->index('active')], [1, 0], 'Right posts the cascade, its first entry active');
+    is_deeply([$sub->winfo('ismapped'), $sub->index('active')], [1, 0],
+              'Right posts the cascade, its first entry active');
     $key->(VK_LEFT);
     is($sub->winfo('ismapped'), 0, 'Left takes it down again');
     Qv::Probe::pm_focus(win_of($m));

@@ -37,7 +37,8 @@ subtest 'the aspect ratio' => sub {
     my $one = message(-text => 'x');
     my $linespace = $main->font('metrics', $font, '-linespace');
     is_deeply([$one->winfo('reqwidth'), $one->winfo('reqheight')],
-              [$main->font('measure', $font, 'x') + 2 * (2 + int($ascent / 2)), $linespace + 2 * (2 + int($ascent / 4))],
+              [$main->font('measure', $font, 'x') + 2 * (2 + int($ascent / 2)),
+               $linespace + 2 * (2 + int($ascent / 4))],
               'a single short word: one line, the search narrowing to its end');
 };
 
@@ -109,6 +110,31 @@ subtest 'the text on screen' => sub {
     my @ink = grep { $p[$_] == 0x0000ff } 0 .. $#p;
     ok(@ink > 10, 'the text is drawn in the foreground');
     is(scalar(grep { $p[$_] != 0xffffff } 0, $w - 1, $w * $h - 1), 0, 'the corners are background');
+
+    # the ink's left and right ends in the upper and the lower half of the block
+    my $ends = sub {
+        my ($justify) = @_;
+        my $j = message(-text => "a much longer line\nshort", -justify => $justify, -width => 400,
+                        -background => '#ffffff', -foreground => '#0000ff');
+        $j->place(-x => 0, -y => 0);
+        drain();
+        my ($jw, $jh) = ($j->winfo('width'), $j->winfo('height'));
+        my @q = Qv::Probe::pixels(Qv::Probe::info(Qv::Probe::widget_window($j))->{id}, 0, 0, $jw, $jh);
+        my @halves;
+        for my $i (grep { $q[$_] == 0x0000ff } 0 .. $#q) {
+            my ($x, $half) = ($i % $jw, int($i / $jw) < $jh / 2 ? 0 : 1);
+            my $e = $halves[$half] //= [$x, $x];
+            $e->[0] = $x if $x < $e->[0];
+            $e->[1] = $x if $x > $e->[1];
+        }
+        $j->destroy;
+        return @halves;
+    };
+    my ($top, $bottom) = $ends->('left');
+    cmp_ok(abs($top->[0] - $bottom->[0]), '<=', 2, '-justify left: the lines start together');
+    ($top, $bottom) = $ends->('right');
+    cmp_ok(abs($top->[1] - $bottom->[1]), '<=', 2, '-justify right: the lines end together');
+    cmp_ok($bottom->[0] - $top->[0], '>', 20, '... the short one starting further right');
 };
 
 done_testing();
