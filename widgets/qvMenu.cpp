@@ -19,6 +19,7 @@
 #include <string.h>
 #include "qvVtab.h"
 #include "qvMenu.h"
+#include "qvWords.h"
 
 #define ENTRY_KIND(type) (0x100 << (type))
 #define COMMAND_KIND ENTRY_KIND(QV_MENU_COMMAND)
@@ -112,15 +113,15 @@ static Qv_ConfigSpec MenuEntryConfigSpecs[] = {
 static const char *const EntryTypeNames[] = {"command", "separator", "checkbutton", "radiobutton", "cascade",
                                              "tearoff", NULL};
 
-/* The subcommands: every one is known by its unique prefixes, which gives
- * each its least length ("post" must be written in full). */
+/* The subcommands with the letters each needs ("post" in full). */
 enum {
     CMD_ACTIVATE, CMD_ADD, CMD_CGET, CMD_CLONE, CMD_CONFIGURE, CMD_DELETE, CMD_ENTRYCGET, CMD_ENTRYCONFIGURE,
     CMD_INDEX, CMD_INSERT, CMD_INVOKE, CMD_POST, CMD_POSTCASCADE, CMD_TYPE, CMD_UNPOST, CMD_YPOSITION
 };
-static const char *const SubcommandNames[] = {
-    "activate", "add",    "cget",   "clone", "configure",   "delete", "entrycget", "entryconfigure",
-    "index",    "insert", "invoke", "post",  "postcascade", "type",   "unpost",    "yposition", NULL};
+static const QvWord Subcommands[] = {
+    {"activate", 2}, {"add", 2},    {"cget", 2},   {"clone", 2}, {"configure", 2},   {"delete", 1},
+    {"entrycget", 7}, {"entryconfigure", 7}, {"index", 3}, {"insert", 3}, {"invoke", 3}, {"post", 4},
+    {"postcascade", 5}, {"type", 1}, {"unpost", 1}, {"yposition", 1}, {NULL, 0}};
 
 /* Each subcommand's usage tail and its word counts. */
 typedef struct SubcommandUsage {
@@ -137,7 +138,7 @@ static const SubcommandUsage Usages[] = {
     {"unpost", 2, 2},            {"yposition index", 3, 3},
 };
 
-static const char *const MenuTypeNames[] = {"normal", "tearoff", "menubar", NULL};
+static const QvWord MenuTypes[] = {{"normal", 1}, {"tearoff", 1}, {"menubar", 1}, {NULL, 0}};
 
 static int MenuWidgetCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
 static void MenuCmdDeletedProc(void *clientData);
@@ -617,14 +618,11 @@ static void MenuWorldChanged(void *instanceData) {
 /* The entry type a word names, or -1: two letters for cascade, checkbutton
  * and command, any prefix of radiobutton or separator. */
 static int EntryTypeOfWord(const char *word) {
-    static const char *const addable[] = {"cascade", "checkbutton", "command", "radiobutton", "separator"};
+    static const QvWord addable[] = {{"cascade", 2}, {"checkbutton", 2}, {"command", 2}, {"radiobutton", 1},
+                                     {"separator", 1}};
     static const int types[] = {QV_MENU_CASCADE, QV_MENU_CHECK, QV_MENU_COMMAND, QV_MENU_RADIO, QV_MENU_SEPARATOR};
-    size_t length = strlen(word);
-    for (int i = 0; i < 5; i++) {
-        if (length < (i < 3 ? 2u : 1u)) continue;
-        if (strncmp(addable[i], word, length) == 0) return types[i];
-    }
-    return -1;
+    int i = QvLookupWord(word, addable, 5, 0);
+    return i < 0 ? -1 : types[i];
 }
 
 /* Removes the entry at index from the first count instances of list. */
@@ -823,10 +821,8 @@ static int CloneMenu(MenuWidget *menuPtr, const char *newName, const char *type,
     LangInterp *interp = menuPtr->head.interp;
     int typeIndex = 0;
     if (type != NULL && type[0] != '\0') {
-        size_t length = strlen(type);
-        for (typeIndex = 0; MenuTypeNames[typeIndex] != NULL; typeIndex++)
-            if (strncmp(MenuTypeNames[typeIndex], type, length) == 0) break;
-        if (MenuTypeNames[typeIndex] == NULL) {
+        typeIndex = QvLookupWord(type, MenuTypes, -1, 0);
+        if (typeIndex < 0) {
             Zel_SetResultString(interp, (char *)"bad menu type - must be normal, tearoff, or menubar", ZEL_STATIC);
             return ZEL_ERROR;
         }
@@ -837,7 +833,7 @@ static int CloneMenu(MenuWidget *menuPtr, const char *newName, const char *type,
     int wasCloning = master->menuFlags & CLONING;
     master->menuFlags |= CLONING;
     int status = LangCallMethod(interp, Lang_WidgetOfWindow(interp, menuPtr->head.window), "MenuDup", 1, 2, "%s %s",
-                                newName, MenuTypeNames[typeIndex]);
+                                newName, MenuTypes[typeIndex].name);
     MenuWidget *clone = NULL;
     if (status == ZEL_OK) {
         Arg value = NULL;
@@ -1161,8 +1157,8 @@ static int MenuWidgetCmd(void *clientData, LangInterp *interp, int argc, Arg *ar
         Zel_FormatResult(interp, "wrong # args: should be \"%s option ?arg arg ...?\"", WidgetName(menuPtr, argv[0]));
         return ZEL_ERROR;
     }
-    int cmd;
-    if (Zel_LookupTableIndex(NULL, argv[1], SubcommandNames, "option", 0, &cmd) != ZEL_OK) {
+    int cmd = QvLookupWord(LangValueToString(argv[1]), Subcommands, -1, 0);
+    if (cmd < 0) {
         Zel_ResetResult(interp);
         Zel_AppendToResult(interp, "bad option \"", LangValueToString(argv[1]),
                            "\": must be activate, add, cget, clone, configure, delete, ",

@@ -15,6 +15,7 @@
 #include "qvBorder.h"
 #include "qvFont.h"
 #include "qvVtabCalls.h"
+#include "qvWords.h"
 
 /* Record flags. */
 #define REDRAW_PENDING 1
@@ -254,19 +255,20 @@ static int MessageWidgetCmd(void *clientData, LangInterp *interp, int argc, Arg 
         Zel_FormatResult(interp, "wrong # args: should be \"%s option ?arg arg ...?\"", WidgetName(msgPtr, argv[0]));
         return ZEL_ERROR;
     }
+    static const QvWord subcommands[] = {{"cget", 2}, {"configure", 2}};
     const char *option = LangValueToString(argv[1]);
-    size_t length = strlen(option);
+    int cmd = QvLookupWord(option, subcommands, 2, 0);
     QvWindow *win = msgPtr->head.window;
     int result;
     Zel_Preserve(msgPtr);
-    if (length >= 2 && strncmp(option, "cget", length) == 0) {
+    if (cmd == 0) {
         if (argc != 3) {
             Zel_FormatResult(interp, "wrong # args: should be \"%s cget option\"", WidgetName(msgPtr, argv[0]));
             result = ZEL_ERROR;
         } else {
             result = Qv_ConfigureValue(interp, win, MessageConfigSpecs, (char *)msgPtr, LangValueToString(argv[2]), 0);
         }
-    } else if (length >= 2 && strncmp(option, "configure", length) == 0) {
+    } else if (cmd == 1) {
         if (argc <= 3)
             result = Qv_ConfigureInfo(interp, win, MessageConfigSpecs, (char *)msgPtr,
                                       argc == 3 ? LangValueToString(argv[2]) : NULL, 0);
