@@ -189,6 +189,33 @@ subtest 'entry colours, columns and margins' => sub {
     $bar->destroy;
 };
 
+subtest 'image and bitmap labels' => sub {
+    require Qv::Bitmap;
+    my $full = "#define f_width 8\n#define f_height 8\nstatic char f_bits[] = { " . join(', ', ('0xff') x 8)
+        . " };\n";
+    $main->image('create', 'bitmap', 'mpink', -data => $full, -foreground => '#ff00ff');
+    $main->image('create', 'bitmap', 'mblue', -data => $full, -foreground => '#0000ff');
+    my $v = 0;
+    my $m = menu_of([-tearoff => 0], ['checkbutton', -image => 'mpink', -selectimage => 'mblue', -variable => \$v],
+                    ['command', -bitmap => 'gray50', -foreground => '#0000ff']);
+    $m->post(10, 10);
+    drain();
+    my $count = sub { my ($colour, $i) = @_;
+                      my $g = grab($m);
+                      my ($top, $bottom) = ($m->yposition($i), $i == 0 ? $m->yposition(1) : $g->{h});
+                      scalar grep { $g->{p}[$_] == $colour } $top * $g->{w} .. $bottom * $g->{w} - 1 };
+    is_deeply([$count->(0xff00ff, 0), $count->(0x0000ff, 0)], [64, 0], 'the -image while not selected');
+    $v = 1;
+    drain();
+    is_deeply([$count->(0xff00ff, 0), $count->(0x0000ff, 0)], [0, 64], 'the -selectimage while selected');
+    is($count->(0x0000ff, 1), 16 * 16 / 2, 'a -bitmap label is copied in the foreground');
+    like(QvTest::error_of(sub { $m->entryconfigure(0, -image => 'nonesuch') }) // '', qr/nonesuch/,
+         'a missing image is an error');
+    is($m->entrycget(1, '-bitmap'), 'gray50', '... and the menu goes on');
+    $m->unpost;
+    $m->destroy;
+};
+
 subtest 'posting keeps the menu on the screen' => sub {
     my $m = menu_of([-tearoff => 0], ['command', -label => 'Edge']);
     my $b = border_of($m);
