@@ -224,6 +224,20 @@ subtest 'menus that reach themselves' => sub {
     ok($main->Widget('.other'), 'making a menu that closes the loop ends');
     $m->destroy;
     $d->destroy;
+    my $a = $main->Create('menu', '.ping', -tearoff => 0);
+    $a->add('cascade', -label => 'to pong', -menu => '.pong');
+    my $b = $main->Create('menu', '.pong', -tearoff => 0);
+    $b->add('cascade', -label => 'to ping', -menu => '.ping');
+    my $ac = $a->clone('.pingclone');
+    my $bc = $ac->Widget($ac->entrycget(0, '-menu'));
+    is_deeply([$bc->PathName ne '.pong', $bc->entrycget(0, '-menu')], [1, '.ping'],
+              'two menus leading to each other: cloned once each, the loop closed at the master');
+    my $bcPath = $bc->PathName;
+    $a->destroy;
+    ok(!defined $main->Widget($bcPath), 'the clone inside the destroyed clone goes with it');
+    $b->add('command', -label => 'still');
+    is($b->index('end'), 1, '... and its master lives on without it');
+    $b->destroy;
 };
 
 subtest 'a clone destroyed while its master is configured' => sub {
