@@ -151,6 +151,13 @@ subtest 'invoke runs the callbacks' => sub {
     like(error_of(sub { $m->invoke('b') }), qr/^b failed/, "a callback's error is invoke's error");
     is(error_of(sub { $m->invoke('c') }), undef, 'an entry without -command does nothing');
     is(error_of(sub { $m->invoke('none') }), undef, 'index none does nothing');
+    my $v = 0;
+    my $gone = menu_with([], ['checkbutton', -label => 'bye', -variable => \$v]);
+    my $path = $gone->PathName;
+    $gone->entryconfigure(1, -command => sub { $gone->destroy });
+    is(error_of(sub { $gone->invoke(1) }), undef, 'an entry whose command destroys its menu');
+    ok(!defined $main->Widget($path), '... takes the menu with it');
+    is(error_of(sub { $v = 0 }), undef, 'and the variable is free of the dead entry\'s trace');
 };
 
 subtest 'the tear-off entry' => sub {
