@@ -211,6 +211,15 @@ subtest 'image and bitmap labels' => sub {
     is($count->(0x0000ff, 1), 16 * 16 / 2, 'a -bitmap label is copied in the foreground');
     like(QvTest::error_of(sub { $m->entryconfigure(0, -image => 'nonesuch') }) // '', qr/nonesuch/,
          'a missing image is an error');
+    my $l = menu_of([-tearoff => 0], ['command', -label => 'a long label to begin with']);
+    like(QvTest::error_of(sub { $l->entryconfigure(0, -label => 'x', -foreground => 'no such colour') }) // '',
+         qr/no such colour/, 'a configure that fails after a new label');
+    $l->post(10, 10);
+    drain();
+    my $ref = menu_of([-tearoff => 0], ['command', -label => 'x']);
+    drain();
+    is($l->winfo('reqwidth'), $ref->winfo('reqwidth'), '... measures the label it left, not the old length');
+    $l->unpost;
     is($m->entrycget(1, '-bitmap'), 'gray50', '... and the menu goes on');
     $m->unpost;
     $m->destroy;

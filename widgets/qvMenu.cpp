@@ -435,8 +435,6 @@ static int ReadEntryVariable(MenuEntry *mePtr) {
 
 /* What follows the engine for one entry; 0, or 1 with a message. */
 static int ApplyEntryConfiguration(MenuEntry *mePtr) {
-    mePtr->labelLength = mePtr->label != NULL ? (int)strlen(mePtr->label) : 0;
-    mePtr->accelLength = mePtr->accel != NULL ? (int)strlen(mePtr->accel) : 0;
     if (mePtr->type == QV_MENU_CASCADE) HookCascade(mePtr);
     if (MenuEntryMakeGCs(mePtr) != ZEL_OK || QvpConfigureMenuEntry(mePtr) != ZEL_OK) return ZEL_ERROR;
     if ((mePtr->type == QV_MENU_CHECK || mePtr->type == QV_MENU_RADIO) && ReadEntryVariable(mePtr) != ZEL_OK)
@@ -450,8 +448,9 @@ static int ApplyEntryConfiguration(MenuEntry *mePtr) {
 /*
  * Applies option words to one entry of one instance; flags are or-ed with
  * the entry type's mask.  Returns 0, or 1 with the message in the menu's
- * interpreter.  Whatever fails, a check or radio entry keeps a traced
- * variable, so the entry stays usable.
+ * interpreter.  Whatever fails, the lengths follow the texts the engine
+ * left (a failed call may have replaced some of them) and a check or radio
+ * entry keeps a traced variable, so the entry stays usable.
  */
 static int ConfigureMenuEntry(MenuEntry *mePtr, int argc, Arg *argv, int flags) {
     MenuWidget *menuPtr = mePtr->menuPtr;
@@ -463,6 +462,8 @@ static int ConfigureMenuEntry(MenuEntry *mePtr, int argc, Arg *argv, int flags) 
     if (menuPtr->head.window != NULL)
         status = Qv_ConfigureWidget(interp, menuPtr->head.window, MenuEntryConfigSpecs, argc, argv, (char *)mePtr,
                                     flags | ENTRY_KIND(mePtr->type));
+    mePtr->labelLength = mePtr->label != NULL ? (int)strlen(mePtr->label) : 0;
+    mePtr->accelLength = mePtr->accel != NULL ? (int)strlen(mePtr->accel) : 0;
     if (status == ZEL_OK) status = ApplyEntryConfiguration(mePtr);
     if (selectKind && mePtr->variable != NULL &&
         Zel_VarTrace(interp, mePtr->variable, TRACE_FLAGS, MenuEntryVarProc, mePtr) != ZEL_OK)
