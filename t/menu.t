@@ -162,7 +162,8 @@ subtest 'invoke runs the callbacks' => sub {
 
 subtest 'the tear-off entry' => sub {
     my @told;
-    my $m = menu_with([-tearoffcommand => sub { push @told, [map { $_->PathName } @_] }], ['command', -label => 'a']);
+    my $m = menu_with([-tearoffcommand => sub { push @told, [map { $_->PathName } @_] }, -title => 'Torn'],
+                      ['command', -label => 'a']);
     $m->post(10, 10);
     drain();
     $m->invoke(0);
@@ -172,7 +173,7 @@ subtest 'the tear-off entry' => sub {
     is_deeply($told[0], [$m->PathName, $copy->PathName], '... of the menu and the copy');
     is_deeply([$copy->cget('-type'), $copy->index('end'), $copy->entrycget(1, '-label')], ['tearoff', 1, 'a'],
               'the copy is a tear-off menu with the entries');
-    is($copy->winfo('ismapped'), 1, 'it is shown');
+    is_deeply([$copy->winfo('ismapped'), $copy->wm('title')], [1, 'Torn'], 'it is shown, titled by -title');
     $m->entryconfigure(1, -label => 'b');
     is($copy->entrycget(1, '-label'), 'b', 'it follows the master');
     $m->unpost;
