@@ -22,6 +22,7 @@
 #include "qvKeysym.h"
 #include "qvCallback.h"
 #include "qvEventObj.h"
+#include "qvMenu.h"
 
 /* Double and Triple: the pattern repeats. */
 #define MOD_DOUBLE 1
@@ -1048,7 +1049,7 @@ void QvBindInit(QvMainInfo *mainPtr) {
     info->depth = 0;
     info->pendingList = NULL;
     mainPtr->bindInfo = info;
-    /* the platform has no menu bindings of its own to add */
+    QvpInitializeMenuBindings(mainPtr->interp, (Qv_BindingTable)mainPtr->bindingTable);
 }
 
 void QvBindFree(QvMainInfo *mainPtr) {

@@ -40,6 +40,8 @@
 #include "qvEmbed.h"
 #include "qvPack.h"
 #include "qvGrid.h"
+#include "qvMenu.h"
+#include "qvMessage.h"
 
 /* Every table, in the order the core publishes them: its entry count, its
  * place in the order extensions read them back, and which modules read it

@@ -6,13 +6,15 @@
  * QvCreateFrame without a main window makes an application's main window.
  *
  * A toplevel with -use is embedded in the container that names, and a frame
- * or toplevel with -container becomes a container, at creation.  The
- * menubar option (-menu) is kept in the record but has no effect yet.
+ * or toplevel with -container becomes a container, at creation.  A
+ * toplevel's -menu names the menu whose menubar clone the toplevel shows
+ * (widgets/qvMenu.cpp makes and drops it).
  */
 #include <string.h>
 #include <stddef.h>
 #include "qvVtab.h"
 #include "qvFrame.h"
+#include "qvMenu.h"
 
 /* Kind bits of the option table: which rows each kind sees. */
 #define FRAME_KIND 0x100
@@ -193,12 +195,46 @@ static int ApplyVisual(LangInterp *interp, QvWindow *win, const CreationWords *w
     return 0;
 }
 
+/* A heap copy of the menu name -menu holds, or NULL. */
+static char *MenuNameCopy(FrameWidget *frame) {
+    const char *name = QvMenuNameOf(frame->menuName);
+    if (name == NULL) return NULL;
+    char *copy = (char *)Zel_MemAlloc((long)strlen(name) + 1);
+    strcpy(copy, name);
+    return copy;
+}
+
+/* A changed -menu gives the toplevel the new menubar.  Returns 0, or 1
+ * with the message when the menubar cannot be made. */
+static int UpdateMenubar(LangInterp *interp, FrameWidget *frame, char *oldName) {
+    const char *newName = QvMenuNameOf(frame->menuName);
+    int status = 0;
+    if (oldName == NULL ? newName != NULL : newName == NULL || strcmp(oldName, newName) != 0)
+        status = QvSetWindowMenubar(interp, frame->head.window, oldName, newName);
+    Zel_MemFree(oldName);
+    return status;
+}
+
+/* The toplevel lets go of its menubar and of its -menu. */
+static void DropMenubar(FrameWidget *frame) {
+    if (frame->menuName == NULL) return;
+    const char *name = QvMenuNameOf(frame->menuName);
+    if (name != NULL && frame->head.window != NULL)
+        QvSetWindowMenubar(frame->head.interp, frame->head.window, name, NULL);
+    LangArgFree(frame->menuName);
+    frame->menuName = NULL;
+}
+
 /* Applies option words to a frame; flags are or-ed with the record's kind
  * bit.  Returns 0, or 1 with the engine's message in interp. */
 static int ConfigureFrame(LangInterp *interp, FrameWidget *frame, int argc, Arg *argv, int flags) {
     QvWindow *win = frame->head.window;
-    if (Qv_ConfigureWidget(interp, win, FrameConfigSpecs, argc, argv, (char *)frame, flags | frame->mask) != 0)
+    char *oldMenu = MenuNameCopy(frame);
+    if (Qv_ConfigureWidget(interp, win, FrameConfigSpecs, argc, argv, (char *)frame, flags | frame->mask) != 0) {
+        Zel_MemFree(oldMenu);
         return 1;
+    }
+    if (UpdateMenubar(interp, frame, oldMenu) != 0) return 1;
     if (frame->border != NULL)
         Qv_SetBackgroundFromBorder(win, frame->border);
     else
@@ -386,6 +422,7 @@ static void FrameEventProc(void *clientData, XEvent *eventPtr) {
         /* the window is NULL here when the widget command went first */
         QvWindow *win = frame->head.window != NULL ? frame->head.window : Qv_EventWindow(eventPtr);
         if (win == NULL || !(win->flags & QV_ALREADY_DEAD)) break; /* a generated <Destroy> */
+        DropMenubar(frame);
         Qv_DeleteEventHandler(win, frame->mask == TOPLEVEL_KIND ? TOPLEVEL_EVENTS : FRAME_EVENTS, FrameEventProc,
                               frame);
         if (frame->head.window != NULL) {
@@ -397,17 +434,29 @@ static void FrameEventProc(void *clientData, XEvent *eventPtr) {
         Zel_EventuallyFree(frame, DestroyFrame);
         break;
     }
-    default: break; /* activation: no menubar to tell on this platform */
+    case ACTIVATE_EVENT:
+        if (frame->head.window != NULL)
+            QvpSetMainMenubar(frame->head.interp, frame->head.window, QvMenuNameOf(frame->menuName));
+        break;
+    default: break;
     }
 }
 
 /* The widget's command was deleted: the window goes with it. */
 static void FrameCmdDeletedProc(void *clientData) {
     FrameWidget *frame = (FrameWidget *)clientData;
+    DropMenubar(frame);
     QvWindow *win = frame->head.window;
     if (win == NULL) return;
     frame->head.window = NULL;
     Qv_DestroyWindow(win);
+}
+
+void QvFrameMenuHint(QvWindow *win) {
+    if (win == NULL || win->mainPtr == NULL || !(win->flags & QV_TOP_LEVEL) || win->classProcsPtr != NULL) return;
+    FrameWidget *frame = (FrameWidget *)win->instanceData;
+    if (frame == NULL || frame->mask != TOPLEVEL_KIND) return;
+    QvpMenuNotifyToplevelCreate(frame->head.interp, QvMenuNameOf(frame->menuName));
 }
 
 /* First map of a toplevel, after the idle work that settles its size; the
