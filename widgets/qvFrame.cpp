@@ -12,6 +12,7 @@
  */
 #include <string.h>
 #include <stddef.h>
+#include "qvWords.h"
 #include "qvVtab.h"
 #include "qvFrame.h"
 #include "qvMenu.h"
@@ -27,8 +28,7 @@
 
 /* Event masks the widget listens to; toplevels add the activation events. */
 #define FRAME_EVENTS (ExposureMask | StructureNotifyMask | FocusChangeMask)
-#define TOPLEVEL_EVENTS (FRAME_EVENTS | 0x20000000L)
-#define ACTIVATE_EVENT 36
+#define TOPLEVEL_EVENTS (FRAME_EVENTS | ActivateMask)
 
 typedef struct FrameWidget {
     QvWidgetHead head;
@@ -160,7 +160,7 @@ static int ApplyUse(LangInterp *interp, QvWindow *win, const CreationWords *word
         Qv_Uid text = Qv_GetOption(win, "use", "Use");
         if (text != NULL) useValue = dbUse = LangNewStringValue(text);
     }
-    int result = 0;
+    int result = ZEL_OK;
     if (useValue != NULL && *LangValueToString(useValue) != '\0') result = QvUseWindow(interp, win, useValue);
     Zel_ValueRefDecr(dbUse);
     return result;
@@ -183,16 +183,16 @@ static int ApplyVisual(LangInterp *interp, QvWindow *win, const CreationWords *w
         int depth = 0;
         Visual *visual = Qv_GetVisual(interp, win, visualValue, &depth, cmapName == NULL ? cmapOut : NULL);
         Zel_ValueRefDecr(dbVisual);
-        if (visual == NULL) return 1;
+        if (visual == NULL) return ZEL_ERROR;
         Qv_SetWindowVisual(win, visual, depth, *cmapOut);
     }
     if (cmapName != NULL) {
         Colormap cmap = Qv_GetColormap(interp, win, cmapName);
-        if (cmap == None) return 1;
+        if (cmap == None) return ZEL_ERROR;
         Qv_SetWindowColormap(win, cmap);
         *cmapOut = cmap;
     }
-    return 0;
+    return ZEL_OK;
 }
 
 /* A heap copy of the menu name -menu holds, or NULL. */
@@ -204,11 +204,11 @@ static char *MenuNameCopy(FrameWidget *frame) {
     return copy;
 }
 
-/* A changed -menu gives the toplevel the new menubar.  Returns 0, or 1
+/* A changed -menu gives the toplevel the new menubar.  Returns ZEL_OK, or ZEL_ERROR
  * with the message when the menubar cannot be made. */
 static int UpdateMenubar(LangInterp *interp, FrameWidget *frame, char *oldName) {
     const char *newName = QvMenuNameOf(frame->menuName);
-    int status = 0;
+    int status = ZEL_OK;
     if (oldName == NULL ? newName != NULL : newName == NULL || strcmp(oldName, newName) != 0)
         status = QvSetWindowMenubar(interp, frame->head.window, oldName, newName);
     Zel_MemFree(oldName);
@@ -232,9 +232,9 @@ static int ConfigureFrame(LangInterp *interp, FrameWidget *frame, int argc, Arg 
     char *oldMenu = MenuNameCopy(frame);
     if (Qv_ConfigureWidget(interp, win, FrameConfigSpecs, argc, argv, (char *)frame, flags | frame->mask) != 0) {
         Zel_MemFree(oldMenu);
-        return 1;
+        return ZEL_ERROR;
     }
-    if (UpdateMenubar(interp, frame, oldMenu) != 0) return 1;
+    if (UpdateMenubar(interp, frame, oldMenu) != ZEL_OK) return ZEL_ERROR;
     if (frame->border != NULL)
         Qv_SetBackgroundFromBorder(win, frame->border);
     else
@@ -243,14 +243,14 @@ static int ConfigureFrame(LangInterp *interp, FrameWidget *frame, int argc, Arg 
     /* the new border's ConfigureNotify, and a manager told of the new size,
      * may run scripts that destroy the widget (its caller holds the record) */
     Qv_SetInternalBorder(win, frame->borderWidth + frame->highlightWidth);
-    if ((win = frame->head.window) == NULL) return 0;
+    if ((win = frame->head.window) == NULL) return ZEL_OK;
     if (frame->width > 0 || frame->height > 0) Qv_GeometryRequest(win, frame->width, frame->height);
-    if ((win = frame->head.window) == NULL) return 0;
+    if ((win = frame->head.window) == NULL) return ZEL_OK;
     if ((win->flags & QV_MAPPED) && !(frame->flags & REDRAW_PENDING)) {
         Zel_DoWhenIdle(DisplayFrame, frame);
         frame->flags |= REDRAW_PENDING;
     }
-    return 0;
+    return ZEL_OK;
 }
 
 /* Allocates the record of a new frame on win and hooks it to the window. */
@@ -273,39 +273,39 @@ int QvCreateFrame(void *clientData, LangInterp *interp, int argc, Arg *argv, int
         Zel_ResetResult(interp);
         Zel_AppendToResult(interp, "wrong # args: should be \"", LangValueToString(argv[0]), " pathName ?options?\"",
                            (char *)NULL);
-        return 1;
+        return ZEL_ERROR;
     }
     CreationWords words;
     ScanCreationWords(argc, argv, toplevel, &words);
     if (toplevel && words.screenName == NULL) words.screenName = "";
     QvWindow *win = MakeFrameWindow((QvWindow *)clientData, interp, argv[1], words.screenName, appName);
-    if (win == NULL) return 1;
+    if (win == NULL) return ZEL_ERROR;
     const char *className = words.className;
     if (className == NULL) className = Qv_GetOption(win, "class", "Class");
     if (className == NULL) className = toplevel ? "Toplevel" : "Frame";
     Qv_SetClass(win, className);
     Colormap colormap = None;
-    if ((toplevel && ApplyUse(interp, win, &words) != 0) || ApplyVisual(interp, win, &words, &colormap) != 0) {
+    if ((toplevel && ApplyUse(interp, win, &words) != ZEL_OK) || ApplyVisual(interp, win, &words, &colormap) != ZEL_OK) {
         Qv_DestroyWindow(win);
-        return 1;
+        return ZEL_ERROR;
     }
     if (toplevel) Qv_GeometryRequest(win, 200, 200);
     FrameWidget *frame = NewFrameRecord(interp, win, toplevel, colormap);
     if (ConfigureFrame(interp, frame, argc - 2, argv + 2, 0) != 0) {
         Qv_DestroyWindow(win);
-        return 1;
+        return ZEL_ERROR;
     }
     if (frame->isContainer && frame->useThis != NULL) {
         Zel_ResetResult(interp);
         Zel_AppendToResult(interp, "A window cannot have both the -use ", "and the -container option set.",
                            (char *)NULL);
         Qv_DestroyWindow(win);
-        return 1;
+        return ZEL_ERROR;
     }
     if (frame->isContainer) QvpMakeContainer(win);
     if (toplevel) Zel_DoWhenIdle(MapFrame, frame);
     Zel_SetResultValue(interp, Lang_ObjectByName(interp, win->pathName));
-    return 0;
+    return ZEL_OK;
 }
 
 int Qv_FrameCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
@@ -345,35 +345,34 @@ static int FrameWidgetCmd(void *clientData, LangInterp *interp, int argc, Arg *a
         Zel_ResetResult(interp);
         Zel_AppendToResult(interp, "wrong # args: should be \"", WidgetName(frame, argv[0]),
                            " option ?arg arg ...?\"", (char *)NULL);
-        return 1;
+        return ZEL_ERROR;
     }
     const char *option = LangValueToString(argv[1]);
-    size_t length = strlen(option);
-    int result = 0;
+    int result = ZEL_OK;
     Zel_Preserve(frame);
-    if (length >= 2 && strncmp(option, "cget", length) == 0) {
+    if (QvWordIsPrefix(option, "cget", 2)) {
         if (argc != 3) {
             Zel_ResetResult(interp);
             Zel_AppendToResult(interp, "wrong # args: should be \"", WidgetName(frame, argv[0]), " cget option\"",
                                (char *)NULL);
-            result = 1;
+            result = ZEL_ERROR;
         } else {
             result = Qv_ConfigureValue(interp, frame->head.window, FrameConfigSpecs, (char *)frame,
                                        LangValueToString(argv[2]), frame->mask);
         }
-    } else if (length >= 2 && strncmp(option, "configure", length) == 0) {
+    } else if (QvWordIsPrefix(option, "configure", 2)) {
         if (argc <= 3) {
             result = Qv_ConfigureInfo(interp, frame->head.window, FrameConfigSpecs, (char *)frame,
                                       argc == 3 ? LangValueToString(argv[2]) : NULL, frame->mask);
         } else if (RefuseCreationOptions(interp, frame, argc, argv)) {
-            result = 1;
+            result = ZEL_ERROR;
         } else {
             result = ConfigureFrame(interp, frame, argc - 2, argv + 2, QV_OPTF_ARGV_ONLY);
         }
     } else {
         Zel_ResetResult(interp);
         Zel_AppendToResult(interp, "bad option \"", option, "\": must be cget or configure", (char *)NULL);
-        result = 1;
+        result = ZEL_ERROR;
     }
     Zel_Release(frame);
     return result;
@@ -434,7 +433,7 @@ static void FrameEventProc(void *clientData, XEvent *eventPtr) {
         Zel_EventuallyFree(frame, DestroyFrame);
         break;
     }
-    case ACTIVATE_EVENT:
+    case ActivateNotify:
         if (frame->head.window != NULL)
             QvpSetMainMenubar(frame->head.interp, frame->head.window, QvMenuNameOf(frame->menuName));
         break;
