@@ -193,7 +193,10 @@ static void RemoveStipple(DrawContext *ctx) {
  * stipple, line width, style, ends and joins.  Returns 0 (and takes
  * nothing) for no drawable.
  */
-static int BeginDrawing(Display *display, Drawable d, GC gc, int figure, DrawContext *ctx) {
+/* What is drawn: a figure takes the GC's stipple as its pattern, a copy does not. */
+enum DrawKind { DRAW_COPY = 0, DRAW_FIGURE = 1 };
+
+static int BeginDrawing(Display *display, Drawable d, GC gc, DrawKind kind, DrawContext *ctx) {
     if (d == None) return 0;
     memset(ctx, 0, sizeof *ctx);
     ctx->d = d;
@@ -226,14 +229,14 @@ static int BeginDrawing(Display *display, Drawable d, GC gc, int figure, DrawCon
     area.usSet = LCID_DEFAULT;
     area.usSymbol = PATSYM_SOLID;
     GpiSetAttrs(ctx->hps, PRIM_AREA, AREA_ATTRS & ~ABB_REF_POINT, 0, &area);
-    if (figure && IsStippled(gc)) InstallStipple(ctx);
+    if (kind == DRAW_FIGURE && IsStippled(gc)) InstallStipple(ctx);
     return 1;
 }
 
 /* BeginDrawing for figures, which the stipple patterns; copies take
  * their pixels from the source instead. */
 static int BeginDraw(Display *display, Drawable d, GC gc, DrawContext *ctx) {
-    return BeginDrawing(display, d, gc, 1, ctx);
+    return BeginDrawing(display, d, gc, DRAW_FIGURE, ctx);
 }
 
 /* Puts back every attribute BeginDraw changed and releases the PS. */
@@ -271,7 +274,7 @@ static void BlitPoints(POINTL points[3], LONG dstHeight, int dstX, int dstY, LON
 int XCopyArea(Display *display, Drawable src, Drawable dst, GC gc, int srcX, int srcY, unsigned int width,
               unsigned int height, int destX, int destY) {
     DrawContext ctx;
-    if (src == None || !BeginDrawing(display, dst, gc, 0, &ctx)) return 0;
+    if (src == None || !BeginDrawing(display, dst, gc, DRAW_COPY, &ctx)) return 0;
     HPAL palette = NULLHANDLE;
     HPS srcPS = SourcePS(display, src, &ctx, &palette);
     LONG srcHeight = OS2DrawableHeight(OS2_DRAWABLE(src));
@@ -357,7 +360,7 @@ int XCopyPlane(Display *display, Drawable src, Drawable dst, GC gc, int srcX, in
     display->request++;
     if (plane != 1) Zel_Panic("Unexpected plane specified for XCopyPlane");
     DrawContext ctx;
-    if (src == None || !BeginDrawing(display, dst, gc, 0, &ctx)) return 0;
+    if (src == None || !BeginDrawing(display, dst, gc, DRAW_COPY, &ctx)) return 0;
     HPAL palette = NULLHANDLE;
     HPS srcPS = SourcePS(display, src, &ctx, &palette);
     LONG srcHeight = OS2DrawableHeight(OS2_DRAWABLE(src));
