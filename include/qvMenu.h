@@ -47,7 +47,7 @@ typedef struct MenuEntry MenuEntry;
 /* A toplevel that names a menu as its menubar. */
 typedef struct QvMenuTopLevelList {
     struct QvMenuTopLevelList *nextPtr;
-    QvWindow *tkwin;
+    QvWindow *toplevelWin;
 } QvMenuTopLevelList;
 
 /* One per menu path name used anywhere in an interpreter. */

@@ -883,7 +883,7 @@ static void DestroyMenuInstanceTree(MenuWidget *menuPtr) {
 /* Takes the toplevel off the record's toplevel list. */
 static void ForgetTopLevel(MenuReferences *refs, QvWindow *toplevel) {
     for (QvMenuTopLevelList **link = &refs->topLevelListPtr; *link != NULL; link = &(*link)->nextPtr)
-        if ((*link)->tkwin == toplevel) {
+        if ((*link)->toplevelWin == toplevel) {
             QvMenuTopLevelList *node = *link;
             *link = node->nextPtr;
             Zel_MemFree(node);
@@ -931,7 +931,7 @@ int QvSetWindowMenubar(LangInterp *interp, QvWindow *toplevel, const char *oldNa
     if (newName != NULL && newName[0] != '\0') {
         MenuReferences *refs = QvMenuRefsForName(interp, newName);
         QvMenuTopLevelList *node = (QvMenuTopLevelList *)Zel_MemAlloc(sizeof(QvMenuTopLevelList));
-        node->tkwin = toplevel;
+        node->toplevelWin = toplevel;
         node->nextPtr = refs->topLevelListPtr;
         refs->topLevelListPtr = node;
         if (refs->menuPtr != NULL)
@@ -985,7 +985,7 @@ static void AttachWaiting(LangInterp *interp, MenuWidget *menuPtr) {
     Zel_MemFree(cascades);
     Zel_ResetResult(interp);
     for (QvMenuTopLevelList *t = refs->topLevelListPtr; t != NULL && menuPtr->head.window != NULL; t = t->nextPtr)
-        if (MenubarOf(interp, menuPtr->head.window->pathName, t->tkwin) == NULL) MakeMenubar(interp, menuPtr, t->tkwin);
+        if (MenubarOf(interp, menuPtr->head.window->pathName, t->toplevelWin) == NULL) MakeMenubar(interp, menuPtr, t->toplevelWin);
     Zel_ResetResult(interp);
 }
 
@@ -1262,7 +1262,7 @@ void MenuDestroyAll(MenuWidget *menuPtr) {
     }
     if (menuPtr->menuRefPtr != NULL)
         for (QvMenuTopLevelList *t = menuPtr->menuRefPtr->topLevelListPtr; t != NULL; t = t->nextPtr)
-            if (menuPtr->masterMenuPtr == menuPtr) QvpSetWindowMenubar(t->tkwin, NULL);
+            if (menuPtr->masterMenuPtr == menuPtr) QvpSetWindowMenubar(t->toplevelWin, NULL);
     MenuFreeInstance(menuPtr);
 }
 
