@@ -8,7 +8,7 @@ use warnings;
 use Test::More;
 use FindBin;
 use lib "$FindBin::Bin/lib";
-use QvTest qw(drain);
+use QvTest qw(drain snapshot image_pel);
 use Qv;
 use Qv::Probe;
 
@@ -34,14 +34,6 @@ sub menu_of {
     return $m;
 }
 
-# The window's pixels: {w, h, p => [row by row from the top]}.
-sub grab {
-    my ($w) = @_;
-    my ($width, $height) = ($w->winfo('width'), $w->winfo('height'));
-    my @p = Qv::Probe::pixels(Qv::Probe::info(win_of($w))->{id}, 0, 0, $width, $height);
-    return { w => $width, h => $height, p => \@p };
-}
-sub pel { my ($img, $x, $y) = @_; $img->{p}[$y * $img->{w} + $x] }
 
 # The bounding box [left, top, right, bottom] of one colour's pixels, and
 # their count.
@@ -86,12 +78,12 @@ subtest 'a posted menu shows its active entry' => sub {
     is_deeply([$m->winfo('ismapped'), $m->winfo('rooty')], [1, 50 + $border], 'posted where asked');
     is_deeply([$m->winfo('width'), $m->winfo('height')], [$m->winfo('reqwidth'), $m->winfo('reqheight')],
               'in the size it asks for');
-    my ($count) = box_of(grab($m), $ACTIVE);
+    my ($count) = box_of(snapshot($m), $ACTIVE);
     is($count, 0, 'no entry is active after the post');
     for my $i (0, 2, 3) {
         $m->activate($i);
         drain();
-        my $img = grab($m);
+        my $img = snapshot($m);
         my ($c, $box) = box_of($img, $ACTIVE);
         my $top = $m->yposition($i);
         my $bottom = $i == 3 ? $img->{h} - 2 : $m->yposition($i + 1);
@@ -100,7 +92,7 @@ subtest 'a posted menu shows its active entry' => sub {
             or diag explain $box;
         ok((box_of($img, $FG))[0] > 0, "entry $i: labels are drawn");
     }
-    my $light = pel(grab($m), 0, 0);
+    my $light = image_pel(snapshot($m), 0, 0);
     cmp_ok($light, '!=', $BG, 'the outer bevel is drawn');
     $m->unpost;
     drain();
@@ -115,12 +107,12 @@ subtest 'indicators and the disabled look' => sub {
                     ['command', -label => 'Gone', -state => 'disabled']);
     $m->post(10, 10);
     drain();
-    my $img = grab($m);
+    my $img = snapshot($m);
     my $rows = sub { my ($i) = @_; ($m->yposition($i), $i < 3 ? $m->yposition($i + 1) : $img->{h} - 2) };
     my $selected = sub {
         my ($i) = @_;
         my ($top, $bottom) = $rows->($i);
-        return scalar grep { pel($img, $_ % $img->{w}, int($_ / $img->{w})) == $SELECT }
+        return scalar grep { image_pel($img, $_ % $img->{w}, int($_ / $img->{w})) == $SELECT }
             grep { my $y = int($_ / $img->{w}); $y >= $top && $y < $bottom } 0 .. $#{ $img->{p} };
     };
     ok($selected->(0) > 0, 'a selected check entry fills its square with -selectcolor');
@@ -128,7 +120,7 @@ subtest 'indicators and the disabled look' => sub {
     ok($selected->(2) > 0, 'a selected radio entry fills its diamond');
     my $ink = sub {
         my ($top, $bottom) = $rows->(3);
-        my $g = grab($m);
+        my $g = snapshot($m);
         return scalar grep { $g->{p}[$_] == $FG } $top * $g->{w} .. $bottom * $g->{w} - 1;
     };
     my $grey = $ink->();
@@ -138,7 +130,7 @@ subtest 'indicators and the disabled look' => sub {
     ok($grey > 0 && $grey < 0.7 * $black, "a disabled entry without -disabledforeground is stippled ($grey of $black)");
     $off = 1;
     drain();
-    $img = grab($m);
+    $img = snapshot($m);
     ok($selected->(1) > 0, 'assigning the variable from Perl selects the entry on screen');
     $m->unpost;
 };
@@ -159,7 +151,7 @@ subtest 'entry colours, columns and margins' => sub {
                     ['checkbutton', -label => 'Bare', -hidemargin => 1]);
     $m->post(10, 10);
     drain();
-    my $img = grab($m);
+    my $img = snapshot($m);
     my ($red, $rbox) = box_of($img, $SELECT);
     ok($red > 0 && $rbox->[3] < $m->yposition(1), 'an entry\'s own -foreground draws its label, and only that');
     is($m->yposition(2), $m->yposition(0), '-columnbreak starts a new column at the top');
@@ -174,14 +166,14 @@ subtest 'entry colours, columns and margins' => sub {
     drain();
     $bar->activate(0);
     drain();
-    my $flat = grab($bar);
+    my $flat = snapshot($bar);
     my ($c, $box) = box_of($flat, $ACTIVE);
-    my $edge = pel($flat, $box->[0], $box->[1]);
+    my $edge = image_pel($flat, $box->[0], $box->[1]);
     is($edge, $ACTIVE, 'an active menubar entry is flat while its cascade is down');
     $bar->postcascade(0);
     drain();
-    my $raised = grab($bar);
-    isnt(pel($raised, $box->[0], $box->[1]), $ACTIVE, '... and raised once it is posted');
+    my $raised = snapshot($bar);
+    isnt(image_pel($raised, $box->[0], $box->[1]), $ACTIVE, '... and raised once it is posted');
     ok($pull->winfo('ismapped'), 'the cascade\'s menu is posted');
     $bar->postcascade('none');
     drain();
@@ -201,7 +193,7 @@ subtest 'image and bitmap labels' => sub {
     $m->post(10, 10);
     drain();
     my $count = sub { my ($colour, $i) = @_;
-                      my $g = grab($m);
+                      my $g = snapshot($m);
                       my ($top, $bottom) = ($m->yposition($i), $i == 0 ? $m->yposition(1) : $g->{h});
                       scalar grep { $g->{p}[$_] == $colour } $top * $g->{w} .. $bottom * $g->{w} - 1 };
     is_deeply([$count->(0xff00ff, 0), $count->(0x0000ff, 0)], [64, 0], 'the -image while not selected');
@@ -326,7 +318,7 @@ subtest 'a toplevel shows its -menu in its frame' => sub {
     my $wm = Qv::Probe::wm_info(win_of($top));
     is($wm->{menuHeight}, $bar->winfo('reqheight'), 'the frame makes room for its height');
     is($bar->winfo('width'), $top->winfo('width'), '... across the toplevel\'s width');
-    my ($count) = box_of(grab($bar), $FG);
+    my ($count) = box_of(snapshot($bar), $FG);
     ok($count > 0, 'its labels are drawn');
     my $old = $bar->PathName;
     my $other = menu_of([-tearoff => 0], ['cascade', -label => 'Other']);

@@ -6,7 +6,7 @@ use Exporter 'import';
 use File::Temp;
 use Test::More;
 
-our @EXPORT_OK = qw(panics_with error_of fails_with drain geometry requested frame_toplevel FRAME_LEFT FRAME_TOP pel
+our @EXPORT_OK = qw(snapshot image_pel panics_with error_of fails_with drain geometry requested frame_toplevel FRAME_LEFT FRAME_TOP pel
                     pointer_at click_at);
 
 # Every module load warns once for each function-table entry that is not
@@ -108,5 +108,15 @@ sub panics_with {
 # A window's x, y, width and height, and its requested width and height.
 sub geometry { my ($w) = @_; [map { $w->winfo($_) } qw(x y width height)] }
 sub requested { my ($w) = @_; [map { $w->winfo($_) } qw(reqwidth reqheight)] }
+
+# A widget window's pixels read back through the driver: {w, h, p => [the
+# pixels row by row from the top]}, and one of them.
+sub snapshot {
+    my ($w) = @_;
+    my ($width, $height) = ($w->winfo('width'), $w->winfo('height'));
+    my @p = Qv::Probe::pixels(Qv::Probe::info(Qv::Probe::widget_window($w))->{id}, 0, 0, $width, $height);
+    return { w => $width, h => $height, p => \@p };
+}
+sub image_pel { my ($img, $x, $y) = @_; $img->{p}[$y * $img->{w} + $x] }
 
 1;
