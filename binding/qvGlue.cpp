@@ -38,9 +38,17 @@ XS(XS_Qv_INIT) {
     dXSARGS;
     PERL_UNUSED_VAR(items);
     if (initCount == 0) {
-#define QV_PUBLISH(T, n, ...) LangPublishTable(#T, T##Get(), (n) * (int)sizeof(void *));
+        /* the Jux tables are published by the Jux start-up */
+#define QV_PUBLISH_ALL(T, n) LangPublishTable(#T, T##Get(), (n) * (int)sizeof(void *));
+#define QV_PUBLISH_JUX(T, n)
+#define QV_PUBLISH_JUXIMG(T, n)
+#define QV_PUBLISH(T, n, pos, who) QV_PUBLISH_##who(T, n)
         QV_VTABS(QV_PUBLISH)
 #undef QV_PUBLISH
+#undef QV_PUBLISH_ALL
+#undef QV_PUBLISH_JUX
+#undef QV_PUBLISH_JUXIMG
+        Jux_Init();
     }
     initCount++;
     XSRETURN_EMPTY;
@@ -61,8 +69,8 @@ static const QvXSUBRow QvXSUB[] = {
     {"pack", XStoGeometryCommand, Qv_PackCmd, NULL},
     {"grid", XStoGridCommand, Qv_GridCmd, NULL},
     {"place", XStoGeometryCommand, Qv_PlaceCmd, NULL},
-    {"form", XStoGeometryCommand, NULL, NULL},
-    {"itemstyle", XStoObjectCommand, NULL, NULL},
+    {"form", XStoGeometryCommand, Jux_FormCmd, NULL},
+    {"itemstyle", XStoObjectCommand, Jux_ItemStyleCmd, NULL},
     {"winfo", XStoWindowCommand, Qv_WinfoCmd, NULL},
     {"font", XStoFontCommand, Qv_FontCmd, NULL},
     {"wm", XStoWindowCommand, Qv_WmCmd, NULL},

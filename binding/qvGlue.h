@@ -17,7 +17,6 @@ XS(XS_Qv__Widget_SelectionGet);
 XS(XS_XEvent_Info);
 XS(XS_XEvent_DESTROY);
 
-void LangPublishTable(const char *name, const void *table, int size);
 void LangInstallGlue(pTHX);
 
 XS(XS_Qv__MainWindow_Count);

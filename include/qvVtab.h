@@ -134,6 +134,10 @@ QV_VTABS(QV_SIZE_CHECK)
 QV_VTABS(QV_DECLARE_VPTR)
 #undef QV_DECLARE_VPTR
 
+/* Stores a table's address in $Qv::<name> (size in bytes), warning about
+ * odd sizes and empty entries. */
+void LangPublishTable(const char *name, const void *table, int size);
+
 /* The core's table getters. */
 #define QV_DECLARE_GETTER(T, n, ...) const T *T##Get(void);
 QV_VTABS(QV_DECLARE_GETTER)

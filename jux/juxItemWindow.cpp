@@ -1,0 +1,215 @@
+/*
+ * The display item type "window": a child window of the host shown in the
+ * item's cavity, managed by the host under the juxWindowItem geometry
+ * manager.  Hosts keep a list of the window items they showed in a redraw
+ * and unmap the rest (Jux_NoteWindowItemShown, Jux_UnmapHiddenWindowItems).
+ */
+#include "juxItemInt.h"
+
+#define HEAD(field) ((int)offsetof(Jux_DItemHead, field))
+#define SHEAD(field) ((int)offsetof(Jux_StyleHead, field))
+
+static Qv_ConfigSpec windowItemConfigSpecs[] = {
+    {QV_OPT_CUSTOM, "-itemtype", "itemType", "ItemType", "window", HEAD(diTypePtr), 0, &JuxItemTypeOptionRecord},
+    {QV_OPT_CUSTOM, "-style", "windowStyle", "WindowStyle", "", HEAD(stylePtr), QV_OPTF_NULL_OK,
+     &JuxStyleOptionRecord},
+    {QV_OPT_SYNONYM, "-widget", "window", NULL, NULL, 0, 0, NULL},
+    {QV_OPT_WINDOW, "-window", "window", "Window", "", (int)offsetof(Jux_WindowItem, tkwin), QV_OPTF_NULL_OK, NULL},
+    {QV_OPT_END, NULL, NULL, NULL, NULL, 0, 0, NULL},
+};
+
+static Qv_ConfigSpec windowStyleConfigSpecs[] = {
+    {QV_OPT_ANCHOR, "-anchor", "anchor", "Anchor", "w", SHEAD(anchor), 0, NULL},
+    {QV_OPT_PIXELS, "-padx", "padX", "Pad", "0", SHEAD(pad[0]), 0, NULL},
+    {QV_OPT_PIXELS, "-pady", "padY", "Pad", "0", SHEAD(pad[1]), 0, NULL},
+    {QV_OPT_END, NULL, NULL, NULL, NULL, 0, 0, NULL},
+};
+
+static const Jux_ListInfo windowItemListInfo = {(int)offsetof(Jux_WindowItem, next), -1};
+
+static void JuxWindowItemEventProc(void *clientData, XEvent *eventPtr);
+static void JuxWindowItemRequestProc(void *clientData, QvWindow *tkwin);
+static void JuxWindowItemLostSlaveProc(void *clientData, QvWindow *tkwin);
+static const Qv_GeomMgr juxWindowItemType = {"juxWindowItem", JuxWindowItemRequestProc, JuxWindowItemLostSlaveProc};
+
+/* Ends the maintained geometry of a window the host is not the parent of. */
+static void StopMaintaining(Jux_WindowItem *wi) {
+    QvWindow *host = wi->head.ddPtr->tkwin;
+    if (wi->tkwin->parentPtr != host) Qv_UnmaintainGeometry(wi->tkwin, host);
+}
+
+/* Hides the item's window (nothing without one). */
+static void JuxWindowItemUnmap(Jux_WindowItem *wi) {
+    if (wi->tkwin == NULL) return;
+    StopMaintaining(wi);
+    Qv_UnmapWindow(wi->tkwin);
+}
+
+/* Lets go of a window: its handler, its manager, its place on screen. */
+static void ReleaseWindow(Jux_WindowItem *wi, QvWindow *tkwin) {
+    Qv_DeleteEventHandler(tkwin, StructureNotifyMask, JuxWindowItemEventProc, wi);
+    Qv_ManageGeometry(tkwin, NULL, NULL);
+    if (tkwin->parentPtr != wi->head.ddPtr->tkwin) Qv_UnmaintainGeometry(tkwin, wi->head.ddPtr->tkwin);
+    Qv_UnmapWindow(tkwin);
+}
+
+static Jux_DItem *WindowCreate(Jux_DispData *ddPtr, Jux_DItemType *typePtr) {
+    return JuxNewItem(sizeof(Jux_WindowItem), ddPtr, typePtr);
+}
+
+/* A new window must be a child of the host, and no toplevel. */
+static int CheckWindow(Jux_WindowItem *wi, QvWindow *tkwin) {
+    QvWindow *host = wi->head.ddPtr->tkwin;
+    LangInterp *interp = wi->head.ddPtr->interp;
+    if (tkwin->parentPtr != host) {
+        Zel_AppendToResult(interp, "can't use ", tkwin->pathName, " in a window item of the master widget: must be a child",
+                           " of ", host->pathName, NULL);
+        return ZEL_ERROR;
+    }
+    if (tkwin->flags & QV_TOP_LEVEL) {
+        Zel_AppendToResult(interp, "can't manage toplevel window", tkwin->pathName, " as a window item of ",
+                           tkwin->parentPtr->pathName, NULL);
+        return ZEL_ERROR;
+    }
+    return ZEL_OK;
+}
+
+static int WindowConfigure(Jux_DItem *item, int argc, Arg *argv, int flags) {
+    Jux_WindowItem *wi = (Jux_WindowItem *)item;
+    QvWindow *oldWin = wi->tkwin;
+    Jux_DItemStyle *old;
+    if (JuxItemApplyOptions(item, argc, argv, flags, &old) != ZEL_OK) return ZEL_ERROR;
+    if (wi->tkwin != oldWin) {
+        if (oldWin) ReleaseWindow(wi, oldWin);
+        if (wi->tkwin) {
+            if (CheckWindow(wi, wi->tkwin) != ZEL_OK) {
+                wi->tkwin = NULL;
+                return ZEL_ERROR;
+            }
+            Qv_CreateEventHandler(wi->tkwin, StructureNotifyMask, JuxWindowItemEventProc, wi);
+            Qv_ManageGeometry(wi->tkwin, &juxWindowItemType, wi);
+        }
+    }
+    JuxItemFinishConfigure(item, old);
+    return ZEL_OK;
+}
+
+static void WindowCalculateSize(Jux_DItem *item) {
+    Jux_WindowItem *wi = (Jux_WindowItem *)item;
+    Jux_DItemStyle *s = item->base.stylePtr;
+    int px = s ? s->base.pad[0] : 0, py = s ? s->base.pad[1] : 0;
+    item->base.size[0] = (wi->tkwin ? wi->tkwin->reqWidth : 0) + 2 * px;
+    item->base.size[1] = (wi->tkwin ? wi->tkwin->reqHeight : 0) + 2 * py;
+}
+
+/* Places the window in the cavity, or hides it when nothing of it fits. */
+static void WindowDisplay(Drawable, GC, Jux_DItem *item, int x, int y, int width, int height, int) {
+    Jux_WindowItem *wi = (Jux_WindowItem *)item;
+    Jux_DItemStyle *s = item->base.stylePtr;
+    if (wi->tkwin == NULL || s == NULL) return;
+    Jux_AnchorPosition(s->base.anchor, x, y, width, height, item->base.size[0], item->base.size[1], &x, &y);
+    x += s->base.pad[0];
+    y += s->base.pad[1];
+    int w = width - 2 * s->base.pad[0], h = height - 2 * s->base.pad[1];
+    QvWindow *host = item->base.ddPtr->tkwin;
+    if (w < 1 || h < 1) {
+        JuxWindowItemUnmap(wi);
+    } else if (wi->tkwin->parentPtr == host) {
+        Qv_MapWindow(wi->tkwin);
+        Qv_MoveResizeWindow(wi->tkwin, x, y, w, h);
+    } else {
+        Qv_MaintainGeometry(wi->tkwin, host, x, y, w, h);
+    }
+}
+
+static void WindowFree(Jux_DItem *item) {
+    Jux_WindowItem *wi = (Jux_WindowItem *)item;
+    if (wi->tkwin) ReleaseWindow(wi, wi->tkwin);
+    wi->tkwin = NULL;
+    JuxItemFreeCommon(item);
+}
+
+/* The embedded window changed: a destroyed one leaves the item; the host
+ * hears of every change of the item's size. */
+static void JuxWindowItemEventProc(void *clientData, XEvent *eventPtr) {
+    Jux_WindowItem *wi = (Jux_WindowItem *)clientData;
+    int w = wi->head.size[0], h = wi->head.size[1];
+    if (eventPtr->type == DestroyNotify) wi->tkwin = NULL;
+    Jux_CalculateItemSize((Jux_DItem *)wi);
+    if ((w != wi->head.size[0] || h != wi->head.size[1]) && wi->head.ddPtr->sizeChangedProc)
+        wi->head.ddPtr->sizeChangedProc((Jux_DItem *)wi);
+}
+
+static void JuxWindowItemRequestProc(void *clientData, QvWindow *) {
+    JuxItemSizeChanged((Jux_DItem *)clientData);
+}
+
+/* Another manager took the window. */
+static void JuxWindowItemLostSlaveProc(void *clientData, QvWindow *tkwin) {
+    Jux_WindowItem *wi = (Jux_WindowItem *)clientData;
+    if (wi->tkwin != tkwin) return;
+    wi->tkwin = NULL;
+    Qv_DeleteEventHandler(tkwin, StructureNotifyMask, JuxWindowItemEventProc, wi);
+    if (tkwin->parentPtr != wi->head.ddPtr->tkwin) Qv_UnmaintainGeometry(tkwin, wi->head.ddPtr->tkwin);
+    Qv_UnmapWindow(tkwin);
+    JuxItemSizeChanged((Jux_DItem *)wi);
+}
+
+/* ---- the host's list of shown window items ---- */
+
+void Jux_NoteWindowItemShown(Jux_List *mappedWindows, Jux_DItem *iPtr, int serial) {
+    ((Jux_WindowItem *)iPtr)->serial = serial;
+    Jux_ListAppend(&windowItemListInfo, mappedWindows, iPtr, 0);
+}
+
+void Jux_UnmapHiddenWindowItems(Jux_List *mappedWindows, int serial) {
+    Jux_ListIterator li;
+    Jux_ListIterInit(&li);
+    for (Jux_ListStart(&windowItemListInfo, mappedWindows, &li); li.curr;
+         Jux_ListNext(&windowItemListInfo, mappedWindows, &li)) {
+        Jux_WindowItem *wi = (Jux_WindowItem *)li.curr;
+        if (wi->serial == serial) continue;
+        JuxWindowItemUnmap(wi);
+        Jux_ListDeleteCurrent(&windowItemListInfo, mappedWindows, &li);
+    }
+}
+
+void Jux_DropWindowItem(Jux_List *mappedWindows, Jux_DItem *iPtr) {
+    Jux_ListIterator li;
+    Jux_ListIterInit(&li);
+    if (!Jux_ListFind(&windowItemListInfo, mappedWindows, iPtr, &li)) return;
+    JuxWindowItemUnmap((Jux_WindowItem *)iPtr);
+    Jux_ListDeleteCurrent(&windowItemListInfo, mappedWindows, &li);
+}
+
+/* ---- the window style: anchor and pads only ---- */
+
+static Jux_DItemStyle *WindowStyleCreate(LangInterp *, QvWindow *, Jux_DItemType *, char *) {
+    return JuxNewStyle(sizeof(Jux_WindowStyle));
+}
+
+static int WindowStyleConfigure(Jux_DItemStyle *style, int argc, Arg *argv, int flags) {
+    Jux_StyleHead *h = &style->base;
+    int padX = h->pad[0], padY = h->pad[1];
+    if (!(flags & JUX_CONFIG_TEMPLATE) &&
+        Qv_ConfigureWidget(h->interp, h->tkwin, windowStyleConfigSpecs, argc, argv, (char *)style, flags) != ZEL_OK)
+        return ZEL_ERROR;
+    if (padX != h->pad[0] || padY != h->pad[1]) Jux_NotifyStyleItems(h->diTypePtr, style);
+    return ZEL_OK;
+}
+
+static void WindowStyleFree(Jux_DItemStyle *style) {
+    Qv_FreeOptions(windowStyleConfigSpecs, (char *)style, style->base.tkwin->display, 0);
+    Zel_MemFree(style);
+}
+
+static void WindowStyleSetTemplate(Jux_DItemStyle *style, Jux_StyleTemplate *tmplPtr) {
+    JuxStyleApplyTemplate(style, NULL, NULL, tmplPtr);
+    Jux_NotifyStyleItems(style->base.diTypePtr, style);
+}
+
+Jux_DItemType Jux_WindowItemType = {
+    "window", JUX_TYPE_WINDOW, WindowCreate, WindowConfigure, WindowCalculateSize, JuxItemComponent,
+    WindowDisplay, WindowFree, JuxItemStyleChanged, JuxItemLostStyle, WindowStyleCreate, WindowStyleConfigure,
+    WindowStyleFree, WindowStyleSetTemplate, windowItemConfigSpecs, windowStyleConfigSpecs, NULL,
+};
