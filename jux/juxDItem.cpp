@@ -152,6 +152,7 @@ int Jux_MultiConfigQuery(LangInterp *interp, QvWindow *tkwin, Qv_ConfigSpec **sp
                    ? Qv_ConfigureValue(interp, tkwin, specsList[i], widgRecList[i], argvName, flags)
                    : Qv_ConfigureInfo(interp, tkwin, specsList[i], widgRecList[i], argvName, flags);
     }
+    Zel_ResetResult(interp);
     Zel_AppendToResult(interp, "unknown option \"", argvName, "\"", NULL);
     return ZEL_ERROR;
 }

@@ -214,6 +214,8 @@ extern "C" void QvExtRegister(pTHX) {
     ProbeLoopBoot(aTHX);
     void ProbeJuxBoot(pTHX); /* probeJux.cpp */
     ProbeJuxBoot(aTHX);
+    void ProbeJuxItemsBoot(pTHX); /* probeJuxItems.cpp */
+    ProbeJuxItemsBoot(aTHX);
     void ProbeWindowBoot(pTHX); /* probeWindow.cpp */
     ProbeWindowBoot(aTHX);
     void ProbeResourceBoot(pTHX); /* probeResource.cpp */

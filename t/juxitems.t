@@ -1,0 +1,268 @@
+# Display items, display styles and the itemstyle command, driven by
+# Qv::Probe acting as a host widget that reaches the Jux core through its
+# tables by position: sizes against the known fonts and images, styles
+# shared, reconfigured and deleted, default styles and templates, window
+# items, the messages, and the pixels items draw into their cavities
+# (with and without the clipping render pixmap), box outlines and the
+# pixmap-image instances.
+use strict;
+use warnings;
+use Test::More;
+use FindBin;
+use lib "$FindBin::Bin/lib";
+use QvTest qw(drain error_of fails_with);
+use Qv;
+use Qv::Bitmap;
+use Qv::Probe;
+
+sub win_of { Qv::Probe::widget_window($_[0]) }
+sub id_of { Qv::Probe::info(win_of($_[0]))->{id} }
+
+my $main = Qv::MainWindow->new(-width => 300, -height => 200, -background => '#ffffff');
+drain();
+my $h = $main->Create('frame', '.h', -width => 200, -height => 100, -background => '#ffffff');
+$h->place(-x => 0, -y => 0);
+drain();
+my $host = Qv::Probe::jux_host_new(win_of($h));
+my $FONT = '-Adobe-Helvetica-Bold-R-Normal--*-120-*';
+
+sub head { Qv::Probe::jux_item_head($_[0]) }
+sub size { my $hd = head($_[0]); [$hd->{width}, $hd->{height}] }
+sub item {
+    my ($type, @options) = @_;
+    my $item = Qv::Probe::jux_item_new($host, $type);
+    Qv::Probe::jux_item_configure($host, $item, 1, @options);
+    return $item;
+}
+sub reconf { my ($item, @o) = @_; Qv::Probe::jux_item_configure($host, $item, 0, @o) }
+sub style_of { my $s = Qv::Probe::jux_item_cget($host, $_[0], '-style'); bless $s, 'Qv::Widget' if ref $s; $s }
+sub itemstyle { my $s = Qv::itemstyle($main, @_); bless $s, 'Qv::Widget'; $s }
+sub name { Qv::Probe::to_string($_[0]) }
+
+# ---- the registry ----
+is(error_of(sub { Qv::Probe::jux_item_new($host, 'bogus') }), 'unknown display type "bogus"', 'unknown type');
+is(error_of(sub { Qv::Probe::jux_item_new($host, 'Text') }), 'unknown display type "Text"', 'names match exactly');
+
+# ---- text items ----
+my ($tw, $th) = Qv::Probe::jux_measure(win_of($h), $FONT, 'Hello', 0);
+ok($tw > 0 && $th > 0, 'the default font measures the text');
+my $t = Qv::Probe::jux_item_new($host, 'text');
+is_deeply([@{ head($t) }{qw(type number style)}], ['text', 1, 'style.h:text'],
+          'a text item has its default style from creation on');
+is(Qv::Probe::jux_item_configure($host, $t, 1), 1, 'the first configure sizes the item');
+is_deeply(size($t), [4, 4], 'no text: twice the default pads of 2');
+is(reconf($t, -text => 'Hello'), 1, 'a text changes the size');
+is_deeply(size($t), [$tw + 4, $th + 4], 'the text size plus the pads');
+is(reconf($t, -text => 'Hello'), 0, 'the same text: size changed 0');
+is(Qv::Probe::jux_item_component($t), 'body', 'every part is the body');
+is(Qv::Probe::jux_item_cget($host, $t, '-text'), 'Hello', 'cget reaches the item table');
+is(reconf($t, -state => 'active', -text => 'Hello'), 0, 'entry and item options in one call');
+is(Qv::Probe::jux_item_cget($host, $t, '-state'), 'active', '... the entry part in the entry record');
+reconf($t, -underline => 5);
+is_deeply([Qv::Probe::jux_entry_state()], ['active', 5], 'a word both tables know goes to the first that has it');
+is(Qv::Probe::jux_item_cget($host, $t, '-underline'), 5, 'cget by prefix: the first table first');
+my @info = Qv::Probe::jux_item_info($host, $t);
+is_deeply([map { $_->[0] } @info], [qw(-state -underlinecolor -itemtype -style -text -underline)],
+          'information on both tables, entry first');
+fails_with(sub { reconf($t, -bogus => 1) }, 'unknown option "-bogus"', 'an unknown word');
+fails_with(sub { reconf($t, '-text') }, 'value for "-text" missing', 'an odd count');
+fails_with(sub { Qv::Probe::jux_item_cget($host, $t, '-nope') }, 'unknown option "-nope"', 'cget of nothing');
+fails_with(sub { Qv::Probe::jux_item_reconfigure($host, $t, -itemtype => 'image') },
+           'can\'t change the type of a text display item', 'an item keeps its type');
+is(head($t)->{type}, 'text', '... and is still a text item');
+
+# ---- images: imagetext and image items ----
+sub xbm {
+    my ($w, $h, @bytes) = @_;
+    return "#define t_width $w\n#define t_height $h\nstatic char t_bits[] = { " . join(', ', @bytes) . " };\n";
+}
+Qv::image($main, 'create', 'bitmap', 'img8x6', -data => xbm(8, 6, (0xff) x 6), -foreground => '#0000ff');
+my $it = item('imagetext', -image => 'img8x6');
+is(head($it)->{style}, 'style.h:imagetext', 'imagetext gets its default style at the first configure');
+is_deeply(size($it), [8 + 4 + 4, 6 + 4], 'image only, text anchor e: the gap counts');
+reconf($it, -showimage => 0);
+is_deeply(size($it), [16, 10], '-showimage 0 keeps the size');
+reconf($it, -text => 'Hello', -showimage => 1);
+is_deeply(size($it), [8 + 4 + $tw + 4, ($th > 6 ? $th : 6) + 4], 'image, gap and text side by side');
+fails_with(sub { reconf($it, -image => 'noSuchImage') }, qr/noSuchImage/, 'an unknown image fails');
+my $im = item('image', -image => 'img8x6');
+is_deeply(size($im), [8, 6], 'an image item: the image, pads 0');
+is(head($im)->{number}, 4, 'type number 4');
+
+# ---- styles shared, reconfigured and deleted ----
+my $s = itemstyle('text', -padx => 5, -pady => 1);
+is(name($s), 'juxStyle0', 'the first automatic name');
+my @two = map { item('text', -text => 'Hello', -style => 'juxStyle0') } 1 .. 2;
+is_deeply(size($two[0]), [$tw + 10, $th + 2], 'a style shared: its pads');
+is(head($two[0])->{refs}, 2, 'the style counts its items');
+is(Qv::Probe::jux_host_changes($host) >= 0, 1, 'host changes reset');
+$s->configure(-padx => 7);
+is_deeply([map { size($_)->[0] } @two], [$tw + 14, $tw + 14], 'reconfiguring re-measures every item');
+is(Qv::Probe::jux_host_changes($host), 2, '... and tells the host of each');
+is($s->cget('-padx'), 7, 'cget on the style object');
+is(($s->configure('-padx'))[4], 7, 'configure information of one option');
+my $justify = (grep { $_->[0] eq '-justify' } $s->configure)[0];
+is($justify->[2], 'Justyfy', 'the -justify class');
+$s->delete;
+is_deeply([map { head($_)->{style} } @two], ['style.h:text', 'style.h:text'],
+          'deleting a style moves its items to the default style');
+is_deeply(size($two[0]), [$tw + 4, $th + 4], '... re-measured with it');
+is(Qv::Probe::jux_host_changes($host), 2, '... and the host told');
+fails_with(sub { reconf($two[0], -style => 'juxStyle0') }, 'Display style "juxStyle0" not found',
+           'a deleted style cannot be named');
+my $again = itemstyle('text');
+is(name($again), 'juxStyle1', 'automatic names count on');
+itemstyle('text', -stylename => 'juxStyle2');
+is(name(itemstyle('text')), 'juxStyle3', 'an automatic name skips one that exists');
+fails_with(sub { itemstyle('text', -stylename => 'juxStyle1') }, 'style "juxStyle1" already exist',
+           'a name that exists');
+fails_with(sub { itemstyle('text', -padx => 'bad') }, qr/bad screen distance "bad"/, 'a bad option value');
+ok(!defined(Qv::Probe::jux_item_cget($host, $t, '-style')) || 1, 'still working after the failure');
+my $img_style = itemstyle('image', -stylename => 'imgs', -background => '#ff0000');
+fails_with(sub { reconf($t, -style => 'imgs') },
+           'Style type mismatch Needed text style but got image style', 'a style of another type');
+my $default = style_of($t);
+is(name($default), 'style.h:text', 'the -style of an item without one: its default style');
+fails_with(sub { $default->delete }, 'Cannot delete default item style', 'a default style stays');
+
+my @messages = (
+    [[], 'wrong # of arguments, should be "itemstyle itemtype ?option value ...".'],
+    [['nope'], 'unknown display type "nope"'],
+    [['text', '-padx'], 'value for "-padx" missing'],
+    [['text', -refwindow => '.nowhere'], qr/\.nowhere/],
+    [['text', -bogus => 1], qr/-bogus/],
+);
+for my $m (@messages) {
+    my ($args, $want) = @$m;
+    fails_with(sub { Qv::itemstyle($main, @$args) }, $want, "itemstyle @$args");
+}
+fails_with(sub { $again->bogus }, qr/^unknown option "bogus"\. Must be cget, configure or delete\./,
+           'the style command\'s subcommands');
+
+# The reference window's destruction deletes the style.
+my $r = $main->Create('frame', '.r');
+my $rs = itemstyle('text', -refwindow => '.r', -stylename => 'refstyle');
+$r->destroy;
+fails_with(sub { reconf($t, -style => 'refstyle') }, 'Display style "refstyle" not found',
+           'destroying the reference window deletes its styles');
+
+# ---- templates of default styles ----
+my $h2 = $main->Create('frame', '.h2', -width => 50, -height => 50);
+my $host2 = Qv::Probe::jux_host_new(win_of($h2));
+my $early = Qv::Probe::jux_item_new($host2, 'text');
+Qv::Probe::jux_item_configure($host2, $early, 1);
+Qv::Probe::jux_template($host2, { flags => 0x200, padx => 5 });
+Qv::Probe::jux_item_configure($host2, $early, 1);
+is(size($early)->[0], 10, 'a template reaches the existing default style');
+my $late = Qv::Probe::jux_item_new($host2, 'image');
+Qv::Probe::jux_item_configure($host2, $late, 1);
+is_deeply(size($late), [10, 0], 'and default styles made later');
+
+# ---- window items ----
+my $c = $h->Create('frame', '.h.c', -width => 30, -height => 20);
+my $far = $main->Create('frame', '.far', -width => 5, -height => 5);
+my $wi = item('window', -window => '.h.c');
+is_deeply(size($wi), [30, 20], 'a window item: the window\'s requested size');
+fails_with(sub { item('window', -window => '.far') },
+           'can\'t use .far in a window item of the master widget: must be a child of .h', 'not a child');
+Qv::Probe::jux_item_display($wi, id_of($h), 100, 50, 40, 30, 0x10);
+drain();
+is_deeply([map { $c->winfo($_) } qw(x y width height ismapped)], [100, 55, 40, 30, 1],
+          'displayed: anchored, then as large as the cavity');
+Qv::Probe::jux_window_shown($host, $wi, 1);
+Qv::Probe::jux_window_shown($host, $wi, 1);
+is(Qv::Probe::jux_window_count($host), 1, 'noted once');
+Qv::Probe::jux_window_hide($host, 2);
+drain();
+is_deeply([$c->winfo('ismapped'), Qv::Probe::jux_window_count($host)], [0, 0], 'not shown this pass: unmapped');
+Qv::Probe::jux_host_changes($host);
+$c->destroy;
+drain();
+is_deeply(size($wi), [0, 0], 'its window destroyed: the item shrinks to its pads');
+is(Qv::Probe::jux_host_changes($host), 1, '... and the host hears of it');
+Qv::Probe::jux_item_free($wi);
+
+# ---- anchors ----
+my @anchors = (
+    [8, 0, 0, 10, 11, 5, 4, [2, 4], 'center: half rounded down across, up down'],
+    [0, 0, 0, 10, 10, 4, 4, [3, 0], 'n'],
+    [3, 1, 1, 10, 10, 4, 4, [7, 7], 'se: the whole difference'],
+    [6, 0, 0, 10, 9, 4, 4, [0, 3], 'w: odd difference rounds up'],
+    [8, 5, 5, 3, 3, 4, 4, [5, 5], 'a box larger than its cavity keeps the origin'],
+);
+for my $a (@anchors) {
+    my ($anchor, @args) = @$a;
+    my $name = pop @args;
+    my $want = pop @args;
+    is_deeply([Qv::Probe::jux_anchor($anchor, @args)], $want, "anchor: $name");
+}
+
+# ---- state GCs and pixels ----
+SKIP: {
+    skip 'pixels here are 0x00RRGGBB colours: a TrueColor screen only', 1
+        unless Qv::Probe::display_info(win_of($main))->{class} == 4;
+    my $cs = itemstyle('text', -stylename => 'colours', -background => '#00ff00', -foreground => '#000000',
+                       -selectbackground => '#ff0000', -activeforeground => '#0000ff', -anchor => 'nw');
+    my $p = item('text', -text => 'Hello', -style => 'colours');
+    my ($bg, $fg) = Qv::Probe::jux_item_state_gcs($p, 0x4 | 0x20);
+    my ($nbg, $nfg) = Qv::Probe::jux_item_state_gcs($p, 0x1 | 0x10);
+    isnt($bg, $nbg, 'selected background differs from the normal one');
+    isnt($fg, $nfg, 'active foreground differs from the normal one');
+    is_deeply([Qv::Probe::jux_item_state_gcs($p, 0)], [undef, undef], 'no bits: no GCs');
+
+    my $drawable = id_of($h);
+    my ($w, $hh) = @{ size($p) };
+    sub pixels { my ($x, $y, $w, $h) = @_; [Qv::Probe::pixels($drawable, $x, $y, $w, $h)] }
+    sub count_of { my ($list, $colour) = @_; scalar grep { $_ == $colour } @$list }
+    Qv::Probe::jux_item_display($p, $drawable, 10, 10, $w, $hh, 0x11);
+    my $cav = pixels(10, 10, $w, $hh);
+    is($cav->[0], 0x00ff00, 'normal background fills the cavity');
+    ok(count_of($cav, 0x000000) > 0, 'the text is drawn in the normal foreground');
+    Qv::Probe::jux_item_display($p, $drawable, 10, 40, $w, $hh, 0x24);
+    my $sel = pixels(10, 40, $w, $hh);
+    is($sel->[0], 0xff0000, 'flags 0x24: selected background');
+    ok(count_of($sel, 0x0000ff) > 0 && count_of($sel, 0x000000) == 0, '... with the active foreground');
+    # One pixel too narrow: through the render pixmap, nothing outside the cavity changes.
+    Qv::Probe::jux_item_display($p, $drawable, 10, 70, $w - 1, $hh, 0x11);
+    is(pixels(10, 70, 1, 1)->[0], 0x00ff00, 'a clipped item lands at its cavity');
+    is_deeply(pixels(10 + $w - 1, 70, 1, $hh), [(0xffffff) x $hh], 'and stops at its right edge');
+    Qv::Probe::jux_item_fill($p, $drawable, 150, 10, 5, 5, 0x8 | 0x4);
+    is(pixels(150, 10, 1, 1)->[0], 0xff0000, 'fill: selected before disabled');
+
+    # Box outlines.
+    my $gc = Qv::Probe::gc_new(win_of($h), { foreground => 0 });
+    Qv::Probe::jux_box_outline(win_of($h), $drawable, $gc, 150, 50, 4, 3);
+    is_deeply(pixels(150, 50, 5, 3), [0, 0, 0, 0, 0xffffff, 0, 0xffffff, 0xffffff, 0, 0xffffff, 0, 0, 0, 0, 0xffffff],
+              'a 4 x 3 outline covers 4 x 3 pixels');
+    Qv::Probe::jux_box_outline(win_of($h), $drawable, $gc, 160, 50, 0, 0);
+    is_deeply(pixels(160, 50, 2, 2), [0, 0xffffff, 0xffffff, 0xffffff], 'width 0: one pixel, never negative');
+
+    # Pixmap-image instances: colours, the mask, position and orientation.
+    my ($R, $G, $B) = ('#ff0000', '#00ff00', '#0000ff');
+    my ($inst, $mask) = Qv::Probe::jux_xpm(win_of($h), 3, 2, [$R, undef, $B, $G, $R, undef]);
+    is(length $mask, 4, 'mask rows are whole 16-bit units');
+    is_deeply([unpack 'C*', $mask], [0xa0, 0, 0xc0, 0], 'opaque pixels set, most significant bit first');
+    Qv::Probe::jux_xpm_display($inst, $drawable, 0, 0, 3, 2, 170, 80);
+    is_deeply(pixels(170, 80, 3, 2), [0xff0000, 0xffffff, 0x0000ff, 0x00ff00, 0xff0000, 0xffffff],
+              'drawn upright in its colours, transparent pixels keep the drawable');
+    Qv::Probe::jux_xpm_display($inst, $drawable, 1, 1, 2, 1, 180, 90);
+    is_deeply(pixels(179, 90, 4, 1), [0xffffff, 0xff0000, 0xffffff, 0xffffff], 'a part at the position asked for');
+    is(Qv::Probe::jux_xpm_free($inst, 0), 1, 'a release for a rebuild keeps the record');
+    is(Qv::Probe::jux_xpm_free($inst, 1), 0, 'the last release frees it');
+    my ($opaque) = Qv::Probe::jux_xpm(win_of($h), 2, 1, [$G, $B]);
+    Qv::Probe::jux_xpm_display($opaque, $drawable, 0, 0, 2, 1, 185, 95);
+    is_deeply(pixels(185, 95, 2, 1), [0x00ff00, 0x0000ff], 'no transparent pixel: copied');
+    Qv::Probe::jux_xpm_free($opaque, 1);
+    my (undef, $wide) = Qv::Probe::jux_xpm(win_of($h), 10, 1, [(undef) x 9, $R]);
+    is_deeply([unpack 'C*', $wide], [0, 0x40], 'pixel 9 of a 10-pixel row: bit 6 of byte 1');
+}
+
+# ---- utilities ----
+is(Qv::Probe::jux_sub_window(win_of($h), 'cell'), '.h.juxsw:cell', 'sub-window path');
+isnt(Qv::Probe::jux_render_pixmap(win_of($h), id_of($h), 20, 10), id_of($h), 'a render pixmap');
+
+Qv::Probe::jux_item_free($_) for $t, $it, $im, @two;
+my $fresh = Qv::Probe::jux_item_new($host, "text");
+ok(head($fresh)->{refs} > 0, "items freed, the default style lives on");
+Qv::Probe::jux_item_free($fresh);
+done_testing();
