@@ -1,0 +1,219 @@
+# The form geometry manager as scripts use it: scenarios of attachments
+# (grid positions with offsets, other clients' opposite and same sides,
+# chains), pads, springs, -in, the master's requested size, grid and check
+# answers, forget, info and slaves, destruction while arranging, and the
+# messages of bad calls.  Every master here is 200 x 100 (held by the
+# placer); clients ask for 20 x 10 (.a), 30 x 10 (.b) and 40 x 10 (.c).
+use strict;
+use warnings;
+use Test::More;
+use FindBin;
+use lib "$FindBin::Bin/lib";
+use QvTest qw(drain error_of fails_with);
+use Qv;
+
+my $main = Qv::MainWindow->new(-width => 300, -height => 200);
+drain();
+
+my $n = 0;
+# A fresh 200 x 100 master with the three clients.
+sub master {
+    my $m = $main->Create('frame', '.m' . $n++, -width => 200, -height => 100);
+    $m->place(-x => 0, -y => 0, -width => 200, -height => 100);
+    my $p = $m->PathName;
+    my %c = (a => 20, b => 30, c => 40);
+    my %w = map { $_ => $m->Create('frame', "$p.$_", -width => $c{$_}, -height => 10) } keys %c;
+    return ($m, \%w);
+}
+sub geometry { $_[0]->winfo('geometry') }
+
+# Scenarios: the form calls (client letter and options, in order) and the
+# geometry of each named client after update.
+my @scenarios = (
+    ['right of .a to the far edge', [[a => -left => 0, -top => 0], [b => -left => '.a', -right => '%100']],
+     { a => '20x10+0+0', b => '180x10+20+0' }],
+    ['a negative distance counts from the far side', [[b => -left => -10]], { b => '30x10+190+0' }],
+    ['-0: exactly at the far side', [[b => -left => '-0']], { b => '30x10+200+0' }],
+    ['0: the near side', [[b => -left => 0]], { b => '30x10+0+0' }],
+    ['a percentage with an offset', [[b => -left => '%50 5']], { b => '30x10+105+0' }],
+    ['the same as a list', [[b => -left => ['%50', 5]]], { b => '30x10+105+0' }],
+    ['both sides by percentage', [[b => -left => '%25', -right => '%75', -top => '%10', -bottom => '%90']],
+     { b => '100x80+50+10' }],
+    ['-padx: both pads', [[b => -left => 0, -padx => 4, -pady => 2]], { b => '30x10+4+2' }],
+    ['one pad', [[b => -left => 0, -padleft => 6]], { b => '30x10+6+0' }],
+    ['attached to the opposite side, chained to the right', [[a => -right => '%100'], [b => -right => '.a']],
+     { a => '20x10+180+0', b => '30x10+150+0' }],
+    ['the same side with an offset', [[a => -left => 10], [b => -left => ['&', '.a', 5]]],
+     { a => '20x10+10+0', b => '30x10+15+0' }],
+    ['the same side written as info writes it', [[a => -left => 10], [b => -left => '&.a 5']],
+     { b => '30x10+15+0' }],
+    ['a chain of three', [[a => -left => 0], [b => -left => '.a'], [c => -left => '.b', -top => '.b']],
+     { b => '30x10+20+0', c => '40x10+50+10' }],
+    ['an offset from another client', [[a => -top => 5], [b => -top => ['.a', 3]]],
+     { a => '20x10+0+5', b => '30x10+0+18' }],
+    ['a spring on both sides centres', [[c => -left => 0, -right => '%100', -ls => 1, -rs => 1]],
+     { c => '40x10+80+0' }],
+    ['with -fill x it takes the space', [[c => -left => 0, -right => '%100', -ls => 1, -rs => 1, -fill => 'x']],
+     { c => '200x10+0+0' }],
+    ['an empty -fill means x', [[c => -left => 0, -right => '%100', -ls => 1, -rs => 1, -fill => '']],
+     { c => '200x10+0+0' }],
+    ['a stronger left spring pushes right', [[c => -left => 0, -right => '%100', -ls => 3, -rs => 1]],
+     { c => '40x10+120+0' }],
+    ['a client outside the master is unmapped', [[b => -left => 250]], { b => 'unmapped' }],
+);
+for my $s (@scenarios) {
+    my ($name, $calls, $want) = @$s;
+    my ($m, $w) = master();
+    my $p = $m->PathName;
+    my $local = sub { my $v = shift; $v =~ s/^(&?)\.([abc])\b/$1$p.$2/ unless ref $v; $v };
+    for my $call (@$calls) {
+        my ($k, @options) = @$call;
+        $w->{$k}->form(map { ref $_ ? [map { $local->($_) } @$_] : $local->($_) } @options);
+    }
+    drain();
+    for my $k (sort keys %$want) {
+        my $got = $w->{$k}->winfo('ismapped') ? geometry($w->{$k}) : 'unmapped';
+        is($got, $want->{$k}, "$name: .$k");
+    }
+    $m->destroy;
+}
+
+# ---- grid, check, info, slaves ----
+{
+    my ($m, $w) = master();
+    is_deeply([$m->form('grid')], [100, 100], 'a new master: 100 x 100 grid');
+    $m->form('grid', 10, 4);
+    is_deeply([$m->form('grid')], [10, 4], 'grid sizes set');
+    $w->{b}->form(-left => '%5', -top => '%1');
+    drain();
+    is(geometry($w->{b}), '30x10+100+25', 'positions count in grid units');
+    $w->{a}->form(-left => 0, -padx => 4, -fill => 'b');
+    is_deeply([$w->{a}->form('info')],
+              ['-left', '%0 0', '-padleft', 4, '-right', 'none', '-padright', 4, '-top', 'none', '-padtop', 0,
+               '-bottom', 'none', '-padbottom', 0], 'info: all four sides');
+    is($w->{b}->form('info', '-left'), '%5 0', 'info of one side');
+    is($w->{b}->form('info', '-padtop'), 0, 'info of one pad');
+    $w->{c}->form(-left => [$w->{a}->PathName, 2], -right => ['&', $w->{b}->PathName, -3]);
+    is($w->{c}->form('info', '-left'), $w->{a}->PathName . ' 2', 'an opposite attachment');
+    is($w->{c}->form('info', '-right'), '&' . $w->{b}->PathName . ' -3', 'a same-side attachment');
+    is_deeply([map { $_->PathName } $m->form('slaves')], [map { $w->{$_}->PathName } qw(b a c)],
+              'slaves in the order they were attached');
+    is($m->form('check'), 0, 'no cycle');
+    $m->destroy;
+}
+{
+    my ($m, $w) = master();
+    my ($pa, $pb) = map { $w->{$_}->PathName } qw(a b);
+    $w->{a}->form(-left => $pb, -right => $pb);
+    $w->{b}->form(-left => $pa, -right => $pa);
+    drain();
+    is($m->form('check'), 1, 'clients attached to each other on both ends: a cycle');
+    is($w->{a}->winfo('ismapped') + $w->{b}->winfo('ismapped'), 0, 'and no layout');
+    $m->destroy;
+}
+
+# ---- the master's requested size ----
+{
+    my $m = $main->Create('frame', '.auto');
+    $m->place(-x => 0, -y => 120);
+    my $a = $main->Create('frame', '.auto.a', -width => 20, -height => 10);
+    my $b = $main->Create('frame', '.auto.b', -width => 30, -height => 10);
+    $a->form(-left => 0, -top => 0);
+    $b->form(-left => '.auto.a', -top => '.auto.a', -padx => 1);
+    drain();
+    is(geometry($m), '52x20+0+120', 'the master asks for what its clients need');
+    $m->destroy;
+}
+
+# ---- -in ----
+{
+    my ($m, $w) = master();
+    my $other = $main->Create('frame', '.other', -width => 100, -height => 50);
+    $other->place(-x => 10, -y => 150, -width => 100, -height => 50);
+    my $s = $main->Create('frame', '.s', -width => 20, -height => 10);
+    $s->form(-in => '.other', -left => '%50', -top => 0);
+    drain();
+    is(geometry($s), '20x10+60+150', '-in: laid out in another master');
+    is_deeply([map { $_->PathName } $other->form('slaves')], ['.s'], 'listed there');
+    fails_with(sub { $s->form(-in => '.s') }, 'can\'t put ".s" in a form inside ".s"', '-in itself');
+    my $tl = $main->Create('toplevel', '.tl');
+    my $inner = $tl->Create('frame', '.tl.f');
+    fails_with(sub { $s->form(-in => '.tl.f') }, 'can\'t put ".s" in a form inside ".tl.f"',
+               '-in outside the parent\'s toplevel');
+    $tl->destroy;
+    fails_with(sub { $s->form(-left => '.s') }, 'can\'t attach ".s" to ".s"', 'attached to itself');
+    $other->destroy;
+    drain();
+    is($s->winfo('ismapped'), 0, 'the master destroyed: its client is unmapped');
+    is(error_of(sub { $s->form('info') }), 'Window ".s" is not managed by the juxForm manager',
+       '... and forgotten');
+    $s->destroy;
+    $m->destroy;
+}
+
+# ---- forget and destruction ----
+{
+    my ($m, $w) = master();
+    $w->{a}->form(-left => 10);
+    $w->{b}->form(-left => $w->{a}->PathName);
+    drain();
+    is(geometry($w->{b}), '30x10+30+0', 'attached to .a');
+    $w->{a}->form('forget');
+    drain();
+    is($w->{a}->winfo('ismapped'), 0, 'forget unmaps');
+    is(geometry($w->{b}), '30x10+30+0', 'a client attached to a forgotten one stays where it was');
+    is($w->{b}->form('info', '-left'), '%0 30', '... at a fixed offset');
+    $w->{c}->form(-left => $w->{b}->PathName);
+    drain();
+    $w->{b}->destroy;
+    drain();
+    is(geometry($w->{c}), '40x10+60+0', 'a destroyed client: the same');
+    is_deeply([map { $_->PathName } $m->form('slaves')], [$w->{c}->PathName], 'destroyed clients leave the table');
+    # A binding that destroys clients while the layout runs.
+    my @victims = map { $m->Create('frame', $m->PathName . ".v$_", -width => 10, -height => 10) } 1 .. 3;
+    $victims[$_]->form(-left => 10 * $_, -top => 20) for 0 .. 2;
+    $victims[0]->bind('<Configure>', sub { $_->destroy for @victims[1, 2] });
+    drain();
+    ok(1, 'clients destroyed during the layout');
+    is_deeply([map { $_->PathName } $m->form('slaves')], [$w->{c}->PathName, $victims[0]->PathName],
+              '... are gone from it');
+    $m->destroy;
+    drain();
+}
+
+# ---- messages ----
+{
+    my ($m, $w) = master();
+    my ($a, $b) = @{$w}{qw(a b)};
+    my $top = $main->Create('toplevel', '.top');
+    my @messages = (
+        [sub { $a->form('configure', '-left') },
+         'Wrong # of arguments, should be juxForm configure slave ?-flag value ...?', 'configure with an odd count'],
+        [sub { $top->form(-left => 0) }, 'can\'t put ".top"in a form: it\'s a top-level window', 'a toplevel'],
+        [sub { $b->form('forget') }, 'Window "' . $b->PathName . '" is not managed by the juxForm manager',
+         'forget of a window not managed'],
+        [sub { $m->form('grid', 3) }, 'Wrong # of arguments, should be juxForm grid master ?x_grids y_grids?',
+         'grid with one number'],
+        [sub { $m->form('grid', 3, 0) }, 'Grid sizes must be positive integers', 'grid with a zero'],
+        [sub { $b->form('slaves') }, 'Window "' . $b->PathName . '" is not a juxForm master window',
+         'slaves of a window that is no master'],
+        [sub { $a->form(-left => 0); $a->form('info', '-bogus') }, 'Unknown option "-bogus"', 'info option'],
+        [sub { $a->form('spring', '-up', 1) }, 'Unknown option "-up"', 'spring side'],
+        [sub { $a->form(-fill => 'bogus') }, 'bad fill style "bogus": must be none, x, y, or both', 'fill'],
+        [sub { $a->form(-top => 0, -in => '.') }, '"-in " must be the first option given to juxForm', '-in late'],
+        [sub { $a->form(-bogus => 1) }, 'Wrong option "-bogus".', 'an unknown option'],
+        [sub { $a->form(-left => 'a b c d') }, 'Malformed attachment value "a b c d"', 'too many elements'],
+        [sub { $a->form(-left => '.top') }, 'can\'t attach to ".top": it\'s a top-level window', 'a toplevel target'],
+        [sub { Qv::form($main, 'bogus', $a->PathName) },
+         'unknown option "bogus". Must be check, configure, forget, grid, info, slaves or spring.',
+         'an unknown subcommand'],
+        [sub { $a->form('spring', '-left') },
+         'wrong # args: should be "form spring slave side strength"', 'spring arguments'],
+    );
+    fails_with(@$_) for @messages;
+    is($a->form('info', '-left'), 'none', 'a failed attachment leaves the side unattached');
+    $top->destroy;
+    $m->destroy;
+}
+
+done_testing();
