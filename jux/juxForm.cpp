@@ -234,7 +234,13 @@ static FormClient *AttachTarget(LangInterp *interp, FormClient *c, const char *p
         Zel_AppendToResult(interp, "can't attach \"", c->tkwin->pathName, "\" to \"", path, "\"", NULL);
         return NULL;
     }
-    FormClient *target = GetClient(tkwin);
+    FormClient *target = FindClient(tkwin);
+    if (target && target->master && target->master != c->master) {
+        Zel_AppendToResult(interp, "can't attach \"", c->tkwin->pathName, "\" to \"", path,
+                           "\": it is in another form", NULL);
+        return NULL;
+    }
+    target = GetClient(tkwin);
     if (target->master == NULL && c->master) JuxFormLinkClient(c->master, target);
     return target;
 }

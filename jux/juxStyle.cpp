@@ -36,6 +36,7 @@ static void JuxStyleWindowProc(void *clientData, XEvent *eventPtr);
 static void JuxDefaultStyleWindowProc(void *clientData, XEvent *eventPtr);
 static int JuxStyleObjectCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
 static void JuxStyleCmdDeletedProc(void *clientData);
+static void JuxStyleDestroyProc(void *clientData);
 
 static void JuxStyleModuleInit(void) {
     if (tablesReady) return;
@@ -66,12 +67,6 @@ static Jux_DItemStyle *JuxGetStyle(Jux_DispData *ddPtr, Jux_DItemType *diTypePtr
     }
     Jux_DItemStyle *style = diTypePtr->styleCreateProc(ddPtr->interp, ddPtr->tkwin, diTypePtr, (char *)name);
     Jux_StyleHead *head = &style->base;
-    head->styleCmd = Lang_CreateObject(ddPtr->interp, name, JuxStyleObjectCmd, style, JuxStyleCmdDeletedProc);
-    if (head->styleCmd == NULL) {
-        Zel_DeleteHashEntry(entry);
-        diTypePtr->styleFreeProc(style);
-        return NULL;
-    }
     head->interp = ddPtr->interp;
     head->tkwin = ddPtr->tkwin;
     head->diTypePtr = diTypePtr;
@@ -81,6 +76,12 @@ static Jux_DItemStyle *JuxGetStyle(Jux_DispData *ddPtr, Jux_DItemType *diTypePtr
     head->refCount = 0;
     head->flags = 0;
     Zel_InitHashTable(&head->items, ZEL_ONE_WORD_KEYS);
+    head->styleCmd = Lang_CreateObject(ddPtr->interp, name, JuxStyleObjectCmd, style, JuxStyleCmdDeletedProc);
+    if (head->styleCmd == NULL) {
+        Zel_DeleteHashEntry(entry);
+        JuxStyleDestroyProc(style);
+        return NULL;
+    }
     Zel_SetHashValue(entry, style);
     *isNew = 1;
     return style;

@@ -59,11 +59,14 @@ my @scenarios = (
      { c => '200x10+0+0' }],
     ['a stronger left spring pushes right', [[c => -left => 0, -right => '%100', -ls => 3, -rs => 1]],
      { c => '40x10+120+0' }],
+    ['grid positions are computed in 64 bits', [[b => -left => '%536870912']], { b => '30x10+100+0' },
+     [1073741824, 1]],
     ['a client outside the master is unmapped', [[b => -left => 250]], { b => 'unmapped' }],
 );
 for my $s (@scenarios) {
-    my ($name, $calls, $want) = @$s;
+    my ($name, $calls, $want, $grid) = @$s;
     my ($m, $w) = master();
+    $m->form('grid', @$grid) if $grid;
     my $p = $m->PathName;
     my $local = sub { my $v = shift; $v =~ s/^(&?)\.([abc])\b/$1$p.$2/ unless ref $v; $v };
     for my $call (@$calls) {
@@ -180,6 +183,14 @@ for my $s (@scenarios) {
     $m->destroy;
     drain();
 }
+{
+    my ($m, $w) = master();
+    $w->{a}->form(-left => 0);
+    $w->{b}->form(-left => $w->{a}->PathName);
+    $w->{a}->bind('<Configure>', sub { $m->destroy });
+    drain();
+    ok(defined error_of(sub { $m->winfo('ismapped') }), 'a master destroyed by a binding during its layout');
+}
 
 # ---- messages ----
 {
@@ -204,6 +215,8 @@ for my $s (@scenarios) {
         [sub { $a->form(-bogus => 1) }, 'Wrong option "-bogus".', 'an unknown option'],
         [sub { $a->form(-left => 'a b c d') }, 'Malformed attachment value "a b c d"', 'too many elements'],
         [sub { $a->form(-left => '.top') }, 'can\'t attach to ".top": it\'s a top-level window', 'a toplevel target'],
+        [sub { $top->Create('frame', '.top.f')->form(-in => '.top'); $a->form(-left => '.top.f') },
+         'can\'t attach "' . $a->PathName . '" to ".top.f"', 'a target outside the form\'s tree'],
         [sub { Qv::form($main, 'bogus', $a->PathName) },
          'unknown option "bogus". Must be check, configure, forget, grid, info, slaves or spring.',
          'an unknown subcommand'],

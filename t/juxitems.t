@@ -112,8 +112,9 @@ fails_with(sub { reconf($two[0], -style => 'juxStyle0') }, 'Display style "juxSt
            'a deleted style cannot be named');
 my $again = itemstyle('text');
 is(name($again), 'juxStyle1', 'automatic names count on');
-itemstyle('text', -stylename => 'juxStyle2');
+my $named = itemstyle('text', -stylename => 'juxStyle2', -padx => 9);
 is(name(itemstyle('text')), 'juxStyle3', 'an automatic name skips one that exists');
+is($named->cget('-padx'), 9, '... which keeps its own options');
 fails_with(sub { itemstyle('text', -stylename => 'juxStyle1') }, 'style "juxStyle1" already exist',
            'a name that exists');
 fails_with(sub { itemstyle('text', -padx => 'bad') }, qr/bad screen distance "bad"/, 'a bad option value');
@@ -131,6 +132,7 @@ my @messages = (
     [['text', '-padx'], 'value for "-padx" missing'],
     [['text', -refwindow => '.nowhere'], qr/\.nowhere/],
     [['text', -bogus => 1], qr/-bogus/],
+    [['text', -stylename => '_QV_RESULT_'], '"_QV_RESULT_" is reserved and cannot name an object'],
 );
 for my $m (@messages) {
     my ($args, $want) = @$m;
@@ -145,6 +147,24 @@ my $rs = itemstyle('text', -refwindow => '.r', -stylename => 'refstyle');
 $r->destroy;
 fails_with(sub { reconf($t, -style => 'refstyle') }, 'Display style "refstyle" not found',
            'destroying the reference window deletes its styles');
+
+# A deleted style no longer hears of its reference window.
+my $r2 = $main->Create('frame', '.r2');
+itemstyle('text', -refwindow => '.r2', -stylename => 'gone')->delete;
+$r2->destroy;
+ok(1, 'destroying the reference window of a deleted style');
+
+# A host window destroyed while items use its default styles: they are
+# left without style, never attached to a dying one.
+my $h3 = $main->Create('frame', '.h3');
+my $host3 = Qv::Probe::jux_host_new(win_of($h3));
+my @orphans = map { my $i = Qv::Probe::jux_item_new($host3, $_); Qv::Probe::jux_item_configure($host3, $i, 1); $i }
+    qw(text imagetext image window);
+$h3->destroy;
+is_deeply([map { head($_)->{style} } @orphans], [undef, undef, undef, undef],
+          'items of a destroyed host have no style');
+Qv::Probe::jux_item_free($_) for @orphans;
+ok(1, 'and can be freed');
 
 # ---- templates of default styles ----
 my $h2 = $main->Create('frame', '.h2', -width => 50, -height => 50);
