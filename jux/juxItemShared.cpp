@@ -91,7 +91,7 @@ int JuxItemApplyOptions(Jux_DItem *item, int argc, Arg *argv, int flags, Jux_DIt
     int result = Qv_ConfigureWidget(dd->interp, dd->tkwin, typePtr->itemConfigSpecs, argc, argv, (char *)item, flags);
     Jux_DItemType *named = item->base.diTypePtr;
     item->base.diTypePtr = typePtr;
-    if (result == ZEL_OK && named != typePtr && (named == NULL || strcmp(named->name, typePtr->name) != 0)) {
+    if (result == ZEL_OK && named && named != typePtr && strcmp(named->name, typePtr->name) != 0) {
         Zel_AppendToResult(dd->interp, "can't change the type of a ", typePtr->name, " display item", NULL);
         result = ZEL_ERROR;
     }

@@ -217,9 +217,13 @@ Jux_DItemStyle *Jux_GetDefaultItemStyle(Jux_DispData *ddPtr, Jux_DItemType *diTy
                                         Jux_DItemStyle *oldStylePtr) {
     Jux_DItemStyle *style = FindDefaultStyle(diTypePtr, ddPtr->tkwin);
     if (style == NULL && !(ddPtr->tkwin->flags & QV_ALREADY_DEAD)) {
-        size_t size = strlen(ddPtr->tkwin->pathName) + strlen(diTypePtr->name) + 7;
+        /* a script may hold the name with a style of its own (of any type):
+         * the default style then takes the next free "#n" form of it */
+        size_t size = strlen(ddPtr->tkwin->pathName) + strlen(diTypePtr->name) + 20;
         char *name = (char *)Zel_MemAlloc((long)size);
         snprintf(name, size, "style%s:%s", ddPtr->tkwin->pathName, diTypePtr->name);
+        for (int n = 2; FindStyle(name); n++)
+            snprintf(name, size, "style%s:%s#%d", ddPtr->tkwin->pathName, diTypePtr->name, n);
         int isNew;
         style = JuxGetStyle(ddPtr, diTypePtr, name, &isNew);
         Zel_MemFree(name);

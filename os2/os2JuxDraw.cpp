@@ -8,11 +8,12 @@
 #include "os2Int.h"
 #include "qvVtab.h"
 
-/* The depth of a drawable: a pixmap's own, a window's from its record. */
-static int DrawableDepth(Drawable drawable) {
+/* The depth of a drawable: a pixmap's own, a window's from its record
+ * (the screen's for the root). */
+static int DrawableDepth(Display *display, Drawable drawable) {
     OS2Drawable *d = OS2_DRAWABLE(drawable);
     if (d->kind == OS2_PIXMAP) return d->depth;
-    return d->u.winPtr ? d->u.winPtr->depth : 24;
+    return d->u.winPtr ? d->u.winPtr->depth : DefaultDepth(display, DefaultScreen(display));
 }
 
 /* Copies a rectangle unchanged, whatever the item's GCs do: their
@@ -36,7 +37,7 @@ void JuxpStartSubRegionDraw(Display *display, Drawable drawable, GC, Jux_SubRegi
     subRegPtr->width = width;
     subRegPtr->height = height;
     if (width >= needWidth && height >= needHeight) return;
-    subRegPtr->pixmap = Qv_GetPixmap(display, drawable, width, height, DrawableDepth(drawable));
+    subRegPtr->pixmap = Qv_GetPixmap(display, drawable, width, height, DrawableDepth(display, drawable));
     if (subRegPtr->pixmap != None) CopyPlain(display, drawable, subRegPtr->pixmap, x, y, width, height, 0, 0);
 }
 

@@ -56,13 +56,14 @@ void JuxpXpmSetPixel(PixmapImageInstance *instancePtr, XImage *, XImage *mask, i
         *isTranspPtr = 1;
         return;
     }
+    *byte |= bit;
+    if (instancePtr->pixmap == None) return;
     XGCValues values;
     values.foreground = colorPtr->pixel;
     QvWindow *tkwin = instancePtr->tkwin;
     GC gc = Qv_GetGC(tkwin, GCForeground, &values);
     XFillRectangle(tkwin->display, instancePtr->pixmap, gc, x, y, 1, 1);
     Qv_FreeGC(tkwin->display, gc);
-    *byte |= bit;
 }
 
 /* Copies src onto dst under a GC function. */
@@ -88,6 +89,10 @@ static Pixmap MakeMask(QvWindow *tkwin, XImage *mask) {
     Pixmap bitmap = XCreateBitmapFromData(display, tkwin->window, bits, (unsigned)w, (unsigned)h);
     Zel_MemFree(bits);
     Pixmap pixmap = Qv_GetPixmap(display, tkwin->window, w, h, tkwin->depth);
+    if (pixmap == None || bitmap == None) {
+        if (bitmap != None) Qv_FreePixmap(display, bitmap);
+        return pixmap; /* the image then shows whole */
+    }
     XGCValues values;
     values.foreground = ALL_ONES;
     values.background = 0;
@@ -105,12 +110,13 @@ void JuxpXpmRealizePixmap(PixmapImageMaster *masterPtr, PixmapImageInstance *ins
     QvWindow *tkwin = instancePtr->tkwin;
     Display *display = tkwin->display;
     int w = masterPtr->size[0], h = masterPtr->size[1];
-    data->image = Qv_GetPixmap(display, tkwin->window, w, h, tkwin->depth);
-    Combine(display, instancePtr->pixmap, data->image, GXcopy, 0, 0, w, h, 0, 0);
     data->mask = None;
+    data->image = instancePtr->pixmap == None ? None : Qv_GetPixmap(display, tkwin->window, w, h, tkwin->depth);
+    if (data->image == None) return; /* nothing will be drawn */
+    Combine(display, instancePtr->pixmap, data->image, GXcopy, 0, 0, w, h, 0, 0);
     if (!isTransp || mask == NULL) return;
     data->mask = MakeMask(tkwin, mask);
-    Combine(display, data->mask, data->image, GXandInverted, 0, 0, w, h, 0, 0);
+    if (data->mask != None) Combine(display, data->mask, data->image, GXandInverted, 0, 0, w, h, 0, 0);
 }
 
 /* Draws the part at imageX, imageY of width x height into drawable at

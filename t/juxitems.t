@@ -177,6 +177,23 @@ is(size($early)->[0], 10, 'a template reaches the existing default style');
 my $late = Qv::Probe::jux_item_new($host2, 'image');
 Qv::Probe::jux_item_configure($host2, $late, 1);
 is_deeply(size($late), [10, 0], 'and default styles made later');
+Qv::Probe::jux_template($host2, { flags => 0x1 | 0x20, bg => ['#00ff00'], fg => [undef, '#0000ff'] });
+is_deeply([style_of($early)->cget('-background'), style_of($early)->cget('-activeforeground')],
+          ['#00ff00', '#0000ff'], 'template colours by state');
+my $later = Qv::Probe::jux_item_new($host2, 'imagetext');
+Qv::Probe::jux_item_configure($host2, $later, 1);
+my $ls = Qv::Probe::jux_item_cget($host2, $later, '-style');
+bless $ls, 'Qv::Widget';
+is_deeply([$ls->cget('-background'), $ls->cget('-padx')], ['#00ff00', 2],
+          '... for later styles too, with only what the template has');
+
+# A script's style under a default style's name does not stand in for it.
+my $h4 = $main->Create('frame', '.h4');
+my $host4 = Qv::Probe::jux_host_new(win_of($h4));
+itemstyle('image', -stylename => 'style.h4:text');
+my $t4 = Qv::Probe::jux_item_new($host4, 'text');
+is_deeply([@{ head($t4) }{qw(style type)}], ['style.h4:text#2', 'text'], 'the default style takes another name');
+Qv::Probe::jux_item_free($t4);
 
 # ---- window items ----
 my $c = $h->Create('frame', '.h.c', -width => 30, -height => 20);
@@ -280,6 +297,8 @@ SKIP: {
 # ---- utilities ----
 is(Qv::Probe::jux_sub_window(win_of($h), 'cell'), '.h.juxsw:cell', 'sub-window path');
 isnt(Qv::Probe::jux_render_pixmap(win_of($h), id_of($h), 20, 10), id_of($h), 'a render pixmap');
+is(Qv::Probe::jux_render_pixmap(win_of($h), id_of($h), 100000, 100000), id_of($h),
+   'none to be had: the drawable itself');
 
 Qv::Probe::jux_item_free($_) for $t, $it, $im, @two;
 my $fresh = Qv::Probe::jux_item_new($host, "text");

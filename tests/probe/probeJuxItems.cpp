@@ -260,11 +260,9 @@ XS(XS_probe_jux_template) {
             else tmpl.colors[i].fg = c;
         }
     }
+    /* the colours stay the host's while its window lives, as a widget's
+     * options do: default styles made later read them */
     Jux_SetDefaultStyleTemplate(host->dd.tkwin, &tmpl);
-    for (int i = 0; i < JUX_NUM_STATES; i++) {
-        if (tmpl.colors[i].bg) Qv_FreeColor(tmpl.colors[i].bg);
-        if (tmpl.colors[i].fg) Qv_FreeColor(tmpl.colors[i].fg);
-    }
     XSRETURN_EMPTY;
 }
 
