@@ -71,6 +71,15 @@ fails_with(sub { Qv::Probe::jux_item_reconfigure($host, $t, -itemtype => 'image'
            'can\'t change the type of a text display item', 'an item keeps its type');
 is(head($t)->{type}, 'text', '... and is still a text item');
 
+# Wrapping: the style's wrap length reaches the measurement.
+my $wrap = itemstyle('text', -stylename => 'wrap', -wraplength => 1);
+my $wt = item('text', -text => 'ab cd', -style => 'wrap');
+my ($ww, $wh) = Qv::Probe::jux_measure(win_of($h), $FONT, 'ab cd', 1);
+my (undef, $one) = Qv::Probe::jux_measure(win_of($h), $FONT, 'ab', 0);
+is_deeply(size($wt), [$ww + 4, $wh + 4], 'a wrapped text: its wrapped size');
+ok($wh >= 2 * $one, '... on more than one line');
+Qv::Probe::jux_item_free($wt);
+
 # ---- images: imagetext and image items ----
 sub xbm {
     my ($w, $h, @bytes) = @_;
@@ -212,6 +221,14 @@ is(Qv::Probe::jux_window_count($host), 1, 'noted once');
 Qv::Probe::jux_window_hide($host, 2);
 drain();
 is_deeply([$c->winfo('ismapped'), Qv::Probe::jux_window_count($host)], [0, 0], 'not shown this pass: unmapped');
+Qv::Probe::jux_item_display($wi, id_of($h), 100, 50, 40, 30, 0x10);
+Qv::Probe::jux_window_shown($host, $wi, 3);
+Qv::Probe::jux_window_drop($host, $wi);
+drain();
+is_deeply([$c->winfo('ismapped'), Qv::Probe::jux_window_count($host)], [0, 0], 'dropped: unmapped and off the list');
+Qv::Probe::jux_item_display($wi, id_of($h), 100, 50, 0, 30, 0x10);
+drain();
+is($c->winfo('ismapped'), 0, 'a cavity too small for the pads hides the window');
 Qv::Probe::jux_host_changes($host);
 $c->destroy;
 drain();
