@@ -134,7 +134,7 @@ static void WindowFree(Jux_DItem *item) {
 static void JuxWindowItemEventProc(void *clientData, XEvent *eventPtr) {
     Jux_WindowItem *wi = (Jux_WindowItem *)clientData;
     int w = wi->head.size[0], h = wi->head.size[1];
-    if (eventPtr->type == DestroyNotify) wi->tkwin = NULL;
+    if (eventPtr->type == DestroyNotify && wi->tkwin && (wi->tkwin->flags & QV_ALREADY_DEAD)) wi->tkwin = NULL;
     Jux_CalculateItemSize((Jux_DItem *)wi);
     if ((w != wi->head.size[0] || h != wi->head.size[1]) && wi->head.ddPtr->sizeChangedProc)
         wi->head.ddPtr->sizeChangedProc((Jux_DItem *)wi);

@@ -147,17 +147,19 @@ static void JuxDeleteStyle(Jux_DItemStyle *style) {
     Zel_Release(style);
 }
 
-/* The reference window of an itemstyle style was destroyed. */
+/* The reference window of an itemstyle style was destroyed (a generated
+ * <Destroy> of a live window changes nothing). */
 static void JuxStyleWindowProc(void *clientData, XEvent *eventPtr) {
-    if (eventPtr->type == DestroyNotify) JuxDeleteStyle((Jux_DItemStyle *)clientData);
+    Jux_DItemStyle *style = (Jux_DItemStyle *)clientData;
+    if (eventPtr->type == DestroyNotify && (style->base.tkwin->flags & QV_ALREADY_DEAD)) JuxDeleteStyle(style);
 }
 
 /* A host window with default styles was destroyed: its record goes first,
  * so that no item moves to a default style of the dying window, then each
  * of its default styles is deleted. */
 static void JuxDefaultStyleWindowProc(void *clientData, XEvent *eventPtr) {
-    if (eventPtr->type != DestroyNotify) return;
     QvWindow *tkwin = (QvWindow *)clientData;
+    if (eventPtr->type != DestroyNotify || !(tkwin->flags & QV_ALREADY_DEAD)) return;
     Zel_HashEntry *entry = Zel_FindHashEntry(&defaultTable, tkwin);
     if (entry == NULL) return;
     StyleInfo *info = (StyleInfo *)Zel_GetHashValue(entry);

@@ -157,6 +157,18 @@ $r->destroy;
 fails_with(sub { reconf($t, -style => 'refstyle') }, 'Display style "refstyle" not found',
            'destroying the reference window deletes its styles');
 
+# A generated <Destroy> of a live reference window deletes nothing.
+my $r3 = $main->Create('frame', '.r3');
+$r3->place(-x => 250, -y => 150);
+drain();
+itemstyle('text', -refwindow => '.r3', -stylename => 'kept');
+$r3->event('generate', '<Destroy>');
+reconf($t, -style => 'kept');
+is(head($t)->{style}, 'kept', 'a generated <Destroy> leaves the style');
+reconf($t, -style => '');
+is(head($t)->{style}, 'style.h:text', 'an empty -style: back to the default style');
+$r3->destroy;
+
 # A deleted style no longer hears of its reference window.
 my $r2 = $main->Create('frame', '.r2');
 itemstyle('text', -refwindow => '.r2', -stylename => 'gone')->delete;
