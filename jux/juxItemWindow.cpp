@@ -102,7 +102,9 @@ static void WindowCalculateSize(Jux_DItem *item) {
     item->base.size[1] = (wi->tkwin ? wi->tkwin->reqHeight : 0) + 2 * py;
 }
 
-/* Places the window in the cavity, or hides it when nothing of it fits. */
+/* Places the window in the cavity, or hides it when nothing of it fits.
+ * The window keeps to the item's anchored box where the cavity is larger,
+ * so that it never reaches outside the cavity. */
 static void WindowDisplay(Drawable, GC, Jux_DItem *item, int x, int y, int width, int height, int) {
     Jux_WindowItem *wi = (Jux_WindowItem *)item;
     Jux_DItemStyle *s = item->base.stylePtr;
@@ -110,7 +112,9 @@ static void WindowDisplay(Drawable, GC, Jux_DItem *item, int x, int y, int width
     Jux_AnchorPosition(s->base.anchor, x, y, width, height, item->base.size[0], item->base.size[1], &x, &y);
     x += s->base.pad[0];
     y += s->base.pad[1];
-    int w = width - 2 * s->base.pad[0], h = height - 2 * s->base.pad[1];
+    int boxW = width < item->base.size[0] ? width : item->base.size[0];
+    int boxH = height < item->base.size[1] ? height : item->base.size[1];
+    int w = boxW - 2 * s->base.pad[0], h = boxH - 2 * s->base.pad[1];
     QvWindow *host = item->base.ddPtr->tkwin;
     if (w < 1 || h < 1) {
         JuxWindowItemUnmap(wi);

@@ -225,8 +225,11 @@ fails_with(sub { item('window', -window => '.far') },
            'can\'t use .far in a window item of the master widget: must be a child of .h', 'not a child');
 Qv::Probe::jux_item_display($wi, id_of($h), 100, 50, 40, 30, 0x10);
 drain();
-is_deeply([map { $c->winfo($_) } qw(x y width height ismapped)], [100, 55, 40, 30, 1],
-          'displayed: anchored, then as large as the cavity');
+is_deeply([map { $c->winfo($_) } qw(x y width height ismapped)], [100, 55, 30, 20, 1],
+          'displayed: anchored w in a larger cavity, and inside it');
+Qv::Probe::jux_item_display($wi, id_of($h), 100, 50, 25, 15, 0x10);
+drain();
+is_deeply([map { $c->winfo($_) } qw(x y width height)], [100, 50, 25, 15], 'a smaller cavity: the cavity');
 Qv::Probe::jux_window_shown($host, $wi, 1);
 Qv::Probe::jux_window_shown($host, $wi, 1);
 is(Qv::Probe::jux_window_count($host), 1, 'noted once');
