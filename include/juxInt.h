@@ -1,10 +1,12 @@
 /*
- * The Jux core's small shared services: intrusive singly linked lists with
- * iterators that survive deletion, scroll state of one direction with the
- * scrollbar protocol, the table-driven subcommand dispatcher, and a few
- * utilities (text copies, per-interpreter named tables, the relief option).
- * The Jux widgets reach all of these through JuxVtab and JuxintVtab; the
- * core's own units call them directly.  Nothing here needs perl.h.
+ * The Jux core: intrusive singly linked lists with iterators that survive
+ * deletion, scroll state of one direction with the scrollbar protocol, the
+ * table-driven subcommand dispatcher and small utilities; display items
+ * with their type registry, the four built-in types and display styles;
+ * the form geometry manager's command; and the platform part (sub-region
+ * drawing, box outlines, the pixmap image type's services).  The Jux
+ * widgets reach all of this through JuxVtab, JuxintVtab and JuximgxpmVtab;
+ * the core's own units call it directly.  Nothing here needs perl.h.
  */
 #ifndef JUX_INT_H
 #define JUX_INT_H

@@ -271,7 +271,8 @@ SKIP: {
     skip 'pixels here are 0x00RRGGBB colours: a TrueColor screen only', 1
         unless Qv::Probe::display_info(win_of($main))->{class} == 4;
     my $cs = itemstyle('text', -stylename => 'colours', -background => '#00ff00', -foreground => '#000000',
-                       -selectbackground => '#ff0000', -activeforeground => '#0000ff', -anchor => 'nw');
+                       -selectbackground => '#ff0000', -activeforeground => '#0000ff', -anchor => 'nw',
+                       -activebackground => '#ffff00', -disabledbackground => '#00ffff');
     my $p = item('text', -text => 'Hello', -style => 'colours');
     my ($bg, $fg) = Qv::Probe::jux_item_state_gcs($p, 0x4 | 0x20);
     my ($nbg, $nfg) = Qv::Probe::jux_item_state_gcs($p, 0x1 | 0x10);
@@ -295,8 +296,15 @@ SKIP: {
     Qv::Probe::jux_item_display($p, $drawable, 10, 70, $w - 1, $hh, 0x11);
     is(pixels(10, 70, 1, 1)->[0], 0x00ff00, 'a clipped item lands at its cavity');
     is_deeply(pixels(10 + $w - 1, 70, 1, $hh), [(0xffffff) x $hh], 'and stops at its right edge');
-    Qv::Probe::jux_item_fill($p, $drawable, 150, 10, 5, 5, 0x8 | 0x4);
-    is(pixels(150, 10, 1, 1)->[0], 0xff0000, 'fill: selected before disabled');
+    my @fills = ([0x8 | 0x4, 0xff0000, 'selected before disabled'], [0x8 | 0x2, 0x00ffff, 'disabled before active'],
+                 [0x2 | 0x1, 0xffff00, 'active before normal'], [0x1, 0x00ff00, 'normal']);
+    for my $f (@fills) {
+        my ($flags, $colour, $name) = @$f;
+        Qv::Probe::jux_item_fill($p, $drawable, 150, 10, 5, 5, $flags);
+        is(pixels(150, 10, 1, 1)->[0], $colour, "fill: $name");
+    }
+    Qv::Probe::jux_item_fill($p, $drawable, 150, 10, 5, 5, 0xf0);
+    is(pixels(150, 10, 1, 1)->[0], 0x00ff00, 'fill without background bits: nothing');
 
     # Box outlines.
     my $gc = Qv::Probe::gc_new(win_of($h), { foreground => 0 });
