@@ -259,7 +259,10 @@ static int JuxFormParseAttachment(LangInterp *interp, FormClient *c, int a, int 
         next = 1;
     } else if (n >= 1 && (first[0] == '%' || first[0] == '#')) {
         type = ATT_GRID;
-        if (Zel_ArgToInt(interp, Zel_ValueNewString(first + 1, -1), &grid) != ZEL_OK) goto error;
+        Arg number = Zel_ValueNewString(first + 1, -1);
+        int ok = Zel_ArgToInt(interp, number, &grid);
+        Zel_ValueRefDecr(number);
+        if (ok != ZEL_OK) goto error;
     } else if (n >= 1 && first[0] == '.') {
         type = ATT_OPPOSITE;
         if ((target = AttachTarget(interp, c, first)) == NULL) goto error;
