@@ -14,6 +14,7 @@
 #include <stdio.h>
 #include <string.h>
 #include "qvVtab.h"
+#include "qvWords.h"
 
 enum { ATT_NONE, ATT_GRID, ATT_OPPOSITE, ATT_SAME };
 
@@ -917,18 +918,17 @@ static int FormSpring(void *clientData, LangInterp *interp, int, Arg *argv) {
     if (c == NULL) return ZEL_ERROR;
     int strength;
     if (Zel_ArgToInt(interp, argv[2], &strength) != ZEL_OK) return ZEL_ERROR;
-    static const char *const sides[] = {"-top", "-bottom", "-left", "-right"};
+    static const QvWord sides[] = {{"-top", 1}, {"-bottom", 1}, {"-left", 1}, {"-right", 1}};
     static const int axes[][2] = {{1, 0}, {1, 1}, {0, 0}, {0, 1}};
     const char *word = LangValueToString(argv[1]);
-    size_t length = strlen(word);
-    for (int i = 0; i < 4; i++)
-        if (strncmp(word, sides[i], length) == 0) {
-            SetSpring(c, axes[i][0], axes[i][1], strength);
-            if (c->master) JuxFormScheduleArrange(c->master);
-            return ZEL_OK;
-        }
-    Zel_AppendToResult(interp, "Unknown option \"", word, "\"", NULL);
-    return ZEL_ERROR;
+    int i = QvLookupWord(word, sides, 4, 0);
+    if (i < 0) {
+        Zel_AppendToResult(interp, "Unknown option \"", word, "\"", NULL);
+        return ZEL_ERROR;
+    }
+    SetSpring(c, axes[i][0], axes[i][1], strength);
+    if (c->master) JuxFormScheduleArrange(c->master);
+    return ZEL_OK;
 }
 
 #define ANY JUX_VAR_ARGS

@@ -81,6 +81,17 @@ for my $s (@scenarios) {
     $m->destroy;
 }
 
+# The spring subcommand: sides by prefix.
+{
+    my ($m, $w) = master();
+    $w->{c}->form(-left => 0, -right => '%100');
+    $w->{c}->form('spring', '-l', 1);
+    $w->{c}->form('spring', '-r', 1);
+    drain();
+    is(geometry($w->{c}), '40x10+80+0', 'springs set by the spring subcommand');
+    $m->destroy;
+}
+
 # ---- grid, check, info, slaves ----
 {
     my ($m, $w) = master();
