@@ -498,8 +498,8 @@ struct PixmapImageInstance {
 void JuxpInitPixmapInstance(PixmapImageMaster *masterPtr, PixmapImageInstance *instancePtr);
 void JuxpXpmAllocTmpBuffer(PixmapImageMaster *masterPtr, PixmapImageInstance *instancePtr, XImage **imagePtr,
                            XImage **maskPtr);
-void JuxpXpmDisplay(PixmapImageInstance *instancePtr, Display *display, Drawable drawable, int imageX, int imageY, int width,
-                    int height, int drawableX, int drawableY);
+void JuxpXpmDisplay(PixmapImageInstance *instancePtr, Display *display, Drawable drawable, int imageX, int imageY,
+                    int width, int height, int drawableX, int drawableY);
 void JuxpXpmFreeInstanceData(PixmapImageInstance *instancePtr, int delete_, Display *display);
 void JuxpXpmFreeTmpBuffer(PixmapImageMaster *masterPtr, PixmapImageInstance *instancePtr, XImage *image,
                           XImage *mask);

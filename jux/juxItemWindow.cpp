@@ -62,8 +62,8 @@ static int CheckWindow(Jux_WindowItem *wi, QvWindow *tkwin) {
     QvWindow *host = wi->head.ddPtr->tkwin;
     LangInterp *interp = wi->head.ddPtr->interp;
     if (tkwin->parentPtr != host) {
-        Zel_AppendToResult(interp, "can't use ", tkwin->pathName, " in a window item of the master widget: must be a child",
-                           " of ", host->pathName, NULL);
+        Zel_AppendToResult(interp, "can't use ", tkwin->pathName,
+                           " in a window item of the master widget: must be a child", " of ", host->pathName, NULL);
         return ZEL_ERROR;
     }
     if (tkwin->flags & QV_TOP_LEVEL) {

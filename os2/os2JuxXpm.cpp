@@ -121,8 +121,8 @@ void JuxpXpmRealizePixmap(PixmapImageMaster *masterPtr, PixmapImageInstance *ins
 
 /* Draws the part at imageX, imageY of width x height into drawable at
  * drawableX, drawableY: only opaque pixels when there is a mask. */
-void JuxpXpmDisplay(PixmapImageInstance *instancePtr, Display *display, Drawable drawable, int imageX, int imageY, int width,
-                    int height, int drawableX, int drawableY) {
+void JuxpXpmDisplay(PixmapImageInstance *instancePtr, Display *display, Drawable drawable, int imageX, int imageY,
+                    int width, int height, int drawableX, int drawableY) {
     JuxpXpmData *data = (JuxpXpmData *)instancePtr->clientData;
     if (data == NULL || data->image == None) return;
     if (data->mask == None) {
