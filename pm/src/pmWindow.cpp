@@ -21,6 +21,7 @@
 #include "pmPaint.h"
 #include "pmQueue.h"
 #include "pmShell.h"
+#include "pmView.h"
 
 namespace qvpm {
 
@@ -37,6 +38,7 @@ Window *findWindow(HWND h) {
 }
 
 MRESULT sendTo(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    noteScreenChange();
     if (!w || !w->proc) return 0;
     return w->proc(w->hwnd(), msg, mp1, mp2);
 }
@@ -416,6 +418,7 @@ PVOID WinQueryWindowPtr(HWND hwnd, LONG index) {
 BOOL WinSetWindowULong(HWND hwnd, LONG index, ULONG ul) {
     Window *w = findWindow(hwnd);
     if (w && index == QWL_STYLE) {
+        noteScreenChange();
         w->style = ul;
         return TRUE;
     }
