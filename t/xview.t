@@ -87,6 +87,7 @@ my $button = $main->Button(-text => 'Press me', -command => sub {
 });
 $button->pack(-padx => 20, -pady => 20);
 Qv::bind($main, '<KeyPress>', sub { print "key <", $Qv::event->Info('A'), ">\n" });
+Qv::bind($main, $_, [sub { print "$_[1]\n" }, $_]) for '<FocusIn>', '<FocusOut>';
 Qv::after(200, sub { printf "button %d %d %d %d\n", map { $button->winfo($_) } qw(rootx rooty width height) });
 Qv::MainLoop();
 print "done\n";
@@ -118,6 +119,14 @@ EOS
     ok(helper('type', 'hI'), 'XTEST types h and a shifted I');
     my @keys = map { (wait_line($out, qr/^key <[^>]/) // '<?>') =~ /<(.)>/ } 1 .. 2;
     is_deeply(\@keys, ['h', 'I'], 'the keys arrive with their characters and Shift');
+
+    ok(helper('focus'), 'the view has the keyboard focus');
+    ok(helper('unfocus'), 'and loses it');
+    ok(wait_line($out, qr/^<FocusOut>/), 'which takes the focus from the script');
+    ok(helper('type', 'x') && helper('focus'), 'a key struck elsewhere, then the focus comes back');
+    ok(wait_line($out, qr/^<FocusIn>/), 'and the script has the focus again');
+    ok(helper('type', 'y'), 'a key struck now');
+    is((wait_line($out, qr/^key </) // '') =~ s/\s+\z//r, 'key <y>', 'reaches it, the one struck away did not');
 
     ok(helper('close'), "the view's close button is pressed");
     ok(wait_line($out, qr/^done/), 'and the toplevel closes, which ends the script');

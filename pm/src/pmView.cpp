@@ -26,6 +26,7 @@ ViewState gState = ViewState::Unread;
 uint64_t gPushed = 0; /* screenChanges as of the last push */
 Surface gFrame;       /* the composed desktop, kept to reuse its storage */
 
+/* Read QV_PM_VIEW (once) and open the view it names. */
 void openView() {
     const char *display = getenv("QV_PM_VIEW");
     gState = ViewState::Off;

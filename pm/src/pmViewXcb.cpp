@@ -60,8 +60,10 @@ struct View {
 
 View v;
 
+/* Report on stderr why the view is not there. */
 void say(const char *what, const char *display) { fprintf(stderr, "QV_PM_VIEW: %s %s\n", what, display); }
 
+/* The atom of name, 0 when the server does not answer. */
 xcb_atom_t atom(const char *name) {
     xcb_intern_atom_reply_t *r =
         xcb_intern_atom_reply(v.c, xcb_intern_atom(v.c, 0, uint16_t(strlen(name)), name), nullptr);
@@ -85,6 +87,7 @@ bool takesOurPixels(const xcb_setup_t *setup, const xcb_screen_t *s) {
     return false;
 }
 
+/* Fetch the server's keyboard map (again after it changed). */
 void readKeyboardMap() {
     const xcb_setup_t *setup = xcb_get_setup(v.c);
     v.minKey = setup->min_keycode;
@@ -100,6 +103,7 @@ void readKeyboardMap() {
     free(r);
 }
 
+/* A lower-case Latin-1 letter (its upper case is 0x20 below). */
 bool isLowerLatin(uint32_t k) { return (k >= 'a' && k <= 'z') || (k >= 0xe0 && k <= 0xfe && k != 0xf7); }
 
 /* The keysym a key gives with the modifier state: the shifted column with
@@ -117,7 +121,7 @@ uint32_t keysymOf(xcb_keycode_t key, uint16_t state) {
     return k;
 }
 
-/* The image: shared memory when the server takes it, else plain memory. */
+/* Give the image back (shared segment or plain memory). */
 void freeImage() {
     if (v.seg) {
         xcb_shm_detach(v.c, v.seg);
@@ -129,6 +133,7 @@ void freeImage() {
     v.pixels = nullptr;
 }
 
+/* The image in a shared segment the server attached; false to use plain memory. */
 bool sharedImage(size_t bytes) {
     const xcb_query_extension_reply_t *ext = xcb_get_extension_data(v.c, &xcb_shm_id);
     if (!ext || !ext->present) return false;
@@ -152,6 +157,7 @@ bool sharedImage(size_t bytes) {
     return true;
 }
 
+/* A zeroed width x height image, matching the black the window starts with. */
 bool makeImage(int w, int h) {
     v.w = w;
     v.h = h;
@@ -176,6 +182,8 @@ void setSizeHints() {
                         32, 18, hints);
 }
 
+/* Create and map the view's window: titled, closable through
+** WM_DELETE_WINDOW, of fixed size, selecting the input it passes on. */
 void makeWindow() {
     v.win = xcb_generate_id(v.c);
     uint32_t events = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
@@ -198,6 +206,7 @@ void makeWindow() {
     xcb_map_window(v.c, v.win);
 }
 
+/* The server went away: report it and stay headless from now on. */
 void lose() {
     fprintf(stderr, "QV_PM_VIEW: the connection to the X display was lost\n");
     if (v.seg) shmdt(v.pixels); /* the server side went with the connection */
@@ -212,6 +221,8 @@ void sync() {
     free(xcb_get_input_focus_reply(v.c, xcb_get_input_focus(v.c), nullptr));
 }
 
+/* Send rectangle r of the image: one shared-memory put, or plain puts of
+** as many rows as one request holds. */
 void putRect(const ViewRect &r) {
     if (v.seg) {
         xcb_shm_put_image(v.c, v.win, v.gc, uint16_t(v.w), uint16_t(v.h), uint16_t(r.x), uint16_t(r.y),
@@ -244,6 +255,7 @@ struct Modifier {
 const Modifier kModifiers[] = {
     {XCB_MOD_MASK_SHIFT, VK_SHIFT}, {XCB_MOD_MASK_CONTROL, VK_CTRL}, {XCB_MOD_MASK_1, VK_ALT}};
 
+/* The key or button is down as PM was last told. */
 bool isDown(int vk) { return (inputState().phys[vk] & 0x8000) != 0; }
 
 /* Shift, Ctrl and Alt as X says they are now, before the event is passed
@@ -258,6 +270,7 @@ void syncModifiers(uint16_t state) {
     }
 }
 
+/* Pass the waiting motion on, unless the pointer is already there. */
 void passMotion() {
     if (!v.motion) return;
     v.motion = false;
@@ -268,6 +281,7 @@ void passMotion() {
     v.queued = true;
 }
 
+/* Bring PM's pointer to (x, y) of the view before a button acts. */
 void pointerAt(int x, int y) {
     v.motion = true;
     v.motionX = x;
@@ -275,6 +289,7 @@ void pointerAt(int x, int y) {
     passMotion();
 }
 
+/* A button or a wheel notch (X buttons 4 and 5). */
 void button(const xcb_button_press_event_t *e, bool press) {
     syncModifiers(e->state);
     pointerAt(e->event_x, e->event_y);
@@ -288,6 +303,7 @@ void button(const xcb_button_press_event_t *e, bool press) {
     }
 }
 
+/* A key, through the keyboard map; keys PM has no meaning for are dropped. */
 void key(const xcb_key_press_event_t *e, bool press) {
     syncModifiers(e->state);
     USHORT vk, ch;
@@ -330,16 +346,19 @@ void closeRequest() {
     v.queued = true;
 }
 
+/* The server lost part of the window: send it again from the image. */
 void expose(const xcb_expose_event_t *e) {
     ViewRect r{e->x, e->y, std::min<int>(e->width, v.w - e->x), std::min<int>(e->height, v.h - e->y)};
     if (r.w > 0 && r.h > 0 && v.pixels) putRect(r);
     v.exposed = true;
 }
 
+/* A focus change of the view itself, not one a grab or a child made. */
 bool focusCounts(uint8_t mode, uint8_t detail) {
     return mode != XCB_NOTIFY_MODE_GRAB && mode != XCB_NOTIFY_MODE_UNGRAB && detail != XCB_NOTIFY_DETAIL_INFERIOR;
 }
 
+/* One event; a waiting motion goes first when anything else comes. */
 void handle(const xcb_generic_event_t *e) {
     uint8_t type = e->response_type & 0x7f;
     if (type != XCB_MOTION_NOTIFY) passMotion();

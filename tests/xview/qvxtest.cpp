@@ -5,8 +5,12 @@
 **
 **   qvxtest DISPLAY TITLE find             print the window's id
 **   qvxtest DISPLAY TITLE click X Y        button 1 at (X, Y) in the window
+**   qvxtest DISPLAY TITLE clicks X Y N     N clicks 50 ms apart, each one's
+**                                          CLOCK_MONOTONIC seconds printed
 **   qvxtest DISPLAY TITLE type TEXT        the keys of TEXT (printable ASCII)
 **   qvxtest DISPLAY TITLE close            WM_DELETE_WINDOW to the window
+**   qvxtest DISPLAY TITLE focus            the keyboard focus to the window
+**   qvxtest DISPLAY TITLE unfocus          the keyboard focus to no window
 **
 ** Clicks and keys go through XTEST, so the server makes them real input.
 ** The window is waited for up to five seconds; the exit status is 0 on
@@ -86,6 +90,19 @@ void click(xcb_window_t w, int x, int y) {
     free(r);
 }
 
+/* Clicks at (x, y) in w, printing the monotonic time of each press. */
+void clicks(xcb_window_t w, int x, int y, int n) {
+    for (int i = 0; i < n; i++) {
+        timespec t, pause{0, 50 * 1000 * 1000};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        click(w, x, y);
+        xcb_flush(c);
+        printf("%.6f\n", double(t.tv_sec) + double(t.tv_nsec) / 1e9);
+        fflush(stdout);
+        nanosleep(&pause, nullptr);
+    }
+}
+
 /* The key giving keysym, in column 0 (plain) or 1 (with Shift). */
 bool keyOf(xcb_keysym_t keysym, xcb_keycode_t &key, bool &shift) {
     const xcb_setup_t *setup = xcb_get_setup(c);
@@ -138,7 +155,7 @@ void close(xcb_window_t w) {
 
 int main(int argc, char **argv) {
     if (argc < 4) {
-        fprintf(stderr, "usage: qvxtest DISPLAY TITLE find|click X Y|type TEXT|close\n");
+        fprintf(stderr, "usage: qvxtest DISPLAY TITLE find|click X Y|type TEXT|close|focus|unfocus\n");
         return 2;
     }
     c = xcb_connect(argv[1], nullptr);
@@ -158,10 +175,14 @@ int main(int argc, char **argv) {
         printf("0x%x\n", w);
     else if (cmd == "click" && argc == 6)
         click(w, atoi(argv[4]), atoi(argv[5]));
+    else if (cmd == "clicks" && argc == 7)
+        clicks(w, atoi(argv[4]), atoi(argv[5]), atoi(argv[6]));
     else if (cmd == "type" && argc == 5)
         ok = type(argv[4]);
     else if (cmd == "close")
         close(w);
+    else if (cmd == "focus" || cmd == "unfocus")
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_NONE, cmd == "focus" ? w : XCB_NONE, XCB_CURRENT_TIME);
     else
         ok = false;
     free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); /* all of it reached the server */
