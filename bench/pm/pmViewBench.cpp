@@ -28,7 +28,7 @@
 namespace {
 
 constexpr LONG kW = 1024, kH = 768;
-constexpr int kRounds = 60;
+constexpr int kRounds = 100;
 
 double nowMs() {
     using namespace std::chrono;
@@ -40,8 +40,9 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-/* An Xvfb on a display it picks; returns the display name. */
-std::string startXvfb(pid_t &pid) {
+/* An Xvfb on a display it picks (without MIT-SHM when plain is set);
+** returns the display name. */
+std::string startXvfb(pid_t &pid, bool plain) {
     int p[2];
     if (pipe(p) != 0) return "";
     pid = fork();
@@ -49,7 +50,7 @@ std::string startXvfb(pid_t &pid) {
         close(p[0]);
         std::string fd = std::to_string(p[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-               static_cast<char *>(nullptr));
+               plain ? "-extension" : static_cast<char *>(nullptr), "MIT-SHM", static_cast<char *>(nullptr));
         _exit(127);
     }
     close(p[1]);
@@ -124,16 +125,8 @@ double click(xcb_connection_t *c, xcb_window_t root) {
     return gClickSeen - gClickAt;
 }
 
-} // namespace
-
-int main() {
-    pid_t xvfb = 0;
-    std::string display = getenv("QV_PM_VIEW") ? getenv("QV_PM_VIEW") : "";
-    if (display.empty()) display = startXvfb(xvfb);
-    if (display.empty()) {
-        fprintf(stderr, "pmViewBench: no X server (set QV_PM_VIEW or install Xvfb)\n");
-        return 1;
-    }
+/* Every measurement on display; kind names the server in the output. */
+int measure(const std::string &display, const char *kind) {
     setenv("QV_PM_VIEW", display.c_str(), 1);
     QvpmConfig cfg{kW, kH, 24, 120};
     QvpmDrvReset(&cfg);
@@ -150,22 +143,48 @@ int main() {
     std::vector<uint32_t> buf(size_t(kW) * size_t(kH));
     std::vector<double> view, plain, clicks;
     viewPush(hps, 1); /* opens the view */
-    for (int i = 0; i < kRounds; i++) view.push_back(viewPush(hps, i));
     for (int i = 0; i < 10; i++) clicks.push_back(click(c, s->root));
     xcb_window_t w = plainWindow(c, s, gc);
-    for (int i = 0; i < kRounds; i++) plain.push_back(plainPut(c, w, gc, buf, i));
+    for (int i = 0; i < kRounds; i++) { /* in turns, so both see the same load */
+        view.push_back(viewPush(hps, i));
+        plain.push_back(plainPut(c, w, gc, buf, i));
+    }
 
     double v = median(view), p = median(plain);
-    printf("view push of a damaged %dx%d desktop: %.2f ms; xcb_put_image of the same bytes: %.2f ms\n", kW, kH,
-           v, p);
-    printf("| view push vs plain put_image | %.2fx | <= 1.5x |\n", v / p);
-    printf("XTEST click to the window procedure: median %.2f ms, worst %.2f ms\n", median(clicks),
+    printf("%s: view push of a damaged %dx%d desktop %.2f ms; xcb_put_image of the same bytes %.2f ms\n", kind,
+           kW, kH, v, p);
+    printf("| view push (%s) vs plain put_image | %.2fx | <= 1.5x |\n", kind, v / p);
+    printf("%s: XTEST click to the window procedure: median %.2f ms, worst %.2f ms\n", kind, median(clicks),
            *std::max_element(clicks.begin(), clicks.end()));
+    fflush(stdout);
     WinReleasePS(hps);
     xcb_disconnect(c);
-    if (xvfb) {
-        kill(xvfb, SIGTERM);
-        waitpid(xvfb, nullptr, 0);
-    }
     return 0;
+}
+
+/* One child on an Xvfb of its own; false when it failed. */
+bool onOwnServer(bool plainServer) {
+    fflush(stdout);
+    pid_t child = fork();
+    if (child == 0) {
+        pid_t xvfb = 0;
+        std::string display = startXvfb(xvfb, plainServer);
+        int rc = display.empty() ? 1 : measure(display, plainServer ? "server without MIT-SHM" : "MIT-SHM server");
+        if (xvfb) {
+            kill(xvfb, SIGTERM);
+            waitpid(xvfb, nullptr, 0);
+        }
+        if (display.empty()) fprintf(stderr, "pmViewBench: no X server (set QV_PM_VIEW or install Xvfb)\n");
+        _exit(rc);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+int main() {
+    if (const char *d = getenv("QV_PM_VIEW"); d && *d) return measure(d, d);
+    return onOwnServer(false) && onOwnServer(true) ? 0 : 1;
 }

@@ -20,8 +20,8 @@
 namespace qvpm {
 
 /* Counts whatever may have changed what the screen shows: drawing through a
-** window or screen PS, messages sent to windows (moves, sizes, shows and
-** destruction all send one), scrolling and style changes. */
+** window or screen PS, scrolling, and changes to the window tree, places,
+** sizes, styles and minimised states. */
 extern uint64_t screenChanges;
 inline void noteScreenChange() { screenChanges++; }
 
