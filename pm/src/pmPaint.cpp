@@ -176,7 +176,7 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL *prclScroll, const
     RECTL r = rectIntersect(prclScroll ? *prclScroll : whole, whole);
     if (prclClip) r = rectIntersect(r, *prclClip);
     RECTL kept = rectIntersect(r, w->surface.bounds());
-    noteScreenChange();
+    noteWindowDrawn(w);
     shiftPixels(w->surface, kept, dx, dy);
     movePendingUpdate(w, r, dx, dy);
     if (!w->surface.whole()) {

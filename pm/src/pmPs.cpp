@@ -90,8 +90,9 @@ Surface *targetOf(PresSpace *ps) {
     switch (ps->type) {
     case PresSpace::WindowPs: {
         Window *w = findWindow(ps->hwnd);
-        noteScreenChange();
-        return w ? &w->surface : nullptr;
+        if (!w) return nullptr;
+        noteWindowDrawn(w);
+        return &w->surface;
     }
     case PresSpace::ScreenPs: noteScreenChange(); return &world().desktop->surface;
     case PresSpace::MemoryPs: {

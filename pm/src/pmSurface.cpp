@@ -32,18 +32,13 @@ void fillWords(uint32_t *d, size_t n, uint32_t v) {
 
 Surface &Surface::operator=(const Surface &o) {
     if (this == &o) return *this;
-    size_t n = o.bytes();
-    bool reuse = data_ && n && n == bytes(); /* a frame composed again keeps its storage */
     w_ = o.w_;
     h_ = o.h_;
     bpp_ = o.bpp_;
     b_ = o.b_;
     outside_ = o.outside_;
-    if (reuse) {
-        std::memcpy(data_.get(), o.data_.get(), n);
-        return *this;
-    }
     data_.reset();
+    size_t n = o.bytes();
     if (n) {
         data_.reset(static_cast<uint8_t *>(std::malloc(n)));
         if (!data_) {

@@ -17,14 +17,13 @@
 
 namespace qvpm {
 
-uint64_t screenChanges = 1;
-
 namespace {
 
 enum class ViewState { Unread, Off, On };
 ViewState gState = ViewState::Unread;
-uint64_t gPushed = 0; /* screenChanges as of the last push */
-Surface gFrame;       /* the composed desktop, kept to reuse its storage */
+bool gWhole = true;           /* the whole screen waits for a push */
+RECTL gDirty{0, 0, 0, 0};     /* else the part that does (desktop coordinates) */
+Surface gFrame;               /* the desktop as composed for the last push */
 
 /* Read QV_PM_VIEW (once) and open the view it names. */
 void openView() {
@@ -40,6 +39,19 @@ void openView() {
 }
 
 } // namespace
+
+void noteScreenChange() { gWhole = true; }
+
+void noteWindowDrawn(const Window *w) {
+    if (gWhole || gState == ViewState::Off) return;
+    POINTL o = desktopOrigin(w);
+    RECTL r{o.x, o.y, o.x + w->cx, o.y + w->cy};
+    if (rectEmpty(gDirty))
+        gDirty = r;
+    else
+        gDirty = RECTL{std::min(gDirty.xLeft, r.xLeft), std::min(gDirty.yBottom, r.yBottom),
+                       std::max(gDirty.xRight, r.xRight), std::max(gDirty.yTop, r.yTop)};
+}
 
 int viewFd() {
     if (gState == ViewState::Unread) openView();
@@ -62,35 +74,40 @@ bool viewTakeInput() {
 }
 
 void viewFlush() {
-    if (viewFd() < 0 || gPushed == screenChanges) return;
+    if (viewFd() < 0 || (!gWhole && rectEmpty(gDirty))) return;
 #ifdef QVPM_HAVE_XCB
     const QvpmConfig &c = world().cfg;
     if (!xview::fitScreen(int(c.cxScreen), int(c.cyScreen))) return;
-    if (!composeDesktop(gFrame)) return;
-    gPushed = screenChanges;
-    guarded(0, [] {
-        xview::push(gFrame);
+    RECTL all{0, 0, c.cxScreen, c.cyScreen};
+    bool fresh = gFrame.width() != c.cxScreen || gFrame.height() != c.cyScreen;
+    RECTL area = gWhole || fresh ? all : rectIntersect(gDirty, all);
+    if (!composeDesktopArea(gFrame, area)) return;
+    gWhole = false;
+    gDirty = RECTL{0, 0, 0, 0};
+    guarded(0, [&] {
+        xview::push(gFrame, area);
         return 0;
     });
 #endif
 }
 
-void diffIntoView(const Surface &desktop, uint32_t *shown, std::vector<ViewRect> &out) {
+void diffIntoView(const Surface &desktop, const RECTL &area, uint32_t *shown, std::vector<ViewRect> &out) {
     int w = desktop.width(), h = desktop.height();
-    size_t rowBytes = size_t(w) * 4;
-    int runTop = -1, runLeft = w, runRight = 0;
+    int x0 = int(area.xLeft), x1 = int(area.xRight);
+    int runTop = -1, runLeft = x1, runRight = x0;
     auto endRun = [&](int y) {
         if (runTop >= 0) out.push_back(ViewRect{runLeft, runTop, runRight - runLeft, y - runTop});
-        runTop = -1, runLeft = w, runRight = 0;
+        runTop = -1, runLeft = x1, runRight = x0;
     };
-    for (int y = 0; y < h; y++) {
+    if (x0 >= x1) return;
+    for (int y = h - int(area.yTop); y < h - int(area.yBottom); y++) {
         const uint32_t *src = desktop.at32(0, h - 1 - y);
         uint32_t *dst = shown + size_t(y) * size_t(w);
-        if (std::memcmp(src, dst, rowBytes) == 0) {
+        if (std::memcmp(src + x0, dst + x0, size_t(x1 - x0) * 4) == 0) {
             endRun(y);
             continue;
         }
-        int l = 0, r = w;
+        int l = x0, r = x1;
         while (src[l] == dst[l]) l++;
         while (src[r - 1] == dst[r - 1]) r--;
         std::memcpy(dst + l, src + l, size_t(r - l) * 4);
@@ -98,7 +115,7 @@ void diffIntoView(const Surface &desktop, uint32_t *shown, std::vector<ViewRect>
         runLeft = std::min(runLeft, l);
         runRight = std::max(runRight, r);
     }
-    endRun(h);
+    endRun(h - int(area.yBottom));
 }
 
 } // namespace qvpm

@@ -5,25 +5,28 @@
 ** calls in here: before it waits it pushes what changed on the screen and
 ** takes what the X server sent, and it waits on the view's descriptor too.
 **
-** What changed is found by comparing the composed desktop with what the
-** view shows, so no drawing path has to report rectangles; the compose is
-** skipped while nothing that can change pixels happened (screenChanges).
+** Drawing notes the window drawn on, other changes (the window tree,
+** places, sizes, styles) the whole screen; a push composes that part of the
+** desktop again and sends what differs from what the view shows.
 */
 #ifndef QVPM_VIEW_H
 #define QVPM_VIEW_H
 
 #include "pmSurface.h"
+#include "qvpmdef.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace qvpm {
 
-/* Counts whatever may have changed what the screen shows: drawing through a
-** window or screen PS, scrolling, and changes to the window tree, places,
-** sizes, styles and minimised states. */
-extern uint64_t screenChanges;
-inline void noteScreenChange() { screenChanges++; }
+struct Window;
+
+/* Anything on the screen may have changed: the window tree, a place, a
+** size, a style, a minimised state, or drawing on the desktop itself. */
+void noteScreenChange();
+/* The pixels of w changed (drawing, scrolling). */
+void noteWindowDrawn(const Window *w);
 
 /* The view's descriptor for the queue's wait, -1 without a view.  The first
 ** call reads QV_PM_VIEW and opens the view. */
@@ -39,10 +42,11 @@ struct ViewRect {
     int x, y, w, h;
 };
 
-/* Bring shown (a top-down width x height image, row stride width) up to
-** desktop (bottom-up, the same size) and append the rectangles that changed
-** to out: one per run of changed rows, spanning the changed columns. */
-void diffIntoView(const Surface &desktop, uint32_t *shown, std::vector<ViewRect> &out);
+/* Bring area (desktop coordinates, inside the screen) of shown, a top-down
+** image of the screen's size, up to desktop (bottom-up, the same size), and
+** append the rectangles that changed to out: one per run of changed rows,
+** spanning the changed columns. */
+void diffIntoView(const Surface &desktop, const RECTL &area, uint32_t *shown, std::vector<ViewRect> &out);
 
 /* The PM input of an X keysym: a virtual key (0 for none) and a Latin-1
 ** character (0 for none); false when the keysym has no PM meaning. */

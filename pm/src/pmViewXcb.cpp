@@ -452,14 +452,14 @@ bool fitScreen(int width, int height) {
     return true;
 }
 
-void push(const Surface &desktop) {
+void push(const Surface &desktop, const RECTL &area) {
     if (!v.c || desktop.width() != v.w || desktop.height() != v.h) return;
     if (v.exposed) { /* the server may still read the image for an exposure */
         sync();
         v.exposed = false;
     }
     v.rects.clear();
-    diffIntoView(desktop, v.pixels, v.rects);
+    diffIntoView(desktop, area, v.pixels, v.rects);
     if (v.rects.empty()) return;
     for (const ViewRect &r : v.rects) putRect(r);
     sync();

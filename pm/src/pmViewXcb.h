@@ -18,9 +18,10 @@ int fd();
 /* Make the window and its image width x height (the screen was rebuilt with
 ** another size); false when the view is gone. */
 bool fitScreen(int width, int height);
-/* Send what changed between the shown image and desktop, and wait until the
-** server has it, so the shared image may be written again. */
-void push(const Surface &desktop);
+/* Send what changed inside area (desktop coordinates) between the shown
+** image and desktop, and wait until the server has it, so the shared image
+** may be written again. */
+void push(const Surface &desktop, const RECTL &area);
 /* Handle every event the server sent; true when PM input was queued. */
 bool takeInput();
 
