@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make perl libperl-dev libgtest-dev libpng-dev libfreetype-dev libfontconfig-dev
-          fonts-dejavu-core fonts-dejavu-extra pkg-config netpbm)
+          fonts-dejavu-core fonts-dejavu-extra pkg-config netpbm
+          libxcb1-dev libxcb-shm0-dev libxcb-xtest0-dev xvfb x11-apps)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

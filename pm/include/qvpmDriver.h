@@ -38,6 +38,9 @@ QVPM_API void QvpmDrvQueryConfig(QvpmConfig *cfg);
 QVPM_API void QvpmDrvMovePointer(LONG x, LONG y);
 /* button 1 left, 2 right, 3 middle (PM numbering) */
 QVPM_API void QvpmDrvButton(LONG button, LONG action);
+/* Wheel notches, positive away from the user: one WM_VSCROLL each
+** (SB_LINEUP or SB_LINEDOWN) to the window the mouse input goes to. */
+QVPM_API void QvpmDrvWheel(LONG notches);
 /* A key transition.  vk 0 means a character-only key; ch 0 means no
 ** character.  A repeated key-down sets KC_PREVDOWN and may carry a repeat
 ** count above 1. */

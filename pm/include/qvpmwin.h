@@ -160,6 +160,7 @@ typedef struct _TRACKINFO {
 #define WM_RENDERFMT 0x0060
 #define WM_RENDERALLFMTS 0x0061
 #define WM_DESTROYCLIPBOARD 0x0062
+#define WM_VSCROLL 0x0031
 #define WM_MOUSEMOVE 0x0070
 #define WM_BUTTON1DOWN 0x0071
 #define WM_BUTTON1UP 0x0072
@@ -188,6 +189,10 @@ typedef struct _TRACKINFO {
 #define KC_PREVDOWN 0x0080
 #define KC_LONEKEY 0x0100
 #define KC_TOGGLE 0x1000
+
+/* WM_VSCROLL commands (SHORT2FROMMP(mp2)) */
+#define SB_LINEUP 1
+#define SB_LINEDOWN 2
 
 /* ---- virtual keys ---- */
 #define VK_BUTTON1 0x01

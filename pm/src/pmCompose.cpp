@@ -26,12 +26,18 @@ void drawWindow(Surface &out, const Window *w, LONG ox, LONG oy, RECTL clip) {
 
 } // namespace
 
+bool composeDesktopArea(Surface &out, const RECTL &area) {
+    const Window *d = world().desktop;
+    RECTL all{0, 0, d->cx, d->cy};
+    bool fresh = out.width() != d->cx || out.height() != d->cy || !out.wide() || !out.whole();
+    if (fresh && !out.reset(d->cx, d->cy, 32)) return false;
+    drawWindow(out, d, 0, 0, fresh ? all : rectIntersect(area, all));
+    return true;
+}
+
 bool composeDesktop(Surface &out) {
     const Window *d = world().desktop;
-    out = d->surface;
-    if (out.width() != d->cx || out.height() != d->cy) return false;
-    drawWindow(out, d, 0, 0, RECTL{0, 0, d->cx, d->cy});
-    return true;
+    return composeDesktopArea(out, RECTL{0, 0, d->cx, d->cy});
 }
 
 } // namespace qvpm

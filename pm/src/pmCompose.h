@@ -1,7 +1,7 @@
 /*
 ** pmCompose.h: the composed desktop: the desktop surface with every
 ** showing window's surface laid over it in z-order, each clipped to its
-** ancestors.  Used for desktop read-back and snapshots.
+** ancestors.  Used for desktop read-back, snapshots and the live view.
 */
 #ifndef QVPM_COMPOSE_H
 #define QVPM_COMPOSE_H
@@ -12,6 +12,9 @@ namespace qvpm {
 
 /* The screen as it shows; false (out empty) when there is no memory for it. */
 bool composeDesktop(Surface &out);
+/* Bring area (desktop coordinates) of out, an earlier composition, up to
+** date; a surface of another size is made anew and composed whole. */
+bool composeDesktopArea(Surface &out, const RECTL &area);
 bool writePng(const char *path, const Surface &rgb);
 
 } // namespace qvpm

@@ -44,14 +44,19 @@ HWND mouseTarget(POINTL &local) {
     return h;
 }
 
-void queueMouse(ULONG msg, int vk, bool down) {
+/* Queue msg to the mouse's window; mp1 and mp2 null mean a mouse message's
+** own: the local position and the key flags. */
+void queueMouse(ULONG msg, int vk, bool down, MPARAM mp1 = 0, MPARAM mp2 = 0) {
     POINTL local{0, 0};
     HWND h = mouseTarget(local);
     if (vk) inputState().phys[vk] = down ? 0x8000 : 0;
     if (!h) return;
     InputEvent e;
-    e.q = QMSG{h, msg, MPFROM2SHORT(local.x, local.y), MPFROM2SHORT(0, modifierFlags()), nowMs(),
-               inputState().pointer, 0};
+    if (!mp1 && !mp2) {
+        mp1 = MPFROM2SHORT(local.x, local.y);
+        mp2 = MPFROM2SHORT(0, modifierFlags());
+    }
+    e.q = QMSG{h, msg, mp1, mp2, nowMs(), inputState().pointer, 0};
     e.vk = vk;
     e.down = down;
     pushInput(e);
@@ -108,6 +113,12 @@ void QvpmDrvButton(LONG button, LONG action) {
     case QVPM_BUTTON_DBLCLK: queueMouse(base + 2, 0, false); break;
     default: break;
     }
+}
+
+void QvpmDrvWheel(LONG notches) {
+    USHORT cmd = notches > 0 ? SB_LINEUP : SB_LINEDOWN;
+    for (LONG i = 0; i < notches || i < -notches; i++)
+        queueMouse(WM_VSCROLL, 0, false, MPFROMSHORT(0), MPFROM2SHORT(0, cmd));
 }
 
 void QvpmDrvKey(USHORT vk, USHORT ch, BOOL down, LONG repeat) {

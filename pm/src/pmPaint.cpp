@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "pmPs.h"
+#include "pmView.h"
 
 namespace qvpm {
 
@@ -175,6 +176,7 @@ LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL *prclScroll, const
     RECTL r = rectIntersect(prclScroll ? *prclScroll : whole, whole);
     if (prclClip) r = rectIntersect(r, *prclClip);
     RECTL kept = rectIntersect(r, w->surface.bounds());
+    noteWindowDrawn(w);
     shiftPixels(w->surface, kept, dx, dy);
     movePendingUpdate(w, r, dx, dy);
     if (!w->surface.whole()) {

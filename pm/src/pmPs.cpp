@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "pmPatterns.h"
+#include "pmView.h"
 #include "pmWindow.h"
 
 namespace qvpm {
@@ -89,9 +90,11 @@ Surface *targetOf(PresSpace *ps) {
     switch (ps->type) {
     case PresSpace::WindowPs: {
         Window *w = findWindow(ps->hwnd);
-        return w ? &w->surface : nullptr;
+        if (!w) return nullptr;
+        noteWindowDrawn(w);
+        return &w->surface;
     }
-    case PresSpace::ScreenPs: return &world().desktop->surface;
+    case PresSpace::ScreenPs: noteScreenChange(); return &world().desktop->surface;
     case PresSpace::MemoryPs: {
         Bitmap *b = lookup<Bitmap>(ps->bitmap);
         return b ? &b->surf : nullptr;

@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "pmInput.h"
+#include "pmView.h"
 #include "pmWindow.h"
 
 namespace qvpm {
@@ -173,11 +174,17 @@ int waitTimeout() {
     return due <= now ? 0 : int(std::min<uint64_t>(due - now, 60000));
 }
 
+/* Block until a post, a due timer or the person at the view (when there is
+** one) has something for the queue.  Before blocking, the view is brought
+** up to date and what its server sent already is taken. */
 void waitForWork() {
     QueueState &q = queue();
-    pollfd p{q.wakeFd, POLLIN, 0};
-    poll(&p, 1, waitTimeout());
+    viewFlush();
+    if (viewTakeInput()) return;
+    pollfd p[2] = {{q.wakeFd, POLLIN, 0}, {viewFd(), POLLIN, 0}};
+    poll(p, p[1].fd >= 0 ? 2 : 1, waitTimeout());
     q.drain(true);
+    if (p[1].revents) viewTakeInput();
 }
 
 } // namespace
@@ -198,8 +205,12 @@ BOOL WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast)
 BOOL WinPeekMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast, ULONG fl) {
     Filter f{hwndFilter, msgFirst, msgLast};
     queue().drain();
+    viewTakeInput();
     QMSG m{};
-    if (!nextMessage(m, f, (fl & PM_REMOVE) != 0)) return FALSE;
+    if (!nextMessage(m, f, (fl & PM_REMOVE) != 0)) {
+        viewFlush(); /* the program is idle for now: show what it drew */
+        return FALSE;
+    }
     *pqmsg = m;
     return TRUE;
 }

@@ -21,6 +21,7 @@
 #include "pmPaint.h"
 #include "pmQueue.h"
 #include "pmShell.h"
+#include "pmView.h"
 
 namespace qvpm {
 
@@ -113,6 +114,7 @@ bool setWindowSize(Window *w, LONG cx, LONG cy) {
     cy = std::max<LONG>(cy, 0);
     LONG ocx = w->cx, ocy = w->cy;
     bool was = isOversized(w);
+    noteScreenChange();
     w->cx = cx;
     w->cy = cy;
     if (!w->surface.reshape(cx, cy, keptPart(w), surfaceFill(w))) {
@@ -162,6 +164,7 @@ void ChildList::erase(Window *w) {
 
 void unlinkChild(Window *w) {
     if (!w->parent) return;
+    noteScreenChange();
     countDamageAbove(w, -long(w->damagedBelow));
     if (w->parent->scanFrom == w) w->parent->scanFrom = w->below;
     w->parent->children.erase(w);
@@ -169,6 +172,7 @@ void unlinkChild(Window *w) {
 
 void linkChild(Window *parent, Window *w, HWND behind) {
     w->parent = parent;
+    noteScreenChange();
     countDamageAbove(w, long(w->damagedBelow));
     ChildList &c = parent->children;
     if (behind == HWND_BOTTOM) {
@@ -267,6 +271,7 @@ bool resizeWindow(Window *w, LONG cx, LONG cy) {
 
 void setMinimized(Window *w, bool on) {
     if (w->minimized == on) return;
+    noteScreenChange();
     w->minimized = on;
     w->style = on ? (w->style | WS_MINIMIZED) : (w->style & ~WS_MINIMIZED);
     if (!on) invalidateShowingTree(w);
@@ -299,6 +304,7 @@ ULONG applyPos(Window *w, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULONG f
     }
     LONG ox = w->x, oy = w->y;
     if (fl & SWP_MOVE) {
+        noteScreenChange();
         w->x = x;
         w->y = y;
     }
@@ -416,6 +422,7 @@ PVOID WinQueryWindowPtr(HWND hwnd, LONG index) {
 BOOL WinSetWindowULong(HWND hwnd, LONG index, ULONG ul) {
     Window *w = findWindow(hwnd);
     if (w && index == QWL_STYLE) {
+        noteScreenChange();
         w->style = ul;
         return TRUE;
     }
@@ -503,6 +510,7 @@ BOOL WinShowWindow(HWND hwnd, BOOL fShow) {
     if (!w || w == world().desktop) return FALSE;
     bool was = (w->style & WS_VISIBLE) != 0;
     if (bool(fShow) == was) return TRUE;
+    noteScreenChange();
     w->style = fShow ? (w->style | WS_VISIBLE) : (w->style & ~WS_VISIBLE);
     sendTo(w, WM_SHOW, MPFROMSHORT(fShow ? TRUE : FALSE), 0);
     if ((w = findWindow(hwnd)) && fShow && isShowing(w)) invalidateShowingTree(w);

@@ -14,6 +14,7 @@
 #include "pmInput.h"
 #include "pmQueue.h"
 #include "pmShell.h"
+#include "pmView.h"
 #include "pmWindow.h"
 
 namespace qvpm {
@@ -105,6 +106,7 @@ void rebuildWorld(const QvpmConfig *cfg) {
     registerFrameClasses();
     gWorld->desktop->surface.fill(uint32_t(WinQuerySysColor(HWND_DESKTOP, SYSCLR_BACKGROUND, 0)));
     gWorld->desktop->proc = WinDefWindowProc;
+    noteScreenChange();
     if (!gSnapshotHooked) {
         gSnapshotHooked = true;
         atexit(snapshotAtExit);

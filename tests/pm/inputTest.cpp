@@ -46,6 +46,24 @@ TEST_F(InputTest, MouseGoesUnderPointerUnlessCaptured) {
     EXPECT_EQ(WinGetKeyState(HWND_DESKTOP, VK_BUTTON1) & 0x8000, 0);
 }
 
+TEST_F(InputTest, WheelNotchesScrollTheWindowUnderThePointer) {
+    child(HWND_DESKTOP, 0, 0, 100, 100);
+    HWND b = child(HWND_DESKTOP, 200, 0, 100, 100);
+    pump();
+    QvpmDrvMovePointer(250, 30);
+    QvpmDrvWheel(-2);
+    QvpmDrvWheel(1);
+    QMSG q;
+    ASSERT_TRUE(WinPeekMsg(hab, &q, 0, 0, 0, PM_REMOVE)); /* the move */
+    std::vector<USHORT> cmds;
+    while (WinPeekMsg(hab, &q, 0, 0, 0, PM_REMOVE)) {
+        EXPECT_EQ(q.msg, ULONG(WM_VSCROLL));
+        EXPECT_EQ(q.hwnd, b);
+        cmds.push_back(SHORT2FROMMP(q.mp2));
+    }
+    EXPECT_EQ(cmds, (std::vector<USHORT>{SB_LINEDOWN, SB_LINEDOWN, SB_LINEUP}));
+}
+
 TEST_F(InputTest, KeyStateIsSynchronousAndCharCarriesFlags) {
     HWND h = child(HWND_DESKTOP, 0, 0, 10, 10);
     WinSetFocus(HWND_DESKTOP, h);

@@ -575,6 +575,12 @@ XS(XS_probe_pm_key) {
     XSRETURN_EMPTY;
 }
 
+/* pm_write_png(path): the screen as it shows, saved as a PNG; true on success. */
+XS(XS_probe_pm_write_png) {
+    ARGS(1, "pm_write_png(path)");
+    XSRETURN_IV(QvpmDrvWritePng(SvPV_nolen(ST(0))));
+}
+
 /* pm_clip_put(text): another program puts text on the clipboard. */
 XS(XS_probe_pm_clip_put) {
     ARGS(1, "pm_clip_put(text)");
@@ -741,6 +747,7 @@ static const struct {
     {"Qv::Probe::not_implemented", XS_probe_not_implemented},
     {"Qv::Probe::pm_pointer", XS_probe_pm_pointer},
     {"Qv::Probe::pm_button", XS_probe_pm_button},
+    {"Qv::Probe::pm_write_png", XS_probe_pm_write_png},
     {"Qv::Probe::pm_key", XS_probe_pm_key},
     {"Qv::Probe::pm_clip_put", XS_probe_pm_clip_put},
     {"Qv::Probe::pm_clip_get", XS_probe_pm_clip_get},
