@@ -67,8 +67,14 @@ report($_, 0) for $main->winfo('children');
 $apply->invoke;
 printf "Status line: %s\n", $status->cget('-text');
 
+# Watched live (QV_PM_VIEW names an X display), the window stays up until
+# the person closes it or presses Quit.
+if ($ENV{QV_PM_VIEW}) {
+    print "Running until the window is closed\n";
+    Qv::MainLoop();
+}
 if ($ENV{QV_PM_SNAPSHOT}) {
     print "The screen is saved as $ENV{QV_PM_SNAPSHOT} when the script ends\n";
-} else {
+} elsif (Qv::MainWindow->Count) {
     $main->destroy;
 }
