@@ -11,6 +11,7 @@
  */
 #include <stdio.h>
 #include <string.h>
+#include "qvWords.h"
 #include "qvVtab.h"
 
 /* A window's default styles: one link per item type, and the template its
@@ -384,11 +385,10 @@ int Jux_ItemStyleCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) 
     int numKept = 0;
     for (int i = 2; i < argc; i += 2) {
         const char *word = LangValueToString(argv[i]);
-        size_t length = strlen(word);
-        if (length && strncmp(word, "-refwindow", length) == 0) {
+        if (QvWordIsPrefix(word, "-refwindow", 1)) {
             refWin = Qv_NameToWindow(interp, LangValueToString(argv[i + 1]), refWin);
             if (refWin == NULL) goto error;
-        } else if (length && strncmp(word, "-stylename", length) == 0) {
+        } else if (QvWordIsPrefix(word, "-stylename", 1)) {
             styleName = LangValueToString(argv[i + 1]);
             if (FindStyle(styleName)) {
                 Zel_AppendToResult(interp, "style \"", styleName, "\" already exist", NULL);

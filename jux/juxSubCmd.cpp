@@ -7,6 +7,7 @@
  * usage and unknown-option messages.
  */
 #include <string.h>
+#include "qvWords.h"
 #include "juxInt.h"
 
 /* The text of argv[i], or "" when the vector is shorter. */
@@ -14,9 +15,9 @@ static const char *WordAt(int argc, Arg *argv, int i) { return i < argc ? LangVa
 
 /* Does the typed word abbreviate the row's name?  The name length is
  * computed on first use and kept in the static row. */
-static int RowMatches(Jux_SubCmdRow *row, const char *word, size_t len) {
+static int RowMatches(Jux_SubCmdRow *row, const char *word) {
     if (row->namelen == JUX_DEFAULT_LEN) row->namelen = (int)strlen(row->name);
-    return word[0] == row->name[0] && len <= (size_t)row->namelen && strncmp(word, row->name, len) == 0;
+    return QvWordIsPrefix(word, row->name, 1);
 }
 
 /* Is count outside [min, max], max JUX_VAR_ARGS meaning no upper bound? */
@@ -51,8 +52,7 @@ static int UnknownSubCmd(const Jux_CmdInfo *cmdInfo, const Jux_SubCmdRow *rows, 
 static int CallNamedRow(const Jux_SubCmdRow *row, void *clientData, LangInterp *interp, int argc, Arg *argv) {
     if (OutOfBounds(argc - 2, row->minargc, row->maxargc)) {
         Zel_ResetResult(interp);
-        Zel_AppendToResult(interp, "wrong # args: should be \"", WordAt(argc, argv, 0), " ",
-                           WordAt(argc, argv, 1), " ", row->info, "\"", NULL);
+        Zel_WrongArgsMessage(interp, 2, argv, row->info);
         return ZEL_ERROR;
     }
     return row->proc(clientData, interp, argc - 2, argv + 2);
@@ -78,14 +78,13 @@ int Jux_DispatchSubCmd(const Jux_CmdInfo *cmdInfo, Jux_SubCmdRow *rows, void *cl
         return ZEL_ERROR;
     }
     const char *word = WordAt(argc, argv, 1); /* the subcommand as typed */
-    size_t len = strlen(word);
     for (int i = 0; i < cmdInfo->numSubCmds; i++) {
         Jux_SubCmdRow *row = &rows[i];
         if (row->name == NULL) {
             if (row->checkArgvProc && !row->checkArgvProc(clientData, interp, argc - 1, argv + 1)) break;
             return row->proc(clientData, interp, argc - 1, argv + 1);
         }
-        if (RowMatches(row, word, len)) return CallNamedRow(row, clientData, interp, argc, argv);
+        if (RowMatches(row, word)) return CallNamedRow(row, clientData, interp, argc, argv);
     }
     return UnknownSubCmd(cmdInfo, rows, interp, word);
 }
