@@ -78,6 +78,13 @@ subtest 'requested sizes' => sub {
         $mb->destroy;
     }
 
+    my $t = $main->Menubutton(-text => 'File');
+    fails_with(sub { $t->configure(-text => 'File File File', -state => 'busy') }, qr/^bad state value/,
+               'a configure failing after a new text');
+    is($t->winfo('reqwidth'), $main->font('measure', $font, 'File File File') + $w,
+       '... lays out the text it leaves');
+    $t->destroy;
+
     my $image = image(8, 6);
     my $mb = $main->Menubutton(-image => $image);
     $image->configure(-data => "#define j_width 16\n#define j_height 3\nstatic char j_bits[] = { 0,0,0,0,0,0 };\n");

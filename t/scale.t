@@ -102,6 +102,17 @@ subtest 'rounding, clamping and formats' => sub {
         is($s->get, $want, "@$options: set $value");
         $s->destroy;
     }
+    my $short = placed(10, 10, 60, 140, -label => 'x');
+    my $want = $short->winfo('reqwidth');
+    $short->destroy;
+    my $long = placed(10, 10, 60, 140, -label => 'a label of some length');
+    fails_with(sub { $long->configure(-label => 'x', -orient => 'slanted') }, qr/^bad orientation/,
+               'a configure failing after a shorter label');
+    $long->place(-width => 61);
+    drain();
+    is($long->winfo('reqwidth'), $want, '... measures the label it leaves');
+    $long->destroy;
+
     my $s = $main->Scale(-from => 10, -to => 0, -tickinterval => 2);
     is($s->cget('-tickinterval'), -2, 'the tick interval turns towards -to');
     $s->configure(-resolution => 5, -tickinterval => 7);

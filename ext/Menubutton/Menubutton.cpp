@@ -247,7 +247,9 @@ static int ConvertSize(LangInterp *interp, MenubuttonWidget *mb, Arg value, int 
 }
 
 /* Applies option words.  Whatever fails, the text variable the option
- * holds then stays traced. */
+ * holds then stays traced, and a widget laid out before is laid out again
+ * from the text it holds now: the engine may have freed the text its old
+ * layout points into. */
 static int ConfigureMenubutton(LangInterp *interp, void *record, int argc, Arg *argv, int flags) {
     MenubuttonWidget *mb = (MenubuttonWidget *)record;
     if (mb->textVariable != NULL)
@@ -262,12 +264,15 @@ static int ConfigureMenubutton(LangInterp *interp, void *record, int argc, Arg *
     }
     if (status == ZEL_OK && mb->textVariable != NULL && ShowsText(mb)) CopyTextVariable(mb);
     TraceTextVariable(mb);
-    if (status != ZEL_OK) return ZEL_ERROR;
-    if (ConvertSize(interp, mb, mb->widthValue, &mb->width, "\n    (processing -width option)") != ZEL_OK ||
-        ConvertSize(interp, mb, mb->heightValue, &mb->height, "\n    (processing -height option)") != ZEL_OK)
-        return ZEL_ERROR;
-    MenubuttonWorldChanged(mb);
-    return ZEL_OK;
+    if (status == ZEL_OK &&
+        (ConvertSize(interp, mb, mb->widthValue, &mb->width, "\n    (processing -width option)") != ZEL_OK ||
+         ConvertSize(interp, mb, mb->heightValue, &mb->height, "\n    (processing -height option)") != ZEL_OK))
+        status = ZEL_ERROR;
+    if (status == ZEL_OK)
+        MenubuttonWorldChanged(mb);
+    else if (mb->textLayout != NULL)
+        QvpComputeMenubuttonGeometry(mb);
+    return status;
 }
 
 /* The disabled look: a foreground of its own, or (with an image, or

@@ -365,12 +365,14 @@ static int CheckOrientation(LangInterp *interp, ScaleWidget *scale) {
 }
 
 /* Applies option words.  Whatever fails, the variable the option holds
- * then stays traced, and a bad number goes back to its default. */
+ * then stays traced, a bad number goes back to its default, and the label's
+ * length is that of the label held (the next redraw reads that many bytes). */
 static int ConfigureScale(LangInterp *interp, void *record, int argc, Arg *argv, int flags) {
     ScaleWidget *scale = (ScaleWidget *)record;
     UntraceVariable(scale);
-    if (Qv_ConfigureWidget(interp, scale->head.window, ScaleConfigSpecs, argc, argv, (char *)scale, flags) != 0 ||
-        CheckFiniteOptions(interp, scale) != ZEL_OK) {
+    int status = Qv_ConfigureWidget(interp, scale->head.window, ScaleConfigSpecs, argc, argv, (char *)scale, flags);
+    scale->labelLength = scale->label != NULL ? (int)strlen(scale->label) : 0;
+    if (status != 0 || CheckFiniteOptions(interp, scale) != ZEL_OK) {
         TraceVariable(scale);
         return ZEL_ERROR;
     }
@@ -386,7 +388,6 @@ static int ConfigureScale(LangInterp *interp, void *record, int argc, Arg *argv,
     ComputeScaleFormat(scale);
     QvpSetScaleValue(scale, scale->value, 1, 1);
     if (scale->head.window == NULL) return ZEL_ERROR; /* a trace on the variable destroyed it */
-    scale->labelLength = scale->label != NULL ? (int)strlen(scale->label) : 0;
     if (scale->state != normalUid && scale->state != activeUid && scale->state != disabledUid) {
         Zel_AppendToResult(interp, "bad state value \"", scale->state, "\": must be normal, active, or disabled",
                            (char *)NULL);
@@ -569,7 +570,6 @@ static int QvpScaleValueToPixel(ScaleWidget *scale, double value) {
     if (valueRange != 0) {
         double y = (value - scale->fromValue) * pixelRange / valueRange + 0.5;
         offset = y < 0 || isnan(y) ? 0 : y > pixelRange ? pixelRange : (int)y;
-        if (offset < 0) offset = 0;
     }
     return offset + TravelStart(scale);
 }
