@@ -67,6 +67,7 @@ subtest 'requested sizes' => sub {
         [[-text => 'File', -width => 10], [10 * $zero + $w, $linespace + $h]],
         [[-text => 'File', -height => 3], [$text + $w, 3 * $linespace + $h]],
         [[-text => "File\nFile", -padx => -5], [$text + 4, 2 * $linespace + $h]],
+        [[-text => 'File File', -wraplength => $text + 1], [$text + $w, 2 * $linespace + $h]],
         [[-image => image(8, 6)], [12, 10]],
         [[-image => image(8, 6), -width => 30, -height => '3'], [34, 7]],
         [[-bitmap => 'gray50', -width => 10, -height => 7, -borderwidth => 0], [10, 7]],
@@ -146,6 +147,31 @@ subtest 'colours, strict Motif and the disabled stipple' => sub {
     drain();
     is(pel($mb, 3, 3), $BG, 'strict Motif: active looks normal');
     $Qv::strictMotif = 0;
+    $mb->configure(-state => 'normal');
+
+    # -anchor moves the text inside -width; the indicator sits right of it
+    $mb->configure(-width => 12, -anchor => 'w');
+    drain();
+    my $W = $mb->winfo('width');
+    my $ink = sub { my $shot = snapshot($mb); my @x = grep { my $x = $_; grep { image_pel($shot, $x, $_) == 0 }
+                    0 .. $shot->{h} - 1 } 0 .. $W - 1; [$x[0], $x[-1]] };
+    my ($left) = @{ $ink->() };
+    ok($left >= 2 + $padx && $left < 2 + $padx + $zero, 'anchored west: the text starts after border and padding');
+    $mb->configure(-anchor => 'e');
+    drain();
+    my (undef, $right) = @{ $ink->() };
+    ok($right <= $W - 3 - $padx && $right > $W - 3 - $padx - $zero, 'anchored east: it ends before them');
+    $mb->configure(-indicatoron => 1);
+    drain();
+    my ($sw, $smm) = map { $main->winfo($_) } 'screenwidth', 'screenmmwidth';
+    my $ih = int(17 * $sw / (10 * $smm));
+    my $iw = int(40 * $sw / (10 * $smm)) + 2 * $ih;
+    $W = $mb->winfo('width');
+    my ($ix, $iy) = ($W - 2 - $iw + $ih, int(($mb->winfo('height') - $ih) / 2));
+    isnt(pel($mb, $ix, $iy), $BG, 'the indicator\'s raised edge');
+    is(pel($mb, $ix - 1, $iy), $BG, '... inside its place on the right');
+    (undef, $right) = @{ $ink->() };
+    cmp_ok($right, '<', $ix - $ih, 'the text keeps clear of it');
     $mb->destroy;
 
     my $image = image(8, 8, 1, -foreground => '#ff0000');

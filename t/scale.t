@@ -160,6 +160,40 @@ subtest '-variable both ways' => sub {
     pass('writing the variable of a destroyed scale is harmless');
 };
 
+# Requested sizes and the trough's place across the scale: inset 4, the
+# trough 15 + 2 x 2 thick, 2 pixels between elements; v is the wider end
+# value's text.
+subtest 'both layouts' => sub {
+    my $probe = $main->Scale;
+    my $font = $probe->cget('-font');
+    $probe->destroy;
+    my ($v, $label) = map { $main->font('measure', $font, $_) } '100', 'Level';
+    my ($ascent, $ls) = map { $main->font('metrics', $font, $_) } '-ascent', '-linespace';
+    my $half = int($ascent / 2);
+    my @cases = (
+        # options, requested size, the trough's first pixel across
+        [[-showvalue => 0], [27, 108], 4],
+        [[], [4 + 2 + $v + 2 + 19 + 4, 108], 4 + 2 + $v + 2],
+        [[-showvalue => 0, -tickinterval => 20], [4 + 2 + $v + 2 + 19 + 4, 108], 4 + 2 + $v + 2],
+        [[-tickinterval => 20], [4 + 2 + $v + $v + $half + 2 + 19 + 4, 108], 4 + 2 + 2 * $v + $half + 2],
+        [[-showvalue => 0, -label => 'Level'], [4 + 19 + 2 * $half + $label + 4, 108], 4],
+        [[-orient => 'horizontal', -showvalue => 0], [108, 27], 4],
+        [[-orient => 'horizontal'], [108, 4 + $ls + 4 + 19 + 4], 4 + $ls + 4],
+        [[-orient => 'horizontal', -label => 'Level', -tickinterval => 20],
+         [108, 4 + 2 * ($ls + 2) + 2 + 19 + $ls + 4 + 4], 4 + 2 * ($ls + 2) + 2],
+        [[-orient => 'horizontal', -length => 50, -borderwidth => 1, -width => 10, -showvalue => 0], [56, 18], 3],
+    );
+    for my $c (@cases) {
+        my ($options, $size, $across) = @$c;
+        my $s = $main->Scale(@$options);
+        is_deeply([map { $s->winfo($_) } 'reqwidth', 'reqheight'], $size, "@$options: the size asked for");
+        my @centre = $s->coords;
+        is($centre[$s->cget('-orient') eq 'vertical' ? 0 : 1],
+           $across + int($s->cget('-width') / 2) + $s->cget('-borderwidth'), "@$options: the trough across");
+        $s->destroy;
+    }
+};
+
 # The vertical scale at (10, 10), 40 x 140, no value text, ticks or label:
 # inset 4 (ring 2, border 2), the trough from x 4, 19 wide with its
 # border; the slider's centre travels 140 - 30 - 8 - 4 = 98 pixels from
