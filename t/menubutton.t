@@ -148,6 +148,17 @@ subtest 'colours, strict Motif and the disabled stipple' => sub {
     is(pel($mb, 3, 3), $BG, 'strict Motif: active looks normal');
     $Qv::strictMotif = 0;
     $mb->configure(-state => 'normal');
+    drain();
+    my $count = sub { my ($colour) = @_; scalar grep { $_ == $colour } @{ snapshot($mb)->{p} } };
+    my $black = $count->(0);
+    $mb->configure(-state => 'disabled', -disabledforeground => '#00ff00');
+    drain();
+    is_deeply([$count->(0x00ff00), $count->(0)], [$black, 0], 'disabled: the text in -disabledforeground');
+    $mb->configure(-disabledforeground => undef);
+    drain();
+    my $stippled = $count->(0);
+    ok($stippled > 0 && $stippled < $black, 'without one, the gray stipple over the text');
+    $mb->configure(-state => 'normal');
 
     # -anchor moves the text inside -width; the indicator sits right of it
     $mb->configure(-width => 12, -anchor => 'w');
@@ -234,9 +245,9 @@ subtest 'class bindings: active on Enter, posting the menu' => sub {
         drain();
         ok(!$menu->winfo('ismapped'), "$direction: a second press unposts it");
     }
-    $mb->configure(-direction => 'below');
+    $mb->configure(-direction => 'below', -menu => $menu->PathName);
     click_at($mb, 3, 3);
-    ok($menu->winfo('ismapped'), 'a click posts it');
+    ok($menu->winfo('ismapped'), 'a click posts it, named by its path');
     $menu->unpost;
     drain();
     $mb->configure(-state => 'disabled');

@@ -129,6 +129,7 @@ static const QvClassProcs MenubuttonClassProcs = {NULL, MenubuttonWorldChanged};
 
 static int MenubuttonWidgetCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
 static void MenubuttonCmdDeletedProc(void *clientData);
+/* The window's events: redraws, focus, and its end. */
 static void MenubuttonEventProc(void *clientData, XEvent *eventPtr);
 static int ConfigureMenubutton(LangInterp *interp, void *record, int argc, Arg *argv, int flags);
 static int MenubuttonSubCmd(void *record, LangInterp *interp, int index, int argc, Arg *argv);
@@ -165,6 +166,7 @@ static int MenubuttonWidgetCmd(void *clientData, LangInterp *interp, int argc, A
 /* Only cget and configure exist, and the skeleton runs both. */
 static int MenubuttonSubCmd(void *, LangInterp *, int, int, Arg *) { return ZEL_ERROR; }
 
+/* One idle redraw of a mapped menubutton. */
 static void ScheduleMenubuttonRedraw(MenubuttonWidget *mb) {
     QvClassicScheduleRedraw(&mb->head, &mb->flags, REDRAW_PENDING, QvpDisplayMenubutton);
 }
@@ -172,6 +174,7 @@ static void ScheduleMenubuttonRedraw(MenubuttonWidget *mb) {
 /* Does the widget show its text (and so follow its text variable)? */
 static int ShowsText(const MenubuttonWidget *mb) { return mb->image == NULL && mb->bitmap == None; }
 
+/* Watches -textvariable, when there is one, for the scripts' writes. */
 static void TraceTextVariable(MenubuttonWidget *mb) {
     if (mb->textVariable != NULL)
         Zel_VarTrace(mb->head.interp, mb->textVariable, TRACE_FLAGS, MenubuttonTextVarProc, mb);

@@ -156,8 +156,10 @@ static const QvClassProcs ScaleClassProcs = {NULL, ScaleWorldChanged};
 
 static int ScaleWidgetCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
 static void ScaleCmdDeletedProc(void *clientData);
+/* The window's events: redraws, layout, focus, and its end. */
 static void ScaleEventProc(void *clientData, XEvent *eventPtr);
 static int ConfigureScale(LangInterp *interp, void *record, int argc, Arg *argv, int flags);
+/* Runs coords, get, identify or set (rows of scaleSubCmds). */
 static int ScaleSubCmd(void *record, LangInterp *interp, int index, int argc, Arg *argv);
 static char *ScaleVarProc(void *clientData, LangInterp *interp, Arg variable, const char *element, int flags);
 static void *QvpCreateScale(QvWindow *win);
@@ -338,11 +340,13 @@ static int CheckFiniteOptions(LangInterp *interp, ScaleWidget *scale) {
     return ZEL_OK;
 }
 
+/* Watches -variable, when there is one, for the scripts' writes. */
 static void TraceVariable(ScaleWidget *scale) {
     if (scale->variable != NULL)
         Zel_VarTrace(scale->head.interp, scale->variable, TRACE_FLAGS, ScaleVarProc, scale);
 }
 
+/* Stops watching -variable. */
 static void UntraceVariable(ScaleWidget *scale) {
     if (scale->variable != NULL)
         Zel_VarUntrace(scale->head.interp, scale->variable, TRACE_FLAGS, ScaleVarProc, scale);
@@ -550,6 +554,7 @@ static void *QvpCreateScale(QvWindow *) {
     return scale;
 }
 
+/* Frees the record itself. */
 static void QvpDestroyScale(void *block) { Zel_MemFree(block); }
 
 /* The pixels the slider's centre travels along the trough. */
