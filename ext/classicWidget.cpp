@@ -19,22 +19,6 @@ int QvClassicWrongArgs(LangInterp *interp, Arg *argv, const char *usage) {
     return ZEL_ERROR;
 }
 
-/* 1 when word selects name: a non-empty prefix of it, of at least minLength
- * characters, with the same first character. */
-int QvClassicPrefix(const char *word, const char *name, int minLength) {
-    size_t length = strlen(word);
-    return length > 0 && word[0] == name[0] && (int)length >= minLength && strncmp(name, word, length) == 0;
-}
-
-/* The index of the first row that word selects, -1 for none.  Classic
- * widgets take the first match in their own order, with minimum lengths
- * where prefixes clash, so a unique-prefix lookup does not fit here. */
-int QvClassicFindSubCmd(const QvSubCmd *rows, const char *word) {
-    for (int i = 0; rows[i].name != NULL; i++)
-        if (QvClassicPrefix(word, rows[i].name, rows[i].minLength)) return i;
-    return -1;
-}
-
 /* The creation command of a class: [command, pathName, options...].  A bad
  * path or option leaves no window and no widget and the message in interp;
  * the widget's value is the result on success. */
@@ -68,7 +52,7 @@ int QvClassicWidgetCmd(const QvClassicClass *cls, void *record, LangInterp *inte
     if (argc < 2) return QvClassicWrongArgs(interp, argv, "option ?arg arg ...?");
     QvWidgetHead *head = (QvWidgetHead *)record;
     const char *word = LangValueToString(argv[1]);
-    int index = QvClassicFindSubCmd(cls->subCmds, word);
+    int index = QvLookupWord(word, cls->subCmds, -1, 0);
     int result;
     Zel_Preserve(record);
     if (index < 0) {

@@ -14,6 +14,7 @@
 #ifndef QV_CLASSIC_WIDGET_H
 #define QV_CLASSIC_WIDGET_H
 
+#include "qvWords.h"
 #include "langInt.h" /* Perl's headers: the module's registration is a Perl call */
 #include "qvVtabCalls.h"
 #include "qvWidget.h"
@@ -28,19 +29,12 @@ extern "C" void QvExtRegister(pTHX);
 #define QV_XA_PRIMARY ((Atom)1)
 #define QV_XA_STRING ((Atom)31)
 
-/* One subcommand: its name and the fewest characters that select it (0: any
- * prefix, even one character).  A class's rows end with a NULL name. */
-typedef struct QvSubCmd {
-    const char *name;
-    int minLength;
-} QvSubCmd;
-
 /* A widget class as the skeleton sees it. */
 typedef struct QvClassicClass {
     const char *className;          /* "Listbox", ... */
     Qv_ConfigSpec *specs;           /* the option table */
     const QvClassProcs *classProcs; /* world-changed procedure, or NULL words */
-    const QvSubCmd *subCmds;        /* in dispatch order, cget and configure among them */
+    const QvWord *subCmds;          /* in dispatch order, cget and configure among them, ending with a NULL name */
     const char *badOption;          /* the "must be" list of the bad option message */
     int classFirst;                 /* the class is set before the record is made */
     /* Allocates the record for win with its starting values (head left to
@@ -60,8 +54,6 @@ typedef struct QvClassicClass {
 int QvClassicCreate(const QvClassicClass *cls, void *clientData, LangInterp *interp, int argc, Arg *argv);
 int QvClassicWidgetCmd(const QvClassicClass *cls, void *record, LangInterp *interp, int argc, Arg *argv);
 int QvClassicWrongArgs(LangInterp *interp, Arg *argv, const char *usage);
-int QvClassicFindSubCmd(const QvSubCmd *rows, const char *word);
-int QvClassicPrefix(const char *word, const char *name, int minLength);
 
 /* ---- redraw, display and destruction ---- */
 void QvClassicScheduleRedraw(QvWidgetHead *head, int *flags, int pendingBit, Zel_IdleProc *display);

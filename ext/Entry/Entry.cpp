@@ -126,7 +126,7 @@ enum {
     CMD_BBOX, CMD_CGET, CMD_CONFIGURE, CMD_DELETE, CMD_GET, CMD_ICURSOR, CMD_INDEX, CMD_INSERT, CMD_SCAN,
     CMD_SELECTION, CMD_XVIEW
 };
-static const QvSubCmd entrySubCmds[] = {
+static const QvWord entrySubCmds[] = {
     {"bbox", 0}, {"cget", 2}, {"configure", 2}, {"delete", 0}, {"get", 0}, {"icursor", 2},
     {"index", 3}, {"insert", 3}, {"scan", 2}, {"selection", 2}, {"xview", 0}, {NULL, 0},
 };
@@ -134,7 +134,7 @@ static const QvSubCmd entrySubCmds[] = {
 /* Selection options: clear and present are tried before an index is read,
  * the others after. */
 enum { SEL_CLEAR, SEL_PRESENT, SEL_ADJUST, SEL_FROM, SEL_RANGE, SEL_TO };
-static const QvSubCmd selectionOptions[] = {
+static const QvWord selectionOptions[] = {
     {"clear", 0}, {"present", 0}, {"adjust", 0}, {"from", 0}, {"range", 0}, {"to", 0}, {NULL, 0},
 };
 
@@ -533,7 +533,7 @@ static int ParseEntryIndex(LangInterp *interp, EntryWidget *e, Arg value, int *i
 static int SelectionCmd(EntryWidget *e, LangInterp *interp, int argc, Arg *argv) {
     if (argc < 3) return QvClassicWrongArgs(interp, argv, "select option ?index?");
     const char *word = LangValueToString(argv[2]);
-    int option = QvClassicFindSubCmd(selectionOptions, word), index = 0;
+    int option = QvLookupWord(word, selectionOptions, -1, 0), index = 0;
     static const char *const usages[] = {"selection clear", "selection present", "selection adjust index",
                                          "selection from index", "selection range start end", "selection to index"};
     static const int counts[] = {3, 3, 4, 4, 5, 4};
@@ -640,10 +640,10 @@ static int ScanCmd(EntryWidget *e, LangInterp *interp, int argc, Arg *argv) {
     int x;
     if (Zel_ArgToInt(interp, argv[3], &x) != ZEL_OK) return ZEL_ERROR;
     const char *word = LangValueToString(argv[2]);
-    if (QvClassicPrefix(word, "mark", 0)) {
+    if (QvWordIsPrefix(word, "mark", 1)) {
         e->scanMarkX = x;
         e->scanMarkIndex = e->leftIndex;
-    } else if (QvClassicPrefix(word, "dragto", 0)) {
+    } else if (QvWordIsPrefix(word, "dragto", 1)) {
         EntryScanDrag(e, x);
     } else {
         Zel_ResetResult(interp);

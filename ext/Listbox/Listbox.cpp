@@ -122,14 +122,14 @@ enum {
     CMD_ACTIVATE, CMD_BBOX, CMD_CGET, CMD_CONFIGURE, CMD_CURSELECTION, CMD_DELETE, CMD_GET, CMD_INDEX, CMD_INSERT,
     CMD_NEAREST, CMD_SCAN, CMD_SEE, CMD_SELECTION, CMD_SIZE, CMD_XVIEW, CMD_YVIEW
 };
-static const QvSubCmd listboxSubCmds[] = {
+static const QvWord listboxSubCmds[] = {
     {"activate", 0}, {"bbox", 0}, {"cget", 2}, {"configure", 2}, {"curselection", 2}, {"delete", 0},
     {"get", 0}, {"index", 3}, {"insert", 3}, {"nearest", 0}, {"scan", 2}, {"see", 3},
     {"selection", 3}, {"size", 2}, {"xview", 0}, {"yview", 0}, {NULL, 0},
 };
 
 enum { SEL_ANCHOR, SEL_CLEAR, SEL_INCLUDES, SEL_SET };
-static const QvSubCmd selectionOptions[] = {{"anchor", 0}, {"clear", 0}, {"includes", 0}, {"set", 0}, {NULL, 0}};
+static const QvWord selectionOptions[] = {{"anchor", 0}, {"clear", 0}, {"includes", 0}, {"set", 0}, {NULL, 0}};
 
 static const char *const VSCROLL_CONTEXT = "\n    (vertical scrolling command executed by listbox)";
 static const char *const HSCROLL_CONTEXT = "\n    (horizontal scrolling command executed by listbox)";
@@ -613,7 +613,7 @@ static int SelectionCmd(ListboxWidget *lb, LangInterp *interp, int argc, Arg *ar
     last = first;
     if (argc == 5 && ParseListboxIndex(interp, lb, argv[4], 0, &last) != ZEL_OK) return ZEL_ERROR;
     const char *word = LangValueToString(argv[2]);
-    switch (QvClassicFindSubCmd(selectionOptions, word)) {
+    switch (QvLookupWord(word, selectionOptions, -1, 0)) {
     case SEL_ANCHOR:
         if (argc != 4) return QvClassicWrongArgs(interp, argv, "selection anchor index");
         lb->selectAnchor = ClampIndex(lb, first);
@@ -641,12 +641,12 @@ static int ScanCmd(ListboxWidget *lb, LangInterp *interp, int argc, Arg *argv) {
     if (Zel_ArgToInt(interp, argv[3], &x) != ZEL_OK || Zel_ArgToInt(interp, argv[4], &y) != ZEL_OK)
         return ZEL_ERROR;
     const char *word = LangValueToString(argv[2]);
-    if (QvClassicPrefix(word, "mark", 0)) {
+    if (QvWordIsPrefix(word, "mark", 1)) {
         lb->scanMarkX = x;
         lb->scanMarkY = y;
         lb->scanMarkXOffset = lb->xOffset;
         lb->scanMarkYIndex = lb->topIndex;
-    } else if (QvClassicPrefix(word, "dragto", 0)) {
+    } else if (QvWordIsPrefix(word, "dragto", 1)) {
         ListboxScanDrag(lb, x, y);
     } else {
         Zel_ResetResult(interp);

@@ -117,7 +117,7 @@ static Qv_ConfigSpec MenubuttonConfigSpecs[] = {
 };
 
 enum { CMD_CGET, CMD_CONFIGURE };
-static const QvSubCmd menubuttonSubCmds[] = {{"cget", 2}, {"configure", 2}, {NULL, 0}};
+static const QvWord menubuttonSubCmds[] = {{"cget", 2}, {"configure", 2}, {NULL, 0}};
 
 /* The words of -state and -direction, interned at the first creation. */
 static Qv_Uid normalUid, activeUid, disabledUid;

@@ -145,7 +145,7 @@ static const struct {
 };
 
 enum { CMD_CGET, CMD_CONFIGURE, CMD_COORDS, CMD_GET, CMD_IDENTIFY, CMD_SET };
-static const QvSubCmd scaleSubCmds[] = {
+static const QvWord scaleSubCmds[] = {
     {"cget", 2}, {"configure", 3}, {"coords", 3}, {"get", 0}, {"identify", 0}, {"set", 0}, {NULL, 0},
 };
 

@@ -95,7 +95,7 @@ static Qv_ConfigSpec ScrollbarConfigSpecs[] = {
 };
 
 enum { CMD_ACTIVATE, CMD_CGET, CMD_CONFIGURE, CMD_DELTA, CMD_FRACTION, CMD_GET, CMD_IDENTIFY, CMD_SET };
-static const QvSubCmd scrollbarSubCmds[] = {
+static const QvWord scrollbarSubCmds[] = {
     {"activate", 0}, {"cget", 0}, {"configure", 0}, {"delta", 0}, {"fraction", 0},
     {"get", 0}, {"identify", 0}, {"set", 0}, {NULL, 0},
 };
