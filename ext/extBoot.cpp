@@ -7,7 +7,10 @@
  *
  * A module that also needs the Jux tables defines QV_EXT_JUX (and
  * QV_EXT_JUXIMG for the pixmap services); one whose registration makes only
- * Perl functions and must come first defines QV_EXT_REGISTER_FIRST.
+ * Perl functions and must come first defines QV_EXT_REGISTER_FIRST.  A
+ * module that registers Perl functions first and then something through
+ * the tables (the pixmap module's image type) also defines
+ * QV_EXT_REGISTER_AFTER and QvExtRegisterAfter(), run once the tables are in.
  */
 #include <iterator>
 #include "langInt.h"
@@ -24,6 +27,9 @@ QV_VTABS(QV_DEFINE_POINTER)
 
 /* The module's registration with the core. */
 extern "C" void QvExtRegister(pTHX);
+#ifdef QV_EXT_REGISTER_AFTER
+extern "C" void QvExtRegisterAfter(pTHX);
+#endif
 
 /* Which tables this module reads back, by the reader column of the list. */
 #define QV_READS_ALL 1
@@ -69,6 +75,9 @@ XS_EXTERNAL(QV_BOOT_NAME(QV_EXT_MODULE)) {
 #ifdef QV_EXT_REGISTER_FIRST
     QvExtRegister(aTHX);
     ImportTables(aTHX);
+#ifdef QV_EXT_REGISTER_AFTER
+    QvExtRegisterAfter(aTHX);
+#endif
 #else
     ImportTables(aTHX);
     QvExtRegister(aTHX);
