@@ -87,6 +87,9 @@ char **ImgXpmFindNamed(LangInterp *interp, Qv_Uid id) {
 
 /* ---- the master's lines ---- */
 
+/* Whether an option sets a source: an empty value sets none, as undef does. */
+static int Given(const char *text) { return text != NULL && text[0] != '\0'; }
+
 /* Whether the lines hold what their header says: four numbers in range,
  * for owned lines exactly height + colours + 1 of them (others at least
  * that many), and colour lines of at least the pixel characters. */
@@ -115,9 +118,9 @@ static int CheckLines(char **lines, int count, int owned, int size[2], int *ncol
  */
 static int ImgXpmGetData(LangInterp *interp, PixmapImageMaster *m) {
     char **lines;
-    int count = 0, owned = m->id == NULL;
-    if (m->id != NULL) lines = ImgXpmFindNamed(interp, m->id);
-    else if (m->fileString != NULL) lines = ImgXpmReadFile(interp, m->fileString, &count);
+    int count = 0, owned = !Given(m->id);
+    if (!owned) lines = ImgXpmFindNamed(interp, m->id);
+    else if (Given(m->fileString)) lines = ImgXpmReadFile(interp, m->fileString, &count);
     else lines = ImgXpmParseText(interp, m->dataString, &count);
     if (lines == NULL) return ZEL_ERROR;
     if (m->imageMaster == NULL) { /* deleted while the file name was translated */
@@ -327,7 +330,7 @@ static int ApplyOptions(PixmapImageMaster *m, int argc, Arg *argv, int flags, in
     if (Qv_ConfigureWidget(interp, OptionWindow(m), PixmapConfigSpecs, argc, argv, (char *)m, flags) != ZEL_OK)
         return ZEL_ERROR;
     *appliedPtr = 1;
-    if (m->id == NULL && m->fileString == NULL && m->dataString == NULL) {
+    if (!Given(m->id) && !Given(m->fileString) && !Given(m->dataString)) {
         Zel_AppendToResult(interp, "a pixmap image needs -data, -file or -id", NULL);
         return ZEL_ERROR;
     }

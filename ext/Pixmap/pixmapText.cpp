@@ -12,6 +12,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "langInt.h"
 #include "pixmapInt.h"
 #include "qvVtabCalls.h"
 
@@ -137,6 +138,16 @@ static char *ReadWhole(LangInterp *interp, int fd, const char *path) {
     return buffer;
 }
 
+/* The message of a failed Qv::TranslateFileName, which the translation
+ * leaves in $@. */
+static void TranslationError(LangInterp *interp) {
+    dTHX;
+    STRLEN length;
+    const char *text = SvPV(ERRSV, length);
+    while (length > 0 && text[length - 1] == '\n') length--;
+    Zel_SetResultValue(interp, sv_2mortal(newSVpvn(text, length)));
+}
+
 /*
  * The lines of the XPM file of that name (after Qv::TranslateFileName):
  * as ImgXpmParseText, or NULL with a message that names the translated
@@ -146,9 +157,11 @@ char **ImgXpmReadFile(LangInterp *interp, const char *fileName, int *countPtr) {
     ZelDynString translated;
     const char *path = LangTranslateFileName(interp, fileName, &translated);
     char **lines = NULL;
-    errno = 0;
-    int fd = open(path, O_RDONLY);
-    if (fd < 0) {
+    Zel_ResetResult(interp); /* what the Perl translation left there */
+    int fd = path[0] == '\0' && fileName[0] != '\0' ? -2 : open(path, O_RDONLY);
+    if (fd == -2) {
+        TranslationError(interp);
+    } else if (fd < 0) {
         FileError(interp, "couldn't read", path, Zel_ErrnoMessage(interp));
     } else {
         char *text = ReadWhole(interp, fd, path);
