@@ -221,6 +221,20 @@ subtest 'Qv::Pixmap::Install' => sub {
     }
     my $folder = pixels_of($main->Pixmap(-id => 'folder'));
     is($folder->[6][6], 0xffff99, 'the pixmap folder is pale yellow inside');
+
+    # Loaded without the core, the module refuses to boot, but has
+    # registered Install first, which then refuses to run.
+    my $version = $Qv::VERSION;
+    local $ENV{PERL5OPT};
+    open my $fh, '-|', $^X, (map {"-I$_"} @INC), '-e',
+        "open STDERR, '>&', \\*STDOUT; require XSLoader; eval { XSLoader::load('Qv::Pixmap', '$version') }; print \$@; "
+        . "print defined &Qv::Pixmap::Install ? qq{registered\\n} : qq{missing\\n}; "
+        . "eval { Qv::Pixmap::Install('Qv', 1) }; print \$@" or die $!;
+    my $out = do { local $/; <$fh> };
+    close $fh;
+    like($out, qr/^QvoptionVtab is missing: load Qv first at /, 'the boot refuses without the tables');
+    like($out, qr/^registered\n/m, 'after registering Install');
+    like($out, qr/^LangVtab is missing: load Qv first at /m, 'and croaks while they are missing');
 };
 
 done_testing();
