@@ -8,10 +8,8 @@
 #include <string.h>
 #include "pixmapInt.h"
 
-static int IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
 static const char *SkipSpace(const char *p) {
-    while (IsSpace(*p)) p++;
+    while (XpmIsSpace(*p)) p++;
     return p;
 }
 
@@ -23,7 +21,7 @@ static int KeyAt(const char *p, int *lengthPtr) {
     };
     for (const auto &k : keys) {
         size_t n = strlen(k.name);
-        if (strncmp(p, k.name, n) == 0 && IsSpace(p[n])) {
+        if (strncmp(p, k.name, n) == 0 && XpmIsSpace(p[n])) {
             *lengthPtr = (int)n;
             return k.key;
         }
@@ -50,7 +48,7 @@ const char *ImgXpmColorValue(const char *p, const char **valuePtr, size_t *lengt
     const char *start = p, *end = p;
     int length;
     while (*p != '\0' && KeyAt(p, &length) == XPM_KEY_NONE) {
-        while (*p != '\0' && !IsSpace(*p)) p++;
+        while (*p != '\0' && !XpmIsSpace(*p)) p++;
         end = p;
         p = SkipSpace(p);
         if (*p == '\0') end = p;

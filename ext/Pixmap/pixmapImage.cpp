@@ -290,6 +290,7 @@ static void *ImgXpmGet(QvWindow *win, void *masterData) {
     return inst;
 }
 
+/* Draws part of the image: the platform services' display, as it is. */
 static void ImgXpmDisplay(void *instanceData, Display *display, Drawable drawable, int imageX, int imageY, int width,
                           int height, int drawableX, int drawableY) {
     JuxpXpmDisplay((PixmapImageInstance *)instanceData, display, drawable, imageX, imageY, width, height, drawableX,

@@ -20,6 +20,12 @@ extern Qv_ImageType PixmapImageType;
 int Jux_DefinePixmap(LangInterp *interp, Qv_Uid name, char **data);
 char **ImgXpmFindNamed(LangInterp *interp, Qv_Uid id);
 
+/* The white space of XPM text: blank, tab, line feed, vertical tab, form
+ * feed, carriage return (never the end of the text). */
+static inline int XpmIsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
 /* ---- XPM text (pixmapText.cpp) ---- */
 char **ImgXpmParseText(LangInterp *interp, const char *text, int *countPtr);
 char **ImgXpmReadFile(LangInterp *interp, const char *fileName, int *countPtr);

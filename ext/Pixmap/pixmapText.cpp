@@ -16,8 +16,6 @@
 #include "pixmapInt.h"
 #include "qvVtabCalls.h"
 
-static int IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
 /* Past the comment that begins at p ("/" "*"), or at the end of the text
  * when it is not closed. */
 static const char *SkipComment(const char *p) {
@@ -54,7 +52,7 @@ static int TakeString(TextScan *scan, const char *start, const char *end) {
  * when the text is well formed. */
 static int ScanText(const char *text, TextScan *scan) {
     const char *p = text;
-    while (IsSpace(*p)) p++;
+    while (XpmIsSpace(*p)) p++;
     if (strncmp(p, "/* XPM", 6) != 0) return 0;
     while (*p != '{') { /* the declaration: no string may stand in it */
         if (*p == '\0' || *p == '"') return 0;
@@ -62,7 +60,7 @@ static int ScanText(const char *text, TextScan *scan) {
     }
     p++;
     for (;;) {
-        if (IsSpace(*p) || *p == ',') p++;
+        if (XpmIsSpace(*p) || *p == ',') p++;
         else if (IsComment(p)) p = SkipComment(p);
         else if (*p == '"') {
             const char *end = strchr(p + 1, '"');
