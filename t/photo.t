@@ -118,7 +118,7 @@ subtest 'subcommand words and messages' => sub {
         [['data', -format => 'ppm'], 'image string format "ppm" is not supported'],
         [['write', "$dir/w", -format => 'gi'], 'image file format "gi" is unknown'],
         [['put', 'x', -format => 'ppm'], '-data option isn\'t supported for PPM images'],
-        [['put', 'x', -format => 'gif'], 'image format "gif" is not supported'],
+        [['put', 'x', -format => 'jpeg'], 'image format "jpeg" is not supported'],
         [['put', 'nocolour'], 'can\'t parse color "nocolour"'],
         [['read', "$dir/none"], "Cannot open '$dir/none' in mode 'r'"],
     );
@@ -130,7 +130,7 @@ subtest 'subcommand words and messages' => sub {
     }
     is($p->cg('-width'), 2, 'cg is cget');
     is(scalar(my @specs = $p->con), 7, 'con is configure');
-    is_deeply([$p->f], ['PPM'], 'f is formats: the built-in formats');
+    is_deeply([$p->f], [qw(BMP XPM XBM GIF PPM)], 'f is formats: the built-in formats in lookup order');
     ok(eval { $p->red; 1 }, 'red is redither');
     $p->delete;
 };
@@ -305,14 +305,14 @@ subtest 'PPM files' => sub {
     my $out = "$dir/out.ppm";
     my $c = photo();
     $c->put(rows('rgb|ycm'));
-    $c->write($out);
+    $c->write($out, -format => 'ppm');
     like(`pamfile $out`, qr/PPM raw, 3 by 2\s+maxval 255/, 'write: a P6 file that pamfile reads');
     my @plain = split ' ', `pnmtoplainpnm $out`;
     is_deeply([@plain[4 .. $#plain]], [map { $c->get($_ % 3, int($_ / 3)) } 0 .. 5], 'with the pixels get answers');
-    $c->write($out, -from => 1, 1);
+    $c->write($out, -from => 1, 1, -format => 'ppm');
     like(`pamfile $out`, qr/3? ?PPM raw, 2 by 1/, '-from writes a part');
     $g->configure(-file => $ramp);
-    $g->write($out);
+    $g->write($out, -format => 'ppm');
     is_deeply([(split ' ', `pnmtoplainpnm $out`)[4 .. 9]], [0, 0, 0, 85, 85, 85], 'a grey image is written as P6');
 
     my $file = "$dir/reload.ppm";
@@ -437,7 +437,7 @@ subtest 'formats registered apart, and Base64' => sub {
     my $p = photo('fmt');
     $p->put(rows('rg|bw'));
     Qv::Probe::photo_register_format('PPM', 1);
-    is_deeply([$p->formats], ['PPM', 'PPM'], 'a format registered through slot 1 comes first');
+    is_deeply([$p->formats], [qw(PPM BMP XPM XBM GIF PPM)], 'a format registered through slot 1 comes first');
     my $encoded = $p->data(-format => 'ppm');
     my $q = photo();
     $q->put($encoded, -format => 'ppm');

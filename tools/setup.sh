@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make perl libperl-dev libgtest-dev libpng-dev libfreetype-dev libfontconfig-dev
-          fonts-dejavu-core fonts-dejavu-extra pkg-config netpbm
+          fonts-dejavu-core fonts-dejavu-extra pkg-config netpbm imagemagick giflib-tools
           libxcb1-dev libxcb-shm0-dev libxcb-xtest0-dev xvfb x11-apps)
 missing=()
 for p in "${packages[@]}"; do

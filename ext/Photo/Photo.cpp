@@ -3,8 +3,8 @@
  * ($Qv::QvimgphotoVtab, the block interface, and $Qv::ImgintVtab, the
  * byte sources and sinks), registers the image type "photo", then its
  * formats through slot 1 of its own published table, as a format module
- * built apart would.  PPM comes first; formats registered later are found
- * before it.
+ * built apart would: PPM, GIF, XBM, XPM, BMP.  Each goes in front, so a
+ * lookup meets BMP first and PPM last.
  */
 #include "langInt.h"
 #include "photoInt.h"
@@ -52,5 +52,7 @@ extern "C" void QvExtRegister(pTHX) {
     Publish(aTHX_ "QvimgphotoVtab", QvimgphotoVtabGet());
     Publish(aTHX_ "ImgintVtab", ImgintVtabGet());
     Qv_CreateImageType(&PhotoImageType);
+    static Qv_PhotoFormat *const later[] = {&PhotoFormatGif, &PhotoFormatXbm, &PhotoFormatXpm, &PhotoFormatBmp};
     (*QvimgphotoVtabPtr->V_Qv_RegisterPhotoFormat)(QvimgphotoVtabPtr->V_PhotoFormatPpm);
+    for (Qv_PhotoFormat *f : later) (*QvimgphotoVtabPtr->V_Qv_RegisterPhotoFormat)(f);
 }

@@ -6,6 +6,7 @@
  * string (lines of 72 characters), and the masked put that stores only the
  * opaque runs of a block with alpha.
  */
+#include <errno.h>
 #include <string.h>
 #include <strings.h>
 #include "langInt.h"
@@ -359,4 +360,101 @@ int ImgPutMaskedBlock(Qv_PhotoHandle handle, Qv_PhotoBlock *blockPtr, int x, int
     }
     blockPtr->pixelPtr = pixels;
     return 0;
+}
+
+/* ---- what the format units share ---- */
+
+/* Fails a read or write with "<before>name<after>"; ZEL_ERROR. */
+int PhotoFormatFailed(LangInterp *interp, const char *before, const char *name, const char *after) {
+    return LookupFailed(interp, before, name, after);
+}
+
+/* Fails a write with "error writing \"name\": " and the system's text. */
+int PhotoWriteFailed(LangInterp *interp, const char *fileName) {
+    PhotoFormatFailed(interp, "error writing \"", fileName, "\": ");
+    Zel_AppendToResult(interp, Zel_ErrnoMessage(interp), NULL);
+    return ZEL_ERROR;
+}
+
+/* A source over a channel a format was given. */
+void PhotoChannelSource(Zel_Channel chan, ImgIoHandle *handle) {
+    memset(handle, 0, sizeof *handle);
+    handle->data.channel = chan;
+    handle->state = IMG_CHAN;
+}
+
+/*
+ * Opens a file for a writer in binary mode.  The channel, or NULL with
+ * the message "<fileName>: " and mode's text: NULL for the system's text
+ * of the failure.
+ */
+Zel_Channel PhotoOpenForWriting(LangInterp *interp, const char *fileName, const char *failure) {
+    Zel_Channel chan = Zel_ChannelOpen(NULL, fileName, "wb", 0666);
+    if (chan != NULL) return chan;
+    PhotoFormatFailed(interp, fileName, ": ", failure != NULL ? failure : Zel_ErrnoMessage(interp));
+    return NULL;
+}
+
+/* Closes what a writer wrote; ok is 0 when a write failed.  ZEL_OK, or
+ * ZEL_ERROR with "error writing ..." when a write or the close failed. */
+int PhotoCloseWritten(LangInterp *interp, Zel_Channel chan, const char *fileName, int ok) {
+    int savedErrno = errno;
+    if (Zel_ChannelClose(interp, chan) != 0 && ok) {
+        ok = 0;
+        savedErrno = errno;
+    }
+    if (ok) return ZEL_OK;
+    errno = savedErrno;
+    return PhotoWriteFailed(interp, fileName);
+}
+
+/* The name of the array or bitmap a file holds: its last part after any
+ * "/", "\\" or ":", up to its first ".", copied into buffer (cut to
+ * size - 1 bytes). */
+const char *PhotoArrayName(const char *fileName, char *buffer, size_t size) {
+    const char *start = fileName;
+    for (const char *p = fileName; *p != '\0'; p++)
+        if (*p == '/' || *p == '\\' || *p == ':') start = p + 1;
+    size_t n = strcspn(start, ".");
+    if (n >= size) n = size - 1;
+    memcpy(buffer, start, n);
+    buffer[n] = '\0';
+    return buffer;
+}
+
+/* A text source over an open channel (chan non-NULL) or a -data value's
+ * text. */
+void PhotoTextInit(PhotoText *t, Zel_Channel chan, Arg data) {
+    t->chan = chan;
+    t->at = t->end = 0;
+    if (chan != NULL) return;
+    int length;
+    t->text = Zel_ValueGetString(data, &length);
+    t->left = length;
+}
+
+/* Refills a text source's chunk; the next byte, or EOF at the end (of
+ * the channel, the value, or at a NUL of the value). */
+int PhotoTextRefill(PhotoText *t) {
+    if (t->chan != NULL) {
+        int n = Zel_ChannelRead(t->chan, t->chunk, (int)sizeof t->chunk);
+        t->at = 0;
+        t->end = n > 0 ? n : 0;
+    } else {
+        long n = t->left < (long)sizeof t->chunk ? t->left : (long)sizeof t->chunk;
+        const char *nul = (const char *)memchr(t->text, '\0', (size_t)n);
+        if (nul != NULL) n = t->left = nul - t->text;
+        memcpy(t->chunk, t->text, (size_t)n);
+        t->text += n;
+        t->left -= n;
+        t->at = 0;
+        t->end = (int)n;
+    }
+    return t->at < t->end ? (unsigned char)t->chunk[t->at++] : EOF;
+}
+
+/* Writes text to a text sink. */
+void PhotoPutText(PhotoTextSink *k, const char *text, size_t length) {
+    if (k->chan == NULL) Zel_DynStringAppend(k->ds, text, (int)length);
+    else if (k->ok && length > 0 && Zel_ChannelWrite(k->chan, text, (int)length) != (int)length) k->ok = 0;
 }

@@ -10,6 +10,8 @@
  * photoCmd.cpp     the image command
  * photoPpm.cpp     the PPM format
  * photoPixels.cpp  pixel work without the core (unit tests reach it)
+ * photoGif.cpp, photoBmp.cpp, photoXpm.cpp, photoXbm.cpp  the other formats
+ * photoCodec.cpp   their coding work without the core (unit tests and fuzzers)
  */
 #ifndef QV_PHOTO_INT_H
 #define QV_PHOTO_INT_H
@@ -157,6 +159,65 @@ void PhotoDitherLineMono(PhotoImageInstance *inst, int x, int yy, int width, XIm
 int PhotoPpmParseHeader(int (*next)(void *), void *source, int *widthPtr, int *heightPtr, int *maxPtr);
 void PhotoPpmScale(unsigned char *p, size_t count, int maximum);
 int ImgBase64Value(int c);
+
+/* ---- the other formats (registered after PPM; lookup meets BMP first) ---- */
+extern Qv_PhotoFormat PhotoFormatGif, PhotoFormatXbm, PhotoFormatXpm, PhotoFormatBmp;
+int PhotoFormatFailed(LangInterp *interp, const char *before, const char *name, const char *after);
+int PhotoWriteFailed(LangInterp *interp, const char *fileName);
+void PhotoChannelSource(Zel_Channel chan, ImgIoHandle *handle);
+Zel_Channel PhotoOpenForWriting(LangInterp *interp, const char *fileName, const char *failure);
+int PhotoCloseWritten(LangInterp *interp, Zel_Channel chan, const char *fileName, int ok);
+const char *PhotoArrayName(const char *fileName, char *buffer, size_t size);
+
+/* Where a text writer's text goes: a file, or the end of a dynamic
+ * string; ok is cleared by a failed write. */
+typedef struct PhotoTextSink {
+    Zel_Channel chan;          /* NULL: the string */
+    ZelDynString *ds;
+    int ok;
+} PhotoTextSink;
+void PhotoPutText(PhotoTextSink *k, const char *text, size_t length);
+
+/* Text read in chunks from a channel or a -data value (XPM and XBM). */
+typedef struct PhotoText {
+    Zel_Channel chan;          /* NULL for a value's text */
+    const char *text;          /* the value's bytes not yet in the chunk */
+    long left;
+    char chunk[4096];
+    int at, end;               /* the chunk's next byte and its end */
+} PhotoText;
+void PhotoTextInit(PhotoText *t, Zel_Channel chan, Arg data);
+int PhotoTextRefill(PhotoText *t);
+/* The next byte of the text, or EOF. */
+static inline int PhotoTextByte(PhotoText *t) {
+    return t->at < t->end ? (unsigned char)t->chunk[t->at++] : PhotoTextRefill(t);
+}
+
+/* ---- photoCodec.cpp ---- */
+/* How a GIF image's decoding ended. */
+#define GIF_DONE 0             /* every pixel wanted was decoded */
+#define GIF_ENDED 1            /* an end code came before the last pixel */
+#define GIF_SHORT 2            /* the data ended inside the image */
+#define GIF_BAD 3              /* a code that cannot be there */
+
+/* One image to decode and the area of it wanted (within the image). */
+typedef struct PhotoGifImage {
+    int imageWidth, imageHeight, interlaced, codeSize;
+    int srcX, srcY, width, height;
+    const unsigned char (*colors)[4]; /* 256 entries: red, green, blue, alpha */
+    unsigned char *line;       /* imageWidth bytes of the caller's */
+    void *work;                /* PhotoGifWorkSize() bytes of the caller's */
+} PhotoGifImage;
+typedef void PhotoGifSubBlockProc(void *data, const unsigned char *bytes, int count);
+size_t PhotoGifWorkSize(void);
+int PhotoGifDecode(const unsigned char *data, size_t size, const PhotoGifImage *image, unsigned char *out);
+void PhotoGifEncode(const unsigned char *values, size_t count, int codeSize, void *work,
+                    PhotoGifSubBlockProc *emit, void *emitData);
+void PhotoBmpUnpackRow(const unsigned char *row, int bits, const unsigned char *map, int srcX, int width,
+                       unsigned char *out);
+int PhotoTextNumber(const char **textPtr, long limit, long *out);
+const char *PhotoXpmVisualKey(int grey, int depth);
+int PhotoXpmColorValue(const char *text, const char *end, const char *want, const char **valuePtr, int *lengthPtr);
 
 #ifdef __cplusplus
 }
