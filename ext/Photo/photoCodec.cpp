@@ -172,12 +172,15 @@ int PhotoGifDecode(const unsigned char *data, size_t size, const PhotoGifImage *
     int rowsLeft = image->height;
     int pass = 0;
     for (int row = 0; row >= 0; row = NextRow(row, image->imageHeight, image->interlaced, &pass)) {
-        if (LzwRead(z, line, image->imageWidth) < image->imageWidth) return z->status;
-        if (out == NULL || row < image->srcY || row >= image->srcY + image->height) continue;
-        const unsigned char *v = line + image->srcX;
-        unsigned char *p = out + ((size_t)(row - image->srcY) * image->width) * 4;
-        for (int x = 0; x < image->width; x++, p += 4) memcpy(p, image->colors[v[x]], 4);
-        if (--rowsLeft == 0 && !image->interlaced) return GIF_DONE; /* rows below the area are not needed */
+        int n = LzwRead(z, line, image->imageWidth);
+        if (out != NULL && row >= image->srcY && row < image->srcY + image->height) {
+            int end = n < image->srcX + image->width ? n : image->srcX + image->width; /* a row cut short keeps its part */
+            unsigned char *p = out + ((size_t)(row - image->srcY) * image->width) * 4;
+            for (int x = image->srcX; x < end; x++, p += 4) memcpy(p, image->colors[line[x]], 4);
+            rowsLeft--;
+        }
+        if (n < image->imageWidth) return z->status;
+        if (rowsLeft == 0 && !image->interlaced) return GIF_DONE; /* rows below the area are not needed */
     }
     return GIF_DONE;
 }

@@ -35,6 +35,19 @@ static int PhotoGifStringMatch(LangInterp *, Arg data, Arg, int *widthPtr, int *
     return ImgSourceInit(data, 'G', &h) && PhotoGifHeader(&h, widthPtr, heightPtr);
 }
 
+/* Fails with "invalid format: " and the format value as list text. */
+static int InvalidFormat(LangInterp *interp, Arg format) {
+    int count;
+    Arg *elements;
+    ZelDynString text;
+    Zel_DynStringInit(&text);
+    Zel_ListElements(NULL, format, &count, &elements);
+    for (int i = 0; i < count; i++) Zel_DynStringAppendElement(&text, LangValueToString(elements[i]));
+    PhotoFormatFailed(interp, "invalid format: \"", Zel_DynStringValue(&text), "\"");
+    Zel_DynStringFree(&text);
+    return ZEL_ERROR;
+}
+
 /* The image index of a format value (gif, gif N, gif -index N): 0, or 1
  * with the message. */
 static int FormatIndex(LangInterp *interp, Arg format, int *indexPtr) {
@@ -48,7 +61,7 @@ static int FormatIndex(LangInterp *interp, Arg format, int *indexPtr) {
         size_t n = strlen(word);
         bad = n < 2 || n > 6 || strncmp(word, "-index", n) != 0;
     }
-    if (bad) return PhotoFormatFailed(interp, "invalid format: \"", LangValueToString(format), "\"");
+    if (bad) return InvalidFormat(interp, format);
     return count >= 2 ? Zel_ArgToInt(interp, elements[count - 1], indexPtr) : ZEL_OK;
 }
 
