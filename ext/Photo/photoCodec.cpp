@@ -405,6 +405,7 @@ int PhotoXpmColorValue(const char *text, const char *end, const char *want, cons
         while (p < end && IsBlank((unsigned char)*p)) p++;
         const char *value = p;
         int length = 0;
+        if (IsKey(p, end)) continue; /* an empty value: the next key follows */
         while (value + length < end && !IsBlank((unsigned char)value[length]) && value[length] != '"') length++;
         while (p < end && !(IsBlank((unsigned char)p[-1]) && IsKey(p, end))) p++; /* to the next key */
         if (length == 0) continue;

@@ -442,9 +442,9 @@ int PhotoTextRefill(PhotoText *t) {
         t->end = n > 0 ? n : 0;
     } else {
         long n = t->left < (long)sizeof t->chunk ? t->left : (long)sizeof t->chunk;
-        const char *nul = (const char *)memchr(t->text, '\0', (size_t)n);
+        const char *nul = n > 0 ? (const char *)memchr(t->text, '\0', (size_t)n) : NULL;
         if (nul != NULL) n = t->left = nul - t->text;
-        memcpy(t->chunk, t->text, (size_t)n);
+        if (n > 0) memcpy(t->chunk, t->text, (size_t)n);
         t->text += n;
         t->left -= n;
         t->at = 0;
