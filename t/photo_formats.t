@@ -130,6 +130,8 @@ subtest 'GIF data: raw, Base64, transparency, malformed' => sub {
         [$data->(35, "\x0C"), 'error reading GIF image: corrupt data', 'a code size of 12'],
         [$data->(35, "\2\1\x07"), 'error reading GIF image: corrupt data', 'a first code past the clear code'],
         [$data->(35, "\2\2\xC4\x01"), 'error reading GIF image: corrupt data', 'a code past the next free one'],
+        [$data->(6, "\xFF\xFF\xFF\xFF"), 'photo size 65535 x 65535 is too large (at most 32767 a side and 268435456 pixels)',
+         'a screen past the photo limits'],
         [$data->(6, "\0\0\2\0"), 'GIF image file "inline data" has dimension(s) <= 0', 'a screen of 0'],
     );
     for my $case (@malformed) {
@@ -304,6 +306,11 @@ subtest 'XPM reader' => sub {
         sh("ppmtoxpm $six > $dir/six.xpm");
         is(photo(-file => "$dir/six.xpm")->data, ppm_data($six), 'ppmtoxpm: the pixels of the PPM');
     }
+    SKIP: {
+        skip 'ImageMagick is not installed', 1 unless have('convert');
+        sh("convert $six xpm:$dir/im.xpm");
+        is(photo(-file => "$dir/im.xpm")->data, ppm_data($six), 'ImageMagick xpm: the pixels of the PPM');
+    }
     my @cases = ( # the lines, the photo before, after, what it shows
         [['"3 1 3 1",', '"a m black c red",', '"b s thing",', '"c c None",', '"abc"'], 'kkk', 'r.k',
          'the key of the visual (c), s alone is black, None leaves the pixel'],
@@ -388,6 +395,13 @@ subtest 'XBM' => sub {
         $x->write("$dir/x.xbm", -format => 'xbm');
         sh("xbmtopbm $dir/x.xbm | ppmtoppm > $dir/x.ppm");
         is(ppm_data("$dir/x.ppm"), ppm_data("$dir/g.ppm"), 'xbmtopbm decodes what we write');
+    }
+    SKIP: {
+        skip 'ImageMagick is not installed', 1 unless have('convert') && have('xbmtopbm');
+        sh("convert $six -monochrome xbm:$dir/im.xbm && xbmtopbm $dir/im.xbm | ppmtoppm > $dir/im.ppm");
+        my $x = from_rows(join '|', ('w' x 5) x 3);
+        $x->read("$dir/im.xbm");
+        is($x->data, ppm_data("$dir/im.ppm"), 'ImageMagick xbm: what xbmtopbm decodes');
     }
     my @failing = (
         ["#define t_width 8\n#define t_height 3\nstatic char t_bits[] = { 0x01, 0x02,\n, ,\n",

@@ -23,12 +23,14 @@ typedef struct XpmSource {
     size_t room, length;
 } XpmSource;
 
-/* Reads the next line (its line feed dropped); 0 at the end of the text. */
-static int GetLine(XpmSource *s) {
+/* Reads the next line (its line feed dropped), keeping at most limit
+ * bytes of it; 0 at the end of the text. */
+static int GetLongLine(XpmSource *s, size_t limit) {
     int c = PhotoTextByte(&s->text);
     if (c == EOF) return 0;
     s->length = 0;
     for (; c != EOF && c != '\n'; c = PhotoTextByte(&s->text)) {
+        if (s->length == limit) continue;
         if (s->length + 2 > s->room) {
             s->room = s->room * 2 + 256;
             s->line = (char *)Zel_MemRealloc(s->line, (long)s->room);
@@ -39,6 +41,9 @@ static int GetLine(XpmSource *s) {
     s->line[s->length] = '\0';
     return 1;
 }
+
+/* Reads the next line whole. */
+static int GetLine(XpmSource *s) { return GetLongLine(s, (size_t)-1); }
 
 /* The text after the first double quote of the next line that has one
  * and no comment after it, and its end (the closing quote or the line's
@@ -62,7 +67,7 @@ static const char *SkipBlanks(const char *p) {
 /* Reads the header: "/ * XPM" first, then the values after the quote
  * that follows "{".  1 with the four values (missing ones 0), or 0. */
 static int PhotoXpmHeader(XpmSource *s, long values[4]) {
-    if (!GetLine(s) || strncmp(SkipBlanks(s->line), "/* XPM", 6) != 0) return 0;
+    if (!GetLongLine(s, 4096) || strncmp(SkipBlanks(s->line), "/* XPM", 6) != 0) return 0; /* binary data has long lines */
     const char *p = strchr(s->line, '{');
     while (p == NULL) {
         if (!GetLine(s)) return 0;
