@@ -6,7 +6,6 @@
  * maximum, then the samples row by row, which are read and stored in
  * chunks of about 10000 bytes, scaled to 0..255 in place.
  */
-#include <errno.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -32,13 +31,6 @@ static int PhotoPpmFileMatch(LangInterp *, Zel_Channel chan, Arg, Arg, int *widt
     return PhotoPpmHeader(chan, widthPtr, heightPtr, &maximum) != PPM_NONE;
 }
 
-/* Fails a read with "<before>name<after>". */
-static int ReadFailed(LangInterp *interp, const char *before, const char *name, const char *after) {
-    Zel_ResetResult(interp);
-    Zel_AppendToResult(interp, before, name, after, NULL);
-    return ZEL_ERROR;
-}
-
 /* Reads the rows of the area from the channel (at the first row wanted)
  * into the photo, chunk by chunk.  0, or 1 with the message. */
 static int ReadRows(LangInterp *interp, Zel_Channel chan, const char *name, Qv_PhotoHandle photo,
@@ -54,7 +46,7 @@ static int ReadRows(LangInterp *interp, Zel_Channel chan, const char *name, Qv_P
         int rows = left < chunkRows ? left : (int)chunkRows;
         long bytes = rows * pitch;
         if (Zel_ChannelRead(chan, (char *)buffer, (int)bytes) != bytes) {
-            status = ReadFailed(interp, "error reading PPM image file \"", name, "\": ");
+            status = PhotoFormatFailed(interp, "error reading PPM image file \"", name, "\": ");
             Zel_AppendToResult(interp, Zel_ChannelAtEnd(chan) ? "not enough data" : Zel_ErrnoMessage(interp), NULL);
             break;
         }
@@ -78,13 +70,13 @@ static int PhotoPpmFileRead(LangInterp *interp, Zel_Channel chan, Arg fileName, 
     const char *name = LangValueToString(fileName);
     int fileWidth, fileHeight, maximum;
     int type = PhotoPpmHeader(chan, &fileWidth, &fileHeight, &maximum);
-    if (type == PPM_NONE) return ReadFailed(interp, "couldn't read raw PPM header from file \"", name, "\"");
+    if (type == PPM_NONE) return PhotoFormatFailed(interp, "couldn't read raw PPM header from file \"", name, "\"");
     if (fileWidth <= 0 || fileHeight <= 0)
-        return ReadFailed(interp, "PPM image file \"", name, "\" has dimension(s) <= 0");
+        return PhotoFormatFailed(interp, "PPM image file \"", name, "\" has dimension(s) <= 0");
     if (maximum < 1 || maximum > 255) {
         char number[24];
         snprintf(number, sizeof number, "%d", maximum);
-        ReadFailed(interp, "PPM image file \"", name, "\" has bad maximum intensity value ");
+        PhotoFormatFailed(interp, "PPM image file \"", name, "\" has bad maximum intensity value ");
         Zel_AppendToResult(interp, number, NULL);
         return ZEL_ERROR;
     }
@@ -104,7 +96,7 @@ static int PhotoPpmFileRead(LangInterp *interp, Zel_Channel chan, Arg fileName, 
     if (PhotoSizeCheck(interp, (long)destX + width, (long)destY + height) != ZEL_OK) return ZEL_ERROR;
     Qv_PhotoGrow(photo, destX + width, destY + height);
     if (srcY > 0 && Zel_ChannelSeek(chan, (long)srcY * block.pitch, SEEK_CUR) < 0) {
-        ReadFailed(interp, "error reading PPM image file \"", name, "\": ");
+        PhotoFormatFailed(interp, "error reading PPM image file \"", name, "\": ");
         Zel_AppendToResult(interp, Zel_ErrnoMessage(interp), NULL);
         return ZEL_ERROR;
     }
@@ -142,16 +134,7 @@ static int PhotoPpmFileWrite(LangInterp *interp, const char *fileName, Arg, Qv_P
     char header[64];
     int length = snprintf(header, sizeof header, "P6\n%d %d\n255\n", blockPtr->width, blockPtr->height);
     int ok = Zel_ChannelWrite(chan, header, length) == length && WriteSamples(chan, blockPtr);
-    int savedErrno = errno;
-    if (Zel_ChannelClose(interp, chan) != 0 && ok) {
-        ok = 0;
-        savedErrno = errno;
-    }
-    if (ok) return ZEL_OK;
-    errno = savedErrno;
-    ReadFailed(interp, "error writing \"", fileName, "\": ");
-    Zel_AppendToResult(interp, Zel_ErrnoMessage(interp), NULL);
-    return ZEL_ERROR;
+    return PhotoCloseWritten(interp, chan, fileName, ok);
 }
 
 /* Slot 0 of $Qv::QvimgphotoVtab; the start-up registers it first. */
