@@ -114,6 +114,10 @@ subtest 'GIF data: raw, Base64, transparency, malformed' => sub {
     my $t = from_rows('kk|kk');
     $t->put($two, -format => ['gif', 1]);
     is(grid($t), 'rk|kr', 'the transparency before a skipped image holds for the next');
+    my $empty = $head . ",\0\0\0\0\0\0\2\0\0" . "\2\1\x2C\0" . $image; # 0 x 2, a clear and an end code
+    my $e = photo();
+    $e->put($empty, -format => ['gif', 1]);
+    is(grid($e), 'rb|br', 'a skipped image of no pixels has its data passed over');
 
     # offsets of the base file: 13 screen, 25 descriptor, 35 code size, 36 data
     my $data = sub { my ($at, $with) = @_; my $g = $gif2; substr($g, $at, length $with) = $with; $g };

@@ -192,7 +192,6 @@ static int SkippedImage(LangInterp *interp, ImgIoHandle *h, const unsigned char 
     memset(&image, 0, sizeof image);
     image.imageWidth = d[4] | d[5] << 8;
     image.imageHeight = d[6] | d[7] << 8;
-    if (image.imageWidth == 0 || image.imageHeight == 0) return ZEL_OK;
     int status = DecodeImage(h, &image, NULL);
     if (status == GIF_DONE) return ZEL_OK;
     fputs("read error\n", stdout);
