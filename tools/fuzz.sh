@@ -18,7 +18,8 @@ clang++-14 "${flags[@]}" tests/fuzz/putFuzz.cpp ext/Photo/photoPixels.cpp -o "$o
 clang++-14 "${flags[@]}" tests/fuzz/base64Fuzz.cpp ext/Photo/photoFormat.cpp ext/Photo/photoPixels.cpp \
     $(perl -MExtUtils::Embed -e ldopts) -o "$out/base64"
 formatSources=(ext/Photo/photoFormat.cpp ext/Photo/photoCodec.cpp ext/Photo/photoPixels.cpp ext/Photo/photoGif.cpp
-               ext/Photo/photoBmp.cpp ext/Photo/photoXpm.cpp ext/Photo/photoXbm.cpp)
+               ext/Photo/photoBmp.cpp ext/Photo/photoXpm.cpp ext/Photo/photoXbm.cpp binding/rt/zelHash.cpp
+               binding/rt/zelAlloc.cpp)
 for f in Gif Bmp Xpm Xbm; do
     clang++-14 "${flags[@]}" -DFORMAT=PhotoFormat$f tests/fuzz/formatFuzz.cpp "${formatSources[@]}" \
         $(perl -MExtUtils::Embed -e ldopts) -o "$out/${f,,}"

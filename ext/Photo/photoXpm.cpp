@@ -279,21 +279,23 @@ static void CodeOf(long n, int k, char *code) {
     for (int i = 0; i < k; i++, n /= 64) code[i] = xpmAlphabet[n % 64];
 }
 
-/*
- * Writes a block as XPM text with the array name: colours numbered in
- * the order first met, transparent pixels (alpha byte 0) coded by
- * blanks.  The caller closes a file.
- */
-static void PhotoXpmWrite(PhotoTextSink *k, const char *arrayName, const Qv_PhotoBlock *b) {
+/* The distinct colours of a block, and each pixel's. */
+typedef struct XpmPalette {
+    unsigned long *keys;       /* red | green << 8 | blue << 16, bit 32 set: in the order first met */
+    long count;
+    unsigned *numbers;         /* a pixel's colour: its index in keys + 1; 0 transparent */
+    unsigned *codes;           /* the code number of each colour */
+} XpmPalette;
+
+/* Collects the colours of the pixels that are not transparent (alpha
+ * byte 0); the caller frees the palette's arrays. */
+static void CollectColors(const Qv_PhotoBlock *b, int alpha, XpmPalette *pal) {
     const int *o = b->offset;
-    int a = (o[0] > o[1] ? o[0] : o[1]);
-    a = (a > o[2] ? a : o[2]) + 1;
-    int alpha = a < b->pixelSize ? a : -1;
-    size_t pixels = (size_t)b->width * b->height;
-    unsigned *numbers = (unsigned *)Zel_MemAlloc((long)(pixels * sizeof(unsigned) + 1)); /* colour number + 1, 0 transparent */
-    XpmColors t = {NULL, NULL, 0, 0};
-    unsigned long *order = (unsigned long *)Zel_MemAlloc(64 * sizeof(unsigned long)); /* the colours' keys */
-    long count = 0, room = 64;
+    XpmColors t = {NULL, NULL, 0, 0}; /* key to index + 1 */
+    long room = 64;
+    pal->keys = (unsigned long *)Zel_MemAlloc(room * (long)sizeof(unsigned long));
+    pal->count = 0;
+    pal->numbers = (unsigned *)Zel_MemAlloc((long)((size_t)b->width * b->height * sizeof(unsigned) + 1));
     for (int y = 0; y < b->height; y++) {
         const unsigned char *p = b->pixelPtr + (long)y * b->pitch;
         for (int x = 0; x < b->width; x++, p += b->pixelSize) {
@@ -301,49 +303,84 @@ static void PhotoXpmWrite(PhotoTextSink *k, const char *arrayName, const Qv_Phot
             unsigned long key = (unsigned long)(p[o[0]] | p[o[1]] << 8 | p[o[2]] << 16) | 1UL << 32;
             unsigned n = ColorsGet(&t, key);
             if (n == 0) {
-                if (count == room) order = (unsigned long *)Zel_MemRealloc(order, (long)((room *= 2) * sizeof(unsigned long)));
-                order[count++] = key;
-                ColorsPut(&t, key, n = (unsigned)count);
+                if (pal->count == room)
+                    pal->keys = (unsigned long *)Zel_MemRealloc(pal->keys, (room *= 2) * (long)sizeof(unsigned long));
+                pal->keys[pal->count++] = key;
+                ColorsPut(&t, key, n = (unsigned)pal->count);
             }
-            numbers[(size_t)y * b->width + x] = n;
+            pal->numbers[(size_t)y * b->width + x] = n;
         }
     }
+    Zel_MemFree(t.keys);
+    Zel_MemFree(t.pixels);
+    pal->codes = (unsigned *)Zel_MemAlloc(pal->count * (long)sizeof(unsigned) + 1);
+}
+
+/* Writes a colour line per colour, numbering the codes in the order in
+ * which the core's hash table of the colours walks them. */
+static void WriteColorLines(PhotoTextSink *k, XpmPalette *pal, int cpp) {
+    Zel_HashTable table;
+    Zel_InitHashTable(&table, ZEL_ONE_WORD_KEYS);
+    for (long c = 0; c < pal->count; c++) {
+        int isNew;
+        Zel_SetHashValue(Zel_CreateHashEntry(&table, (char *)pal->keys[c], &isNew), c);
+    }
+    Zel_HashSearch search;
+    unsigned n = 0;
+    for (Zel_HashEntry *e = Zel_FirstHashEntry(&table, &search); e != NULL; e = Zel_NextHashEntry(&search), n++) {
+        long c = (long)Zel_GetHashValue(e);
+        pal->codes[c] = n;
+        char code[8], line[64];
+        CodeOf(n, cpp, code);
+        unsigned v = (unsigned)pal->keys[c];
+        int length = snprintf(line, sizeof line, "\"%.*s c #%02x%02x%02x\",\n", cpp, code, v & 255, v >> 8 & 255,
+                              v >> 16 & 255);
+        PhotoPutText(k, line, (size_t)length);
+    }
+    Zel_DeleteHashTable(&table);
+}
+
+/*
+ * Writes a block as XPM text with the array name: transparent pixels
+ * (alpha byte 0) coded by blanks, with a colour line of their own.  The
+ * caller closes a file.
+ */
+static void PhotoXpmWrite(PhotoTextSink *k, const char *arrayName, const Qv_PhotoBlock *b) {
+    const int *o = b->offset;
+    int a = (o[0] > o[1] ? o[0] : o[1]);
+    a = (a > o[2] ? a : o[2]) + 1;
+    int alpha = a < b->pixelSize ? a : -1;
+    XpmPalette pal;
+    CollectColors(b, alpha, &pal);
     int cpp = 1;
-    for (long reach = 64; reach < count; reach *= 64) cpp++;
+    for (long reach = 64; reach < pal.count; reach *= 64) cpp++;
     char line[128];
     PhotoPutText(k, "/* XPM */\nstatic char * ", 24);
     PhotoPutText(k, arrayName, strlen(arrayName));
     PhotoPutText(k, "[] = {\n", 7);
-    int n = snprintf(line, sizeof line, "\"%d %d %ld %d\",\n", b->width, b->height, count + (alpha >= 0), cpp);
+    int n = snprintf(line, sizeof line, "\"%d %d %ld %d\",\n", b->width, b->height, pal.count + (alpha >= 0), cpp);
     PhotoPutText(k, line, (size_t)n);
-    char code[8];
     if (alpha >= 0) {
         n = snprintf(line, sizeof line, "\"%.*s s None c None\",\n", cpp, "    ");
         PhotoPutText(k, line, (size_t)n);
     }
-    for (long c = 0; c < count; c++) {
-        CodeOf(c, cpp, code);
-        unsigned v = (unsigned)order[c];
-        n = snprintf(line, sizeof line, "\"%.*s c #%02x%02x%02x\",\n", cpp, code, v & 255, v >> 8 & 255, v >> 16 & 255);
-        PhotoPutText(k, line, (size_t)n);
-    }
+    WriteColorLines(k, &pal, cpp);
     char *text = (char *)Zel_MemAlloc((long)b->width * cpp + 8);
     for (int y = 0; y < b->height; y++) {
         char *q = text;
         *q++ = '"';
         for (int x = 0; x < b->width; x++, q += cpp) {
-            unsigned v = numbers[(size_t)y * b->width + x];
+            unsigned v = pal.numbers[(size_t)y * b->width + x];
             if (v == 0) memset(q, ' ', (size_t)cpp);
-            else CodeOf(v - 1, cpp, q);
+            else CodeOf(pal.codes[v - 1], cpp, q);
         }
         q += sprintf(q, y + 1 < b->height ? "\",\n" : "\"};");
         PhotoPutText(k, text, (size_t)(q - text));
     }
     Zel_MemFree(text);
-    Zel_MemFree(order);
-    Zel_MemFree(t.keys);
-    Zel_MemFree(t.pixels);
-    Zel_MemFree(numbers);
+    Zel_MemFree(pal.keys);
+    Zel_MemFree(pal.numbers);
+    Zel_MemFree(pal.codes);
 }
 
 /* Writes a block as an XPM file, the array named after the file.  0, or

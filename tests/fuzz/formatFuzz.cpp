@@ -6,7 +6,7 @@
  * the module, the core's services they call stood in for: a value's text
  * is a buffer of exactly the input's size, the photo checks every put
  * against the size it was grown to, and a failing read must leave a
- * message.
+ * message; hash tables are the runtime's.
  */
 #include <stdarg.h>
 #include <stdint.h>
@@ -72,6 +72,9 @@ static char *DsAppend(ZelDynString *ds, const char *bytes, int length) {
 static int DsLength(ZelDynString *ds) { return (int)Text(ds).size(); }
 static char *DsValue(ZelDynString *ds) { return Text(ds).data(); }
 static void DsSetLength(ZelDynString *ds, int length) { Text(ds).resize((size_t)length); }
+
+/* The hash tables are the runtime's own (binding/rt/zelHash.cpp). */
+void Zel_Panic(const char *, ...) { abort(); }
 
 /* The main window XPM reads its visual from: TrueColor, 24 bits. */
 static Visual trueColor;
@@ -144,6 +147,10 @@ static void Install() {
     lang.V_Zel_DynStringLength = DsLength;
     lang.V_Zel_DynStringValue = DsValue;
     lang.V_Zel_DynStringSetLength = DsSetLength;
+    lang.V_Zel_InitHashTable = Zel_InitHashTable;
+    lang.V_Zel_FirstHashEntry = Zel_FirstHashEntry;
+    lang.V_Zel_NextHashEntry = Zel_NextHashEntry;
+    lang.V_Zel_DeleteHashTable = Zel_DeleteHashTable;
     qv.V_Lang_InterpMainWindow = MainWindow;
     xlib.V_XParseColor = ParseColor;
     trueColor.c_class = TrueColor;
