@@ -366,10 +366,11 @@ int PhotoTextNumber(const char **textPtr, long limit, long *out) {
 }
 
 /* The colour key that suits a visual: on a grey one "m" at depth 1, "g4"
- * at depths 2 to 4, "g" from 5; on a colour one "c". */
+ * at depth 4, "g" from 5 (none at 2 and 3: the fallback serves); on a
+ * colour one "c". */
 const char *PhotoXpmVisualKey(int grey, int depth) {
     if (!grey) return "c";
-    return depth <= 1 ? "m" : depth <= 4 ? "g4" : "g";
+    return depth <= 1 ? "m" : depth == 4 ? "g4" : depth >= 5 ? "g" : NULL;
 }
 
 /* Is text [0, n) one of the keys? */
@@ -384,8 +385,8 @@ static int IsKey(const char *p, const char *end) {
 
 /*
  * Scans the key and value pairs of a colour line from text up to end
- * (after the pixel code) for the value of key want; the first other key
- * but "s" with a value is the fallback.  A value runs to the next key
+ * (after the pixel code) for the value of key want (NULL: none suits);
+ * the first other key but "s" with a value is the fallback.  A value runs to the next key
  * and is cut at its first blank, tab or double quote.  Stores the value's
  * start and length and answers 1, or answers 0 when there is none.
  */
@@ -409,7 +410,7 @@ int PhotoXpmColorValue(const char *text, const char *end, const char *want, cons
         while (value + length < end && !IsBlank((unsigned char)value[length]) && value[length] != '"') length++;
         while (p < end && !(IsBlank((unsigned char)p[-1]) && IsKey(p, end))) p++; /* to the next key */
         if (length == 0) continue;
-        if ((size_t)keyLength == strlen(want) && strncmp(key, want, (size_t)keyLength) == 0) {
+        if (want != NULL && (size_t)keyLength == strlen(want) && strncmp(key, want, (size_t)keyLength) == 0) {
             *valuePtr = value;
             *lengthPtr = length;
             return 1;

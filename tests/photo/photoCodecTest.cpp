@@ -168,8 +168,12 @@ TEST(XpmKeys, TheKeySuitsTheVisual) {
     struct {
         int grey, depth;
         const char *key;
-    } cases[] = {{1, 1, "m"}, {1, 2, "g4"}, {1, 4, "g4"}, {1, 5, "g"}, {1, 8, "g"}, {0, 1, "c"}, {0, 24, "c"}};
+    } cases[] = {{1, 1, "m"}, {1, 2, NULL}, {1, 3, NULL}, {1, 4, "g4"}, {1, 5, "g"}, {1, 8, "g"}, {0, 1, "c"}, {0, 24, "c"}};
     for (auto &c : cases) EXPECT_STREQ(PhotoXpmVisualKey(c.grey, c.depth), c.key) << c.grey << " " << c.depth;
+    const char *line = " c red g4 #444444 m black", *value;
+    int length;
+    ASSERT_TRUE(PhotoXpmColorValue(line, line + strlen(line), PhotoXpmVisualKey(1, 2), &value, &length));
+    EXPECT_EQ(std::string(value, length), "red") << "at depth 2 the first key but s serves";
 }
 
 TEST(XpmKeys, TheColourLineScanner) {
