@@ -48,8 +48,8 @@ if command -v convert >/dev/null && command -v ppmtobmp >/dev/null; then
     convert "$six" "$out/seeds/gif/plain.gif"
     convert "$six" -interlace GIF -transparent blue "$out/seeds/gif/interlaced.gif"
     convert -size 3x2 xc:red xc:blue "$out/seeds/gif/frames.gif"
-    for bpp in 1 4 8 24; do ppmtopgm "$six" | pgmtopbm 2>/dev/null | ppmtobmp -bpp $bpp > "$out/seeds/bmp/b$bpp.bmp" 2>/dev/null || true; done
-    ppmtobmp -bpp 24 "$six" > "$out/seeds/bmp/c24.bmp" 2>/dev/null
+    ppmtopgm "$six" | pgmtopbm 2>/dev/null | ppmtobmp -bpp 1 > "$out/seeds/bmp/b1.bmp" 2>/dev/null
+    for bpp in 4 8 24; do ppmtobmp -bpp $bpp "$six" > "$out/seeds/bmp/b$bpp.bmp" 2>/dev/null; done
     ppmtobmp -os2 -bpp 8 "$six" > "$out/seeds/bmp/os2.bmp" 2>/dev/null
     ppmtoxpm "$six" > "$out/seeds/xpm/six.xpm" 2>/dev/null
     ppmtopgm "$six" | pgmtopbm 2>/dev/null | pbmtoxbm > "$out/seeds/xbm/six.xbm"
@@ -62,6 +62,7 @@ printf 'GIF87a\2\0\2\0\221\0\0\377\0\0\0\0\377\377\377\377\377\377\377,\0\0\0\0\
 status=0
 for target in ppm put base64 gif bmp xpm xbm roundtrip; do
     mkdir -p "$out/corpus/$target"
-    "$out/$target" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$out/$target-" "$out/corpus/$target" "$out/seeds/$target" || status=1
+    "$out/$target" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$out/$target-" \
+        "$out/corpus/$target" "$out/seeds/$target" || status=1
 done
 exit $status

@@ -13,7 +13,9 @@
 #include "qvVtabCalls.h"
 
 static inline long Word(const unsigned char *p) { return p[0] | p[1] << 8; }
-static inline long Long(const unsigned char *p) { return (long)(int)(p[0] | p[1] << 8 | p[2] << 16 | (unsigned)p[3] << 24); }
+static inline long Long(const unsigned char *p) {
+    return (long)(int)(p[0] | p[1] << 8 | p[2] << 16 | (unsigned)p[3] << 24);
+}
 
 /* What a BMP header says. */
 typedef struct BmpHeader {
@@ -166,7 +168,7 @@ static int PhotoBmpStringRead(LangInterp *interp, Arg data, Arg, Qv_PhotoHandle 
 /* ---- writing ---- */
 
 static void PutLong(unsigned char *p, unsigned long v) {
-    p[0] = (unsigned char)v, p[1] = (unsigned char)(v >> 8), p[2] = (unsigned char)(v >> 16), p[3] = (unsigned char)(v >> 24);
+    for (int i = 0; i < 4; i++) p[i] = (unsigned char)(v >> 8 * i);
 }
 
 /*

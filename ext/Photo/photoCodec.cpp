@@ -174,7 +174,8 @@ int PhotoGifDecode(const unsigned char *data, size_t size, const PhotoGifImage *
     for (int row = 0; row >= 0; row = NextRow(row, image->imageHeight, image->interlaced, &pass)) {
         int n = LzwRead(z, line, image->imageWidth);
         if (out != NULL && row >= image->srcY && row < image->srcY + image->height) {
-            int end = n < image->srcX + image->width ? n : image->srcX + image->width; /* a row cut short keeps its part */
+            /* a row cut short keeps its part */
+            int end = n < image->srcX + image->width ? n : image->srcX + image->width;
             unsigned char *p = out + ((size_t)(row - image->srcY) * image->width) * 4;
             for (int x = image->srcX; x < end; x++, p += 4) memcpy(p, image->colors[line[x]], 4);
             rowsLeft--;

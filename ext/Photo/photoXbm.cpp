@@ -22,7 +22,9 @@ typedef struct XbmParse {
     int length;
 } XbmParse;
 
-static inline int IsSeparator(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == ','; }
+static inline int IsSeparator(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == ',';
+}
 
 /* Reads the next word; 0 with it, 1 when there is none or it is too long. */
 static int PhotoXbmNextWord(XbmParse *p) {

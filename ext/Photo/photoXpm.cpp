@@ -67,7 +67,8 @@ static const char *SkipBlanks(const char *p) {
 /* Reads the header: "/ * XPM" first, then the values after the quote
  * that follows "{".  1 with the four values (missing ones 0), or 0. */
 static int PhotoXpmHeader(XpmSource *s, long values[4]) {
-    if (!GetLongLine(s, 4096) || strncmp(SkipBlanks(s->line), "/* XPM", 6) != 0) return 0; /* binary data has long lines */
+    /* binary data tried as XPM may have no line feed for long */
+    if (!GetLongLine(s, 4096) || strncmp(SkipBlanks(s->line), "/* XPM", 6) != 0) return 0;
     const char *p = strchr(s->line, '{');
     while (p == NULL) {
         if (!GetLine(s)) return 0;
@@ -231,7 +232,8 @@ static int ReadRows(LangInterp *interp, XpmSource *s, const char *name, const Xp
 static int PhotoXpmRead(LangInterp *interp, XpmSource *s, const char *name, Qv_PhotoHandle photo, int destX,
                         int destY, int width, int height, int srcX, int srcY) {
     long v[4];
-    if (!PhotoXpmHeader(s, v)) return PhotoFormatFailed(interp, "couldn't read raw XPM header from file \"", name, "\"");
+    if (!PhotoXpmHeader(s, v))
+        return PhotoFormatFailed(interp, "couldn't read raw XPM header from file \"", name, "\"");
     if (v[0] <= 0 || v[1] <= 0) return PhotoFormatFailed(interp, "XPM image file \"", name, "\" has dimension(s) <= 0");
     if (v[3] < 1 || v[3] > 4)
         return PhotoFormatFailed(interp, "XPM image file \"", name,

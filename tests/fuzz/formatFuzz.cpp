@@ -105,7 +105,8 @@ void Qv_PhotoGrow(Qv_PhotoHandle handle, int width, int height) {
     if (width <= p->width && height <= p->height) return;
     if ((long)width * height > (1L << 22)) abort(); /* grown past what was checked */
     std::vector<uint8_t> bigger((size_t)width * height * 4);
-    for (int y = 0; y < p->height; y++) memcpy(&bigger[(size_t)y * width * 4], &p->rgba[(size_t)y * p->width * 4], p->width * 4);
+    for (int y = 0; y < p->height; y++)
+        memcpy(&bigger[(size_t)y * width * 4], &p->rgba[(size_t)y * p->width * 4], p->width * 4);
     p->rgba.swap(bigger);
     p->width = width > p->width ? width : p->width;
     p->height = height > p->height ? height : p->height;
@@ -115,7 +116,8 @@ void Qv_PhotoGrow(Qv_PhotoHandle handle, int width, int height) {
  * a put outside the grown photo aborts. */
 void Qv_PhotoPutBlock(Qv_PhotoHandle handle, Qv_PhotoBlock *b, int x, int y, int width, int height) {
     Photo *p = (Photo *)handle;
-    if (x < 0 || y < 0 || x + width > p->width || y + height > p->height || width > b->width || height > b->height) abort();
+    if (x < 0 || y < 0 || x + width > p->width || y + height > p->height) abort();
+    if (width > b->width || height > b->height) abort();
     int a = b->offset[3] < b->pixelSize ? b->offset[3] : -1;
     for (int r = 0; r < height; r++)
         for (int c = 0; c < width; c++) {

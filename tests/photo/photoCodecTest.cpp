@@ -37,7 +37,8 @@ std::vector<unsigned char> Encode(const std::vector<unsigned char> &values, int 
 struct Table {
     unsigned char colors[256][4];
     Table() {
-        for (int v = 0; v < 256; v++) colors[v][0] = v, colors[v][1] = 255 - v, colors[v][2] = v / 2, colors[v][3] = 255;
+        for (int v = 0; v < 256; v++)
+            colors[v][0] = v, colors[v][1] = 255 - v, colors[v][2] = v / 2, colors[v][3] = 255;
     }
 };
 
@@ -168,7 +169,8 @@ TEST(XpmKeys, TheKeySuitsTheVisual) {
     struct {
         int grey, depth;
         const char *key;
-    } cases[] = {{1, 1, "m"}, {1, 2, NULL}, {1, 3, NULL}, {1, 4, "g4"}, {1, 5, "g"}, {1, 8, "g"}, {0, 1, "c"}, {0, 24, "c"}};
+    } cases[] = {{1, 1, "m"}, {1, 2, NULL}, {1, 3, NULL}, {1, 4, "g4"},
+                 {1, 5, "g"}, {1, 8, "g"},  {0, 1, "c"},  {0, 24, "c"}};
     for (auto &c : cases) EXPECT_STREQ(PhotoXpmVisualKey(c.grey, c.depth), c.key) << c.grey << " " << c.depth;
     const char *line = " c red g4 #444444 m black", *value;
     int length;
