@@ -3,7 +3,8 @@
 # UndefinedBehaviorSanitizer (clang 14, libclang-rt-14-dev): the PPM header
 # and samples, put geometry, the Base64 byte source, the GIF, BMP, XPM and
 # XBM readers, and their writers read back (seeds made by ImageMagick,
-# netpbm and giflib when they are installed).  Not part of the test run.  Usage: tools/fuzz.sh [seconds per target, default 60]
+# netpbm and giflib when they are installed).  Not part of the test run.
+# Usage: tools/fuzz.sh [seconds per target, default 60]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
