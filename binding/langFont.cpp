@@ -71,6 +71,16 @@ void LangFontDestroy(Arg value) {
     if (interp != NULL) LangInterpRelease(interp);
 }
 
+/* A named font was deleted: the interpreter lets go of the font object of
+ * its name, which then lives only as long as a script holds it (its
+ * DESTROY frees its core font).  Fonts created and deleted under new names
+ * thus leave nothing behind. */
+void LangForgetFontObject(LangInterp *interp, const char *name) {
+    dTHX;
+    HV *fonts = LangFindHashSlot(interp, 0, LANG_FONTS_KEY);
+    if (fonts != NULL) (void)hv_delete(fonts, name, (I32)strlen(name), 0); /* mortal: a caller may use it still */
+}
+
 /* The main window died: every font object's core font is freed and the
  * interpreter forgets its font objects. */
 void LangFreeFontObjects(LangInterp *interp) {

@@ -45,6 +45,18 @@ LangCommandRecord *Lang_CreateWidget(LangInterp *interp, QvWindow *win, Zel_CmdP
     return rec;
 }
 
+/* Frees a named object's name when its hash dies with the record still
+ * on it (a deleted object outlives its entry while a script holds it). */
+static int FreeObjectName(pTHX_ SV *, MAGIC *mg) {
+    LangCommandRecord *rec = (LangCommandRecord *)SvPVX(mg->mg_obj);
+    SV *name = rec->image;
+    rec->image = NULL;
+    SvREFCNT_dec(name);
+    return 0;
+}
+
+static MGVTBL objectRecordVtbl = {NULL, NULL, NULL, NULL, FreeObjectName, NULL, NULL, NULL};
+
 LangCommandRecord *Lang_CreateObject(LangInterp *interp, const char *name, Zel_CmdProc *proc, void *clientData,
                                      Zel_CmdDeleteProc *deleteProc) {
     dTHX;
@@ -56,6 +68,7 @@ LangCommandRecord *Lang_CreateObject(LangInterp *interp, const char *name, Zel_C
     LangCommandRecord *rec;
     HV *hv = NewRecordHash(aTHX_ interp, proc, clientData, deleteProc, &rec);
     rec->image = newSVpv(name, 0);
+    mg_find((SV *)hv, PERL_MAGIC_ext)->mg_virtual = &objectRecordVtbl; /* flags stay: the hook only frees */
     (void)hv_store((HV *)interp, name, (I32)strlen(name), newRV_noinc((SV *)hv), 0);
     return rec;
 }
@@ -86,21 +99,33 @@ void LangClearCommandRecord(LangInterp *, LangCommandRecord *token) {
     if (proc) (*proc)(data);
 }
 
+/* Releases a record's hold on its interpreter and detaches it from referent. */
+static void DetachRecord(pTHX_ SV *referent, LangCommandRecord *rec) {
+    LangInterp *interp = rec->interp;
+    if (rec->image) SvREFCNT_dec(rec->image);
+    rec->image = NULL;
+    sv_unmagic(referent, PERL_MAGIC_ext);
+    if (interp) LangInterpRelease(interp);
+}
+
+/*
+ * Deletes a named object's command: the record is cleared and lets go of
+ * its interpreter, and the interpreter's entry for the name is dropped when
+ * it still holds this object, so that objects made and deleted under new
+ * names leave nothing behind.  An object a script still holds keeps its
+ * record, with the name, so that its commands say it no longer exists.
+ */
 void Lang_DeleteObject(LangInterp *interp, LangCommandRecord *token) {
     dTHX;
     if (!token) return;
     CheckInterp(token, interp, token->image ? SvPV_nolen(token->image) : "?");
     LangClearCommandRecord(interp, token);
     token->interp = NULL;
+    SV *name = token->image;
+    SV **svp = name && token->self ? hv_fetch((HV *)interp, SvPVX(name), (I32)SvCUR(name), 0) : NULL;
+    if (svp && SvROK(*svp) && SvRV(*svp) == (SV *)token->self)
+        (void)hv_delete((HV *)interp, SvPVX(name), (I32)SvCUR(name), 0); /* mortal: a caller may use it still */
     LangInterpRelease(interp);
-}
-
-/* Releases a record's hold on its interpreter and detaches it from referent. */
-static void DetachRecord(pTHX_ SV *referent, LangCommandRecord *rec) {
-    LangInterp *interp = rec->interp;
-    if (rec->image) SvREFCNT_dec(rec->image);
-    sv_unmagic(referent, PERL_MAGIC_ext);
-    if (interp) LangInterpRelease(interp);
 }
 
 /* Removes the interpreter's entry for the window's path name and detaches the

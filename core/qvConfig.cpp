@@ -447,13 +447,35 @@ static Arg PrintCustom(QvWindow *win, const Qv_ConfigSpec *specPtr, char *widgRe
     return copy;
 }
 
+/* Does a field of this type hold a pointer (a record, text or value)? */
+static int FieldHoldsPointer(int type) {
+    switch (type) {
+    case QV_OPT_STRING:
+    case QV_OPT_UID:
+    case QV_OPT_COLOR:
+    case QV_OPT_FONT:
+    case QV_OPT_BORDER:
+    case QV_OPT_WINDOW:
+    case QV_OPT_CALLBACK:
+    case QV_OPT_LANG_VALUE:
+    case QV_OPT_SCALAR_REF:
+    case QV_OPT_HASH_REF:
+    case QV_OPT_ARRAY_REF:
+    case QV_OPT_WIDGET_OBJECT: return 1;
+    default: return 0;
+    }
+}
+
 /*
  * The current value of a row's field as a new value the caller owns; NULL
  * (undefined) when the field holds none.
  */
 static Arg FormatConfigValue(LangInterp *interp, QvWindow *win, const Qv_ConfigSpec *specPtr, char *widgRec) {
     char *fieldPtr = widgRec + specPtr->offset;
-    void *handle = *(void **)fieldPtr;
+    /* The field is read only by its type: an int field may be the record's
+     * last, and needs no pointer alignment. */
+    void *handle = NULL;
+    if (FieldHoldsPointer(specPtr->type)) memcpy(&handle, fieldPtr, sizeof handle);
     Arg value = NULL;
     switch (specPtr->type) {
     case QV_OPT_BOOLEAN:

@@ -25,7 +25,7 @@ typedef struct QvNamedFont {
 /* One application's fonts. */
 typedef struct QvFontTables {
     Zel_HashTable fontCache;  /* FontKey -> QvFont */
-    Zel_HashTable namedTable; /* name uid -> QvNamedFont */
+    Zel_HashTable namedTable; /* name -> QvNamedFont; texts, not uids, so that deleted names go */
     QvMainInfo *mainPtr;      /* NULL once the application went while fonts were still held */
     int updatePending;        /* a refresh of the widgets is scheduled */
 } QvFontTables;
@@ -71,7 +71,7 @@ enum { XLFD_FOUNDRY, XLFD_FAMILY, XLFD_WEIGHT, XLFD_SLANT, XLFD_SETWIDTH, XLFD_A
 void QvFontPkgInit(QvMainInfo *mainPtr) {
     QvFontTables *t = (QvFontTables *)Zel_MemAlloc(sizeof(QvFontTables));
     Zel_InitHashTable(&t->fontCache, FONT_KEY_WORDS);
-    Zel_InitHashTable(&t->namedTable, ZEL_ONE_WORD_KEYS);
+    Zel_InitHashTable(&t->namedTable, ZEL_STRING_KEYS);
     t->mainPtr = mainPtr;
     mainPtr->fontInfoPtr = t;
 }
@@ -528,7 +528,7 @@ static void UpdateDependentFonts(QvFontTables *t, QvWindow *win, Zel_HashEntry *
 static int CreateNamedFont(LangInterp *interp, QvWindow *win, const char *name, const QvFontAttributes *fa) {
     QvFontTables *t = TablesOf(win);
     int isNew;
-    Zel_HashEntry *h = Zel_CreateHashEntry(&t->namedTable, Qv_InternString(name), &isNew);
+    Zel_HashEntry *h = Zel_CreateHashEntry(&t->namedTable, name, &isNew);
     if (!isNew) {
         QvNamedFont *nf = (QvNamedFont *)Zel_GetHashValue(h);
         if (!nf->deletePending) {
@@ -549,7 +549,7 @@ static int CreateNamedFont(LangInterp *interp, QvWindow *win, const char *name, 
 
 /* The live named font of a name, or NULL. */
 static Zel_HashEntry *LiveNamedFont(QvFontTables *t, const char *name) {
-    Zel_HashEntry *h = Zel_FindHashEntry(&t->namedTable, Qv_InternString(name));
+    Zel_HashEntry *h = Zel_FindHashEntry(&t->namedTable, name);
     if (h == NULL || ((QvNamedFont *)Zel_GetHashValue(h))->deletePending) return NULL;
     return h;
 }
@@ -681,9 +681,13 @@ static int FontConfigure(LangInterp *interp, QvWindow *win, int argc, Arg *argv)
     }
     QvNamedFont *nf = (QvNamedFont *)Zel_GetHashValue(h);
     if (argc <= 4) return GetFontAttributeValues(interp, &nf->fa, argc == 4 ? argv[3] : NULL);
-    int status = ConfigFontAttributes(interp, argc - 3, argv + 3, &nf->fa);
+    /* The pairs go to a copy, so that a bad one leaves the font as it was
+     * and the fonts built from it still match it. */
+    QvFontAttributes fa = nf->fa;
+    if (ConfigFontAttributes(interp, argc - 3, argv + 3, &fa) != ZEL_OK) return ZEL_ERROR;
+    nf->fa = fa;
     UpdateDependentFonts(t, win, h);
-    return status;
+    return ZEL_OK;
 }
 
 static int FontCreate(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
@@ -694,7 +698,7 @@ static int FontCreate(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
     if (name == NULL || name[0] == '-') {
         for (int i = 1;; i++) {
             snprintf(buffer, sizeof buffer, "font%d", i);
-            if (Zel_FindHashEntry(&t->namedTable, Qv_InternString(buffer)) == NULL) break;
+            if (Zel_FindHashEntry(&t->namedTable, buffer) == NULL) break;
         }
         name = buffer;
         skip = 2;
@@ -703,7 +707,7 @@ static int FontCreate(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
     QvInitFontAttributes(&fa);
     if (ConfigFontAttributes(interp, argc - skip, argv + skip, &fa) != ZEL_OK) return ZEL_ERROR;
     if (CreateNamedFont(interp, win, name, &fa) != ZEL_OK) return ZEL_ERROR;
-    AppendFontObject(interp, Qv_InternString(name));
+    AppendFontObject(interp, name);
     return ZEL_OK;
 }
 
@@ -715,12 +719,13 @@ static int FontDelete(LangInterp *interp, QvWindow *win, int argc, Arg *argv) {
     QvFontTables *t = TablesOf(win);
     for (int i = 2; i < argc; i++) {
         const char *name = LangValueToString(argv[i]);
-        Zel_HashEntry *h = Zel_FindHashEntry(&t->namedTable, Qv_InternString(name));
+        Zel_HashEntry *h = Zel_FindHashEntry(&t->namedTable, name);
         if (h == NULL) {
             Zel_AppendToResult(interp, "named font \"", name, "\" doesn't exist", NULL);
             return ZEL_ERROR;
         }
         QvNamedFont *nf = (QvNamedFont *)Zel_GetHashValue(h);
+        LangForgetFontObject(interp, name);
         if (nf->refCount != 0) {
             nf->deletePending = 1;
         } else {

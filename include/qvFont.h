@@ -120,6 +120,7 @@ void Qv_TextLayoutToPostscript(LangInterp *interp, Qv_TextLayout layout);
 Arg LangFontArg(LangInterp *interp, Qv_Font font, const char *name);
 Qv_Font LangValueToFont(Arg value);
 void LangFontDestroy(Arg value);
+void LangForgetFontObject(LangInterp *interp, const char *name);
 
 #ifdef __cplusplus
 }

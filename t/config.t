@@ -53,6 +53,16 @@ subtest 'defaults fill every option' => sub {
     is($w->fields->{font_name}, '10.Courier', 'the continuation row after -font got the same text');
 };
 
+# The record's last fields are ints: describing and printing them must load
+# no more than an int from them (no pointer-sized, misaligned read past the
+# record), which the sanitizer build of the suite checks.
+subtest 'int fields ending the record print by their type' => sub {
+    my $w = created(-kindonly => 4, -nodefault => 6);
+    is_deeply([map { scalar Qv::cget($w, $_) } qw(-kindonly -nodefault)], [4, 6], 'cget');
+    my %value = map { $_->[0] => $_->[4] } grep { @$_ == 5 } Qv::configure($w);
+    is_deeply([@value{qw(-kindonly -nodefault)}], [4, 6], 'configure describing every row');
+};
+
 subtest 'configure and cget round trips for every type' => sub {
     my $w = created();
     my $x = 1;

@@ -6,6 +6,7 @@
 # distances, intersections, PostScript text) with a fixed-pitch font.
 use strict;
 use warnings;
+use Scalar::Util qw(weaken);
 use Test::More;
 use FindBin;
 use lib "$FindBin::Bin/lib";
@@ -216,6 +217,23 @@ subtest 'named fonts and font objects' => sub {
     Qv::Probe::win_op($dying, 'destroy');
     is(Qv::Probe::font_of_object($held), 0, 'its main window gone, it gets no font again');
     isnt(Qv::Probe::font_object($other, '10.Courier'), $held, 'and its interpreter forgot its font objects');
+};
+
+subtest 'a failed configure changes nothing; a deleted name leaves nothing' => sub {
+    Qv::font($w, 'create', 'mine', -size => 12);
+    my $font = font('mine');
+    fails_with(['configure', 'mine', -weight => 'bold', -size => 'big'], "'big' isn't numeric");
+    is_deeply({Qv::font($w, 'configure', 'mine')}->{-weight}, 'normal', 'the pairs before the bad one are not applied');
+    is_deeply([Qv::font($w, 'configure', 'mine', '-size')], [12], 'nor is the bad one');
+    is_deeply([@{info($font)}{qw(weight size)}], [0, 12], 'the fonts made from it still match it');
+    Qv::Probe::font_free($font);
+    Qv::font($w, 'delete', 'mine');
+
+    my $object = Qv::font($w, 'create', 'fleeting');
+    weaken(my $weak = $object);
+    undef $object;
+    Qv::font($w, 'delete', 'fleeting');
+    is($weak, undef, 'deleting a named font lets go of its font object');
 };
 
 subtest 'font tables deleted while fonts are held' => sub {

@@ -6,7 +6,7 @@
 use strict;
 use warnings;
 use FindBin;
-use Scalar::Util qw(refaddr);
+use Scalar::Util qw(refaddr weaken);
 use Test::More;
 use FindBin;
 use lib "$FindBin::Bin/lib";
@@ -80,6 +80,15 @@ subtest 'the subcommands and their messages' => sub {
     on($two, 'd', $three);
     %names = map { name($_) => 1 } image('names');
     ok(!grep({ $names{$_} } qw(plain second third)), 'names no longer lists deleted images');
+};
+
+subtest 'a deleted image leaves nothing in the interpreter' => sub {
+    my $img = image('create', 'bitmap', 'fleeting');
+    weaken(my $weak = $img);
+    on($img, 'delete');
+    ok(!exists $interp->{fleeting}, 'the interpreter drops its entry');
+    undef $img;
+    is($weak, undef, 'and goes when the script lets go of it');
 };
 
 subtest 'generated names' => sub {

@@ -115,6 +115,20 @@ for my $c (@texts) {
 }
 is_deeply([Qv::Probe::split('a {b c} ')], [1, 'a', 'b c'],
           'splitting the list text back drops the empty element; the stack is restored');
+{
+    # Words past the 65535 repetitions a regex group may make stay whole.
+    my $long = 'x' x 70000;
+    my $escaped = 'a\\ ' x 30000;
+    (my $unescaped = $escaped) =~ s/\\//g;
+    for my $c (["$long b", [$long, 'b'], 'a 70000-character word'],
+               ["{$long {$long}} b", ["$long {$long}", 'b'], 'a long braced word'],
+               ["$escaped z", [$unescaped, 'z'], 'a long word of escaped spaces'],
+               ['a\\', ['a\\'], 'a backslash ending the text stays']) {
+        my ($text, $want, $name) = @$c;
+        my (undef, @words) = Qv::Probe::split($text);
+        ok(@words == @$want && !grep({ $words[$_] ne $want->[$_] } 0 .. $#words), "split: $name");
+    }
+}
 is_deeply([Qv::Probe::get_string("a\0b")], ["a\0b", 3], 'a string gives its stored length');
 
 {
