@@ -34,6 +34,8 @@
 #define NUM_STACKS 8
 
 #define FIELD_MAX 100       /* characters of a pattern field that count */
+#define MAX_PATTERN_FIELDS 1000 /* fields of one pattern: far deeper than window trees go */
+#define TOO_MANY_FIELDS "option pattern has more than 1000 fields"
 #define SERIAL_BITS 40      /* precedence: priority above, serial below */
 #define READ_CHUNK 4096     /* bytes added to a file buffer that runs full */
 
@@ -101,11 +103,36 @@ static QvOptionArray *GrowElementArray(QvOptionArray *arrayPtr, const QvOptionEl
     return arrayPtr;
 }
 
-/* Frees an array and, recursively, the children of its node elements. */
+/* Frees an array and the arrays below its node elements.  The walk keeps
+ * its own list of arrays still to free, so that the depth of the tree never
+ * costs C stack. */
 static void ClearOptionTree(QvOptionArray *arrayPtr) {
-    for (int i = 0; i < arrayPtr->numUsed; i++)
-        if (arrayPtr->els[i].flags & NODE) ClearOptionTree(arrayPtr->els[i].u.arrayPtr);
-    Zel_MemFree(arrayPtr);
+    long capacity = 16, count = 0;
+    QvOptionArray **pending = (QvOptionArray **)Zel_MemAlloc(capacity * (long)sizeof(QvOptionArray *));
+    pending[count++] = arrayPtr;
+    while (count > 0) {
+        QvOptionArray *a = pending[--count];
+        for (int i = 0; i < a->numUsed; i++) {
+            if (!(a->els[i].flags & NODE)) continue;
+            if (count == capacity) {
+                capacity *= 2;
+                pending = (QvOptionArray **)Zel_MemRealloc(pending, capacity * (long)sizeof(QvOptionArray *));
+            }
+            pending[count++] = a->els[i].u.arrayPtr;
+        }
+        Zel_MemFree(a);
+    }
+    Zel_MemFree(pending);
+}
+
+/* The number of fields of a pattern, counted as Qv_AddOption splits it. */
+static int PatternFields(const char *p) {
+    for (int n = 1;; n++) {
+        if (*p == '*') p++;
+        while (*p != '\0' && *p != '.' && *p != '*') p++;
+        if (*p == '\0' || n > MAX_PATTERN_FIELDS) return n;
+        if (*p == '.') p++;
+    }
 }
 
 /* Cuts every stack back to the sizes in bases. */
@@ -133,9 +160,11 @@ static int FindElement(const QvOptionArray *arrayPtr, Qv_Uid nameUid, int flags)
  * application at a priority (clamped to 0..100), or updates the entry of
  * the same pattern when the new precedence is higher.  A pattern whose
  * first field is neither a wildcard nor the application's name or class is
- * dropped silently.  Never fails.
+ * dropped silently, and so is one of more than MAX_PATTERN_FIELDS fields
+ * (the option command reports those).  Never fails.
  */
 void Qv_AddOption(QvWindow *win, const char *pattern, const char *value, int priority) {
+    if (PatternFields(pattern) > MAX_PATTERN_FIELDS) return;
     QvMainInfo *mainPtr = win->mainPtr;
     if (mainPtr->optionRootPtr == NULL) OptionDbInit(mainPtr);
     cachedWindow = NULL;
@@ -319,8 +348,8 @@ void QvOptionDeadWindow(QvWindow *win) {
 
 /* Sets the result to a message with a line number. */
 static int LineError(LangInterp *interp, const char *what, int lineNum) {
-    char message[64];
-    snprintf(message, sizeof message, "missing %s on line %d", what, lineNum);
+    char message[80];
+    snprintf(message, sizeof message, "%s on line %d", what, lineNum);
     Zel_ResetResult(interp);
     Zel_AppendToResult(interp, message, NULL);
     return ZEL_ERROR;
@@ -350,8 +379,8 @@ static char *SkipComment(char *p, int *lineNumPtr) {
 /*
  * Adds every "pattern: value" line of resource text at the priority,
  * editing the text in place.  Returns 0, or 1 with "missing colon",
- * "missing value" or "missing newline on line %d" in the result; the lines
- * before a bad one stay added.
+ * "missing value", "missing newline" or the too-many-fields message, "on
+ * line %d", in the result; the lines before a bad one stay added.
  */
 static int AddOptionsFromString(LangInterp *interp, QvWindow *win, char *string, int priority) {
     int lineNum = 1;
@@ -370,7 +399,7 @@ static int AddOptionsFromString(LangInterp *interp, QvWindow *win, char *string,
         if (*src == '\0') return ZEL_OK;
         char *name = src, *dst = src;
         while (*src != ':') {
-            if (*src == '\0' || *src == '\n') return LineError(interp, "colon", lineNum);
+            if (*src == '\0' || *src == '\n') return LineError(interp, "missing colon", lineNum);
             if (src[0] == '\\' && src[1] == '\n') {
                 src += 2;
                 lineNum++;
@@ -382,10 +411,10 @@ static int AddOptionsFromString(LangInterp *interp, QvWindow *win, char *string,
         while (dst > name && (dst[-1] == ' ' || dst[-1] == '\t')) dst--;
         *dst = '\0';
         src = SkipBlanks(src);
-        if (*src == '\0') return LineError(interp, "value", lineNum);
+        if (*src == '\0') return LineError(interp, "missing value", lineNum);
         char *value = dst = src;
         while (*src != '\n') {
-            if (*src == '\0') return LineError(interp, "newline", lineNum);
+            if (*src == '\0') return LineError(interp, "missing newline", lineNum);
             if (src[0] == '\\' && src[1] == '\n') {
                 src += 2;
                 lineNum++;
@@ -395,6 +424,7 @@ static int AddOptionsFromString(LangInterp *interp, QvWindow *win, char *string,
         }
         *dst = '\0';
         src++;
+        if (PatternFields(name) > MAX_PATTERN_FIELDS) return LineError(interp, TOO_MANY_FIELDS, lineNum);
         Qv_AddOption(win, name, value, priority);
         lineNum++;
     }
@@ -571,6 +601,11 @@ int Qv_OptionCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
         if (argc != 4 && argc != 5) return WrongArgs(interp, argv[0], " add pattern value ?priority?");
         int priority = OptionalPriority(interp, argc, argv, 4);
         if (priority < 0) return ZEL_ERROR;
+        if (PatternFields(LangValueToString(argv[2])) > MAX_PATTERN_FIELDS) {
+            Zel_ResetResult(interp);
+            Zel_AppendToResult(interp, TOO_MANY_FIELDS, NULL);
+            return ZEL_ERROR;
+        }
         Qv_AddOption(win, LangValueToString(argv[2]), LangValueToString(argv[3]), priority);
         Zel_ResetResult(interp);
         return ZEL_OK;

@@ -99,6 +99,21 @@ subtest 'pattern fields count for their first 100 characters' => sub {
     is(get('.f.b', $long, 'X'), 'long', 'a longer field is cut to 100 characters');
 };
 
+subtest 'patterns of very many fields' => sub {
+    option('clear');
+    my $deep = '*' . join('.', ('a') x 999) . '.deep';
+    option('add', $deep, 'kept');
+    my $message = 'option pattern has more than 1000 fields';
+    fails_with(['add', "$deep.x", 'no'], $message, 'one field past the bound is refused');
+    fails_with(['add', '*' . join('.', ('a') x 200000), 'no'], $message, '200000 fields are refused');
+    fails_with(['readfile', write_file('deep', "*ok: 1\n" . ('*a' x 200000) . ": no\n")], "$message on line 2",
+               'and so is a line of a resource file, by its line');
+    is(get('.', 'ok', 'Ok'), '1', 'the lines before it stay');
+    option('add', "*$_" . substr($deep, 2), 'more') for qw(b c);
+    option('clear');
+    is(get('.', 'ok', 'Ok'), undef, 'a tree of deep patterns is cleared');
+};
+
 subtest 'lookups follow the cached window as it changes' => sub {
     option('clear');
     option('add', '*Button.text', 'B');
