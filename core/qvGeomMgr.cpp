@@ -49,11 +49,11 @@ void Qv_ManageGeometry(QvWindow *win, const Qv_GeomMgr *mgr, void *clientData) {
     win->geomData = clientData;
 }
 
-/* Records the window's preferred size (at least 1 by 1) and tells its
- * manager when it changed. */
+/* Records the window's preferred size (1 to QV_COORD_MAX each way) and
+ * tells its manager when it changed. */
 void Qv_GeometryRequest(QvWindow *win, int width, int height) {
-    if (width <= 0) width = 1;
-    if (height <= 0) height = 1;
+    width = Qv_ClampSize(width);
+    height = Qv_ClampSize(height);
     if (width == win->reqWidth && height == win->reqHeight) return;
     win->reqWidth = width;
     win->reqHeight = height;
@@ -64,8 +64,8 @@ void Qv_GeometryRequest(QvWindow *win, int width, int height) {
 /* Sets the internal border (at least 0); a ConfigureNotify tells the
  * window's managers and widget of the change. */
 void Qv_SetInternalBorder(QvWindow *win, int width) {
+    width = width < 0 ? 0 : Qv_ClampCoord(width);
     if (width == win->internalBorderWidth) return;
-    if (width < 0) width = 0;
     win->internalBorderWidth = width;
     Qv_ResizeWindow(win, win->changes.width, win->changes.height);
 }

@@ -41,45 +41,49 @@ void QvDoConfigureNotify(QvWindow *win) {
     Qv_HandleEvent(&event);
 }
 
-/* Sets the geometry fields selected by the mask; sibling and stacking go
+/* A border width clamped to 0 .. QV_COORD_MAX. */
+static int ClampBorder(int width) { return width < 0 ? 0 : Qv_ClampCoord(width); }
+
+/* Sets the geometry fields selected by the mask (clamped to the coordinate
+ * range, in the changes too); sibling and stacking go
  * through Qv_RestackWindow, and asking for them here is a fatal error. */
 void Qv_ConfigureWindow(QvWindow *win, unsigned int mask, XWindowChanges *changes) {
     if (mask & (CWSibling | CWStackMode)) Zel_Panic("Can't set sibling or stack mode from Qv_ConfigureWindow.");
-    if (mask & CWX) win->changes.x = changes->x;
-    if (mask & CWY) win->changes.y = changes->y;
-    if (mask & CWWidth) win->changes.width = changes->width;
-    if (mask & CWHeight) win->changes.height = changes->height;
-    if (mask & CWBorderWidth) win->changes.border_width = changes->border_width;
+    if (mask & CWX) win->changes.x = changes->x = Qv_ClampCoord(changes->x);
+    if (mask & CWY) win->changes.y = changes->y = Qv_ClampCoord(changes->y);
+    if (mask & CWWidth) win->changes.width = changes->width = Qv_ClampSize(changes->width);
+    if (mask & CWHeight) win->changes.height = changes->height = Qv_ClampSize(changes->height);
+    if (mask & CWBorderWidth) win->changes.border_width = changes->border_width = ClampBorder(changes->border_width);
     if (win->window != None) XConfigureWindow(win->display, win->window, mask, changes);
     GeometryChanged(win, mask);
 }
 
 void Qv_MoveWindow(QvWindow *win, int x, int y) {
-    win->changes.x = x;
-    win->changes.y = y;
+    win->changes.x = x = Qv_ClampCoord(x);
+    win->changes.y = y = Qv_ClampCoord(y);
     if (win->window != None) XMoveWindow(win->display, win->window, x, y);
     GeometryChanged(win, CWX | CWY);
 }
 
 void Qv_ResizeWindow(QvWindow *win, int width, int height) {
-    win->changes.width = width;
-    win->changes.height = height;
+    win->changes.width = width = Qv_ClampSize(width);
+    win->changes.height = height = Qv_ClampSize(height);
     if (win->window != None) XResizeWindow(win->display, win->window, (unsigned)width, (unsigned)height);
     GeometryChanged(win, CWWidth | CWHeight);
 }
 
 void Qv_MoveResizeWindow(QvWindow *win, int x, int y, int width, int height) {
-    win->changes.x = x;
-    win->changes.y = y;
-    win->changes.width = width;
-    win->changes.height = height;
+    win->changes.x = x = Qv_ClampCoord(x);
+    win->changes.y = y = Qv_ClampCoord(y);
+    win->changes.width = width = Qv_ClampSize(width);
+    win->changes.height = height = Qv_ClampSize(height);
     if (win->window != None)
         XMoveResizeWindow(win->display, win->window, x, y, (unsigned)width, (unsigned)height);
     GeometryChanged(win, CWX | CWY | CWWidth | CWHeight);
 }
 
 void Qv_SetWindowBorderWidth(QvWindow *win, int width) {
-    win->changes.border_width = width;
+    win->changes.border_width = width = ClampBorder(width);
     if (win->window != None) XSetWindowBorderWidth(win->display, win->window, (unsigned)width);
     GeometryChanged(win, CWBorderWidth);
 }

@@ -19,6 +19,20 @@
 extern "C" {
 #endif
 
+/* Window positions and sizes stay in the 16-bit coordinate range of X;
+ * larger requests are clamped where they enter the window core and the
+ * Xlib emulation, so that no size a script asks for can cost the process. */
+#define QV_COORD_MIN (-32768)
+#define QV_COORD_MAX 32767
+
+/* A position clamped to the coordinate range. */
+static inline int Qv_ClampCoord(long long v) {
+    return v < QV_COORD_MIN ? QV_COORD_MIN : v > QV_COORD_MAX ? QV_COORD_MAX : (int)v;
+}
+
+/* A size clamped to 1 .. QV_COORD_MAX. */
+static inline int Qv_ClampSize(long long v) { return v < 1 ? 1 : v > QV_COORD_MAX ? QV_COORD_MAX : (int)v; }
+
 typedef struct QvDisplay QvDisplay;
 typedef struct QvMainInfo QvMainInfo;
 typedef struct QvEventHandler QvEventHandler;

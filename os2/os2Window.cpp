@@ -91,6 +91,12 @@ static LONG ParentHeight(HWND hwnd) {
     return WindowHeight(parent);
 }
 
+/* The PM y of a window's bottom edge for its X y and height in a parent of
+ * the given height, computed wide and clamped, so that no size overflows. */
+static LONG FlipY(LONG parentHeight, long long y, long long height) {
+    return Qv_ClampCoord((long long)parentHeight - Qv_ClampCoord(y) - height);
+}
+
 /*
  * A new hidden "QvChild" window for the record, inside the parent drawable
  * (at desktop level when NULL), at the record's stored geometry.  Returns
@@ -113,9 +119,10 @@ OS2Drawable *OS2CreateChildWindow(QvWindow *win, OS2Drawable *parent) {
         parentHeight = OS2Screen.height;
         style = WS_CLIPCHILDREN | WS_PARENTCLIP;
     }
-    LONG y = parentHeight - win->changes.y - win->changes.height;
-    HWND hwnd = WinCreateWindow(parentHandle, "QvChild", "", style, win->changes.x, y, win->changes.width,
-                                win->changes.height, NULLHANDLE, HWND_TOP, FID_CLIENT, drawable, NULL);
+    int width = Qv_ClampSize(win->changes.width), height = Qv_ClampSize(win->changes.height);
+    HWND hwnd = WinCreateWindow(parentHandle, "QvChild", "", style, Qv_ClampCoord(win->changes.x),
+                                FlipY(parentHeight, win->changes.y, height), width, height, NULLHANDLE, HWND_TOP,
+                                FID_CLIENT, drawable, NULL);
     if (hwnd == NULLHANDLE) {
         Zel_MemFree(drawable);
         return NULL;
@@ -205,25 +212,27 @@ int XUnmapWindow(Display *display, Window w) {
 }
 
 /*
- * Places a PM window with its top-left corner at X position (x, y).  A
+ * Places a PM window with its top-left corner at X position (x, y); sizes
+ * and positions are clamped to the coordinate range as X clamps them.  A
  * framed toplevel's record holds its position on the screen, while its PM
  * window sits where the window manager put it in the frame: there only the
  * size changes, the top-left corner staying.
  */
-static void PlaceWindow(HWND hwnd, QvWindow *win, int x, int y, int width, int height) {
+static void PlaceWindow(HWND hwnd, QvWindow *win, long long x, long long y, long long width, long long height) {
     LONG parentHeight = ParentHeight(hwnd);
+    int cx = Qv_ClampSize(width), cy = Qv_ClampSize(height);
     SWP swp;
     if (win != NULL && (win->flags & QV_TOP_LEVEL) && WinQueryWindow(hwnd, QW_PARENT) != HWND_DESKTOP &&
         WinQueryWindowPos(hwnd, &swp)) {
-        x = (int)swp.x;
-        y = (int)(parentHeight - swp.y - swp.cy);
+        x = swp.x;
+        y = (long long)parentHeight - swp.y - swp.cy;
     }
-    WinSetWindowPos(hwnd, HWND_TOP, x, parentHeight - height - y, width, height, SWP_MOVE | SWP_SIZE);
+    WinSetWindowPos(hwnd, HWND_TOP, Qv_ClampCoord(x), FlipY(parentHeight, y, cy), cx, cy, SWP_MOVE | SWP_SIZE);
 }
 
 int XMoveResizeWindow(Display *display, Window w, int x, int y, unsigned int width, unsigned int height) {
     display->request++;
-    PlaceWindow(HandleOf(w), RecordOf(w), x, y, (int)width, (int)height);
+    PlaceWindow(HandleOf(w), RecordOf(w), x, y, width, height);
     return 0;
 }
 
@@ -238,7 +247,7 @@ int XMoveWindow(Display *display, Window w, int x, int y) {
 int XResizeWindow(Display *display, Window w, unsigned int width, unsigned int height) {
     display->request++;
     QvWindow *win = RecordOf(w);
-    if (win != NULL) PlaceWindow(HandleOf(w), win, win->changes.x, win->changes.y, (int)width, (int)height);
+    if (win != NULL) PlaceWindow(HandleOf(w), win, win->changes.x, win->changes.y, width, height);
     return 0;
 }
 

@@ -6,6 +6,7 @@
  * for slaves and masters live in two tables keyed by window; arrangement
  * of a master's slaves runs at idle time, once per batch of changes.
  */
+#include <cmath>
 #include <string.h>
 #include "qvVtab.h"
 #include "qvPlace.h"
@@ -213,10 +214,16 @@ static int GetSize(LangInterp *interp, PlaceSlave *slave, const char *value, int
     return ZEL_OK;
 }
 
-/* Reads a real number into *out. */
+/* Reads a real number into *out; NaN and numbers past the float range are
+ * refused, since no position or size could follow from them. */
 static int GetFloat(LangInterp *interp, Arg value, float *out) {
     double d;
     if (Zel_ArgToDouble(interp, value, &d) != ZEL_OK) return ZEL_ERROR;
+    if (!std::isfinite((float)d)) {
+        Zel_ResetResult(interp);
+        Zel_AppendToResult(interp, "'", LangValueToString(value), "' isn't a finite number", NULL);
+        return ZEL_ERROR;
+    }
     *out = (float)d;
     return ZEL_OK;
 }
@@ -314,11 +321,19 @@ static int PlaceConfigureSlave(LangInterp *interp, QvWindow *win, int count, Arg
 
 /* ---- arrangement ---- */
 
-/* Rounds half away from zero. */
-static int Round(long double value) { return (int)(value > 0 ? value + 0.5L : value - 0.5L); }
+/* Values of the arrangement are kept within this reach, far past the
+ * coordinate range, so that their sums cannot overflow. */
+#define PLACE_REACH (1LL << 40)
+
+/* Rounds half away from zero, within the reach. */
+static long long Round(long double value) {
+    if (value >= PLACE_REACH) return PLACE_REACH;
+    if (value <= -PLACE_REACH) return -PLACE_REACH;
+    return (long long)(value > 0 ? value + 0.5L : value - 0.5L);
+}
 
 /* Moves a rectangle of size w x h so that its anchor point lies at *x, *y. */
-static void ApplyAnchor(int anchor, int w, int h, int *x, int *y) {
+static void ApplyAnchor(int anchor, long long w, long long h, long long *x, long long *y) {
     switch (anchor) {
     case QV_ANCHOR_N: *x -= w / 2; break;
     case QV_ANCHOR_NE: *x -= w; break;
@@ -336,15 +351,15 @@ static void ApplyAnchor(int anchor, int w, int h, int *x, int *y) {
 static void ArrangeSlave(PlaceMaster *master, PlaceSlave *slave) {
     QvWindow *mwin = master->window;
     QvWindow *win = slave->window;
-    int bw = win->changes.border_width;
-    int f = slave->borderMode == BM_INSIDE ? mwin->internalBorderWidth
-          : slave->borderMode == BM_OUTSIDE ? -mwin->changes.border_width : 0;
-    int mw = mwin->changes.width - 2 * f, mh = mwin->changes.height - 2 * f;
+    long long bw = win->changes.border_width;
+    long long f = slave->borderMode == BM_INSIDE ? mwin->internalBorderWidth
+                : slave->borderMode == BM_OUTSIDE ? -mwin->changes.border_width : 0;
+    long long mw = mwin->changes.width - 2 * f, mh = mwin->changes.height - 2 * f;
 
     long double x1 = (long double)slave->relX * mw + (f + slave->x);
     long double y1 = (long double)slave->relY * mh + (f + slave->y);
-    int x = Round(x1), y = Round(y1);
-    int w, h;
+    long long x = Round(x1), y = Round(y1);
+    long long w, h;
     if (slave->flags & (WIDTH_GIVEN | REL_WIDTH_GIVEN)) {
         w = (slave->flags & WIDTH_GIVEN) ? slave->width : 0;
         if (slave->flags & REL_WIDTH_GIVEN) w += Round(x1 + (long double)slave->relWidth * mw) - x;
@@ -363,6 +378,8 @@ static void ArrangeSlave(PlaceMaster *master, PlaceSlave *slave) {
     if (w < 1) w = 1;
     if (h < 1) h = 1;
 
+    /* the window core clamps what it stores to the coordinate range */
+    x = Qv_ClampCoord(x), y = Qv_ClampCoord(y), w = Qv_ClampSize(w), h = Qv_ClampSize(h);
     if (mwin == win->parentPtr) {
         if (x != win->changes.x || y != win->changes.y || w != win->changes.width || h != win->changes.height)
             Qv_MoveResizeWindow(win, x, y, w, h);
