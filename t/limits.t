@@ -5,12 +5,10 @@
 use strict;
 use warnings;
 use Test::More;
+use FindBin;
+use lib "$FindBin::Bin/lib";
 use Qv;
-
-my $DONT_WAIT = Qv::DONT_WAIT();
-sub drain { 1 while Qv::DoOneEvent($DONT_WAIT) }
-sub geometry { my ($w) = @_; [map { $w->winfo($_) } qw(x y width height)] }
-sub error_of { my ($code) = @_; eval { $code->(); 1 } and return ''; (my $e = $@) =~ s/ at \S+ line \d+\.\n\z//; $e }
+use QvTest qw(drain geometry error_of);
 
 my $main = Qv::MainWindow->new(-width => 300, -height => 200);
 drain();
