@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (when missing) and builds Qv
-# into build/ (build/blib is the layout Perl loads the modules from).
+# into build/ (build/blib is the layout Perl loads the modules from).  With
+# QV_SANITIZE=1 the build is the sanitizer build, in build-asan/; a build
+# directory named in QV_BUILD_DIR is used instead of either.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,5 +19,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)"
+if [ -n "${QV_SANITIZE:-}" ]; then
+  build=${QV_BUILD_DIR:-build-asan}
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON >/dev/null
+else
+  build=${QV_BUILD_DIR:-build}
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build" -j"$(nproc)"
