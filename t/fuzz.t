@@ -1,0 +1,26 @@
+# The short fixed-seed run of the random command fuzzer (tests/fuzz/fuzz.pl):
+# three thousand random calls with random arguments between event-loop
+# turns must leave the process alive.  On a failure the fuzzer's log names
+# the last call; `fuzz.pl --replay` runs the log again.  Two kinds of call
+# stay out until the faults they reach are mended: generated <Destroy>
+# events (the placer frees its records on them) and bindtags naming no
+# window together with virtual events (a binding without command panics).
+use strict;
+use warnings;
+use File::Temp;
+use FindBin;
+use Test::More;
+
+my @inc = map {"-I$_"} @INC;
+my $log = File::Temp->new;
+my $err = File::Temp->new;
+my @command = ($^X, @inc, "$FindBin::Bin/../tests/fuzz/fuzz.pl", '--seed', 1, '--calls', 3000,
+               '--skip', 'event_destroy,bindtags', '--log', $log->filename);
+open(my $out, '-|', join(' ', map { quotemeta } @command) . ' 2>' . quotemeta($err->filename)) or die $!;
+my $said = do { local $/; <$out> };
+close $out;
+my $status = $?;
+ok($status == 0 && $said =~ /^fuzz: 3000 calls ran clean/m, 'the fixed-seed fuzz run ends cleanly')
+    or diag("status $status; $said; last calls:\n" . `tail -c 2000 $log`);
+
+done_testing();
