@@ -13,6 +13,7 @@
  * files named to the option command.
  */
 #include <ctype.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -52,13 +53,25 @@ typedef struct QvOptionElement {
     int flags;
 } QvOptionElement;
 
-/* A growable array of elements, kept inline after the head. */
+/* A growable array of elements, kept inline after the head.  A tree array
+ * that grew past INDEX_FROM elements keeps an index of its elements by name
+ * and flags, so that adding to a wide level finds a duplicate at once. */
 typedef struct QvOptionArray {
     int arraySize;
     int numUsed;
     QvOptionElement *nextToUse;
+    Zel_HashTable *index; /* ElementKey -> element number, or NULL */
     QvOptionElement els[1];
 } QvOptionArray;
+
+/* The key of a tree array's index. */
+typedef struct ElementKey {
+    Qv_Uid nameUid;
+    long flags;
+} ElementKey;
+
+#define INDEX_FROM 16
+#define ELEMENT_KEY_WORDS ((int)(sizeof(ElementKey) / sizeof(int)))
 
 /* One window on the current search path, with the stack sizes recorded
  * when its level began. */
@@ -75,6 +88,12 @@ static int curLevel = -1;            /* -1 when nothing is cached */
 static QvWindow *cachedWindow = NULL;
 static long long serial = 0;         /* counts additions; never reset */
 static QvOptionElement defaultMatch; /* no name, no value, precedence -1 */
+
+/* Lookups go through an index of each leaf stack by name, giving the
+ * element of highest precedence among the first indexedCount elements; a
+ * stack cut back below that count drops its index. */
+static Zel_HashTable leafIndex[NUM_STACKS];
+static int indexedCount[NUM_STACKS];
 
 static void OptionDbInit(QvMainInfo *mainPtr);
 
@@ -95,6 +114,7 @@ static QvOptionArray *GrowElementArray(QvOptionArray *arrayPtr, const QvOptionEl
         QvOptionArray *bigger = NewElementArray(2 * arrayPtr->arraySize);
         memcpy(bigger->els, arrayPtr->els, (size_t)arrayPtr->numUsed * sizeof(QvOptionElement));
         bigger->numUsed = arrayPtr->numUsed;
+        bigger->index = arrayPtr->index;
         Zel_MemFree(arrayPtr);
         arrayPtr = bigger;
     }
@@ -120,6 +140,10 @@ static void ClearOptionTree(QvOptionArray *arrayPtr) {
             }
             pending[count++] = a->els[i].u.arrayPtr;
         }
+        if (a->index != NULL) {
+            Zel_DeleteHashTable(a->index);
+            Zel_MemFree(a->index);
+        }
         Zel_MemFree(a);
     }
     Zel_MemFree(pending);
@@ -135,12 +159,21 @@ static int PatternFields(const char *p) {
     }
 }
 
+/* Cuts one stack back to size elements; its lookup index goes when it
+ * covered elements that are gone. */
+static void CutStack(int stack, int size) {
+    stacks[stack]->numUsed = size;
+    stacks[stack]->nextToUse = stacks[stack]->els + size;
+    if (size < indexedCount[stack]) {
+        Zel_DeleteHashTable(&leafIndex[stack]);
+        Zel_InitHashTable(&leafIndex[stack], ZEL_ONE_WORD_KEYS);
+        indexedCount[stack] = 0;
+    }
+}
+
 /* Cuts every stack back to the sizes in bases. */
 static void CutStacks(const int *bases) {
-    for (int i = 0; i < NUM_STACKS; i++) {
-        stacks[i]->numUsed = bases[i];
-        stacks[i]->nextToUse = stacks[i]->els + bases[i];
-    }
+    for (int i = 0; i < NUM_STACKS; i++) CutStack(i, bases[i]);
 }
 
 /* Takes the levels from first to the current one off their windows. */
@@ -148,11 +181,44 @@ static void DropLevels(int first) {
     for (int j = first; j <= curLevel; j++) levels[j].winPtr->optionLevel = -1;
 }
 
-/* The index in an array of the element with this name and these flags, or -1. */
-static int FindElement(const QvOptionArray *arrayPtr, Qv_Uid nameUid, int flags) {
-    for (int i = 0; i < arrayPtr->numUsed; i++)
-        if (arrayPtr->els[i].nameUid == nameUid && arrayPtr->els[i].flags == flags) return i;
-    return -1;
+/* Enters element i of a tree array in its index. */
+static void IndexElement(QvOptionArray *arrayPtr, int i) {
+    ElementKey key;
+    memset(&key, 0, sizeof key);
+    key.nameUid = arrayPtr->els[i].nameUid;
+    key.flags = arrayPtr->els[i].flags;
+    int isNew;
+    Zel_HashEntry *h = Zel_CreateHashEntry(arrayPtr->index, (const char *)&key, &isNew);
+    Zel_SetHashValue(h, (void *)(intptr_t)i);
+}
+
+/* The index in a tree array of the element with this name and these flags,
+ * or -1.  A wide array gets its index on first need. */
+static int FindElement(QvOptionArray *arrayPtr, Qv_Uid nameUid, int flags) {
+    if (arrayPtr->index == NULL && arrayPtr->numUsed >= INDEX_FROM) {
+        arrayPtr->index = (Zel_HashTable *)Zel_MemAlloc(sizeof(Zel_HashTable));
+        Zel_InitHashTable(arrayPtr->index, ELEMENT_KEY_WORDS);
+        for (int i = 0; i < arrayPtr->numUsed; i++) IndexElement(arrayPtr, i);
+    }
+    if (arrayPtr->index == NULL) {
+        for (int i = 0; i < arrayPtr->numUsed; i++)
+            if (arrayPtr->els[i].nameUid == nameUid && arrayPtr->els[i].flags == flags) return i;
+        return -1;
+    }
+    ElementKey key;
+    memset(&key, 0, sizeof key);
+    key.nameUid = nameUid;
+    key.flags = flags;
+    Zel_HashEntry *h = Zel_FindHashEntry(arrayPtr->index, (const char *)&key);
+    return h != NULL ? (int)(intptr_t)Zel_GetHashValue(h) : -1;
+}
+
+/* Appends an element to a tree array (which may move: callers store it),
+ * keeping its index. */
+static QvOptionArray *AddTreeElement(QvOptionArray *arrayPtr, const QvOptionElement *elPtr) {
+    arrayPtr = GrowElementArray(arrayPtr, elPtr);
+    if (arrayPtr->index != NULL) IndexElement(arrayPtr, arrayPtr->numUsed - 1);
+    return arrayPtr;
 }
 
 /*
@@ -195,7 +261,7 @@ void Qv_AddOption(QvWindow *win, const char *pattern, const char *value, int pri
             el.precedence = precedence;
             int i = FindElement(*arrayPtrPtr, el.nameUid, el.flags);
             if (i < 0)
-                *arrayPtrPtr = GrowElementArray(*arrayPtrPtr, &el);
+                *arrayPtrPtr = AddTreeElement(*arrayPtrPtr, &el);
             else if ((*arrayPtrPtr)->els[i].precedence < precedence)
                 (*arrayPtrPtr)->els[i] = el;
             return;
@@ -208,7 +274,7 @@ void Qv_AddOption(QvWindow *win, const char *pattern, const char *value, int pri
         int i = FindElement(*arrayPtrPtr, el.nameUid, el.flags);
         if (i < 0) {
             el.u.arrayPtr = NewElementArray(5);
-            *arrayPtrPtr = GrowElementArray(*arrayPtrPtr, &el);
+            *arrayPtrPtr = AddTreeElement(*arrayPtrPtr, &el);
             i = (*arrayPtrPtr)->numUsed - 1;
         }
         arrayPtrPtr = &(*arrayPtrPtr)->els[i].u.arrayPtr;
@@ -256,10 +322,7 @@ static void BuildSearchStacks(QvWindow *win, int leaf) {
     }
     curLevel = win->optionLevel = level;
     if (level == 1 && (cachedWindow == NULL || cachedWindow->mainPtr != mainPtr)) {
-        for (int i = 0; i < NUM_STACKS; i++) {
-            stacks[i]->numUsed = 0;
-            stacks[i]->nextToUse = stacks[i]->els;
-        }
+        for (int i = 0; i < NUM_STACKS; i++) CutStack(i, 0);
         ExtendSearchStacks((QvOptionArray *)mainPtr->optionRootPtr, 0);
     }
     if (curLevel >= numLevels) {
@@ -271,10 +334,7 @@ static void BuildSearchStacks(QvWindow *win, int leaf) {
     }
     QvOptionLevel *levelPtr = &levels[level];
     levelPtr->winPtr = win;
-    for (int i = EXACT_LEAF_NAME; i <= EXACT_LEAF_CLASS; i++) {
-        stacks[i]->numUsed = 0;
-        stacks[i]->nextToUse = stacks[i]->els;
-    }
+    for (int i = EXACT_LEAF_NAME; i <= EXACT_LEAF_CLASS; i++) CutStack(i, 0);
     for (int i = 0; i < NUM_STACKS; i++) levelPtr->bases[i] = stacks[i]->numUsed;
     static const int order[] = {WILDCARD_NODE_CLASS, WILDCARD_NODE_NAME, EXACT_NODE_CLASS, EXACT_NODE_NAME};
     for (int stack : order) {
@@ -285,14 +345,23 @@ static void BuildSearchStacks(QvWindow *win, int leaf) {
     cachedWindow = win;
 }
 
-/* Raises *bestPtr to the element of one stack named key with a higher
- * precedence, if any. */
+/* Raises *bestPtr to the element of one leaf stack named key with a higher
+ * precedence, if any.  The stack's index first takes in the elements added
+ * since it was last brought up to date; for equal precedence the earlier
+ * element stays, as a scan in stack order would keep it. */
 static void ScanStack(int stack, Qv_Uid key, const QvOptionElement **bestPtr) {
     const QvOptionArray *arrayPtr = stacks[stack];
-    for (int i = 0; i < arrayPtr->numUsed; i++) {
-        const QvOptionElement *elPtr = &arrayPtr->els[i];
-        if (elPtr->nameUid == key && elPtr->precedence > (*bestPtr)->precedence) *bestPtr = elPtr;
+    for (int i = indexedCount[stack]; i < arrayPtr->numUsed; i++) {
+        int isNew;
+        Zel_HashEntry *h = Zel_CreateHashEntry(&leafIndex[stack], (const char *)arrayPtr->els[i].nameUid, &isNew);
+        if (isNew || arrayPtr->els[i].precedence > arrayPtr->els[(intptr_t)Zel_GetHashValue(h)].precedence)
+            Zel_SetHashValue(h, (void *)(intptr_t)i);
     }
+    indexedCount[stack] = arrayPtr->numUsed;
+    Zel_HashEntry *h = Zel_FindHashEntry(&leafIndex[stack], (const char *)key);
+    if (h == NULL) return;
+    const QvOptionElement *elPtr = &arrayPtr->els[(intptr_t)Zel_GetHashValue(h)];
+    if (elPtr->precedence > (*bestPtr)->precedence) *bestPtr = elPtr;
 }
 
 /*
@@ -528,7 +597,10 @@ static void OptionDbInit(QvMainInfo *mainPtr) {
     if (levels == NULL) {
         numLevels = 5;
         levels = (QvOptionLevel *)Zel_MemAlloc((long)numLevels * (long)sizeof(QvOptionLevel));
-        for (int i = 0; i < NUM_STACKS; i++) stacks[i] = NewElementArray(10);
+        for (int i = 0; i < NUM_STACKS; i++) {
+            stacks[i] = NewElementArray(10);
+            Zel_InitHashTable(&leafIndex[i], ZEL_ONE_WORD_KEYS);
+        }
         defaultMatch.precedence = -1;
     }
     mainPtr->optionRootPtr = NewElementArray(20);
