@@ -73,12 +73,32 @@ subtest 'precedence: priority first, then the later addition, whatever the speci
         [[['*Button.Background', 'c']], ['.b2', 'background', 'Background'], 'c', 'the option by its class'],
         [[['*b2.background', 'n']], ['.b2', 'background', 'Background'], 'n', 'the window by its name'],
         [[['optapp*Label.text', 'L'], ['*Button.text', 'B']], ['.f.l', 'text', 'Text'], 'L', 'application then wildcard'],
+        [[['*f*background', 'deep'], ['*background', 'late']], ['.f.b', 'background', 'Background'], 'late',
+         'a later pattern beats an earlier one of the same kind that matched deeper'],
+        [[['*background', 'early'], ['*f*background', 'deep']], ['.f.b', 'background', 'Background'], 'deep',
+         'and the deeper one added later wins'],
     );
     for my $case (@cases) {
         my ($entries, $query, $want, $name) = @$case;
         option('clear');
         option('add', @$_) for @$entries;
         is(get(@$query), $want, $name);
+    }
+    # The same with wide levels, which keep indexes: fillers on every level
+    # the cases use, before and after the entries, and lookups for other
+    # windows in between, which cut the search stacks back.
+    my @fillers = map { ("*pad$_", "*Button.pad$_", "*Frame.Button.pad$_", "optapp.pad$_", "OptApp.f.pad$_",
+                         "*f*pad$_", "*pad$_*x") } 1 .. 20;
+    for my $case (@cases) {
+        my ($entries, $query, $want, $name) = @$case;
+        option('clear');
+        option('add', $_, 'filler') for @fillers[0 .. 69];
+        option('add', @$_) for @$entries;
+        option('add', $_, 'filler') for @fillers[70 .. $#fillers];
+        get($_, 'background', 'Background') for '.b2', '.f.l', '.';
+        is(get(@$query), $want, "$name (wide levels)");
+        get($_, 'pad3', 'Pad3') for '.f.l', '.f';
+        is(get(@$query), $want, "$name (wide levels, asked again)");
     }
 };
 
