@@ -222,7 +222,7 @@ subtest 'named fonts and font objects' => sub {
 subtest 'a failed configure changes nothing; a deleted name leaves nothing' => sub {
     Qv::font($w, 'create', 'mine', -size => 12);
     my $font = font('mine');
-    fails_with(['configure', 'mine', -weight => 'bold', -size => 'big'], "'big' isn't numeric");
+    font_fails(['configure', 'mine', -weight => 'bold', -size => 'big'], "'big' isn't numeric");
     is_deeply({Qv::font($w, 'configure', 'mine')}->{-weight}, 'normal', 'the pairs before the bad one are not applied');
     is_deeply([Qv::font($w, 'configure', 'mine', '-size')], [12], 'nor is the bad one');
     is_deeply([@{info($font)}{qw(weight size)}], [0, 12], 'the fonts made from it still match it');

@@ -1,10 +1,11 @@
 # The short fixed-seed run of the random command fuzzer (tests/fuzz/fuzz.pl):
 # three thousand random calls with random arguments between event-loop
 # turns must leave the process alive.  On a failure the fuzzer's log names
-# the last call; `fuzz.pl --replay` runs the log again.  Two kinds of call
-# stay out until the faults they reach are mended: generated <Destroy>
-# events (the placer frees its records on them) and bindtags naming no
-# window together with virtual events (a binding without command panics).
+# the last call; `fuzz.pl --replay` runs the log again.  One kind of call
+# stays out until the fault it reaches is mended: bindtags with a "." tag
+# naming no window, which together with a virtual event makes the binding
+# dispatcher take the event's definition for a binding ("Qv_BindEvent:
+# missing command").
 use strict;
 use warnings;
 use File::Temp;
@@ -15,7 +16,7 @@ my @inc = map {"-I$_"} @INC;
 my $log = File::Temp->new;
 my $err = File::Temp->new;
 my @command = ($^X, @inc, "$FindBin::Bin/../tests/fuzz/fuzz.pl", '--seed', 1, '--calls', 3000,
-               '--skip', 'event_destroy,bindtags', '--log', $log->filename);
+               '--skip', 'bindtags', '--log', $log->filename);
 open(my $out, '-|', join(' ', map { quotemeta } @command) . ' 2>' . quotemeta($err->filename)) or die $!;
 my $said = do { local $/; <$out> };
 close $out;

@@ -124,10 +124,10 @@ subtest 'patterns of very many fields' => sub {
     my $deep = '*' . join('.', ('a') x 999) . '.deep';
     option('add', $deep, 'kept');
     my $message = 'option pattern has more than 1000 fields';
-    fails_with(['add', "$deep.x", 'no'], $message, 'one field past the bound is refused');
-    fails_with(['add', '*' . join('.', ('a') x 200000), 'no'], $message, '200000 fields are refused');
-    fails_with(['readfile', write_file('deep', "*ok: 1\n" . ('*a' x 200000) . ": no\n")], "$message on line 2",
-               'and so is a line of a resource file, by its line');
+    option_fails(['add', "$deep.x", 'no'], $message, 'one field past the bound is refused');
+    option_fails(['add', '*' . join('.', ('a') x 200000), 'no'], $message, '200000 fields are refused');
+    option_fails(['readfile', write_file('deep', "*ok: 1\n" . ('*a' x 200000) . ": no\n")], "$message on line 2",
+                 'and so is a line of a resource file, by its line');
     is(get('.', 'ok', 'Ok'), '1', 'the lines before it stay');
     option('add', "*$_" . substr($deep, 2), 'more') for qw(b c);
     option('clear');

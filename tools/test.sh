@@ -27,8 +27,8 @@ if [ -n "$sanitize" ]; then
 fi
 status=0
 (cd "$build" && ctest --output-on-failure -j"$(nproc)") || status=1
-"${preload[@]}" env PERL5OPT="-I$PWD/t/lib -MQvTest" prove -I "$build/blib/lib" -I "$build/blib/arch" -I "$build/tblib/lib" -I "$build/tblib/arch" \
-  -r t || status=1
+"${preload[@]}" env PERL5OPT="-I$PWD/t/lib -MQvTest" \
+  prove -I "$build/blib/lib" -I "$build/blib/arch" -I "$build/tblib/lib" -I "$build/tblib/arch" -r t || status=1
 if [ -n "$sanitize" ] && [ -n "$(ls -A "$reports")" ]; then
   echo "sanitizer reports:"
   for f in "$reports"/*; do echo "== $f"; cat "$f"; done
