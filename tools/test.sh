@@ -18,7 +18,9 @@ if [ -n "$sanitize" ]; then
   reports=$(mktemp -d)
   trap 'rm -rf "$reports"' EXIT
   export QV_SANITIZE=1
-  asan="log_path=$reports/asan:strict_string_checks=1:detect_stack_use_after_return=1"
+  # A small quarantine: freed memory is still checked while it waits there,
+  # and the tests that bound the resident size see the rest given back.
+  asan="log_path=$reports/asan:strict_string_checks=1:detect_stack_use_after_return=1:quarantine_size_mb=16"
   export ASAN_OPTIONS="$asan:detect_leaks=1"
   export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:halt_on_error=1"
   export LSAN_OPTIONS="suppressions=$PWD/tools/sanitizer/lsan.supp:print_suppressions=0"
