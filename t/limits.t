@@ -17,7 +17,8 @@ my $s = $main->Create('frame', '.s', -width => 10, -height => 10);
 $s->place(-x => 5, -y => 6);
 for my $bad (qw(nan -nan inf -inf 1e300)) {
     for my $option (qw(-relx -rely -relwidth -relheight)) {
-        is(error_of(sub { $s->place($option => $bad) }), "'$bad' isn't a finite number", "place $option $bad is refused");
+        is(error_of(sub { $s->place($option => $bad) }), "'$bad' isn't a finite number",
+           "place $option $bad is refused");
     }
 }
 drain();

@@ -9,9 +9,11 @@
 #   perl -Mblib=build tests/fuzz/fuzz.pl [--seed N] [--calls N] [--log FILE] [--skip KIND,...]
 #   perl -Mblib=build tests/fuzz/fuzz.pl --replay FILE [--log FILE]
 #
-# --skip leaves out kinds of call (the names of @makers), to fuzz on past a
-# fault already known.  Prints "fuzz: N calls ran clean (seed S ...)" at the end.  The Probe module
-# (build/tblib) gives the pointer and key input; without it there is none.
+# --skip leaves out kinds of call (the names in @makers), to fuzz on past a
+# fault already known.  Prints "fuzz: N calls ran clean (seed S ...)" at
+# the end; with FUZZ_ERRORS set, also each Perl error a call gave.  The
+# Probe module (build/tblib) gives the pointer and key input; without it
+# there is none.
 use strict;
 use warnings;
 use Getopt::Long;
@@ -43,7 +45,10 @@ my @names = sort keys %V;
 my @options = qw(-width -height -borderwidth -relief -background -class -colormap -visual -container
                  -cursor -highlightthickness -highlightcolor -takefocus -x -y -relx -rely -relwidth -relheight
                  -anchor -bordermode -in -family -size -weight -slant -underline -overstrike -data -file
-                 -foreground -maskdata -displayof -screen -use -menu);
+                 -foreground -maskdata -displayof -screen -use -menu -side -fill -expand -padx -pady -ipadx -ipady
+                 -before -after -row -column -rowspan -columnspan -sticky -minsize -uniform -pad -text
+                 -textvariable -variable -command -image -bitmap -state -wraplength -justify -indicatoron
+                 -selectcolor -value -onvalue -offvalue -activebackground -disabledforeground -compound);
 my @events = qw(<Enter> <Leave> <Motion> <ButtonPress-1> <ButtonRelease-1> <KeyPress-a> <FocusIn> <FocusOut>
                 <Configure> <Map> <Unmap> <Expose> <<Fuzz>>);
 
@@ -54,7 +59,10 @@ my $serial = 0;
 
 sub pick { $_[int rand @_] }
 sub value { rand() < 0.5 ? pick(@names) : \(pick(qw(a b . .f1 .t1 font1 image1 -1 3 ab), int rand 400)) }
-sub alive { my ($p) = @_; eval { Qv::winfo($main, 'exists', $p) } }
+sub alive { my ($p) = @_; eval { Qv::winfo($widget{$p}, 'exists') } }
+# A live window other than '.', or undef: destroying the application (even
+# by a generated <Destroy>) would end what the run can reach.
+sub live_child { my @p = grep { $_ ne '.' && alive($_) } sort keys %widget; @p ? pick(@p) : undef }
 sub path {
     my @known = sort keys %widget;
     my @alive = grep { alive($_) } @known;
@@ -68,17 +76,29 @@ sub option_pairs { map { (\ pick(@options), value()) } 1 .. int rand 4 }
 # '-' for none), then the words; a word is a value name or a reference to a
 # literal.
 my @makers = (   # name => maker, in pairs
-    create => sub { my $p = path(); ['Create', $p, \ pick(qw(frame toplevel)), \ (($p eq '.' ? '' : $p) . '.n' . $serial++),
-                           option_pairs()] },
+    create => sub {
+        my $p = path();
+        ['Create', $p, \ pick(qw(frame toplevel button checkbutton radiobutton label)),
+         \ (($p eq '.' ? '' : $p) . '.n' . $serial++), option_pairs()];
+    },
     place => sub { ['place', path(), option_pairs()] },
     place_sub => sub { ['place', path(), \ pick(qw(forget info slaves)), option_pairs()] },
+    pack => sub { ['pack', path(), option_pairs()] },
+    pack_sub => sub { ['pack', path(), \ pick(qw(forget info slaves propagate configure)), \ path(), option_pairs()] },
+    grid => sub { ['grid', path(), option_pairs()] },
+    grid_sub => sub { ['grid', path(), \ pick(qw(forget remove info slaves propagate configure columnconfigure
+                                                rowconfigure bbox location size)), \ path(), value(), option_pairs()] },
+    method => sub { ['method', path(), \ pick(qw(invoke flash select deselect toggle))] },
     configure => sub { ['configure', path(), option_pairs()] },
     cget => sub { ['cget', path(), \ pick(@options)] },
-    destroy => sub { my @p = grep { $_ ne '.' && alive($_) } sort keys %widget; @p ? ['destroy', pick(@p)] : ['update', '-'] },
+    destroy => sub { my $p = live_child(); $p ? ['destroy', $p] : ['update', '-'] },
     bind => sub { ['bind', path(), \ pick(@events, '<Bogus>', 'all'), \ 'script'] },
     bindtags => sub { ['bindtags', path(), value()] },
     event_generate => sub { ['event', path(), \ 'generate', \ pick(@events), option_pairs()] },
-    event_destroy => sub { ['event', path(), \ 'generate', \ '<Destroy>'] },
+    event_destroy => sub {
+        my $p = live_child();
+        $p ? ['event', $p, \ 'generate', \ '<Destroy>'] : ['update', '-'];
+    },
     event_virtual => sub { ['event', path(), \ pick(qw(add delete info)), \ '<<Fuzz>>', \ pick(@events)] },
     winfo => sub { ['winfo', path(), \ pick(qw(children class exists geometry height id ismapped manager name parent
                                         pathname reqheight reqwidth rootx rooty toplevel viewable width x y
@@ -88,9 +108,13 @@ my @makers = (   # name => maker, in pairs
     focus => sub { ['focus', path(), rand() < 0.5 ? (\ '-force', \ path()) : ()] },
     grab => sub { ['grab', path(), \ pick(qw(set release current status -global)), \ path()] },
     font_create => sub { ['font', '-', \ 'create', \ ('font' . $serial++), option_pairs()] },
-    font_use => sub { ['font', '-', \ pick(qw(configure delete actual measure metrics)), \ font_name(), option_pairs()] },
+    font_use => sub {
+        ['font', '-', \ pick(qw(configure delete actual measure metrics)), \ font_name(), option_pairs()];
+    },
     font_list => sub { ['font', '-', \ pick(qw(names families create)), value()] },
-    image_create => sub { ['image', '-', \ 'create', \ 'bitmap', \ ('image' . $serial++), option_pairs(), \ '-data', 'xbm'] },
+    image_create => sub {
+        ['image', '-', \ 'create', \ 'bitmap', \ ('image' . $serial++), option_pairs(), \ '-data', 'xbm'];
+    },
     image_use => sub { ['image', image_name(), \ pick(qw(delete width height type configure cget)), option_pairs()] },
     option_add => sub { ['option', '-', \ 'add', value(), value(), rand() < 0.5 ? value() : ()] },
     option_get => sub { ['option', '-', \ 'get', \ path(), value(), value()] },
@@ -99,7 +123,7 @@ my @makers = (   # name => maker, in pairs
     after_cancel => sub { ['after', '-', \ 'cancel', \ (pick(@afters) // 'after#1')] },
     update => sub { ['update', '-', rand() < 0.5 ? \ 'idletasks' : ()] },
     split => sub { ['SplitString', '-', value()] },
-    input => sub { ['input', '-', \ (int(rand 400) - 50), \ (int(rand 300) - 50), \ (int(rand 3) + 1), \ int(rand 3)] },
+    input => sub { ['input', '-', \ (int(rand 400) - 50), \ (int(rand 300) - 50), \ (1 + int rand 3), \ int rand 3] },
 );
 my %skip = map { $_ => 1 } split /,/, $opt{skip} // '';
 my @kinds = grep { !$skip{$_} } map { $makers[2 * $_] } 0 .. $#makers / 2;
@@ -121,6 +145,9 @@ sub run {
         if ($method eq 'Create') {
             my ($class, $path, @rest) = @args;
             $widget{$path} = target($t)->Create($class, $path, @rest);
+        } elsif ($method eq 'method') {
+            my ($name) = @args;
+            target($t)->$name();
         } elsif ($method eq 'SplitString') {
             my @w = Qv::SplitString($args[0]);
         } elsif ($method eq 'input') {
@@ -143,11 +170,14 @@ sub run {
         }
         1;
     };
-    if (!$ok && $ENV{FUZZ_ERRORS}) { (my $e = $@) =~ s/\s+at \S+ line.*//s; print STDOUT "E $method: ", substr($e, 0, 100), "\n" }
+    if (!$ok && $ENV{FUZZ_ERRORS}) {
+        (my $e = $@) =~ s/\s+at \S+ line.*//s;
+        print "E $method ($call->[1]): ", substr($e, 0, 100), "\n";
+    }
     return $ok ? 1 : 0;
 }
 
-# Between calls: what the event loop has ready, now and then an idle turn.
+# Between calls: what the event loop has ready, up to fifty events.
 sub turn { my $n = 0; $n++ while $n < 50 && Qv::DoOneEvent(Qv::DONT_WAIT()) }
 
 my @calls;
