@@ -49,11 +49,13 @@ void Qv_ManageGeometry(QvWindow *win, const Qv_GeomMgr *mgr, void *clientData) {
     win->geomData = clientData;
 }
 
-/* Records the window's preferred size (1 to QV_COORD_MAX each way) and
- * tells its manager when it changed. */
+/* Records the window's preferred size (at least 1 by 1) and tells its
+ * manager when it changed.  A request is kept as made, however large:
+ * managers compare it with what they asked for, and only the geometry a
+ * window is given is clamped to the coordinate range. */
 void Qv_GeometryRequest(QvWindow *win, int width, int height) {
-    width = Qv_ClampSize(width);
-    height = Qv_ClampSize(height);
+    if (width <= 0) width = 1;
+    if (height <= 0) height = 1;
     if (width == win->reqWidth && height == win->reqHeight) return;
     win->reqWidth = width;
     win->reqHeight = height;

@@ -28,9 +28,9 @@ void WmScheduleUpdate(QvWmInfo *wmPtr) {
 /* The client size the toplevel is to have: the requested size (in grid
  * units when gridded), else what its contents ask for; at least 1. */
 static int WantedSize(QvWmInfo *wmPtr, int requested, int reqGrid, int inc, int reqSize) {
-    int size = reqSize;
-    if (requested != -1) size = WmIsGridded(wmPtr) ? reqSize + (requested - reqGrid) * inc : requested;
-    return size < 1 ? 1 : size;
+    long long size = reqSize;
+    if (requested != -1) size = WmIsGridded(wmPtr) ? reqSize + ((long long)requested - reqGrid) * inc : requested;
+    return Qv_ClampSize(size); /* in the coordinate range, so that the frame's sums stay in range too */
 }
 
 /* Sets the frame's rectangle for a client size and position, marked as
@@ -66,10 +66,11 @@ void WmUpdateGeometryInfo(void *clientData) {
     wmPtr->flags &= ~QV_WM_UPDATE_PENDING;
     int width = WantedSize(wmPtr, wmPtr->width, wmPtr->reqGridWidth, wmPtr->widthInc, win->reqWidth);
     int height = WantedSize(wmPtr, wmPtr->height, wmPtr->reqGridHeight, wmPtr->heightInc, win->reqHeight);
-    int x = wmPtr->x, y = wmPtr->y;
-    if (wmPtr->flags & QV_WM_NEGATIVE_X) x = (int)OS2Screen.width - wmPtr->x - (width + wmPtr->decorWidth);
+    int x = Qv_ClampCoord(wmPtr->x), y = Qv_ClampCoord(wmPtr->y);
+    if (wmPtr->flags & QV_WM_NEGATIVE_X)
+        x = Qv_ClampCoord((long long)OS2Screen.width - wmPtr->x - (width + wmPtr->decorWidth));
     if (wmPtr->flags & QV_WM_NEGATIVE_Y)
-        y = (int)OS2Screen.height - wmPtr->y - (height + wmPtr->decorHeight + wmPtr->menuHeight);
+        y = Qv_ClampCoord((long long)OS2Screen.height - wmPtr->y - (height + wmPtr->decorHeight + wmPtr->menuHeight));
     Zel_Preserve(wmPtr);
     if ((wmPtr->flags & QV_WM_MOVE_PENDING) || width != wmPtr->configWidth || height != wmPtr->configHeight) {
         wmPtr->configWidth = width;

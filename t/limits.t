@@ -4,6 +4,7 @@
 # 16-bit coordinate range, so that a script's numbers never end the process.
 use strict;
 use warnings;
+use POSIX ();
 use Test::More;
 use FindBin;
 use lib "$FindBin::Bin/lib";
@@ -52,5 +53,22 @@ $top->destroy;
 $tall->destroy;
 drain();
 ok(1, 'the process lives on');
+
+# A request past the range is kept as made, while the geometry given is
+# clamped: a manager that compares the master's request with what it asked
+# for must not ask again for ever.  Run in a child that is stopped if it
+# hangs.
+my $pid = fork // die "fork: $!";
+if ($pid == 0) {
+    $main->configure(-highlightthickness => 2147483647);
+    $main->Create('button', '.b')->grid;
+    Qv::update($main);
+    POSIX::_exit(0);
+}
+my $waited = 0;
+$waited++ while waitpid($pid, POSIX::WNOHANG()) == 0 && $waited < 100 && select(undef, undef, undef, 0.1) >= 0;
+my $hung = $waited >= 100;
+kill 'KILL', $pid if $hung;
+ok(!$hung && $? == 0, 'a master asking for more than the range gets it once, and the loop goes on');
 
 done_testing();
