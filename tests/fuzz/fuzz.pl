@@ -6,8 +6,9 @@
 # again, call for call.  Perl errors are the expected answer to bad input;
 # anything that ends the process is a fault.
 #
-#   perl -Mblib=build tests/fuzz/fuzz.pl [--seed N] [--calls N] [--log FILE] [--skip KIND,...]
-#   perl -Mblib=build tests/fuzz/fuzz.pl --replay FILE [--log FILE]
+#   perl -Mblib=build -Ibuild/tblib/lib -Ibuild/tblib/arch tests/fuzz/fuzz.pl \
+#        [--seed N] [--calls N] [--log FILE] [--skip KIND,...]
+#   perl -Mblib=build -Ibuild/tblib/lib -Ibuild/tblib/arch tests/fuzz/fuzz.pl --replay FILE [--log FILE]
 #
 # --skip leaves out kinds of call (the names in @makers), to fuzz on past a
 # fault already known.  Prints "fuzz: N calls ran clean (seed S ...)" at
@@ -78,7 +79,7 @@ sub option_pairs { map { (\ pick(@options), value()) } 1 .. int rand 4 }
 my @makers = (   # name => maker, in pairs
     create => sub {
         my $p = path();
-        ['Create', $p, \ pick(qw(frame toplevel button checkbutton radiobutton label)),
+        ['Create', $p, \ pick(qw(frame toplevel button checkbutton radiobutton label message menu)),
          \ (($p eq '.' ? '' : $p) . '.n' . $serial++), option_pairs()];
     },
     place => sub { ['place', path(), option_pairs()] },
@@ -88,6 +89,11 @@ my @makers = (   # name => maker, in pairs
     grid => sub { ['grid', path(), option_pairs()] },
     grid_sub => sub { ['grid', path(), \ pick(qw(forget remove info slaves propagate configure columnconfigure
                                                 rowconfigure bbox location size)), \ path(), value(), option_pairs()] },
+    wm => sub {
+        ['wm', path(), \ pick(qw(title geometry minsize maxsize state withdraw deiconify iconify protocol
+                                 overrideredirect resizable positionfrom sizefrom transient group aspect grid
+                                 iconname focusmodel frame)), value(), value()];
+    },
     method => sub { ['method', path(), \ pick(qw(invoke flash select deselect toggle))] },
     configure => sub { ['configure', path(), option_pairs()] },
     cget => sub { ['cget', path(), \ pick(@options)] },
