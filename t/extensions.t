@@ -66,7 +66,8 @@ SKIP: {
         my @defined = map { (split)[-1] } grep {/ [TWDBV] /} `nm -D --defined-only $so`;
         is_deeply(\@defined, ["boot_Qv__$module"], "$module exports its boot function only");
         my @needed = map { /\[(.*)\]/ ? $1 : () } grep {/NEEDED/} `readelf -d $so`;
-        is_deeply([grep { !/^lib(?:c|m|gcc_s|stdc\+\+|pthread)\.so\b/ } @needed], [],
+        # the system's runtimes (the sanitizers' too, in the sanitizer build) are no toolkit libraries
+        is_deeply([grep { !/^lib(?:c|m|gcc_s|stdc\+\+|pthread|asan|ubsan)\.so\b/ } @needed], [],
                   "$module needs no library of the toolkit") or diag "@needed";
     }
 }
