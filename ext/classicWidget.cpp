@@ -112,6 +112,8 @@ void QvClassicFinishDisplay(QvWidgetHead *head, Pixmap pixmap, int highlight, XC
  * delete procedure then finds no window), a queued redraw cancelled and
  * the record handed to freeProc once nobody preserves it. */
 void QvClassicDestroyNotify(QvWidgetHead *head, Zel_IdleProc *display, Zel_FreeProc *freeProc) {
+    /* a generated <Destroy> of a live window is no end */
+    if (head->window != NULL && !(head->window->flags & QV_ALREADY_DEAD)) return;
     if (head->window != NULL) {
         head->window = NULL;
         Lang_DeleteWidget(head->interp, head->widgetCmd);

@@ -29,7 +29,7 @@ enum { ATT_NONE, ATT_GRID, ATT_OPPOSITE, ATT_SAME };
 typedef struct FormMaster FormMaster;
 
 typedef struct FormClient {
-    QvWindow *tkwin; /* NULL once the window is gone */
+    QvWindow *window; /* NULL once the window is gone */
     FormMaster *master;
     struct FormClient *next;
     int depend; /* > 0 while a side of this client is being resolved */
@@ -52,7 +52,7 @@ typedef struct FormClient {
 } FormClient;
 
 struct FormMaster {
-    QvWindow *tkwin;
+    QvWindow *window;
     FormClient *client, *client_tail;
     int numClients;
     int reqSize[2];
@@ -65,8 +65,8 @@ static Zel_HashTable clientTable; /* window -> FormClient */
 static Zel_HashTable masterTable; /* window -> FormMaster */
 static int tablesReady;
 
-static void JuxFormRequestProc(void *clientData, QvWindow *tkwin);
-static void JuxFormLostSlaveProc(void *clientData, QvWindow *tkwin);
+static void JuxFormRequestProc(void *clientData, QvWindow *window);
+static void JuxFormLostSlaveProc(void *clientData, QvWindow *window);
 static void JuxFormClientEventProc(void *clientData, XEvent *eventPtr);
 static void JuxFormMasterEventProc(void *clientData, XEvent *eventPtr);
 static void JuxFormArrange(void *clientData);
@@ -82,44 +82,44 @@ static void TablesInit(void) {
 
 /* ---- records ---- */
 
-static FormClient *FindClient(QvWindow *tkwin) {
+static FormClient *FindClient(QvWindow *window) {
     TablesInit();
-    Zel_HashEntry *entry = Zel_FindHashEntry(&clientTable, tkwin);
+    Zel_HashEntry *entry = Zel_FindHashEntry(&clientTable, window);
     return entry ? (FormClient *)Zel_GetHashValue(entry) : NULL;
 }
 
 /* The client record of a window, made when missing. */
-static FormClient *GetClient(QvWindow *tkwin) {
+static FormClient *GetClient(QvWindow *window) {
     TablesInit();
     int isNew;
-    Zel_HashEntry *entry = Zel_CreateHashEntry(&clientTable, tkwin, &isNew);
+    Zel_HashEntry *entry = Zel_CreateHashEntry(&clientTable, window, &isNew);
     if (!isNew) return (FormClient *)Zel_GetHashValue(entry);
     FormClient *c = (FormClient *)Zel_MemAlloc(sizeof(FormClient));
-    c->tkwin = tkwin;
+    c->window = window;
     for (int a = 0; a < 2; a++)
         for (int s = 0; s < 2; s++) c->spring[a][s] = -1;
     Zel_SetHashValue(entry, c);
-    Qv_CreateEventHandler(tkwin, StructureNotifyMask, JuxFormClientEventProc, c);
+    Qv_CreateEventHandler(window, StructureNotifyMask, JuxFormClientEventProc, c);
     return c;
 }
 
-static FormMaster *FindMaster(QvWindow *tkwin) {
+static FormMaster *FindMaster(QvWindow *window) {
     TablesInit();
-    Zel_HashEntry *entry = Zel_FindHashEntry(&masterTable, tkwin);
+    Zel_HashEntry *entry = Zel_FindHashEntry(&masterTable, window);
     return entry ? (FormMaster *)Zel_GetHashValue(entry) : NULL;
 }
 
 /* The master record of a window, made when missing. */
-static FormMaster *GetMaster(QvWindow *tkwin) {
+static FormMaster *GetMaster(QvWindow *window) {
     TablesInit();
     int isNew;
-    Zel_HashEntry *entry = Zel_CreateHashEntry(&masterTable, tkwin, &isNew);
+    Zel_HashEntry *entry = Zel_CreateHashEntry(&masterTable, window, &isNew);
     if (!isNew) return (FormMaster *)Zel_GetHashValue(entry);
     FormMaster *m = (FormMaster *)Zel_MemAlloc(sizeof(FormMaster));
-    m->tkwin = tkwin;
+    m->window = window;
     m->grids[0] = m->grids[1] = 100;
     Zel_SetHashValue(entry, m);
-    Qv_CreateEventHandler(tkwin, StructureNotifyMask, JuxFormMasterEventProc, m);
+    Qv_CreateEventHandler(window, StructureNotifyMask, JuxFormMasterEventProc, m);
     return m;
 }
 
@@ -138,7 +138,7 @@ static void JuxFormLinkClient(FormMaster *m, FormClient *c) {
     else m->client = c;
     m->client_tail = c;
     m->numClients++;
-    Qv_ManageGeometry(c->tkwin, &juxFormType, c);
+    Qv_ManageGeometry(c->window, &juxFormType, c);
 }
 
 /* Takes a client out of its master: the clients attached to it keep their
@@ -177,8 +177,8 @@ static void JuxFormUnlinkClient(FormClient *c) {
 
 /* Ends the maintained geometry of a client whose master is not its parent. */
 static void StopMaintaining(FormClient *c) {
-    if (c->master && c->tkwin && c->master->tkwin != c->tkwin->parentPtr)
-        Qv_UnmaintainGeometry(c->tkwin, c->master->tkwin);
+    if (c->master && c->window && c->master->window != c->window->parentPtr)
+        Qv_UnmaintainGeometry(c->window, c->master->window);
 }
 
 /* Frees a client: out of its master (whose layout follows), out of the
@@ -187,22 +187,22 @@ static void JuxFormFreeClient(FormClient *c) {
     FormMaster *m = c->master;
     JuxFormUnlinkClient(c);
     if (m) JuxFormScheduleArrange(m);
-    if (c->tkwin) {
-        Zel_HashEntry *entry = Zel_FindHashEntry(&clientTable, c->tkwin);
+    if (c->window) {
+        Zel_HashEntry *entry = Zel_FindHashEntry(&clientTable, c->window);
         if (entry && Zel_GetHashValue(entry) == c) Zel_DeleteHashEntry(entry);
-        Qv_DeleteEventHandler(c->tkwin, StructureNotifyMask, JuxFormClientEventProc, c);
+        Qv_DeleteEventHandler(c->window, StructureNotifyMask, JuxFormClientEventProc, c);
     }
-    c->tkwin = NULL;
+    c->window = NULL;
     Zel_EventuallyFree(c, ZEL_DYNAMIC);
 }
 
 /* Lets a client go: forget and a lost slave. */
 static void ReleaseClient(FormClient *c, int clearManager) {
-    QvWindow *tkwin = c->tkwin;
+    QvWindow *window = c->window;
     StopMaintaining(c);
     JuxFormFreeClient(c);
-    if (clearManager) Qv_ManageGeometry(tkwin, NULL, NULL);
-    Qv_UnmapWindow(tkwin);
+    if (clearManager) Qv_ManageGeometry(window, NULL, NULL);
+    Qv_UnmapWindow(window);
 }
 
 /* May slave be managed in master: not itself, and master its parent or a
@@ -218,30 +218,30 @@ static int InMasterTree(QvWindow *slave, QvWindow *master) {
 
 /* Reads a screen distance relative to the master window. */
 static int GetPixels(LangInterp *interp, FormClient *c, Arg value, int *out) {
-    QvWindow *ref = c->master ? c->master->tkwin : c->tkwin;
+    QvWindow *ref = c->master ? c->master->window : c->window;
     return Qv_GetPixels(interp, ref, LangValueToString(value), out);
 }
 
 /* Makes the client named by path (made a client of c's master when it has
  * no master yet) the target of an attachment of c. */
 static FormClient *AttachTarget(LangInterp *interp, FormClient *c, const char *path) {
-    QvWindow *tkwin = Qv_NameToWindow(interp, path, c->tkwin);
-    if (tkwin == NULL) return NULL;
-    if (tkwin->flags & QV_TOP_LEVEL) {
+    QvWindow *window = Qv_NameToWindow(interp, path, c->window);
+    if (window == NULL) return NULL;
+    if (window->flags & QV_TOP_LEVEL) {
         Zel_AppendToResult(interp, "can't attach to \"", path, "\": it's a top-level window", NULL);
         return NULL;
     }
-    if (tkwin == c->tkwin || (c->master && !InMasterTree(tkwin, c->master->tkwin))) {
-        Zel_AppendToResult(interp, "can't attach \"", c->tkwin->pathName, "\" to \"", path, "\"", NULL);
+    if (window == c->window || (c->master && !InMasterTree(window, c->master->window))) {
+        Zel_AppendToResult(interp, "can't attach \"", c->window->pathName, "\" to \"", path, "\"", NULL);
         return NULL;
     }
-    FormClient *target = FindClient(tkwin);
+    FormClient *target = FindClient(window);
     if (target && target->master && target->master != c->master) {
-        Zel_AppendToResult(interp, "can't attach \"", c->tkwin->pathName, "\" to \"", path,
+        Zel_AppendToResult(interp, "can't attach \"", c->window->pathName, "\" to \"", path,
                            "\": it is in another form", NULL);
         return NULL;
     }
-    target = GetClient(tkwin);
+    target = GetClient(window);
     if (target->master == NULL && c->master) JuxFormLinkClient(c->master, target);
     return target;
 }
@@ -392,7 +392,7 @@ static int JuxFormApplyOptions(LangInterp *interp, FormClient *c, int argc, Arg 
 /* ---- the first pass: pinning ---- */
 
 static int ReqSize(FormClient *c, int a) {
-    return (a == 0 ? c->tkwin->reqWidth : c->tkwin->reqHeight) + c->pad[a][0] + c->pad[a][1];
+    return (a == 0 ? c->window->reqWidth : c->window->reqHeight) + c->pad[a][0] + c->pad[a][1];
 }
 
 static int PinSide(FormClient *c, int a, int s);
@@ -445,7 +445,7 @@ static int JuxFormPinAll(FormMaster *m) {
         memset(c->side, 0, sizeof c->side);
     }
     for (FormClient *c = m->client; c; c = c->next) {
-        if (c->tkwin == NULL) continue;
+        if (c->window == NULL) continue;
         for (int a = 0; a < 2; a++)
             for (int s = 0; s < 2; s++)
                 if (PinSide(c, a, s)) return 1;
@@ -455,10 +455,10 @@ static int JuxFormPinAll(FormMaster *m) {
 
 /* The size the master needs on one axis for the pinned sides. */
 static int AxisSize(FormMaster *m, int a) {
-    int64_t ib2 = 2 * (int64_t)m->tkwin->internalBorderWidth, value = ib2;
+    int64_t ib2 = 2 * (int64_t)m->window->internalBorderWidth, value = ib2;
     int64_t G = m->grids[a];
     for (FormClient *c = m->client; c; c = c->next) {
-        if (c->tkwin == NULL) continue;
+        if (c->window == NULL) continue;
         int64_t p0 = c->side[a][0].pcnt, d0 = c->side[a][0].disp;
         int64_t p1 = c->side[a][1].pcnt, d1 = c->side[a][1].disp;
         int64_t h = d0 < 0 && p0 != 0 ? -d0 * G / p0 : 0;
@@ -602,7 +602,7 @@ static int JuxFormPlaceAll(FormMaster *m, int W, int H) {
         c->depend = 0;
     }
     for (FormClient *c = m->client; c; c = c->next) {
-        if (c->tkwin == NULL) continue;
+        if (c->window == NULL) continue;
         for (int a = 0; a < 2; a++)
             for (int s = 0; s < 2; s++)
                 if (PlaceSide(c, a, s, a ? H : W)) return 1;
@@ -613,25 +613,25 @@ static int JuxFormPlaceAll(FormMaster *m, int W, int H) {
 /* Puts one client where the second pass placed it, or hides it when
  * nothing of it shows. */
 static void PlaceClient(FormMaster *m, FormClient *c, int W, int H) {
-    QvWindow *tkwin = c->tkwin;
-    int ib = m->tkwin->internalBorderWidth;
+    QvWindow *window = c->window;
+    int ib = m->window->internalBorderWidth;
     int w = c->posn[0][1] - c->posn[0][0] - c->pad[0][0] - c->pad[0][1];
     int h = c->posn[1][1] - c->posn[1][0] - c->pad[1][0] - c->pad[1][1];
     if (w < 1 || h < 1 || c->posn[0][1] - 1 < 0 || c->posn[1][1] - 1 < 0 || c->posn[0][0] > W ||
         c->posn[1][0] > H) {
         StopMaintaining(c);
-        Qv_UnmapWindow(tkwin);
+        Qv_UnmapWindow(window);
         return;
     }
     int x = c->posn[0][0] + c->pad[0][0] + ib, y = c->posn[1][0] + c->pad[1][0] + ib;
-    if (m->tkwin == tkwin->parentPtr) {
-        if (x != tkwin->changes.x || y != tkwin->changes.y || w != tkwin->changes.width ||
-            h != tkwin->changes.height)
-            Qv_MoveResizeWindow(tkwin, x, y, w, h);
+    if (m->window == window->parentPtr) {
+        if (x != window->changes.x || y != window->changes.y || w != window->changes.width ||
+            h != window->changes.height)
+            Qv_MoveResizeWindow(window, x, y, w, h);
         /* the move's <Configure> binding may have destroyed the client */
-        if (c->master == m && c->tkwin) Qv_MapWindow(tkwin);
+        if (c->master == m && c->window) Qv_MapWindow(window);
     } else {
-        Qv_MaintainGeometry(tkwin, m->tkwin, x, y, w, h);
+        Qv_MaintainGeometry(window, m->window, x, y, w, h);
     }
 }
 
@@ -641,10 +641,10 @@ static void ReportCycle(FormMaster *m) {
     if (m->flags & CYCLE_REPORTED) return;
     m->flags |= CYCLE_REPORTED;
     LangInterp *interp = NULL;
-    LangWindowToWidget(m->tkwin, &interp);
+    LangWindowToWidget(m->window, &interp);
     if (interp == NULL) return;
     Zel_ResetResult(interp);
-    Zel_AppendToResult(interp, "circular dependency among the juxForm clients of ", m->tkwin->pathName, NULL);
+    Zel_AppendToResult(interp, "circular dependency among the juxForm clients of ", m->window->pathName, NULL);
     Zel_BackgroundError(interp);
 }
 
@@ -652,20 +652,20 @@ static void ReportCycle(FormMaster *m) {
 static void JuxFormArrange(void *clientData) {
     FormMaster *m = (FormMaster *)clientData;
     m->flags &= ~ARRANGE_PENDING;
-    if ((m->tkwin->flags & QV_ALREADY_DEAD) || (m->flags & MASTER_DELETED) || m->client == NULL) return;
+    if ((m->window->flags & QV_ALREADY_DEAD) || (m->flags & MASTER_DELETED) || m->client == NULL) return;
     if (JuxFormPinAll(m)) return;
     int w = AxisSize(m, 0), h = AxisSize(m, 1);
-    if (w != m->tkwin->reqWidth || h != m->tkwin->reqHeight) {
+    if (w != m->window->reqWidth || h != m->window->reqHeight) {
         if (m->numRequests++ <= 50) {
-            Qv_GeometryRequest(m->tkwin, w, h);
+            Qv_GeometryRequest(m->window, w, h);
             JuxFormScheduleArrange(m);
             return;
         }
     }
     m->numRequests = 0;
-    if (!(m->tkwin->flags & QV_MAPPED)) return;
-    int ib = m->tkwin->internalBorderWidth;
-    int W = m->tkwin->changes.width - 2 * ib, H = m->tkwin->changes.height - 2 * ib;
+    if (!(m->window->flags & QV_MAPPED)) return;
+    int ib = m->window->internalBorderWidth;
+    int W = m->window->changes.width - 2 * ib, H = m->window->changes.height - 2 * ib;
     if (W < 1 || H < 1) return;
     if (JuxFormPlaceAll(m, W, H)) {
         ReportCycle(m);
@@ -674,7 +674,7 @@ static void JuxFormArrange(void *clientData) {
     m->flags &= ~CYCLE_REPORTED;
     Zel_Preserve(m);
     for (FormClient *c = m->client; c;) {
-        if (c->tkwin == NULL) {
+        if (c->window == NULL) {
             c = c->next;
             continue;
         }
@@ -704,7 +704,7 @@ static void JuxFormLostSlaveProc(void *clientData, QvWindow *) { ReleaseClient((
 static void JuxFormClientEventProc(void *clientData, XEvent *eventPtr) {
     FormClient *c = (FormClient *)clientData;
     if (eventPtr->type == DestroyNotify) {
-        if (c->tkwin && (c->tkwin->flags & QV_ALREADY_DEAD)) JuxFormFreeClient(c);
+        if (c->window && (c->window->flags & QV_ALREADY_DEAD)) JuxFormFreeClient(c);
     } else if (eventPtr->type == ConfigureNotify && c->master) {
         JuxFormScheduleArrange(c->master);
     }
@@ -721,15 +721,15 @@ static void JuxFormMasterEventProc(void *clientData, XEvent *eventPtr) {
         if (m->client) JuxFormScheduleArrange(m);
         break;
     case DestroyNotify: {
-        if (!(m->tkwin->flags & QV_ALREADY_DEAD) || (m->flags & MASTER_DELETED)) break;
+        if (!(m->window->flags & QV_ALREADY_DEAD) || (m->flags & MASTER_DELETED)) break;
         m->flags |= MASTER_DELETED;
-        Qv_DeleteEventHandler(m->tkwin, StructureNotifyMask, JuxFormMasterEventProc, m);
+        Qv_DeleteEventHandler(m->window, StructureNotifyMask, JuxFormMasterEventProc, m);
         while (m->client) {
             FormClient *c = m->client;
-            if (c->tkwin) ForgetClient(c);
+            if (c->window) ForgetClient(c);
             else JuxFormFreeClient(c);
         }
-        Zel_HashEntry *entry = Zel_FindHashEntry(&masterTable, m->tkwin);
+        Zel_HashEntry *entry = Zel_FindHashEntry(&masterTable, m->window);
         if (entry) Zel_DeleteHashEntry(entry);
         if (m->flags & ARRANGE_PENDING) Zel_CancelIdleCall(JuxFormArrange, m);
         Zel_EventuallyFree(m, ZEL_DYNAMIC);
@@ -753,18 +753,18 @@ static QvWindow *WindowArg(LangInterp *interp, void *clientData, Arg value) {
 
 /* The client record of a window that must be one. */
 static FormClient *ClientArg(LangInterp *interp, void *clientData, Arg value) {
-    QvWindow *tkwin = WindowArg(interp, clientData, value);
-    if (tkwin == NULL) return NULL;
-    FormClient *c = FindClient(tkwin);
+    QvWindow *window = WindowArg(interp, clientData, value);
+    if (window == NULL) return NULL;
+    FormClient *c = FindClient(window);
     if (c == NULL)
-        Zel_AppendToResult(interp, "Window \"", tkwin->pathName, "\" is not managed by the juxForm manager", NULL);
+        Zel_AppendToResult(interp, "Window \"", window->pathName, "\" is not managed by the juxForm manager", NULL);
     return c;
 }
 
 static int FormCheck(void *clientData, LangInterp *interp, int, Arg *argv) {
-    QvWindow *tkwin = WindowArg(interp, clientData, argv[0]);
-    if (tkwin == NULL) return ZEL_ERROR;
-    FormMaster *m = FindMaster(tkwin);
+    QvWindow *window = WindowArg(interp, clientData, argv[0]);
+    if (window == NULL) return ZEL_ERROR;
+    FormMaster *m = FindMaster(window);
     Zel_IntResults(interp, 1, 0, m && JuxFormPinAll(m) ? 1 : 0);
     return ZEL_OK;
 }
@@ -772,33 +772,33 @@ static int FormCheck(void *clientData, LangInterp *interp, int, Arg *argv) {
 /* configure slave ?-in master? ?-option value ...? */
 static int FormConfigure(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     if (argc % 2 == 0) return WrongArgs(interp, "juxForm configure slave ?-flag value ...?");
-    QvWindow *tkwin = WindowArg(interp, clientData, argv[0]);
-    if (tkwin == NULL) return ZEL_ERROR;
-    if (tkwin->flags & QV_TOP_LEVEL) {
-        Zel_AppendToResult(interp, "can't put \"", tkwin->pathName, "\"in a form: it's a top-level window", NULL);
+    QvWindow *window = WindowArg(interp, clientData, argv[0]);
+    if (window == NULL) return ZEL_ERROR;
+    if (window->flags & QV_TOP_LEVEL) {
+        Zel_AppendToResult(interp, "can't put \"", window->pathName, "\"in a form: it's a top-level window", NULL);
         return ZEL_ERROR;
     }
-    if (tkwin->flags & QV_ALREADY_DEAD) return ZEL_OK;
+    if (window->flags & QV_ALREADY_DEAD) return ZEL_OK;
     QvWindow *masterWin = NULL;
     int first = 1;
     if (argc >= 3 && strcmp(LangValueToString(argv[1]), "-in") == 0) {
         masterWin = WindowArg(interp, clientData, argv[2]);
         if (masterWin == NULL) return ZEL_ERROR;
-        if (!InMasterTree(tkwin, masterWin)) {
-            Zel_AppendToResult(interp, "can't put \"", tkwin->pathName, "\" in a form inside \"",
+        if (!InMasterTree(window, masterWin)) {
+            Zel_AppendToResult(interp, "can't put \"", window->pathName, "\" in a form inside \"",
                                masterWin->pathName, "\"", NULL);
             return ZEL_ERROR;
         }
         first = 3;
     }
-    FormClient *c = GetClient(tkwin);
-    if (masterWin == NULL) masterWin = c->master ? c->master->tkwin : tkwin->parentPtr;
+    FormClient *c = GetClient(window);
+    if (masterWin == NULL) masterWin = c->master ? c->master->window : window->parentPtr;
     if (masterWin == NULL) return ZEL_ERROR;
     FormMaster *m = GetMaster(masterWin);
     if (c->master != m) {
         if (c->master) {
             FormMaster *old = c->master;
-            Qv_ManageGeometry(tkwin, NULL, NULL);
+            Qv_ManageGeometry(window, NULL, NULL);
             StopMaintaining(c);
             JuxFormUnlinkClient(c);
             JuxFormScheduleArrange(old);
@@ -825,9 +825,9 @@ static int FormForget(void *clientData, LangInterp *interp, int argc, Arg *argv)
 
 static int FormGrid(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     if (argc != 1 && argc != 3) return WrongArgs(interp, "juxForm grid master ?x_grids y_grids?");
-    QvWindow *tkwin = WindowArg(interp, clientData, argv[0]);
-    if (tkwin == NULL) return ZEL_ERROR;
-    FormMaster *m = GetMaster(tkwin);
+    QvWindow *window = WindowArg(interp, clientData, argv[0]);
+    if (window == NULL) return ZEL_ERROR;
+    FormMaster *m = GetMaster(window);
     if (argc == 1) {
         Zel_IntResults(interp, 2, 0, m->grids[0], m->grids[1]);
         return ZEL_OK;
@@ -853,7 +853,7 @@ static void AttachmentText(FormClient *c, int a, int s, char *buffer, size_t siz
     case ATT_SAME: {
         FormClient *o = c->att[a][s].widget;
         snprintf(buffer, size, "%s%s %d", c->attType[a][s] == ATT_SAME ? "&" : "",
-                 o->tkwin ? o->tkwin->pathName : "", c->off[a][s]);
+                 o->window ? o->window->pathName : "", c->off[a][s]);
         break;
     }
     default: snprintf(buffer, size, "none"); break;
@@ -900,15 +900,15 @@ static int FormInfo(void *clientData, LangInterp *interp, int argc, Arg *argv) {
 }
 
 static int FormSlaves(void *clientData, LangInterp *interp, int, Arg *argv) {
-    QvWindow *tkwin = WindowArg(interp, clientData, argv[0]);
-    if (tkwin == NULL) return ZEL_ERROR;
-    FormMaster *m = FindMaster(tkwin);
+    QvWindow *window = WindowArg(interp, clientData, argv[0]);
+    if (window == NULL) return ZEL_ERROR;
+    FormMaster *m = FindMaster(window);
     if (m == NULL) {
-        Zel_AppendToResult(interp, "Window \"", tkwin->pathName, "\" is not a juxForm master window", NULL);
+        Zel_AppendToResult(interp, "Window \"", window->pathName, "\" is not a juxForm master window", NULL);
         return ZEL_ERROR;
     }
     for (FormClient *c = m->client; c; c = c->next)
-        if (c->tkwin) Zel_AppendResultValue(interp, Lang_WidgetOfWindow(interp, c->tkwin));
+        if (c->window) Zel_AppendResultValue(interp, Lang_WidgetOfWindow(interp, c->window));
     return ZEL_OK;
 }
 

@@ -637,6 +637,8 @@ static void ButtonEventProc(void *clientData, XEvent *eventPtr) {
         if (butPtr->highlightWidth > 0) ScheduleRedraw(butPtr);
         break;
     case DestroyNotify:
+        /* a generated <Destroy> of a live window is no end */
+        if (butPtr->head.window != NULL && !(butPtr->head.window->flags & QV_ALREADY_DEAD)) break;
         if (butPtr->head.window != NULL) {
             Qv_DeleteEventHandler(butPtr->head.window, BUTTON_EVENTS, ButtonEventProc, butPtr);
             butPtr->head.window = NULL;

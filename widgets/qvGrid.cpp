@@ -709,7 +709,10 @@ static void GridWindowEventProc(void *clientData, XEvent *eventPtr) {
         if (rec->firstSlave) ScheduleRelayout(rec);
         break;
     case UnmapNotify: UnmapSlaves(rec, 0); break;
-    case DestroyNotify: GridDestroyed(rec); break;
+    case DestroyNotify:
+        /* a generated <Destroy> of a live window is no end */
+        if (rec->window != NULL && (rec->window->flags & QV_ALREADY_DEAD)) GridDestroyed(rec);
+        break;
     default: break;
     }
 }

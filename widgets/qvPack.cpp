@@ -594,7 +594,10 @@ static void PackWindowEventProc(void *clientData, XEvent *eventPtr) {
         if (packer->firstSlave) QueueArrange(packer);
         break;
     case UnmapNotify: UnmapSlaves(packer, 0); break;
-    case DestroyNotify: PackDestroyed(packer); break;
+    case DestroyNotify:
+        /* a generated <Destroy> of a live window is no end */
+        if (packer->window != NULL && (packer->window->flags & QV_ALREADY_DEAD)) PackDestroyed(packer);
+        break;
     default: break;
     }
 }
