@@ -166,8 +166,9 @@ static int ParseScrollRegion(LangInterp *interp, CanvasWidget *canvas) {
     int result = ZEL_OK, corners[4];
     if (count != 4) {
         Zel_ResetResult(interp);
-        Zel_AppendToResult(interp, "bad scrollRegion \"", LangValueToString(canvas->regionArg), "\"",
-                           (char *)NULL);
+        Zel_AppendToResult(interp, "bad scrollRegion \"", (char *)NULL);
+        CanvasAppendListText(interp, canvas->regionArg);
+        Zel_AppendToResult(interp, "\"", (char *)NULL);
         result = ZEL_ERROR;
     }
     for (int i = 0; result == ZEL_OK && i < 4; i++)

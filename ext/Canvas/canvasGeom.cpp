@@ -77,21 +77,18 @@ int GeomSegmentVsRect(double *end1, double *end2, double *rect) {
     return -1;
 }
 
-/* The circle of radius r around p against rect. */
-static int CircleVsRect(double *p, double r, double *rect) {
-    double oval[4] = {p[0] - r, p[1] - r, p[0] + r, p[1] + r};
-    return GeomOvalVsRect(oval, rect);
-}
-
-int GeomWideLineVsRect(double *points, int numPoints, double width, int capStyle, int joinStyle, double *rect) {
-    double r = width / 2.0;
-    int answer = Inside(points, rect) ? 1 : -1;
-    double q[10];
+/* Walks the pieces that cover a wide polyline: round caps and joins as
+ * circles of radius width/2 (poly NULL), segments and bevel wedges as
+ * closed 5-point polygons (centre NULL).  Stops when visit returns 0;
+ * returns 0 then, else 1. */
+int GeomWideLineWalk(double *points, int numPoints, double width, int capStyle, int joinStyle,
+                     GeomPieceVisitor *visit, void *clientData) {
+    double r = width / 2.0, q[10];
     int bevel = 0;
     for (int k = 0; k + 1 < numPoints; k++) {
         double *pk = points + 2 * k, *pn = pk + 2;
         int first = k == 0, last = k == numPoints - 2;
-        if (((capStyle == CapRound && first) || (joinStyle == JoinRound && !first)) && CircleVsRect(pk, r, rect) != answer)
+        if (((capStyle == CapRound && first) || (joinStyle == JoinRound && !first)) && !visit(clientData, pk, r, NULL))
             return 0;
         if (first) {
             GeomButtEnd(pn, pk, width, capStyle == CapProjecting, q, q + 2);
@@ -102,7 +99,7 @@ int GeomWideLineVsRect(double *points, int numPoints, double width, int capStyle
             GeomButtEnd(pn, pk, width, 0, q, q + 2);
             if (joinStyle == JoinBevel || bevel) {
                 q[8] = q[0]; q[9] = q[1];
-                if (GeomPolygonVsRect(q, 5, rect) != answer) return 0;
+                if (!visit(clientData, NULL, 0.0, q)) return 0;
                 bevel = 0;
             }
         }
@@ -117,10 +114,30 @@ int GeomWideLineVsRect(double *points, int numPoints, double width, int capStyle
             GeomButtEnd(pk, pn, width, 0, q + 4, q + 6);
         }
         q[8] = q[0]; q[9] = q[1];
-        if (GeomPolygonVsRect(q, 5, rect) != answer) return 0;
+        if (!visit(clientData, NULL, 0.0, q)) return 0;
     }
-    if (capStyle == CapRound && CircleVsRect(points + 2 * (numPoints - 1), r, rect) != answer) return 0;
-    return answer;
+    if (capStyle == CapRound && !visit(clientData, points + 2 * (numPoints - 1), r, NULL)) return 0;
+    return 1;
+}
+
+/* A rectangle and the answer every piece must give. */
+typedef struct RectTest {
+    double *rect;
+    int answer;
+} RectTest;
+
+static int PieceVsRect(void *clientData, double *centre, double r, double *poly) {
+    RectTest *test = (RectTest *)clientData;
+    if (centre != NULL) {
+        double oval[4] = {centre[0] - r, centre[1] - r, centre[0] + r, centre[1] + r};
+        return GeomOvalVsRect(oval, test->rect) == test->answer;
+    }
+    return GeomPolygonVsRect(poly, 5, test->rect) == test->answer;
+}
+
+int GeomWideLineVsRect(double *points, int numPoints, double width, int capStyle, int joinStyle, double *rect) {
+    RectTest test = {rect, Inside(points, rect) ? 1 : -1};
+    return GeomWideLineWalk(points, numPoints, width, capStyle, joinStyle, PieceVsRect, &test) ? test.answer : 0;
 }
 
 double GeomPolygonDistance(double *polygon, int numPoints, double *point) {
@@ -365,4 +382,20 @@ void CanvasDrawPolygon(CanvasWidget *canvas, double *points, int numPoints, Disp
     if (fillGC != NULL) XFillPolygon(display, drawable, fillGC, xPoints, numPoints, Complex, CoordModeOrigin);
     if (outlineGC != NULL) XDrawLines(display, drawable, outlineGC, xPoints, numPoints, CoordModeOrigin);
     if (xPoints != staticPoints) Zel_MemFree(xPoints);
+}
+
+/* Moves count points by (dx, dy). */
+void CanvasTranslatePoints(double *points, int count, double dx, double dy) {
+    for (int i = 0; i < count; i++) {
+        points[2 * i] += dx;
+        points[2 * i + 1] += dy;
+    }
+}
+
+/* Scales count points about the origin. */
+void CanvasScalePoints(double *points, int count, double originX, double originY, double scaleX, double scaleY) {
+    for (int i = 0; i < count; i++) {
+        points[2 * i] = (points[2 * i] - originX) * scaleX + originX;
+        points[2 * i + 1] = (points[2 * i + 1] - originY) * scaleY + originY;
+    }
 }

@@ -164,6 +164,10 @@ int CanvasGetCoord(LangInterp *interp, CanvasWidget *canvas, Arg value, double *
 void CanvasSetStippleOrigin(CanvasWidget *canvas, GC gc);
 extern const Qv_CustomOption canvasTagsOption;
 void CanvasFreeItem(CanvasWidget *canvas, QvCanvasItem *item);
+void CanvasAppendListText(LangInterp *interp, Arg value);
+int CanvasIsCoordText(const char *text, int dotOk);
+void CanvasTranslatePoints(double *points, int count, double dx, double dy);
+void CanvasScalePoints(double *points, int count, double originX, double originY, double scaleX, double scaleY);
 
 /* ---- display list, tags and search (canvasItems.cpp) ---- */
 QvCanvasItem *CanvasSearchFirst(CanvasWidget *canvas, const char *tagOrId, CanvasSearch *search);
@@ -200,6 +204,11 @@ void CanvasFocusProc(CanvasWidget *canvas, int gotFocus);
 /* ---- geometry (canvasGeom.cpp) ---- */
 double GeomSegmentDistance(double *end1, double *end2, double *point);
 int GeomSegmentVsRect(double *end1, double *end2, double *rect);
+/* One piece of a wide line: a circle (centre, r) or a closed polygon of
+ * 5 points; returns 0 to stop the walk. */
+typedef int GeomPieceVisitor(void *clientData, double *centre, double r, double *poly);
+int GeomWideLineWalk(double *points, int numPoints, double width, int capStyle, int joinStyle,
+                     GeomPieceVisitor *visit, void *clientData);
 int GeomWideLineVsRect(double *points, int numPoints, double width, int capStyle, int joinStyle, double *rect);
 double GeomPolygonDistance(double *polygon, int numPoints, double *point);
 int GeomPolygonVsRect(double *polygon, int numPoints, double *rect);

@@ -19,7 +19,7 @@ static QvCanvasItemType *typeList;
 /* Links the built-in types once and interns the two reserved tags. */
 void InitCanvasItemTypes(void) {
     if (typeList != NULL) return;
-    QvCanvasItemType *builtIn[] = {&QvRectangleType, &QvOvalType};
+    QvCanvasItemType *builtIn[] = {&QvRectangleType, &QvLineType, &QvPolygonType, &QvOvalType};
     for (int i = (int)(sizeof builtIn / sizeof builtIn[0]) - 1; i >= 0; i--) {
         builtIn[i]->nextPtr = typeList;
         typeList = builtIn[i];
@@ -127,6 +127,25 @@ static Arg CanvasTagsPrintProc(void *, QvWindow *, char *widgRec, int, Zel_FreeP
 }
 
 const Qv_CustomOption canvasTagsOption = {CanvasTagsParseProc, CanvasTagsPrintProc, NULL};
+
+/* Appends to the result the text of a list value: its elements joined
+ * by spaces, as a script wrote it, rather than the name of its array. */
+void CanvasAppendListText(LangInterp *interp, Arg value) {
+    int count;
+    Arg *elements;
+    LangFreeProc *release = NULL;
+    Arg saved = LangSaveResult(&interp);
+    int split = LangValueVector(interp, value, &count, &elements, &release) == ZEL_OK;
+    LangRestoreResult(&interp, saved);
+    if (!split) {
+        Zel_AppendToResult(interp, LangValueToString(value), (char *)NULL);
+        return;
+    }
+    char *text = LangMergeValues(count, elements);
+    if (release != NULL) release(count, elements);
+    Zel_AppendToResult(interp, text, (char *)NULL);
+    Zel_MemFree(text);
+}
 
 /* Releases an item already out of the display list. */
 void CanvasFreeItem(CanvasWidget *canvas, QvCanvasItem *item) {
