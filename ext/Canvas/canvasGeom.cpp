@@ -221,11 +221,16 @@ int GeomOvalVsRect(double *oval, double *rect) {
     return -1;
 }
 
-/* A double as an int toward zero, clamped (NaN is 0). */
-static int TruncInt(double v) { return QvClassicToInt(v); }
+/* A canvas coordinate as a box coordinate, toward zero and clamped to
+ * +-2^30 (NaN is 0), so the bloat that boxes grow by cannot overflow. */
+int CanvasBoxCoord(double v) {
+    if (v > CANVAS_BOX_LIMIT) return CANVAS_BOX_LIMIT;
+    if (v < -CANVAS_BOX_LIMIT) return -CANVAS_BOX_LIMIT;
+    return QvClassicToInt(v);
+}
 
 void GeomGrowItemBbox(QvCanvasItem *item, double x, double y) {
-    int ix = TruncInt(x + 0.5), iy = TruncInt(y + 0.5);
+    int ix = CanvasBoxCoord(x + 0.5), iy = CanvasBoxCoord(y + 0.5);
     if (ix < item->x1) item->x1 = ix;
     if (ix > item->x2) item->x2 = ix;
     if (iy < item->y1) item->y1 = iy;

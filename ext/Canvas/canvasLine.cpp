@@ -104,8 +104,8 @@ static void GrowByPoints(QvCanvasItem *item, double *points, int count) {
 static void LineItemComputeBbox(CanvasWidget *, LineItem *line) {
     QvCanvasItem *h = &line->header;
     double *c = line->coordPtr;
-    h->x1 = h->x2 = QvClassicToInt(c[0]);
-    h->y1 = h->y2 = QvClassicToInt(c[1]);
+    h->x1 = h->x2 = CanvasBoxCoord(c[0]);
+    h->y1 = h->y2 = CanvasBoxCoord(c[1]);
     GrowByPoints(h, c + 2, line->numPoints - 1);
     int w = line->width < 1 ? 1 : line->width;
     h->x1 -= w; h->y1 -= w; h->x2 += w; h->y2 += w;

@@ -32,7 +32,7 @@ static Qv_ConfigSpec RectOvalItemConfigSpecs[] = {
 };
 
 /* A canvas value rounded halves away from zero, as an int. */
-static int RoundCoord(double v) { return QvClassicToInt(v >= 0 ? v + 0.5 : v - 0.5); }
+static int RoundCoord(double v) { return CanvasBoxCoord(v >= 0 ? v + 0.5 : v - 0.5); }
 
 /* Orders the corners and sets the head's box, the outline's bloat included. */
 static void RectOvalItemComputeBbox(CanvasWidget *, RectOvalItem *ro) {
