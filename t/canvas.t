@@ -307,6 +307,29 @@ subtest 'view, scan and scroll commands' => sub {
     is_deeply(\@bgerrors, ["scroll failed\n"], 'a failing scroll command is a background error');
 };
 
+subtest 'focus, index and select without text items' => sub {
+    fresh();
+    my $r = $c->create('rectangle', 0, 0, 10, 10, -tags => 'box');
+    is_deeply([$c->focus], [], 'no focus item at first');
+    $c->focus('box');
+    is_deeply([$c->focus], [], 'a rectangle cannot take the focus');
+    $c->focus('');
+    is_deeply([$c->focus], [], 'an empty tagOrId clears it');
+    fails_with(sub { $c->index('box', 0) }, 'can\'t find an indexable item "box"', 'index needs an indexable item');
+    fails_with(sub { $c->select('to', 'box', 0) }, 'can\'t find an indexable and selectable item "box"',
+               'select needs a selectable item');
+    is_deeply([$c->select('item')], [], 'select item without a selection');
+    $c->select('clear');
+    fails_with(sub { $c->select('up') }, 'bad select option "up": must be adjust, clear, from, item, or to',
+               'a bad select option');
+    fails_with(sub { $c->select('item', 'x') }, qr/^can't find an indexable and selectable item "x"/,
+               'the item search comes before the count');
+    $c->insert('box', 0, 'text');
+    $c->dchars('box', 0);
+    $c->icursor('box', 0);
+    is_deeply([$c->coords($r)], [0, 0, 10, 10], 'insert, dchars and icursor pass rectangles over');
+};
+
 subtest 'NaN and huge coordinates' => sub {
     fresh();
     fails_with(sub { $c->create('rectangle', 0, 0, 'nan', 10) }, qr/nan/i, 'NaN is refused as a coordinate');

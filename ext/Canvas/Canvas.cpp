@@ -150,6 +150,7 @@ static void InstallCanvasHandlers(void *record) {
                           KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | EnterWindowMask |
                               LeaveWindowMask | PointerMotionMask | VirtualEventMask,
                           CanvasBindProc, canvas);
+    CanvasInstallSelHandler(canvas);
 }
 
 /* Reads -scrollregion into the four region fields; a bad value fails with
@@ -428,8 +429,7 @@ static int TypeCmd(CanvasWidget *canvas, LangInterp *interp, Arg tagOrId) {
     return ZEL_OK;
 }
 
-/* The subcommands that reach the text of items, and "postscript", are
- * not built yet: they say so rather than pretend. */
+/* "postscript" is not built yet: it says so rather than pretend. */
 static int NotBuiltCmd(LangInterp *interp, const char *name) {
     Zel_AppendToResult(interp, "canvas ", name, " is not available", (char *)NULL);
     return ZEL_ERROR;
@@ -451,6 +451,7 @@ static int CanvasSubCmd(void *record, LangInterp *interp, int index, int argc, A
     case CMD_CANVASY: return CanvasCoordCmd(canvas, interp, 1, argc, argv);
     case CMD_COORDS: return CoordsCmd(canvas, interp, argc, argv);
     case CMD_CREATE: return CreateCmd(canvas, interp, argc, argv);
+    case CMD_DCHARS: return CanvasEditCmd(canvas, interp, CANVAS_EDIT_DCHARS, argc, argv);
     case CMD_DELETE: return DeleteCmd(canvas, argc, argv);
     case CMD_DTAG: {
         Qv_Uid tag = Qv_InternString(LangValueToString(argv[argc == 4 ? 3 : 2]));
@@ -462,6 +463,11 @@ static int CanvasSubCmd(void *record, LangInterp *interp, int index, int argc, A
     }
     case CMD_FIND:
         return CanvasSearchCommand(interp, canvas, argc - 2, argv + 2, NULL, LangValueToString(argv[0]), " find");
+    case CMD_FOCUS: return CanvasFocusCmd(canvas, interp, argc, argv);
+    case CMD_ICURSOR: return CanvasEditCmd(canvas, interp, CANVAS_EDIT_ICURSOR, argc, argv);
+    case CMD_INDEX: return CanvasIndexCmd(canvas, interp, argv);
+    case CMD_INSERT: return CanvasEditCmd(canvas, interp, CANVAS_EDIT_INSERT, argc, argv);
+    case CMD_SELECT: return CanvasSelectCmd(canvas, interp, argc, argv);
     case CMD_GETTAGS: return GettagsCmd(canvas, interp, argv[2]);
     case CMD_ITEMCGET: return ItemcgetCmd(canvas, interp, argv);
     case CMD_ITEMCONFIGURE: return ItemconfigureCmd(canvas, interp, argc, argv);

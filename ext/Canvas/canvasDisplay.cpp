@@ -18,8 +18,10 @@ static void CanvasUpdateScrollbars(CanvasWidget *canvas);
 
 /* ---- damage and redraw ---- */
 
+/* A canvas whose window is gone queues nothing: its record may be freed
+ * before an idle call would run. */
 void CanvasDamageArea(CanvasWidget *canvas, int x1, int y1, int x2, int y2) {
-    if (x1 == x2 || y1 == y2) return;
+    if (x1 == x2 || y1 == y2 || canvas->head.window == NULL) return;
     if (!(canvas->flags & CANVAS_REDRAW_PENDING)) {
         canvas->redrawX1 = x1;
         canvas->redrawY1 = y1;
@@ -33,6 +35,13 @@ void CanvasDamageArea(CanvasWidget *canvas, int x1, int y1, int x2, int y2) {
     if (y1 < canvas->redrawY1) canvas->redrawY1 = y1;
     if (x2 > canvas->redrawX2) canvas->redrawX2 = x2;
     if (y2 > canvas->redrawY2) canvas->redrawY2 = y2;
+}
+
+/* Queues the idle redraw without damage (the borders alone may need it). */
+void CanvasScheduleRedraw(CanvasWidget *canvas) {
+    if ((canvas->flags & CANVAS_REDRAW_PENDING) || canvas->head.window == NULL) return;
+    canvas->flags |= CANVAS_REDRAW_PENDING;
+    Zel_DoWhenIdle(DisplayCanvas, canvas);
 }
 
 void CanvasDamageItem(CanvasWidget *canvas, QvCanvasItem *item) {
@@ -163,16 +172,6 @@ void CanvasWorldChanged(void *instanceData) {
             Zel_ResetResult(canvas->head.interp);
     canvas->flags |= CANVAS_REPICK_NEEDED;
     CanvasDamageWindow(canvas);
-}
-
-/* Focus came or went: the ring changes colour.  The insertion cursor of
- * text items is not built yet. */
-void CanvasFocusProc(CanvasWidget *canvas, int gotFocus) {
-    canvas->textInfo.gotFocus = gotFocus;
-    if (canvas->highlightWidth > 0) {
-        canvas->flags |= CANVAS_REDRAW_BORDERS;
-        CanvasDamageArea(canvas, canvas->xOrigin, canvas->yOrigin, canvas->xOrigin + 1, canvas->yOrigin + 1);
-    }
 }
 
 /* ---- scrolling ---- */

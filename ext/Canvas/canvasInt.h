@@ -185,6 +185,7 @@ void DestroyCanvas(void *clientData);
 /* ---- redisplay, events and scrolling (canvasDisplay.cpp) ---- */
 void CanvasDamageArea(CanvasWidget *canvas, int x1, int y1, int x2, int y2);
 void CanvasDamageItem(CanvasWidget *canvas, QvCanvasItem *item);
+void CanvasScheduleRedraw(CanvasWidget *canvas);
 void CanvasEventProc(void *clientData, XEvent *eventPtr);
 void CanvasWorldChanged(void *instanceData);
 void CanvasSetOrigin(CanvasWidget *canvas, int xOrigin, int yOrigin);
@@ -199,7 +200,16 @@ void CanvasScrollFractions(int screen1, int screen2, int region1, int region2, d
 void CanvasBindProc(void *clientData, XEvent *eventPtr);
 void CanvasPickCurrentItem(CanvasWidget *canvas, XEvent *eventPtr);
 int CanvasBindCmd(CanvasWidget *canvas, LangInterp *interp, int argc, Arg *argv);
+
+/* ---- focus, insertion cursor and selection (canvasSelect.cpp) ---- */
+enum { CANVAS_EDIT_ICURSOR, CANVAS_EDIT_INSERT, CANVAS_EDIT_DCHARS };
 void CanvasFocusProc(CanvasWidget *canvas, int gotFocus);
+int CanvasFocusCmd(CanvasWidget *canvas, LangInterp *interp, int argc, Arg *argv);
+int CanvasEditCmd(CanvasWidget *canvas, LangInterp *interp, int which, int argc, Arg *argv);
+int CanvasIndexCmd(CanvasWidget *canvas, LangInterp *interp, Arg *argv);
+int CanvasSelectCmd(CanvasWidget *canvas, LangInterp *interp, int argc, Arg *argv);
+int CanvasFetchSelection(void *clientData, int offset, char *buffer, int maxBytes);
+void CanvasInstallSelHandler(CanvasWidget *canvas);
 
 /* ---- geometry (canvasGeom.cpp) ---- */
 double GeomSegmentDistance(double *end1, double *end2, double *point);
