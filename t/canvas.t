@@ -330,6 +330,45 @@ subtest 'focus, index and select without text items' => sub {
     is_deeply([$c->coords($r)], [0, 0, 10, 10], 'insert, dchars and icursor pass rectangles over');
 };
 
+subtest 'text items: box, indices, editing and the selection' => sub {
+    fresh();
+    my $t = $c->create('text', 10.5, 20, -anchor => 'nw', -text => 'abcdef');
+    my $font = $c->itemcget($t, '-font');
+    my %metrics = Qv::font($c, 'metrics', $font);
+    my $width = Qv::font($c, 'measure', $font, 'abcdef');
+    is_deeply([$c->bbox($t)], [10, 20, 11 + $width + 1, 20 + $metrics{-linespace}],
+              'anchor nw: the left edge at the rounded x, padded by the cursor\'s half width');
+    my @forms = ([e => 6], [end => 6], [i => 0], [-5 => 0], [99 => 6], [3 => 3], ['@0,0' => 0]);
+    is_deeply([map { $c->index($t, $_->[0]) } @forms], [map { $_->[1] } @forms], 'index forms');
+    fails_with(sub { $c->index($t, 'sel') }, 'bad index "sel"', 'sel alone is no index');
+    fails_with(sub { $c->index($t, '@1,x') }, 'bad index "@1,x"', 'a malformed @ form');
+    fails_with(sub { $c->index($t, 'sel.first') }, 'selection isn\'t in item', 'sel.first without a selection');
+    $c->select('from', $t, 2);
+    $c->select('to', $t, 5);
+    is_deeply([map { $c->index($t, $_) } qw(sel.f sel.last)], [2, 5], 'select from and to');
+    is($c->select('item'), $t, 'select item');
+    is(Qv::selection('Qv', 'get', -displayof => $main), 'cdef', 'the canvas exports the selection as PRIMARY');
+    $c->select('to', $t, 0);
+    is_deeply([map { $c->index($t, $_) } qw(sel.first sel.last)], [0, 1], 'selecting back leaves the anchor out');
+    $c->select('to', $t, 5);
+    $c->dchars($t, 1, 3);
+    is($c->itemcget($t, '-text'), 'aef', 'dchars takes first to last');
+    is_deeply([map { $c->index($t, $_) } qw(sel.first sel.last)], [1, 2], '... and the selection shrinks with it');
+    $c->icursor($t, 1);
+    $c->insert($t, 0, 'ab');
+    is_deeply([$c->itemcget($t, '-text'), $c->index($t, 'insert')], ['abaef', 3],
+              'insert before the cursor moves it');
+    $c->dchars($t, 'sel.first', 'sel.last');
+    is_deeply([$c->select('item')], [], 'deleting the whole selection drops it');
+    $c->focus($t);
+    is($c->focus, $t, 'a text item takes the focus');
+    fails_with(sub { $c->create('text', 1) }, qr/^wrong # args: should be "\.\S+ create text x y \?options\?"$/,
+               'text needs x and y');
+    fails_with(sub { $c->coords($t, 1) }, 'wrong # coordinates: expected 0 or 2, got 1', 'text coords');
+    $c->delete($t);
+    is_deeply([$c->focus], [], 'deleting the focus item clears the focus');
+};
+
 subtest 'NaN and huge coordinates' => sub {
     fresh();
     fails_with(sub { $c->create('rectangle', 0, 0, 'nan', 10) }, qr/nan/i, 'NaN is refused as a coordinate');

@@ -59,6 +59,23 @@ subtest 'outlines, lines and polygons' => sub {
     $c->delete('all');
 };
 
+subtest 'text, its selection and the insertion cursor' => sub {
+    $c->configure(-selectbackground => '#00ff00', -selectborderwidth => 0, -insertofftime => 0);
+    my $t = $c->create('text', 20, 150, -anchor => 'nw', -text => 'WWWW', -fill => 'black');
+    drain();
+    my @box = $c->bbox($t);
+    my $inked = grep { pel($c, $_, int(($box[1] + $box[3]) / 2)) == $BLACK } $box[0] .. $box[2] - 1;
+    ok($inked > 0, 'the text is drawn in its box');
+    $c->select('from', $t, 0);
+    $c->select('to', $t, 3);
+    drain();
+    is(pel($c, $box[0] + 1, $box[1]), 0x00ff00, 'the selected characters have the selection background');
+    $c->select('clear');
+    drain();
+    is(pel($c, $box[0] + 1, $box[1]), $WHITE, 'select clear removes it');
+    $c->delete('all');
+};
+
 subtest 'scrolling moves what shows' => sub {
     $c->create('rectangle', 0, 0, 20, 20, -fill => 'red', -outline => undef);
     $c->configure(-scrollregion => [0, 0, 1000, 1000]);

@@ -153,7 +153,7 @@ extern Qv_Uid canvasAllUid, canvasCurrentUid;
 void InitCanvasItemTypes(void);
 QvCanvasItemType *Qv_GetCanvasItemTypes(void);
 void Qv_CreateCanvasItemType(QvCanvasItemType *typePtr);
-extern QvCanvasItemType QvRectangleType, QvOvalType, QvLineType, QvPolygonType;
+extern QvCanvasItemType QvRectangleType, QvOvalType, QvLineType, QvPolygonType, QvTextType;
 
 /* ---- item services (canvasItems.cpp) ---- */
 QvWindow *CanvasGetWindow(CanvasWidget *canvas);

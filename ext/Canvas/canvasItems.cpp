@@ -19,7 +19,7 @@ static QvCanvasItemType *typeList;
 /* Links the built-in types once and interns the two reserved tags. */
 void InitCanvasItemTypes(void) {
     if (typeList != NULL) return;
-    QvCanvasItemType *builtIn[] = {&QvRectangleType, &QvLineType, &QvPolygonType, &QvOvalType};
+    QvCanvasItemType *builtIn[] = {&QvRectangleType, &QvTextType, &QvLineType, &QvPolygonType, &QvOvalType};
     for (int i = (int)(sizeof builtIn / sizeof builtIn[0]) - 1; i >= 0; i--) {
         builtIn[i]->nextPtr = typeList;
         typeList = builtIn[i];
