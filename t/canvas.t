@@ -10,6 +10,8 @@ use lib "$FindBin::Bin/lib";
 use QvTest qw(drain error_of fails_with);
 use Qv;
 use Qv::Canvas;
+use Qv::Bitmap;
+use Qv::Photo;
 
 my @bgerrors;
 { no warnings 'redefine'; *Qv::Error = sub { my ($w, $msg, @info) = @_; push @bgerrors, $msg }; }
@@ -367,6 +369,32 @@ subtest 'text items: box, indices, editing and the selection' => sub {
     fails_with(sub { $c->coords($t, 1) }, 'wrong # coordinates: expected 0 or 2, got 1', 'text coords');
     $c->delete($t);
     is_deeply([$c->focus], [], 'deleting the focus item clears the focus');
+};
+
+subtest 'bitmap and image items' => sub {
+    fresh();
+    my @anchors = ([center => [2, 2, 18, 18]], [nw => [10, 10, 26, 26]], [se => [-6, -6, 10, 10]], [n => [2, 10, 18, 26]]);
+    for my $case (@anchors) {
+        my ($anchor, $box) = @$case;
+        my $b = $c->create('bitmap', 10, 10, -bitmap => 'gray50', -anchor => $anchor);
+        is_deeply([$c->bbox($b)], $box, "a 16 x 16 bitmap anchored $anchor");
+    }
+    my $empty = $c->create('bitmap', -2.5, 4);
+    is_deeply([$c->bbox($empty)], [], 'without a bitmap the box is empty');
+    is_deeply([$c->coords($empty)], [-2.5, 4], '... at the point given');
+    is(ids($c->find('closest', -3, 4)), $empty, '... which the point test still finds');
+    my $img = $main->Photo(-width => 20, -height => 10);
+    my $i = $c->create('image', 0, 0, -image => $img);
+    is_deeply([$c->bbox($i)], [-10, -5, 10, 5], 'a 20 x 10 image anchored center');
+    $img->configure(-width => 40);
+    is_deeply([$c->bbox($i)], [-20, -5, 20, 5], 'the item follows the image\'s size');
+    fails_with(sub { $c->itemconfigure($i, -image => 'nosuch') }, 'image "nosuch" doesn\'t exist',
+               'an unknown image');
+    is_deeply([$c->bbox($i)], [-20, -5, 20, 5], '... keeps the previous one');
+    fails_with(sub { $c->create('image', 1) }, qr/^wrong # args: should be "\.\S+ create image x y \?options\?"$/,
+               'image needs x and y');
+    $img->delete;
+    $c->delete('all');
 };
 
 subtest 'NaN and huge coordinates' => sub {

@@ -11,6 +11,8 @@ use QvTest qw(drain pel pointer_at click_at);
 use Qv;
 use Qv::Probe;
 use Qv::Canvas;
+use Qv::Bitmap;
+use Qv::Photo;
 
 my $main = Qv::MainWindow->new(-width => 300, -height => 300);
 drain();
@@ -74,6 +76,29 @@ subtest 'text, its selection and the insertion cursor' => sub {
     drain();
     is(pel($c, $box[0] + 1, $box[1]), $WHITE, 'select clear removes it');
     $c->delete('all');
+};
+
+subtest 'bitmaps and images' => sub {
+    $c->create('bitmap', 10, 10, -bitmap => 'gray50', -anchor => 'nw', -foreground => 'black');
+    $c->create('bitmap', 40, 10, -bitmap => 'gray50', -anchor => 'nw', -foreground => 'black',
+               -background => 'red');
+    drain();
+    my @transparent = map { pel($c, 10 + $_, 10) } 0 .. 3;
+    is_deeply([sort { $a <=> $b } @transparent], [$BLACK, $BLACK, $WHITE, $WHITE],
+              'without a background only the set bits are drawn');
+    my @opaque = map { pel($c, 40 + $_, 10) } 0 .. 3;
+    is_deeply([sort { $a <=> $b } @opaque], [$BLACK, $BLACK, $RED, $RED], 'with one the whole box is painted');
+    my $img = $main->Photo(-width => 10, -height => 10);
+    $img->put('#0000ff', -to => 0, 0, 10, 10);
+    $c->create('image', 100, 100, -image => $img, -anchor => 'nw');
+    drain();
+    is(pel($c, 105, 105), $BLUE, 'an image item shows its image');
+    $img->put('#ff0000', -to => 0, 0, 5, 5);
+    drain();
+    is(pel($c, 102, 102), $RED, 'and follows changes of its pixels');
+    is(pel($c, 107, 107), $BLUE, '... in the changed region only');
+    $c->delete('all');
+    $img->delete;
 };
 
 subtest 'scrolling moves what shows' => sub {

@@ -153,7 +153,8 @@ extern Qv_Uid canvasAllUid, canvasCurrentUid;
 void InitCanvasItemTypes(void);
 QvCanvasItemType *Qv_GetCanvasItemTypes(void);
 void Qv_CreateCanvasItemType(QvCanvasItemType *typePtr);
-extern QvCanvasItemType QvRectangleType, QvOvalType, QvLineType, QvPolygonType, QvTextType;
+extern QvCanvasItemType QvRectangleType, QvOvalType, QvLineType, QvPolygonType, QvTextType,
+    QvImageType, QvBitmapType;
 
 /* ---- item services (canvasItems.cpp) ---- */
 QvWindow *CanvasGetWindow(CanvasWidget *canvas);

@@ -19,7 +19,8 @@ static QvCanvasItemType *typeList;
 /* Links the built-in types once and interns the two reserved tags. */
 void InitCanvasItemTypes(void) {
     if (typeList != NULL) return;
-    QvCanvasItemType *builtIn[] = {&QvRectangleType, &QvTextType, &QvLineType, &QvPolygonType, &QvOvalType};
+    QvCanvasItemType *builtIn[] = {&QvRectangleType, &QvTextType, &QvLineType, &QvPolygonType, &QvImageType,
+                                   &QvOvalType, &QvBitmapType};
     for (int i = (int)(sizeof builtIn / sizeof builtIn[0]) - 1; i >= 0; i--) {
         builtIn[i]->nextPtr = typeList;
         typeList = builtIn[i];
