@@ -102,20 +102,9 @@ static void ComputeBbox(CanvasWidget *canvas, QvCanvasItem *item) {
 
 static int AnchoredCoords(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv) {
     AnchoredItem *at = (AnchoredItem *)item;
-    if (argc == 0) {
-        Zel_DoubleResults(interp, 2, 1, at->x, at->y);
-        return ZEL_OK;
-    }
-    if (argc != 2) {
-        Zel_FormatResult(interp, "wrong # coordinates: expected 0 or 2, got %d", argc);
-        return ZEL_ERROR;
-    }
-    double x, y;
-    if (CanvasGetCoord(interp, canvas, argv[0], &x) != ZEL_OK || CanvasGetCoord(interp, canvas, argv[1], &y) != ZEL_OK)
-        return ZEL_ERROR;
-    at->x = x;
-    at->y = y;
-    ComputeBbox(canvas, item);
+    int set;
+    if (CanvasPointCoords(interp, canvas, argc, argv, &at->x, &at->y, &set) != ZEL_OK) return ZEL_ERROR;
+    if (set) ComputeBbox(canvas, item);
     return ZEL_OK;
 }
 

@@ -165,6 +165,8 @@ int CanvasGetCoord(LangInterp *interp, CanvasWidget *canvas, Arg value, double *
 void CanvasSetStippleOrigin(CanvasWidget *canvas, GC gc);
 extern const Qv_CustomOption canvasTagsOption;
 void CanvasFreeItem(CanvasWidget *canvas, QvCanvasItem *item);
+int CanvasPointCoords(LangInterp *interp, CanvasWidget *canvas, int argc, Arg *argv, double *x, double *y,
+                      int *setPtr);
 void CanvasAppendListText(LangInterp *interp, Arg value);
 int CanvasIsCoordText(const char *text, int dotOk);
 void CanvasTranslatePoints(double *points, int count, double dx, double dy);

@@ -148,6 +148,29 @@ void CanvasAppendListText(LangInterp *interp, Arg value) {
     Zel_MemFree(text);
 }
 
+/* The coords procedure of an item placed at one point: with no values
+ * the point goes into the result; with two it is parsed into *x and *y
+ * and *setPtr becomes 1 so the caller recomputes its box. */
+int CanvasPointCoords(LangInterp *interp, CanvasWidget *canvas, int argc, Arg *argv, double *x, double *y,
+                      int *setPtr) {
+    *setPtr = 0;
+    if (argc == 0) {
+        Zel_DoubleResults(interp, 2, 1, *x, *y);
+        return ZEL_OK;
+    }
+    if (argc != 2) {
+        Zel_FormatResult(interp, "wrong # coordinates: expected 0 or 2, got %d", argc);
+        return ZEL_ERROR;
+    }
+    double newX, newY;
+    if (CanvasGetCoord(interp, canvas, argv[0], &newX) != ZEL_OK || CanvasGetCoord(interp, canvas, argv[1], &newY) != ZEL_OK)
+        return ZEL_ERROR;
+    *x = newX;
+    *y = newY;
+    *setPtr = 1;
+    return ZEL_OK;
+}
+
 /* Releases an item already out of the display list. */
 void CanvasFreeItem(CanvasWidget *canvas, QvCanvasItem *item) {
     item->typePtr->deleteProc(canvas, item, canvas->head.display);

@@ -162,20 +162,9 @@ static int TextItemCreate(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem
 
 static int TextItemCoords(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv) {
     TextItem *t = (TextItem *)item;
-    if (argc == 0) {
-        Zel_DoubleResults(interp, 2, 1, t->x, t->y);
-        return ZEL_OK;
-    }
-    if (argc != 2) {
-        Zel_FormatResult(interp, "wrong # coordinates: expected 0 or 2, got %d", argc);
-        return ZEL_ERROR;
-    }
-    double x, y;
-    if (CanvasGetCoord(interp, canvas, argv[0], &x) != ZEL_OK || CanvasGetCoord(interp, canvas, argv[1], &y) != ZEL_OK)
-        return ZEL_ERROR;
-    t->x = x;
-    t->y = y;
-    TextItemComputeBbox(canvas, t);
+    int set;
+    if (CanvasPointCoords(interp, canvas, argc, argv, &t->x, &t->y, &set) != ZEL_OK) return ZEL_ERROR;
+    if (set) TextItemComputeBbox(canvas, t);
     return ZEL_OK;
 }
 
