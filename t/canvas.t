@@ -371,6 +371,30 @@ subtest 'text items: box, indices, editing and the selection' => sub {
     is_deeply([$c->focus], [], 'deleting the focus item clears the focus');
 };
 
+subtest 'arc items' => sub {
+    fresh();
+    my $a = $c->create('arc', 0, 0, 100, 100);
+    is_deeply([$c->bbox($a)], [48, -2, 102, 52], 'the default pie slice covers its quarter, the centre and the bloat');
+    my @angles = ([-start => 450, 90], [-start => -90, 270], [-extent => 450, 90], [-extent => -450, -90],
+                  [-extent => 360, 0]);
+    for my $case (@angles) {
+        my ($option, $given, $want) = @$case;
+        $c->itemconfigure($a, $option => $given);
+        is($c->itemcget($a, $option), $want, "$option $given becomes $want");
+    }
+    fails_with(sub { $c->itemconfigure($a, -style => 'slice') },
+               'bad -style option "slice": must be arc, chord, or pieslice', 'a bad style');
+    is($c->itemcget($a, '-style'), 'pieslice', '... becomes pieslice');
+    $c->delete('all');
+    my $chord = $c->create('arc', 0, 0, 100, 100, -style => 'chord', -fill => 'red', -extent => 90);
+    is(ids($c->find('overlapping', 59, 39, 61, 41)), '', 'a small chord leaves out the triangle at the centre');
+    is(ids($c->find('overlapping', 85, 15, 87, 17)), $chord, '... but holds the segment beyond its chord');
+    $c->itemconfigure($chord, -extent => 270);
+    is(ids($c->find('overlapping', 59, 59, 61, 61)), $chord, 'a chord beyond a half circle holds the triangle');
+    is(ids($c->find('enclosed', -5, -5, 105, 105)), $chord, 'enclosed by a rectangle around the oval');
+    fails_with(sub { $c->create('arc', 1, 2) }, qr/create arc x1 y1 x2 y2 \?options\?"$/, 'arc needs four values');
+};
+
 subtest 'bitmap and image items' => sub {
     fresh();
     my @anchors = ([center => [2, 2, 18, 18]], [nw => [10, 10, 26, 26]], [se => [-6, -6, 10, 10]], [n => [2, 10, 18, 26]]);

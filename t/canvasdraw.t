@@ -50,7 +50,10 @@ subtest 'outlines, lines and polygons' => sub {
     $c->create('rectangle', 20, 20, 80, 80, -outline => 'black', -width => 3);
     $c->create('line', 20, 120, 180, 120, -fill => 'red', -width => 5);
     $c->create('polygon', 120, 20, 180, 20, 150, 80, -fill => 'blue');
+    $c->create('arc', 100, 140, 180, 190, -fill => 'red', -outline => undef, -start => 0, -extent => 180);
     drain();
+    is(pel($c, 140, 155), $RED, 'the arc fills its upper half');
+    is(pel($c, 140, 180), $WHITE, '... and not the lower');
     is(pel($c, 20, 50), $BLACK, 'the outline is drawn on the edge');
     is(pel($c, 50, 50), $WHITE, 'an unfilled rectangle is hollow');
     is(pel($c, 100, 120), $RED, 'a wide line covers its axis');

@@ -154,7 +154,7 @@ void InitCanvasItemTypes(void);
 QvCanvasItemType *Qv_GetCanvasItemTypes(void);
 void Qv_CreateCanvasItemType(QvCanvasItemType *typePtr);
 extern QvCanvasItemType QvRectangleType, QvOvalType, QvLineType, QvPolygonType, QvTextType,
-    QvImageType, QvBitmapType;
+    QvImageType, QvBitmapType, QvArcType;
 
 /* ---- item services (canvasItems.cpp) ---- */
 QvWindow *CanvasGetWindow(CanvasWidget *canvas);
@@ -167,6 +167,8 @@ extern const Qv_CustomOption canvasTagsOption;
 void CanvasFreeItem(CanvasWidget *canvas, QvCanvasItem *item);
 int CanvasPointCoords(LangInterp *interp, CanvasWidget *canvas, int argc, Arg *argv, double *x, double *y,
                       int *setPtr);
+int CanvasParseCoords(LangInterp *interp, CanvasWidget *canvas, int count, Arg *argv, double *values);
+int CanvasRectCoords(LangInterp *interp, CanvasWidget *canvas, int argc, Arg *argv, double *bbox, int *setPtr);
 void CanvasAppendListText(LangInterp *interp, Arg value);
 int CanvasIsCoordText(const char *text, int dotOk);
 void CanvasTranslatePoints(double *points, int count, double dx, double dy);

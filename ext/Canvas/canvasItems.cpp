@@ -20,7 +20,7 @@ static QvCanvasItemType *typeList;
 void InitCanvasItemTypes(void) {
     if (typeList != NULL) return;
     QvCanvasItemType *builtIn[] = {&QvRectangleType, &QvTextType, &QvLineType, &QvPolygonType, &QvImageType,
-                                   &QvOvalType, &QvBitmapType};
+                                   &QvOvalType, &QvBitmapType, &QvArcType};
     for (int i = (int)(sizeof builtIn / sizeof builtIn[0]) - 1; i >= 0; i--) {
         builtIn[i]->nextPtr = typeList;
         typeList = builtIn[i];
@@ -167,6 +167,30 @@ int CanvasPointCoords(LangInterp *interp, CanvasWidget *canvas, int argc, Arg *a
         return ZEL_ERROR;
     *x = newX;
     *y = newY;
+    *setPtr = 1;
+    return ZEL_OK;
+}
+
+/* Reads count coordinates into values, in order; stops at the first bad one. */
+int CanvasParseCoords(LangInterp *interp, CanvasWidget *canvas, int count, Arg *argv, double *values) {
+    for (int i = 0; i < count; i++)
+        if (CanvasGetCoord(interp, canvas, argv[i], &values[i]) != ZEL_OK) return ZEL_ERROR;
+    return ZEL_OK;
+}
+
+/* The coords procedure of an item given by a rectangle: as
+ * CanvasPointCoords with the four values of bbox. */
+int CanvasRectCoords(LangInterp *interp, CanvasWidget *canvas, int argc, Arg *argv, double *bbox, int *setPtr) {
+    *setPtr = 0;
+    if (argc == 0) {
+        Zel_DoubleResults(interp, 4, 1, bbox[0], bbox[1], bbox[2], bbox[3]);
+        return ZEL_OK;
+    }
+    if (argc != 4) {
+        Zel_FormatResult(interp, "wrong # coordinates: expected 0 or 4, got %d", argc);
+        return ZEL_ERROR;
+    }
+    if (CanvasParseCoords(interp, canvas, 4, argv, bbox) != ZEL_OK) return ZEL_ERROR;
     *setPtr = 1;
     return ZEL_OK;
 }

@@ -46,13 +46,6 @@ static void RectOvalItemComputeBbox(CanvasWidget *, RectOvalItem *ro) {
     ro->header.y2 = RoundCoord(b[3] > b[1] + 1 ? b[3] : b[1] + 1) + bloat;
 }
 
-/* Reads the four corners; stops at the first bad one. */
-static int ParseCorners(LangInterp *interp, CanvasWidget *canvas, RectOvalItem *ro, Arg *argv) {
-    for (int i = 0; i < 4; i++)
-        if (CanvasGetCoord(interp, canvas, argv[i], &ro->bbox[i]) != ZEL_OK) return ZEL_ERROR;
-    return ZEL_OK;
-}
-
 static int RectOvalItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv,
                                  int flags) {
     RectOvalItem *ro = (RectOvalItem *)item;
@@ -103,7 +96,7 @@ static int RectOvalItemCreate(LangInterp *interp, CanvasWidget *canvas, QvCanvas
         return ZEL_ERROR;
     }
     ro->width = 1;
-    if (ParseCorners(interp, canvas, ro, argv) != ZEL_OK) return ZEL_ERROR;
+    if (CanvasParseCoords(interp, canvas, 4, argv, ro->bbox) != ZEL_OK) return ZEL_ERROR;
     if (RectOvalItemConfigure(interp, canvas, item, argc - 4, argv + 4, 0) != ZEL_OK) {
         RectOvalItemDelete(canvas, item, canvas->head.display);
         return ZEL_ERROR;
@@ -113,16 +106,9 @@ static int RectOvalItemCreate(LangInterp *interp, CanvasWidget *canvas, QvCanvas
 
 static int RectOvalItemCoords(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv) {
     RectOvalItem *ro = (RectOvalItem *)item;
-    if (argc == 0) {
-        Zel_DoubleResults(interp, 4, 1, ro->bbox[0], ro->bbox[1], ro->bbox[2], ro->bbox[3]);
-        return ZEL_OK;
-    }
-    if (argc != 4) {
-        Zel_FormatResult(interp, "wrong # coordinates: expected 0 or 4, got %d", argc);
-        return ZEL_ERROR;
-    }
-    if (ParseCorners(interp, canvas, ro, argv) != ZEL_OK) return ZEL_ERROR;
-    RectOvalItemComputeBbox(canvas, ro);
+    int set;
+    if (CanvasRectCoords(interp, canvas, argc, argv, ro->bbox, &set) != ZEL_OK) return ZEL_ERROR;
+    if (set) RectOvalItemComputeBbox(canvas, ro);
     return ZEL_OK;
 }
 
