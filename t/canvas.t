@@ -421,6 +421,48 @@ subtest 'bitmap and image items' => sub {
     $c->delete('all');
 };
 
+subtest 'window items' => sub {
+    fresh();
+    my $child = $c->Frame(-width => 30, -height => 20);
+    my $w = $c->create('window', 50, 50, -window => $child, -anchor => 'nw');
+    drain();
+    is_deeply([$c->bbox($w)], [50, 50, 80, 70], 'the box takes the window\'s requested size');
+    is_deeply([map { $child->winfo($_) } qw(ismapped x y width height)], [1, 50, 50, 30, 20],
+              'a child of the canvas is moved, sized and mapped');
+    $c->itemconfigure($w, -width => 50);
+    drain();
+    is($child->winfo('width'), 50, '-width overrides the request');
+    $c->scale($w, 0, 0, 2, 2);
+    is($c->itemcget($w, '-width'), 100, 'scale doubles a fixed width');
+    $c->coords($w, 50, 50);
+    $c->xview('scroll', 20, 'units');
+    drain();
+    is($child->winfo('ismapped'), 0, 'scrolled out of view, the window is unmapped');
+    $c->xview('moveto', 0);
+    drain();
+    is($child->winfo('ismapped'), 1, '... and mapped again when it comes back');
+    is(ids($c->find('closest', 150, 60, 0)), $w, 'the point test finds the window item');
+    fails_with(sub { $c->create('window', 0, 0, -window => $c) }, qr/^can't use \S+ in a window item of this canvas$/,
+               'the canvas cannot hold itself');
+    my $top = $main->Toplevel;
+    fails_with(sub { $c->create('window', 0, 0, -window => $top) }, qr/^can't use \S+ in a window item/,
+               'a toplevel is refused');
+    my $sibling = $main->Frame(-width => 10, -height => 10);
+    my $s = $c->create('window', 10, 10, -window => $sibling, -anchor => 'nw');
+    drain();
+    is_deeply([map { $sibling->winfo($_) } qw(ismapped x y)], [1, 10, 10],
+              'a sibling of the canvas is kept in place over it');
+    $sibling->pack;
+    drain();
+    ok(!defined $c->itemcget($s, '-window'), 'another manager takes the window from the item');
+    $child->destroy;
+    $c->move($w, 1, 1);
+    my @box = $c->bbox($w);
+    is($box[2] - $box[0], 1, 'after its window is destroyed the item is 1 x 1');
+    $top->destroy;
+    $sibling->destroy;
+};
+
 subtest 'NaN and huge coordinates' => sub {
     fresh();
     fails_with(sub { $c->create('rectangle', 0, 0, 'nan', 10) }, qr/nan/i, 'NaN is refused as a coordinate');

@@ -57,39 +57,16 @@ static Qv_ConfigSpec ImageItemConfigSpecs[] = {
 
 /* ---- what both share ---- */
 
-/* The box of a width x height picture placed by the anchor at the point,
- * rounded half away from zero; empty at the point without a picture. */
-static void AnchoredBbox(AnchoredItem *item, int havePicture, int w, int h) {
-    int ix = CanvasBoxCoord(item->x >= 0 ? item->x + 0.5 : item->x - 0.5);
-    int iy = CanvasBoxCoord(item->y >= 0 ? item->y + 0.5 : item->y - 0.5);
-    if (!havePicture) w = h = 0;
-    switch (item->anchor) {
-    case QV_ANCHOR_N: ix -= w / 2; break;
-    case QV_ANCHOR_NE: ix -= w; break;
-    case QV_ANCHOR_E: ix -= w; iy -= h / 2; break;
-    case QV_ANCHOR_SE: ix -= w; iy -= h; break;
-    case QV_ANCHOR_S: ix -= w / 2; iy -= h; break;
-    case QV_ANCHOR_SW: iy -= h; break;
-    case QV_ANCHOR_W: iy -= h / 2; break;
-    case QV_ANCHOR_NW: break;
-    default: ix -= w / 2; iy -= h / 2; break;
-    }
-    item->header.x1 = ix;
-    item->header.y1 = iy;
-    item->header.x2 = ix + w;
-    item->header.y2 = iy + h;
-}
-
 static void BitmapItemComputeBbox(CanvasWidget *canvas, BitmapItem *bm) {
     int w = 0, h = 0;
     if (bm->bitmap != None) Qv_SizeOfBitmap(canvas->head.display, bm->bitmap, &w, &h);
-    AnchoredBbox(&bm->at, bm->bitmap != None, w, h);
+    CanvasAnchorBox(&bm->at.header, bm->at.x, bm->at.y, bm->at.anchor, w, h);
 }
 
 static void ImageItemComputeBbox(CanvasWidget *, ImageItem *im) {
     int w = 0, h = 0;
     if (im->image != NULL) Qv_SizeOfImage(im->image, &w, &h);
-    AnchoredBbox(&im->at, im->image != NULL, w, h);
+    CanvasAnchorBox(&im->at.header, im->at.x, im->at.y, im->at.anchor, w, h);
 }
 
 /* Recomputes the box of either type. */
@@ -132,12 +109,6 @@ static double AnchoredPoint(CanvasWidget *, QvCanvasItem *item, double *p) {
     double xd = p[0] < item->x1 ? item->x1 - p[0] : (p[0] > item->x2 ? p[0] - item->x2 : 0.0);
     double yd = p[1] < item->y1 ? item->y1 - p[1] : (p[1] > item->y2 ? p[1] - item->y2 : 0.0);
     return hypot(xd, yd);
-}
-
-static int AnchoredArea(CanvasWidget *, QvCanvasItem *item, double *a) {
-    if (a[2] <= item->x1 || a[0] >= item->x2 || a[3] <= item->y1 || a[1] >= item->y2) return -1;
-    if (a[0] <= item->x1 && a[1] <= item->y1 && a[2] >= item->x2 && a[3] >= item->y2) return 1;
-    return 0;
 }
 
 static void AnchoredScale(CanvasWidget *canvas, QvCanvasItem *item, double originX, double originY, double scaleX,
@@ -266,12 +237,12 @@ static void ImageItemDisplay(CanvasWidget *canvas, QvCanvasItem *item, Display *
 
 QvCanvasItemType QvBitmapType = {
     "bitmap", sizeof(BitmapItem), AnchoredCreate, BitmapItemConfigSpecs, BitmapItemConfigure, AnchoredCoords,
-    BitmapItemDelete, BitmapItemDisplay, 0, AnchoredPoint, AnchoredArea, NULL, AnchoredScale, AnchoredTranslate,
+    BitmapItemDelete, BitmapItemDisplay, 0, AnchoredPoint, CanvasBoxArea, NULL, AnchoredScale, AnchoredTranslate,
     NULL, NULL, NULL, NULL, NULL, NULL, {NULL, NULL, NULL, NULL},
 };
 
 QvCanvasItemType QvImageType = {
     "image", sizeof(ImageItem), AnchoredCreate, ImageItemConfigSpecs, ImageItemConfigure, AnchoredCoords,
-    ImageItemDelete, ImageItemDisplay, 0, AnchoredPoint, AnchoredArea, NULL, AnchoredScale, AnchoredTranslate,
+    ImageItemDelete, ImageItemDisplay, 0, AnchoredPoint, CanvasBoxArea, NULL, AnchoredScale, AnchoredTranslate,
     NULL, NULL, NULL, NULL, NULL, NULL, {NULL, NULL, NULL, NULL},
 };

@@ -154,7 +154,7 @@ void InitCanvasItemTypes(void);
 QvCanvasItemType *Qv_GetCanvasItemTypes(void);
 void Qv_CreateCanvasItemType(QvCanvasItemType *typePtr);
 extern QvCanvasItemType QvRectangleType, QvOvalType, QvLineType, QvPolygonType, QvTextType,
-    QvImageType, QvBitmapType, QvArcType;
+    QvImageType, QvBitmapType, QvArcType, QvWindowType;
 
 /* ---- item services (canvasItems.cpp) ---- */
 QvWindow *CanvasGetWindow(CanvasWidget *canvas);
@@ -169,6 +169,8 @@ int CanvasPointCoords(LangInterp *interp, CanvasWidget *canvas, int argc, Arg *a
                       int *setPtr);
 int CanvasParseCoords(LangInterp *interp, CanvasWidget *canvas, int count, Arg *argv, double *values);
 int CanvasRectCoords(LangInterp *interp, CanvasWidget *canvas, int argc, Arg *argv, double *bbox, int *setPtr);
+void CanvasAnchorBox(QvCanvasItem *item, double x, double y, int anchor, int w, int h);
+int CanvasBoxArea(struct CanvasWidget *canvas, QvCanvasItem *item, double *a);
 void CanvasAppendListText(LangInterp *interp, Arg value);
 int CanvasIsCoordText(const char *text, int dotOk);
 void CanvasTranslatePoints(double *points, int count, double dx, double dy);

@@ -20,7 +20,7 @@ static QvCanvasItemType *typeList;
 void InitCanvasItemTypes(void) {
     if (typeList != NULL) return;
     QvCanvasItemType *builtIn[] = {&QvRectangleType, &QvTextType, &QvLineType, &QvPolygonType, &QvImageType,
-                                   &QvOvalType, &QvBitmapType, &QvArcType};
+                                   &QvOvalType, &QvBitmapType, &QvArcType, &QvWindowType};
     for (int i = (int)(sizeof builtIn / sizeof builtIn[0]) - 1; i >= 0; i--) {
         builtIn[i]->nextPtr = typeList;
         typeList = builtIn[i];
@@ -193,6 +193,34 @@ int CanvasRectCoords(LangInterp *interp, CanvasWidget *canvas, int argc, Arg *ar
     if (CanvasParseCoords(interp, canvas, 4, argv, bbox) != ZEL_OK) return ZEL_ERROR;
     *setPtr = 1;
     return ZEL_OK;
+}
+
+/* Sets the box of a w x h picture that the anchor places at (x, y),
+ * the point rounded half away from zero. */
+void CanvasAnchorBox(QvCanvasItem *item, double x, double y, int anchor, int w, int h) {
+    int ix = CanvasBoxCoord(x >= 0 ? x + 0.5 : x - 0.5), iy = CanvasBoxCoord(y >= 0 ? y + 0.5 : y - 0.5);
+    switch (anchor) {
+    case QV_ANCHOR_N: ix -= w / 2; break;
+    case QV_ANCHOR_NE: ix -= w; break;
+    case QV_ANCHOR_E: ix -= w; iy -= h / 2; break;
+    case QV_ANCHOR_SE: ix -= w; iy -= h; break;
+    case QV_ANCHOR_S: ix -= w / 2; iy -= h; break;
+    case QV_ANCHOR_SW: iy -= h; break;
+    case QV_ANCHOR_W: iy -= h / 2; break;
+    case QV_ANCHOR_NW: break;
+    default: ix -= w / 2; iy -= h / 2; break;
+    }
+    item->x1 = ix;
+    item->y1 = iy;
+    item->x2 = ix + w;
+    item->y2 = iy + h;
+}
+
+/* The area procedure of items that fill their box. */
+int CanvasBoxArea(struct CanvasWidget *, QvCanvasItem *item, double *a) {
+    if (a[2] <= item->x1 || a[0] >= item->x2 || a[3] <= item->y1 || a[1] >= item->y2) return -1;
+    if (a[0] <= item->x1 && a[1] <= item->y1 && a[2] >= item->x2 && a[3] >= item->y2) return 1;
+    return 0;
 }
 
 /* Releases an item already out of the display list. */
