@@ -152,6 +152,41 @@ subtest 'bindings on items under injected input' => sub {
     $c->delete('all');
 };
 
+subtest 'keys go to the focus item' => sub {
+    my @keys;
+    my $r = $c->create('rectangle', 0, 0, 50, 50, -fill => 'red');
+    my $t = $c->create('text', 100, 100, -text => 'abc');
+    $c->bind('all', '<KeyPress>', sub { push @keys, 'key' });
+    Qv::Probe::pm_focus(Qv::Probe::widget_window($main));
+    Qv::focus($c);
+    drain();
+    pointer_at($c, 25, 25);
+    Qv::Probe::pm_key(0x10, ord ' ', 1, 1);
+    Qv::Probe::pm_key(0x10, ord ' ', 0, 1);
+    drain();
+    is_deeply(\@keys, [], 'without a focus item no item binding runs, whatever is current');
+    $c->focus($t);
+    Qv::Probe::pm_key(0x10, ord ' ', 1, 1);
+    Qv::Probe::pm_key(0x10, ord ' ', 0, 1);
+    drain();
+    is_deeply(\@keys, ['key'], 'with one, the key reaches its bindings');
+    $c->delete('all');
+};
+
+subtest 'enter events and -closeenough' => sub {
+    my @details;
+    pointer_at($c, 150, 150);
+    my $r = $c->create('rectangle', 20, 20, 60, 60, -fill => 'red', -outline => undef);
+    $c->bind($r, '<Enter>', sub { push @details, $Qv::event->Info('d') });
+    $c->configure(-closeenough => 0);
+    pointer_at($c, 19, 40);
+    is_deeply(\@details, [], 'with -closeenough 0 a pixel off the item is not on it');
+    pointer_at($c, 21, 40);
+    is_deeply(\@details, ['NotifyAncestor'], 'inside it the item becomes current, entered from its ancestor');
+    $c->configure(-closeenough => 1);
+    $c->delete('all');
+};
+
 subtest 'a binding may destroy the canvas' => sub {
     my $d = $main->Canvas(-width => 50, -height => 50, -highlightthickness => 0);
     $d->place(-x => 220, -y => 10);

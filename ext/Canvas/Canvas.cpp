@@ -72,7 +72,7 @@ enum {
     CMD_ITEMCGET, CMD_ITEMCONFIGURE, CMD_LOWER, CMD_MOVE, CMD_POSTSCRIPT, CMD_RAISE, CMD_SCALE, CMD_SCAN,
     CMD_SELECT, CMD_TYPE, CMD_XVIEW, CMD_YVIEW
 };
-static const QvSubCmd canvasSubCmds[] = {
+static const QvWord canvasSubCmds[] = {
     {"addtag", 1}, {"bbox", 2}, {"bind", 2}, {"canvasx", 7}, {"canvasy", 7}, {"cget", 2}, {"configure", 3},
     {"coords", 3}, {"create", 2}, {"dchars", 2}, {"delete", 2}, {"dtag", 2}, {"find", 2}, {"focus", 2},
     {"gettags", 1}, {"icursor", 2}, {"index", 3}, {"insert", 3}, {"itemcget", 6}, {"itemconfigure", 6},

@@ -312,12 +312,12 @@ int CanvasScanCmd(CanvasWidget *canvas, LangInterp *interp, int, Arg *argv) {
     if (Zel_ArgToInt(interp, argv[3], &x) != ZEL_OK || Zel_ArgToInt(interp, argv[4], &y) != ZEL_OK)
         return ZEL_ERROR;
     const char *option = LangValueToString(argv[2]);
-    if (option[0] == 'm' && strncmp(option, "mark", strlen(option)) == 0) {
+    if (QvWordIsPrefix(option, "mark", 1)) {
         canvas->scanX = x;
         canvas->scanXOrigin = canvas->xOrigin;
         canvas->scanY = y;
         canvas->scanYOrigin = canvas->yOrigin;
-    } else if (option[0] == 'd' && strncmp(option, "dragto", strlen(option)) == 0) {
+    } else if (QvWordIsPrefix(option, "dragto", 1)) {
         CanvasSetOrigin(canvas, QvClassicClampInt(canvas->scanXOrigin - 10LL * ((long long)x - canvas->scanX)),
                         QvClassicClampInt(canvas->scanYOrigin - 10LL * ((long long)y - canvas->scanY)));
     } else {

@@ -405,7 +405,7 @@ static int FindClosest(LangInterp *interp, CanvasWidget *canvas, int argc, Arg *
 }
 
 enum { SEARCH_ABOVE, SEARCH_ALL, SEARCH_BELOW, SEARCH_CLOSEST, SEARCH_ENCLOSED, SEARCH_OVERLAPPING, SEARCH_WITHTAG };
-static const QvSubCmd searchCommands[] = {
+static const QvWord searchCommands[] = {
     {"above", 2}, {"all", 2}, {"below", 1}, {"closest", 1}, {"enclosed", 1}, {"overlapping", 1}, {"withtag", 1},
     {NULL, 0},
 };
@@ -431,7 +431,7 @@ static void AddToNamed(LangInterp *interp, CanvasWidget *canvas, const char *tag
 int CanvasSearchCommand(LangInterp *interp, CanvasWidget *canvas, int argc, Arg *argv, const char *newTag,
                         const char *usageHead, const char *usageWords) {
     const char *word = LangValueToString(argv[0]);
-    int index = QvClassicFindSubCmd(searchCommands, word);
+    int index = QvLookupWord(word, searchCommands, -1, 0);
     if (index < 0) {
         Zel_ResetResult(interp);
         Zel_AppendToResult(interp, "bad search command \"", word,

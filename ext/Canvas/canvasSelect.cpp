@@ -121,7 +121,7 @@ static void CanvasSelectTo(CanvasWidget *canvas, QvCanvasItem *item, int index) 
 }
 
 enum { SELECT_ADJUST, SELECT_CLEAR, SELECT_FROM, SELECT_ITEM, SELECT_TO };
-static const QvSubCmd selectOptions[] = {{"adjust", 0}, {"clear", 0}, {"from", 0}, {"item", 0}, {"to", 0}, {NULL, 0}};
+static const QvWord selectOptions[] = {{"adjust", 0}, {"clear", 0}, {"from", 0}, {"item", 0}, {"to", 0}, {NULL, 0}};
 static const struct {
     int count;
     const char *usage;
@@ -145,7 +145,7 @@ int CanvasSelectCmd(CanvasWidget *canvas, LangInterp *interp, int argc, Arg *arg
     }
     if (argc == 5 && item->typePtr->indexProc(interp, canvas, item, argv[4], &index) != ZEL_OK) return ZEL_ERROR;
     const char *option = LangValueToString(argv[2]);
-    int which = QvClassicFindSubCmd(selectOptions, option);
+    int which = QvLookupWord(option, selectOptions, -1, 0);
     if (which < 0) {
         Zel_AppendToResult(interp, "bad select option \"", option, "\": must be adjust, clear, from, item, or to",
                            (char *)NULL);

@@ -258,12 +258,11 @@ static int TextItemIndex(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem 
     TextItem *t = (TextItem *)item;
     QvCanvasTextInfo *info = t->textInfoPtr;
     const char *text = LangValueToString(value);
-    size_t length = strlen(text);
-    if (text[0] == 'e' && strncmp(text, "end", length) == 0) {
+    if (QvWordIsPrefix(text, "end", 1)) {
         *indexPtr = t->numChars;
-    } else if (text[0] == 'i' && strncmp(text, "insert", length) == 0) {
+    } else if (QvWordIsPrefix(text, "insert", 1)) {
         *indexPtr = t->insertPos;
-    } else if (length >= 5 && (strncmp(text, "sel.first", length) == 0 || strncmp(text, "sel.last", length) == 0)) {
+    } else if (QvWordIsPrefix(text, "sel.first", 5) || QvWordIsPrefix(text, "sel.last", 5)) {
         if (info->selItemPtr != item) {
             Zel_AppendToResult(interp, "selection isn't in item", (char *)NULL);
             return ZEL_ERROR;
