@@ -471,6 +471,12 @@ subtest 'NaN and huge coordinates' => sub {
     ok(@box == 4 && $box[2] > 1e9, 'a huge coordinate clamps the box instead of overflowing') or diag "@box";
     my $l = $c->create('line', -1e15, 0, 1e15, 0);
     ok(($c->bbox($l))[0] < -1e9, 'so does a line\'s');
+    for my $type (qw(rectangle oval line polygon arc)) {
+        my @coords = $type eq 'polygon' ? (0, 0, 10, 0, 10, 10) : (0, 0, 10, 10);
+        my @box = $c->bbox($c->create($type, @coords, -width => 2147483647));
+        ok(@box == 4 && $box[0] < 0 && $box[2] > 0, "the largest -width of a $type gives a box, not an overflow")
+            or diag "@box";
+    }
     drain();
     ok($c->IsWidget, 'and draws');
 };

@@ -132,8 +132,7 @@ static void ArcItemComputeBbox(CanvasWidget *, ArcItem *arc) {
     double extremes[4][2] = {{b[2], cy}, {cx, b[1]}, {b[0], cy}, {cx, b[3]}};
     for (int i = 0; i < 4; i++)
         if (DirectionInRange(arc, 90.0 * i)) GeomGrowItemBbox(h, extremes[i][0], extremes[i][1]);
-    int bloat = arc->outlineColor != NULL ? (arc->width + 1) / 2 + 1 : 1;
-    h->x1 -= bloat; h->y1 -= bloat; h->x2 += bloat; h->y2 += bloat;
+    CanvasGrowBox(h, arc->outlineColor != NULL ? ((long long)arc->width + 1) / 2 + 1 : 1);
 }
 
 /* ---- create, coords, configure, delete ---- */

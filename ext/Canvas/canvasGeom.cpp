@@ -229,6 +229,14 @@ int CanvasBoxCoord(double v) {
     return QvClassicToInt(v);
 }
 
+/* Widens the item's box by `by' on every side, kept within the limit. */
+void CanvasGrowBox(QvCanvasItem *item, long long by) {
+    item->x1 = CanvasBoxCoord((double)item->x1 - (double)by);
+    item->y1 = CanvasBoxCoord((double)item->y1 - (double)by);
+    item->x2 = CanvasBoxCoord((double)item->x2 + (double)by);
+    item->y2 = CanvasBoxCoord((double)item->y2 + (double)by);
+}
+
 void GeomGrowItemBbox(QvCanvasItem *item, double x, double y) {
     int ix = CanvasBoxCoord(x + 0.5), iy = CanvasBoxCoord(y + 0.5);
     if (ix < item->x1) item->x1 = ix;

@@ -233,6 +233,7 @@ double GeomOvalDistance(double *oval, double width, int filled, double *point);
 int GeomOvalVsRect(double *oval, double *rect);
 #define CANVAS_BOX_LIMIT (1 << 30)
 int CanvasBoxCoord(double v);
+void CanvasGrowBox(QvCanvasItem *item, long long by);
 void GeomGrowItemBbox(QvCanvasItem *item, double x, double y);
 int GeomMiterCorner(double *p1, double *p2, double *p3, double width, double *m1, double *m2);
 void GeomButtEnd(double *p1, double *p2, double width, int project, double *m1, double *m2);

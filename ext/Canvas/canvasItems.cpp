@@ -198,7 +198,7 @@ int CanvasRectCoords(LangInterp *interp, CanvasWidget *canvas, int argc, Arg *ar
 /* Sets the box of a w x h picture that the anchor places at (x, y),
  * the point rounded half away from zero. */
 void CanvasAnchorBox(QvCanvasItem *item, double x, double y, int anchor, int w, int h) {
-    int ix = CanvasBoxCoord(x >= 0 ? x + 0.5 : x - 0.5), iy = CanvasBoxCoord(y >= 0 ? y + 0.5 : y - 0.5);
+    long long ix = CanvasBoxCoord(x >= 0 ? x + 0.5 : x - 0.5), iy = CanvasBoxCoord(y >= 0 ? y + 0.5 : y - 0.5);
     switch (anchor) {
     case QV_ANCHOR_N: ix -= w / 2; break;
     case QV_ANCHOR_NE: ix -= w; break;
@@ -210,10 +210,10 @@ void CanvasAnchorBox(QvCanvasItem *item, double x, double y, int anchor, int w, 
     case QV_ANCHOR_NW: break;
     default: ix -= w / 2; iy -= h / 2; break;
     }
-    item->x1 = ix;
-    item->y1 = iy;
-    item->x2 = ix + w;
-    item->y2 = iy + h;
+    item->x1 = CanvasBoxCoord((double)ix);
+    item->y1 = CanvasBoxCoord((double)iy);
+    item->x2 = CanvasBoxCoord((double)(ix + w));
+    item->y2 = CanvasBoxCoord((double)(iy + h));
 }
 
 /* The area procedure of items that fill their box. */

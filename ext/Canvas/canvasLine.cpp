@@ -108,7 +108,7 @@ static void LineItemComputeBbox(CanvasWidget *, LineItem *line) {
     h->y1 = h->y2 = CanvasBoxCoord(c[1]);
     GrowByPoints(h, c + 2, line->numPoints - 1);
     int w = line->width < 1 ? 1 : line->width;
-    h->x1 -= w; h->y1 -= w; h->x2 += w; h->y2 += w;
+    CanvasGrowBox(h, w);
     if (line->joinStyle == JoinMiter)
         for (int k = 0; k + 2 < line->numPoints; k++) {
             double m[4];
@@ -118,7 +118,7 @@ static void LineItemComputeBbox(CanvasWidget *, LineItem *line) {
         if (line->arrow != lastUid && line->firstArrowPtr != NULL) GrowByPoints(h, line->firstArrowPtr, ARROW_POINTS);
         if (line->arrow != firstUid && line->lastArrowPtr != NULL) GrowByPoints(h, line->lastArrowPtr, ARROW_POINTS);
     }
-    h->x1 -= 1; h->y1 -= 1; h->x2 += 1; h->y2 += 1;
+    CanvasGrowBox(h, 1);
 }
 
 /* ---- create, coords, configure, delete ---- */

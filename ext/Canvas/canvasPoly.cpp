@@ -43,8 +43,7 @@ static void PolygonItemComputeBbox(CanvasWidget *, PolygonItem *poly) {
     h->x1 = h->x2 = CanvasBoxCoord(c[0]);
     h->y1 = h->y2 = CanvasBoxCoord(c[1]);
     for (int i = 1; i < poly->numPoints; i++) GeomGrowItemBbox(h, c[2 * i], c[2 * i + 1]);
-    int bloat = (poly->width + 1) / 2 + 1;
-    h->x1 -= bloat; h->y1 -= bloat; h->x2 += bloat; h->y2 += bloat;
+    CanvasGrowBox(h, ((long long)poly->width + 1) / 2 + 1);
 }
 
 static int PolygonItemCoords(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv) {

@@ -39,11 +39,11 @@ static void RectOvalItemComputeBbox(CanvasWidget *, RectOvalItem *ro) {
     double *b = ro->bbox;
     if (b[3] < b[1]) { double t = b[3]; b[3] = b[1]; b[1] = t; }
     if (b[2] < b[0]) { double t = b[2]; b[2] = b[0]; b[0] = t; }
-    int bloat = ro->outlineColor != NULL ? (ro->width + 1) / 2 : 0;
-    ro->header.x1 = RoundCoord(b[0]) - bloat;
-    ro->header.y1 = RoundCoord(b[1]) - bloat;
-    ro->header.x2 = RoundCoord(b[2] > b[0] + 1 ? b[2] : b[0] + 1) + bloat;
-    ro->header.y2 = RoundCoord(b[3] > b[1] + 1 ? b[3] : b[1] + 1) + bloat;
+    ro->header.x1 = RoundCoord(b[0]);
+    ro->header.y1 = RoundCoord(b[1]);
+    ro->header.x2 = RoundCoord(b[2] > b[0] + 1 ? b[2] : b[0] + 1);
+    ro->header.y2 = RoundCoord(b[3] > b[1] + 1 ? b[3] : b[1] + 1);
+    CanvasGrowBox(&ro->header, ro->outlineColor != NULL ? ((long long)ro->width + 1) / 2 : 0);
 }
 
 static int RectOvalItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv,

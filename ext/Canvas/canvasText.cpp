@@ -62,12 +62,12 @@ static void TextItemComputeBbox(CanvasWidget *canvas, TextItem *t) {
     }
     t->leftEdge = leftX;
     t->rightEdge = leftX + width;
-    int pad = (canvas->textInfo.insertWidth + 1) / 2;
+    long long pad = ((long long)canvas->textInfo.insertWidth + 1) / 2;
     if (canvas->textInfo.selBorderWidth > pad) pad = canvas->textInfo.selBorderWidth;
-    t->header.x1 = leftX - pad;
+    t->header.x1 = CanvasBoxCoord((double)leftX - (double)pad);
     t->header.y1 = topY;
-    t->header.x2 = leftX + width + pad;
-    t->header.y2 = topY + height;
+    t->header.x2 = CanvasBoxCoord((double)leftX + width + (double)pad);
+    t->header.y2 = CanvasBoxCoord((double)topY + height);
 }
 
 /* A GC for the text in pixel, or the old one replaced by NULL. */
