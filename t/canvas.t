@@ -463,6 +463,61 @@ subtest 'window items' => sub {
     $sibling->destroy;
 };
 
+subtest 'postscript' => sub {
+    fresh(-width => 400, -height => 300);
+    my $empty = $c->postscript;
+    like($empty, qr/\A%!PS-Adobe-3\.0 EPSF-3\.0\n%%Creator: Qv Canvas Widget\n%%Title: Window \S+\n/, 'the header');
+    like($empty, qr/restore showpage\n\n%%Trailer\nend\n%%EOF\n\z/, 'the trailer');
+    unlike($empty, qr/^gsave\n/m, 'no items, no item sections');
+    my ($vector) = $empty =~ /ISOLatin1Encoding \[\n(.*?)\] def/s;
+    my @names = $vector =~ m{/(\w+)}g;
+    is(32 + @names - 1, 256, 'the encoding vector has 256 glyphs (32 spaces, then the names)');
+    my $scale = 72 / 25.4 * $c->winfo('screenmmwidth') / $c->winfo('screenwidth');
+    my @box = (int(306 - $scale * 200), int(396 - $scale * 150), int(306 + $scale * 200 + 1),
+               int(396 + $scale * 150 + 1));
+    like($empty, qr/^%%BoundingBox: @box\n/m, 'the area as on screen, centred on the page point');
+    like($c->postscript(-pageanchor => 'sw'), qr/^%%BoundingBox: 306 396 /m, 'anchored sw at the page point');
+    my $rotated = $c->postscript(-rotate => 1);
+    like($rotated, qr/^90 rotate$/m, '-rotate turns the page');
+    like($rotated, qr/^%%Orientation: Landscape$/m, '... in landscape');
+    like($c->postscript(-pagewidth => '4i'), qr/^0\.72 0\.72 scale$/m, '-pagewidth 4i over 400 pixels');
+    like($c->postscript(-colormode => 'g'), qr{^/CL 1 def$}m, 'g selects gray');
+    like($c->postscript(-colormode => 'c'), qr{^/CL 2 def$}m, 'c selects colour');
+    my @errors = (
+        [[-colormode => 'x'], 'bad color mode "x": must be monochrome, gray, or color'],
+        [[-file => 'a', -channel => 'b'], 'can\'t specify both -file and -channel'],
+        [[-pagex => '3q'], 'bad distance "3q"'],
+    );
+    fails_with(sub { $c->postscript(@{$_->[0]}) }, $_->[1], "postscript @{$_->[0]}") for @errors;
+    my $r = $c->create('rectangle', 10, 10, 50, 50, -fill => 'red');
+    my $doc = $c->postscript;
+    like($doc, qr/^gsave\n10 290 moveto 40 0 rlineto 0 -40 rlineto -40 0 rlineto closepath\n1\.000 0\.000 0\.000 setrgbcolor AdjustColor\nfill\n/m,
+         'a filled rectangle: its path, colour and fill, y counted up from the area\'s bottom');
+    my %colors = (red => '0.5 setgray');
+    like($c->postscript(-colormap => \%colors), qr/^0\.5 setgray$/m, '-colormap replaces a colour');
+    my $t = $c->create('text', 100, 100, -text => "two\nlines");
+    $doc = $c->postscript;
+    like($doc, qr/^%%DocumentNeededResources: font \S+$/m, 'the prepass collects the text\'s font');
+    like($doc, qr/^\(two\)\n\(lines\)\n\] \d+ -0\.5 0\.5 0 false DrawText$/m, 'the text as DrawText lines');
+    my %fonts = ('10.Courier' => ['Helvetica', 12]);
+    like($c->postscript(-fontmap => \%fonts), qr{^/Helvetica findfont 12 scalefont ISOEncode setfont$}m,
+         '-fontmap names the PostScript font');
+    %fonts = ('10.Courier' => ['Helvetica']);
+    fails_with(sub { $c->postscript(-fontmap => \%fonts) }, 'bad font map entry for "10.Courier": "Helvetica"',
+               'a map entry needs a name and a size');
+    my $file = "/tmp/canvas-$$.ps";
+    is_deeply([$c->postscript(-file => $file)], [], 'output to a file leaves no result');
+    open(my $fh, '<', $file) or die;
+    my $written = do { local $/; <$fh> };
+    close $fh;
+    unlink $file;
+    like($written, qr/\A%!PS-Adobe.*%%EOF\n\z/s, '... and the file holds the document');
+    $c->delete('all');
+    $c->create('bitmap', 10, 10, -bitmap => 'gray50');
+    fails_with(sub { $c->postscript }, qr/^can't generate Postscript for bitmaps/, 'bitmap pixels cannot be printed');
+    $c->delete('all');
+};
+
 subtest 'NaN and huge coordinates' => sub {
     fresh();
     fails_with(sub { $c->create('rectangle', 0, 0, 'nan', 10) }, qr/nan/i, 'NaN is refused as a coordinate');

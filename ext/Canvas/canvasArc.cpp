@@ -400,8 +400,49 @@ static void ArcItemTranslate(CanvasWidget *canvas, QvCanvasItem *item, double dx
     ArcItemComputeBbox(canvas, arc);
 }
 
+static int ArcItemPostscript(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int) {
+    ArcItem *arc = (ArcItem *)item;
+    double *b = arc->bbox, *o = arc->outlinePtr;
+    double py1 = CanvasPsY(canvas, b[1]), py2 = CanvasPsY(canvas, b[3]);
+    double ang1 = arc->start, ang2 = arc->start + arc->extent;
+    if (ang2 < ang1) { double t = ang1; ang1 = ang2; ang2 = t; }
+    char transform[300];
+    snprintf(transform, sizeof transform, "matrix currentmatrix\n%.15g %.15g translate %.15g %.15g scale\n",
+             (b[0] + b[2]) / 2, (py1 + py2) / 2, (b[2] - b[0]) / 2, (py1 - py2) / 2);
+    if (arc->fillGC != NULL) {
+        Zel_AppendToResult(interp, transform, (char *)NULL);
+        CanvasPsPrintf(interp, arc->style == chordUid ? "0 0 1 %.15g %.15g arc closepath\nsetmatrix\n"
+                                                      : "0 0 moveto 0 0 1 %.15g %.15g arc closepath\nsetmatrix\n",
+                       ang1, ang2);
+        if (CanvasPsFillPath(interp, canvas, arc->fillColor, arc->fillStipple, "clip ", "fill\n") != ZEL_OK)
+            return ZEL_ERROR;
+        if (arc->fillStipple != None) {
+            if (arc->outlineGC == NULL) return ZEL_OK;
+            Zel_AppendToResult(interp, "grestore gsave\n", (char *)NULL);
+        }
+    }
+    if (arc->outlineGC == NULL) return ZEL_OK;
+    Zel_AppendToResult(interp, transform, (char *)NULL);
+    CanvasPsPrintf(interp, "0 0 1 %.15g %.15g arc\nsetmatrix\n%d setlinewidth\n0 setlinecap\n", ang1, ang2,
+                   arc->width);
+    if (CanvasPsFillPath(interp, canvas, arc->outlineColor, arc->outlineStipple, "StrokeClip ", "stroke\n") != ZEL_OK)
+        return ZEL_ERROR;
+    if (arc->style == arcUid) return ZEL_OK;
+    Zel_AppendToResult(interp, "grestore gsave\n", (char *)NULL);
+    if (arc->style == chordUid) {
+        CanvasPsPath(interp, canvas, o, 7);
+    } else {
+        CanvasPsPath(interp, canvas, o, 6);
+        if (CanvasPsFillPath(interp, canvas, arc->outlineColor, arc->outlineStipple, "clip ", "fill\n") != ZEL_OK)
+            return ZEL_ERROR;
+        Zel_AppendToResult(interp, "grestore gsave\n", (char *)NULL);
+        CanvasPsPath(interp, canvas, o + 2 * PIE_ARM2, 7);
+    }
+    return CanvasPsFillPath(interp, canvas, arc->outlineColor, arc->outlineStipple, "clip ", "fill\n");
+}
+
 QvCanvasItemType QvArcType = {
     "arc", sizeof(ArcItem), ArcItemCreate, ArcItemConfigSpecs, ArcItemConfigure, ArcItemCoords, ArcItemDelete,
-    ArcItemDisplay, 0, ArcItemPoint, ArcItemArea, NULL, ArcItemScale, ArcItemTranslate, NULL, NULL, NULL, NULL,
+    ArcItemDisplay, 0, ArcItemPoint, ArcItemArea, ArcItemPostscript, ArcItemScale, ArcItemTranslate, NULL, NULL, NULL, NULL,
     NULL, NULL, {NULL, NULL, NULL, NULL},
 };

@@ -235,9 +235,49 @@ static void ImageItemDisplay(CanvasWidget *canvas, QvCanvasItem *item, Display *
     Qv_RedrawImage(im->image, x - item->x1, y - item->y1, width, height, drawable, dx, dy);
 }
 
+static int BitmapItemPostscript(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int) {
+    BitmapItem *bm = (BitmapItem *)item;
+    if (bm->bitmap == None) return ZEL_OK;
+    double x = bm->at.x, y = CanvasPsY(canvas, bm->at.y);
+    int w, h;
+    Qv_SizeOfBitmap(canvas->head.display, bm->bitmap, &w, &h);
+    switch (bm->at.anchor) {
+    case QV_ANCHOR_NW: y -= h; break;
+    case QV_ANCHOR_N: x -= w / 2.0; y -= h; break;
+    case QV_ANCHOR_NE: x -= w; y -= h; break;
+    case QV_ANCHOR_E: x -= w; y -= h / 2.0; break;
+    case QV_ANCHOR_SE: x -= w; break;
+    case QV_ANCHOR_S: x -= w / 2.0; break;
+    case QV_ANCHOR_SW: break;
+    case QV_ANCHOR_W: y -= h / 2.0; break;
+    default: x -= w / 2.0; y -= h / 2.0; break;
+    }
+    if (bm->bgColor != NULL) {
+        CanvasPsPrintf(interp, "%.15g %.15g moveto %d 0 rlineto 0 %d rlineto %d %s\n", x, y, w, h, -w,
+                       "0 rlineto closepath");
+        if (CanvasPsFillPath(interp, canvas, bm->bgColor, None, "", "fill\n") != ZEL_OK) return ZEL_ERROR;
+    }
+    if (CanvasPsColor(interp, canvas, bm->fgColor) != ZEL_OK) return ZEL_ERROR;
+    if (w > 60000) {
+        Zel_ResetResult(interp);
+        Zel_AppendToResult(interp, "can't generate Postscript", " for bitmaps more than 60000 pixels wide", (char *)NULL);
+        return ZEL_ERROR;
+    }
+    int rows = 60000 / (w > 0 ? w : 1);
+    if (rows < 1) rows = 1;
+    CanvasPsPrintf(interp, "%.15g %.15g translate\n", x, y + h);
+    for (int row = 0; row < h; row += rows) {
+        int n = rows < h - row ? rows : h - row;
+        CanvasPsPrintf(interp, "0 -%.15g translate\n%d %d true matrix {\n", (double)n, w, n);
+        if (CanvasPsBitmap(interp, canvas, bm->bitmap, 0, row, w, n) != ZEL_OK) return ZEL_ERROR;
+        Zel_AppendToResult(interp, "\n} imagemask\n", (char *)NULL);
+    }
+    return ZEL_OK;
+}
+
 QvCanvasItemType QvBitmapType = {
     "bitmap", sizeof(BitmapItem), AnchoredCreate, BitmapItemConfigSpecs, BitmapItemConfigure, AnchoredCoords,
-    BitmapItemDelete, BitmapItemDisplay, 0, AnchoredPoint, CanvasBoxArea, NULL, AnchoredScale, AnchoredTranslate,
+    BitmapItemDelete, BitmapItemDisplay, 0, AnchoredPoint, CanvasBoxArea, BitmapItemPostscript, AnchoredScale, AnchoredTranslate,
     NULL, NULL, NULL, NULL, NULL, NULL, {NULL, NULL, NULL, NULL},
 };
 

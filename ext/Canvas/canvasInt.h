@@ -218,6 +218,19 @@ int CanvasSelectCmd(CanvasWidget *canvas, LangInterp *interp, int argc, Arg *arg
 int CanvasFetchSelection(void *clientData, int offset, char *buffer, int maxBytes);
 void CanvasInstallSelHandler(CanvasWidget *canvas);
 
+/* ---- PostScript (canvasPs.cpp) ---- */
+int CanvasPostscriptCmd(CanvasWidget *canvas, LangInterp *interp, int argc, Arg *argv);
+void CanvasPsPrintf(LangInterp *interp, const char *format, ...) __attribute__((format(printf, 2, 3)));
+double CanvasPsY(CanvasWidget *canvas, double y);
+int CanvasPsColor(LangInterp *interp, CanvasWidget *canvas, XColor *color);
+int CanvasPsFont(LangInterp *interp, CanvasWidget *canvas, Qv_Font font);
+int CanvasPsBitmap(LangInterp *interp, CanvasWidget *canvas, Pixmap bitmap, int x, int y, int width, int height);
+int CanvasPsStipple(LangInterp *interp, CanvasWidget *canvas, Pixmap bitmap);
+void CanvasPsPath(LangInterp *interp, CanvasWidget *canvas, double *points, int count);
+void GeomSmoothPostscript(LangInterp *interp, CanvasWidget *canvas, double *points, int count);
+int CanvasPsFillPath(LangInterp *interp, CanvasWidget *canvas, XColor *color, Pixmap stipple, const char *clipOp,
+                     const char *fillOp);
+
 /* ---- geometry (canvasGeom.cpp) ---- */
 double GeomSegmentDistance(double *end1, double *end2, double *point);
 int GeomSegmentVsRect(double *end1, double *end2, double *rect);

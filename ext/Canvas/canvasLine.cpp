@@ -399,6 +399,40 @@ static Arg ArrowShapePrintProc(void *, QvWindow *, char *widgRec, int, Zel_FreeP
     return list;
 }
 
+static int LineItemPostscript(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int) {
+    LineItem *line = (LineItem *)item;
+    if (line->fg == NULL) return ZEL_OK;
+    if (!line->smooth || line->numPoints <= 2) {
+        CanvasPsPath(interp, canvas, line->coordPtr, line->numPoints);
+    } else if (line->fillStipple == None) {
+        GeomSmoothPostscript(interp, canvas, line->coordPtr, line->numPoints);
+    } else {
+        double buffer[2 * CANVAS_MAX_STATIC_POINTS];
+        int count;
+        double *points = LinePoints(line, buffer, &count);
+        CanvasPsPath(interp, canvas, points, count);
+        FreePoints(line, points, buffer);
+    }
+    CanvasPsPrintf(interp, "%d setlinewidth\n%d setlinecap\n%d setlinejoin\n", line->width,
+                   line->capStyle == CapRound ? 1 : (line->capStyle == CapProjecting ? 2 : 0),
+                   line->joinStyle == JoinRound ? 1 : (line->joinStyle == JoinBevel ? 2 : 0));
+    if (CanvasPsFillPath(interp, canvas, line->fg, line->fillStipple, "StrokeClip ", "stroke\n") != ZEL_OK)
+        return ZEL_ERROR;
+    double *arrows[2] = {line->firstArrowPtr, line->lastArrowPtr};
+    for (int i = 0; i < 2; i++) {
+        if (arrows[i] == NULL) continue;
+        if (line->fillStipple != None) Zel_AppendToResult(interp, "grestore gsave\n", (char *)NULL);
+        CanvasPsPath(interp, canvas, arrows[i], ARROW_POINTS);
+        if (line->fillStipple != None) {
+            Zel_AppendToResult(interp, "clip ", (char *)NULL);
+            if (CanvasPsStipple(interp, canvas, line->fillStipple) != ZEL_OK) return ZEL_ERROR;
+        } else {
+            Zel_AppendToResult(interp, "fill\n", (char *)NULL);
+        }
+    }
+    return ZEL_OK;
+}
+
 /* The four -arrow words, interned once. */
 static int LineItemCreateFirst(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv) {
     if (noneUid == NULL) {
@@ -412,6 +446,6 @@ static int LineItemCreateFirst(LangInterp *interp, CanvasWidget *canvas, QvCanva
 
 QvCanvasItemType QvLineType = {
     "line", sizeof(LineItem), LineItemCreateFirst, LineItemConfigSpecs, LineItemConfigure, LineItemCoords,
-    LineItemDelete, LineItemDisplay, 0, LineItemPoint, LineItemArea, NULL, LineItemScale, LineItemTranslate,
+    LineItemDelete, LineItemDisplay, 0, LineItemPoint, LineItemArea, LineItemPostscript, LineItemScale, LineItemTranslate,
     NULL, NULL, NULL, NULL, NULL, NULL, {NULL, NULL, NULL, NULL},
 };

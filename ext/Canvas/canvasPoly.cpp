@@ -229,8 +229,36 @@ static void PolygonItemTranslate(CanvasWidget *canvas, QvCanvasItem *item, doubl
     PolygonItemComputeBbox(canvas, poly);
 }
 
+/* The polygon's path, smoothed or straight. */
+static void PolygonPath(LangInterp *interp, CanvasWidget *canvas, PolygonItem *poly) {
+    if (poly->smooth)
+        GeomSmoothPostscript(interp, canvas, poly->coordPtr, poly->numPoints);
+    else
+        CanvasPsPath(interp, canvas, poly->coordPtr, poly->numPoints);
+}
+
+static int PolygonItemPostscript(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int) {
+    PolygonItem *poly = (PolygonItem *)item;
+    if (poly->fillColor != NULL) {
+        PolygonPath(interp, canvas, poly);
+        if (CanvasPsFillPath(interp, canvas, poly->fillColor, poly->fillStipple, "eoclip ", "eofill\n") != ZEL_OK)
+            return ZEL_ERROR;
+        if (poly->fillStipple != None) {
+            if (poly->outlineColor == NULL) return ZEL_OK;
+            Zel_AppendToResult(interp, "grestore gsave\n", (char *)NULL);
+        }
+    }
+    if (poly->outlineColor != NULL) {
+        PolygonPath(interp, canvas, poly);
+        CanvasPsPrintf(interp, "%d setlinewidth\n1 setlinecap\n1 setlinejoin\n", poly->width);
+        if (CanvasPsColor(interp, canvas, poly->outlineColor) != ZEL_OK) return ZEL_ERROR;
+        Zel_AppendToResult(interp, "stroke\n", (char *)NULL);
+    }
+    return ZEL_OK;
+}
+
 QvCanvasItemType QvPolygonType = {
     "polygon", sizeof(PolygonItem), PolygonItemCreate, PolygonItemConfigSpecs, PolygonItemConfigure,
-    PolygonItemCoords, PolygonItemDelete, PolygonItemDisplay, 0, PolygonItemPoint, PolygonItemArea, NULL,
+    PolygonItemCoords, PolygonItemDelete, PolygonItemDisplay, 0, PolygonItemPoint, PolygonItemArea, PolygonItemPostscript,
     PolygonItemScale, PolygonItemTranslate, NULL, NULL, NULL, NULL, NULL, NULL, {NULL, NULL, NULL, NULL},
 };

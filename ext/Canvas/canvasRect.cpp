@@ -214,14 +214,46 @@ static void RectOvalItemTranslate(CanvasWidget *canvas, QvCanvasItem *item, doub
     RectOvalItemComputeBbox(canvas, ro);
 }
 
+/* The rectangle's or oval's path. */
+static void RectOvalPath(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item) {
+    RectOvalItem *ro = (RectOvalItem *)item;
+    double *b = ro->bbox, py1 = CanvasPsY(canvas, b[1]), py2 = CanvasPsY(canvas, b[3]);
+    if (item->typePtr == &QvOvalType)
+        CanvasPsPrintf(interp,
+                       "matrix currentmatrix\n%.15g %.15g translate %.15g %.15g scale 1 0 moveto 0 0 1 0 360 arc\n"
+                       "setmatrix\n",
+                       (b[0] + b[2]) / 2, (py1 + py2) / 2, (b[2] - b[0]) / 2, (py1 - py2) / 2);
+    else
+        CanvasPsPrintf(interp, "%.15g %.15g moveto %.15g 0 rlineto 0 %.15g rlineto %.15g 0 rlineto closepath\n", b[0],
+                       py1, b[2] - b[0], py2 - py1, b[0] - b[2]);
+}
+
+static int RectOvalItemPostscript(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int) {
+    RectOvalItem *ro = (RectOvalItem *)item;
+    if (ro->fillColor != NULL) {
+        RectOvalPath(interp, canvas, item);
+        if (CanvasPsFillPath(interp, canvas, ro->fillColor, ro->fillStipple, "clip ", "fill\n") != ZEL_OK)
+            return ZEL_ERROR;
+        if (ro->fillStipple != None && ro->outlineColor != NULL)
+            Zel_AppendToResult(interp, "grestore gsave\n", (char *)NULL);
+    }
+    if (ro->outlineColor != NULL) {
+        RectOvalPath(interp, canvas, item);
+        CanvasPsPrintf(interp, "%d setlinewidth 0 setlinejoin 2 setlinecap\n", ro->width);
+        if (CanvasPsColor(interp, canvas, ro->outlineColor) != ZEL_OK) return ZEL_ERROR;
+        Zel_AppendToResult(interp, "stroke\n", (char *)NULL);
+    }
+    return ZEL_OK;
+}
+
 QvCanvasItemType QvRectangleType = {
     "rectangle", sizeof(RectOvalItem), RectOvalItemCreate, RectOvalItemConfigSpecs, RectOvalItemConfigure,
-    RectOvalItemCoords, RectOvalItemDelete, RectOvalItemDisplay, 0, RectangleItemPoint, RectangleItemArea, NULL,
+    RectOvalItemCoords, RectOvalItemDelete, RectOvalItemDisplay, 0, RectangleItemPoint, RectangleItemArea, RectOvalItemPostscript,
     RectOvalItemScale, RectOvalItemTranslate, NULL, NULL, NULL, NULL, NULL, NULL, {NULL, NULL, NULL, NULL},
 };
 
 QvCanvasItemType QvOvalType = {
     "oval", sizeof(RectOvalItem), RectOvalItemCreate, RectOvalItemConfigSpecs, RectOvalItemConfigure,
-    RectOvalItemCoords, RectOvalItemDelete, RectOvalItemDisplay, 0, OvalItemPoint, OvalItemArea, NULL,
+    RectOvalItemCoords, RectOvalItemDelete, RectOvalItemDisplay, 0, OvalItemPoint, OvalItemArea, RectOvalItemPostscript,
     RectOvalItemScale, RectOvalItemTranslate, NULL, NULL, NULL, NULL, NULL, NULL, {NULL, NULL, NULL, NULL},
 };

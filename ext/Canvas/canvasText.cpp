@@ -360,9 +360,42 @@ static void TextItemDeleteChars(CanvasWidget *canvas, QvCanvasItem *item, int fi
     TextItemComputeBbox(canvas, t);
 }
 
+static int TextItemPostscript(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int prepass) {
+    TextItem *t = (TextItem *)item;
+    if (t->color == NULL) return ZEL_OK;
+    if (CanvasPsFont(interp, canvas, t->font) != ZEL_OK) return ZEL_ERROR;
+    if (prepass) return ZEL_OK;
+    if (CanvasPsColor(interp, canvas, t->color) != ZEL_OK) return ZEL_ERROR;
+    if (t->stipple != None) {
+        Zel_AppendToResult(interp, "/StippleText {\n    ", (char *)NULL);
+        if (CanvasPsStipple(interp, canvas, t->stipple) != ZEL_OK) return ZEL_ERROR;
+        Zel_AppendToResult(interp, "} bind def\n", (char *)NULL);
+    }
+    CanvasPsPrintf(interp, "%.15g %.15g [\n", t->x, CanvasPsY(canvas, t->y));
+    Qv_TextLayoutToPostscript(interp, t->textLayout);
+    int column = 1, row = 1; /* center */
+    switch (t->anchor) {
+    case QV_ANCHOR_NW: column = 0; row = 0; break;
+    case QV_ANCHOR_N: row = 0; break;
+    case QV_ANCHOR_NE: column = 2; row = 0; break;
+    case QV_ANCHOR_W: column = 0; break;
+    case QV_ANCHOR_E: column = 2; break;
+    case QV_ANCHOR_SW: column = 0; row = 2; break;
+    case QV_ANCHOR_S: row = 2; break;
+    case QV_ANCHOR_SE: column = 2; row = 2; break;
+    default: break;
+    }
+    Qv_FontMetrics fm;
+    Qv_GetFontMetrics(t->font, &fm);
+    const char *justify = t->justify == QV_JUSTIFY_RIGHT ? "1" : (t->justify == QV_JUSTIFY_CENTER ? "0.5" : "0");
+    CanvasPsPrintf(interp, "] %d %g %g %s %s DrawText\n", fm.linespace, column / -2.0, row / 2.0, justify,
+                   t->stipple != None ? "true" : "false");
+    return ZEL_OK;
+}
+
 QvCanvasItemType QvTextType = {
     "text", sizeof(TextItem), TextItemCreate, TextItemConfigSpecs, TextItemConfigure, TextItemCoords,
-    TextItemDelete, TextItemDisplay, 0, TextItemPoint, TextItemArea, NULL, TextItemScale, TextItemTranslate,
+    TextItemDelete, TextItemDisplay, 0, TextItemPoint, TextItemArea, TextItemPostscript, TextItemScale, TextItemTranslate,
     TextItemIndex, TextItemSetCursor, TextItemSelection, TextItemInsert, TextItemDeleteChars, NULL,
     {NULL, NULL, NULL, NULL},
 };
