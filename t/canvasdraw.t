@@ -197,6 +197,20 @@ subtest 'a binding may destroy the canvas' => sub {
     Qv::Probe::pm_button(1, 2);
     drain();
     ok(!$d->IsWidget, 'the canvas went, and the handler survived it');
+    my $e = $main->Canvas(-width => 50, -height => 50, -highlightthickness => 0);
+    $e->place(-x => 220, -y => 10);
+    drain();
+    pointer_at($e, 25, 25);
+    $e->bind('all', '<Enter>', sub { $e->destroy });
+    $e->create('rectangle', 0, 0, 50, 50, -fill => 'red');
+    drain();
+    ok(!$e->IsWidget, 'an Enter binding run by the redraw\'s repick may destroy the canvas');
+    my $f = $main->Canvas(-width => 50, -height => 50, -highlightthickness => 0,
+                          -yscrollcommand => sub { });
+    $f->configure(-xscrollcommand => sub { $f->destroy });
+    $f->place(-x => 220, -y => 10);
+    drain();
+    ok(!$f->IsWidget, 'so may a scroll command, with the other still to run');
 };
 
 done_testing();

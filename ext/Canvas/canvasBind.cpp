@@ -44,6 +44,7 @@ int CanvasBindCmd(CanvasWidget *canvas, LangInterp *interp, int argc, Arg *argv)
         Arg command = Qv_GetBinding(interp, table, object, sequence);
         if (command == NULL) return ZEL_ERROR;
         Zel_SetResultArg(interp, command);
+        Zel_ValueRefDecr(command); /* the result holds its own reference */
         return ZEL_OK;
     }
     const char *text = LangValueToString(argv[4]);

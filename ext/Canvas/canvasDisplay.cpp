@@ -97,29 +97,33 @@ static void DrawBorders(CanvasWidget *canvas, QvWindow *win) {
 }
 
 /* The idle redraw: repicks first (bindings may change anything), then
- * draws the damage, the borders, and tells the scroll commands. */
+ * draws the damage, the borders, and tells the scroll commands.  The
+ * record is held throughout: picking and the scroll commands run Perl,
+ * which may destroy the canvas. */
 static void DisplayCanvas(void *clientData) {
     CanvasWidget *canvas = (CanvasWidget *)clientData;
     QvWindow *win = canvas->head.window;
     if (win == NULL) return;
+    Zel_Preserve(canvas);
     if (win->flags & QV_MAPPED) {
-        while (canvas->flags & CANVAS_REPICK_NEEDED) {
-            Zel_Preserve(canvas);
+        while (win != NULL && (canvas->flags & CANVAS_REPICK_NEEDED)) {
             canvas->flags &= ~CANVAS_REPICK_NEEDED;
             CanvasPickCurrentItem(canvas, &canvas->pickEvent);
             win = canvas->head.window;
-            Zel_Release(canvas);
-            if (win == NULL) return;
         }
-        if (canvas->redrawX1 < canvas->redrawX2 && canvas->redrawY1 < canvas->redrawY2) DrawDamage(canvas, win);
-        if (canvas->flags & CANVAS_REDRAW_BORDERS) {
+        if (win != NULL && canvas->redrawX1 < canvas->redrawX2 && canvas->redrawY1 < canvas->redrawY2)
+            DrawDamage(canvas, win);
+        if (win != NULL && (canvas->flags & CANVAS_REDRAW_BORDERS)) {
             canvas->flags &= ~CANVAS_REDRAW_BORDERS;
             DrawBorders(canvas, win);
         }
     }
-    canvas->flags &= ~CANVAS_REDRAW_PENDING;
-    canvas->redrawX1 = canvas->redrawY1 = canvas->redrawX2 = canvas->redrawY2 = 0;
-    if (canvas->flags & CANVAS_UPDATE_SCROLLBARS) CanvasUpdateScrollbars(canvas);
+    if (win != NULL) {
+        canvas->flags &= ~CANVAS_REDRAW_PENDING;
+        canvas->redrawX1 = canvas->redrawY1 = canvas->redrawX2 = canvas->redrawY2 = 0;
+        if (canvas->flags & CANVAS_UPDATE_SCROLLBARS) CanvasUpdateScrollbars(canvas);
+    }
+    Zel_Release(canvas);
 }
 
 /* ---- window events ---- */
