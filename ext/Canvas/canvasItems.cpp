@@ -1,0 +1,501 @@
+/*
+ * The canvas's items as the canvas core sees them: the list of item types,
+ * the services the canvas offers its types (coordinate conversion and
+ * parsing, the stipple origin, the "-tags" option), and the display list
+ * with its ids, tags, searches and restacking.  A search keeps the item
+ * before the current one, so callers may delete or relink what it returned
+ * before asking for the next.
+ */
+#include <errno.h>
+#include <stdlib.h>
+#include <string.h>
+#include "canvasInt.h"
+
+Qv_Uid canvasAllUid, canvasCurrentUid;
+static QvCanvasItemType *typeList;
+
+/* ---- item types ---- */
+
+/* Links the built-in types once and interns the two reserved tags. */
+void InitCanvasItemTypes(void) {
+    if (typeList != NULL) return;
+    QvCanvasItemType *builtIn[] = {&QvRectangleType, &QvTextType, &QvLineType, &QvPolygonType, &QvImageType,
+                                   &QvOvalType, &QvBitmapType, &QvArcType, &QvWindowType};
+    for (int i = (int)(sizeof builtIn / sizeof builtIn[0]) - 1; i >= 0; i--) {
+        builtIn[i]->nextPtr = typeList;
+        typeList = builtIn[i];
+    }
+    canvasAllUid = Qv_InternString("all");
+    canvasCurrentUid = Qv_InternString("current");
+}
+
+/* The first type of the list. */
+QvCanvasItemType *Qv_GetCanvasItemTypes(void) {
+    InitCanvasItemTypes();
+    return typeList;
+}
+
+/* Puts typePtr first, in place of a type of the same name. */
+void Qv_CreateCanvasItemType(QvCanvasItemType *typePtr) {
+    InitCanvasItemTypes();
+    for (QvCanvasItemType **link = &typeList; *link != NULL; link = &(*link)->nextPtr)
+        if (strcmp((*link)->name, typePtr->name) == 0) {
+            *link = (*link)->nextPtr;
+            break;
+        }
+    typePtr->nextPtr = typeList;
+    typeList = typePtr;
+}
+
+/* ---- services for item types ---- */
+
+QvWindow *CanvasGetWindow(CanvasWidget *canvas) { return canvas->head.window; }
+
+QvCanvasTextInfo *CanvasGetTextInfo(CanvasWidget *canvas) { return &canvas->textInfo; }
+
+/* A canvas distance from an origin as a 16-bit pixel: halves away from
+ * zero, clamped (NaN goes to 0). */
+static short PixelOf(double d) {
+    d = d > 0 ? d + 0.5 : d - 0.5;
+    if (d > 32767.0) return 32767;
+    if (d < -32768.0) return -32768;
+    if (d != d) return 0;
+    return (short)d;
+}
+
+void CanvasDrawableCoords(CanvasWidget *canvas, double x, double y, short *drawX, short *drawY) {
+    *drawX = PixelOf(x - canvas->drawableXOrigin);
+    *drawY = PixelOf(y - canvas->drawableYOrigin);
+}
+
+void CanvasWindowCoords(CanvasWidget *canvas, double x, double y, short *winX, short *winY) {
+    *winX = PixelOf(x - canvas->xOrigin);
+    *winY = PixelOf(y - canvas->yOrigin);
+}
+
+/* A coordinate given as a screen distance, in pixels; a bad text, or one
+ * that is not a finite number, leaves *doublePtr alone and fails. */
+int CanvasGetCoord(LangInterp *interp, CanvasWidget *canvas, Arg value, double *doublePtr) {
+    double mm;
+    const char *text = LangValueToString(value);
+    if (Qv_GetScreenMM(interp, canvas->head.window, text, &mm) != ZEL_OK) return ZEL_ERROR;
+    double pixels = mm * canvas->pixelsPerMM;
+    if (pixels != pixels || pixels > 1e300 || pixels < -1e300) {
+        Zel_ResetResult(interp);
+        Zel_AppendToResult(interp, "bad distance \"", text, "\"", (char *)NULL);
+        return ZEL_ERROR;
+    }
+    *doublePtr = pixels;
+    return ZEL_OK;
+}
+
+void CanvasSetStippleOrigin(CanvasWidget *canvas, GC gc) {
+    XSetTSOrigin(canvas->head.display, gc, -canvas->drawableXOrigin, -canvas->drawableYOrigin);
+}
+
+/* Gives the item a tag array of newSpace entries, its tags kept. */
+static void GrowTags(QvCanvasItem *item, int newSpace) {
+    Qv_Uid *tags = (Qv_Uid *)Zel_MemAlloc((long)newSpace * (long)sizeof(Qv_Uid));
+    memcpy(tags, item->tagPtr, (size_t)item->numTags * sizeof(Qv_Uid));
+    if (item->tagPtr != item->staticTagSpace) Zel_MemFree(item->tagPtr);
+    item->tagPtr = tags;
+    item->tagSpace = newSpace;
+}
+
+/* "-tags": the list replaces all the item's tags, order and repeats kept. */
+static int CanvasTagsParseProc(void *, LangInterp *interp, QvWindow *, Arg value, char *widgRec, int) {
+    QvCanvasItem *item = (QvCanvasItem *)widgRec;
+    int count;
+    Arg *elements;
+    LangFreeProc *release = NULL;
+    if (LangValueVector(interp, value, &count, &elements, &release) != ZEL_OK) return ZEL_ERROR;
+    if (count > item->tagSpace) GrowTags(item, count);
+    item->numTags = count;
+    for (int i = 0; i < count; i++) item->tagPtr[i] = Qv_InternString(LangValueToString(elements[i]));
+    if (release != NULL) release(count, elements);
+    return ZEL_OK;
+}
+
+static Arg CanvasTagsPrintProc(void *, QvWindow *, char *widgRec, int, Zel_FreeProc **) {
+    QvCanvasItem *item = (QvCanvasItem *)widgRec;
+    if (item->numTags == 0) return NULL;
+    if (item->numTags == 1) return LangNewStringValue(item->tagPtr[0]);
+    Arg *vector = LangAllocVec(item->numTags);
+    for (int i = 0; i < item->numTags; i++) vector[i] = LangNewStringValue(item->tagPtr[i]);
+    Arg list = Zel_ListNew(item->numTags, vector);
+    LangFreeVec(item->numTags, vector);
+    return list;
+}
+
+const Qv_CustomOption canvasTagsOption = {CanvasTagsParseProc, CanvasTagsPrintProc, NULL};
+
+/* Appends to the result the text of a list value: its elements joined
+ * by spaces, as a script wrote it, rather than the name of its array. */
+void CanvasAppendListText(LangInterp *interp, Arg value) {
+    int count;
+    Arg *elements;
+    LangFreeProc *release = NULL;
+    Arg saved = LangSaveResult(&interp);
+    int split = LangValueVector(interp, value, &count, &elements, &release) == ZEL_OK;
+    LangRestoreResult(&interp, saved);
+    if (!split) {
+        Zel_AppendToResult(interp, LangValueToString(value), (char *)NULL);
+        return;
+    }
+    char *text = LangMergeValues(count, elements);
+    if (release != NULL) release(count, elements);
+    Zel_AppendToResult(interp, text, (char *)NULL);
+    Zel_MemFree(text);
+}
+
+/* The coords procedure of an item placed at one point: with no values
+ * the point goes into the result; with two it is parsed into *x and *y
+ * and *setPtr becomes 1 so the caller recomputes its box. */
+int CanvasPointCoords(LangInterp *interp, CanvasWidget *canvas, int argc, Arg *argv, double *x, double *y,
+                      int *setPtr) {
+    *setPtr = 0;
+    if (argc == 0) {
+        Zel_DoubleResults(interp, 2, 1, *x, *y);
+        return ZEL_OK;
+    }
+    if (argc != 2) {
+        Zel_FormatResult(interp, "wrong # coordinates: expected 0 or 2, got %d", argc);
+        return ZEL_ERROR;
+    }
+    double newX, newY;
+    if (CanvasGetCoord(interp, canvas, argv[0], &newX) != ZEL_OK || CanvasGetCoord(interp, canvas, argv[1], &newY) != ZEL_OK)
+        return ZEL_ERROR;
+    *x = newX;
+    *y = newY;
+    *setPtr = 1;
+    return ZEL_OK;
+}
+
+/* Reads count coordinates into values, in order; stops at the first bad one. */
+int CanvasParseCoords(LangInterp *interp, CanvasWidget *canvas, int count, Arg *argv, double *values) {
+    for (int i = 0; i < count; i++)
+        if (CanvasGetCoord(interp, canvas, argv[i], &values[i]) != ZEL_OK) return ZEL_ERROR;
+    return ZEL_OK;
+}
+
+/* The coords procedure of an item given by a rectangle: as
+ * CanvasPointCoords with the four values of bbox. */
+int CanvasRectCoords(LangInterp *interp, CanvasWidget *canvas, int argc, Arg *argv, double *bbox, int *setPtr) {
+    *setPtr = 0;
+    if (argc == 0) {
+        Zel_DoubleResults(interp, 4, 1, bbox[0], bbox[1], bbox[2], bbox[3]);
+        return ZEL_OK;
+    }
+    if (argc != 4) {
+        Zel_FormatResult(interp, "wrong # coordinates: expected 0 or 4, got %d", argc);
+        return ZEL_ERROR;
+    }
+    if (CanvasParseCoords(interp, canvas, 4, argv, bbox) != ZEL_OK) return ZEL_ERROR;
+    *setPtr = 1;
+    return ZEL_OK;
+}
+
+/* Sets the box of a w x h picture that the anchor places at (x, y),
+ * the point rounded half away from zero. */
+void CanvasAnchorBox(QvCanvasItem *item, double x, double y, int anchor, int w, int h) {
+    long long ix = CanvasBoxCoord(x >= 0 ? x + 0.5 : x - 0.5), iy = CanvasBoxCoord(y >= 0 ? y + 0.5 : y - 0.5);
+    switch (anchor) {
+    case QV_ANCHOR_N: ix -= w / 2; break;
+    case QV_ANCHOR_NE: ix -= w; break;
+    case QV_ANCHOR_E: ix -= w; iy -= h / 2; break;
+    case QV_ANCHOR_SE: ix -= w; iy -= h; break;
+    case QV_ANCHOR_S: ix -= w / 2; iy -= h; break;
+    case QV_ANCHOR_SW: iy -= h; break;
+    case QV_ANCHOR_W: iy -= h / 2; break;
+    case QV_ANCHOR_NW: break;
+    default: ix -= w / 2; iy -= h / 2; break;
+    }
+    item->x1 = CanvasBoxCoord((double)ix);
+    item->y1 = CanvasBoxCoord((double)iy);
+    item->x2 = CanvasBoxCoord((double)(ix + w));
+    item->y2 = CanvasBoxCoord((double)(iy + h));
+}
+
+/* The area procedure of items that fill their box. */
+int CanvasBoxArea(struct CanvasWidget *, QvCanvasItem *item, double *a) {
+    if (a[2] <= item->x1 || a[0] >= item->x2 || a[3] <= item->y1 || a[1] >= item->y2) return -1;
+    if (a[0] <= item->x1 && a[1] <= item->y1 && a[2] >= item->x2 && a[3] >= item->y2) return 1;
+    return 0;
+}
+
+/* Releases an item already out of the display list. */
+void CanvasFreeItem(CanvasWidget *canvas, QvCanvasItem *item) {
+    item->typePtr->deleteProc(canvas, item, canvas->head.display);
+    if (item->tagPtr != item->staticTagSpace) Zel_MemFree(item->tagPtr);
+    Zel_MemFree(item);
+}
+
+/* ---- search ---- */
+
+/* 1 with *id when text starts with a digit and is wholly an unsigned
+ * number (decimal, octal after 0, hexadecimal after 0x) that fits an int. */
+int CanvasParseId(const char *text, int *id) {
+    if (*text < '0' || *text > '9') return 0;
+    char *end;
+    errno = 0;
+    unsigned long value = strtoul(text, &end, 0);
+    if (*end != '\0' || errno != 0 || value > 0x7fffffffUL) return 0;
+    *id = (int)value;
+    return 1;
+}
+
+/* 1 when the item carries tag. */
+static int HasTag(QvCanvasItem *item, Qv_Uid tag) {
+    for (int i = 0; i < item->numTags; i++)
+        if (item->tagPtr[i] == tag) return 1;
+    return 0;
+}
+
+/* The item with id, by way of the hot item cache; *prevPtr its predecessor. */
+static QvCanvasItem *FindById(CanvasWidget *canvas, int id, QvCanvasItem **prevPtr) {
+    QvCanvasItem *item = canvas->hotPtr, *prev = canvas->hotPrevPtr;
+    if (item == NULL || item->id != id || (prev == NULL ? canvas->firstItemPtr : prev->nextPtr) != item) {
+        prev = NULL;
+        for (item = canvas->firstItemPtr; item != NULL && item->id != id; item = item->nextPtr) prev = item;
+    }
+    canvas->hotPtr = item;
+    canvas->hotPrevPtr = prev;
+    *prevPtr = prev;
+    return item;
+}
+
+QvCanvasItem *CanvasSearchFirst(CanvasWidget *canvas, const char *tagOrId, CanvasSearch *search) {
+    search->canvas = canvas;
+    search->searchOver = 0;
+    search->prevPtr = NULL;
+    int id;
+    if (CanvasParseId(tagOrId, &id)) {
+        search->tag = NULL;
+        search->currentPtr = FindById(canvas, id, &search->prevPtr);
+        search->searchOver = 1;
+        return search->currentPtr;
+    }
+    search->tag = Qv_InternString(tagOrId);
+    if (search->tag == canvasAllUid) {
+        search->tag = NULL;
+        search->currentPtr = canvas->firstItemPtr;
+        return search->currentPtr;
+    }
+    QvCanvasItem *prev = NULL;
+    for (QvCanvasItem *item = canvas->firstItemPtr; item != NULL; prev = item, item = item->nextPtr)
+        if (HasTag(item, search->tag)) {
+            search->prevPtr = prev;
+            search->currentPtr = item;
+            return item;
+        }
+    search->prevPtr = canvas->lastItemPtr;
+    search->searchOver = 1;
+    search->currentPtr = NULL;
+    return NULL;
+}
+
+QvCanvasItem *CanvasSearchNext(CanvasSearch *search) {
+    QvCanvasItem *prev = search->prevPtr;
+    QvCanvasItem *item = prev == NULL ? search->canvas->firstItemPtr : prev->nextPtr;
+    if (item == NULL || search->searchOver) {
+        search->searchOver = 1;
+        return NULL;
+    }
+    if (item == search->currentPtr) {
+        prev = item;
+        item = item->nextPtr;
+    }
+    if (search->tag == NULL) {
+        search->prevPtr = prev;
+        search->currentPtr = item;
+        return item;
+    }
+    for (; item != NULL; prev = item, item = item->nextPtr)
+        if (HasTag(item, search->tag)) {
+            search->prevPtr = prev;
+            search->currentPtr = item;
+            return item;
+        }
+    search->prevPtr = prev;
+    search->searchOver = 1;
+    return NULL;
+}
+
+/* With no tag the item's id goes into the result, else the tag onto it. */
+void CanvasAddTagOrId(LangInterp *interp, QvCanvasItem *item, Qv_Uid tag) {
+    if (tag == NULL) {
+        Zel_IntResults(interp, 1, 1, item->id);
+        return;
+    }
+    if (HasTag(item, tag)) return;
+    if (item->numTags == item->tagSpace) GrowTags(item, item->tagSpace + 5);
+    item->tagPtr[item->numTags++] = tag;
+}
+
+/* Takes tag off item, scanning from the end: every copy, or the first
+ * found when all is 0.  The last tag fills each gap. */
+void CanvasRemoveTag(QvCanvasItem *item, Qv_Uid tag, int all) {
+    for (int i = item->numTags - 1; i >= 0; i--)
+        if (item->tagPtr[i] == tag) {
+            item->tagPtr[i] = item->tagPtr[--item->numTags];
+            if (!all) return;
+        }
+}
+
+/* "enclosed" and "overlapping": argv holds the four corners. */
+static int FindArea(LangInterp *interp, CanvasWidget *canvas, Arg *argv, Qv_Uid tag, int enclosed) {
+    double rect[4];
+    for (int i = 0; i < 4; i++)
+        if (CanvasGetCoord(interp, canvas, argv[i], &rect[i]) != ZEL_OK) return ZEL_ERROR;
+    if (rect[0] > rect[2]) { double t = rect[0]; rect[0] = rect[2]; rect[2] = t; }
+    if (rect[1] > rect[3]) { double t = rect[1]; rect[1] = rect[3]; rect[3] = t; }
+    int x1 = (int)(rect[0] - 1.0), y1 = (int)(rect[1] - 1.0), x2 = (int)(rect[2] + 1.0), y2 = (int)(rect[3] + 1.0);
+    for (QvCanvasItem *item = canvas->firstItemPtr; item != NULL; item = item->nextPtr) {
+        if (item->x1 >= x2 || item->x2 <= x1 || item->y1 >= y2 || item->y2 <= y1) continue;
+        int area = item->typePtr->areaProc(canvas, item, rect);
+        if (area >= (enclosed ? 1 : 0)) CanvasAddTagOrId(interp, item, tag);
+    }
+    return ZEL_OK;
+}
+
+/* The point procedure's distance less halo, never below 0. */
+static double HaloDistance(CanvasWidget *canvas, QvCanvasItem *item, double *point, double halo) {
+    double d = item->typePtr->pointProc(canvas, item, point) - halo;
+    return d < 0.0 ? 0.0 : d;
+}
+
+/* "closest x y ?halo? ?start?": argc counts from x. */
+static int FindClosest(LangInterp *interp, CanvasWidget *canvas, int argc, Arg *argv, Qv_Uid tag) {
+    double point[2], halo = 0.0;
+    if (CanvasGetCoord(interp, canvas, argv[0], &point[0]) != ZEL_OK ||
+        CanvasGetCoord(interp, canvas, argv[1], &point[1]) != ZEL_OK)
+        return ZEL_ERROR;
+    if (argc > 2) {
+        if (CanvasGetCoord(interp, canvas, argv[2], &halo) != ZEL_OK) return ZEL_ERROR;
+        if (halo < 0.0) {
+            Zel_ResetResult(interp);
+            Zel_AppendToResult(interp, "can't have negative halo value \"", LangValueToString(argv[2]), "\"",
+                               (char *)NULL);
+            return ZEL_ERROR;
+        }
+    }
+    QvCanvasItem *start = canvas->firstItemPtr;
+    if (argc > 3) {
+        CanvasSearch search;
+        QvCanvasItem *named = CanvasSearchFirst(canvas, LangValueToString(argv[3]), &search);
+        if (named != NULL) start = named;
+    }
+    if (start == NULL) return ZEL_OK;
+    QvCanvasItem *best = start;
+    double bestDist = HaloDistance(canvas, start, point, halo);
+    for (QvCanvasItem *item = start;;) {
+        int x1 = (int)(point[0] - bestDist - halo - 1), y1 = (int)(point[1] - bestDist - halo - 1);
+        int x2 = (int)(point[0] + bestDist + halo + 1), y2 = (int)(point[1] + bestDist + halo + 1);
+        item = item->nextPtr != NULL ? item->nextPtr : canvas->firstItemPtr;
+        if (item == start) break;
+        if (item->x1 >= x2 || item->x2 <= x1 || item->y1 >= y2 || item->y2 <= y1) continue;
+        double d = HaloDistance(canvas, item, point, halo);
+        if (d <= bestDist) {
+            best = item;
+            bestDist = d;
+        }
+    }
+    CanvasAddTagOrId(interp, best, tag);
+    return ZEL_OK;
+}
+
+enum { SEARCH_ABOVE, SEARCH_ALL, SEARCH_BELOW, SEARCH_CLOSEST, SEARCH_ENCLOSED, SEARCH_OVERLAPPING, SEARCH_WITHTAG };
+static const QvWord searchCommands[] = {
+    {"above", 2}, {"all", 2}, {"below", 1}, {"closest", 1}, {"enclosed", 1}, {"overlapping", 1}, {"withtag", 1},
+    {NULL, 0},
+};
+typedef struct SearchUsage {
+    int min, max;                    /* argument counts, the command's name included */
+    const char *usage;
+} SearchUsage;
+static const SearchUsage searchUsages[] = {
+    {2, 2, " above tagOrId"}, {1, 1, " all"}, {2, 2, " below tagOrId"}, {3, 5, " closest x y ?halo? ?start?"},
+    {5, 5, " enclosed x1 y1 x2 y2"}, {5, 5, " overlapping x1 y1 x2 y2"}, {2, 2, " withtag tagOrId"},
+};
+
+/* Applies CanvasAddTagOrId to each item the tagOrId names. */
+static void AddToNamed(LangInterp *interp, CanvasWidget *canvas, const char *tagOrId, Qv_Uid tag) {
+    CanvasSearch search;
+    for (QvCanvasItem *item = CanvasSearchFirst(canvas, tagOrId, &search); item != NULL;
+         item = CanvasSearchNext(&search))
+        CanvasAddTagOrId(interp, item, tag);
+}
+
+/* One search command of "find" (newTag NULL: ids into the result) or
+ * "addtag" (newTag onto the items); argv[0] is the command's name. */
+int CanvasSearchCommand(LangInterp *interp, CanvasWidget *canvas, int argc, Arg *argv, const char *newTag,
+                        const char *usageHead, const char *usageWords) {
+    const char *word = LangValueToString(argv[0]);
+    int index = QvLookupWord(word, searchCommands, -1, 0);
+    if (index < 0) {
+        Zel_ResetResult(interp);
+        Zel_AppendToResult(interp, "bad search command \"", word,
+                           "\": must be above, all, below, closest, enclosed, overlapping, or withtag", (char *)NULL);
+        return ZEL_ERROR;
+    }
+    const SearchUsage *usage = &searchUsages[index];
+    if (argc < usage->min || argc > usage->max) {
+        Zel_ResetResult(interp);
+        Zel_AppendToResult(interp, "wrong # args: should be \"", usageHead, usageWords, usage->usage, (char *)NULL);
+        return ZEL_ERROR;
+    }
+    Qv_Uid tag = newTag != NULL ? Qv_InternString(newTag) : NULL;
+    CanvasSearch search;
+    QvCanvasItem *item, *found = NULL;
+    switch (index) {
+    case SEARCH_ABOVE:
+        for (item = CanvasSearchFirst(canvas, LangValueToString(argv[1]), &search); item != NULL;
+             item = CanvasSearchNext(&search))
+            found = item;
+        if (found != NULL && found->nextPtr != NULL) CanvasAddTagOrId(interp, found->nextPtr, tag);
+        return ZEL_OK;
+    case SEARCH_ALL: AddToNamed(interp, canvas, "all", tag); return ZEL_OK;
+    case SEARCH_BELOW:
+        item = CanvasSearchFirst(canvas, LangValueToString(argv[1]), &search);
+        if (item != NULL && search.prevPtr != NULL) CanvasAddTagOrId(interp, search.prevPtr, tag);
+        return ZEL_OK;
+    case SEARCH_CLOSEST: return FindClosest(interp, canvas, argc - 1, argv + 1, tag);
+    case SEARCH_ENCLOSED: return FindArea(interp, canvas, argv + 1, tag, 1);
+    case SEARCH_OVERLAPPING: return FindArea(interp, canvas, argv + 1, tag, 0);
+    default: AddToNamed(interp, canvas, LangValueToString(argv[1]), tag); return ZEL_OK;
+    }
+}
+
+/* Moves the items tagOrId names, in their order, to just after prevPtr
+ * (NULL: to the start of the list). */
+void CanvasRelinkItems(CanvasWidget *canvas, const char *tagOrId, QvCanvasItem *prevPtr) {
+    QvCanvasItem *chainFirst = NULL, *chainLast = NULL;
+    CanvasSearch search;
+    for (QvCanvasItem *item = CanvasSearchFirst(canvas, tagOrId, &search); item != NULL;
+         item = CanvasSearchNext(&search)) {
+        if (item == prevPtr) prevPtr = search.prevPtr;
+        if (search.prevPtr == NULL)
+            canvas->firstItemPtr = item->nextPtr;
+        else
+            search.prevPtr->nextPtr = item->nextPtr;
+        if (canvas->lastItemPtr == item) canvas->lastItemPtr = search.prevPtr;
+        item->nextPtr = NULL;
+        if (chainLast == NULL)
+            chainFirst = item;
+        else
+            chainLast->nextPtr = item;
+        chainLast = item;
+        CanvasDamageItem(canvas, item);
+        canvas->flags |= CANVAS_REPICK_NEEDED;
+    }
+    if (chainFirst == NULL) return;
+    if (prevPtr == NULL) {
+        chainLast->nextPtr = canvas->firstItemPtr;
+        canvas->firstItemPtr = chainFirst;
+    } else {
+        chainLast->nextPtr = prevPtr->nextPtr;
+        prevPtr->nextPtr = chainFirst;
+    }
+    if (canvas->lastItemPtr == prevPtr) canvas->lastItemPtr = chainLast;
+    canvas->hotPtr = NULL;
+}
