@@ -8,6 +8,7 @@
  */
 #include <cmath>
 #include <string.h>
+#include "qvWords.h"
 #include "qvVtab.h"
 #include "qvPlace.h"
 
@@ -164,38 +165,23 @@ static void FreeSlave(PlaceSlave *slave) {
 enum { OPT_ANCHOR, OPT_BORDERMODE, OPT_HEIGHT, OPT_IN, OPT_RELHEIGHT, OPT_RELWIDTH, OPT_RELX, OPT_RELY,
        OPT_WIDTH, OPT_X, OPT_Y };
 
-typedef struct PlaceOption {
-    const char *name; /* without the dash */
-    int minLength;    /* typed characters needed after the dash */
-    int which;
-} PlaceOption;
-
-static const PlaceOption placeOptions[] = {
-    {"anchor", 1, OPT_ANCHOR},  {"bordermode", 1, OPT_BORDERMODE}, {"height", 1, OPT_HEIGHT},
-    {"in", 1, OPT_IN},          {"relheight", 4, OPT_RELHEIGHT},   {"relwidth", 4, OPT_RELWIDTH},
-    {"relx", 4, OPT_RELX},      {"rely", 4, OPT_RELY},             {"width", 1, OPT_WIDTH},
-    {"x", 1, OPT_X},            {"y", 1, OPT_Y},
+/* The options by OPT_ index, without the dash, with the characters that
+ * must be typed after it. */
+static const QvWord placeOptions[] = {
+    {"anchor", 1}, {"bordermode", 1}, {"height", 1}, {"in", 1}, {"relheight", 4}, {"relwidth", 4},
+    {"relx", 4},   {"rely", 4},       {"width", 1},  {"x", 1},  {"y", 1},
 };
 
 /* The option a word names, or -1. */
 static int LookupOption(const char *word) {
-    if (word[0] == '-') word++;
-    size_t length = strlen(word);
-    if (length == 0) return -1;
-    for (size_t i = 0; i < sizeof placeOptions / sizeof placeOptions[0]; i++) {
-        const PlaceOption *opt = &placeOptions[i];
-        if (opt->name[0] != word[0] || (int)length < opt->minLength) continue;
-        if (strncmp(opt->name, word, length) == 0) return opt->which;
-    }
-    return -1;
+    return QvLookupWord(word, placeOptions, (int)(sizeof placeOptions / sizeof placeOptions[0]), QV_WORD_SKIP_DASH);
 }
 
 /* Parses a border mode; 1 with a message for a bad one. */
 static int GetBorderMode(LangInterp *interp, const char *value, int *out) {
-    size_t length = strlen(value);
-    if (length >= 2 && strncmp(value, "ignore", length) == 0) *out = BM_IGNORE;
-    else if (length >= 2 && strncmp(value, "inside", length) == 0) *out = BM_INSIDE;
-    else if (length >= 1 && strncmp(value, "outside", length) == 0) *out = BM_OUTSIDE;
+    if (QvWordIsPrefix(value, "ignore", 2)) *out = BM_IGNORE;
+    else if (QvWordIsPrefix(value, "inside", 2)) *out = BM_INSIDE;
+    else if (QvWordIsPrefix(value, "outside", 1)) *out = BM_OUTSIDE;
     else {
         Zel_AppendToResult(interp, "bad border mode \"", value, "\": must be ignore, inside, or outside", NULL);
         return ZEL_ERROR;
@@ -567,20 +553,19 @@ int Qv_PlaceCmd(void *mainWindow, LangInterp *interp, int argc, Arg *argv) {
     }
     QvWindow *win = Qv_NameToWindow(interp, LangValueToString(argv[2]), mainWin);
     if (win == NULL) return ZEL_ERROR;
-    size_t length = strlen(word);
-    if (word[0] == 'c' && strncmp(word, "configure", length) == 0) {
+    if (QvWordIsPrefix(word, "configure", 1)) {
         if (argc < 5) return Usage(interp, argv, " configure pathName option value ?option value ...?");
         return PlaceConfigureSlave(interp, win, argc - 3, argv + 3);
     }
-    if (word[0] == 'f' && strncmp(word, "forget", length) == 0) {
+    if (QvWordIsPrefix(word, "forget", 1)) {
         if (argc != 3) return Usage(interp, argv, " forget pathName");
         return ForgetSlave(win);
     }
-    if (word[0] == 'i' && strncmp(word, "info", length) == 0) {
+    if (QvWordIsPrefix(word, "info", 1)) {
         if (argc != 3) return Usage(interp, argv, " info pathName");
         return SlaveInfo(interp, win);
     }
-    if (word[0] == 's' && strncmp(word, "slaves", length) == 0) {
+    if (QvWordIsPrefix(word, "slaves", 1)) {
         if (argc != 3) return Usage(interp, argv, " slaves pathName");
         return MasterSlaves(interp, win);
     }
