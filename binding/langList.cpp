@@ -283,7 +283,7 @@ void Zel_SplitStringFree(int, Arg *elements) {
 
 /*
  * Matches the text of value against a NULL-terminated table: an equal entry
- * gives its index; else, unless flags has 1 (exact only), an entry that the
+ * gives its index; else, unless flags has ZEL_EXACT, an entry that the
  * key is the unique proper prefix of.  Otherwise the result gets the
  * "bad"/"ambiguous" message naming all entries (when interp is given) and 1
  * is returned, *index unchanged.
@@ -304,7 +304,7 @@ int Zel_LookupTableIndex(LangInterp *interp, Arg value, const char *const *table
             last = i;
         }
     }
-    if (!(flags & 1) && prefixes == 1) {
+    if (!(flags & ZEL_EXACT) && prefixes == 1) {
         *index = last;
         return ZEL_OK;
     }

@@ -155,7 +155,7 @@ static int ConfigFontAttributes(LangInterp *interp, int count, Arg *words, QvFon
     }
     for (int i = 0; i < count; i += 2) {
         int index, n = 0;
-        if (Zel_LookupTableIndex(interp, words[i], fontOptions, "option", 1, &index) != ZEL_OK) return ZEL_ERROR;
+        if (Zel_LookupTableIndex(interp, words[i], fontOptions, "option", ZEL_EXACT, &index) != ZEL_OK) return ZEL_ERROR;
         Arg value = words[i + 1];
         int status = ZEL_OK;
         switch (index) {
@@ -196,7 +196,7 @@ static void AppendAttribute(LangInterp *interp, const QvFontAttributes *fa, int 
 static int GetFontAttributeValues(LangInterp *interp, const QvFontAttributes *fa, Arg option) {
     if (option != NULL) {
         int index;
-        if (Zel_LookupTableIndex(interp, option, fontOptions, "option", 1, &index) != ZEL_OK) return ZEL_ERROR;
+        if (Zel_LookupTableIndex(interp, option, fontOptions, "option", ZEL_EXACT, &index) != ZEL_OK) return ZEL_ERROR;
         AppendAttribute(interp, fa, index);
         return ZEL_OK;
     }

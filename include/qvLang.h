@@ -139,6 +139,8 @@ int LangValueVector(LangInterp *interp, Arg value, int *count, Arg **vector, Lan
 int Zel_SplitString(LangInterp *interp, const char *text, int *count, Arg **elements, LangFreeProc **release);
 void Zel_SplitStringFree(int count, Arg *elements);
 
+/* flags of Zel_LookupTableIndex: only an equal entry matches, no prefix */
+enum { ZEL_EXACT = 1 };
 int Zel_LookupTableIndex(LangInterp *interp, Arg value, const char *const *table, const char *what, int flags,
                          int *index);
 void Zel_WrongArgsMessage(LangInterp *interp, int count, Arg *args, const char *message);
