@@ -171,9 +171,16 @@ subtest 'tab row geometry and identify' => sub {
     is((split ' ', $nb->geometryinfo)[0], 3 * 2 * (4 + 10) + measure('One') + measure('Two') + measure('Three'),
        'slots grow with the border width and padding');
 
+    my $big = '-Adobe-Helvetica-Bold-R-Normal--*-240-*';
+    $nb->configure(-font => $big);
+    is((split ' ', $nb->geometryinfo)[0],
+       3 * 2 * (4 + 10) + Qv::font($nb, 'measure', $big, 'One') + Qv::font($nb, 'measure', $big, 'Two')
+       + Qv::font($nb, 'measure', $big, 'Three'), 'a new font measures every tab again');
+
     my $photo = $main->Photo('nbphoto', -width => 10, -height => 40);
     fresh(0, ['pic', -image => 'nbphoto']);
-    is($nb->geometryinfo, join(' ', 10 + 2 * ($b + $px), 40 + 2 * $py + $b + 2 * $b), 'an image tab takes the image size');
+    is($nb->geometryinfo, join(' ', 10 + 2 * ($b + $px), 40 + 2 * $py + $b + 2 * $b),
+       'an image tab takes the image size');
     $photo->configure(-width => 20);
     is((split ' ', $nb->geometryinfo)[0], 20 + 2 * ($b + $px), 'and follows the image when it changes');
     $nb->destroy;
@@ -230,12 +237,15 @@ subtest 'drawing' => sub {
     $nb->pageconfigure('two', -state => 'disabled');
     drain();
     $img = snapshot($nb);
-    ok(count_in($img, $DISABLED, $s1 + $b + $px, 0, $s1 + $s2, $row), 'a disabled label is drawn in -disabledforeground');
+    ok(count_in($img, $DISABLED, $s1 + $b + $px, 0, $s1 + $s2, $row),
+       'a disabled label is drawn in -disabledforeground');
     is(count_in($img, $BLACK, $s1 + $b + $px, 0, $s1 + $s2, $row), 0, 'and not in -foreground');
 
+    $nb->focus('');
     Qv::Probe::pm_focus(Qv::Probe::widget_window($main));
     Qv::focus($nb);
     drain();
+    is(str(scalar $nb->info('focus')), 'one', 'taking the keyboard focus without a focus tab makes the active one it');
     $img = snapshot($nb);
     ok(count_in($img, $FOCUS, 0, 0, $s1, $row), 'with the keyboard focus, the focus tab has its outline');
     is(count_in($img, $FOCUS, $s1, 0, $s1 + $s2, $row), 0, 'the others none');
@@ -251,7 +261,24 @@ subtest 'drawing' => sub {
                          top_row($img, $BLACK, $xs, 0, $xs + measure('s'), 2 * $row));
     cmp_ok($topN, '>=', $b + $py, 'a north label sits at the top of its tab');
     is($topS - $topN, 2 * $line, 'a south label two lines lower, at the bottom of the taller row');
+    $tall->put([[('#00ffff') x 4]], -to => 0, 0, 4, 3 * $line);
+    drain();
+    my $content = $b + $px;
+    is(count_in(snapshot($nb), 0x00ffff, $content, $b + $py, $content + 4, $b + $py + 3 * $line), 12 * $line,
+       'an image tab shows the whole image at its content position');
     $tall->delete;
+
+    fresh(1, ['bm', -bitmap => 'error']);
+    my ($natW, $natH) = split ' ', $nb->geometryinfo;
+    my ($bmw, $bmh) = ($natW - 2 * ($b + $px), $natH - 2 * $py - 3 * $b);
+    ok(count_in(snapshot($nb), $BLACK, $content, $b + $py, $content + $bmw, $b + $py + $bmh),
+       'a bitmap tab draws its bitmap in -foreground');
+    $nb->pageconfigure('bm', -state => 'disabled');
+    drain();
+    $img = snapshot($nb);
+    ok(count_in($img, $DISABLED, $content, $b + $py, $content + $bmw, $b + $py + $bmh)
+       && !count_in($img, $BLACK, $content, $b + $py, $content + $bmw, $b + $py + $bmh),
+       'and a disabled one in -disabledforeground');
 
     fresh(1);
     $nb->configure(-relief => 'raised');

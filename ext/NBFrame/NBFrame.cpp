@@ -443,8 +443,7 @@ static void DisplayNBFrame(void *clientData) {
 static int ActivateOrFocus(NBFrameWidget *wPtr, LangInterp *interp, int activate, int argc, Arg *argv) {
     if (argc != 3) {
         Zel_ResetResult(interp);
-        Zel_AppendToResult(interp, "wrong # args: should be \"", LangValueToString(argv[0]), " ",
-                           LangValueToString(argv[1]), " name\"", (char *)NULL);
+        Zel_WrongArgsMessage(interp, 2, argv, "name");
         return ZEL_ERROR;
     }
     const char *name = LangValueToString(argv[2]);
@@ -460,12 +459,7 @@ static int ActivateOrFocus(NBFrameWidget *wPtr, LangInterp *interp, int activate
  * row, or empty. */
 static int IdentifyTab(NBFrameWidget *wPtr, LangInterp *interp, int argc, Arg *argv) {
     int x, y;
-    if (argc != 4) {
-        Zel_ResetResult(interp);
-        Zel_AppendToResult(interp, "wrong # args: should be \"", LangValueToString(argv[0]), " identify x y\"",
-                           (char *)NULL);
-        return ZEL_ERROR;
-    }
+    if (argc != 4) return QvClassicWrongArgs(interp, argv, "identify x y");
     if (Zel_ValueGetInt(interp, argv[2], &x) != ZEL_OK || Zel_ValueGetInt(interp, argv[3], &y) != ZEL_OK)
         return ZEL_ERROR;
     Zel_ResetResult(interp);
