@@ -316,6 +316,11 @@ subtest 'destruction' => sub {
     $inner->add('x', -label => 'X');
     $f->destroy;
     ok(!$inner->IsWidget, 'the frame goes with its parent');
+    fresh(1, ['one', -label => 'One']);
+    my $path = $nb->PathName;
+    Qv::Probe::delete_widget($nb);
+    drain();
+    ok(!grep({ $_->PathName eq $path } $main->winfo('children')), 'deleting the command takes the window along');
 };
 
 done_testing();
