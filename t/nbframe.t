@@ -317,6 +317,9 @@ subtest 'destruction' => sub {
     $f->destroy;
     ok(!$inner->IsWidget, 'the frame goes with its parent');
     fresh(1, ['one', -label => 'One']);
+    Qv::event($nb, 'generate', '<Destroy>');
+    drain();
+    is_deeply([$nb->info('pages')], ['one'], 'a generated <Destroy> leaves the frame and its tabs whole');
     my $path = $nb->PathName;
     Qv::Probe::delete_widget($nb);
     drain();
