@@ -17,7 +17,9 @@
 SV *LangXSUBName(pTHX_ CV *cv) {
     if (!cv) croak("No CV passed");
     GV *gv = CvGV(cv);
-    return sv_2mortal(newSVpv(gv ? GvNAME(gv) : "", 0));
+    /* a shared copy of the name's key: no copy of the text, and a hash
+     * lookup by the name needs no hashing */
+    return sv_2mortal(gv ? newSVhek(GvNAME_HEK(gv)) : newSVpvs(""));
 }
 
 /* "-" then a letter, then letters, digits and "_" only. */
@@ -369,7 +371,8 @@ XS(XStoObjectCommand) {
 
 /* The command information stored for a command, or NULL. */
 static ZelCommandInfo *StoredCommandInfo(pTHX_ LangInterp *interp, SV *word) {
-    HV *hv = LangFindHashSlot(interp, 0, LANG_CMDINFO_KEY);
+    static LangKey key = LANG_KEY(LANG_CMDINFO_KEY); /* asked by every such command */
+    HV *hv = (HV *)LangKeyedSlot(aTHX_ interp, 0, &key, SVt_PVHV);
     if (!hv) return NULL;
     HE *he = hv_fetch_ent(hv, word, 0, 0);
     if (!he) return NULL;

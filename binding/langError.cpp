@@ -18,9 +18,10 @@ void Zel_AddErrorInfo(LangInterp *interp, const char *message) {
 }
 
 void Lang_ClearErrorInfo(LangInterp *interp) {
+    static LangKey key = LANG_KEY(LANG_ERRORINFO_KEY); /* cleared before every callback */
+    if (!LangHashCheck((Arg)interp, 0)) return;
     dTHX;
-    if (LangHashCheck((Arg)interp, 0))
-        (void)hv_delete((HV *)interp, LANG_ERRORINFO_KEY, sizeof(LANG_ERRORINFO_KEY) - 1, G_DISCARD);
+    LangKeyDelete(aTHX_ (HV *)interp, &key);
 }
 
 /* The status of the last call into Perl made under eval: 0, 3 for a break,

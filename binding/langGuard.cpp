@@ -13,15 +13,26 @@ static void RunGuard(pTHX_ void *data) {
     guard->proc(guard->data);
 }
 
-/* Opens a scope whose end runs the guard's procedure once. */
+/* Puts the guard's entry on the save stack; the entry runs the guard's
+ * procedure once, when it is closed or unwound.  No scope of its own is
+ * opened: guards come on every event, and the save-stack indexes around
+ * the entry are all that closing needs. */
 void LangOpenGuard(LangGuard *guard) {
     dTHX;
-    ENTER;
+    guard->base = (long)PL_savestack_ix;
     SAVEDESTRUCTOR_X(RunGuard, guard);
+    guard->top = (long)PL_savestack_ix;
 }
 
-/* Closes the scope opened for the guard, running its procedure. */
-void LangCloseGuard(LangGuard *) {
+/* Closes the guard, running its procedure.  When the guard's entry is the
+ * newest, it is taken off and the procedure called directly; otherwise
+ * (something saved since, without a scope of its own) everything down to
+ * the guard is unwound, the guard included, as leaving a scope would. */
+void LangCloseGuard(LangGuard *guard) {
     dTHX;
-    LEAVE;
+    if ((long)PL_savestack_ix == guard->top) {
+        PL_savestack_ix = (I32)guard->base;
+        guard->proc(guard->data);
+    } else
+        leave_scope((I32)guard->base);
 }

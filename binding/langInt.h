@@ -36,6 +36,24 @@
 #define LANG_FONTS_KEY "_Fonts_"
 #define LANG_VALUE_KEY "_QvValue_"
 
+/* A fixed hash key whose hash is computed at its first use: the keys the
+ * binding reads on every command or event are not hashed again each time. */
+typedef struct LangKey {
+    const char *text;
+    I32 length;
+    bool hashed;
+    U32 hash;
+} LangKey;
+#define LANG_KEY(literal) {literal, (I32)(sizeof(literal) - 1), false, 0}
+
+/* The element of the key in hv (NULL for none), made when create is set;
+ * LangKeyDelete removes it. */
+SV **LangKeyFetch(pTHX_ HV *hv, LangKey *key, int create);
+void LangKeyDelete(pTHX_ HV *hv, LangKey *key);
+
+/* An interpreter's keyed slot under a fixed key (how as below). */
+SV *LangKeyedSlot(pTHX_ LangInterp *interp, int how, LangKey *key, svtype kind);
+
 /* Is a name one of the interpreter's own keys (no object may take it)? */
 int LangIsReservedKey(const char *name);
 

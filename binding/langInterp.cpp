@@ -18,11 +18,29 @@ int LangIsReservedKey(const char *name) {
     return 0;
 }
 
+/* The key's hash, computed once (the hash seed is fixed for the process). */
+static U32 KeyHash(LangKey *key) {
+    if (!key->hashed) {
+        PERL_HASH(key->hash, key->text, key->length);
+        key->hashed = true;
+    }
+    return key->hash;
+}
+
+SV **LangKeyFetch(pTHX_ HV *hv, LangKey *key, int create) {
+    int action = create ? HV_FETCH_JUST_SV | HV_FETCH_LVALUE : HV_FETCH_JUST_SV;
+    return (SV **)hv_common_key_len(hv, key->text, key->length, action, NULL, KeyHash(key));
+}
+
+void LangKeyDelete(pTHX_ HV *hv, LangKey *key) {
+    (void)hv_common_key_len(hv, key->text, key->length, HV_DELETE | G_DISCARD, NULL, KeyHash(key));
+}
+
 /* The value as a hash, or NULL; with warn set a non-hash is fatal. */
 HV *LangHashCheck(Arg value, int warnFlag) {
-    dTHX;
     if (value && SvTYPE(value) == SVt_PVHV) return (HV *)value;
     if (warnFlag) {
+        dTHX;
         warn("%p (%s) is not a hash", (void *)value, value ? SvPV_nolen(value) : "NULL");
         abort();
     }
@@ -39,8 +57,13 @@ LangInterp *LangNewInterp(void) {
 }
 
 void LangInterpRelease(LangInterp *interp) {
-    dTHX;
     LangHashCheck((Arg)interp, 1);
+    /* the interpreter outlives most releases: the context is needed only to free it */
+    if (SvREFCNT((SV *)interp) > 1) {
+        SvREFCNT((SV *)interp)--;
+        return;
+    }
+    dTHX;
     SvREFCNT_dec((SV *)interp);
 }
 
@@ -49,27 +72,32 @@ void LangInterpRelease(LangInterp *interp) {
  * creates a missing slot; how < 0 removes the key and hands the caller the
  * referent with one reference of its own; how == 0 only looks.
  */
-static SV *FindXv(pTHX_ LangInterp *interp, int how, const char *key, svtype kind) {
+SV *LangKeyedSlot(pTHX_ LangInterp *interp, int how, LangKey *key, svtype kind) {
     HV *hv = LangHashCheck((Arg)interp, 1);
-    I32 len = (I32)strlen(key);
-    SV **svp = hv_fetch(hv, key, len, 0);
+    SV **svp = LangKeyFetch(aTHX_ hv, key, 0);
     if (svp) {
         SV *sv = *svp;
         if (!SvROK(sv) || SvTYPE(SvRV(sv)) != kind) {
             LangDumpVec("FindXv", 1, &sv);
-            Zel_Panic("%s not a %u reference %s", key, (unsigned)kind, SvPV_nolen(sv));
+            Zel_Panic("%s not a %u reference %s", key->text, (unsigned)kind, SvPV_nolen(sv));
         }
         SV *referent = SvRV(sv);
         if (how < 0) {
             SvREFCNT_inc_simple_void_NN(referent);
-            (void)hv_delete(hv, key, len, G_DISCARD);
+            LangKeyDelete(aTHX_ hv, key);
         }
         return referent;
     }
     if (how <= 0) return NULL;
     SV *fresh = kind == SVt_PVAV ? (SV *)newAV() : (SV *)newHV();
-    (void)hv_store(hv, key, len, newRV_noinc(fresh), 0);
+    (void)hv_common_key_len(hv, key->text, key->length, HV_FETCH_ISSTORE, newRV_noinc(fresh), key->hash);
     return fresh;
+}
+
+/* A slot under a key given as text, hashed anew. */
+static SV *FindXv(pTHX_ LangInterp *interp, int how, const char *text, svtype kind) {
+    LangKey key = {text, (I32)strlen(text), false, 0};
+    return LangKeyedSlot(aTHX_ interp, how, &key, kind);
 }
 
 AV *LangFindArraySlot(LangInterp *interp, int how, const char *key) {

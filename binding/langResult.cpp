@@ -179,20 +179,28 @@ Arg LangScalarResult(LangInterp *interp) {
     return newRV_noinc((SV *)av);
 }
 
+/* The saved form of an empty result, shared by every save of one: most
+ * results are empty when a binding or a selection handler saves them, and
+ * nothing ever adds to a saved list. */
+static AV *EmptySaved(pTHX) {
+    static AV *empty;
+    if (empty == NULL) empty = newAV();
+    return empty;
+}
+
 /* Saves the result away, holding the interpreter until it is restored. */
 Arg LangSaveResult(LangInterp **interp) {
     dTHX;
     SvREFCNT_inc_simple_void_NN((SV *)*interp);
-    AV *saved = newAV();
     AV *av = LangResultList(*interp, 0);
-    if (av) {
-        SSize_t n = av_len(av) + 1;
-        for (SSize_t i = 0; i < n; i++) {
-            SV **svp = av_fetch(av, i, 0);
-            av_push(saved, svp ? SvREFCNT_inc_simple_NN(*svp) : newSV(0));
-        }
-        av_clear(av);
+    if (av == NULL || AvFILLp(av) < 0) return SvREFCNT_inc_simple_NN((SV *)EmptySaved(aTHX));
+    AV *saved = newAV();
+    SSize_t n = av_len(av) + 1;
+    for (SSize_t i = 0; i < n; i++) {
+        SV **svp = av_fetch(av, i, 0);
+        av_push(saved, svp ? SvREFCNT_inc_simple_NN(*svp) : newSV(0));
     }
+    av_clear(av);
     return (Arg)saved;
 }
 
@@ -200,7 +208,7 @@ void LangRestoreResult(LangInterp **interp, Arg saved) {
     dTHX;
     LangTaintProper(aTHX_ "LangRestoreResult");
     AV *av = LangResultList(*interp, 1);
-    av_clear(av);
+    if (AvFILLp(av) >= 0) av_clear(av);
     AV *src = (AV *)saved;
     SSize_t n = av_len(src) + 1;
     for (SSize_t i = 0; i < n; i++) {

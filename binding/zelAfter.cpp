@@ -96,6 +96,24 @@ static LangCallback ScriptCallback(int argc, Arg *words) {
     return cb;
 }
 
+/* Writes "after#N" for the id into buffer (room for 18 bytes at least);
+ * returns its length.  Every after makes one, so no printf. */
+static int AfterIdText(int id, char *buffer) {
+    char digits[12];
+    int n = 0;
+    unsigned magnitude = id < 0 ? 0u - (unsigned)id : (unsigned)id;
+    do {
+        digits[n++] = (char)('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    memcpy(buffer, "after#", 6);
+    int length = 6;
+    if (id < 0) buffer[length++] = '-';
+    while (n > 0) buffer[length++] = digits[--n];
+    buffer[length] = '\0';
+    return length;
+}
+
 /* Makes a pending record at the front of the list; result "after#N". */
 static ZelAfterInfo *NewAfter(LangInterp *interp, ZelAfterAssoc *assoc, int argc, Arg *words) {
     ZelAfterInfo *after = (ZelAfterInfo *)Zel_MemAlloc(sizeof(ZelAfterInfo));
@@ -105,8 +123,8 @@ static ZelAfterInfo *NewAfter(LangInterp *interp, ZelAfterAssoc *assoc, int argc
     after->nextPtr = assoc->firstAfterPtr;
     assoc->firstAfterPtr = after;
     char id[32];
-    snprintf(id, sizeof id, "after#%d", after->id);
-    Zel_SetResultString(interp, id, ZEL_VOLATILE);
+    int length = AfterIdText(after->id, id);
+    Lang_SetBinaryResult(interp, id, length, ZEL_VOLATILE);
     return after;
 }
 
@@ -148,7 +166,7 @@ static int AfterInfo(LangInterp *interp, ZelAfterAssoc *assoc, int argc, Arg *ar
         Zel_ResetResult(interp);
         for (ZelAfterInfo *after = assoc->firstAfterPtr; after; after = after->nextPtr) {
             char id[32];
-            snprintf(id, sizeof id, "after#%d", after->id);
+            AfterIdText(after->id, id);
             Zel_AppendElement(interp, id);
         }
         return ZEL_OK;

@@ -207,6 +207,7 @@ void Lang_SetErrorCode(LangInterp *interp, const char *code);
 typedef struct LangGuard {
     void (*proc)(void *data);
     void *data;
+    long base, top; /* Perl's save-stack index below and above the guard's entry */
 } LangGuard;
 void LangOpenGuard(LangGuard *guard);
 void LangCloseGuard(LangGuard *guard);

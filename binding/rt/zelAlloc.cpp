@@ -7,7 +7,11 @@
  */
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include "qvLang.h"
+
+/* Blocks up to this size are cleared by hand (see Zel_MemAlloc). */
+#define SMALL_BLOCK 512
 
 /* Ends the process for an impossible size or an exhausted heap. */
 [[noreturn]] static void AllocFailure(const char *who, const char *what, long size) {
@@ -20,8 +24,13 @@
  * negative size, or no memory left, aborts the process. */
 void *Zel_MemAlloc(long size) {
     if (size < 0) AllocFailure("Zel_MemAlloc", "negative size", size);
-    void *block = calloc(1, size > 0 ? (size_t)size : 1);
+    size_t bytes = size > 0 ? (size_t)size : 1;
+    /* small records (most of them: every event, timer and after makes
+     * some) are cleared here, which is cheaper than calloc's clearing;
+     * large blocks come from calloc, which gets fresh pages already zero */
+    void *block = bytes <= SMALL_BLOCK ? malloc(bytes) : calloc(1, bytes);
     if (block == NULL) AllocFailure("Zel_MemAlloc", "out of memory", size);
+    if (bytes <= SMALL_BLOCK) memset(block, 0, bytes);
     return block;
 }
 
