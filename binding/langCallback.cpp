@@ -9,6 +9,23 @@
 #include "qvCallback.h"
 #include "qvEventObj.h"
 
+/* Is sv a reference blessed into the package? */
+static bool IsA(pTHX_ SV *sv, const char *package) { return SvROK(sv) && sv_isa(sv, package); }
+
+/* The Qv::Callback stash, looked up once: every callback made or called asks. */
+static HV *CallbackStash(pTHX) {
+    static HV *stash;
+    if (stash == NULL) stash = gv_stashpvs("Qv::Callback", GV_ADD);
+    return stash;
+}
+
+/* Is sv a reference to a Qv::Callback object?  The stash is compared
+ * first; the name decides when it differs. */
+static bool IsCallback(pTHX_ SV *sv) {
+    if (!SvROK(sv) || !SvOBJECT(SvRV(sv))) return false;
+    return SvSTASH(SvRV(sv)) == CallbackStash(aTHX) || sv_isa(sv, "Qv::Callback");
+}
+
 LangCallback LangMakeCallback(Arg value) {
     if (!value) return NULL;
     dTHX;
@@ -30,7 +47,7 @@ LangCallback LangMakeCallback(Arg value) {
         SvREFCNT_dec(sv);
         croak("Empty list is not a valid callback");
     }
-    if (!sv_isa(sv, "Qv::Callback")) sv_bless(sv, gv_stashpv("Qv::Callback", GV_ADD));
+    if (!IsCallback(aTHX_ sv)) sv_bless(sv, CallbackStash(aTHX));
     if (wasTainted) TAINT;
     if (SvTAINTED(sv)) croak("Making callback tainted %" SVf, SVfARG(sv));
     return sv;
@@ -62,8 +79,6 @@ void LangArgFree(Arg value) {
     SvREFCNT_dec(value);
 }
 
-/* Is sv a reference blessed into the package? */
-static bool IsA(pTHX_ SV *sv, const char *package) { return SvROK(sv) && sv_isa(sv, package); }
 
 /* Pushes the arguments of an array callback from element 1 on; "Qv::Ev"
  * elements push what they stand for in the event, when there is one.
@@ -85,9 +100,8 @@ static int PushArrayArgs(pTHX_ LangInterp *interp, AV *av, LangEventRecord *even
     return ZEL_OK;
 }
 
-/* Pushes a copy of the event's widget, when there is an event with one. */
-static void PushEventWidget(pTHX_ LangEventRecord *event) {
-    SV *widget = event ? LangEventRecordWidget(event) : NULL;
+/* Pushes a copy of the widget, when there is one. */
+static void PushWidget(pTHX_ SV *widget) {
     if (!widget) return;
     dSP;
     XPUSHs(sv_mortalcopy(widget));
@@ -99,19 +113,12 @@ static void DropToMark(pTHX) {
     PL_stack_sp = PL_stack_base + POPMARK;
 }
 
-/*
- * Pushes a mark and the callback's arguments and leaves the code to call in
- * *cb.  With an interpreter, a value that is no callback fails with status 1.
- * With an event record, the event's widget goes first (unless the code is
- * an object, which is then the invocant) and "Qv::Ev" arguments are computed
- * from the event; a failing nested callback ends the push with its status,
- * leaving the stack as it was.
- */
-int LangPushCallback(LangInterp *interp, Arg *cb, LangEventRecord *event) {
-    dTHX;
+/* LangPushCallback's work; with known set, widget is the event's widget
+ * (NULL for none), else it is found from the event when it is needed. */
+static int PushCallback(pTHX_ LangInterp *interp, Arg *cb, LangEventRecord *event, SV *widget, bool known) {
     SV *sv = *cb;
     if (SvTAINTED(sv)) croak("Tainted callback %" SVf, SVfARG(sv));
-    if (interp && !IsA(aTHX_ sv, "Qv::Callback") && !IsA(aTHX_ sv, "Qv::Ev")) {
+    if (interp && !IsCallback(aTHX_ sv) && !IsA(aTHX_ sv, "Qv::Ev")) {
         Zel_SetResultValue(interp, sv_2mortal(newSVpvf("Not a Callback '%s'", LangValueToString(sv))));
         return ZEL_ERROR;
     }
@@ -129,17 +136,34 @@ int LangPushCallback(LangInterp *interp, Arg *cb, LangEventRecord *event) {
     dSP;
     PUSHMARK(SP);
     PUTBACK;
+    bool widgetFirst = SvTYPE(sv) != SVt_PVAV || !sv_isobject(code);
+    if (widgetFirst) PushWidget(aTHX_ known ? widget : event ? LangEventRecordWidget(event) : NULL);
     if (SvTYPE(sv) == SVt_PVAV) {
-        if (!sv_isobject(code)) PushEventWidget(aTHX_ event);
         int status = PushArrayArgs(aTHX_ interp, (AV *)sv, event);
         if (status != ZEL_OK) {
             DropToMark(aTHX);
             return status;
         }
-    } else
-        PushEventWidget(aTHX_ event);
+    }
     *cb = code;
     return ZEL_OK;
+}
+
+/*
+ * Pushes a mark and the callback's arguments and leaves the code to call in
+ * *cb.  With an interpreter, a value that is no callback fails with status 1.
+ * With an event record, the event's widget goes first (unless the code is
+ * an object, which is then the invocant) and "Qv::Ev" arguments are computed
+ * from the event; a failing nested callback ends the push with its status,
+ * leaving the stack as it was.
+ */
+int LangPushCallback(LangInterp *interp, Arg *cb, LangEventRecord *event) {
+    dTHX;
+    return PushCallback(aTHX_ interp, cb, event, NULL, false);
+}
+
+int LangPushEventCallback(pTHX_ LangInterp *interp, Arg *cb, LangEventRecord *event, SV *widget) {
+    return PushCallback(aTHX_ interp, cb, event, widget, true);
 }
 
 /* Localises $SIG{__DIE__} to Qv::__DIE__ when that sub exists. */

@@ -10,18 +10,27 @@
 
 #define BREAK_TEXT "_QV_BREAK_\n"
 
+/* Error information is cleared before every callback and is rarely there:
+ * the interpreter whose information was cleared last, while no information
+ * has been added since, needs no clearing.  (A new interpreter at the same
+ * address starts without information too.) */
+static LangInterp *clearedInterp;
+
 void Zel_AddErrorInfo(LangInterp *interp, const char *message) {
     dTHX;
     if (!LangHashCheck((Arg)interp, 0) || !message) return;
     while (isSPACE(*message)) message++;
-    if (*message) av_push(LangFindArraySlot(interp, 1, LANG_ERRORINFO_KEY), newSVpv(message, 0));
+    if (!*message) return;
+    clearedInterp = NULL;
+    av_push(LangFindArraySlot(interp, 1, LANG_ERRORINFO_KEY), newSVpv(message, 0));
 }
 
 void Lang_ClearErrorInfo(LangInterp *interp) {
-    static LangKey key = LANG_KEY(LANG_ERRORINFO_KEY); /* cleared before every callback */
-    if (!LangHashCheck((Arg)interp, 0)) return;
+    static LangKey key = LANG_KEY(LANG_ERRORINFO_KEY);
+    if (interp == clearedInterp || !LangHashCheck((Arg)interp, 0)) return;
     dTHX;
     LangKeyDelete(aTHX_ (HV *)interp, &key);
+    clearedInterp = interp;
 }
 
 /* The status of the last call into Perl made under eval: 0, 3 for a break,

@@ -48,10 +48,13 @@ static SV *EventWidget(pTHX_ const LangEventRecord *rec) {
     return SvOK(widget) ? widget : NULL;
 }
 
+/* The widget hash's key of its most recent event object. */
+static LangKey xeventKey = LANG_KEY(XEVENT_KEY);
+
 /* Stores the event object as the widget's most recent one. */
 static void RememberEvent(pTHX_ SV *widget, SV *eventObj) {
     if (widget == NULL || !SvROK(widget) || SvTYPE(SvRV(widget)) != SVt_PVHV) return;
-    (void)hv_stores((HV *)SvRV(widget), XEVENT_KEY, newSVsv(eventObj));
+    (void)LangKeyStore(aTHX_ (HV *)SvRV(widget), &xeventKey, newSVsv(eventObj));
 }
 
 /* The stash event objects are blessed into, looked up once. */
@@ -65,7 +68,7 @@ static HV *XEventStash(pTHX) {
  * it (so that it can take the next event's record), else NULL. */
 static SV *UnsharedEventObject(pTHX_ SV *widget) {
     if (widget == NULL || !SvROK(widget) || SvTYPE(SvRV(widget)) != SVt_PVHV) return NULL;
-    SV **slot = hv_fetchs((HV *)SvRV(widget), XEVENT_KEY, 0);
+    SV **slot = LangKeyFetch(aTHX_ (HV *)SvRV(widget), &xeventKey, 0);
     if (slot == NULL || !SvROK(*slot) || SvREFCNT(*slot) != 1 || SvMAGICAL(*slot)) return NULL;
     SV *bytes = SvRV(*slot);
     if (SvREFCNT(bytes) != 1 || !SvOBJECT(bytes) || SvSTASH(bytes) != XEventStash(aTHX) || !SvPOK(bytes) ||
@@ -259,11 +262,16 @@ int LangEventCallback(void *clientData, LangInterp *interp, XEvent *eventPtr, Qv
     SAVETMPS;
     LangEventRecord *rec;
     SV *widget = LangWindowToWidget(win, NULL);
+    /* held until the end: the widget is found once, for the event object
+     * and for the first argument */
+    SvREFCNT_inc_simple_void_NN(widget);
+    SAVEFREESV(widget);
     SV *eventObj = NewEventObject(aTHX_ eventPtr, keysym, interp, win, widget, widget, &rec);
     LangLocalizeWidget(widget);
     LangLocalizeEvent(eventObj);
     SV *code = (SV *)clientData;
-    int status = LangPushCallback(interp, &code, rec);
+    SV *first = SvOK(widget) && LiveInterp(rec) != NULL ? widget : NULL;
+    int status = LangPushEventCallback(aTHX_ interp, &code, rec, first);
     if (status == ZEL_OK) LangCallPerl(code, G_DISCARD | G_EVAL);
     FREETMPS;
     if (status == ZEL_OK) status = LangEvalStatus(interp);

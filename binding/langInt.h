@@ -25,6 +25,7 @@
 #undef free
 
 #include "qvLang.h"
+#include "qvCallback.h"
 
 /* The interpreter's keyed slots. */
 #define LANG_RESULT_KEY "_QV_RESULT_"
@@ -49,6 +50,7 @@ typedef struct LangKey {
 /* The element of the key in hv (NULL for none), made when create is set;
  * LangKeyDelete removes it. */
 SV **LangKeyFetch(pTHX_ HV *hv, LangKey *key, int create);
+SV **LangKeyStore(pTHX_ HV *hv, LangKey *key, SV *value);
 void LangKeyDelete(pTHX_ HV *hv, LangKey *key);
 
 /* An interpreter's keyed slot under a fixed key (how as below). */
@@ -78,6 +80,10 @@ SV *LangXSUBName(pTHX_ CV *cv);
 /* Puts a guard on Perl's save stack: when the current scope is left,
  * notifier passes begun inside it that a die abandoned are repaired. */
 void LangGuardNotifier(pTHX);
+
+/* As LangPushCallback, with the widget the event pushes first already
+ * found (NULL for none). */
+int LangPushEventCallback(pTHX_ LangInterp *interp, Arg *cb, LangEventRecord *event, SV *widget);
 
 /* The default interpreter ($Qv::_Interp), made when missing. */
 LangInterp *LangDefaultInterp(pTHX);

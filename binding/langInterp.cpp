@@ -32,6 +32,11 @@ SV **LangKeyFetch(pTHX_ HV *hv, LangKey *key, int create) {
     return (SV **)hv_common_key_len(hv, key->text, key->length, action, NULL, KeyHash(key));
 }
 
+SV **LangKeyStore(pTHX_ HV *hv, LangKey *key, SV *value) {
+    return (SV **)hv_common_key_len(hv, key->text, key->length, HV_FETCH_ISSTORE | HV_FETCH_JUST_SV, value,
+                                    KeyHash(key));
+}
+
 void LangKeyDelete(pTHX_ HV *hv, LangKey *key) {
     (void)hv_common_key_len(hv, key->text, key->length, HV_DELETE | G_DISCARD, NULL, KeyHash(key));
 }
@@ -90,7 +95,7 @@ SV *LangKeyedSlot(pTHX_ LangInterp *interp, int how, LangKey *key, svtype kind) 
     }
     if (how <= 0) return NULL;
     SV *fresh = kind == SVt_PVAV ? (SV *)newAV() : (SV *)newHV();
-    (void)hv_common_key_len(hv, key->text, key->length, HV_FETCH_ISSTORE, newRV_noinc(fresh), key->hash);
+    (void)LangKeyStore(aTHX_ hv, key, newRV_noinc(fresh));
     return fresh;
 }
 

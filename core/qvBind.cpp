@@ -193,12 +193,13 @@ static int ParseVirtual(LangInterp *interp, const char **stringPtr, QvPattern *p
         return 0;
     }
     size_t length = (size_t)(end - name);
-    char *copy = (char *)Zel_MemAlloc((long)length + 1);
+    char space[64]; /* room for most names: every generate parses one */
+    char *copy = length < sizeof space ? space : (char *)Zel_MemAlloc((long)length + 1);
     memcpy(copy, name, length);
     copy[length] = '\0';
     patPtr->eventType = VirtualEvent;
     patPtr->detail.name = Qv_InternString(copy);
-    Zel_MemFree(copy);
+    if (copy != space) Zel_MemFree(copy);
     *maskPtr |= VirtualEventMask;
     *stringPtr = end + 2;
     return 1;
@@ -1096,7 +1097,9 @@ void QvBindEventProc(QvWindow *win, XEvent *eventPtr) {
         if (win->classUid != NULL) objects[count++] = (void *)win->classUid;
         QvWindow *top = ToplevelOf(win);
         if (top != NULL && top != win) objects[count++] = top->pathName;
-        objects[count++] = (void *)Qv_InternString("all");
+        static Qv_Uid all; /* uids live as long as the process */
+        if (all == NULL) all = Qv_InternString("all");
+        objects[count++] = (void *)all;
     }
     Qv_BindEvent((Qv_BindingTable)win->mainPtr->bindingTable, eventPtr, win, count, objects);
     if (objects != space) Zel_MemFree(objects);

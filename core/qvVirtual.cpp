@@ -331,6 +331,17 @@ typedef int OptionProc(Generate *g, Arg value);
 
 static const char *Text(Arg value) { return LangValueToString(value); }
 
+/* The window of generate's window argument.  A widget of the application
+ * is looked up by its path name directly, without making its text first
+ * (every generate names one); anything else goes by its text. */
+static QvWindow *GenerateWindow(LangInterp *interp, QvWindow *mainWin, Arg value) {
+    LangCommandRecord *rec = LangValueToRecord(value, NULL, 0);
+    QvWindow *win = rec != NULL && rec->interp != NULL ? rec->qvwin : NULL;
+    if (win != NULL && win->pathName != NULL && win->mainPtr == mainWin->mainPtr)
+        return Qv_NameToWindow(interp, win->pathName, mainWin);
+    return NameOrId(interp, mainWin, Text(value));
+}
+
 static int GetWindowId(Generate *g, Arg value, Window *out) {
     QvWindow *win = NameOrId(g->interp, g->mainWin, Text(value));
     if (win == NULL) return ZEL_ERROR;
@@ -612,7 +623,7 @@ static int HandleEventGenerate(LangInterp *interp, QvWindow *mainWin, int argc, 
     g.interp = interp;
     g.mainWin = mainWin;
     g.position = WHEN_NOW;
-    g.win = NameOrId(interp, mainWin, Text(argv[0]));
+    g.win = GenerateWindow(interp, mainWin, argv[0]);
     if (g.win == NULL) return ZEL_ERROR;
     const char *eventWord = Text(argv[1]);
     QvPattern pat;
