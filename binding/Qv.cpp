@@ -46,8 +46,13 @@ XS(XS_Qv_constant) {
     XSRETURN(1);
 }
 
+/* Guard procedure of DoOneEvent: repairs the passes a die abandoned. */
+static void UnwindNotifier(void *data) { ZelNotifierUnwind(*(ZelNotifierMark *)data); }
+
 /* Qv::DoOneEvent(flags...): as a function, a class method of Qv or any
- * object's method; numeric arguments are ORed into the flag word. */
+ * object's method; numeric arguments are ORed into the flag word.  Scripts
+ * call it in tight loops: a guard (no scope) and the call's own target
+ * keep it cheap. */
 XS(XS_Qv_DoOneEvent) {
     dXSARGS;
     int flags = 0;
@@ -58,11 +63,14 @@ XS(XS_Qv_DoOneEvent) {
         else if (!sv_isobject(sv) && !(SvPOK(sv) && strEQ(SvPVX(sv), "Qv")))
             croak("Usage [$object->]DoOneEvent([flags]) got '%s'\n", SvPV_nolen(sv));
     }
-    ENTER;
-    LangGuardNotifier(aTHX);
+    ZelNotifierMark notifierMark = ZelNotifierGetMark();
+    LangGuard guard = {UnwindNotifier, &notifierMark, 0, 0};
+    LangOpenGuard(&guard);
     int result = Zel_DoOneEvent(flags);
-    LEAVE;
-    ST(0) = sv_2mortal(newSViv(result));
+    LangCloseGuard(&guard);
+    dXSTARG;
+    XSprePUSH;
+    PUSHi((IV)result);
     XSRETURN(1);
 }
 

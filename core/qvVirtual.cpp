@@ -597,8 +597,20 @@ static int ApplyOption(Generate *g, const char *eventWord, const char *option, A
     return ZEL_ERROR;
 }
 
+/* The description generate parsed last, with its pattern: scripts
+ * generate the same event again and again, and parsing depends on the
+ * text alone. */
+static struct {
+    char text[64]; /* "" for none */
+    QvPattern pat;
+} lastGenerated;
+
 /* Parses the one event description of generate into *pat. */
 static int ParseGenerated(LangInterp *interp, const char *text, QvPattern *pat) {
+    if (lastGenerated.text[0] != '\0' && strcmp(text, lastGenerated.text) == 0) {
+        *pat = lastGenerated.pat;
+        return ZEL_OK;
+    }
     unsigned long mask = 0;
     const char *p = text;
     int count = QvParseEventDescription(interp, &p, pat, &mask);
@@ -611,6 +623,11 @@ static int ParseGenerated(LangInterp *interp, const char *text, QvPattern *pat) 
     if (*p != '\0') {
         Zel_AppendToResult(interp, "only one event specification allowed", NULL);
         return ZEL_ERROR;
+    }
+    size_t length = strlen(text);
+    if (length > 0 && length < sizeof lastGenerated.text) {
+        memcpy(lastGenerated.text, text, length + 1);
+        lastGenerated.pat = *pat;
     }
     return ZEL_OK;
 }

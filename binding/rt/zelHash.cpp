@@ -58,9 +58,28 @@ static int KeyMatches(const Zel_HashTable *table, Zel_HashEntry *entry, const ch
     return memcmp(EntryKeyAddress(entry), key, (size_t)table->keyType * sizeof(int)) == 0;
 }
 
+/* ZelFindEntry for array keys, word by word without a call per entry:
+ * binding dispatch looks several such keys up for every event. */
+static Zel_HashEntry *FindArrayEntry(Zel_HashTable *table, const int *key) {
+    int n = table->keyType;
+    Zel_HashEntry *entry = table->buckets[WordBucket(table, ArraySum(table, key))];
+    for (; entry; entry = entry->nextPtr) {
+        const char *stored = EntryKeyAddress(entry);
+        int i = 0;
+        for (; i < n; i++) {
+            int word;
+            memcpy(&word, stored + i * sizeof(int), sizeof word);
+            if (word != key[i]) break;
+        }
+        if (i == n) return entry;
+    }
+    return NULL;
+}
+
 /* Find procedure of a live table: the first entry on the key's chain whose
  * key is equal, or NULL. */
 static Zel_HashEntry *ZelFindEntry(Zel_HashTable *table, const char *key) {
+    if (table->keyType > ZEL_ONE_WORD_KEYS) return FindArrayEntry(table, (const int *)key);
     for (Zel_HashEntry *entry = table->buckets[KeyBucket(table, key)]; entry; entry = entry->nextPtr)
         if (KeyMatches(table, entry, key)) return entry;
     return NULL;
