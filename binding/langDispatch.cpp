@@ -186,6 +186,25 @@ void LangGuardNotifier(pTHX) {
     SAVEDESTRUCTOR_X(NotifierUnwindAt, INT2PTR(void *, bits));
 }
 
+/* What a command call holds while it runs: its word and interpreter, and
+ * the notifier's mark.  One guard gives them back (every command call
+ * comes this way, so no scope and three save entries). */
+typedef struct CallHold {
+    SV *word;
+    LangInterp *interp;
+    ZelNotifierMark mark;
+} CallHold;
+
+/* Guard procedure: repairs the notifier passes a die abandoned, then lets
+ * go of the interpreter and the word. */
+static void EndCall(void *data) {
+    CallHold *hold = (CallHold *)data;
+    ZelNotifierUnwind(hold->mark);
+    dTHX;
+    SvREFCNT_dec((SV *)hold->interp);
+    SvREFCNT_dec(hold->word);
+}
+
 int Call_Qv(LangCommandRecord *rec, int count, Arg *vector) {
     dTHX;
     LangTaintProper(aTHX_ "Call_Qv");
@@ -194,13 +213,12 @@ int Call_Qv(LangCommandRecord *rec, int count, Arg *vector) {
     if ((!rec->Zel.objProc && !rec->Zel.proc) || !rec->interp)
         croak("%s has been deleted", DeletedName(aTHX_ rec, vector[0]));
     SSize_t offset = vector - PL_stack_base;
-    ENTER;
     SV *word = SvREFCNT_inc_simple_NN(vector[0]);
-    SAVEFREESV(word);
     LangInterp *interp = rec->interp;
     SvREFCNT_inc_simple_void_NN((SV *)interp);
-    SAVEFREESV((SV *)interp);
-    LangGuardNotifier(aTHX);
+    CallHold hold = {word, interp, ZelNotifierGetMark()};
+    LangGuard guard = {EndCall, &hold, 0, 0};
+    LangOpenGuard(&guard);
     Zel_ResetResult(interp);
     if (TAINTING_get) {
         SAVEBOOL(PL_tainted);
@@ -220,17 +238,17 @@ int Call_Qv(LangCommandRecord *rec, int count, Arg *vector) {
                                 : (*rec->Zel.proc)(rec->Zel.clientData, interp, count, args);
     if (code == ZEL_OK) {
         int n = LangReturnResults(interp, count, PL_stack_base + offset);
-        LEAVE;
+        LangCloseGuard(&guard);
         return n;
     }
     if (code == ZEL_BREAK) {
-        LEAVE;
+        LangCloseGuard(&guard);
         croak(BREAK_TEXT);
     }
     SV *where = sv_2mortal(newSVpvf("Qv callback for %s", SvPV_nolen(word)));
     Zel_AddErrorInfo(interp, SvPVX(where));
     SV *text = sv_2mortal(newSVpv(Zel_GetResult(interp), 0));
-    LEAVE;
+    LangCloseGuard(&guard);
     croak("%s", SvPVX(text));
 }
 
@@ -371,8 +389,7 @@ XS(XStoObjectCommand) {
 
 /* The command information stored for a command, or NULL. */
 static ZelCommandInfo *StoredCommandInfo(pTHX_ LangInterp *interp, SV *word) {
-    static LangKey key = LANG_KEY(LANG_CMDINFO_KEY); /* asked by every such command */
-    HV *hv = (HV *)LangKeyedSlot(aTHX_ interp, 0, &key, SVt_PVHV);
+    HV *hv = LangCommandInfoHash(aTHX_ interp, 0);
     if (!hv) return NULL;
     HE *he = hv_fetch_ent(hv, word, 0, 0);
     if (!he) return NULL;

@@ -56,6 +56,10 @@ void LangKeyDelete(pTHX_ HV *hv, LangKey *key);
 /* An interpreter's keyed slot under a fixed key (how as below). */
 SV *LangKeyedSlot(pTHX_ LangInterp *interp, int how, LangKey *key, svtype kind);
 
+/* The interpreter's command-information hash (how as for the slots;
+ * never how < 0). */
+HV *LangCommandInfoHash(pTHX_ LangInterp *interp, int how);
+
 /* Is a name one of the interpreter's own keys (no object may take it)? */
 int LangIsReservedKey(const char *name);
 

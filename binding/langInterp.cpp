@@ -144,6 +144,31 @@ AV *LangResultList(LangInterp *interp, int how) {
     return av;
 }
 
+/* The command-information hash, remembered like the result list: commands
+ * that take their client data from it ask on every call. */
+static LangInterp *infoInterp;
+static HV *infoHash;
+
+static void ForgetCommandInfo(pTHX_ LangInterp *interp) {
+    if (interp != infoInterp) return;
+    HV *hv = infoHash;
+    infoInterp = NULL;
+    infoHash = NULL;
+    SvREFCNT_dec((SV *)hv);
+}
+
+HV *LangCommandInfoHash(pTHX_ LangInterp *interp, int how) {
+    static LangKey key = LANG_KEY(LANG_CMDINFO_KEY);
+    if (interp == infoInterp && interp) return infoHash;
+    HV *hv = (HV *)LangKeyedSlot(aTHX_ interp, how, &key, SVt_PVHV);
+    if (hv) {
+        ForgetCommandInfo(aTHX_ infoInterp);
+        infoInterp = interp;
+        infoHash = (HV *)SvREFCNT_inc_simple_NN((SV *)hv);
+    }
+    return hv;
+}
+
 void Zel_CallWhenDeleted(LangInterp *interp, Zel_InterpDeleteProc *proc, void *clientData) {
     dTHX;
     AV *av = LangFindArraySlot(interp, 1, LANG_DELETED_KEY);
@@ -185,7 +210,7 @@ void *Zel_GetAssocData(LangInterp *interp, const char *name, Zel_InterpDeletePro
 
 int Zel_SetCommandInfo(LangInterp *interp, const char *name, const ZelCommandInfo *info) {
     dTHX;
-    HV *hv = LangFindHashSlot(interp, 1, LANG_CMDINFO_KEY);
+    HV *hv = LangCommandInfoHash(aTHX_ interp, 1);
     (void)hv_store(hv, name, (I32)strlen(name), LangRecordValue(info, sizeof *info), 0);
     return 0;
 }
@@ -244,6 +269,7 @@ XS(XS_Qv__Interp_DESTROY) {
     RunWhenDeleted(aTHX_ interp);
     RunAssocProcs(aTHX_ interp);
     ForgetResultList(aTHX_ interp);
+    ForgetCommandInfo(aTHX_ interp);
     hv_clear((HV *)interp);
     XSRETURN_EMPTY;
 }

@@ -121,7 +121,7 @@ void Lang_SetBinaryResult(LangInterp *interp, char *bytes, int length, Zel_FreeP
     }
     AV *av = LangResultList(interp, 1);
     SV *text = newSVpvn(bytes, length < 0 ? strlen(bytes) : (STRLEN)length);
-    av_clear(av);
+    if (AvFILLp(av) >= 0) av_clear(av);
     av_push(av, text);
     FreeResultBytes(bytes, freeProc);
 }

@@ -30,7 +30,9 @@ void *Zel_MemAlloc(long size) {
      * large blocks come from calloc, which gets fresh pages already zero */
     void *block = bytes <= SMALL_BLOCK ? malloc(bytes) : calloc(1, bytes);
     if (block == NULL) AllocFailure("Zel_MemAlloc", "out of memory", size);
-    if (bytes <= SMALL_BLOCK) memset(block, 0, bytes);
+    /* explicit_bzero, so that the compiler does not fold malloc and the
+     * clearing back into calloc */
+    if (bytes <= SMALL_BLOCK) explicit_bzero(block, bytes);
     return block;
 }
 
