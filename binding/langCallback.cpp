@@ -166,19 +166,27 @@ int LangPushEventCallback(pTHX_ LangInterp *interp, Arg *cb, LangEventRecord *ev
     return PushCallback(aTHX_ interp, cb, event, widget, true);
 }
 
-/* Localises $SIG{__DIE__} to Qv::__DIE__ when that sub exists. */
-static void LocalizeDieHook(pTHX) {
-    static GV *dieGv, *sigGv; /* *Qv::__DIE__ and *SIG, found once: every callback asks */
-    if (dieGv == NULL) {
-        dieGv = gv_fetchpvs("Qv::__DIE__", GV_ADD | GV_ADDMULTI, SVt_PVCV);
-        sigGv = gv_fetchpvs("SIG", GV_ADD, SVt_PVHV);
-    }
-    CV *die = GvCVu(dieGv);
-    if (!die) return;
+/* Qv::__DIE__, or NULL while there is no such sub. */
+static CV *DieHook(pTHX) {
+    static GV *dieGv; /* *Qv::__DIE__, found once: every callback asks */
+    if (dieGv == NULL) dieGv = gv_fetchpvs("Qv::__DIE__", GV_ADD | GV_ADDMULTI, SVt_PVCV);
+    return GvCVu(dieGv);
+}
+
+/* Localises $SIG{__DIE__} to the die hook. */
+static void LocalizeDieHookTo(pTHX_ CV *die) {
+    static GV *sigGv; /* *SIG */
+    if (sigGv == NULL) sigGv = gv_fetchpvs("SIG", GV_ADD, SVt_PVHV);
     HV *sig = GvHVn(sigGv);
     SV **svp = hv_fetchs(sig, "__DIE__", TRUE);
     save_helem_flags(sig, sv_2mortal(newSVpvs("__DIE__")), svp, SAVEf_SETMAGIC);
     sv_setsv_mg(*svp, sv_2mortal(newRV_inc((SV *)die)));
+}
+
+/* Localises $SIG{__DIE__} to Qv::__DIE__ when that sub exists. */
+static void LocalizeDieHook(pTHX) {
+    CV *die = DieHook(aTHX);
+    if (die) LocalizeDieHookTo(aTHX_ die);
 }
 
 static bool IsCode(SV *sv) {
@@ -190,10 +198,12 @@ static bool IsCode(SV *sv) {
 int LangCallPerl(Arg code, int flags) {
     dTHX;
     int count;
-    ENTER;
+    /* a scope only for the die hook's localisation: most programs have none */
+    CV *die = flags & G_EVAL ? DieHook(aTHX) : NULL;
+    if (die) ENTER;
     SvGETMAGIC(code);
     if (SvTAINTED(code)) croak("Call of tainted value %" SVf, SVfARG(code));
-    if (flags & G_EVAL) LocalizeDieHook(aTHX);
+    if (die) LocalizeDieHookTo(aTHX_ die);
     SV **first = PL_stack_base + TOPMARK + 1;
     SV *obj = first <= PL_stack_sp ? *first : NULL;
     if (IsCode(code))
@@ -206,7 +216,7 @@ int LangCallPerl(Arg code, int flags) {
         count = call_method(SvPV_nolen(name), flags);
     } else
         count = call_sv(code, flags);
-    LEAVE;
+    if (die) LEAVE;
     return count;
 }
 

@@ -86,24 +86,29 @@ static SV *UnsharedEventObject(pTHX_ SV *widget) {
  */
 static SV *NewEventObject(pTHX_ XEvent *eventPtr, KeySym keysym, LangInterp *interp, QvWindow *win, SV *widget,
                           SV *keeper, LangEventRecord **recOut) {
-    LangEventRecord rec;
-    memset(&rec, 0, sizeof rec);
-    rec.event = *eventPtr;
-    rec.keysym = keysym;
-    rec.interp = interp;
-    rec.win = win;
-    rec.widget = SvOK(widget) ? widget : NULL;
     SV *ref = keeper != NULL ? UnsharedEventObject(aTHX_ keeper) : NULL;
+    SV *bytes = NULL;
+    LangEventRecord *rec;
     if (ref != NULL) {
-        *recOut = (LangEventRecord *)SvPVX(SvRV(ref));
-        memcpy(*recOut, &rec, sizeof rec);
-        return sv_2mortal(SvREFCNT_inc_simple_NN(ref));
+        rec = (LangEventRecord *)SvPVX(SvRV(ref));
+    } else {
+        bytes = newSV(sizeof(LangEventRecord));
+        SvPOK_on(bytes);
+        SvCUR_set(bytes, sizeof(LangEventRecord));
+        *SvEND(bytes) = '\0';
+        rec = (LangEventRecord *)SvPVX(bytes);
     }
-    SV *bytes = newSVpvn((const char *)&rec, sizeof rec);
+    memset(rec, 0, sizeof *rec);
+    rec->event = *eventPtr;
+    rec->keysym = keysym;
+    rec->interp = interp;
+    rec->win = win;
+    rec->widget = SvOK(widget) ? widget : NULL;
+    *recOut = rec;
+    if (ref != NULL) return sv_2mortal(SvREFCNT_inc_simple_NN(ref));
     ref = sv_2mortal(newRV_noinc(bytes));
     sv_bless(ref, XEventStash(aTHX));
     SvREADONLY_on(bytes);
-    *recOut = (LangEventRecord *)SvPVX(bytes);
     if (keeper != NULL) RememberEvent(aTHX_ keeper, ref);
     return ref;
 }
@@ -270,7 +275,9 @@ int LangEventCallback(void *clientData, LangInterp *interp, XEvent *eventPtr, Qv
     LangLocalizeWidget(widget);
     LangLocalizeEvent(eventObj);
     SV *code = (SV *)clientData;
-    SV *first = SvOK(widget) && LiveInterp(rec) != NULL ? widget : NULL;
+    /* the record's window is live when the event's window is the binding's
+     * (found above); the widget then goes first */
+    SV *first = SvOK(widget) && eventWin == win && win->mainPtr != NULL && win->mainPtr->interp == interp ? widget : NULL;
     int status = LangPushEventCallback(aTHX_ interp, &code, rec, first);
     if (status == ZEL_OK) LangCallPerl(code, G_DISCARD | G_EVAL);
     FREETMPS;
