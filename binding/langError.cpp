@@ -37,6 +37,10 @@ void Lang_ClearErrorInfo(LangInterp *interp) {
  * 1 with the error text as result. */
 int LangEvalStatus(LangInterp *interp) {
     dTHX;
+    return LangEvalStatusOf(aTHX_ interp);
+}
+
+int LangEvalStatusOf(pTHX_ LangInterp *interp) {
     SV *err = ERRSV;
     if (!err || !SvTRUE(err)) return ZEL_OK;
     STRLEN len;
@@ -151,16 +155,21 @@ static void LocalizeVar(pTHX_ GV **gvp, const char *name, Arg value) {
     sv_setsv(sv, value);
 }
 
+static GV *widgetGv, *eventGv; /* *Qv::widget and *Qv::event, found once */
+
 void LangLocalizeWidget(Arg value) {
     dTHX;
-    static GV *widgetGv;
     LocalizeVar(aTHX_ &widgetGv, "Qv::widget", value);
 }
 
 void LangLocalizeEvent(Arg value) {
     dTHX;
-    static GV *eventGv;
     LocalizeVar(aTHX_ &eventGv, "Qv::event", value);
+}
+
+void LangLocalizeWidgetAndEvent(pTHX_ SV *widget, SV *eventObj) {
+    LocalizeVar(aTHX_ &widgetGv, "Qv::widget", widget);
+    LocalizeVar(aTHX_ &eventGv, "Qv::event", eventObj);
 }
 
 const char *Lang_GetErrorCode(LangInterp *) {

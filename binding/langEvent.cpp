@@ -266,14 +266,13 @@ int LangEventCallback(void *clientData, LangInterp *interp, XEvent *eventPtr, Qv
     ENTER;
     SAVETMPS;
     LangEventRecord *rec;
-    SV *widget = LangWindowToWidget(win, NULL);
+    SV *widget = LangWidgetOf(aTHX_ win, NULL);
     /* held until the end: the widget is found once, for the event object
      * and for the first argument */
     SvREFCNT_inc_simple_void_NN(widget);
     SAVEFREESV(widget);
     SV *eventObj = NewEventObject(aTHX_ eventPtr, keysym, interp, win, widget, widget, &rec);
-    LangLocalizeWidget(widget);
-    LangLocalizeEvent(eventObj);
+    LangLocalizeWidgetAndEvent(aTHX_ widget, eventObj);
     SV *code = (SV *)clientData;
     /* the record's window is live when the event's window is the binding's
      * (found above); the widget then goes first */
@@ -281,7 +280,7 @@ int LangEventCallback(void *clientData, LangInterp *interp, XEvent *eventPtr, Qv
     int status = LangPushEventCallback(aTHX_ interp, &code, rec, first);
     if (status == ZEL_OK) LangCallPerl(code, G_DISCARD | G_EVAL);
     FREETMPS;
-    if (status == ZEL_OK) status = LangEvalStatus(interp);
+    if (status == ZEL_OK) status = LangEvalStatusOf(aTHX_ interp);
     LEAVE;
     return status;
 }

@@ -89,6 +89,13 @@ void LangGuardNotifier(pTHX);
  * found (NULL for none). */
 int LangPushEventCallback(pTHX_ LangInterp *interp, Arg *cb, LangEventRecord *event, SV *widget);
 
+/* LangWindowToWidget, LangLocalizeWidget with LangLocalizeEvent, and
+ * LangEvalStatus for callers that have the Perl context at hand (every
+ * event needs them). */
+SV *LangWidgetOf(pTHX_ QvWindow *win, LangInterp **interpOut);
+void LangLocalizeWidgetAndEvent(pTHX_ SV *widget, SV *eventObj);
+int LangEvalStatusOf(pTHX_ LangInterp *interp);
+
 /* The default interpreter ($Qv::_Interp), made when missing. */
 LangInterp *LangDefaultInterp(pTHX);
 

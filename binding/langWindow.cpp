@@ -11,13 +11,18 @@
 
 /* The widget value of a window: the entry under its path name in its
  * application's interpreter (which goes to *interpOut), or undef. */
-Arg LangWindowToWidget(QvWindow *win, LangInterp **interpOut) {
-    dTHX;
+SV *LangWidgetOf(pTHX_ QvWindow *win, LangInterp **interpOut) {
     if (win == NULL || win->mainPtr == NULL || win->mainPtr->interp == NULL || win->pathName == NULL)
         return &PL_sv_undef;
     LangInterp *interp = win->mainPtr->interp;
     if (interpOut != NULL) *interpOut = interp;
-    return LangInterpEntry(interp, win->pathName);
+    SV **svp = hv_fetch((HV *)interp, win->pathName, (I32)strlen(win->pathName), 0);
+    return svp ? *svp : &PL_sv_undef;
+}
+
+Arg LangWindowToWidget(QvWindow *win, LangInterp **interpOut) {
+    dTHX;
+    return LangWidgetOf(aTHX_ win, interpOut);
 }
 
 Arg Lang_WidgetOfWindow(LangInterp *, QvWindow *win) { return LangWindowToWidget(win, NULL); }

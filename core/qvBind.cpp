@@ -850,7 +850,9 @@ static QvPatSeq *BestSource(const QvDisplay *dispPtr, QvBindingTable *bindPtr, v
     QvPatSeq *best = MatchPatterns(dispPtr, bindPtr, SequencesOf(&bindPtr->patternTable, object, type, detail.word),
                                    NULL, NULL, &source);
     best = MatchPatterns(dispPtr, bindPtr, vDetail, best, object, &source);
-    if (best == NULL && detail.word != 0) {
+    /* a virtual event always has its name as detail: there are no
+     * sequences of one without it to look for */
+    if (best == NULL && detail.word != 0 && type != VirtualEvent) {
         best = MatchPatterns(dispPtr, bindPtr, SequencesOf(&bindPtr->patternTable, object, type, 0), best, NULL,
                              &source);
         best = MatchPatterns(dispPtr, bindPtr, vAny, best, object, &source);
