@@ -14,12 +14,37 @@
 
 #define BREAK_TEXT "_QV_BREAK_\n"
 
+/* The words of the command XSUBs called lately, by XSUB.  A word is
+ * handed out again only while nothing but this table holds it and it is
+ * still the untouched shared copy of its XSUB's name; otherwise a fresh one
+ * takes its place. */
+#define WORD_CACHE_SIZE 64
+static struct {
+    CV *cv;
+    SV *word; /* one reference held */
+} wordCache[WORD_CACHE_SIZE];
+
+/* Is the cached word still the name of the XSUB, held by the table alone? */
+static bool WordReusable(SV *word, GV *gv) {
+    return SvREFCNT(word) == 1 && SvIsCOW_shared_hash(word) && !SvMAGICAL(word) && SvPOK(word) &&
+           SvPVX_const(word) == HEK_KEY(GvNAME_HEK(gv)) && SvCUR(word) == (STRLEN)HEK_LEN(GvNAME_HEK(gv));
+}
+
 SV *LangXSUBName(pTHX_ CV *cv) {
     if (!cv) croak("No CV passed");
     GV *gv = CvGV(cv);
-    /* a shared copy of the name's key: no copy of the text, and a hash
-     * lookup by the name needs no hashing */
-    return sv_2mortal(gv ? newSVhek(GvNAME_HEK(gv)) : newSVpvs(""));
+    if (!gv) return sv_2mortal(newSVpvs(""));
+    /* every command call makes its word: a shared copy of the name's key
+     * (no copy of the text, and lookups by it need no hashing), kept */
+    unsigned slot = (unsigned)((PTR2UV(cv) >> 4) % WORD_CACHE_SIZE);
+    SV *word = wordCache[slot].word;
+    if (word != NULL && wordCache[slot].cv == cv && WordReusable(word, gv)) return word;
+    SV *fresh = newSVhek(GvNAME_HEK(gv));
+    wordCache[slot].cv = cv;
+    wordCache[slot].word = fresh;
+    /* the old word may still be on a stack: it goes at the end of the statement */
+    if (word != NULL) sv_2mortal(word);
+    return fresh;
 }
 
 /* "-" then a letter, then letters, digits and "_" only. */

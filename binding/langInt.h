@@ -78,7 +78,8 @@ void LangTaintProper(pTHX_ const char *who);
  * of vector; returns the number of values. */
 int LangReturnResults(LangInterp *interp, int count, Arg *vector);
 
-/* A new mortal string value of the name under which cv was called. */
+/* A string value of the name under which cv was called, alive until the
+ * end of the current statement at least; it must not be changed. */
 SV *LangXSUBName(pTHX_ CV *cv);
 
 /* Puts a guard on Perl's save stack: when the current scope is left,
