@@ -21,6 +21,12 @@
 #define CLIENT_MESSAGE_KEY "_ClientMessage_"
 #define MANAGE_GEOMETRY_KEY "_ManageGeometry_"
 
+/* Event records are filled field by field: there are no padding bytes
+ * that would otherwise show in an object's bytes. */
+static_assert(sizeof(LangEventRecord) == sizeof(XEvent) + sizeof(KeySym) + sizeof(LangInterp *) + sizeof(QvWindow *) +
+                                             sizeof(Arg),
+              "LangEventRecord has no padding");
+
 /* Room for one field's text; longer texts are cut. */
 #define FIELD_BUFFER_SIZE 256
 
@@ -98,8 +104,7 @@ static SV *NewEventObject(pTHX_ XEvent *eventPtr, KeySym keysym, LangInterp *int
         *SvEND(bytes) = '\0';
         rec = (LangEventRecord *)SvPVX(bytes);
     }
-    memset(rec, 0, sizeof *rec);
-    rec->event = *eventPtr;
+    rec->event = *eventPtr; /* every field is set: the record has no padding */
     rec->keysym = keysym;
     rec->interp = interp;
     rec->win = win;

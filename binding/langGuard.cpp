@@ -32,7 +32,9 @@ void LangCloseGuard(LangGuard *guard) {
     dTHX;
     if ((long)PL_savestack_ix == guard->top) {
         PL_savestack_ix = (I32)guard->base;
+        bool wasTainted = TAINT_get; /* as leaving a scope keeps it */
         guard->proc(guard->data);
+        TAINT_set(wasTainted);
     } else
         leave_scope((I32)guard->base);
 }
