@@ -3,7 +3,8 @@
 # specificity, double clicks in and out of 5 px and 500 ms, binding tags in
 # order with break and continue, errors of bound callbacks, virtual events
 # with the event command (add, delete, info, generate and its options), the
-# physical path through the platform driver, and PassEvent.
+# physical path through the platform driver, PassEvent, and callbacks
+# within callbacks (nested generates, error information of caught failures).
 use strict;
 use warnings;
 use Test::More;
@@ -408,6 +409,34 @@ subtest 'the physical path and PassEvent' => sub {
          'a non-event croaks');
     like(error_of(sub { Qv::Widget::PassEvent($v) }) // '', qr/^Usage: \$widget->PassEvent\(\$event\)/,
          'a missing event croaks with the usage');
+};
+
+subtest 'callbacks within callbacks' => sub {
+    # a binding that generates another event, and commands called at every
+    # depth: each call keeps its own command word and result
+    my @seen;
+    Qv::bind($w, '<<Inner>>', sub { push @seen, 'inner', Qv::after(10000, sub { }) });
+    Qv::bind($w, '<<Outer>>', sub {
+        my $before = Qv::after(10000, sub { });
+        Qv::event($w, 'generate', '<<Inner>>');
+        push @seen, 'outer', $before, Qv::after(10000, sub { });
+    });
+    Qv::event($w, 'generate', '<<Outer>>');
+    is_deeply([map { /^after#/ ? 'id' : $_ } @seen], [qw(inner id outer id id)], 'both bindings run, in order');
+    my @ids = grep { /^after#/ } @seen;
+    is(scalar(keys %{{ map { $_ => 1 } @ids }}), 3, '... and every after has its own id');
+    Qv::after('cancel', $_) for @ids;
+    # a failure caught inside one callback leaves no information behind
+    # for the background error of a later one
+    @bgerrors = ();
+    Qv::bind($w, '<<Caught>>', sub { eval { Qv::bind($w, '<Bogus-Event>', sub { }) } });
+    Qv::bind($w, '<<Broken>>', sub { die "broken\n" });
+    Qv::event($w, 'generate', '<<Caught>>');
+    Qv::event($w, 'generate', '<<Broken>>');
+    drain();
+    is(scalar @bgerrors, 1, 'the later failure is one background error');
+    unlike(join("\n", @{ $bgerrors[0] // [] }), qr/Qv callback for bind/, '... without the caught one\'s information');
+    Qv::bind($w, $_, '') for '<<Inner>>', '<<Outer>>', '<<Caught>>', '<<Broken>>';
 };
 
 done_testing;
