@@ -58,12 +58,13 @@ static int KeyMatches(const Zel_HashTable *table, Zel_HashEntry *entry, const ch
     return memcmp(EntryKeyAddress(entry), key, (size_t)table->keyType * sizeof(int)) == 0;
 }
 
-/* ZelFindEntry for array keys, word by word without a call per entry:
- * binding dispatch looks several such keys up for every event. */
-static Zel_HashEntry *FindArrayEntry(Zel_HashTable *table, const int *key) {
-    int n = table->keyType;
-    Zel_HashEntry *entry = table->buckets[WordBucket(table, ArraySum(table, key))];
-    for (; entry; entry = entry->nextPtr) {
+/* ZelFindEntry for array keys of n words, word by word without a call
+ * per entry: binding dispatch looks several such keys up for every event. */
+template <int N> static Zel_HashEntry *FindWords(Zel_HashTable *table, const int *key, int n) {
+    if (N > 0) n = N; /* a count known here unrolls the loops */
+    uint32_t sum = 0;
+    for (int i = 0; i < n; i++) sum += (uint32_t)key[i];
+    for (Zel_HashEntry *entry = table->buckets[WordBucket(table, sum)]; entry; entry = entry->nextPtr) {
         const char *stored = EntryKeyAddress(entry);
         int i = 0;
         for (; i < n; i++) {
@@ -74,6 +75,14 @@ static Zel_HashEntry *FindArrayEntry(Zel_HashTable *table, const int *key) {
         if (i == n) return entry;
     }
     return NULL;
+}
+
+/* The binding tables' key: three pointer-sized words. */
+#define PATTERN_KEY_WORDS ((int)(3 * sizeof(void *) / sizeof(int)))
+
+static Zel_HashEntry *FindArrayEntry(Zel_HashTable *table, const int *key) {
+    if (table->keyType == PATTERN_KEY_WORDS) return FindWords<PATTERN_KEY_WORDS>(table, key, 0);
+    return FindWords<0>(table, key, table->keyType);
 }
 
 /* Find procedure of a live table: the first entry on the key's chain whose
