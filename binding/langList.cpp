@@ -290,25 +290,27 @@ void Zel_SplitStringFree(int, Arg *elements) {
  */
 int Zel_LookupTableIndex(LangInterp *interp, Arg value, const char *const *table, const char *what, int flags,
                          int *index) {
-    dTHX;
     const char *key = LangValueToString(value);
-    size_t keyLength = strlen(key);
     int prefixes = 0, last = -1; /* entries the key is a proper prefix of, and the last one */
     for (int i = 0; table[i]; i++) {
-        if (strcmp(table[i], key) == 0) {
+        /* one pass over the key tells equal from prefix (subcommands are
+         * looked up on every call) */
+        const char *k = key, *t = table[i];
+        while (*k != '\0' && *k == *t) k++, t++;
+        if (*k != '\0') continue;
+        if (*t == '\0') {
             *index = i;
             return ZEL_OK;
         }
-        if (strncmp(table[i], key, keyLength) == 0) {
-            prefixes++;
-            last = i;
-        }
+        prefixes++;
+        last = i;
     }
     if (!(flags & ZEL_EXACT) && prefixes == 1) {
         *index = last;
         return ZEL_OK;
     }
     if (interp) {
+        dTHX;
         /* the message is built apart: the key may be part of the result */
         SV *message = sv_2mortal(newSVpvf("%s%s \"%s\": must be ", prefixes > 1 ? "ambiguous " : "bad ",
                                           what ? what : "", key));
