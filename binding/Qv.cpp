@@ -64,7 +64,7 @@ XS(XS_Qv_DoOneEvent) {
             croak("Usage [$object->]DoOneEvent([flags]) got '%s'\n", SvPV_nolen(sv));
     }
     ZelNotifierMark notifierMark = ZelNotifierGetMark();
-    LangGuard guard = {UnwindNotifier, &notifierMark, 0, 0};
+    LangGuard guard = {UnwindNotifier, &notifierMark, 0, 0, NULL};
     LangOpenGuard(&guard);
     int result = Zel_DoOneEvent(flags);
     LangCloseGuard(&guard);

@@ -242,7 +242,7 @@ int Call_Qv(LangCommandRecord *rec, int count, Arg *vector) {
     LangInterp *interp = rec->interp;
     SvREFCNT_inc_simple_void_NN((SV *)interp);
     CallHold hold = {word, interp, ZelNotifierGetMark()};
-    LangGuard guard = {EndCall, &hold, 0, 0};
+    LangGuard guard = {EndCall, &hold, 0, 0, NULL};
     LangOpenGuard(&guard);
     Zel_ResetResult(interp);
     if (TAINTING_get) {

@@ -19,6 +19,7 @@ static void RunGuard(pTHX_ void *data) {
  * the entry are all that closing needs. */
 void LangOpenGuard(LangGuard *guard) {
     dTHX;
+    guard->perl = aTHX;
     guard->base = (long)PL_savestack_ix;
     SAVEDESTRUCTOR_X(RunGuard, guard);
     guard->top = (long)PL_savestack_ix;
@@ -29,7 +30,7 @@ void LangOpenGuard(LangGuard *guard) {
  * (something saved since, without a scope of its own) everything down to
  * the guard is unwound, the guard included, as leaving a scope would. */
 void LangCloseGuard(LangGuard *guard) {
-    dTHX;
+    PerlInterpreter *my_perl = (PerlInterpreter *)guard->perl; /* found when it was opened */
     if ((long)PL_savestack_ix == guard->top) {
         PL_savestack_ix = (I32)guard->base;
         bool wasTainted = TAINT_get; /* as leaving a scope keeps it */

@@ -1034,7 +1034,7 @@ void Qv_BindEvent(Qv_BindingTable bindPtr, XEvent *eventPtr, QvWindow *win, int 
     b.info = NULL;
     b.linked = 0;
     b.savedResult = NULL;
-    LangGuard guard = {EndBindDispatch, &b, 0, 0};
+    LangGuard guard = {EndBindDispatch, &b, 0, 0, NULL};
     LangOpenGuard(&guard);
     RunBound(&b, bindPtr, eventPtr, win, detail);
     LangCloseGuard(&guard);

@@ -331,7 +331,7 @@ void Qv_HandleEvent(XEvent *eventPtr) {
     Dispatch d;
     memset(&d, 0, sizeof d);
     d.genericActive = genericHandlersActive;
-    LangGuard guard = {EndDispatch, &d, 0, 0};
+    LangGuard guard = {EndDispatch, &d, 0, 0, NULL};
     LangOpenGuard(&guard);
     DispatchEvent(&d, eventPtr);
     LangCloseGuard(&guard);

@@ -299,11 +299,12 @@ static KeyCode KeyOfKeysym(QvWindow *win, KeySym keysym, unsigned int *stateBits
     return code;
 }
 
-/* Fills the event from its parsed pattern (step one of generate). */
+/* Fills the event of a cleared record from its parsed pattern (step one
+ * of generate). */
 static void BuildEvent(Generate *g, const QvPattern *pat) {
     XEvent *e = &g->event;
     QvWindow *win = g->win;
-    memset(e, 0, sizeof *e);
+    /* the event is clear already: the whole record was */
     e->type = pat->eventType;
     e->xany.serial = NextRequest(win->display);
     e->xany.send_event = False;

@@ -208,6 +208,7 @@ typedef struct LangGuard {
     void (*proc)(void *data);
     void *data;
     long base, top; /* Perl's save-stack index below and above the guard's entry */
+    void *perl;     /* the Perl context it was opened in */
 } LangGuard;
 void LangOpenGuard(LangGuard *guard);
 void LangCloseGuard(LangGuard *guard);
