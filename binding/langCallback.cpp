@@ -197,6 +197,10 @@ static bool IsCode(SV *sv) {
  * Returns the number of values it left on the stack. */
 int LangCallPerl(Arg code, int flags) {
     dTHX;
+    return LangCallPerlIn(aTHX_ code, flags);
+}
+
+int LangCallPerlIn(pTHX_ SV *code, int flags) {
     int count;
     /* a scope only for the die hook's localisation: most programs have none */
     CV *die = flags & G_EVAL ? DieHook(aTHX) : NULL;

@@ -77,9 +77,9 @@ static LangCommandRecord *ObjectRecord(pTHX_ SV *sv) {
     return rec && rec->interp ? rec : NULL;
 }
 
-int LangPrepareCommandRecord(LangCommandRecord *rec, Zel_CmdProc *proc, int wantClientData, int count,
-                             Arg *vector) {
-    dTHX;
+/* LangPrepareCommandRecord's work, in the dispatcher's Perl context. */
+static int PrepareRecord(pTHX_ LangCommandRecord *rec, Zel_CmdProc *proc, int wantClientData, int count,
+                         Arg *vector) {
     Zero(rec, 1, LangCommandRecord);
     rec->Zel.proc = proc;
     for (int i = 0; i < count; i++) {
@@ -89,11 +89,17 @@ int LangPrepareCommandRecord(LangCommandRecord *rec, Zel_CmdProc *proc, int want
         rec->qvwin = obj->qvwin;
         /* the application's main window; every window of an application
          * shares its interpreter's main-window link */
-        if (wantClientData) rec->Zel.clientData = Lang_InterpMainWindow(obj->interp);
+        if (wantClientData) rec->Zel.clientData = LangMainWindowOf(aTHX_ obj->interp);
         return i;
     }
     rec->interp = LangDefaultInterp(aTHX);
     return -1;
+}
+
+int LangPrepareCommandRecord(LangCommandRecord *rec, Zel_CmdProc *proc, int wantClientData, int count,
+                             Arg *vector) {
+    dTHX;
+    return PrepareRecord(aTHX_ rec, proc, wantClientData, count, vector);
 }
 
 /* Inserts value as argument pos of the call at ax with items arguments,
@@ -218,6 +224,7 @@ typedef struct CallHold {
     SV *word;
     LangInterp *interp;
     ZelNotifierMark mark;
+    void *perl; /* the Perl context of the call */
 } CallHold;
 
 /* Guard procedure: repairs the notifier passes a die abandoned, then lets
@@ -225,7 +232,7 @@ typedef struct CallHold {
 static void EndCall(void *data) {
     CallHold *hold = (CallHold *)data;
     ZelNotifierUnwind(hold->mark);
-    dTHX;
+    PerlInterpreter *my_perl = (PerlInterpreter *)hold->perl;
     SvREFCNT_dec((SV *)hold->interp);
     SvREFCNT_dec(hold->word);
 }
@@ -241,7 +248,7 @@ int Call_Qv(LangCommandRecord *rec, int count, Arg *vector) {
     SV *word = SvREFCNT_inc_simple_NN(vector[0]);
     LangInterp *interp = rec->interp;
     SvREFCNT_inc_simple_void_NN((SV *)interp);
-    CallHold hold = {word, interp, ZelNotifierGetMark()};
+    CallHold hold = {word, interp, ZelNotifierGetMark(), aTHX};
     LangGuard guard = {EndCall, &hold, 0, 0, NULL};
     LangOpenGuard(&guard);
     Zel_ResetResult(interp);
@@ -284,8 +291,7 @@ int Call_Qv(LangCommandRecord *rec, int count, Arg *vector) {
     PERL_UNUSED_VAR(mark);                                                                  \
     LangCommandRecord rec;                                                                  \
     SV *word = LangXSUBName(aTHX_ cv);                                                      \
-    int obj = LangPrepareCommandRecord(&rec, (Zel_CmdProc *)CvXSUBANY(cv).any_ptr, want, items, \
-                                       &ST(0))
+    int obj = PrepareRecord(aTHX_ &rec, (Zel_CmdProc *)CvXSUBANY(cv).any_ptr, want, items, &ST(0))
 
 XS(XStoWidget) {
     dXSARGS;
@@ -366,7 +372,7 @@ XS(XStoOptionCommand) {
     PERL_UNUSED_VAR(mark);
     LangCommandRecord rec;
     SV *word = LangXSUBName(aTHX_ cv);
-    int obj = LangPrepareCommandRecord(&rec, LangOptionCommandVar, 1, items, &ST(0));
+    int obj = PrepareRecord(aTHX_ &rec, LangOptionCommandVar, 1, items, &ST(0));
     if (obj < 0) UsageError(aTHX_ word, items, ax);
     if (items > 1 && IsText(aTHX_ ST(1), "get")) items = InsertArg(aTHX_ ax, items, 2, ST(0));
     items = WordFirst(aTHX_ ax, items, obj, word);

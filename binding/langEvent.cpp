@@ -283,7 +283,7 @@ int LangEventCallback(void *clientData, LangInterp *interp, XEvent *eventPtr, Qv
      * (found above); the widget then goes first */
     SV *first = SvOK(widget) && eventWin == win && win->mainPtr != NULL && win->mainPtr->interp == interp ? widget : NULL;
     int status = LangPushEventCallback(aTHX_ interp, &code, rec, first);
-    if (status == ZEL_OK) LangCallPerl(code, G_DISCARD | G_EVAL);
+    if (status == ZEL_OK) LangCallPerlIn(aTHX_ code, G_DISCARD | G_EVAL);
     FREETMPS;
     if (status == ZEL_OK) status = LangEvalStatusOf(aTHX_ interp);
     LEAVE;

@@ -90,10 +90,12 @@ void LangGuardNotifier(pTHX);
  * found (NULL for none). */
 int LangPushEventCallback(pTHX_ LangInterp *interp, Arg *cb, LangEventRecord *event, SV *widget);
 
-/* LangWindowToWidget, LangLocalizeWidget with LangLocalizeEvent, and
- * LangEvalStatus for callers that have the Perl context at hand (every
+/* LangWindowToWidget, LangCallPerl, LangLocalizeWidget with
+ * LangLocalizeEvent, and LangEvalStatus for callers that have the Perl context at hand (every
  * event needs them). */
 SV *LangWidgetOf(pTHX_ QvWindow *win, LangInterp **interpOut);
+int LangCallPerlIn(pTHX_ SV *code, int flags);
+QvWindow *LangMainWindowOf(pTHX_ LangInterp *interp); /* Lang_InterpMainWindow */
 void LangLocalizeWidgetAndEvent(pTHX_ SV *widget, SV *eventObj);
 int LangEvalStatusOf(pTHX_ LangInterp *interp);
 

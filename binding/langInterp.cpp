@@ -228,6 +228,10 @@ void LangInterpSetMainWindow(LangInterp *interp, QvWindow *mainWindow) {
 
 QvWindow *Lang_InterpMainWindow(LangInterp *interp) {
     dTHX;
+    return LangMainWindowOf(aTHX_ interp);
+}
+
+QvWindow *LangMainWindowOf(pTHX_ LangInterp *interp) {
     if (!interp || SvTYPE((SV *)interp) != SVt_PVHV) return NULL;
     MAGIC *mg = mg_find((SV *)interp, PERL_MAGIC_ext);
     if (!mg || !mg->mg_obj) return NULL;
