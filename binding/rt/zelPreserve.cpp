@@ -94,7 +94,7 @@ void Zel_Release(void *block) {
     Zel_FreeProc *freeProc = ref->freeProc;
     /* Out of the array before anything runs: the free procedure may preserve
      * the same address again. */
-    *ref = refArray[--inUse];
+    if (i != --inUse) *ref = refArray[inUse]; /* releases mostly come last-in first-out */
     if (mustFree) FreeBlock(block, freeProc);
 }
 
