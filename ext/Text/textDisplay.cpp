@@ -115,8 +115,8 @@ static QvTextStyle *TextStyleLookup(TextWidget *textPtr, QvTextIndex *indexPtr) 
         QvTextTag *t = tags[i];
         if (t == textPtr->selTagPtr && !(textPtr->flags & GOT_FOCUS)) continue;
         if (t->border != NULL) v.border = t->border;
-        if (t->bdString != NULL) v.borderWidth = t->borderWidth;
-        if (t->reliefString != NULL) {
+        if (QV_GIVEN(t->bdString)) v.borderWidth = t->borderWidth;
+        if (QV_GIVEN(t->reliefString)) {
             if (v.border == NULL) v.border = textPtr->border;
             v.relief = t->relief;
         }
@@ -124,18 +124,18 @@ static QvTextStyle *TextStyleLookup(TextWidget *textPtr, QvTextIndex *indexPtr) 
         if (t->fgColor != NULL) v.fgColor = t->fgColor;
         if (t->font != NULL) v.font = t->font;
         if (t->fgStipple != None) v.fgStipple = t->fgStipple;
-        if (t->justifyString != NULL) v.justify = t->justify;
-        if (t->lMargin1String != NULL) v.lMargin1 = t->lMargin1;
-        if (t->lMargin2String != NULL) v.lMargin2 = t->lMargin2;
-        if (t->offsetString != NULL) v.offset = t->offset;
-        if (t->overstrikeString != NULL) v.overstrike = t->overstrike;
-        if (t->rMarginString != NULL) v.rMargin = t->rMargin;
-        if (t->spacing1String != NULL) v.spacing1 = t->spacing1;
-        if (t->spacing2String != NULL) v.spacing2 = t->spacing2;
-        if (t->spacing3String != NULL) v.spacing3 = t->spacing3;
-        if (t->tabString != NULL) v.tabArrayPtr = t->tabArrayPtr;
-        if (t->underlineString != NULL) v.underline = t->underline;
-        if (t->wrapMode != NULL) v.wrapMode = t->wrapMode;
+        if (QV_GIVEN(t->justifyString)) v.justify = t->justify;
+        if (QV_GIVEN(t->lMargin1String)) v.lMargin1 = t->lMargin1;
+        if (QV_GIVEN(t->lMargin2String)) v.lMargin2 = t->lMargin2;
+        if (QV_GIVEN(t->offsetString)) v.offset = t->offset;
+        if (QV_GIVEN_ARG(t->overstrikeString)) v.overstrike = t->overstrike;
+        if (QV_GIVEN(t->rMarginString)) v.rMargin = t->rMargin;
+        if (QV_GIVEN(t->spacing1String)) v.spacing1 = t->spacing1;
+        if (QV_GIVEN(t->spacing2String)) v.spacing2 = t->spacing2;
+        if (QV_GIVEN(t->spacing3String)) v.spacing3 = t->spacing3;
+        if (QV_GIVEN_ARG(t->tabString)) v.tabArrayPtr = t->tabArrayPtr;
+        if (QV_GIVEN_ARG(t->underlineString)) v.underline = t->underline;
+        if (QV_GIVEN(t->wrapMode)) v.wrapMode = t->wrapMode;
     }
     Zel_MemFree(tags);
     for (QvTextStyle *stylePtr = dInfoPtr->stylePtr; stylePtr != NULL; stylePtr = stylePtr->nextPtr)
@@ -712,6 +712,14 @@ static void ReportView(LangInterp *interp, TextWidget *textPtr, int report, int 
 static void ReportXView(LangInterp *interp, TextWidget *textPtr, int report) { ReportView(interp, textPtr, report, 0); }
 static void ReportYView(LangInterp *interp, TextWidget *textPtr, int report) { ReportView(interp, textPtr, report, 1); }
 
+/* The character of a chunk that covers x pixels from its left edge. */
+static int CharUnder(QvTextChunk *chunkPtr, int x) {
+    if (chunkPtr->numChars <= 1 || x <= 0) return 0;
+    int width;
+    int count = Qv_MeasureChars(chunkPtr->stylePtr->values.font, chunkPtr->chars, chunkPtr->numChars, x, 0, &width);
+    return count < chunkPtr->numChars ? count : chunkPtr->numChars - 1;
+}
+
 void QvTextPixelIndex(TextWidget *textPtr, int x, int y, QvTextIndex *indexPtr) {
     UpdateIfNeeded(textPtr);
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
@@ -731,18 +739,11 @@ void QvTextPixelIndex(TextWidget *textPtr, int x, int y, QvTextIndex *indexPtr) 
     *indexPtr = dlPtr->index;
     int rowX = x - dInfoPtr->x + dInfoPtr->curXOffset;
     for (QvTextChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != NULL; chunkPtr = chunkPtr->nextPtr) {
-        if (chunkPtr->nextPtr == NULL) {
-            if (rowX < chunkPtr->x + chunkPtr->width && chunkPtr->numChars > 1)
-                indexPtr->charIndex += Qv_MeasureChars(chunkPtr->stylePtr->values.font, chunkPtr->chars,
-                                                       chunkPtr->numChars, rowX - chunkPtr->x, 0, &x);
-            else
+        if (rowX < chunkPtr->x + chunkPtr->width || chunkPtr->nextPtr == NULL) {
+            if (rowX >= chunkPtr->x + chunkPtr->width)
                 indexPtr->charIndex += chunkPtr->count > 0 ? chunkPtr->count - 1 : 0;
-            return;
-        }
-        if (rowX < chunkPtr->x + chunkPtr->width) {
-            if (chunkPtr->numChars > 1)
-                indexPtr->charIndex += Qv_MeasureChars(chunkPtr->stylePtr->values.font, chunkPtr->chars,
-                                                       chunkPtr->numChars, rowX - chunkPtr->x, 0, &x);
+            else
+                indexPtr->charIndex += CharUnder(chunkPtr, rowX - chunkPtr->x);
             return;
         }
         indexPtr->charIndex += chunkPtr->count;

@@ -140,6 +140,10 @@ struct QvTextTag {
     Arg data;
 };
 
+/* A tag option is given when it is set and not empty. */
+#define QV_GIVEN(s) ((s) != NULL && (s)[0] != '\0')
+#define QV_GIVEN_ARG(a) ((a) != NULL && LangValueToString(a)[0] != '\0')
+
 /* Widget flags. */
 #define GOT_SELECTION 1
 #define INSERT_ON 2

@@ -104,23 +104,23 @@ static void SetTagPriority(TextWidget *textPtr, QvTextTag *tagPtr, int priority)
 
 /* A pixel option's text into its value (none leaves it alone). */
 static int TagPixels(LangInterp *interp, TextWidget *textPtr, const char *string, int *valuePtr, int atLeast0) {
-    if (string == NULL) return ZEL_OK;
+    if (!QV_GIVEN(string)) return ZEL_OK;
     if (Qv_GetPixels(interp, textPtr->head.window, string, valuePtr) != ZEL_OK) return ZEL_ERROR;
     if (atLeast0 && *valuePtr < 0) *valuePtr = 0;
     return ZEL_OK;
 }
 
 static int TagBoolean(LangInterp *interp, Arg value, int *flagPtr) {
-    return value == NULL ? ZEL_OK : Zel_ArgToBoolean(interp, value, flagPtr);
+    return !QV_GIVEN_ARG(value) ? ZEL_OK : Zel_ArgToBoolean(interp, value, flagPtr);
 }
 
 /* Converts the option texts the engine stored; ZEL_ERROR at the first
  * that does not convert. */
 static int ConvertTagOptions(LangInterp *interp, TextWidget *textPtr, QvTextTag *tagPtr) {
     if (TagPixels(interp, textPtr, tagPtr->bdString, &tagPtr->borderWidth, 1) != ZEL_OK) return ZEL_ERROR;
-    if (tagPtr->reliefString != NULL && Qv_GetRelief(interp, tagPtr->reliefString, &tagPtr->relief) != ZEL_OK)
+    if (QV_GIVEN(tagPtr->reliefString) && Qv_GetRelief(interp, tagPtr->reliefString, &tagPtr->relief) != ZEL_OK)
         return ZEL_ERROR;
-    if (tagPtr->justifyString != NULL && Qv_GetJustify(interp, tagPtr->justifyString, &tagPtr->justify) != ZEL_OK)
+    if (QV_GIVEN(tagPtr->justifyString) && Qv_GetJustify(interp, tagPtr->justifyString, &tagPtr->justify) != ZEL_OK)
         return ZEL_ERROR;
     if (TagPixels(interp, textPtr, tagPtr->lMargin1String, &tagPtr->lMargin1, 0) != ZEL_OK ||
         TagPixels(interp, textPtr, tagPtr->lMargin2String, &tagPtr->lMargin2, 0) != ZEL_OK ||
@@ -133,7 +133,7 @@ static int ConvertTagOptions(LangInterp *interp, TextWidget *textPtr, QvTextTag 
         return ZEL_ERROR;
     Zel_MemFree(tagPtr->tabArrayPtr);
     tagPtr->tabArrayPtr = NULL;
-    if (tagPtr->tabString != NULL) {
+    if (QV_GIVEN_ARG(tagPtr->tabString)) {
         tagPtr->tabArrayPtr = TextParseTabs(interp, textPtr->head.window, tagPtr->tabString);
         if (tagPtr->tabArrayPtr == NULL) return ZEL_ERROR;
     }
@@ -147,7 +147,7 @@ int QvTextTagConfigure(TextWidget *textPtr, QvTextTag *tagPtr, LangInterp *inter
                      : ZEL_ERROR;
     if (ConvertTagOptions(interp, textPtr, tagPtr) != ZEL_OK) return ZEL_ERROR;
     Qv_Uid wrap = tagPtr->wrapMode;
-    if (wrap != NULL && strcmp(wrap, "char") != 0 && strcmp(wrap, "none") != 0 && strcmp(wrap, "word") != 0) {
+    if (wrap != NULL && wrap[0] != '\0' && strcmp(wrap, "char") != 0 && strcmp(wrap, "none") != 0 && strcmp(wrap, "word") != 0) {
         Zel_AppendToResult(interp, "bad wrap mode \"", wrap, "\": must be char, none, or word", (char *)NULL);
         tagPtr->wrapMode = NULL;
         return ZEL_ERROR;
@@ -158,13 +158,13 @@ int QvTextTagConfigure(TextWidget *textPtr, QvTextTag *tagPtr, LangInterp *inter
         textPtr->selFgColorPtr = tagPtr->fgColor;
     }
     tagPtr->affectsDisplay =
-        tagPtr->border != NULL || tagPtr->bdString != NULL || tagPtr->reliefString != NULL ||
+        tagPtr->border != NULL || QV_GIVEN(tagPtr->bdString) || QV_GIVEN(tagPtr->reliefString) ||
         tagPtr->bgStipple != None || tagPtr->fgColor != NULL || tagPtr->font != NULL ||
-        tagPtr->fgStipple != None || tagPtr->justifyString != NULL || tagPtr->lMargin1String != NULL ||
-        tagPtr->lMargin2String != NULL || tagPtr->offsetString != NULL || tagPtr->overstrikeString != NULL ||
-        tagPtr->rMarginString != NULL || tagPtr->spacing1String != NULL || tagPtr->spacing2String != NULL ||
-        tagPtr->spacing3String != NULL || tagPtr->tabString != NULL || tagPtr->underlineString != NULL ||
-        tagPtr->wrapMode != NULL;
+        tagPtr->fgStipple != None || QV_GIVEN(tagPtr->justifyString) || QV_GIVEN(tagPtr->lMargin1String) ||
+        QV_GIVEN(tagPtr->lMargin2String) || QV_GIVEN(tagPtr->offsetString) || QV_GIVEN_ARG(tagPtr->overstrikeString) ||
+        QV_GIVEN(tagPtr->rMarginString) || QV_GIVEN(tagPtr->spacing1String) || QV_GIVEN(tagPtr->spacing2String) ||
+        QV_GIVEN(tagPtr->spacing3String) || QV_GIVEN_ARG(tagPtr->tabString) || QV_GIVEN_ARG(tagPtr->underlineString) ||
+        QV_GIVEN(tagPtr->wrapMode);
     QvTextRedrawTagRange(textPtr, NULL, NULL, tagPtr, 1);
     return result;
 }
