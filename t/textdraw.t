@@ -1,0 +1,116 @@
+# The text widget on screen, read back through the driver: characters
+# where bbox puts them, tag backgrounds and foregrounds, the selection only
+# with the focus, wrapping, the insertion cursor, scrolling moving the
+# pixels, and the class bindings under injected clicks and keys.
+use strict;
+use warnings;
+use Test::More;
+use FindBin;
+use lib "$FindBin::Bin/lib";
+use QvTest qw(drain pel click_at);
+use Qv;
+use Qv::Probe;
+use Qv::Text;
+
+my $main = Qv::MainWindow->new(-width => 300, -height => 200);
+drain();
+plan skip_all => 'pixels here are 0x00RRGGBB colours: a TrueColor screen only'
+    unless Qv::Probe::display_info(Qv::Probe::widget_window($main))->{class} == 4;
+
+my ($BG, $FG) = (0xffffff, 0x000000);
+my $t;
+sub fresh {
+    my ($text, @options) = @_;
+    $t->destroy if $t && $t->IsWidget;
+    $t = $main->Text(-background => '#ffffff', -foreground => '#000000', -width => 20, -height => 4,
+                     -highlightthickness => 0, -borderwidth => 0, -padx => 0, -pady => 0, @options);
+    $t->insert('1.0', $text);
+    $t->place(-x => 0, -y => 0, -width => 200, -height => 80);
+    drain();
+    return $t;
+}
+sub focus_text { Qv::Probe::pm_focus(Qv::Probe::widget_window($main)); Qv::focus($t); drain() }
+sub hx { sprintf '%06x', $_[0] }
+
+# The colours met inside a box, counted.
+sub colours {
+    my ($x, $y, $w, $h) = @_;
+    my %seen;
+    for my $j ($y .. $y + $h - 1) { $seen{ hx(pel($t, $_, $j)) }++ for $x .. $x + $w - 1 }
+    return \%seen;
+}
+
+subtest 'characters, tags and the selection' => sub {
+    fresh("Hello world\nsecond");
+    my @box = $t->bbox('1.0');
+    is($box[0], 0, 'the first character starts at the left edge');
+    ok(colours(@box)->{ hx($FG) }, 'the first character is drawn in the foreground');
+    my @space = $t->bbox('1.5');
+    is_deeply([keys %{ colours(@space) }], [hx($BG)], 'a space shows only the background');
+    $t->tag('configure', 'hot', -background => '#ff0000', -foreground => '#0000ff');
+    $t->tag('add', 'hot', '1.6', '2.0');
+    drain();
+    my $c = colours($t->bbox('1.6'));
+    ok($c->{ff0000} && $c->{'0000ff'}, 'a tagged character: the tag background and foreground');
+    ok(!$c->{ hx($FG) }, '... and none of the widget foreground');
+    is(hx(pel($t, 190, ($t->bbox('1.6'))[1] + 2)), 'ff0000', 'the background of the newline reaches the edge');
+    $t->tag('add', 'sel', '2.0', '2.3');
+    drain();
+    my @sel = $t->bbox('2.1');
+    ok(!colours(@sel)->{c0c0c0}, 'without the focus the selection is not drawn');
+    $t->configure(-selectbackground => '#00ff00');
+    focus_text();
+    ok(colours(@sel)->{'00ff00'}, 'with the focus it is');
+    Qv::Probe::pm_focus_desktop();
+    drain();
+};
+
+subtest 'wrapping and the cursor' => sub {
+    fresh('x' x 60);
+    my @first = $t->dlineinfo('1.0');
+    my @last = $t->dlineinfo('1.59');
+    cmp_ok($last[1], '>', $first[1], 'a long line wraps onto more rows');
+    my @box = $t->bbox('1.59');
+    ok(colours(@box)->{ hx($FG) }, 'the wrapped characters are drawn');
+    fresh('x' x 60, -wrap => 'none');
+    is($t->bbox('1.59'), undef, 'without wrapping the end is out of sight');
+    fresh('ab', -insertofftime => 0, -insertbackground => '#ff00ff', -insertwidth => 2);
+    $t->mark('set', 'insert', '1.1');
+    focus_text();
+    my @b = $t->bbox('1.1');
+    ok(colours($b[0] - 1, $b[1], 2, $b[3])->{ff00ff}, 'the cursor shows at the insert mark while focused');
+    Qv::Probe::pm_focus_desktop();
+    drain();
+    ok(!colours($b[0] - 1, $b[1], 2, $b[3])->{ff00ff}, '... and not without the focus');
+};
+
+subtest 'scrolling moves the pixels' => sub {
+    fresh(join("\n", 'top', map { '.' } 1 .. 20));
+    my @top = $t->bbox('1.0');
+    ok(colours(@top)->{ hx($FG) }, 'the first line is drawn at the top');
+    $t->yview('scroll', 1, 'units');
+    drain();
+    is_deeply([$t->bbox('1.0')], [], 'scrolled off');
+    is($t->index('@0,0'), '2.0', 'line 2 at the top');
+};
+
+subtest 'the class bindings' => sub {
+    fresh("abc\ndef");
+    focus_text();
+    my @b = $t->bbox('2.1');
+    click_at($t, $b[0] + 1, $b[1] + 1);
+    is($t->index('insert'), '2.1', 'a click places the insert mark');
+    my $key = sub { my ($vk, $ch) = @_; Qv::Probe::pm_key($vk, $ch, 1, 1); Qv::Probe::pm_key($vk, $ch, 0, 1); drain() };
+    $key->(0, ord 'X');
+    is($t->get('2.0', '2.end'), 'dXef', 'a typed character goes in at the insert mark');
+    $key->(0x05, 0);
+    is($t->get('2.0', '2.end'), 'def', 'BackSpace deletes before it');
+    $key->(0x16, 0);
+    is($t->index('insert'), '1.1', 'Up moves a line up');
+    $key->(0x17, 0);
+    is($t->index('insert'), '1.2', 'Right moves on');
+    $key->(0x1b, 0);
+    is($t->get('1.0', '1.end'), 'ab', 'Delete deletes after it');
+};
+
+done_testing;
