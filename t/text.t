@@ -47,6 +47,19 @@ subtest 'a new text and the tree over many lines' => sub {
     for my $i (1 .. 300) { $t->insert("$i.0", "$i\n") }
     $t->delete('1.0', '300.0');
     is($t->get('1.0', 'end'), "300\n\n", 'the tree shrinks again');
+    $t->delete('1.0', 'end');
+    $t->insert('end', $all);
+    $t->tag('add', 'odd', map { ("$_.2", "$_.4") } grep { $_ % 2 } 1 .. 500);
+    $t->tag('add', 'wide', '10.0', '490.0');
+    is(scalar(() = $t->tag('ranges', 'odd')), 500, 'a tag over 250 lines');
+    is_deeply([$t->tag('names', '251.3')], [qw(odd wide)], 'tags of a character deep in the tree');
+    is_deeply([$t->tag('names', '252.3')], [qw(wide)], '... and of its neighbour');
+    is_deeply([$t->tag('nextrange', 'odd', '400.5')], [qw(401.2 401.4)], 'nextrange across nodes');
+    is_deeply([$t->tag('prevrange', 'odd', '400.5')], [qw(399.2 399.4)], 'prevrange across nodes');
+    $t->delete('5.0', '495.0');
+    is_deeply([$t->tag('ranges', 'wide')], [], 'deleting the middle drops a range inside it');
+    is_deeply([$t->tag('ranges', 'odd')], [qw(1.2 1.4 3.2 3.4 5.2 5.4 7.2 7.4 9.2 9.4)], '... and keeps the others');
+    $t->tag('delete', 'odd', 'wide');
     $t->debug(0);
 };
 

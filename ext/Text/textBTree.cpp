@@ -7,8 +7,9 @@
  * artificial line.  Tag ranges are toggle segments in the lines: a
  * toggle-on where a range begins, a toggle-off where it ends.
  *
- * Tag searches and the tag test walk the lines between their bounds; the
- * nodes keep no per-tag summaries.
+ * Every node counts the toggles of each tag in its subtree, so that the
+ * tag test of one character adds up whole subtrees and the toggle
+ * searches skip every subtree without a toggle of their tag.
  */
 #include <limits.h>
 #include <stdlib.h>
@@ -19,6 +20,59 @@
 #define MIN_CHILDREN 6
 
 int qvTextCheckFlag = 0;
+
+/* ---- toggle summaries ---- */
+
+static QvTextSummary *FindSummary(QvTextNode *nodePtr, QvTextTag *tagPtr) {
+    QvTextSummary *summaryPtr = nodePtr->summaryPtr;
+    while (summaryPtr != NULL && summaryPtr->tagPtr != tagPtr) summaryPtr = summaryPtr->nextPtr;
+    return summaryPtr;
+}
+
+/* Adds delta to a node's count for a tag; a count of 0 goes. */
+static void AddToSummary(QvTextNode *nodePtr, QvTextTag *tagPtr, int delta) {
+    QvTextSummary **linkPtr = &nodePtr->summaryPtr;
+    while (*linkPtr != NULL && (*linkPtr)->tagPtr != tagPtr) linkPtr = &(*linkPtr)->nextPtr;
+    if (*linkPtr == NULL) {
+        QvTextSummary *summaryPtr = (QvTextSummary *)Zel_MemAlloc(sizeof(QvTextSummary));
+        summaryPtr->tagPtr = tagPtr;
+        summaryPtr->toggleCount = delta;
+        summaryPtr->nextPtr = nodePtr->summaryPtr;
+        nodePtr->summaryPtr = summaryPtr;
+        return;
+    }
+    QvTextSummary *summaryPtr = *linkPtr;
+    summaryPtr->toggleCount += delta;
+    if (summaryPtr->toggleCount < 0)
+        Zel_Panic("ChangeNodeToggleCount: bad toggle count (%d) max (%d)", summaryPtr->toggleCount,
+                  tagPtr->toggleCount);
+    if (summaryPtr->toggleCount == 0) {
+        *linkPtr = summaryPtr->nextPtr;
+        Zel_MemFree(summaryPtr);
+    }
+}
+
+static void FreeSummaries(QvTextNode *nodePtr) {
+    while (nodePtr->summaryPtr != NULL) {
+        QvTextSummary *summaryPtr = nodePtr->summaryPtr;
+        nodePtr->summaryPtr = summaryPtr->nextPtr;
+        Zel_MemFree(summaryPtr);
+    }
+}
+
+/* The one way a toggle enters (+1) or leaves (-1) the counts: its line's
+ * node and every ancestor. */
+static void ChangeNodeToggleCount(QvTextNode *nodePtr, QvTextTag *tagPtr, int delta) {
+    tagPtr->toggleCount += delta;
+    for (; nodePtr != NULL; nodePtr = nodePtr->parentPtr) AddToSummary(nodePtr, tagPtr, delta);
+}
+
+/* Takes a counted toggle out of the counts. */
+static void UncountToggle(QvTextSegment *segPtr, QvTextLine *linePtr) {
+    if (!segPtr->body.toggle.inNodeCounts) return;
+    ChangeNodeToggleCount(linePtr->parentPtr, segPtr->body.toggle.tagPtr, -1);
+    segPtr->body.toggle.inNodeCounts = 0;
+}
 
 /* ---- character and toggle segments ---- */
 
@@ -73,36 +127,28 @@ static void CharCheckProc(QvTextSegment *segPtr, QvTextLine *) {
 
 /* A toggle in a deleted range survives at the range's start; with the
  * whole tree going it is simply freed. */
-static int ToggleDeleteProc(QvTextSegment *segPtr, QvTextLine *, int treeGone) {
+static int ToggleDeleteProc(QvTextSegment *segPtr, QvTextLine *linePtr, int treeGone) {
     if (treeGone) {
         Zel_MemFree(segPtr);
         return 0;
     }
-    if (segPtr->body.toggle.inNodeCounts) {
-        segPtr->body.toggle.tagPtr->toggleCount--;
-        segPtr->body.toggle.inNodeCounts = 0;
-    }
+    UncountToggle(segPtr, linePtr);
     return 1;
 }
 
-static void ToggleLineChangeProc(QvTextSegment *segPtr, QvTextLine *) {
-    if (segPtr->body.toggle.inNodeCounts) {
-        segPtr->body.toggle.tagPtr->toggleCount--;
-        segPtr->body.toggle.inNodeCounts = 0;
-    }
-}
+static void ToggleLineChangeProc(QvTextSegment *segPtr, QvTextLine *linePtr) { UncountToggle(segPtr, linePtr); }
 
 /* A toggle-off directly followed (through zero-width segments) by a
  * toggle-on of its tag cancels with it; any other toggle is counted. */
-static QvTextSegment *ToggleCleanupProc(QvTextSegment *segPtr, QvTextLine *) {
+static QvTextSegment *ToggleCleanupProc(QvTextSegment *segPtr, QvTextLine *linePtr) {
     if (segPtr->typePtr == &qvTextToggleOffType) {
         QvTextSegment *prevPtr = segPtr;
         for (QvTextSegment *segPtr2 = segPtr->nextPtr; segPtr2 != NULL && segPtr2->size == 0;
              prevPtr = segPtr2, segPtr2 = segPtr2->nextPtr) {
             if (segPtr2->typePtr != &qvTextToggleOnType || segPtr2->body.toggle.tagPtr != segPtr->body.toggle.tagPtr)
                 continue;
-            segPtr->body.toggle.tagPtr->toggleCount -=
-                segPtr->body.toggle.inNodeCounts + segPtr2->body.toggle.inNodeCounts;
+            int counted = segPtr->body.toggle.inNodeCounts + segPtr2->body.toggle.inNodeCounts;
+            if (counted != 0) ChangeNodeToggleCount(linePtr->parentPtr, segPtr->body.toggle.tagPtr, -counted);
             prevPtr->nextPtr = segPtr2->nextPtr;
             Zel_MemFree(segPtr2);
             QvTextSegment *nextPtr = segPtr->nextPtr;
@@ -111,15 +157,17 @@ static QvTextSegment *ToggleCleanupProc(QvTextSegment *segPtr, QvTextLine *) {
         }
     }
     if (!segPtr->body.toggle.inNodeCounts) {
-        segPtr->body.toggle.tagPtr->toggleCount++;
+        ChangeNodeToggleCount(linePtr->parentPtr, segPtr->body.toggle.tagPtr, 1);
         segPtr->body.toggle.inNodeCounts = 1;
     }
     return segPtr;
 }
 
-static void ToggleCheckProc(QvTextSegment *segPtr, QvTextLine *) {
+static void ToggleCheckProc(QvTextSegment *segPtr, QvTextLine *linePtr) {
     if (segPtr->size != 0) Zel_Panic("ToggleCheckProc: segment had non-zero size");
     if (!segPtr->body.toggle.inNodeCounts) Zel_Panic("ToggleCheckProc: toggle counts not updated in nodes");
+    if (FindSummary(linePtr->parentPtr, segPtr->body.toggle.tagPtr) == NULL)
+        Zel_Panic("ToggleCheckProc: tag not present in node");
 }
 
 const QvTextSegmentType qvTextCharType = {"character", 0, CharSplitProc, CharDeleteProc, CharCleanupProc,
@@ -171,6 +219,7 @@ static void DestroyNode(QvTextNode *nodePtr) {
             DestroyNode(childPtr);
         }
     }
+    FreeSummaries(nodePtr);
     Zel_MemFree(nodePtr);
 }
 
@@ -282,17 +331,24 @@ static void CleanupLine(QvTextLine *linePtr) {
 static void RecountNode(QvTextNode *nodePtr) {
     nodePtr->numChildren = 0;
     nodePtr->numLines = 0;
+    FreeSummaries(nodePtr);
     if (nodePtr->level == 0) {
         for (QvTextLine *linePtr = nodePtr->children.linePtr; linePtr != NULL; linePtr = linePtr->nextPtr) {
             nodePtr->numChildren++;
             nodePtr->numLines++;
             linePtr->parentPtr = nodePtr;
+            for (QvTextSegment *segPtr = linePtr->segPtr; segPtr != NULL; segPtr = segPtr->nextPtr)
+                if ((segPtr->typePtr == &qvTextToggleOnType || segPtr->typePtr == &qvTextToggleOffType) &&
+                    segPtr->body.toggle.inNodeCounts)
+                    AddToSummary(nodePtr, segPtr->body.toggle.tagPtr, 1);
         }
     } else {
         for (QvTextNode *childPtr = nodePtr->children.nodePtr; childPtr != NULL; childPtr = childPtr->nextPtr) {
             nodePtr->numChildren++;
             nodePtr->numLines += childPtr->numLines;
             childPtr->parentPtr = nodePtr;
+            for (QvTextSummary *summaryPtr = childPtr->summaryPtr; summaryPtr != NULL; summaryPtr = summaryPtr->nextPtr)
+                AddToSummary(nodePtr, summaryPtr->tagPtr, summaryPtr->toggleCount);
         }
     }
 }
@@ -311,9 +367,9 @@ static void SplitNode(QvTextBTree *tree, QvTextNode *nodePtr) {
         rootPtr->level = nodePtr->level + 1;
         rootPtr->children.nodePtr = nodePtr;
         rootPtr->numChildren = 1;
-        rootPtr->numLines = nodePtr->numLines;
         nodePtr->parentPtr = rootPtr;
         tree->rootPtr = rootPtr;
+        RecountNode(rootPtr);
     }
     while (nodePtr->numChildren > MAX_CHILDREN) {
         QvTextNode *newPtr = (QvTextNode *)Zel_MemAlloc(sizeof(QvTextNode));
@@ -343,6 +399,7 @@ static void Rebalance(QvTextBTree *tree, QvTextNode *nodePtr) {
                 if (nodePtr->numChildren == 1 && nodePtr->level > 0) {
                     tree->rootPtr = nodePtr->children.nodePtr;
                     tree->rootPtr->parentPtr = NULL;
+                    FreeSummaries(nodePtr);
                     Zel_MemFree(nodePtr);
                 }
                 return;
@@ -367,6 +424,7 @@ static void Rebalance(QvTextBTree *tree, QvTextNode *nodePtr) {
             if (total <= MAX_CHILDREN) {
                 nodePtr->nextPtr = otherPtr->nextPtr;
                 parentPtr->numChildren--;
+                FreeSummaries(otherPtr);
                 Zel_MemFree(otherPtr);
                 RecountNode(nodePtr);
             } else {
@@ -439,6 +497,7 @@ static void UnlinkLine(QvTextLine *linePtr) {
         while (*nodeLinkPtr != nodePtr) nodeLinkPtr = &(*nodeLinkPtr)->nextPtr;
         *nodeLinkPtr = nodePtr->nextPtr;
         parentPtr->numChildren--;
+        FreeSummaries(nodePtr);
         Zel_MemFree(nodePtr);
         nodePtr = parentPtr;
     }
@@ -510,6 +569,41 @@ void QvBTreeRemoveSegment(QvTextBTree *, QvTextSegment *segPtr, QvTextLine *line
 
 /* ---- the consistency check ---- */
 
+/* A node's toggles of one tag, counted from its children. */
+static int CountChildToggles(QvTextNode *nodePtr, QvTextTag *tagPtr) {
+    int count = 0;
+    if (nodePtr->level == 0) {
+        for (QvTextLine *linePtr = nodePtr->children.linePtr; linePtr != NULL; linePtr = linePtr->nextPtr)
+            for (QvTextSegment *segPtr = linePtr->segPtr; segPtr != NULL; segPtr = segPtr->nextPtr)
+                if ((segPtr->typePtr == &qvTextToggleOnType || segPtr->typePtr == &qvTextToggleOffType) &&
+                    segPtr->body.toggle.tagPtr == tagPtr)
+                    count++;
+    } else {
+        for (QvTextNode *childPtr = nodePtr->children.nodePtr; childPtr != NULL; childPtr = childPtr->nextPtr) {
+            QvTextSummary *summaryPtr = FindSummary(childPtr, tagPtr);
+            if (summaryPtr != NULL) count += summaryPtr->toggleCount;
+        }
+    }
+    return count;
+}
+
+static void CheckSummaries(QvTextNode *nodePtr) {
+    for (QvTextSummary *summaryPtr = nodePtr->summaryPtr; summaryPtr != NULL; summaryPtr = summaryPtr->nextPtr) {
+        int count = CountChildToggles(nodePtr, summaryPtr->tagPtr);
+        if (count != summaryPtr->toggleCount)
+            Zel_Panic("CheckNodeConsistency: mismatch in toggleCount (%d %d)", count, summaryPtr->toggleCount);
+        for (QvTextSummary *otherPtr = summaryPtr->nextPtr; otherPtr != NULL; otherPtr = otherPtr->nextPtr)
+            if (otherPtr->tagPtr == summaryPtr->tagPtr)
+                Zel_Panic("CheckNodeConsistency: duplicated node tag: %s", summaryPtr->tagPtr->name);
+    }
+    if (nodePtr->level > 0)
+        for (QvTextNode *childPtr = nodePtr->children.nodePtr; childPtr != NULL; childPtr = childPtr->nextPtr)
+            for (QvTextSummary *s = childPtr->summaryPtr; s != NULL; s = s->nextPtr)
+                if (FindSummary(nodePtr, s->tagPtr) == NULL)
+                    Zel_Panic("CheckNodeConsistency: node tag \"%s\" not %s", s->tagPtr->name,
+                              "present in parent summaries");
+}
+
 static void CheckNode(QvTextNode *nodePtr) {
     if (nodePtr->numChildren < 1 ||
         nodePtr->numChildren > MAX_CHILDREN)
@@ -543,11 +637,23 @@ static void CheckNode(QvTextNode *nodePtr) {
     }
     if (numChildren != nodePtr->numChildren)
         Zel_Panic("CheckNodeConsistency: mismatch in numChildren (%d %d)", numChildren, nodePtr->numChildren);
+    CheckSummaries(nodePtr);
     if (numLines != nodePtr->numLines)
         Zel_Panic("CheckNodeConsistency: mismatch in numLines (%d %d)", numLines, nodePtr->numLines);
 }
 
 void QvBTreeCheck(QvTextBTree *tree) {
+    Zel_HashSearch search;
+    Zel_HashTable *tagTable = &tree->textPtr->tagTable;
+    for (Zel_HashEntry *hPtr = Zel_FirstHashEntry(tagTable, &search); hPtr != NULL; hPtr = Zel_NextHashEntry(&search)) {
+        QvTextTag *tagPtr = (QvTextTag *)Zel_GetHashValue(hPtr);
+        if (tagPtr->toggleCount & 1)
+            Zel_Panic("QvBTreeCheck found odd toggle count for \"%s\" (%d)", tagPtr->name, tagPtr->toggleCount);
+        int count = CountChildToggles(tree->rootPtr, tagPtr);
+        if (count != tagPtr->toggleCount)
+            Zel_Panic("QvBTreeCheck toggleCount (%d) wrong for \"%s\" should be (%d)", tagPtr->toggleCount,
+                      tagPtr->name, count);
+    }
     CheckNode(tree->rootPtr);
     if (tree->rootPtr->numLines < 2) Zel_Panic("QvBTreeCheck: less than 2 lines in tree");
     QvTextSegment *segPtr = QvBTreeFindLine(tree, tree->rootPtr->numLines - 1)->segPtr;
@@ -566,34 +672,53 @@ static int IsToggleOf(const QvTextSegment *segPtr, const QvTextTag *tagPtr) {
            segPtr->body.toggle.tagPtr == tagPtr;
 }
 
-/* The last toggle of the tag in a line at a position up to limit (all
- * positions: INT_MAX), or NULL. */
-static QvTextSegment *LastToggleIn(QvTextLine *linePtr, QvTextTag *tagPtr, int limit) {
-    QvTextSegment *foundPtr = NULL;
-    int offset = 0;
-    for (QvTextSegment *segPtr = linePtr->segPtr; segPtr != NULL && offset <= limit; segPtr = segPtr->nextPtr) {
-        if (IsToggleOf(segPtr, tagPtr)) foundPtr = segPtr;
-        offset += segPtr->size;
+/* Calls visit for every toggle before or at the index: the line's own up
+ * to the index, the earlier lines of its node, then the summaries of the
+ * nodes that precede each ancestor (summary 1, count in count). */
+typedef void ToggleVisitor(QvTextTag *tagPtr, int count, void *clientData);
+static void VisitTogglesBefore(QvTextIndex *indexPtr, ToggleVisitor *visit, void *clientData) {
+    QvTextLine *linePtr = indexPtr->linePtr;
+    QvTextNode *nodePtr = linePtr->parentPtr;
+    for (QvTextLine *l = nodePtr->children.linePtr;; l = l->nextPtr) {
+        int offset = 0, limit = l == linePtr ? indexPtr->charIndex : INT_MAX;
+        for (QvTextSegment *segPtr = l->segPtr; segPtr != NULL && offset <= limit; segPtr = segPtr->nextPtr) {
+            if (segPtr->typePtr == &qvTextToggleOnType || segPtr->typePtr == &qvTextToggleOffType)
+                visit(segPtr->body.toggle.tagPtr, 1, clientData);
+            offset += segPtr->size;
+        }
+        if (l == linePtr) break;
     }
-    return foundPtr;
+    for (; nodePtr->parentPtr != NULL; nodePtr = nodePtr->parentPtr)
+        for (QvTextNode *sibPtr = nodePtr->parentPtr->children.nodePtr; sibPtr != nodePtr; sibPtr = sibPtr->nextPtr)
+            for (QvTextSummary *summaryPtr = sibPtr->summaryPtr; summaryPtr != NULL; summaryPtr = summaryPtr->nextPtr)
+                visit(summaryPtr->tagPtr, summaryPtr->toggleCount, clientData);
 }
 
+typedef struct TagParity {
+    QvTextTag *tagPtr;
+    int count;
+} TagParity;
+
+static void CountOneTag(QvTextTag *tagPtr, int count, void *clientData) {
+    TagParity *parityPtr = (TagParity *)clientData;
+    if (tagPtr == parityPtr->tagPtr) parityPtr->count += count;
+}
+
+/* A character carries a tag when an odd number of the tag's toggles lie
+ * before or at it. */
 int QvBTreeCharHasTag(QvTextIndex *indexPtr, QvTextTag *tagPtr) {
     if (tagPtr->toggleCount == 0) return 0;
-    QvTextSegment *segPtr = LastToggleIn(indexPtr->linePtr, tagPtr, indexPtr->charIndex);
-    for (QvTextLine *linePtr = indexPtr->linePtr; segPtr == NULL;) {
-        linePtr = QvBTreePreviousLine(linePtr);
-        if (linePtr == NULL) return 0;
-        segPtr = LastToggleIn(linePtr, tagPtr, INT_MAX);
-    }
-    return segPtr->typePtr == &qvTextToggleOnType;
+    TagParity parity = {tagPtr, 0};
+    VisitTogglesBefore(indexPtr, CountOneTag, &parity);
+    return parity.count & 1;
 }
 
 /* Flips the entry of a tag in a growing table of tags and toggle counts. */
-static void CountTagToggle(QvTextTag *tagPtr, QvTextTag ***tagsPtr, int **countsPtr, int *numPtr, int *sizePtr) {
+static void CountTagToggle(QvTextTag *tagPtr, int count, QvTextTag ***tagsPtr, int **countsPtr, int *numPtr,
+                           int *sizePtr) {
     for (int i = 0; i < *numPtr; i++)
         if ((*tagsPtr)[i] == tagPtr) {
-            (*countsPtr)[i]++;
+            (*countsPtr)[i] += count;
             return;
         }
     if (*numPtr == *sizePtr) {
@@ -602,23 +727,29 @@ static void CountTagToggle(QvTextTag *tagPtr, QvTextTag ***tagsPtr, int **counts
         *countsPtr = (int *)Zel_MemRealloc(*countsPtr, *sizePtr * (int)sizeof(int));
     }
     (*tagsPtr)[*numPtr] = tagPtr;
-    (*countsPtr)[(*numPtr)++] = 1;
+    (*countsPtr)[(*numPtr)++] = count;
+}
+
+typedef struct TagCounts {
+    QvTextTag **tags;
+    int *counts;
+    int num, size;
+} TagCounts;
+
+static void CountAllTags(QvTextTag *tagPtr, int count, void *clientData) {
+    TagCounts *c = (TagCounts *)clientData;
+    CountTagToggle(tagPtr, count, &c->tags, &c->counts, &c->num, &c->size);
 }
 
 QvTextTag **QvBTreeTagsAt(QvTextIndex *indexPtr, int *numTagsPtr) {
-    int size = 10, num = 0;
-    QvTextTag **tags = (QvTextTag **)Zel_MemAlloc(size * (int)sizeof(QvTextTag *));
-    int *counts = (int *)Zel_MemAlloc(size * (int)sizeof(int));
-    int limit = indexPtr->charIndex;
-    for (QvTextLine *linePtr = indexPtr->linePtr; linePtr != NULL; linePtr = QvBTreePreviousLine(linePtr)) {
-        int offset = 0;
-        for (QvTextSegment *segPtr = linePtr->segPtr; segPtr != NULL && offset <= limit; segPtr = segPtr->nextPtr) {
-            if (segPtr->typePtr == &qvTextToggleOnType || segPtr->typePtr == &qvTextToggleOffType)
-                CountTagToggle(segPtr->body.toggle.tagPtr, &tags, &counts, &num, &size);
-            offset += segPtr->size;
-        }
-        limit = INT_MAX;
-    }
+    TagCounts c;
+    c.size = 10;
+    c.num = 0;
+    c.tags = (QvTextTag **)Zel_MemAlloc(c.size * (int)sizeof(QvTextTag *));
+    c.counts = (int *)Zel_MemAlloc(c.size * (int)sizeof(int));
+    VisitTogglesBefore(indexPtr, CountAllTags, &c);
+    QvTextTag **tags = c.tags;
+    int *counts = c.counts, num = c.num;
     int kept = 0;
     for (int i = 0; i < num; i++)
         if (counts[i] & 1) tags[kept++] = tags[i];
@@ -738,7 +869,7 @@ void QvBTreeSetTag(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr, QvTextTag *ta
         while (*linkPtr != segPtr) linkPtr = &(*linkPtr)->nextPtr;
         *linkPtr = segPtr->nextPtr;
         search.nextPtr = segPtr->nextPtr;
-        if (segPtr->body.toggle.inNodeCounts) tagPtr->toggleCount--;
+        UncountToggle(segPtr, linePtr);
         Zel_MemFree(segPtr);
         if (linePtr != cleanupLine) {
             CleanupLine(cleanupLine);

@@ -24,10 +24,17 @@ typedef struct QvTextBTree {
     TextWidget *textPtr;
 } QvTextBTree;
 
+/* The toggles of one tag counted in a node's subtree. */
+typedef struct QvTextSummary {
+    QvTextTag *tagPtr;
+    int toggleCount;
+    struct QvTextSummary *nextPtr;
+} QvTextSummary;
+
 struct QvTextNode {
     QvTextNode *parentPtr;
     QvTextNode *nextPtr;
-    void *summaryPtr; /* unused: toggle searches walk the lines */
+    QvTextSummary *summaryPtr; /* tags with toggles in the subtree */
     int level;        /* 0: children are lines */
     union {
         QvTextNode *nodePtr;
@@ -102,7 +109,7 @@ typedef struct QvTextTabArray {
 struct QvTextTag {
     char *name;
     int priority;
-    QvTextNode *tagRootPtr; /* unused: see QvTextNode */
+    QvTextNode *tagRootPtr; /* unused: every node up to the root keeps the tag's summary */
     int toggleCount;
     Qv_3DBorder border;
     char *bdString;
