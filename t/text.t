@@ -56,6 +56,12 @@ subtest 'a new text and the tree over many lines' => sub {
     is_deeply([$t->tag('names', '252.3')], [qw(wide)], '... and of its neighbour');
     is_deeply([$t->tag('nextrange', 'odd', '400.5')], [qw(401.2 401.4)], 'nextrange across nodes');
     is_deeply([$t->tag('prevrange', 'odd', '400.5')], [qw(399.2 399.4)], 'prevrange across nodes');
+    $t->tag('add', 'far', '450.1', '450.3', '30.0', '30.2');
+    is_deeply([$t->tag('nextrange', 'far', '31.0')], [qw(450.1 450.3)], 'nextrange skips untagged subtrees');
+    is_deeply([$t->tag('prevrange', 'far', '449.0')], [qw(30.0 30.2)], 'prevrange too');
+    is_deeply([$t->tag('nextrange', 'far', '31.0', '450.1')], [], '... and stops at index2');
+    is_deeply([$t->tag('prevrange', 'far', '449.0', '30.1')], [], '... going back too');
+    $t->tag('delete', 'far');
     $t->delete('5.0', '495.0');
     is_deeply([$t->tag('ranges', 'wide')], [], 'deleting the middle drops a range inside it');
     is_deeply([$t->tag('ranges', 'odd')], [qw(1.2 1.4 3.2 3.4 5.2 5.4 7.2 7.4 9.2 9.4)], '... and keeps the others');

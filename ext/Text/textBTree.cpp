@@ -762,6 +762,87 @@ QvTextTag **QvBTreeTagsAt(QvTextIndex *indexPtr, int *numTagsPtr) {
     return tags;
 }
 
+/* The next line after linePtr that may hold a toggle of the tag, skipping
+ * whole subtrees without one; *linesLeftPtr goes down by the distance.
+ * NULL past the end. */
+static QvTextLine *NextTaggedLine(QvTextLine *linePtr, QvTextTag *tagPtr, int *linesLeftPtr) {
+    if (linePtr->nextPtr != NULL) {
+        (*linesLeftPtr)--;
+        return linePtr->nextPtr;
+    }
+    QvTextNode *nodePtr = linePtr->parentPtr;
+    for (;;) {
+        while (nodePtr->nextPtr == NULL) {
+            nodePtr = nodePtr->parentPtr;
+            if (nodePtr == NULL) return NULL;
+        }
+        nodePtr = nodePtr->nextPtr;
+        if (FindSummary(nodePtr, tagPtr) != NULL) break;
+        *linesLeftPtr -= nodePtr->numLines;
+        if (*linesLeftPtr < 0) return NULL;
+    }
+    while (nodePtr->level > 0) {
+        QvTextNode *childPtr = nodePtr->children.nodePtr;
+        for (; childPtr != NULL && FindSummary(childPtr, tagPtr) == NULL; childPtr = childPtr->nextPtr)
+            *linesLeftPtr -= childPtr->numLines;
+        if (childPtr == NULL) Zel_Panic("QvBTreeNextTag found incorrect tag summary info.");
+        nodePtr = childPtr;
+    }
+    (*linesLeftPtr)--;
+    return nodePtr->children.linePtr;
+}
+
+/* The line before linePtr that may hold a toggle of the tag, as
+ * NextTaggedLine going back. */
+static QvTextLine *PrevTaggedLine(QvTextLine *linePtr, QvTextTag *tagPtr, int *linesLeftPtr) {
+    QvTextNode *nodePtr = linePtr->parentPtr;
+    if (linePtr != nodePtr->children.linePtr) {
+        QvTextLine *prevPtr = nodePtr->children.linePtr;
+        while (prevPtr->nextPtr != linePtr) prevPtr = prevPtr->nextPtr;
+        (*linesLeftPtr)--;
+        return prevPtr;
+    }
+    for (;;) {
+        QvTextNode *parentPtr = nodePtr->parentPtr, *foundPtr = NULL;
+        if (parentPtr == NULL) return NULL;
+        int between = 0;
+        for (QvTextNode *sibPtr = parentPtr->children.nodePtr; sibPtr != nodePtr; sibPtr = sibPtr->nextPtr) {
+            if (FindSummary(sibPtr, tagPtr) != NULL) {
+                foundPtr = sibPtr;
+                between = 0;
+            } else {
+                between += sibPtr->numLines;
+            }
+        }
+        *linesLeftPtr -= between;
+        if (*linesLeftPtr < 0) return NULL;
+        if (foundPtr != NULL) {
+            nodePtr = foundPtr;
+            break;
+        }
+        nodePtr = parentPtr;
+    }
+    while (nodePtr->level > 0) {
+        QvTextNode *foundPtr = NULL;
+        int after = 0;
+        for (QvTextNode *childPtr = nodePtr->children.nodePtr; childPtr != NULL; childPtr = childPtr->nextPtr) {
+            if (FindSummary(childPtr, tagPtr) != NULL) {
+                foundPtr = childPtr;
+                after = 0;
+            } else {
+                after += childPtr->numLines;
+            }
+        }
+        if (foundPtr == NULL) Zel_Panic("QvBTreePrevTag found incorrect tag summary info.");
+        *linesLeftPtr -= after;
+        nodePtr = foundPtr;
+    }
+    QvTextLine *lastPtr = nodePtr->children.linePtr;
+    while (lastPtr->nextPtr != NULL) lastPtr = lastPtr->nextPtr;
+    (*linesLeftPtr)--;
+    return lastPtr;
+}
+
 /* Forward: toggles of the tag after index1, up to and including index2. */
 void QvBTreeTagSearchStart(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr, QvTextTag *tagPtr,
                            QvTextTagSearch *searchPtr) {
@@ -769,19 +850,27 @@ void QvBTreeTagSearchStart(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr, QvTex
     searchPtr->tagPtr = tagPtr;
     searchPtr->curIndex = *index1Ptr;
     searchPtr->stopIndex = *index2Ptr;
+    searchPtr->linesLeft = -1;
     if (tagPtr->toggleCount == 0 || QvTextCompareIndices(index1Ptr, index2Ptr) >= 0) return;
     int offset;
     searchPtr->nextPtr = QvTextIndexSegment(index1Ptr, &offset);
     searchPtr->curIndex.charIndex -= offset;
-    searchPtr->linesLeft = 1;
+    searchPtr->linesLeft = QvBTreeLineIndex(index2Ptr->linePtr) - QvBTreeLineIndex(index1Ptr->linePtr);
+}
+
+/* The search is over: every further step finds nothing. */
+static int SearchOver(QvTextTagSearch *searchPtr) {
+    searchPtr->linesLeft = -1;
+    searchPtr->segPtr = NULL;
+    return 0;
 }
 
 int QvBTreeNextTag(QvTextTagSearch *searchPtr) {
     QvTextIndex *curPtr = &searchPtr->curIndex;
-    while (searchPtr->linesLeft > 0) {
+    while (searchPtr->linesLeft >= 0) {
         for (QvTextSegment *segPtr = searchPtr->nextPtr; segPtr != NULL; segPtr = segPtr->nextPtr) {
-            if (curPtr->linePtr == searchPtr->stopIndex.linePtr && curPtr->charIndex > searchPtr->stopIndex.charIndex)
-                break;
+            if (searchPtr->linesLeft == 0 && curPtr->charIndex > searchPtr->stopIndex.charIndex)
+                return SearchOver(searchPtr);
             if (IsToggleOf(segPtr, searchPtr->tagPtr)) {
                 searchPtr->segPtr = segPtr;
                 searchPtr->nextPtr = segPtr->nextPtr;
@@ -789,15 +878,13 @@ int QvBTreeNextTag(QvTextTagSearch *searchPtr) {
             }
             curPtr->charIndex += segPtr->size;
         }
-        if (curPtr->linePtr == searchPtr->stopIndex.linePtr) break;
-        curPtr->linePtr = QvBTreeLineAfter(curPtr->linePtr);
-        if (curPtr->linePtr == NULL) break;
+        if (searchPtr->linesLeft == 0) break;
+        curPtr->linePtr = NextTaggedLine(curPtr->linePtr, searchPtr->tagPtr, &searchPtr->linesLeft);
+        if (curPtr->linePtr == NULL || searchPtr->linesLeft < 0) break;
         curPtr->charIndex = 0;
         searchPtr->nextPtr = curPtr->linePtr->segPtr;
     }
-    searchPtr->linesLeft = 0;
-    searchPtr->segPtr = NULL;
-    return 0;
+    return SearchOver(searchPtr);
 }
 
 /* Backward: toggles of the tag before index1, down to and including index2. */
@@ -807,15 +894,16 @@ void QvBTreeTagSearchStartBack(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr, Q
     searchPtr->tagPtr = tagPtr;
     searchPtr->curIndex = *index1Ptr;
     searchPtr->stopIndex = *index2Ptr;
+    searchPtr->linesLeft = -1;
     if (tagPtr->toggleCount == 0 || QvTextCompareIndices(index1Ptr, index2Ptr) <= 0) return;
     searchPtr->hiPos = index1Ptr->charIndex;
-    searchPtr->linesLeft = 1;
+    searchPtr->linesLeft = QvBTreeLineIndex(index1Ptr->linePtr) - QvBTreeLineIndex(index2Ptr->linePtr);
 }
 
 int QvBTreePrevTag(QvTextTagSearch *searchPtr) {
     QvTextIndex *curPtr = &searchPtr->curIndex;
-    while (searchPtr->linesLeft > 0) {
-        int lo = curPtr->linePtr == searchPtr->stopIndex.linePtr ? searchPtr->stopIndex.charIndex : 0;
+    while (searchPtr->linesLeft >= 0) {
+        int lo = searchPtr->linesLeft == 0 ? searchPtr->stopIndex.charIndex : 0;
         QvTextSegment *foundPtr = NULL;
         int foundAt = 0, offset = 0;
         for (QvTextSegment *segPtr = curPtr->linePtr->segPtr; segPtr != searchPtr->nextPtr && offset < searchPtr->hiPos;
@@ -832,15 +920,13 @@ int QvBTreePrevTag(QvTextTagSearch *searchPtr) {
             searchPtr->hiPos = foundAt + 1;
             return 1;
         }
-        if (curPtr->linePtr == searchPtr->stopIndex.linePtr) break;
-        curPtr->linePtr = QvBTreePreviousLine(curPtr->linePtr);
-        if (curPtr->linePtr == NULL) break;
+        if (searchPtr->linesLeft == 0) break;
+        curPtr->linePtr = PrevTaggedLine(curPtr->linePtr, searchPtr->tagPtr, &searchPtr->linesLeft);
+        if (curPtr->linePtr == NULL || searchPtr->linesLeft < 0) break;
         searchPtr->nextPtr = NULL;
         searchPtr->hiPos = INT_MAX;
     }
-    searchPtr->linesLeft = 0;
-    searchPtr->segPtr = NULL;
-    return 0;
+    return SearchOver(searchPtr);
 }
 
 /* Links a toggle of the tag at an index. */

@@ -232,7 +232,7 @@ typedef struct QvTextTagSearch {
     QvTextSegment *nextPtr;
     QvTextSegment *lastPtr;
     QvTextTag *tagPtr;
-    int linesLeft;  /* 0 or less: the search is over */
+    int linesLeft;  /* lines after the current one that may be scanned; below 0: the search is over */
     QvTextIndex stopIndex; /* forward: the last position returned; backward: the first */
     int hiPos;      /* backward: on the current line only toggles before this offset */
 } QvTextTagSearch;
