@@ -7,7 +7,7 @@ use warnings;
 use Test::More;
 use FindBin;
 use lib "$FindBin::Bin/lib";
-use QvTest qw(drain pel click_at);
+use QvTest qw(drain pel click_at pointer_at);
 use Qv;
 use Qv::Probe;
 use Qv::Text;
@@ -111,6 +111,32 @@ subtest 'the class bindings' => sub {
     is($t->index('insert'), '1.2', 'Right moves on');
     $key->(0x1b, 0);
     is($t->get('1.0', '1.end'), 'ab', 'Delete deletes after it');
+};
+
+subtest 'tag bindings as the pointer moves' => sub {
+    fresh("aa bb cc\n");
+    $t->tag('add', 'a', '1.0', '1.2');
+    $t->tag('add', 'b', '1.0', '1.5');
+    $t->tag('add', 'c', '1.3', '1.8');
+    my @log;
+    for my $tag (qw(a b c)) {
+        $t->tag('bind', $tag, '<Enter>', sub { push @log, "enter $tag" });
+        $t->tag('bind', $tag, '<Leave>', sub { push @log, "leave $tag" });
+    }
+    my @at = map { [($t->bbox($_))[0, 1]] } '1.0', '1.3';
+    pointer_at($t, $at[0][0] + 1, $at[0][1] + 1);
+    is_deeply([sort @log], ['enter a', 'enter b'], 'entering a character enters its tags');
+    is($t->index('current'), '1.0', 'the current mark follows the pointer');
+    @log = ();
+    pointer_at($t, $at[1][0] + 1, $at[1][1] + 1);
+    is_deeply([sort @log], ['enter c', 'leave a'], 'moving on leaves and enters only the tags that change');
+    # a binding that deletes its own tag, then one that destroys the widget
+    $t->tag('bind', 'c', '<Leave>', sub { $t->tag('delete', 'c') });
+    pointer_at($t, $at[0][0] + 1, $at[0][1] + 1);
+    is_deeply([$t->tag('names')], [qw(sel a b)], 'a tag deleted by its own binding');
+    $t->tag('bind', 'a', '<Button-1>', sub { $t->destroy });
+    click_at($t, $at[0][0] + 1, $at[0][1] + 1);
+    ok(!$t->IsWidget, 'a widget destroyed by a tag binding');
 };
 
 done_testing;
