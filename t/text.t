@@ -337,6 +337,23 @@ subtest 'scroll commands' => sub {
     cmp_ok($calls[-1][0], '>', 0, '... but after a scroll');
 };
 
+subtest 'the PRIMARY selection' => sub {
+    fresh("hello world\nline two\n");
+    $t->tag('add', 'sel', '1.6', '2.4');
+    is($main->SelectionGet, "world\nline", 'the selected characters, across a line end');
+    $t->tag('add', 'sel', '1.0', '1.2');
+    is($main->SelectionGet, "heworld\nline", 'several ranges join');
+    my $big = join '', map { "$_ " x 50 . "\n" } 1 .. 100;
+    fresh($big);
+    $t->tag('add', 'sel', '1.0', 'end');
+    is(length $main->SelectionGet, length($big) + 1, 'a large selection comes in pieces');
+    fresh("abc", -exportselection => 0);
+    $t->tag('add', 'sel', '1.0', '1.2');
+    ok(!defined eval { $main->SelectionGet }, 'a selection kept private is not exported');
+    $t->configure(-exportselection => 1);
+    is($main->SelectionGet, 'ab', 'turning export on claims it');
+};
+
 subtest 'creation, configure and destruction' => sub {
     my $p = fresh()->PathName;
     is($t->cget('-width'), 20, 'cget');
