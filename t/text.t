@@ -10,6 +10,7 @@ use lib "$FindBin::Bin/lib";
 use QvTest qw(drain error_of fails_with);
 use Qv;
 use Qv::Text;
+use Qv::Photo;
 
 my $main = Qv::MainWindow->new(-width => 300, -height => 200);
 my $t;
@@ -354,6 +355,37 @@ subtest 'the PRIMARY selection' => sub {
     is($main->SelectionGet, 'ab', 'turning export on claims it');
 };
 
+subtest 'embedded images' => sub {
+    fresh("ab\ncd");
+    my ($img) = Qv::image($main, 'create', 'photo', 'img1', -width => 6, -height => 4);
+    is_deeply([map { $t->image('create', '1.1', -image => 'img1') } 1 .. 3], ['img1', 'img1#1', 'img1#2'],
+              'names made unique with #n');
+    is(idx('img1#1'), '1.2', 'an image name is an index');
+    is($t->get('1.0', '1.end'), 'ab', 'get leaves images out');
+    is(idx('1.end'), '1.5', '... but each takes a position');
+    my $n;
+    is($t->search(-count => \$n, 'ab', '1.0'), '1.0', 'search sees only the characters');
+    is($n, 5, '... and -count counts the images inside the match');
+    my @dump = $t->dump('-image', '1.0', '1.3');
+    is(scalar @dump, 6, 'dump -image lists two images');
+    is(ref $dump[1], 'Qv::Photo', '... with the image objects');
+    $t->delete('1.2');
+    is_deeply([sort $t->image('names')], ['img1', 'img1#2'], 'deleting its character deletes an image');
+    is($t->image('create', 'end', -name => 'blank'), 'blank', '-name without -image');
+    is(idx('blank'), '2.2', 'an image created at end goes before the final newline');
+    is($t->image('cget', 'blank', '-align'), 'center', 'the default alignment');
+    fails_with(sub { $t->image('configure', 'blank', -align => 'cent') },
+               'bad alignment "cent": must be baseline, bottom, center, or top', 'alignments are spelled out');
+    fails_with(sub { $t->image('create', '1.0') },
+               'Either a "-name" or a "-image" argument must be provided to the "image create" subcommand.',
+               'create without a name');
+    is($t->get('1.0', '1.1'), 'a', '... leaves the text as it was');
+    fails_with(sub { $t->image('cget', '1.0', '-image') }, 'no embedded image at index "1.0"', 'cget of no image');
+    fails_with(sub { $t->image('c') }, 'bad image option "c": must be cget, configure, create, or names', 'c is refused');
+    is_deeply([sort $t->image('')], ['blank', 'img1', 'img1#2'], 'an empty word is names');
+    $img->delete;
+};
+
 subtest 'creation, configure and destruction' => sub {
     my $p = fresh()->PathName;
     is($t->cget('-width'), 20, 'cget');
@@ -363,6 +395,7 @@ subtest 'creation, configure and destruction' => sub {
     fails_with(sub { $t->bbox() }, qq{wrong # args: should be "$p bbox index"}, 'bbox usage');
     fails_with(sub { $t->image() }, qq{wrong # args: should be "$p image option ?arg arg ...?"}, 'image usage');
     is_deeply([$t->image('names')], [], 'no images');
+    is_deeply([$t->window('names')], [], 'no windows');
     $t->tag('bind', 'sel', '<Enter>', sub { $t->destroy });
     $t->destroy;
     drain();

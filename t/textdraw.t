@@ -11,6 +11,7 @@ use QvTest qw(drain pel click_at pointer_at);
 use Qv;
 use Qv::Probe;
 use Qv::Text;
+use Qv::Photo;
 
 my $main = Qv::MainWindow->new(-width => 300, -height => 200);
 drain();
@@ -111,6 +112,26 @@ subtest 'the class bindings' => sub {
     is($t->index('insert'), '1.2', 'Right moves on');
     $key->(0x1b, 0);
     is($t->get('1.0', '1.end'), 'ab', 'Delete deletes after it');
+};
+
+subtest 'embedded images' => sub {
+    my ($img) = Qv::image($main, 'create', 'photo', 'red8', -width => 8, -height => 8);
+    $img->put([map { [('#ff0000') x 8] } 1 .. 8]);
+    fresh("ab");
+    my $name = $t->image('create', '1.1', -image => 'red8', -align => 'top');
+    drain();
+    my @box = $t->bbox($name);
+    is_deeply([@box[2, 3]], [8, 8], 'the box of an image is its size');
+    is($box[1], 0, '-align top puts it at the top of the row');
+    is_deeply(colours(@box), {ff0000 => 64}, 'the image is drawn there');
+    is(($t->bbox('1.2'))[0], $box[0] + 8, 'the next character follows it');
+    fresh('x' x 18);
+    my $wide = (Qv::image($main, 'create', 'photo', 'wide', -width => 150, -height => 5))[0];
+    $t->image('create', '1.10', -image => 'wide');
+    drain();
+    cmp_ok(($t->bbox('1.10'))[1], '>', ($t->bbox('1.9'))[1], 'an image too wide for the row goes to the next');
+    $img->delete;
+    $wide->delete;
 };
 
 subtest 'tag bindings as the pointer moves' => sub {

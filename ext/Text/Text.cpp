@@ -807,6 +807,24 @@ static void DumpItem(LangInterp *interp, LangCallback command, const char *key, 
     }
 }
 
+/* An image item: its value is the image's object, or empty. */
+static void DumpImage(LangInterp *interp, LangCallback command, Arg object, int line, int offset) {
+    char index[64];
+    sprintf(index, "%d.%d", line, offset);
+    if (command == NULL) {
+        Zel_AppendElement(interp, "image");
+        if (object != NULL) /* the list takes a reference of its own */
+            Zel_ListAppend(interp, Zel_GetObjResult(interp), Zel_ValueRefIncr(object));
+        else
+            Zel_AppendElement(interp, "");
+        Zel_AppendElement(interp, index);
+    } else if (object != NULL) {
+        LangInvokeCallback(interp, command, 1, 3, "%s %_ %s", "image", object, index);
+    } else {
+        LangInvokeCallback(interp, command, 1, 3, "%s %s %s", "image", "", index);
+    }
+}
+
 static void DumpLineSegments(TextWidget *textPtr, LangInterp *interp, LangCallback command, int what,
                              QvTextLine *linePtr, int start, int end, int lineno) {
     int offset = 0;
@@ -830,6 +848,9 @@ static void DumpLineSegments(TextWidget *textPtr, LangInterp *interp, LangCallba
             DumpItem(interp, command, "tagon", segPtr->body.toggle.tagPtr->name, lineno, offset);
         } else if ((what & DUMP_TAG) && segPtr->typePtr == &qvTextToggleOffType) {
             DumpItem(interp, command, "tagoff", segPtr->body.toggle.tagPtr->name, lineno, offset);
+        } else if ((what & DUMP_IMG) && segPtr->typePtr->name[0] == 'i') {
+            const char *name = segPtr->body.ei.imageString;
+            DumpImage(interp, command, name != NULL ? Lang_ObjectByName(interp, name) : NULL, lineno, offset);
         }
     }
 }
@@ -912,8 +933,8 @@ static int TextDumpCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *a
 
 /* ---- the widget command ---- */
 
-/* image and window: no embedded images or windows exist yet, so names
- * is empty and the index forms find none. */
+/* window: no embedded windows exist yet, so names is empty and the index
+ * forms find none. */
 static int EmbeddedCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv, const char *kind) {
     char usage[64];
     sprintf(usage, "%s option ?arg arg ...?", kind);
@@ -1012,7 +1033,7 @@ static int TextSubCmd(void *record, LangInterp *interp, int which, int argc, Arg
     }
     case CMD_INSERT: return InsertCmd(textPtr, interp, argc, argv);
     case CMD_DUMP: return TextDumpCmd(textPtr, interp, argc, argv);
-    case CMD_IMAGE: return EmbeddedCmd(textPtr, interp, argc, argv, "image");
+    case CMD_IMAGE: return TextImageCmd(textPtr, interp, argc, argv);
     case CMD_MARK: return TextMarkCmd(textPtr, interp, argc, argv);
     case CMD_SCAN: return TextScanCmd(textPtr, interp, argc, argv);
     case CMD_SEARCH: return TextSearchCmd(textPtr, interp, argc, argv);

@@ -54,6 +54,7 @@ typedef struct QvTextChunk {
     const char *chars; /* the characters drawn (the newline and tabs are not) */
     int numChars;
     int isCursor;
+    QvTextSegment *imagePtr; /* an embedded image's segment, or NULL */
     QvTextStyle *stylePtr;
     struct QvTextChunk *nextPtr;
 } QvTextChunk;
@@ -231,7 +232,7 @@ static QvTextDisplayLine *LayoutDLine(TextWidget *textPtr, const QvTextIndex *in
     dlPtr->index = *indexPtr;
     QvTextChunk *lastPtr = NULL;
     QvTextIndex index = *indexPtr;
-    int x = 0, ascent = 0, descent = 0, done = 0, firstRow = indexPtr->charIndex == 0;
+    int x = 0, ascent = 0, descent = 0, minHeight = 0, done = 0, firstRow = indexPtr->charIndex == 0;
     QvTextStyle *lineStyle = NULL;
     int maxWidth = dInfoPtr->maxX - dInfoPtr->x;
     int pos = 0;
@@ -244,6 +245,25 @@ static QvTextDisplayLine *LayoutDLine(TextWidget *textPtr, const QvTextIndex *in
                 chunkPtr->x = x;
                 chunkPtr->isCursor = 1;
             }
+            continue;
+        }
+        if (s->typePtr == &qvTextEmbImageType) {
+            int w, h;
+            QvTextImageBox(s, &w, &h);
+            if (x + w > maxWidth && dlPtr->count > 0 && strcmp(textPtr->wrapMode, "none") != 0) break;
+            QvTextChunk *chunkPtr = NewChunk(dlPtr, &lastPtr);
+            chunkPtr->x = x;
+            chunkPtr->width = w;
+            chunkPtr->count = 1;
+            chunkPtr->imagePtr = s;
+            if (s->body.ei.align == 3) {
+                if (h - s->body.ei.padY > ascent) ascent = h - s->body.ei.padY;
+                if (s->body.ei.padY > descent) descent = s->body.ei.padY;
+            } else if (h > minHeight) {
+                minHeight = h;
+            }
+            x += w;
+            dlPtr->count++;
             continue;
         }
         if (s->typePtr != &qvTextCharType) continue;
@@ -316,6 +336,7 @@ static QvTextDisplayLine *LayoutDLine(TextWidget *textPtr, const QvTextIndex *in
         ascent = fm.ascent;
         descent = fm.descent;
     }
+    if (ascent + descent < minHeight) descent = minHeight - ascent;
     int lastRow = dlPtr->count == 0 || indexPtr->charIndex + dlPtr->count >= QvBTreeLineLength(index.linePtr);
     int s1 = lineStyle != NULL ? lineStyle->values.spacing1 : textPtr->spacing1;
     int s2 = lineStyle != NULL ? lineStyle->values.spacing2 : textPtr->spacing2;
@@ -438,6 +459,34 @@ void QvTextScheduleRepick(TextWidget *textPtr) { RequestRedisplay(textPtr, REPIC
 
 /* ---- drawing ---- */
 
+/* Where an embedded image lies in its row (window y; x from the chunk's
+ * left edge) by its alignment; 0 by 0 without an image. */
+static void ImageChunkBox(QvTextDisplayLine *dlPtr, QvTextChunk *chunkPtr, int *xPtr, int *yPtr, int *widthPtr,
+                          int *heightPtr) {
+    QvTextEmbImage *eiPtr = &chunkPtr->imagePtr->body.ei;
+    int width = 0, height = 0;
+    if (eiPtr->image != NULL) Qv_SizeOfImage(eiPtr->image, &width, &height);
+    int y = dlPtr->y + dlPtr->spaceAbove, rowHeight = dlPtr->height - dlPtr->spaceAbove - dlPtr->spaceBelow;
+    switch (eiPtr->align) {
+    case 0: y += rowHeight - height - eiPtr->padY; break;
+    case 1: y += (rowHeight - height) / 2; break;
+    case 2: y += eiPtr->padY; break;
+    default: y += dlPtr->baseline - dlPtr->spaceAbove - height; break;
+    }
+    *xPtr = eiPtr->padX;
+    *yPtr = y;
+    *widthPtr = width;
+    *heightPtr = height;
+}
+
+static void DrawImageChunk(QvTextDisplayLine *dlPtr, QvTextChunk *chunkPtr, Pixmap pixmap, int x) {
+    QvTextEmbImage *eiPtr = &chunkPtr->imagePtr->body.ei;
+    if (eiPtr->image == NULL || x + chunkPtr->width <= 0) return;
+    int dx, y, width, height;
+    ImageChunkBox(dlPtr, chunkPtr, &dx, &y, &width, &height);
+    Qv_RedrawImage(eiPtr->image, 0, 0, width, height, pixmap, x + dx, y);
+}
+
 static void DrawChunk(TextWidget *textPtr, Pixmap pixmap, QvTextDisplayLine *dlPtr, QvTextChunk *chunkPtr) {
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
     int x = dInfoPtr->x + chunkPtr->x - dInfoPtr->curXOffset;
@@ -448,6 +497,10 @@ static void DrawChunk(TextWidget *textPtr, Pixmap pixmap, QvTextDisplayLine *dlP
         if (textPtr->flags & INSERT_ON)
             Qv_Fill3DRectangle(textPtr->head.window, pixmap, textPtr->insertBorder, x - half, y, textPtr->insertWidth,
                                height, textPtr->insertBorderWidth, QV_RELIEF_RAISED);
+        return;
+    }
+    if (chunkPtr->imagePtr != NULL) {
+        DrawImageChunk(dlPtr, chunkPtr, pixmap, x);
         return;
     }
     QvTextStyle *stylePtr = chunkPtr->stylePtr;
@@ -781,16 +834,22 @@ static QvTextChunk *FindChar(TextWidget *textPtr, QvTextIndex *indexPtr, QvTextD
 int QvTextCharBox(TextWidget *textPtr, QvTextIndex *indexPtr, int *xPtr, int *yPtr, int *widthPtr, int *heightPtr) {
     QvTextDisplayLine *dlPtr;
     int x, width;
-    if (FindChar(textPtr, indexPtr, &dlPtr, &x, &width) == NULL) return -1;
+    QvTextChunk *chunkPtr = FindChar(textPtr, indexPtr, &dlPtr, &x, &width);
+    if (chunkPtr == NULL) return -1;
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    int height = dlPtr->height - dlPtr->spaceAbove - dlPtr->spaceBelow;
+    int y = dlPtr->y + dlPtr->spaceAbove;
+    if (chunkPtr->imagePtr != NULL) {
+        int dx;
+        ImageChunkBox(dlPtr, chunkPtr, &dx, &y, &width, &height);
+        x += dx;
+    }
     x += dInfoPtr->x - dInfoPtr->curXOffset;
     long long right = (long long)x + width;
     if (right > dInfoPtr->maxX) right = dInfoPtr->maxX;
     if (right <= dInfoPtr->x) return -1;
     if (x < dInfoPtr->x) x = dInfoPtr->x; /* partly scrolled off: the visible part */
     width = (int)right - x;
-    int height = dlPtr->height - dlPtr->spaceAbove - dlPtr->spaceBelow;
-    int y = dlPtr->y + dlPtr->spaceAbove;
     if (y + height > dInfoPtr->maxY) height = dInfoPtr->maxY - y;
     if (width <= 0 || height <= 0) return -1;
     *xPtr = x;

@@ -281,7 +281,7 @@ static int ParseBase(LangInterp *interp, TextWidget *textPtr, const char *string
     }
     char *name = (char *)Zel_MemAlloc((int)length + 1);
     memcpy(name, string, length);
-    int result = QvTextMarkNameToIndex(textPtr, name, indexPtr) == ZEL_OK;
+    int result = QvTextMarkNameToIndex(textPtr, name, indexPtr) == ZEL_OK || QvTextImageIndex(textPtr, name, indexPtr);
     Zel_MemFree(name);
     return result;
 }

@@ -56,6 +56,18 @@ typedef struct QvTextIndex {
     int charIndex;
 } QvTextIndex;
 
+/* The body of an embedded image segment. */
+typedef struct QvTextEmbImage {
+    TextWidget *textPtr;
+    QvTextLine *linePtr;
+    char *imageString; /* -image */
+    char *imageName;   /* -name */
+    char *name;        /* the unique name it is registered under */
+    Qv_Image image;
+    int align;         /* 0 bottom, 1 center, 2 top, 3 baseline */
+    int padX, padY;
+} QvTextEmbImage;
+
 struct QvTextSegment {
     const QvTextSegmentType *typePtr;
     QvTextSegment *nextPtr;
@@ -71,6 +83,7 @@ struct QvTextSegment {
             QvTextLine *linePtr;
             Zel_HashEntry *hPtr;
         } mark;
+        QvTextEmbImage ei;
     } body;
 };
 
@@ -92,10 +105,11 @@ struct QvTextSegmentType {
 };
 
 extern const QvTextSegmentType qvTextCharType, qvTextToggleOnType, qvTextToggleOffType;
-extern const QvTextSegmentType qvTextRightMarkType, qvTextLeftMarkType;
+extern const QvTextSegmentType qvTextRightMarkType, qvTextLeftMarkType, qvTextEmbImageType;
 
 #define CSEG_SIZE(chars) ((int)offsetof(QvTextSegment, body) + 1 + (chars))
 #define TSEG_SIZE ((int)offsetof(QvTextSegment, body) + (int)sizeof(((QvTextSegment *)0)->body.toggle))
+#define EISEG_SIZE ((int)offsetof(QvTextSegment, body) + (int)sizeof(QvTextEmbImage))
 #define MSEG_SIZE ((int)offsetof(QvTextSegment, body) + (int)sizeof(((QvTextSegment *)0)->body.mark))
 
 typedef struct QvTextTabArray {
@@ -274,6 +288,11 @@ void TextPickCurrent(TextWidget *textPtr, XEvent *eventPtr);
 int QvTextTagConfigure(TextWidget *textPtr, QvTextTag *tagPtr, LangInterp *interp, int argc, Arg *argv);
 QvTextTabArray *TextParseTabs(LangInterp *interp, QvWindow *win, Arg value);
 void TextClaimSelection(TextWidget *textPtr);
+
+/* ---- embedded images (textImage.cpp) ---- */
+int TextImageCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv);
+int QvTextImageIndex(TextWidget *textPtr, const char *name, QvTextIndex *indexPtr);
+void QvTextImageBox(QvTextSegment *segPtr, int *widthPtr, int *heightPtr);
 
 /* ---- the display (textDisplay.cpp) ---- */
 void QvTextNewDisplayInfo(TextWidget *textPtr);
