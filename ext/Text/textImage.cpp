@@ -10,31 +10,9 @@
 #include <string.h>
 #include "textInt.h"
 
-static const char *const alignNames[] = {"bottom", "center", "top", "baseline"};
-
-static int EmbImageAlignParse(void *, LangInterp *interp, QvWindow *, Arg value, char *widgRec, int offset) {
-    const char *string = LangValueToString(value);
-    for (int i = 0; i < 4; i++)
-        if (strcmp(string, alignNames[i]) == 0) {
-            *(int *)(widgRec + offset) = i;
-            return ZEL_OK;
-        }
-    Zel_AppendToResult(interp, "bad alignment \"", string, "\": must be baseline, bottom, center, or top",
-                       (char *)NULL);
-    return ZEL_ERROR;
-}
-
-static Arg EmbImageAlignPrint(void *, QvWindow *, char *widgRec, int offset, Zel_FreeProc **freeProcPtr) {
-    *freeProcPtr = NULL;
-    int align = *(int *)(widgRec + offset);
-    return Zel_ValueNewString(align >= 0 && align < 4 ? alignNames[align] : "", -1);
-}
-
-static const Qv_CustomOption alignOption = {EmbImageAlignParse, EmbImageAlignPrint, NULL};
-
 #define E(field) ((int)offsetof(QvTextEmbImage, field))
 static Qv_ConfigSpec EmbImageConfigSpecs[] = {
-    {QV_OPT_CUSTOM, "-align", NULL, NULL, "center", E(align), QV_OPTF_NO_DEFAULT, &alignOption},
+    {QV_OPT_CUSTOM, "-align", NULL, NULL, "center", E(align), QV_OPTF_NO_DEFAULT, &qvTextAlignOption},
     {QV_OPT_PIXELS, "-padx", NULL, NULL, "0", E(padX), QV_OPTF_NO_DEFAULT, NULL},
     {QV_OPT_PIXELS, "-pady", NULL, NULL, "0", E(padY), QV_OPTF_NO_DEFAULT, NULL},
     {QV_OPT_STRING, "-image", NULL, NULL, NULL, E(imageString), QV_OPTF_NO_DEFAULT | QV_OPTF_NULL_OK, NULL},
@@ -95,10 +73,7 @@ static void EmbImageChanged(void *clientData, int, int, int, int, int, int) {
 }
 
 int QvTextImageIndex(TextWidget *textPtr, const char *name, QvTextIndex *indexPtr) {
-    Zel_HashEntry *hPtr = Zel_FindHashEntry(&textPtr->imageTable, name);
-    if (hPtr == NULL) return 0;
-    ImageIndex((QvTextSegment *)Zel_GetHashValue(hPtr), indexPtr);
-    return 1;
+    return QvTextEmbedIndex(&textPtr->imageTable, name, indexPtr);
 }
 
 /* Registers the segment under its base name made unique with "#n". */
@@ -147,74 +122,20 @@ static int ConfigureEmbImage(TextWidget *textPtr, QvTextSegment *segPtr, LangInt
     return NameImage(textPtr, segPtr, interp);
 }
 
-/* The image segment at an index argument, or NULL with a message. */
-static QvTextSegment *ImageAt(TextWidget *textPtr, LangInterp *interp, Arg arg, QvTextIndex *indexPtr) {
-    const char *string = LangValueToString(arg);
-    if (QvTextParseIndex(interp, textPtr, string, indexPtr) != ZEL_OK) return NULL;
-    QvTextSegment *segPtr = QvTextIndexSegment(indexPtr, NULL);
-    if (segPtr->typePtr == &qvTextEmbImageType) return segPtr;
-    Zel_AppendToResult(interp, "no embedded image at index \"", string, "\"", (char *)NULL);
-    return NULL;
-}
-
-static int ImageCreate(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
-    QvTextIndex index;
-    if (QvTextParseIndex(interp, textPtr, LangValueToString(argv[3]), &index) != ZEL_OK) return ZEL_ERROR;
-    int numLines = QvBTreeLineCount(textPtr->tree);
-    if (QvBTreeLineIndex(index.linePtr) == numLines) QvTextMakeIndex(textPtr->tree, numLines - 1, 1000000, &index);
+static QvTextSegment *NewEmbImage(TextWidget *textPtr) {
     QvTextSegment *segPtr = (QvTextSegment *)Zel_MemAlloc(EISEG_SIZE);
     segPtr->typePtr = &qvTextEmbImageType;
     segPtr->size = 1;
     segPtr->body.ei.textPtr = textPtr;
     segPtr->body.ei.align = 1;
-    QvTextRangeChanged(textPtr, &index, &index);
-    QvBTreeAddSegment(segPtr, &index);
-    if (ConfigureEmbImage(textPtr, segPtr, interp, argc - 4, argv + 4) == ZEL_OK) return ZEL_OK;
-    QvTextIndex after;
-    QvTextIndexForward(&index, 1, &after);
-    QvBTreeDeleteRange(&index, &after);
-    return ZEL_ERROR;
+    return segPtr;
 }
 
-enum { IMG_CGET, IMG_CONFIGURE, IMG_CREATE, IMG_NAMES };
-static const QvSubCmd imageOptions[] = {{"cget", 2}, {"configure", 2}, {"create", 2}, {"names", 0}, {NULL, 0}};
+static Zel_HashTable *ImageTable(TextWidget *textPtr) { return &textPtr->imageTable; }
+
+static const QvTextEmbedKind imageKind = {"image", &qvTextEmbImageType, EmbImageConfigSpecs, ImageTable, NewEmbImage,
+                                          ConfigureEmbImage};
 
 int TextImageCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
-    if (argc < 3) return QvClassicWrongArgs(interp, argv, "image option ?arg arg ...?");
-    const char *word = LangValueToString(argv[2]);
-    /* an empty word is a prefix of names too */
-    int option = word[0] == '\0' ? IMG_NAMES : QvClassicFindSubCmd(imageOptions, word);
-    QvTextIndex index;
-    QvTextSegment *segPtr;
-    QvWindow *win = textPtr->head.window;
-    switch (option) {
-    case IMG_CGET:
-        if (argc != 5) return QvClassicWrongArgs(interp, argv, "image cget index option");
-        if ((segPtr = ImageAt(textPtr, interp, argv[3], &index)) == NULL) return ZEL_ERROR;
-        return Qv_ConfigureValue(interp, win, EmbImageConfigSpecs, (char *)&segPtr->body.ei,
-                                 LangValueToString(argv[4]), 0);
-    case IMG_CONFIGURE:
-        if (argc < 4) return QvClassicWrongArgs(interp, argv, "image configure index ?option value ...?");
-        if ((segPtr = ImageAt(textPtr, interp, argv[3], &index)) == NULL) return ZEL_ERROR;
-        if (argc <= 5)
-            return Qv_ConfigureInfo(interp, win, EmbImageConfigSpecs, (char *)&segPtr->body.ei,
-                                    argc == 5 ? LangValueToString(argv[4]) : NULL, 0);
-        QvTextRangeChanged(textPtr, &index, &index);
-        return ConfigureEmbImage(textPtr, segPtr, interp, argc - 4, argv + 4);
-    case IMG_CREATE:
-        if (argc < 4) return QvClassicWrongArgs(interp, argv, "image create index ?option value ...?");
-        return ImageCreate(textPtr, interp, argc, argv);
-    case IMG_NAMES: {
-        if (argc != 3) return QvClassicWrongArgs(interp, argv, "image names");
-        Zel_HashSearch search;
-        for (Zel_HashEntry *hPtr = Zel_FirstHashEntry(&textPtr->imageTable, &search); hPtr != NULL;
-             hPtr = Zel_NextHashEntry(&search))
-            Zel_AppendElement(interp, Zel_GetHashKey(&textPtr->imageTable, hPtr));
-        return ZEL_OK;
-    }
-    default:
-        Zel_AppendToResult(interp, "bad image option \"", word, "\": must be cget, configure, create, or names",
-                           (char *)NULL);
-        return ZEL_ERROR;
-    }
+    return QvTextEmbedCmd(&imageKind, textPtr, interp, argc, argv);
 }

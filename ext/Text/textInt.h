@@ -68,6 +68,19 @@ typedef struct QvTextEmbImage {
     int padX, padY;
 } QvTextEmbImage;
 
+/* The body of an embedded window segment. */
+typedef struct QvTextEmbWindow {
+    TextWidget *textPtr;
+    QvTextLine *linePtr;
+    QvWindow *tkwin;         /* -window, or NULL */
+    LangCallback create;     /* -create */
+    int align;               /* 0 bottom, 1 center, 2 top, 3 baseline */
+    int padX, padY;
+    int stretch;
+    int chunkCount;          /* chunks now showing the window */
+    int displayed;           /* drawn since it was last taken off the rows */
+} QvTextEmbWindow;
+
 struct QvTextSegment {
     const QvTextSegmentType *typePtr;
     QvTextSegment *nextPtr;
@@ -84,6 +97,7 @@ struct QvTextSegment {
             Zel_HashEntry *hPtr;
         } mark;
         QvTextEmbImage ei;
+        QvTextEmbWindow ew;
     } body;
 };
 
@@ -105,11 +119,12 @@ struct QvTextSegmentType {
 };
 
 extern const QvTextSegmentType qvTextCharType, qvTextToggleOnType, qvTextToggleOffType;
-extern const QvTextSegmentType qvTextRightMarkType, qvTextLeftMarkType, qvTextEmbImageType;
+extern const QvTextSegmentType qvTextRightMarkType, qvTextLeftMarkType, qvTextEmbImageType, qvTextEmbWinType;
 
 #define CSEG_SIZE(chars) ((int)offsetof(QvTextSegment, body) + 1 + (chars))
 #define TSEG_SIZE ((int)offsetof(QvTextSegment, body) + (int)sizeof(((QvTextSegment *)0)->body.toggle))
 #define EISEG_SIZE ((int)offsetof(QvTextSegment, body) + (int)sizeof(QvTextEmbImage))
+#define EWSEG_SIZE ((int)offsetof(QvTextSegment, body) + (int)sizeof(QvTextEmbWindow))
 #define MSEG_SIZE ((int)offsetof(QvTextSegment, body) + (int)sizeof(((QvTextSegment *)0)->body.mark))
 
 typedef struct QvTextTabArray {
@@ -289,10 +304,32 @@ int QvTextTagConfigure(TextWidget *textPtr, QvTextTag *tagPtr, LangInterp *inter
 QvTextTabArray *TextParseTabs(LangInterp *interp, QvWindow *win, Arg value);
 void TextClaimSelection(TextWidget *textPtr);
 
+/* ---- embedded images and windows: their shared subcommand (textEmbed.cpp) ---- */
+typedef struct QvTextEmbedKind {
+    const char *name;                   /* "image" or "window" */
+    const QvTextSegmentType *typePtr;
+    Qv_ConfigSpec *specs;               /* applied to the segment's body */
+    Zel_HashTable *(*table)(TextWidget *textPtr);
+    QvTextSegment *(*newSegment)(TextWidget *textPtr);
+    int (*configure)(TextWidget *textPtr, QvTextSegment *segPtr, LangInterp *interp, int argc, Arg *argv);
+} QvTextEmbedKind;
+extern const Qv_CustomOption qvTextAlignOption;
+int QvTextEmbedCmd(const QvTextEmbedKind *kind, TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv);
+int QvTextEmbedIndex(Zel_HashTable *table, const char *name, QvTextIndex *indexPtr);
+
 /* ---- embedded images (textImage.cpp) ---- */
 int TextImageCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv);
 int QvTextImageIndex(TextWidget *textPtr, const char *name, QvTextIndex *indexPtr);
 void QvTextImageBox(QvTextSegment *segPtr, int *widthPtr, int *heightPtr);
+
+/* ---- embedded windows (textWindow.cpp) ---- */
+int TextWindowCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv);
+int QvTextWindowIndex(TextWidget *textPtr, const char *name, QvTextIndex *indexPtr);
+void QvTextWindowLayout(QvTextSegment *segPtr, int *widthPtr, int *heightPtr);
+void QvTextWindowDisplay(QvTextSegment *segPtr, int x, int y, int rowHeight, int baseline);
+void QvTextWindowUndisplay(QvTextSegment *segPtr);
+void QvTextWindowBox(QvTextSegment *segPtr, int y, int rowHeight, int baseline, int *xPtr, int *yPtr, int *widthPtr,
+                     int *heightPtr);
 
 /* ---- the display (textDisplay.cpp) ---- */
 void QvTextNewDisplayInfo(TextWidget *textPtr);
