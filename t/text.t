@@ -386,6 +386,49 @@ subtest 'embedded images' => sub {
     $img->delete;
 };
 
+subtest 'embedded windows' => sub {
+    fresh("ab\ncd\n" . join('', map { "$_\n" } 3 .. 40));
+    my $p = $t->PathName;
+    my $b = $t->Frame(-width => 30, -height => 12);
+    $t->window('create', '1.1', -window => $b);
+    drain();
+    is_deeply([$t->window('names')], [$b->PathName], 'window names');
+    is(idx($b->PathName), '1.1', 'a path name is an index');
+    is($t->get('1.0', '1.end'), 'ab', 'get leaves windows out');
+    ok($b->winfo('ismapped'), 'the window is mapped where its row is drawn');
+    my @box = $t->bbox('1.1');
+    is_deeply([@box[2, 3]], [30, 12], 'its box is its requested size');
+    is_deeply([$b->winfo('x'), $b->winfo('y')], [@box[0, 1]], '... and it is placed there');
+    is(($t->dump('-window', '1.0', 'end'))[1]->PathName, $b->PathName, 'dump -window gives the widget');
+    $t->yview(20);
+    drain();
+    ok(!$b->winfo('ismapped'), 'scrolled out of view it is unmapped');
+    $t->yview(0);
+    drain();
+    ok($b->winfo('ismapped'), '... and mapped again when it comes back');
+    is($t->window('cget', '1.1', '-align'), 'center', 'the default alignment');
+    my $top = $main->Toplevel;
+    fails_with(sub { $t->window('create', '2.0', -window => $top) }, "can't embed " . $top->PathName . " in $p",
+               'a top-level is refused');
+    fails_with(sub { $t->window('create', '2.0', -window => $t) }, "can't embed $p in $p", 'the text itself too');
+    is($t->get('2.0', '2.end'), 'cd', '... and the failed segments are gone');
+    $b->destroy;
+    drain();
+    is_deeply([$t->window('names')], [], 'a destroyed window leaves the table');
+    is(idx('1.end'), '1.3', '... but its segment stays');
+    my $made;
+    $t->window('create', '2.1', -create => sub { $made = $t->Label(-text => 'made'); $made->PathName });
+    drain();
+    ok($made && $made->winfo('ismapped'), '-create makes the window when its row is laid out');
+    $t->delete('2.1');
+    drain();
+    ok(!$made->IsWidget, 'deleting the segment destroys its window');
+    fails_with(sub { $t->window('configure', '1.0') }, 'no embedded window at index "1.0"', 'configure of no window');
+    fails_with(sub { $t->window('create') }, qq{wrong # args: should be "$p window create index ?option value ...?"},
+               'create usage');
+    $top->destroy;
+};
+
 subtest 'creation, configure and destruction' => sub {
     my $p = fresh()->PathName;
     is($t->cget('-width'), 20, 'cget');
@@ -395,7 +438,6 @@ subtest 'creation, configure and destruction' => sub {
     fails_with(sub { $t->bbox() }, qq{wrong # args: should be "$p bbox index"}, 'bbox usage');
     fails_with(sub { $t->image() }, qq{wrong # args: should be "$p image option ?arg arg ...?"}, 'image usage');
     is_deeply([$t->image('names')], [], 'no images');
-    is_deeply([$t->window('names')], [], 'no windows');
     $t->tag('bind', 'sel', '<Enter>', sub { $t->destroy });
     $t->destroy;
     drain();

@@ -807,21 +807,22 @@ static void DumpItem(LangInterp *interp, LangCallback command, const char *key, 
     }
 }
 
-/* An image item: its value is the image's object, or empty. */
-static void DumpImage(LangInterp *interp, LangCallback command, Arg object, int line, int offset) {
+/* An image or window item: its value is the image's object or the
+ * window's widget, or empty. */
+static void DumpObject(LangInterp *interp, LangCallback command, const char *key, Arg object, int line, int offset) {
     char index[64];
     sprintf(index, "%d.%d", line, offset);
     if (command == NULL) {
-        Zel_AppendElement(interp, "image");
+        Zel_AppendElement(interp, key);
         if (object != NULL) /* the list takes a reference of its own */
             Zel_ListAppend(interp, Zel_GetObjResult(interp), Zel_ValueRefIncr(object));
         else
             Zel_AppendElement(interp, "");
         Zel_AppendElement(interp, index);
     } else if (object != NULL) {
-        LangInvokeCallback(interp, command, 1, 3, "%s %_ %s", "image", object, index);
+        LangInvokeCallback(interp, command, 1, 3, "%s %_ %s", key, object, index);
     } else {
-        LangInvokeCallback(interp, command, 1, 3, "%s %s %s", "image", "", index);
+        LangInvokeCallback(interp, command, 1, 3, "%s %s %s", key, "", index);
     }
 }
 
@@ -850,7 +851,12 @@ static void DumpLineSegments(TextWidget *textPtr, LangInterp *interp, LangCallba
             DumpItem(interp, command, "tagoff", segPtr->body.toggle.tagPtr->name, lineno, offset);
         } else if ((what & DUMP_IMG) && segPtr->typePtr->name[0] == 'i') {
             const char *name = segPtr->body.ei.imageString;
-            DumpImage(interp, command, name != NULL ? Lang_ObjectByName(interp, name) : NULL, lineno, offset);
+            DumpObject(interp, command, "image", name != NULL ? Lang_ObjectByName(interp, name) : NULL, lineno,
+                       offset);
+        } else if ((what & DUMP_WIN) && segPtr->typePtr->name[0] == 'w') {
+            QvWindow *win = segPtr->body.ew.tkwin;
+            DumpObject(interp, command, "window", win != NULL ? Lang_WidgetOfWindow(interp, win) : NULL, lineno,
+                       offset);
         }
     }
 }
@@ -933,32 +939,6 @@ static int TextDumpCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *a
 
 /* ---- the widget command ---- */
 
-/* window: no embedded windows exist yet, so names is empty and the index
- * forms find none. */
-static int EmbeddedCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv, const char *kind) {
-    char usage[64];
-    sprintf(usage, "%s option ?arg arg ...?", kind);
-    if (argc < 3) return QvClassicWrongArgs(interp, argv, usage);
-    const char *word = LangValueToString(argv[2]);
-    size_t length = strlen(word);
-    if (strncmp(word, "names", length) == 0) return ZEL_OK;
-    if (length >= 2 && (strncmp(word, "cget", length) == 0 || strncmp(word, "configure", length) == 0 ||
-                        strncmp(word, "create", length) == 0)) {
-        if (argc < 4) {
-            sprintf(usage, "%s %s index ?option value ...?", kind, word);
-            return QvClassicWrongArgs(interp, argv, usage);
-        }
-        QvTextIndex index;
-        if (QvTextParseIndex(interp, textPtr, LangValueToString(argv[3]), &index) != ZEL_OK) return ZEL_ERROR;
-        Zel_AppendToResult(interp, "no embedded ", kind, " at index \"", LangValueToString(argv[3]), "\"",
-                           (char *)NULL);
-        return ZEL_ERROR;
-    }
-    Zel_AppendToResult(interp, "bad ", kind, " option \"", word, "\": must be cget, configure, create, or names",
-                       (char *)NULL);
-    return ZEL_ERROR;
-}
-
 static int CompareCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     if (argc != 5) return QvClassicWrongArgs(interp, argv, "compare index1 op index2");
     QvTextIndex index1, index2;
@@ -1039,7 +1019,7 @@ static int TextSubCmd(void *record, LangInterp *interp, int which, int argc, Arg
     case CMD_SEARCH: return TextSearchCmd(textPtr, interp, argc, argv);
     case CMD_SEE: return TextSeeCmd(textPtr, interp, argc, argv);
     case CMD_TAG: return TextTagCmd(textPtr, interp, argc, argv);
-    case CMD_WINDOW: return EmbeddedCmd(textPtr, interp, argc, argv, "window");
+    case CMD_WINDOW: return TextWindowCmd(textPtr, interp, argc, argv);
     case CMD_XVIEW: return TextXviewCmd(textPtr, interp, argc, argv);
     case CMD_YVIEW: return TextYviewCmd(textPtr, interp, argc, argv);
     default: return ZEL_ERROR; /* cget and configure are the skeleton's */

@@ -55,6 +55,7 @@ typedef struct QvTextChunk {
     int numChars;
     int isCursor;
     QvTextSegment *imagePtr; /* an embedded image's segment, or NULL */
+    QvTextSegment *winPtr;   /* an embedded window's segment, or NULL */
     QvTextStyle *stylePtr;
     struct QvTextChunk *nextPtr;
 } QvTextChunk;
@@ -192,6 +193,7 @@ static void FreeDLines(TextWidget *textPtr, QvTextDisplayLine *dlPtr) {
             QvTextChunk *chunkPtr = dlPtr->chunkPtr;
             dlPtr->chunkPtr = chunkPtr->nextPtr;
             if (chunkPtr->stylePtr != NULL) TextStyleRelease(textPtr, chunkPtr->stylePtr);
+            if (chunkPtr->winPtr != NULL) QvTextWindowUndisplay(chunkPtr->winPtr);
             Zel_MemFree(chunkPtr);
         }
         Zel_MemFree(dlPtr);
@@ -247,18 +249,28 @@ static QvTextDisplayLine *LayoutDLine(TextWidget *textPtr, const QvTextIndex *in
             }
             continue;
         }
-        if (s->typePtr == &qvTextEmbImageType) {
-            int w, h;
-            QvTextImageBox(s, &w, &h);
-            if (x + w > maxWidth && dlPtr->count > 0 && strcmp(textPtr->wrapMode, "none") != 0) break;
+        if (s->typePtr == &qvTextEmbImageType || s->typePtr == &qvTextEmbWinType) {
+            int isImage = s->typePtr == &qvTextEmbImageType, w, h;
+            if (isImage)
+                QvTextImageBox(s, &w, &h);
+            else
+                QvTextWindowLayout(s, &w, &h);
+            if (x + w > maxWidth && dlPtr->count > 0 && strcmp(textPtr->wrapMode, "none") != 0) {
+                if (!isImage && s->body.ew.tkwin != NULL) s->body.ew.chunkCount--; /* no chunk after all */
+                break;
+            }
             QvTextChunk *chunkPtr = NewChunk(dlPtr, &lastPtr);
             chunkPtr->x = x;
             chunkPtr->width = w;
             chunkPtr->count = 1;
-            chunkPtr->imagePtr = s;
-            if (s->body.ei.align == 3) {
-                if (h - s->body.ei.padY > ascent) ascent = h - s->body.ei.padY;
-                if (s->body.ei.padY > descent) descent = s->body.ei.padY;
+            if (isImage)
+                chunkPtr->imagePtr = s;
+            else if (s->body.ew.tkwin != NULL)
+                chunkPtr->winPtr = s;
+            int align = isImage ? s->body.ei.align : s->body.ew.align, padY = isImage ? s->body.ei.padY : s->body.ew.padY;
+            if (align == 3) {
+                if (h - padY > ascent) ascent = h - padY;
+                if (padY > descent) descent = padY;
             } else if (h > minHeight) {
                 minHeight = h;
             }
@@ -501,6 +513,11 @@ static void DrawChunk(TextWidget *textPtr, Pixmap pixmap, QvTextDisplayLine *dlP
     }
     if (chunkPtr->imagePtr != NULL) {
         DrawImageChunk(dlPtr, chunkPtr, pixmap, x);
+        return;
+    }
+    if (chunkPtr->winPtr != NULL) {
+        QvTextWindowDisplay(chunkPtr->winPtr, x, dlPtr->y + dlPtr->spaceAbove,
+                            dlPtr->height - dlPtr->spaceAbove - dlPtr->spaceBelow, dlPtr->baseline - dlPtr->spaceAbove);
         return;
     }
     QvTextStyle *stylePtr = chunkPtr->stylePtr;
@@ -842,6 +859,10 @@ int QvTextCharBox(TextWidget *textPtr, QvTextIndex *indexPtr, int *xPtr, int *yP
     if (chunkPtr->imagePtr != NULL) {
         int dx;
         ImageChunkBox(dlPtr, chunkPtr, &dx, &y, &width, &height);
+        x += dx;
+    } else if (chunkPtr->winPtr != NULL) {
+        int dx;
+        QvTextWindowBox(chunkPtr->winPtr, y, height, dlPtr->baseline - dlPtr->spaceAbove, &dx, &y, &width, &height);
         x += dx;
     }
     x += dInfoPtr->x - dInfoPtr->curXOffset;

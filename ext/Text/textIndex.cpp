@@ -275,12 +275,17 @@ static int ParseBase(LangInterp *interp, TextWidget *textPtr, const char *string
     while (*p != '\0' && !isspace((unsigned char)*p) && *p != '+' && *p != '-') p++;
     size_t length = (size_t)(p - string);
     *endPtr = p;
+    char *name = (char *)Zel_MemAlloc((int)length + 1);
+    memcpy(name, string, length);
+    if (name[0] == '.' && QvTextWindowIndex(textPtr, name, indexPtr)) {
+        Zel_MemFree(name);
+        return 1;
+    }
     if (length > 0 && length <= 3 && strncmp(string, "end", length) == 0) {
+        Zel_MemFree(name);
         QvTextLastLineStart(textPtr, indexPtr);
         return 1;
     }
-    char *name = (char *)Zel_MemAlloc((int)length + 1);
-    memcpy(name, string, length);
     int result = QvTextMarkNameToIndex(textPtr, name, indexPtr) == ZEL_OK || QvTextImageIndex(textPtr, name, indexPtr);
     Zel_MemFree(name);
     return result;
