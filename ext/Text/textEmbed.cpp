@@ -30,6 +30,19 @@ static Arg AlignPrint(void *, QvWindow *, char *widgRec, int offset, Zel_FreePro
 
 const Qv_CustomOption qvTextAlignOption = {AlignParse, AlignPrint, NULL};
 
+/* Cleanup of an image or window segment: it records its line (both
+ * bodies begin with the widget and the line) and is never merged. */
+QvTextSegment *QvTextEmbedCleanupProc(QvTextSegment *segPtr, QvTextLine *linePtr) {
+    segPtr->body.ei.linePtr = linePtr;
+    return segPtr;
+}
+
+/* The check of an image or window segment: one position, never last. */
+void QvTextEmbedCheck(QvTextSegment *segPtr, const char *procName, const char *kind) {
+    if (segPtr->nextPtr == NULL) Zel_Panic("%s: embedded %s is last segment in line", procName, kind);
+    if (segPtr->size != 1) Zel_Panic("%s: embedded %s has size %d", procName, kind, segPtr->size);
+}
+
 /* The index of the segment registered under a name; 1 found. */
 int QvTextEmbedIndex(Zel_HashTable *table, const char *name, QvTextIndex *indexPtr) {
     Zel_HashEntry *hPtr = Zel_FindHashEntry(table, name);

@@ -34,17 +34,9 @@ static int EmbImageDeleteProc(QvTextSegment *segPtr, QvTextLine *, int) {
     return 0;
 }
 
-static QvTextSegment *EmbImageCleanupProc(QvTextSegment *segPtr, QvTextLine *linePtr) {
-    segPtr->body.ei.linePtr = linePtr;
-    return segPtr;
-}
+static void EmbImageCheckProc(QvTextSegment *segPtr, QvTextLine *) { QvTextEmbedCheck(segPtr, "EmbImageCheckProc", "image"); }
 
-static void EmbImageCheckProc(QvTextSegment *segPtr, QvTextLine *) {
-    if (segPtr->nextPtr == NULL) Zel_Panic("EmbImageCheckProc: embedded image is last segment in line");
-    if (segPtr->size != 1) Zel_Panic("EmbImageCheckProc: embedded image has size %d", segPtr->size);
-}
-
-const QvTextSegmentType qvTextEmbImageType = {"image", 0, NULL, EmbImageDeleteProc, EmbImageCleanupProc,
+const QvTextSegmentType qvTextEmbImageType = {"image", 0, NULL, EmbImageDeleteProc, QvTextEmbedCleanupProc,
                                               NULL, NULL, EmbImageCheckProc};
 
 /* The image's size with its pads; 0 by 0 without an image. */

@@ -316,6 +316,8 @@ typedef struct QvTextEmbedKind {
 extern const Qv_CustomOption qvTextAlignOption;
 int QvTextEmbedCmd(const QvTextEmbedKind *kind, TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv);
 int QvTextEmbedIndex(Zel_HashTable *table, const char *name, QvTextIndex *indexPtr);
+QvTextSegment *QvTextEmbedCleanupProc(QvTextSegment *segPtr, QvTextLine *linePtr);
+void QvTextEmbedCheck(QvTextSegment *segPtr, const char *procName, const char *kind);
 
 /* ---- embedded images (textImage.cpp) ---- */
 int TextImageCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv);

@@ -142,17 +142,9 @@ static int EmbWinDeleteProc(QvTextSegment *segPtr, QvTextLine *, int) {
     return 0;
 }
 
-static QvTextSegment *EmbWinCleanupProc(QvTextSegment *segPtr, QvTextLine *linePtr) {
-    segPtr->body.ew.linePtr = linePtr;
-    return segPtr;
-}
+static void EmbWinCheckProc(QvTextSegment *segPtr, QvTextLine *) { QvTextEmbedCheck(segPtr, "EmbWinCheckProc", "window"); }
 
-static void EmbWinCheckProc(QvTextSegment *segPtr, QvTextLine *) {
-    if (segPtr->nextPtr == NULL) Zel_Panic("EmbWinCheckProc: embedded window is last segment in line");
-    if (segPtr->size != 1) Zel_Panic("EmbWinCheckProc: embedded window has size %d", segPtr->size);
-}
-
-const QvTextSegmentType qvTextEmbWinType = {"window", 0, NULL, EmbWinDeleteProc, EmbWinCleanupProc,
+const QvTextSegmentType qvTextEmbWinType = {"window", 0, NULL, EmbWinDeleteProc, QvTextEmbedCleanupProc,
                                             NULL, NULL, EmbWinCheckProc};
 
 /* -create: the callback names the window to embed.  It runs during
