@@ -271,6 +271,11 @@ subtest 'dump' => sub {
     my @items;
     $t->dump('-command', sub { push @items, [@_[0 .. 2]] }, '-text', '1.0', '1.2');
     is_deeply(\@items, [['text', 'ab', '1.0']], 'dump -command');
+    fresh(join '', map { "$_\n" } 1 .. 20);
+    $t->tag('add', 'x', '1.0', '1.1', '5.0', '5.1');
+    @items = ();
+    $t->dump('-command', sub { push @items, $_[2]; $t->delete('1.0', 'end') if @items == 1 }, '1.0', 'end');
+    is_deeply([grep { !/^[12]\./ } @items], [], 'a dump callback that empties the text: the dump goes on in what is left');
     my $p = $t->PathName;
     my $usage = "Usage: $p dump ?-all -image -text -mark -tag -window? ?-command script? index ?index2?";
     fails_with(sub { $t->dump('-bogus', '1.0') }, $usage, 'unknown dump switch');
@@ -423,6 +428,11 @@ subtest 'embedded windows' => sub {
     $t->delete('2.1');
     drain();
     ok(!$made->IsWidget, 'deleting the segment destroys its window');
+    my $runs = 0;
+    $t->window('create', '2.1', -create => sub { $runs++; $t->delete('1.0', 'end'); '' });
+    drain();
+    is($runs, 1, 'a -create callback that deletes its own segment runs once');
+    is($t->get('1.0', 'end'), "\n", '... and the text is empty');
     fails_with(sub { $t->window('configure', '1.0') }, 'no embedded window at index "1.0"', 'configure of no window');
     fails_with(sub { $t->window('create') }, qq{wrong # args: should be "$p window create index ?option value ...?"},
                'create usage');

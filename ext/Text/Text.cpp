@@ -826,11 +826,29 @@ static void DumpObject(LangInterp *interp, LangCallback command, const char *key
     }
 }
 
-static void DumpLineSegments(TextWidget *textPtr, LangInterp *interp, LangCallback command, int what,
-                             QvTextLine *linePtr, int start, int end, int lineno) {
+/* The segment at ordinal k of a line and its offset; NULL past the end. */
+static QvTextSegment *NthSegment(QvTextLine *linePtr, int k, int *offsetPtr) {
     int offset = 0;
-    for (QvTextSegment *segPtr = linePtr->segPtr; segPtr != NULL && offset < end;
-         offset += segPtr->size, segPtr = segPtr->nextPtr) {
+    QvTextSegment *segPtr = linePtr->segPtr;
+    for (; segPtr != NULL && k > 0; k--) {
+        offset += segPtr->size;
+        segPtr = segPtr->nextPtr;
+    }
+    *offsetPtr = offset;
+    return segPtr;
+}
+
+/* Dumps the segments of line lineno (from 1) between two offsets.  A
+ * -command callback may edit the text, so after each item the line and
+ * the segment are found again by number. */
+static void DumpLineSegments(TextWidget *textPtr, LangInterp *interp, LangCallback command, int what, int lineno,
+                             int start, int end) {
+    for (int k = 0;; k++) {
+        QvTextLine *linePtr = QvBTreeFindLine(textPtr->tree, lineno - 1);
+        if (linePtr == NULL || textPtr->head.window == NULL) return;
+        int offset;
+        QvTextSegment *segPtr = NthSegment(linePtr, k, &offset);
+        if (segPtr == NULL || offset >= end) return;
         if (segPtr->typePtr == &qvTextCharType) {
             if (!(what & DUMP_TEXT) || offset + segPtr->size <= start) continue;
             int first = start - offset > 0 ? start - offset : 0;
@@ -843,8 +861,8 @@ static void DumpLineSegments(TextWidget *textPtr, LangInterp *interp, LangCallba
         }
         if (offset < start) continue;
         if ((what & DUMP_MARK) && segPtr->typePtr->name[0] == 'm') {
-            DumpItem(interp, command, "mark",
-                     Zel_GetHashKey(&textPtr->markTable, segPtr->body.mark.hPtr), lineno, offset);
+            DumpItem(interp, command, "mark", Zel_GetHashKey(&textPtr->markTable, segPtr->body.mark.hPtr), lineno,
+                     offset);
         } else if ((what & DUMP_TAG) && segPtr->typePtr == &qvTextToggleOnType) {
             DumpItem(interp, command, "tagon", segPtr->body.toggle.tagPtr->name, lineno, offset);
         } else if ((what & DUMP_TAG) && segPtr->typePtr == &qvTextToggleOffType) {
@@ -915,22 +933,17 @@ static int TextDumpCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *a
     }
     Zel_Preserve(textPtr);
     if (QvTextCompareIndices(&index1, &index2) < 0) {
-        int lineno = QvBTreeLineIndex(index1.linePtr) + 1;
-        if (index1.linePtr == index2.linePtr) {
-            DumpLineSegments(textPtr, interp, command, what, index1.linePtr, index1.charIndex, index2.charIndex,
-                             lineno);
+        int line1 = QvBTreeLineIndex(index1.linePtr) + 1, line2 = QvBTreeLineIndex(index2.linePtr) + 1;
+        int offset1 = index1.charIndex, offset2 = index2.charIndex;
+        if (line1 == line2) {
+            DumpLineSegments(textPtr, interp, command, what, line1, offset1, offset2);
         } else {
-            DumpLineSegments(textPtr, interp, command, what, index1.linePtr, index1.charIndex, 32000000, lineno);
-            /* the lines ahead are found afresh: a callback may edit the text */
-            for (int l = lineno; l < QvBTreeLineIndex(index2.linePtr) && l < QvBTreeLineCount(textPtr->tree) + 1; l++)
-                DumpLineSegments(textPtr, interp, command, what, QvBTreeFindLine(textPtr->tree, l), 0, 32000000,
-                                 l + 1);
-            lineno = QvBTreeLineIndex(index2.linePtr) + 1;
-            DumpLineSegments(textPtr, interp, command, what, index2.linePtr, 0, index2.charIndex, lineno);
+            DumpLineSegments(textPtr, interp, command, what, line1, offset1, 32000000);
+            for (int l = line1 + 1; l < line2; l++)
+                DumpLineSegments(textPtr, interp, command, what, l, 0, 32000000);
+            DumpLineSegments(textPtr, interp, command, what, line2, 0, offset2);
         }
-        if (atEnd)
-            DumpLineSegments(textPtr, interp, command, what & ~DUMP_TEXT, index2.linePtr, 0, 1,
-                             QvBTreeLineIndex(index2.linePtr) + 1);
+        if (atEnd) DumpLineSegments(textPtr, interp, command, what & ~DUMP_TEXT, line2, 0, 1);
     }
     Zel_Release(textPtr);
     if (command != NULL) LangCallbackFree(command);

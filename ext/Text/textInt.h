@@ -79,6 +79,7 @@ typedef struct QvTextEmbWindow {
     int stretch;
     int chunkCount;          /* chunks now showing the window */
     int displayed;           /* drawn since it was last taken off the rows */
+    int createQueued;        /* the -create callback waits for idle time */
 } QvTextEmbWindow;
 
 struct QvTextSegment {

@@ -4,7 +4,8 @@
  * window's requested size goes into the row layout, drawing the row
  * places and maps it, and once no row shows it any more it is unmapped at
  * idle time.  A -create callback makes the window when its row is first
- * laid out without one.
+ * laid out without one: the layout queues it for idle time, since a
+ * callback that edits the text would free the lines being laid out.
  */
 #include <stddef.h>
 #include <string.h>
@@ -29,6 +30,7 @@ static const Qv_GeomMgr TextGeomMgr = {"text", EmbWinGeomRequest, EmbWinGeomLost
 
 static void EmbWinStructureHandler(void *clientData, XEvent *eventPtr);
 static void EmbWinUnmapLater(void *clientData);
+static void EmbWinCreateLater(void *clientData);
 
 /* The segment's place changed: its row is laid out again. */
 static void SegmentChanged(QvTextSegment *segPtr) {
@@ -128,6 +130,8 @@ static void EmbWinGeomLost(void *clientData, QvWindow *) {
     SegmentChanged(segPtr);
 }
 
+static void FreeSegment(void *block) { Zel_MemFree(block); }
+
 static int EmbWinDeleteProc(QvTextSegment *segPtr, QvTextLine *, int) {
     QvTextEmbWindow *ewPtr = &segPtr->body.ew;
     if (ewPtr->tkwin != NULL) {
@@ -137,8 +141,13 @@ static int EmbWinDeleteProc(QvTextSegment *segPtr, QvTextLine *, int) {
         Qv_DestroyWindow(win);
     }
     Zel_CancelIdleCall(EmbWinUnmapLater, segPtr);
+    Zel_CancelIdleCall(EmbWinCreateLater, segPtr);
     Qv_FreeOptions(EmbWinConfigSpecs, (char *)ewPtr, ewPtr->textPtr->head.display, 0);
-    Zel_MemFree(segPtr);
+    /* a -create callback running now may have deleted it: it is freed once
+     * that run lets go, and marked gone meanwhile */
+    ewPtr->linePtr = NULL;
+    ewPtr->createQueued = -1;
+    Zel_EventuallyFree(segPtr, FreeSegment);
     return 0;
 }
 
@@ -157,6 +166,7 @@ static void CreateEmbedded(QvTextSegment *segPtr) {
         Zel_BackgroundError(interp);
         return;
     }
+    if (ewPtr->createQueued < 0 || textPtr->head.window == NULL) return; /* the callback deleted it */
     const char *name = LangValueToString(LangScalarResult(interp));
     char *copy = (char *)Zel_MemAlloc((int)strlen(name) + 1);
     strcpy(copy, name);
@@ -176,14 +186,29 @@ static void CreateEmbedded(QvTextSegment *segPtr) {
     AdoptWindow(segPtr, win);
 }
 
+/* The queued -create callback; its row is laid out again with the new
+ * window. */
+static void EmbWinCreateLater(void *clientData) {
+    QvTextSegment *segPtr = (QvTextSegment *)clientData;
+    QvTextEmbWindow *ewPtr = &segPtr->body.ew;
+    TextWidget *textPtr = ewPtr->textPtr;
+    ewPtr->createQueued = 0;
+    if (textPtr->head.window == NULL || ewPtr->tkwin != NULL || ewPtr->create == NULL) return;
+    Zel_Preserve(textPtr);
+    Zel_Preserve(segPtr);
+    CreateEmbedded(segPtr);
+    if (textPtr->head.window != NULL) SegmentChanged(segPtr);
+    Zel_Release(segPtr);
+    Zel_Release(textPtr);
+}
+
 /* The chunk's width and height for the row layout (the window's
  * requested size and pads); one more chunk shows the window. */
 void QvTextWindowLayout(QvTextSegment *segPtr, int *widthPtr, int *heightPtr) {
     QvTextEmbWindow *ewPtr = &segPtr->body.ew;
-    if (ewPtr->tkwin == NULL && ewPtr->create != NULL) {
-        Zel_Preserve(ewPtr->textPtr);
-        CreateEmbedded(segPtr);
-        Zel_Release(ewPtr->textPtr);
+    if (ewPtr->tkwin == NULL && ewPtr->create != NULL && !ewPtr->createQueued) {
+        ewPtr->createQueued = 1;
+        Zel_DoWhenIdle(EmbWinCreateLater, segPtr);
     }
     *widthPtr = *heightPtr = 0;
     if (ewPtr->tkwin == NULL) return;
