@@ -331,6 +331,19 @@ subtest 'the view: yview, xview, see' => sub {
     fails_with(sub { $t->scan('x', 1, 2) }, 'bad scan option "x": must be mark or dragto', 'bad scan option');
 };
 
+subtest 'wrapping rows' => sub {
+    fresh("hello world foo barbazquuxlongword end\tx", -width => 10, -wrap => 'word');
+    my $rows = sub { my %y; $y{ ($t->dlineinfo("1.$_"))[1] } .= $_ . ',' for 0 .. 40; [map { $y{$_} } sort { $a <=> $b } keys %y] };
+    my $starts = sub { [map { (split /,/)[0] } @{ $rows->() }] };
+    is_deeply($starts->(), [0, 6, 16, 26, 35], 'word wrap breaks after blanks, and inside a word too long for a row');
+    $t->configure(-wrap => 'char');
+    drain();
+    is_deeply($starts->(), [0, 10, 20, 30, 39], 'char wrap breaks at the last fitting character; a tab fills the rest');
+    $t->configure(-wrap => 'none');
+    drain();
+    is_deeply($starts->(), [0], 'no wrapping: one row');
+};
+
 subtest 'scroll commands' => sub {
     my @calls;
     fresh(join('', map { "$_\n" } 1 .. 50), -yscrollcommand => sub { push @calls, [@_[1, 2]] });

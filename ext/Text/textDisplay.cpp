@@ -302,9 +302,10 @@ static QvTextDisplayLine *LayoutDLine(TextWidget *textPtr, const QvTextIndex *in
             if (run > 0) {
                 int limit = wrap ? maxWidth - x - stylePtr->values.rMargin : INT_MAX / 2;
                 int flags = stylePtr->values.wrapMode[0] == 'w' ? QV_MEASURE_WHOLE_WORDS : 0;
-                int fit = Qv_MeasureChars(stylePtr->values.font, chars, run, limit < 0 ? 0 : limit, flags, &width);
-                if (fit == 0 && flags != 0 && x == 0)
-                    fit = Qv_MeasureChars(stylePtr->values.font, chars, run, limit < 0 ? 0 : limit, 0, &width);
+                /* a limit of 0 would measure without bound */
+                int fit = limit <= 0 ? 0 : Qv_MeasureChars(stylePtr->values.font, chars, run, limit, flags, &width);
+                if (fit == 0 && flags != 0 && x == 0 && limit > 0)
+                    fit = Qv_MeasureChars(stylePtr->values.font, chars, run, limit, 0, &width);
                 if (fit == 0 && dlPtr->count == 0 && used == 0)
                     fit = Qv_MeasureChars(stylePtr->values.font, chars, 1, INT_MAX / 2, 0, &width);
                 if (fit < run) {
