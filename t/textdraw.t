@@ -145,15 +145,25 @@ subtest 'tag bindings as the pointer moves' => sub {
         $t->tag('bind', $tag, '<Leave>', sub { push @log, "leave $tag" });
     }
     my @at = map { [($t->bbox($_))[0, 1]] } '1.0', '1.3';
-    pointer_at($t, $at[0][0] + 1, $at[0][1] + 1);
+    # moves the pointer over a character and waits until the text has seen it
+    my $over = sub {
+        my ($i) = @_;
+        pointer_at($t, $at[$i][0] + 1, $at[$i][1] + 1);
+        my $until = Qv::timeofday() + 1;
+        Qv::DoOneEvent(Qv::DONT_WAIT()) while $t->IsWidget && $t->index('current') ne ('1.0', '1.3')[$i]
+                                              && Qv::timeofday() < $until;
+    };
+    pointer_at($main, 290, 190); # from outside the text
+    @log = ();
+    $over->(0);
     is_deeply([sort @log], ['enter a', 'enter b'], 'entering a character enters its tags');
     is($t->index('current'), '1.0', 'the current mark follows the pointer');
     @log = ();
-    pointer_at($t, $at[1][0] + 1, $at[1][1] + 1);
-    is_deeply([sort @log], ['enter c', 'leave a'], 'moving on leaves and enters only the tags that change');
+    $over->(1);
+    is_deeply([sort @log], ['enter c', 'leave a'], 'moving on leaves and enters only the tags that change') or diag("@log");
     # a binding that deletes its own tag, then one that destroys the widget
     $t->tag('bind', 'c', '<Leave>', sub { $t->tag('delete', 'c') });
-    pointer_at($t, $at[0][0] + 1, $at[0][1] + 1);
+    $over->(0);
     is_deeply([$t->tag('names')], [qw(sel a b)], 'a tag deleted by its own binding');
     $t->tag('bind', 'a', '<Button-1>', sub { $t->destroy });
     click_at($t, $at[0][0] + 1, $at[0][1] + 1);

@@ -79,7 +79,7 @@ enum {
 };
 /* In dispatch order; a minimum length of the whole name means the word
  * must be the name itself. */
-static const QvSubCmd textSubCmds[] = {
+static const QvWord textSubCmds[] = {
     {"bbox", 1},   {"cget", 2},   {"compare", 3}, {"configure", 3}, {"debug", 3}, {"delete", 3}, {"dlineinfo", 2},
     {"get", 1},    {"index", 3},  {"insert", 3},  {"dump", 1},      {"image", 1}, {"mark", 1},   {"scan", 4},
     {"search", 6}, {"see", 3},    {"tag", 3},     {"window", 1},    {"xview", 1}, {"yview", 2},  {NULL, 0},

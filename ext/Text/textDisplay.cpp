@@ -1049,7 +1049,7 @@ int TextScanCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     if (Zel_ArgToInt(interp, argv[3], &x) != ZEL_OK || Zel_ArgToInt(interp, argv[4], &y) != ZEL_OK) return ZEL_ERROR;
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
     const char *word = LangValueToString(argv[2]);
-    if (QvClassicPrefix(word, "dragto", 0)) {
+    if (QvWordIsPrefix(word, "dragto", 1)) {
         int cw = textPtr->charWidth;
         long long newOffset = dInfoPtr->scanMarkIndex + (10LL * ((long long)dInfoPtr->scanMarkX - x)) / cw;
         int limit = 1 + (dInfoPtr->maxLength - (dInfoPtr->maxX - dInfoPtr->x) + cw - 1) / cw;
@@ -1071,7 +1071,7 @@ int TextScanCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
                 dInfoPtr->scanMarkY = y;
             }
         }
-    } else if (QvClassicPrefix(word, "mark", 0)) {
+    } else if (QvWordIsPrefix(word, "mark", 1)) {
         dInfoPtr->scanMarkIndex = dInfoPtr->newXOffset;
         dInfoPtr->scanMarkX = x;
         dInfoPtr->scanTotalScroll = 0;

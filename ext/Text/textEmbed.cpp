@@ -84,7 +84,7 @@ static int EmbedCreate(const QvTextEmbedKind *kind, TextWidget *textPtr, LangInt
 }
 
 enum { EMB_CGET, EMB_CONFIGURE, EMB_CREATE, EMB_NAMES };
-static const QvSubCmd embedOptions[] = {{"cget", 2}, {"configure", 2}, {"create", 2}, {"names", 0}, {NULL, 0}};
+static const QvWord embedOptions[] = {{"cget", 2}, {"configure", 2}, {"create", 2}, {"names", 0}, {NULL, 0}};
 
 /* Wrong # args with the usage "<kind> <rest>". */
 static int EmbedUsage(const QvTextEmbedKind *kind, LangInterp *interp, Arg *argv, const char *rest) {
@@ -97,7 +97,7 @@ int QvTextEmbedCmd(const QvTextEmbedKind *kind, TextWidget *textPtr, LangInterp 
     if (argc < 3) return EmbedUsage(kind, interp, argv, "option ?arg arg ...?");
     const char *word = LangValueToString(argv[2]);
     /* an empty word is a prefix of names too */
-    int option = word[0] == '\0' ? EMB_NAMES : QvClassicFindSubCmd(embedOptions, word);
+    int option = word[0] == '\0' ? EMB_NAMES : QvLookupWord(word, embedOptions, -1, 0);
     QvTextIndex index;
     QvTextSegment *segPtr;
     QvWindow *win = textPtr->head.window;

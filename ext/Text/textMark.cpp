@@ -185,7 +185,7 @@ static int MarkGravity(TextWidget *textPtr, LangInterp *interp, int argc, Arg *a
 }
 
 enum { MARK_GRAVITY, MARK_NAMES, MARK_NEXT, MARK_PREVIOUS, MARK_SET, MARK_UNSET };
-static const QvSubCmd markOptions[] = {{"gravity", 0}, {"names", 0}, {"next", 0}, {"previous", 0},
+static const QvWord markOptions[] = {{"gravity", 0}, {"names", 0}, {"next", 0}, {"previous", 0},
                                        {"set", 0},     {"unset", 0}, {NULL, 0}};
 static const char *const markUsages[] = {"mark gravity markName ?gravity?", "mark names", "mark next index",
                                          "mark previous index", "mark set markName index", ""};
@@ -194,7 +194,7 @@ static const int markMinArgs[] = {4, 3, 4, 4, 5, 3}, markMaxArgs[] = {5, 3, 4, 4
 int TextMarkCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     if (argc < 3) return QvClassicWrongArgs(interp, argv, "mark option ?arg arg ...?");
     const char *word = LangValueToString(argv[2]);
-    int option = QvClassicFindSubCmd(markOptions, word);
+    int option = QvLookupWord(word, markOptions, -1, 0);
     if (option < 0) {
         Zel_AppendToResult(interp, "bad mark option \"", word,
                            "\": must be gravity, names, next, previous, set, or unset", (char *)NULL);

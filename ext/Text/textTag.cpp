@@ -395,7 +395,7 @@ static int TagRaiseLower(TextWidget *textPtr, LangInterp *interp, int argc, Arg 
 
 enum { TAG_ADD, TAG_BIND, TAG_CGET, TAG_CONFIGURE, TAG_DELETE, TAG_LOWER, TAG_NAMES, TAG_NEXTRANGE, TAG_PREVRANGE,
        TAG_RAISE, TAG_RANGES, TAG_REMOVE };
-static const QvSubCmd tagOptions[] = {{"add", 1},   {"bind", 1},      {"cget", 2},      {"configure", 2},
+static const QvWord tagOptions[] = {{"add", 1},   {"bind", 1},      {"cget", 2},      {"configure", 2},
                                       {"delete", 1}, {"lower", 1},    {"names", 2},     {"nextrange", 2},
                                       {"prevrange", 2}, {"raise", 3}, {"ranges", 3},    {"remove", 2},
                                       {NULL, 0}};
@@ -404,7 +404,7 @@ int TextTagCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     if (argc < 3) return QvClassicWrongArgs(interp, argv, "tag option ?arg arg ...?");
     const char *word = LangValueToString(argv[2]);
     QvWindow *win = textPtr->head.window;
-    switch (QvClassicFindSubCmd(tagOptions, word)) {
+    switch (QvLookupWord(word, tagOptions, -1, 0)) {
     case TAG_ADD: return TagAddRemove(textPtr, interp, argc, argv, 1);
     case TAG_REMOVE: return TagAddRemove(textPtr, interp, argc, argv, 0);
     case TAG_BIND: return TagBind(textPtr, interp, argc, argv);
