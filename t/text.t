@@ -344,6 +344,28 @@ subtest 'wrapping rows' => sub {
     is_deeply($starts->(), [0], 'no wrapping: one row');
 };
 
+subtest 'tab stops' => sub {
+    fresh("a\tbb\n\tx\n\t12.5\n", -width => 40, -padx => 0, -highlightthickness => 0, -borderwidth => 0);
+    my $x = sub { ($t->bbox($_[0]))[0] };
+    my $right = sub { my @b = $t->bbox($_[0]); $b[0] + $b[2] };
+    my $cw = Qv::font($t, 'measure', $t->cget('-font'), '0');
+    is($x->('2.1'), 8 * $cw, 'without -tabs a tab reaches the next multiple of eight widths of 0');
+    $t->configure(-tabs => [100, 'right']);
+    drain();
+    is($right->('1.3'), 100, 'a right tab ends the text after it at the stop');
+    $t->configure(-tabs => [100, 'center']);
+    drain();
+    is(int(($x->('1.2') + $right->('1.3')) / 2), 100, 'a center tab centres it');
+    $t->configure(-tabs => [100, 'numeric']);
+    drain();
+    is($x->('3.3'), 100, 'a numeric tab puts the decimal point at the stop');
+    $t->configure(-tabs => [40, 60]);
+    $t->delete('1.0', 'end');
+    $t->insert('1.0', "\ta\tb\tc");
+    drain();
+    is_deeply([map { $x->($_) } '1.1', '1.3', '1.5'], [40, 60, 80], 'stops past the last repeat its spacing');
+};
+
 subtest 'scroll commands' => sub {
     my @calls;
     fresh(join('', map { "$_\n" } 1 .. 50), -yscrollcommand => sub { push @calls, [@_[1, 2]] });

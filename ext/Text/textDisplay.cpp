@@ -201,18 +201,73 @@ static void FreeDLines(TextWidget *textPtr, QvTextDisplayLine *dlPtr) {
     }
 }
 
-/* The x of the next tab stop after x (row coordinates). */
-static int NextTabStop(TextWidget *textPtr, QvTextTabArray *tabsPtr, int x) {
-    if (tabsPtr != NULL && tabsPtr->numTabs > 0) {
-        for (int i = 0; i < tabsPtr->numTabs; i++)
-            if (tabsPtr->tabs[i].location > x) return tabsPtr->tabs[i].location;
-        int last = tabsPtr->tabs[tabsPtr->numTabs - 1].location;
-        int step = tabsPtr->numTabs > 1 ? last - tabsPtr->tabs[tabsPtr->numTabs - 2].location : last;
-        if (step <= 0) step = 8 * textPtr->charWidth;
-        return last + ((x - last) / step + 1) * step;
+/* Tab stop n of a row (from 0): its position and alignment.  Past the
+ * last stop the spacing of the last two repeats; without stops they fall
+ * every eight widths of "0" after x, left-aligned. */
+static void TabStop(TextWidget *textPtr, QvTextTabArray *tabsPtr, int n, int x, int *posPtr, int *alignPtr) {
+    if (tabsPtr == NULL || tabsPtr->numTabs == 0) {
+        int step = 8 * textPtr->charWidth;
+        *posPtr = x + step - (x + step) % step;
+        *alignPtr = 0;
+        return;
     }
-    int step = 8 * textPtr->charWidth;
-    return (x / step + 1) * step;
+    int c = tabsPtr->numTabs;
+    if (n < c) {
+        *posPtr = tabsPtr->tabs[n].location;
+        *alignPtr = tabsPtr->tabs[n].alignment;
+        return;
+    }
+    int last = tabsPtr->tabs[c - 1].location, prev = c > 1 ? tabsPtr->tabs[c - 2].location : 0;
+    long long pos = last + (long long)(n + 1 - c) * (last - prev);
+    *posPtr = pos > INT_MAX / 2 ? INT_MAX / 2 : (int)pos;
+    *alignPtr = tabsPtr->tabs[c - 1].alignment;
+}
+
+/* The x in the chunks after a numeric tab where its number's decimal
+ * point lies (the last "." or "," after a digit, else the character that
+ * ends the number); -1 without one. */
+static int DecimalPointX(QvTextChunk *chunkPtr) {
+    int digits = 0, pointX = -1;
+    for (; chunkPtr != NULL; chunkPtr = chunkPtr->nextPtr) {
+        for (int i = 0; i < chunkPtr->numChars; i++) {
+            char c = chunkPtr->chars[i];
+            int at = chunkPtr->x + Qv_TextWidth(chunkPtr->stylePtr->values.font, chunkPtr->chars, i);
+            if (c >= '0' && c <= '9') {
+                digits = 1;
+            } else if (c == '.' || c == ',') {
+                pointX = at;
+            } else if (digits) {
+                return pointX >= 0 ? pointX : at;
+            }
+        }
+    }
+    return pointX;
+}
+
+/* Moves the chunks after a right, center or numeric tab so that they end,
+ * center or put their decimal point at the stop; the tab widens by the
+ * shift, which is returned.  They never move left, nor past maxX when the
+ * row wraps. */
+static int AlignTabChunks(QvTextChunk *tabPtr, int pos, int align, int maxX) {
+    QvTextChunk *firstPtr = tabPtr->nextPtr;
+    if (firstPtr == NULL || align == 0) return 0;
+    int x0 = firstPtr->x, end = x0;
+    for (QvTextChunk *c = firstPtr; c != NULL; c = c->nextPtr) end = c->x + c->width;
+    int width = end - x0, desired;
+    if (align == 1) {
+        desired = pos - width;
+    } else if (align == 2) {
+        desired = pos - width / 2;
+    } else {
+        int pointX = DecimalPointX(firstPtr);
+        desired = pos - (pointX >= 0 ? pointX - x0 : width);
+    }
+    int shift = desired - x0;
+    if (shift > maxX - end) shift = maxX - end;
+    if (shift <= 0) return 0;
+    for (QvTextChunk *c = firstPtr; c != NULL; c = c->nextPtr) c->x += shift;
+    tabPtr->width += shift;
+    return shift;
 }
 
 static QvTextChunk *NewChunk(QvTextDisplayLine *dlPtr, QvTextChunk **lastPtr) {
@@ -235,6 +290,8 @@ static QvTextDisplayLine *LayoutDLine(TextWidget *textPtr, const QvTextIndex *in
     QvTextChunk *lastPtr = NULL;
     QvTextIndex index = *indexPtr;
     int x = 0, ascent = 0, descent = 0, minHeight = 0, done = 0, firstRow = indexPtr->charIndex == 0;
+    QvTextChunk *tabChunk = NULL; /* the row's last tab */
+    int tabNumber = -1, tabPos = 0, tabAlign = 0;
     QvTextStyle *lineStyle = NULL;
     int maxWidth = dInfoPtr->maxX - dInfoPtr->x;
     int pos = 0;
@@ -317,10 +374,17 @@ static QvTextDisplayLine *LayoutDLine(TextWidget *textPtr, const QvTextIndex *in
                 run = fit;
                 chunkPtr->numChars = run;
             } else if (chars[0] == '\t') {
-                width = NextTabStop(textPtr, stylePtr->values.tabArrayPtr, x) - x;
+                if (tabChunk != NULL) x += AlignTabChunks(tabChunk, tabPos, tabAlign, wrap ? maxWidth : INT_MAX / 2);
+                chunkPtr->x = x;
+                TabStop(textPtr, stylePtr->values.tabArrayPtr, ++tabNumber, x, &tabPos, &tabAlign);
+                /* a left tab reaches its stop; the others are placed once
+                 * the text after them is known; every tab takes a space */
+                int space = Qv_TextWidth(textPtr->font, " ", 1);
+                width = tabAlign == 0 && tabPos - x > space ? tabPos - x : space;
                 if (wrap && x + width > maxWidth && dlPtr->count + used > 0) {
                     width = maxWidth - x > 0 ? maxWidth - x : 0;
                 }
+                tabChunk = chunkPtr;
                 run = 1;
             } else {
                 run = 1; /* the newline: it ends the row */
@@ -358,6 +422,10 @@ static QvTextDisplayLine *LayoutDLine(TextWidget *textPtr, const QvTextIndex *in
     dlPtr->spaceBelow = lastRow ? s3 : s2 / 2;
     dlPtr->baseline = ascent + dlPtr->spaceAbove;
     dlPtr->height = ascent + descent + dlPtr->spaceAbove + dlPtr->spaceBelow;
+    if (tabChunk != NULL) {
+        int wraps = lineStyle == NULL || lineStyle->values.wrapMode[0] != 'n';
+        x += AlignTabChunks(tabChunk, tabPos, tabAlign, wraps ? maxWidth : INT_MAX / 2);
+    }
     dlPtr->length = x;
     /* justification moves the whole row */
     if (lineStyle != NULL && lineStyle->values.justify != QV_JUSTIFY_LEFT && lineStyle->values.wrapMode[0] != 'n') {
