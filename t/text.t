@@ -67,6 +67,10 @@ subtest 'a new text and the tree over many lines' => sub {
     is_deeply([$t->tag('ranges', 'wide')], [], 'deleting the middle drops a range inside it');
     is_deeply([$t->tag('ranges', 'odd')], [qw(1.2 1.4 3.2 3.4 5.2 5.4 7.2 7.4 9.2 9.4)], '... and keeps the others');
     $t->tag('delete', 'odd', 'wide');
+    $t->delete('1.0', 'end');
+    $t->insert('1.0', join '', map { "$_\n" } 1 .. 20000);
+    is(idx('end'), '20002.0', 'twenty thousand lines in one insertion split into a deeper tree');
+    is($t->get('12345.0', '12345.end'), '12345', '... found again by number');
     $t->debug(0);
 };
 

@@ -382,11 +382,14 @@ static void SplitNode(QvTextBTree *tree, QvTextNode *nodePtr) {
         void **link = NextOf(nodePtr, child);
         *FirstChild(newPtr) = *link;
         *link = NULL;
+        /* the new node is counted once it is the last: counting it at
+         * every step would make a large insertion quadratic */
+        newPtr->numChildren = nodePtr->numChildren - MIN_CHILDREN;
         RecountNode(nodePtr);
-        RecountNode(newPtr);
         nodePtr->parentPtr->numChildren++;
         nodePtr = newPtr;
     }
+    RecountNode(nodePtr);
 }
 
 /* Restores 6..12 children a node from nodePtr up to the root. */
