@@ -85,6 +85,24 @@ subtest 'wrapping and the cursor' => sub {
     ok(!colours($b[0] - 1, $b[1], 2, $b[3])->{ff00ff}, '... and not without the focus');
 };
 
+subtest 'the cursor blinks while focused' => sub {
+    fresh('ab', -insertontime => 80, -insertofftime => 80, -insertbackground => '#ff00ff', -insertwidth => 2);
+    $t->mark('set', 'insert', '1.1');
+    focus_text();
+    my @b = $t->bbox('1.1');
+    my $on = sub { colours($b[0] - 1, $b[1], 2, $b[3])->{ff00ff} ? 1 : 0 };
+    my %seen;
+    my $until = Qv::timeofday() + 1;
+    while (Qv::timeofday() < $until && keys %seen < 2) {
+        Qv::DoOneEvent(0);
+        $seen{ $on->() } = 1;
+    }
+    is_deeply([sort keys %seen], [0, 1], 'shown and hidden in turn');
+    Qv::Probe::pm_focus_desktop();
+    drain();
+    is($on->(), 0, 'hidden without the focus');
+};
+
 subtest 'scrolling moves the pixels' => sub {
     fresh(join("\n", 'top', map { '.' } 1 .. 20));
     my @top = $t->bbox('1.0');
@@ -93,6 +111,13 @@ subtest 'scrolling moves the pixels' => sub {
     drain();
     is_deeply([$t->bbox('1.0')], [], 'scrolled off');
     is($t->index('@0,0'), '2.0', 'line 2 at the top');
+    $t->scan('mark', 10, 50);
+    $t->scan('dragto', 10, 40);
+    drain();
+    cmp_ok($t->index('@0,0'), '>', 2, 'a scan drag scrolls ten times as fast as the pointer');
+    $t->scan('dragto', 10, 500);
+    drain();
+    is($t->index('@0,0'), '1.0', '... and stops at the top');
 };
 
 subtest 'the class bindings' => sub {
