@@ -17,6 +17,8 @@ my $main = Qv::MainWindow->new(-width => 300, -height => 200);
 drain();
 plan skip_all => 'pixels here are 0x00RRGGBB colours: a TrueColor screen only'
     unless Qv::Probe::display_info(Qv::Probe::widget_window($main))->{class} == 4;
+Qv::Probe::wm_op(Qv::Probe::widget_window($main), 'move', 0, 0); # wholly on the screen, for the pointer
+drain();
 
 my ($BG, $FG) = (0xffffff, 0x000000);
 my $t;
@@ -169,29 +171,37 @@ subtest 'tag bindings as the pointer moves' => sub {
         $t->tag('bind', $tag, '<Enter>', sub { push @log, "enter $tag" });
         $t->tag('bind', $tag, '<Leave>', sub { push @log, "leave $tag" });
     }
+    # the pointer's events as the window receives them, with the real
+    # pointer parked far away so that the driver adds none of its own
+    my ($sw) = Qv::Probe::pm_screen();
+    Qv::Probe::pm_pointer($sw - 1, 0);
+    drain();
     my @at = map { [($t->bbox($_))[0, 1]] } '1.0', '1.3';
-    # moves the pointer over a character and waits until the text has seen it
-    my $over = sub {
-        my ($i) = @_;
-        pointer_at($t, $at[$i][0] + 1, $at[$i][1] + 1);
-        my $until = Qv::timeofday() + 1;
-        Qv::DoOneEvent(Qv::DONT_WAIT()) while $t->IsWidget && $t->index('current') ne ('1.0', '1.3')[$i]
-                                              && Qv::timeofday() < $until;
+    my $event = sub {
+        my ($type, $i, @more) = @_;
+        $t->event('generate', $type, -x => $at[$i][0] + 2, -y => $at[$i][1] + 5, @more);
+        drain();
     };
-    pointer_at($main, 290, 190); # from outside the text
-    @log = ();
-    $over->(0);
+    $event->('<Enter>', 0);
     is_deeply([sort @log], ['enter a', 'enter b'], 'entering a character enters its tags');
     is($t->index('current'), '1.0', 'the current mark follows the pointer');
     @log = ();
-    $over->(1);
-    is_deeply([sort @log], ['enter c', 'leave a'], 'moving on leaves and enters only the tags that change') or diag("@log");
+    $event->('<Motion>', 1);
+    is_deeply([sort @log], ['enter c', 'leave a'], 'moving on leaves and enters only the tags that change');
+    is($t->index('current'), '1.3', '... and the current mark moves');
+    @log = ();
+    $event->('<ButtonPress-1>', 1);
+    $event->('<B1-Motion>', 0, -state => 0x100);
+    is_deeply(\@log, [], 'while a button is down nothing is picked');
+    is($t->index('current'), '1.3', '... and the current mark stays');
+    $event->('<ButtonRelease-1>', 0, -state => 0x100);
+    is_deeply([sort @log], ['enter a', 'leave c'], 'the release picks again');
     # a binding that deletes its own tag, then one that destroys the widget
-    $t->tag('bind', 'c', '<Leave>', sub { $t->tag('delete', 'c') });
-    $over->(0);
-    is_deeply([$t->tag('names')], [qw(sel a b)], 'a tag deleted by its own binding');
-    $t->tag('bind', 'a', '<Button-1>', sub { $t->destroy });
-    click_at($t, $at[0][0] + 1, $at[0][1] + 1);
+    $t->tag('bind', 'a', '<Leave>', sub { $t->tag('delete', 'a') });
+    $event->('<Motion>', 1);
+    is_deeply([$t->tag('names')], [qw(sel b c)], 'a tag deleted by its own binding');
+    $t->tag('bind', 'c', '<Button-1>', sub { $t->destroy });
+    $event->('<ButtonPress-1>', 1);
     ok(!$t->IsWidget, 'a widget destroyed by a tag binding');
 };
 
