@@ -163,6 +163,7 @@ subtest 'embedded images' => sub {
 
 subtest 'tag bindings as the pointer moves' => sub {
     fresh("aa bb cc\n");
+    my @widths = map { ($t->bbox("1.$_"))[2] } 0 .. 7;
     $t->tag('add', 'a', '1.0', '1.2');
     $t->tag('add', 'b', '1.0', '1.5');
     $t->tag('add', 'c', '1.3', '1.8');
@@ -171,6 +172,9 @@ subtest 'tag bindings as the pointer moves' => sub {
         $t->tag('bind', $tag, '<Enter>', sub { push @log, "enter $tag" });
         $t->tag('bind', $tag, '<Leave>', sub { push @log, "leave $tag" });
     }
+    # tags without display options split the text's runs but leave the rows:
+    # the rows must not read the runs they were made from
+    is_deeply([map { ($t->bbox("1.$_"))[2] } 0 .. 7], \@widths, 'the boxes stay after tags split the runs');
     # the pointer's events as the window receives them, with the real
     # pointer parked far away so that the driver adds none of its own
     my ($sw) = Qv::Probe::pm_screen();

@@ -17,6 +17,7 @@
 #define DINFO_OUT_OF_DATE 1
 #define REDRAW_PENDING 2
 #define REPICK_NEEDED 8
+#define DRAWING 0x10 /* the rows are being drawn and must stay */
 
 /* The display values that apply to one character. */
 typedef struct QvTextStyleValues {
@@ -51,7 +52,7 @@ typedef struct QvTextStyle {
 typedef struct QvTextChunk {
     int x, width;
     int count;
-    const char *chars; /* the characters drawn (the newline and tabs are not) */
+    char *chars;       /* a copy of the chunk's characters: the tree may change before the next layout */
     int numChars;
     int isCursor;
     QvTextSegment *imagePtr; /* an embedded image's segment, or NULL */
@@ -194,6 +195,7 @@ static void FreeDLines(TextWidget *textPtr, QvTextDisplayLine *dlPtr) {
             dlPtr->chunkPtr = chunkPtr->nextPtr;
             if (chunkPtr->stylePtr != NULL) TextStyleRelease(textPtr, chunkPtr->stylePtr);
             if (chunkPtr->winPtr != NULL) QvTextWindowUndisplay(chunkPtr->winPtr);
+            Zel_MemFree(chunkPtr->chars);
             Zel_MemFree(chunkPtr);
         }
         Zel_MemFree(dlPtr);
@@ -354,7 +356,7 @@ static QvTextDisplayLine *LayoutDLine(TextWidget *textPtr, const QvTextIndex *in
             chunkPtr->stylePtr = stylePtr;
             stylePtr->refCount++;
             chunkPtr->x = x;
-            chunkPtr->chars = chars;
+            chunkPtr->chars = (char *)Zel_MemAlloc(run + 1);
             int width = 0;
             if (run > 0) {
                 int limit = wrap ? maxWidth - x - stylePtr->values.rMargin : INT_MAX / 2;
@@ -392,6 +394,7 @@ static QvTextDisplayLine *LayoutDLine(TextWidget *textPtr, const QvTextIndex *in
             }
             chunkPtr->count = run;
             chunkPtr->width = width;
+            memcpy(chunkPtr->chars, chars, (size_t)run);
             x += width;
             chars += run;
             left -= run;
@@ -521,6 +524,12 @@ void QvTextFreeDisplayInfo(TextWidget *textPtr) {
 static void RequestRedisplay(TextWidget *textPtr, int flags) {
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
     dInfoPtr->flags |= flags;
+    /* rows out of date go at once: they point at lines and segments that
+     * the change about to be made may free */
+    if ((flags & DINFO_OUT_OF_DATE) && !(dInfoPtr->flags & DRAWING)) {
+        FreeDLines(textPtr, dInfoPtr->dLinePtr);
+        dInfoPtr->dLinePtr = NULL;
+    }
     if (dInfoPtr->flags & REDRAW_PENDING) return;
     QvWindow *win = textPtr->head.window;
     if (win == NULL || !(win->flags & QV_MAPPED)) return;
@@ -670,7 +679,9 @@ static void DisplayText(void *clientData) {
     }
     if (textPtr->head.window != NULL && textPtr->dInfoPtr != NULL) {
         UpdateIfNeeded(textPtr); /* a callback may have changed the text */
+        dInfoPtr->flags |= DRAWING;
         DrawText(textPtr);
+        dInfoPtr->flags &= ~DRAWING;
     }
     Zel_Release(textPtr);
 }
