@@ -598,30 +598,30 @@ static void LowerCase(char *s) {
         if (isupper((unsigned char)*s)) *s = (char)(*s + 32);
 }
 
-typedef struct SearchSpec {
+typedef struct SearchOptions {
     int backwards, exact, noCase;
     Arg varName;
     const char *pattern;
     Lang_RegExp regexp;
-} SearchSpec;
+} SearchOptions;
 
 /* The match in text starting at or after first and before limit: the
  * first (forwards) or the last (backwards); 1 found. */
-static int MatchIn(LangInterp *interp, SearchSpec *spec, const char *text, int first, int limit, int *startPtr,
+static int MatchIn(LangInterp *interp, SearchOptions *opt, const char *text, int first, int limit, int *startPtr,
                    int *lengthPtr) {
     int found = 0;
     int textLength = (int)strlen(text);
     for (int from = first; from <= textLength;) {
         int start, end;
-        if (spec->exact) {
-            const char *p = strstr(text + from, spec->pattern);
+        if (opt->exact) {
+            const char *p = strstr(text + from, opt->pattern);
             if (p == NULL) break;
             start = (int)(p - text);
-            end = start + (int)strlen(spec->pattern);
+            end = start + (int)strlen(opt->pattern);
         } else {
-            if (!LangPatternExec(interp, spec->regexp, text + from, text)) break;
+            if (!LangPatternExec(interp, opt->regexp, text + from, text)) break;
             const char *s, *e;
-            LangPatternGroup(spec->regexp, 0, &s, &e);
+            LangPatternGroup(opt->regexp, 0, &s, &e);
             start = (int)(s - text);
             end = (int)(e - text);
         }
@@ -629,7 +629,7 @@ static int MatchIn(LangInterp *interp, SearchSpec *spec, const char *text, int f
         *startPtr = start;
         *lengthPtr = end - start;
         found = 1;
-        if (!spec->backwards) break;
+        if (!opt->backwards) break;
         from = start + 1;
     }
     return found;
@@ -637,7 +637,7 @@ static int MatchIn(LangInterp *interp, SearchSpec *spec, const char *text, int f
 
 static const char searchUsage[] = "search ?switches? pattern index ?stopIndex?";
 
-static int ParseSearchSwitches(LangInterp *interp, int argc, Arg *argv, SearchSpec *spec, int *iPtr) {
+static int ParseSearchSwitches(LangInterp *interp, int argc, Arg *argv, SearchOptions *opt, int *iPtr) {
     int i;
     for (i = 2; i < argc; i++) {
         const char *arg = LangValueToString(argv[i]);
@@ -645,21 +645,21 @@ static int ParseSearchSwitches(LangInterp *interp, int argc, Arg *argv, SearchSp
         size_t length = strlen(arg);
         int c = length >= 2 ? arg[1] : 0;
         if (length >= 2 && c == 'b' && strncmp(arg, "-backwards", length) == 0) {
-            spec->backwards = 1;
+            opt->backwards = 1;
         } else if (length >= 2 && c == 'c' && strncmp(arg, "-count", length) == 0) {
             if (i + 1 >= argc) {
                 Zel_AppendToResult(interp, "no value given for \"-count\" option", (char *)NULL);
                 return ZEL_ERROR;
             }
-            spec->varName = argv[++i];
+            opt->varName = argv[++i];
         } else if (length >= 2 && c == 'e' && strncmp(arg, "-exact", length) == 0) {
-            spec->exact = 1;
+            opt->exact = 1;
         } else if (length >= 2 && c == 'f' && strncmp(arg, "-forwards", length) == 0) {
-            spec->backwards = 0;
+            opt->backwards = 0;
         } else if (length >= 2 && c == 'n' && strncmp(arg, "-nocase", length) == 0) {
-            spec->noCase = 1;
+            opt->noCase = 1;
         } else if (length >= 2 && c == 'r' && strncmp(arg, "-regexp", length) == 0) {
-            spec->exact = 0;
+            opt->exact = 0;
         } else if (strcmp(arg, "--") == 0) {
             i++;
             break;
@@ -685,7 +685,7 @@ static int SetCountVar(LangInterp *interp, Arg varName, int length) {
 }
 
 /* Scans the lines for the pattern; ds holds each line's text. */
-static int SearchLines(TextWidget *textPtr, LangInterp *interp, SearchSpec *spec, QvTextIndex *startPtr,
+static int SearchLines(TextWidget *textPtr, LangInterp *interp, SearchOptions *opt, QvTextIndex *startPtr,
                        int stopLine, QvTextIndex *stopPtr, ZelDynString *ds) {
     int numLines = QvBTreeLineCount(textPtr->tree);
     int line = QvBTreeLineIndex(startPtr->linePtr), startLine = line, visits = 0;
@@ -697,11 +697,11 @@ static int SearchLines(TextWidget *textPtr, LangInterp *interp, SearchSpec *spec
             LineText(linePtr, ds);
             char *text = Zel_DynStringValue(ds);
             int length = Zel_DynStringLength(ds);
-            if (!spec->exact && length > 0 && text[length - 1] == '\n') text[--length] = '\0';
-            if (spec->exact && spec->noCase) LowerCase(text);
+            if (!opt->exact && length > 0 && text[length - 1] == '\n') text[--length] = '\0';
+            if (opt->exact && opt->noCase) LowerCase(text);
             int first = 0, limit = INT_MAX, skip = 0;
             if (line == startLine) {
-                int after = (visits == 1) != spec->backwards;
+                int after = (visits == 1) != opt->backwards;
                 if (after) {
                     first = startChars;
                     if (first >= length) skip = 1;
@@ -710,15 +710,15 @@ static int SearchLines(TextWidget *textPtr, LangInterp *interp, SearchSpec *spec
                 }
             }
             int start, matchLength;
-            if (!skip && MatchIn(interp, spec, text, first, limit, &start, &matchLength)) {
+            if (!skip && MatchIn(interp, opt, text, first, limit, &start, &matchLength)) {
                 QvTextIndex found;
                 QvTextMakeIndex(textPtr->tree, line, MapOffset(linePtr, start, 1), &found);
                 int endPos = MapOffset(linePtr, start + matchLength, 1);
-                if (stopPtr != NULL && (spec->backwards ? QvTextCompareIndices(&found, stopPtr) < 0
+                if (stopPtr != NULL && (opt->backwards ? QvTextCompareIndices(&found, stopPtr) < 0
                                                         : QvTextCompareIndices(&found, stopPtr) >= 0))
                     return ZEL_OK;
-                if (spec->varName != NULL &&
-                    SetCountVar(interp, spec->varName, endPos - MapOffset(linePtr, start, 1)) != ZEL_OK)
+                if (opt->varName != NULL &&
+                    SetCountVar(interp, opt->varName, endPos - MapOffset(linePtr, start, 1)) != ZEL_OK)
                     return ZEL_ERROR;
                 char buffer[64];
                 QvTextFormatIndex(&found, buffer);
@@ -726,7 +726,7 @@ static int SearchLines(TextWidget *textPtr, LangInterp *interp, SearchSpec *spec
                 return ZEL_OK;
             }
         }
-        if (spec->backwards) {
+        if (opt->backwards) {
             line--;
             if (stopPtr != NULL && line < stopLine) return ZEL_OK;
             if (line < 0) line = numLines - 1;
@@ -739,11 +739,11 @@ static int SearchLines(TextWidget *textPtr, LangInterp *interp, SearchSpec *spec
 }
 
 static int TextSearchCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
-    SearchSpec spec;
-    memset(&spec, 0, sizeof(spec));
-    spec.exact = 1;
+    SearchOptions opt;
+    memset(&opt, 0, sizeof(opt));
+    opt.exact = 1;
     int i;
-    if (ParseSearchSwitches(interp, argc, argv, &spec, &i) != ZEL_OK) return ZEL_ERROR;
+    if (ParseSearchSwitches(interp, argc, argv, &opt, &i) != ZEL_OK) return ZEL_ERROR;
     if (argc - i != 2 && argc - i != 3) {
         Zel_AppendToResult(interp, "wrong # args: should be \"", LangValueToString(argv[0]), " ", searchUsage,
                            (char *)NULL);
@@ -753,7 +753,7 @@ static int TextSearchCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg 
     if (QvTextParseIndex(interp, textPtr, LangValueToString(argv[i + 1]), &start) != ZEL_OK) return ZEL_ERROR;
     int numLines = QvBTreeLineCount(textPtr->tree);
     if (QvBTreeLineIndex(start.linePtr) >= numLines) {
-        if (spec.backwards)
+        if (opt.backwards)
             QvTextMakeIndex(textPtr->tree, numLines - 1, INT_MAX, &start), start.charIndex++;
         else
             QvTextMakeIndex(textPtr->tree, 0, 0, &start);
@@ -762,26 +762,26 @@ static int TextSearchCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg 
     if (argc - i == 3) {
         if (QvTextParseIndex(interp, textPtr, LangValueToString(argv[i + 2]), &stop) != ZEL_OK) return ZEL_ERROR;
         stopLine = QvBTreeLineIndex(stop.linePtr);
-        if (!spec.backwards && stopLine == numLines) stopLine = numLines - 1;
+        if (!opt.backwards && stopLine == numLines) stopLine = numLines - 1;
     }
     const char *pattern = LangValueToString(argv[i]);
     char *copy = (char *)Zel_MemAlloc((int)strlen(pattern) + 1);
     strcpy(copy, pattern);
-    if (spec.exact && spec.noCase) LowerCase(copy);
-    spec.pattern = copy;
-    if (!spec.exact) {
-        spec.regexp = LangPatternCompile(interp, pattern, spec.noCase);
-        if (spec.regexp == NULL) {
+    if (opt.exact && opt.noCase) LowerCase(copy);
+    opt.pattern = copy;
+    if (!opt.exact) {
+        opt.regexp = LangPatternCompile(interp, pattern, opt.noCase);
+        if (opt.regexp == NULL) {
             Zel_MemFree(copy);
             return ZEL_ERROR;
         }
     }
     ZelDynString ds;
     Zel_DynStringInit(&ds);
-    int result = SearchLines(textPtr, interp, &spec, &start, stopLine, argc - i == 3 ? &stop : NULL, &ds);
+    int result = SearchLines(textPtr, interp, &opt, &start, stopLine, argc - i == 3 ? &stop : NULL, &ds);
     Zel_DynStringFree(&ds);
     Zel_MemFree(copy);
-    if (spec.regexp != NULL) LangPatternFree(spec.regexp);
+    if (opt.regexp != NULL) LangPatternFree(opt.regexp);
     return result;
 }
 
