@@ -1,0 +1,973 @@
+/*
+ * The text widget's contents: a balanced tree whose level-0 nodes hold
+ * lines and whose upper nodes hold nodes, each knowing how many lines lie
+ * below it, so that finding line n and numbering a line take a logarithmic
+ * number of steps.  A line is a chain of segments ending with a character
+ * run whose last byte is a newline; the tree always ends with an empty
+ * artificial line.  Tag ranges are toggle segments in the lines: a
+ * toggle-on where a range begins, a toggle-off where it ends.
+ *
+ * Every node counts the toggles of each tag in its subtree, so that the
+ * tag test of one character adds up whole subtrees and the toggle
+ * searches skip every subtree without a toggle of their tag.
+ */
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+#include "textInt.h"
+
+#define MAX_CHILDREN 12
+#define MIN_CHILDREN 6
+
+int qvTextCheckFlag = 0;
+
+/* ---- toggle summaries ---- */
+
+static QvTextSummary *FindSummary(QvTextNode *nodePtr, QvTextTag *tagPtr) {
+    QvTextSummary *summaryPtr = nodePtr->summaryPtr;
+    while (summaryPtr != NULL && summaryPtr->tagPtr != tagPtr) summaryPtr = summaryPtr->nextPtr;
+    return summaryPtr;
+}
+
+/* Adds delta to a node's count for a tag; a count of 0 goes. */
+static void AddToSummary(QvTextNode *nodePtr, QvTextTag *tagPtr, int delta) {
+    QvTextSummary **linkPtr = &nodePtr->summaryPtr;
+    while (*linkPtr != NULL && (*linkPtr)->tagPtr != tagPtr) linkPtr = &(*linkPtr)->nextPtr;
+    if (*linkPtr == NULL) {
+        QvTextSummary *summaryPtr = (QvTextSummary *)Zel_MemAlloc(sizeof(QvTextSummary));
+        summaryPtr->tagPtr = tagPtr;
+        summaryPtr->toggleCount = delta;
+        summaryPtr->nextPtr = nodePtr->summaryPtr;
+        nodePtr->summaryPtr = summaryPtr;
+        return;
+    }
+    QvTextSummary *summaryPtr = *linkPtr;
+    summaryPtr->toggleCount += delta;
+    if (summaryPtr->toggleCount < 0)
+        Zel_Panic("ChangeNodeToggleCount: bad toggle count (%d) max (%d)", summaryPtr->toggleCount,
+                  tagPtr->toggleCount);
+    if (summaryPtr->toggleCount == 0) {
+        *linkPtr = summaryPtr->nextPtr;
+        Zel_MemFree(summaryPtr);
+    }
+}
+
+static void FreeSummaries(QvTextNode *nodePtr) {
+    while (nodePtr->summaryPtr != NULL) {
+        QvTextSummary *summaryPtr = nodePtr->summaryPtr;
+        nodePtr->summaryPtr = summaryPtr->nextPtr;
+        Zel_MemFree(summaryPtr);
+    }
+}
+
+/* The one way a toggle enters (+1) or leaves (-1) the counts: its line's
+ * node and every ancestor. */
+static void ChangeNodeToggleCount(QvTextNode *nodePtr, QvTextTag *tagPtr, int delta) {
+    tagPtr->toggleCount += delta;
+    for (; nodePtr != NULL; nodePtr = nodePtr->parentPtr) AddToSummary(nodePtr, tagPtr, delta);
+}
+
+/* Takes a counted toggle out of the counts. */
+static void UncountToggle(QvTextSegment *segPtr, QvTextLine *linePtr) {
+    if (!segPtr->body.toggle.inNodeCounts) return;
+    ChangeNodeToggleCount(linePtr->parentPtr, segPtr->body.toggle.tagPtr, -1);
+    segPtr->body.toggle.inNodeCounts = 0;
+}
+
+/* ---- character and toggle segments ---- */
+
+static QvTextSegment *NewCharSeg(const char *chars, int size) {
+    QvTextSegment *segPtr = (QvTextSegment *)Zel_MemAlloc(CSEG_SIZE(size));
+    segPtr->typePtr = &qvTextCharType;
+    segPtr->size = size;
+    memcpy(segPtr->body.chars, chars, (size_t)size);
+    segPtr->body.chars[size] = '\0';
+    return segPtr;
+}
+
+/* Two runs for one: the first holds index characters and is returned. */
+static QvTextSegment *CharSplitProc(QvTextSegment *segPtr, int index) {
+    QvTextSegment *newPtr1 = NewCharSeg(segPtr->body.chars, index);
+    QvTextSegment *newPtr2 = NewCharSeg(segPtr->body.chars + index, segPtr->size - index);
+    newPtr1->nextPtr = newPtr2;
+    newPtr2->nextPtr = segPtr->nextPtr;
+    Zel_MemFree(segPtr);
+    return newPtr1;
+}
+
+static int CharDeleteProc(QvTextSegment *segPtr, QvTextLine *, int) {
+    Zel_MemFree(segPtr);
+    return 0;
+}
+
+/* Merges a run with a run that follows it directly. */
+static QvTextSegment *CharCleanupProc(QvTextSegment *segPtr, QvTextLine *) {
+    QvTextSegment *segPtr2 = segPtr->nextPtr;
+    if (segPtr2 == NULL || segPtr2->typePtr != &qvTextCharType) return segPtr;
+    QvTextSegment *newPtr = (QvTextSegment *)Zel_MemAlloc(CSEG_SIZE(segPtr->size + segPtr2->size));
+    newPtr->typePtr = &qvTextCharType;
+    newPtr->nextPtr = segPtr2->nextPtr;
+    newPtr->size = segPtr->size + segPtr2->size;
+    memcpy(newPtr->body.chars, segPtr->body.chars, (size_t)segPtr->size);
+    memcpy(newPtr->body.chars + segPtr->size, segPtr2->body.chars, (size_t)segPtr2->size + 1);
+    Zel_MemFree(segPtr);
+    Zel_MemFree(segPtr2);
+    return newPtr;
+}
+
+static void CharCheckProc(QvTextSegment *segPtr, QvTextLine *) {
+    if (segPtr->size <= 0) Zel_Panic("CharCheckProc: segment has size <= 0");
+    if ((int)strlen(segPtr->body.chars) != segPtr->size) Zel_Panic("CharCheckProc: segment has wrong size");
+    if (segPtr->nextPtr == NULL) {
+        if (segPtr->body.chars[segPtr->size - 1] != '\n') Zel_Panic("CharCheckProc: line doesn't end with newline");
+    } else if (segPtr->nextPtr->typePtr == &qvTextCharType) {
+        Zel_Panic("CharCheckProc: adjacent character segments weren't merged");
+    }
+}
+
+/* A toggle in a deleted range survives at the range's start; with the
+ * whole tree going it is simply freed. */
+static int ToggleDeleteProc(QvTextSegment *segPtr, QvTextLine *linePtr, int treeGone) {
+    if (treeGone) {
+        Zel_MemFree(segPtr);
+        return 0;
+    }
+    UncountToggle(segPtr, linePtr);
+    return 1;
+}
+
+static void ToggleLineChangeProc(QvTextSegment *segPtr, QvTextLine *linePtr) { UncountToggle(segPtr, linePtr); }
+
+/* A toggle-off directly followed (through zero-width segments) by a
+ * toggle-on of its tag cancels with it; any other toggle is counted. */
+static QvTextSegment *ToggleCleanupProc(QvTextSegment *segPtr, QvTextLine *linePtr) {
+    if (segPtr->typePtr == &qvTextToggleOffType) {
+        QvTextSegment *prevPtr = segPtr;
+        for (QvTextSegment *segPtr2 = segPtr->nextPtr; segPtr2 != NULL && segPtr2->size == 0;
+             prevPtr = segPtr2, segPtr2 = segPtr2->nextPtr) {
+            if (segPtr2->typePtr != &qvTextToggleOnType || segPtr2->body.toggle.tagPtr != segPtr->body.toggle.tagPtr)
+                continue;
+            int counted = segPtr->body.toggle.inNodeCounts + segPtr2->body.toggle.inNodeCounts;
+            if (counted != 0) ChangeNodeToggleCount(linePtr->parentPtr, segPtr->body.toggle.tagPtr, -counted);
+            prevPtr->nextPtr = segPtr2->nextPtr;
+            Zel_MemFree(segPtr2);
+            QvTextSegment *nextPtr = segPtr->nextPtr;
+            Zel_MemFree(segPtr);
+            return nextPtr;
+        }
+    }
+    if (!segPtr->body.toggle.inNodeCounts) {
+        ChangeNodeToggleCount(linePtr->parentPtr, segPtr->body.toggle.tagPtr, 1);
+        segPtr->body.toggle.inNodeCounts = 1;
+    }
+    return segPtr;
+}
+
+static void ToggleCheckProc(QvTextSegment *segPtr, QvTextLine *linePtr) {
+    if (segPtr->size != 0) Zel_Panic("ToggleCheckProc: segment had non-zero size");
+    if (!segPtr->body.toggle.inNodeCounts) Zel_Panic("ToggleCheckProc: toggle counts not updated in nodes");
+    if (FindSummary(linePtr->parentPtr, segPtr->body.toggle.tagPtr) == NULL)
+        Zel_Panic("ToggleCheckProc: tag not present in node");
+}
+
+const QvTextSegmentType qvTextCharType = {"character", 0, CharSplitProc, CharDeleteProc, CharCleanupProc,
+                                          NULL, NULL, CharCheckProc};
+const QvTextSegmentType qvTextToggleOnType = {"toggleOn", 0, NULL, ToggleDeleteProc, ToggleCleanupProc,
+                                              ToggleLineChangeProc, NULL, ToggleCheckProc};
+const QvTextSegmentType qvTextToggleOffType = {"toggleOff", 1, NULL, ToggleDeleteProc, ToggleCleanupProc,
+                                               ToggleLineChangeProc, NULL, ToggleCheckProc};
+
+/* ---- the tree ---- */
+
+static QvTextLine *NewLine(const char *chars, int size) {
+    QvTextLine *linePtr = (QvTextLine *)Zel_MemAlloc(sizeof(QvTextLine));
+    if (size > 0) linePtr->segPtr = NewCharSeg(chars, size);
+    return linePtr;
+}
+
+/* A tree of one empty line and the artificial last line. */
+QvTextBTree *QvBTreeNew(TextWidget *textPtr) {
+    QvTextNode *rootPtr = (QvTextNode *)Zel_MemAlloc(sizeof(QvTextNode));
+    QvTextLine *linePtr = NewLine("\n", 1), *linePtr2 = NewLine("\n", 1);
+    linePtr->parentPtr = linePtr2->parentPtr = rootPtr;
+    linePtr->nextPtr = linePtr2;
+    rootPtr->children.linePtr = linePtr;
+    rootPtr->numChildren = 2;
+    rootPtr->numLines = 2;
+    QvTextBTree *tree = (QvTextBTree *)Zel_MemAlloc(sizeof(QvTextBTree));
+    tree->rootPtr = rootPtr;
+    tree->textPtr = textPtr;
+    return tree;
+}
+
+static void DestroyNode(QvTextNode *nodePtr) {
+    if (nodePtr->level == 0) {
+        while (nodePtr->children.linePtr != NULL) {
+            QvTextLine *linePtr = nodePtr->children.linePtr;
+            nodePtr->children.linePtr = linePtr->nextPtr;
+            while (linePtr->segPtr != NULL) {
+                QvTextSegment *segPtr = linePtr->segPtr;
+                linePtr->segPtr = segPtr->nextPtr;
+                segPtr->typePtr->deleteProc(segPtr, linePtr, 1);
+            }
+            Zel_MemFree(linePtr);
+        }
+    } else {
+        while (nodePtr->children.nodePtr != NULL) {
+            QvTextNode *childPtr = nodePtr->children.nodePtr;
+            nodePtr->children.nodePtr = childPtr->nextPtr;
+            DestroyNode(childPtr);
+        }
+    }
+    FreeSummaries(nodePtr);
+    Zel_MemFree(nodePtr);
+}
+
+void QvBTreeFree(QvTextBTree *tree) {
+    DestroyNode(tree->rootPtr);
+    Zel_MemFree(tree);
+}
+
+/* Lines in the text, the artificial last line not counted. */
+int QvBTreeLineCount(QvTextBTree *tree) { return tree->rootPtr->numLines - 1; }
+
+/* Line number line (from 0), NULL when there is none. */
+QvTextLine *QvBTreeFindLine(QvTextBTree *tree, int line) {
+    QvTextNode *nodePtr = tree->rootPtr;
+    if (line < 0 || line >= nodePtr->numLines) return NULL;
+    while (nodePtr->level != 0) {
+        for (nodePtr = nodePtr->children.nodePtr; nodePtr->numLines <= line; nodePtr = nodePtr->nextPtr)
+            line -= nodePtr->numLines;
+    }
+    QvTextLine *linePtr = nodePtr->children.linePtr;
+    for (; line > 0; line--) linePtr = linePtr->nextPtr;
+    return linePtr;
+}
+
+/* The number (from 0) of a line. */
+int QvBTreeLineIndex(QvTextLine *linePtr) {
+    QvTextNode *nodePtr = linePtr->parentPtr;
+    int index = 0;
+    for (QvTextLine *linePtr2 = nodePtr->children.linePtr; linePtr2 != linePtr; linePtr2 = linePtr2->nextPtr)
+        index++;
+    for (QvTextNode *parentPtr = nodePtr->parentPtr; parentPtr != NULL;
+         nodePtr = parentPtr, parentPtr = parentPtr->parentPtr)
+        for (QvTextNode *nodePtr2 = parentPtr->children.nodePtr; nodePtr2 != nodePtr; nodePtr2 = nodePtr2->nextPtr)
+            index += nodePtr2->numLines;
+    return index;
+}
+
+/* The line after linePtr, NULL after the last. */
+QvTextLine *QvBTreeLineAfter(QvTextLine *linePtr) {
+    if (linePtr->nextPtr != NULL) return linePtr->nextPtr;
+    QvTextNode *nodePtr = linePtr->parentPtr;
+    while (nodePtr->nextPtr == NULL) {
+        nodePtr = nodePtr->parentPtr;
+        if (nodePtr == NULL) return NULL;
+    }
+    for (nodePtr = nodePtr->nextPtr; nodePtr->level > 0; nodePtr = nodePtr->children.nodePtr) {
+    }
+    return nodePtr->children.linePtr;
+}
+
+/* The line before linePtr, NULL before the first. */
+QvTextLine *QvBTreePreviousLine(QvTextLine *linePtr) {
+    int index = QvBTreeLineIndex(linePtr);
+    QvTextNode *rootPtr = linePtr->parentPtr;
+    while (rootPtr->parentPtr != NULL) rootPtr = rootPtr->parentPtr;
+    QvTextBTree tree = {rootPtr, NULL};
+    return index == 0 ? NULL : QvBTreeFindLine(&tree, index - 1);
+}
+
+/* Character positions in a line, its newline included. */
+int QvBTreeLineLength(QvTextLine *linePtr) {
+    int length = 0;
+    for (QvTextSegment *segPtr = linePtr->segPtr; segPtr != NULL; segPtr = segPtr->nextPtr) length += segPtr->size;
+    return length;
+}
+
+/* Splits the segment at the index's position if it lies inside one and
+ * returns the segment after which something at the index goes: after every
+ * character before it and every left-gravity zero-width segment there,
+ * before every right-gravity one.  NULL: first in the line. */
+static QvTextSegment *SplitSeg(const QvTextIndex *indexPtr) {
+    QvTextSegment *prevPtr = NULL;
+    int count = indexPtr->charIndex;
+    for (QvTextSegment *segPtr = indexPtr->linePtr->segPtr; segPtr != NULL;
+         prevPtr = segPtr, segPtr = segPtr->nextPtr) {
+        if (segPtr->size > count) {
+            if (count == 0) return prevPtr;
+            segPtr = segPtr->typePtr->splitProc(segPtr, count);
+            if (prevPtr == NULL)
+                indexPtr->linePtr->segPtr = segPtr;
+            else
+                prevPtr->nextPtr = segPtr;
+            return segPtr;
+        }
+        if (segPtr->size == 0 && count == 0 && !segPtr->typePtr->leftGravity) return prevPtr;
+        count -= segPtr->size;
+    }
+    Zel_Panic("SplitSeg reached end of line!");
+    return NULL; /* Zel_Panic does not return */
+}
+
+/* Lets every segment's cleanup run until the line stops changing. */
+static void CleanupLine(QvTextLine *linePtr) {
+    int changed;
+    do {
+        changed = 0;
+        for (QvTextSegment **segPtrPtr = &linePtr->segPtr; *segPtrPtr != NULL;) {
+            QvTextSegment *segPtr = *segPtrPtr;
+            if (segPtr->typePtr->cleanupProc != NULL) {
+                *segPtrPtr = segPtr->typePtr->cleanupProc(segPtr, linePtr);
+                if (*segPtrPtr != segPtr) changed = 1;
+            }
+            if (*segPtrPtr != NULL) segPtrPtr = &(*segPtrPtr)->nextPtr;
+        }
+    } while (changed);
+}
+
+/* Child and line counts of a node from its children. */
+static void RecountNode(QvTextNode *nodePtr) {
+    nodePtr->numChildren = 0;
+    nodePtr->numLines = 0;
+    FreeSummaries(nodePtr);
+    if (nodePtr->level == 0) {
+        for (QvTextLine *linePtr = nodePtr->children.linePtr; linePtr != NULL; linePtr = linePtr->nextPtr) {
+            nodePtr->numChildren++;
+            nodePtr->numLines++;
+            linePtr->parentPtr = nodePtr;
+            for (QvTextSegment *segPtr = linePtr->segPtr; segPtr != NULL; segPtr = segPtr->nextPtr)
+                if ((segPtr->typePtr == &qvTextToggleOnType || segPtr->typePtr == &qvTextToggleOffType) &&
+                    segPtr->body.toggle.inNodeCounts)
+                    AddToSummary(nodePtr, segPtr->body.toggle.tagPtr, 1);
+        }
+    } else {
+        for (QvTextNode *childPtr = nodePtr->children.nodePtr; childPtr != NULL; childPtr = childPtr->nextPtr) {
+            nodePtr->numChildren++;
+            nodePtr->numLines += childPtr->numLines;
+            childPtr->parentPtr = nodePtr;
+            for (QvTextSummary *summaryPtr = childPtr->summaryPtr; summaryPtr != NULL; summaryPtr = summaryPtr->nextPtr)
+                AddToSummary(nodePtr, summaryPtr->tagPtr, summaryPtr->toggleCount);
+        }
+    }
+}
+
+/* The first child of a node, line or node alike. */
+static void **FirstChild(QvTextNode *nodePtr) { return (void **)&nodePtr->children; }
+/* The next field of a child (lines and nodes both have it second). */
+static void **NextOf(QvTextNode *nodePtr, void *child) {
+    return nodePtr->level == 0 ? (void **)&((QvTextLine *)child)->nextPtr : (void **)&((QvTextNode *)child)->nextPtr;
+}
+
+/* Splits a node with too many children in pieces of MIN_CHILDREN. */
+static void SplitNode(QvTextBTree *tree, QvTextNode *nodePtr) {
+    if (nodePtr->parentPtr == NULL) {
+        QvTextNode *rootPtr = (QvTextNode *)Zel_MemAlloc(sizeof(QvTextNode));
+        rootPtr->level = nodePtr->level + 1;
+        rootPtr->children.nodePtr = nodePtr;
+        rootPtr->numChildren = 1;
+        nodePtr->parentPtr = rootPtr;
+        tree->rootPtr = rootPtr;
+        RecountNode(rootPtr);
+    }
+    while (nodePtr->numChildren > MAX_CHILDREN) {
+        QvTextNode *newPtr = (QvTextNode *)Zel_MemAlloc(sizeof(QvTextNode));
+        newPtr->parentPtr = nodePtr->parentPtr;
+        newPtr->nextPtr = nodePtr->nextPtr;
+        newPtr->level = nodePtr->level;
+        nodePtr->nextPtr = newPtr;
+        void *child = *FirstChild(nodePtr);
+        for (int i = 1; i < MIN_CHILDREN; i++) child = *NextOf(nodePtr, child);
+        void **link = NextOf(nodePtr, child);
+        *FirstChild(newPtr) = *link;
+        *link = NULL;
+        /* the new node is counted once it is the last: counting it at
+         * every step would make a large insertion quadratic */
+        newPtr->numChildren = nodePtr->numChildren - MIN_CHILDREN;
+        RecountNode(nodePtr);
+        nodePtr->parentPtr->numChildren++;
+        nodePtr = newPtr;
+    }
+    RecountNode(nodePtr);
+}
+
+/* Restores 6..12 children a node from nodePtr up to the root. */
+static void Rebalance(QvTextBTree *tree, QvTextNode *nodePtr) {
+    for (; nodePtr != NULL; nodePtr = nodePtr->parentPtr) {
+        if (nodePtr->numChildren > MAX_CHILDREN) SplitNode(tree, nodePtr);
+        while (nodePtr->numChildren < MIN_CHILDREN) {
+            QvTextNode *parentPtr = nodePtr->parentPtr;
+            if (parentPtr == NULL) {
+                if (nodePtr->numChildren == 1 && nodePtr->level > 0) {
+                    tree->rootPtr = nodePtr->children.nodePtr;
+                    tree->rootPtr->parentPtr = NULL;
+                    FreeSummaries(nodePtr);
+                    Zel_MemFree(nodePtr);
+                }
+                return;
+            }
+            if (parentPtr->numChildren < 2) {
+                Rebalance(tree, parentPtr);
+                continue;
+            }
+            QvTextNode *otherPtr = nodePtr->nextPtr;
+            if (otherPtr == NULL) {
+                for (otherPtr = parentPtr->children.nodePtr; otherPtr->nextPtr != nodePtr; otherPtr = otherPtr->nextPtr) {
+                }
+                QvTextNode *swap = nodePtr;
+                nodePtr = otherPtr;
+                otherPtr = swap;
+            }
+            /* chain the second's children after the first's */
+            void **link = FirstChild(nodePtr);
+            while (*link != NULL) link = NextOf(nodePtr, *link);
+            *link = *FirstChild(otherPtr);
+            int total = nodePtr->numChildren + otherPtr->numChildren;
+            if (total <= MAX_CHILDREN) {
+                nodePtr->nextPtr = otherPtr->nextPtr;
+                parentPtr->numChildren--;
+                FreeSummaries(otherPtr);
+                Zel_MemFree(otherPtr);
+                RecountNode(nodePtr);
+            } else {
+                void *child = *FirstChild(nodePtr);
+                for (int i = 1; i < total / 2; i++) child = *NextOf(nodePtr, child);
+                link = NextOf(nodePtr, child);
+                *FirstChild(otherPtr) = *link;
+                *link = NULL;
+                RecountNode(nodePtr);
+                RecountNode(otherPtr);
+            }
+        }
+    }
+}
+
+/* Adds delta lines to a node and its ancestors. */
+static void AddLines(QvTextNode *nodePtr, int delta) {
+    for (; nodePtr != NULL; nodePtr = nodePtr->parentPtr) nodePtr->numLines += delta;
+}
+
+/* The tree that holds a line. */
+static QvTextBTree *TreeOf(const QvTextIndex *indexPtr) { return indexPtr->tree; }
+
+void QvBTreeInsertText(QvTextIndex *indexPtr, const char *string) {
+    QvTextLine *linePtr = indexPtr->linePtr;
+    QvTextSegment *prevPtr = SplitSeg(indexPtr);
+    int newLines = 0;
+    while (*string != '\0') {
+        const char *eol = strchr(string, '\n');
+        int size = eol != NULL ? (int)(eol - string) + 1 : (int)strlen(string);
+        QvTextSegment *segPtr = NewCharSeg(string, size);
+        QvTextSegment **linkPtr = prevPtr == NULL ? &linePtr->segPtr : &prevPtr->nextPtr;
+        segPtr->nextPtr = *linkPtr;
+        *linkPtr = segPtr;
+        string += size;
+        if (eol == NULL) break;
+        QvTextLine *newPtr = (QvTextLine *)Zel_MemAlloc(sizeof(QvTextLine));
+        newPtr->parentPtr = linePtr->parentPtr;
+        newPtr->nextPtr = linePtr->nextPtr;
+        linePtr->nextPtr = newPtr;
+        newPtr->segPtr = segPtr->nextPtr;
+        segPtr->nextPtr = NULL;
+        linePtr = newPtr;
+        prevPtr = NULL;
+        newLines++;
+    }
+    CleanupLine(indexPtr->linePtr);
+    if (linePtr != indexPtr->linePtr) CleanupLine(linePtr);
+    if (newLines > 0) {
+        QvTextNode *nodePtr = linePtr->parentPtr;
+        nodePtr->numChildren += newLines;
+        AddLines(nodePtr, newLines);
+        Rebalance(TreeOf(indexPtr), nodePtr);
+    }
+    if (qvTextCheckFlag) QvBTreeCheck(TreeOf(indexPtr));
+}
+
+/* Takes a line out of its node (and empty nodes out of theirs). */
+static void UnlinkLine(QvTextLine *linePtr) {
+    QvTextNode *nodePtr = linePtr->parentPtr;
+    QvTextLine **linkPtr = &nodePtr->children.linePtr;
+    while (*linkPtr != linePtr) linkPtr = &(*linkPtr)->nextPtr;
+    *linkPtr = linePtr->nextPtr;
+    nodePtr->numChildren--;
+    AddLines(nodePtr, -1);
+    Zel_MemFree(linePtr);
+    while (nodePtr->numChildren == 0 && nodePtr->parentPtr != NULL) {
+        QvTextNode *parentPtr = nodePtr->parentPtr;
+        QvTextNode **nodeLinkPtr = &parentPtr->children.nodePtr;
+        while (*nodeLinkPtr != nodePtr) nodeLinkPtr = &(*nodeLinkPtr)->nextPtr;
+        *nodeLinkPtr = nodePtr->nextPtr;
+        parentPtr->numChildren--;
+        FreeSummaries(nodePtr);
+        Zel_MemFree(nodePtr);
+        nodePtr = parentPtr;
+    }
+}
+
+/* Deletes the characters from index1 up to index2; marks and toggles in
+ * the range survive at index1. */
+void QvBTreeDeleteRange(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr) {
+    QvTextBTree *tree = TreeOf(index1Ptr);
+    QvTextSegment *lastPtr = SplitSeg(index2Ptr);
+    QvTextSegment *stopPtr = lastPtr != NULL ? lastPtr->nextPtr : index2Ptr->linePtr->segPtr;
+    QvTextSegment *prevPtr = SplitSeg(index1Ptr);
+    QvTextLine *linePtr1 = index1Ptr->linePtr, *stopLine = index2Ptr->linePtr;
+    QvTextSegment *segPtr;
+    if (prevPtr == NULL) {
+        segPtr = linePtr1->segPtr;
+        linePtr1->segPtr = stopPtr;
+    } else {
+        segPtr = prevPtr->nextPtr;
+        prevPtr->nextPtr = stopPtr;
+    }
+    QvTextLine *curLine = linePtr1;
+    while (segPtr != stopPtr) {
+        if (segPtr == NULL) { /* end of a line: on to the next */
+            QvTextLine *nextLine = QvBTreeLineAfter(curLine);
+            if (curLine != linePtr1) UnlinkLine(curLine);
+            curLine = nextLine;
+            segPtr = curLine->segPtr;
+            continue;
+        }
+        QvTextSegment *nextPtr = segPtr->nextPtr;
+        if (segPtr->typePtr->deleteProc(segPtr, curLine, 0) != 0) {
+            QvTextSegment **linkPtr = prevPtr == NULL ? &linePtr1->segPtr : &prevPtr->nextPtr;
+            segPtr->nextPtr = *linkPtr;
+            *linkPtr = segPtr;
+            if (segPtr->typePtr->leftGravity) prevPtr = segPtr;
+        }
+        segPtr = nextPtr;
+    }
+    if (linePtr1 != stopLine) {
+        /* the stop segment's line: its remaining segments already hang
+         * after index1's segments, so only the line record goes */
+        for (QvTextSegment *s = stopPtr; s != NULL; s = s->nextPtr)
+            if (s->typePtr->lineChangeProc != NULL) s->typePtr->lineChangeProc(s, stopLine);
+        if (curLine != linePtr1 && curLine != stopLine) UnlinkLine(curLine);
+        stopLine->segPtr = NULL;
+        UnlinkLine(stopLine);
+    }
+    CleanupLine(linePtr1);
+    Rebalance(tree, linePtr1->parentPtr);
+    if (qvTextCheckFlag) QvBTreeCheck(tree);
+}
+
+void QvBTreeAddSegment(QvTextSegment *segPtr, QvTextIndex *indexPtr) {
+    QvTextSegment *prevPtr = SplitSeg(indexPtr);
+    QvTextSegment **linkPtr = prevPtr == NULL ? &indexPtr->linePtr->segPtr : &prevPtr->nextPtr;
+    segPtr->nextPtr = *linkPtr;
+    *linkPtr = segPtr;
+    CleanupLine(indexPtr->linePtr);
+    if (qvTextCheckFlag) QvBTreeCheck(TreeOf(indexPtr));
+}
+
+void QvBTreeRemoveSegment(QvTextBTree *, QvTextSegment *segPtr, QvTextLine *linePtr) {
+    QvTextSegment **linkPtr = &linePtr->segPtr;
+    while (*linkPtr != segPtr) linkPtr = &(*linkPtr)->nextPtr;
+    *linkPtr = segPtr->nextPtr;
+    CleanupLine(linePtr);
+}
+
+/* ---- the consistency check ---- */
+
+/* A node's toggles of one tag, counted from its children. */
+static int CountChildToggles(QvTextNode *nodePtr, QvTextTag *tagPtr) {
+    int count = 0;
+    if (nodePtr->level == 0) {
+        for (QvTextLine *linePtr = nodePtr->children.linePtr; linePtr != NULL; linePtr = linePtr->nextPtr)
+            for (QvTextSegment *segPtr = linePtr->segPtr; segPtr != NULL; segPtr = segPtr->nextPtr)
+                if ((segPtr->typePtr == &qvTextToggleOnType || segPtr->typePtr == &qvTextToggleOffType) &&
+                    segPtr->body.toggle.tagPtr == tagPtr)
+                    count++;
+    } else {
+        for (QvTextNode *childPtr = nodePtr->children.nodePtr; childPtr != NULL; childPtr = childPtr->nextPtr) {
+            QvTextSummary *summaryPtr = FindSummary(childPtr, tagPtr);
+            if (summaryPtr != NULL) count += summaryPtr->toggleCount;
+        }
+    }
+    return count;
+}
+
+static void CheckSummaries(QvTextNode *nodePtr) {
+    for (QvTextSummary *summaryPtr = nodePtr->summaryPtr; summaryPtr != NULL; summaryPtr = summaryPtr->nextPtr) {
+        int count = CountChildToggles(nodePtr, summaryPtr->tagPtr);
+        if (count != summaryPtr->toggleCount)
+            Zel_Panic("CheckNodeConsistency: mismatch in toggleCount (%d %d)", count, summaryPtr->toggleCount);
+        for (QvTextSummary *otherPtr = summaryPtr->nextPtr; otherPtr != NULL; otherPtr = otherPtr->nextPtr)
+            if (otherPtr->tagPtr == summaryPtr->tagPtr)
+                Zel_Panic("CheckNodeConsistency: duplicated node tag: %s", summaryPtr->tagPtr->name);
+    }
+    if (nodePtr->level > 0)
+        for (QvTextNode *childPtr = nodePtr->children.nodePtr; childPtr != NULL; childPtr = childPtr->nextPtr)
+            for (QvTextSummary *s = childPtr->summaryPtr; s != NULL; s = s->nextPtr)
+                if (FindSummary(nodePtr, s->tagPtr) == NULL)
+                    Zel_Panic("CheckNodeConsistency: node tag \"%s\" not %s", s->tagPtr->name,
+                              "present in parent summaries");
+}
+
+static void CheckNode(QvTextNode *nodePtr) {
+    if (nodePtr->numChildren < 1 ||
+        nodePtr->numChildren > MAX_CHILDREN)
+        Zel_Panic("CheckNodeConsistency: bad child count (%d)", nodePtr->numChildren);
+    int numChildren = 0, numLines = 0;
+    if (nodePtr->level == 0) {
+        for (QvTextLine *linePtr = nodePtr->children.linePtr; linePtr != NULL; linePtr = linePtr->nextPtr) {
+            if (linePtr->parentPtr != nodePtr) Zel_Panic("CheckNodeConsistency: line doesn't point to parent");
+            if (linePtr->segPtr == NULL) Zel_Panic("CheckNodeConsistency: line has no segments");
+            QvTextSegment *segPtr;
+            for (segPtr = linePtr->segPtr; segPtr->nextPtr != NULL; segPtr = segPtr->nextPtr) {
+                if (segPtr->typePtr->checkProc != NULL) segPtr->typePtr->checkProc(segPtr, linePtr);
+                if (segPtr->size == 0 && !segPtr->typePtr->leftGravity && segPtr->nextPtr->size == 0 &&
+                    segPtr->nextPtr->typePtr->leftGravity)
+                    Zel_Panic("CheckNodeConsistency: wrong segment order for gravity");
+            }
+            if (segPtr->typePtr != &qvTextCharType) Zel_Panic("CheckNodeConsistency: line ended with wrong type");
+            segPtr->typePtr->checkProc(segPtr, linePtr);
+            numChildren++;
+            numLines++;
+        }
+    } else {
+        for (QvTextNode *childPtr = nodePtr->children.nodePtr; childPtr != NULL; childPtr = childPtr->nextPtr) {
+            if (childPtr->parentPtr != nodePtr) Zel_Panic("CheckNodeConsistency: node doesn't point to parent");
+            if (childPtr->level != nodePtr->level - 1)
+                Zel_Panic("CheckNodeConsistency: level mismatch (%d %d)", nodePtr->level, childPtr->level);
+            CheckNode(childPtr);
+            numChildren++;
+            numLines += childPtr->numLines;
+        }
+    }
+    if (numChildren != nodePtr->numChildren)
+        Zel_Panic("CheckNodeConsistency: mismatch in numChildren (%d %d)", numChildren, nodePtr->numChildren);
+    CheckSummaries(nodePtr);
+    if (numLines != nodePtr->numLines)
+        Zel_Panic("CheckNodeConsistency: mismatch in numLines (%d %d)", numLines, nodePtr->numLines);
+}
+
+void QvBTreeCheck(QvTextBTree *tree) {
+    Zel_HashSearch search;
+    Zel_HashTable *tagTable = &tree->textPtr->tagTable;
+    for (Zel_HashEntry *hPtr = Zel_FirstHashEntry(tagTable, &search); hPtr != NULL; hPtr = Zel_NextHashEntry(&search)) {
+        QvTextTag *tagPtr = (QvTextTag *)Zel_GetHashValue(hPtr);
+        if (tagPtr->toggleCount & 1)
+            Zel_Panic("QvBTreeCheck found odd toggle count for \"%s\" (%d)", tagPtr->name, tagPtr->toggleCount);
+        int count = CountChildToggles(tree->rootPtr, tagPtr);
+        if (count != tagPtr->toggleCount)
+            Zel_Panic("QvBTreeCheck toggleCount (%d) wrong for \"%s\" should be (%d)", tagPtr->toggleCount,
+                      tagPtr->name, count);
+    }
+    CheckNode(tree->rootPtr);
+    if (tree->rootPtr->numLines < 2) Zel_Panic("QvBTreeCheck: less than 2 lines in tree");
+    QvTextSegment *segPtr = QvBTreeFindLine(tree, tree->rootPtr->numLines - 1)->segPtr;
+    while (segPtr->typePtr == &qvTextToggleOffType || strcmp(segPtr->typePtr->name, "mark") == 0)
+        segPtr = segPtr->nextPtr;
+    if (segPtr->typePtr != &qvTextCharType) Zel_Panic("QvBTreeCheck: last line has bogus segment type");
+    if (segPtr->nextPtr != NULL) Zel_Panic("QvBTreeCheck: last line has too many segments");
+    if (segPtr->size != 1) Zel_Panic("QvBTreeCheck: last line has wrong # characters: %d", segPtr->size);
+    if (segPtr->body.chars[0] != '\n') Zel_Panic("QvBTreeCheck: last line had bad value: %s", segPtr->body.chars);
+}
+
+/* ---- tag ranges ---- */
+
+static int IsToggleOf(const QvTextSegment *segPtr, const QvTextTag *tagPtr) {
+    return (segPtr->typePtr == &qvTextToggleOnType || segPtr->typePtr == &qvTextToggleOffType) &&
+           segPtr->body.toggle.tagPtr == tagPtr;
+}
+
+/* Calls visit for every toggle before or at the index: the line's own up
+ * to the index, the earlier lines of its node, then the summaries of the
+ * nodes that precede each ancestor (summary 1, count in count). */
+typedef void ToggleVisitor(QvTextTag *tagPtr, int count, void *clientData);
+static void VisitTogglesBefore(QvTextIndex *indexPtr, ToggleVisitor *visit, void *clientData) {
+    QvTextLine *linePtr = indexPtr->linePtr;
+    QvTextNode *nodePtr = linePtr->parentPtr;
+    for (QvTextLine *l = nodePtr->children.linePtr;; l = l->nextPtr) {
+        int offset = 0, limit = l == linePtr ? indexPtr->charIndex : INT_MAX;
+        for (QvTextSegment *segPtr = l->segPtr; segPtr != NULL && offset <= limit; segPtr = segPtr->nextPtr) {
+            if (segPtr->typePtr == &qvTextToggleOnType || segPtr->typePtr == &qvTextToggleOffType)
+                visit(segPtr->body.toggle.tagPtr, 1, clientData);
+            offset += segPtr->size;
+        }
+        if (l == linePtr) break;
+    }
+    for (; nodePtr->parentPtr != NULL; nodePtr = nodePtr->parentPtr)
+        for (QvTextNode *sibPtr = nodePtr->parentPtr->children.nodePtr; sibPtr != nodePtr; sibPtr = sibPtr->nextPtr)
+            for (QvTextSummary *summaryPtr = sibPtr->summaryPtr; summaryPtr != NULL; summaryPtr = summaryPtr->nextPtr)
+                visit(summaryPtr->tagPtr, summaryPtr->toggleCount, clientData);
+}
+
+typedef struct TagParity {
+    QvTextTag *tagPtr;
+    int count;
+} TagParity;
+
+static void CountOneTag(QvTextTag *tagPtr, int count, void *clientData) {
+    TagParity *parityPtr = (TagParity *)clientData;
+    if (tagPtr == parityPtr->tagPtr) parityPtr->count += count;
+}
+
+/* A character carries a tag when an odd number of the tag's toggles lie
+ * before or at it. */
+int QvBTreeCharHasTag(QvTextIndex *indexPtr, QvTextTag *tagPtr) {
+    if (tagPtr->toggleCount == 0) return 0;
+    TagParity parity = {tagPtr, 0};
+    VisitTogglesBefore(indexPtr, CountOneTag, &parity);
+    return parity.count & 1;
+}
+
+/* Flips the entry of a tag in a growing table of tags and toggle counts. */
+static void CountTagToggle(QvTextTag *tagPtr, int count, QvTextTag ***tagsPtr, int **countsPtr, int *numPtr,
+                           int *sizePtr) {
+    for (int i = 0; i < *numPtr; i++)
+        if ((*tagsPtr)[i] == tagPtr) {
+            (*countsPtr)[i] += count;
+            return;
+        }
+    if (*numPtr == *sizePtr) {
+        *sizePtr *= 2;
+        *tagsPtr = (QvTextTag **)Zel_MemRealloc(*tagsPtr, *sizePtr * (int)sizeof(QvTextTag *));
+        *countsPtr = (int *)Zel_MemRealloc(*countsPtr, *sizePtr * (int)sizeof(int));
+    }
+    (*tagsPtr)[*numPtr] = tagPtr;
+    (*countsPtr)[(*numPtr)++] = count;
+}
+
+typedef struct TagCounts {
+    QvTextTag **tags;
+    int *counts;
+    int num, size;
+} TagCounts;
+
+static void CountAllTags(QvTextTag *tagPtr, int count, void *clientData) {
+    TagCounts *c = (TagCounts *)clientData;
+    CountTagToggle(tagPtr, count, &c->tags, &c->counts, &c->num, &c->size);
+}
+
+QvTextTag **QvBTreeTagsAt(QvTextIndex *indexPtr, int *numTagsPtr) {
+    TagCounts c;
+    c.size = 10;
+    c.num = 0;
+    c.tags = (QvTextTag **)Zel_MemAlloc(c.size * (int)sizeof(QvTextTag *));
+    c.counts = (int *)Zel_MemAlloc(c.size * (int)sizeof(int));
+    VisitTogglesBefore(indexPtr, CountAllTags, &c);
+    QvTextTag **tags = c.tags;
+    int *counts = c.counts, num = c.num;
+    int kept = 0;
+    for (int i = 0; i < num; i++)
+        if (counts[i] & 1) tags[kept++] = tags[i];
+    Zel_MemFree(counts);
+    *numTagsPtr = kept;
+    if (kept == 0) {
+        Zel_MemFree(tags);
+        return NULL;
+    }
+    return tags;
+}
+
+/* The next line after linePtr that may hold a toggle of the tag, skipping
+ * whole subtrees without one; *linesLeftPtr goes down by the distance.
+ * NULL past the end. */
+static QvTextLine *NextTaggedLine(QvTextLine *linePtr, QvTextTag *tagPtr, int *linesLeftPtr) {
+    if (linePtr->nextPtr != NULL) {
+        (*linesLeftPtr)--;
+        return linePtr->nextPtr;
+    }
+    QvTextNode *nodePtr = linePtr->parentPtr;
+    for (;;) {
+        while (nodePtr->nextPtr == NULL) {
+            nodePtr = nodePtr->parentPtr;
+            if (nodePtr == NULL) return NULL;
+        }
+        nodePtr = nodePtr->nextPtr;
+        if (FindSummary(nodePtr, tagPtr) != NULL) break;
+        *linesLeftPtr -= nodePtr->numLines;
+        if (*linesLeftPtr < 0) return NULL;
+    }
+    while (nodePtr->level > 0) {
+        QvTextNode *childPtr = nodePtr->children.nodePtr;
+        for (; childPtr != NULL && FindSummary(childPtr, tagPtr) == NULL; childPtr = childPtr->nextPtr)
+            *linesLeftPtr -= childPtr->numLines;
+        if (childPtr == NULL) Zel_Panic("QvBTreeNextTag found incorrect tag summary info.");
+        nodePtr = childPtr;
+    }
+    (*linesLeftPtr)--;
+    return nodePtr->children.linePtr;
+}
+
+/* The line before linePtr that may hold a toggle of the tag, as
+ * NextTaggedLine going back. */
+static QvTextLine *PrevTaggedLine(QvTextLine *linePtr, QvTextTag *tagPtr, int *linesLeftPtr) {
+    QvTextNode *nodePtr = linePtr->parentPtr;
+    if (linePtr != nodePtr->children.linePtr) {
+        QvTextLine *prevPtr = nodePtr->children.linePtr;
+        while (prevPtr->nextPtr != linePtr) prevPtr = prevPtr->nextPtr;
+        (*linesLeftPtr)--;
+        return prevPtr;
+    }
+    for (;;) {
+        QvTextNode *parentPtr = nodePtr->parentPtr, *foundPtr = NULL;
+        if (parentPtr == NULL) return NULL;
+        int between = 0;
+        for (QvTextNode *sibPtr = parentPtr->children.nodePtr; sibPtr != nodePtr; sibPtr = sibPtr->nextPtr) {
+            if (FindSummary(sibPtr, tagPtr) != NULL) {
+                foundPtr = sibPtr;
+                between = 0;
+            } else {
+                between += sibPtr->numLines;
+            }
+        }
+        *linesLeftPtr -= between;
+        if (*linesLeftPtr < 0) return NULL;
+        if (foundPtr != NULL) {
+            nodePtr = foundPtr;
+            break;
+        }
+        nodePtr = parentPtr;
+    }
+    while (nodePtr->level > 0) {
+        QvTextNode *foundPtr = NULL;
+        int after = 0;
+        for (QvTextNode *childPtr = nodePtr->children.nodePtr; childPtr != NULL; childPtr = childPtr->nextPtr) {
+            if (FindSummary(childPtr, tagPtr) != NULL) {
+                foundPtr = childPtr;
+                after = 0;
+            } else {
+                after += childPtr->numLines;
+            }
+        }
+        if (foundPtr == NULL) Zel_Panic("QvBTreePrevTag found incorrect tag summary info.");
+        *linesLeftPtr -= after;
+        nodePtr = foundPtr;
+    }
+    QvTextLine *lastPtr = nodePtr->children.linePtr;
+    while (lastPtr->nextPtr != NULL) lastPtr = lastPtr->nextPtr;
+    (*linesLeftPtr)--;
+    return lastPtr;
+}
+
+/* Forward: toggles of the tag after index1, up to and including index2. */
+void QvBTreeTagSearchStart(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr, QvTextTag *tagPtr,
+                           QvTextTagSearch *searchPtr) {
+    memset(searchPtr, 0, sizeof(*searchPtr));
+    searchPtr->tagPtr = tagPtr;
+    searchPtr->curIndex = *index1Ptr;
+    searchPtr->stopIndex = *index2Ptr;
+    searchPtr->linesLeft = -1;
+    if (tagPtr->toggleCount == 0 || QvTextCompareIndices(index1Ptr, index2Ptr) >= 0) return;
+    int offset;
+    searchPtr->nextPtr = QvTextIndexSegment(index1Ptr, &offset);
+    searchPtr->curIndex.charIndex -= offset;
+    searchPtr->linesLeft = QvBTreeLineIndex(index2Ptr->linePtr) - QvBTreeLineIndex(index1Ptr->linePtr);
+}
+
+/* The search is over: every further step finds nothing. */
+static int SearchOver(QvTextTagSearch *searchPtr) {
+    searchPtr->linesLeft = -1;
+    searchPtr->segPtr = NULL;
+    return 0;
+}
+
+int QvBTreeNextTag(QvTextTagSearch *searchPtr) {
+    QvTextIndex *curPtr = &searchPtr->curIndex;
+    while (searchPtr->linesLeft >= 0) {
+        for (QvTextSegment *segPtr = searchPtr->nextPtr; segPtr != NULL; segPtr = segPtr->nextPtr) {
+            if (searchPtr->linesLeft == 0 && curPtr->charIndex > searchPtr->stopIndex.charIndex)
+                return SearchOver(searchPtr);
+            if (IsToggleOf(segPtr, searchPtr->tagPtr)) {
+                searchPtr->segPtr = segPtr;
+                searchPtr->nextPtr = segPtr->nextPtr;
+                return 1;
+            }
+            curPtr->charIndex += segPtr->size;
+        }
+        if (searchPtr->linesLeft == 0) break;
+        curPtr->linePtr = NextTaggedLine(curPtr->linePtr, searchPtr->tagPtr, &searchPtr->linesLeft);
+        if (curPtr->linePtr == NULL || searchPtr->linesLeft < 0) break;
+        curPtr->charIndex = 0;
+        searchPtr->nextPtr = curPtr->linePtr->segPtr;
+    }
+    return SearchOver(searchPtr);
+}
+
+/* Backward: toggles of the tag before index1, down to and including index2. */
+void QvBTreeTagSearchStartBack(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr, QvTextTag *tagPtr,
+                               QvTextTagSearch *searchPtr) {
+    memset(searchPtr, 0, sizeof(*searchPtr));
+    searchPtr->tagPtr = tagPtr;
+    searchPtr->curIndex = *index1Ptr;
+    searchPtr->stopIndex = *index2Ptr;
+    searchPtr->linesLeft = -1;
+    if (tagPtr->toggleCount == 0 || QvTextCompareIndices(index1Ptr, index2Ptr) <= 0) return;
+    searchPtr->hiPos = index1Ptr->charIndex;
+    searchPtr->linesLeft = QvBTreeLineIndex(index1Ptr->linePtr) - QvBTreeLineIndex(index2Ptr->linePtr);
+}
+
+int QvBTreePrevTag(QvTextTagSearch *searchPtr) {
+    QvTextIndex *curPtr = &searchPtr->curIndex;
+    while (searchPtr->linesLeft >= 0) {
+        int lo = searchPtr->linesLeft == 0 ? searchPtr->stopIndex.charIndex : 0;
+        QvTextSegment *foundPtr = NULL;
+        int foundAt = 0, offset = 0;
+        for (QvTextSegment *segPtr = curPtr->linePtr->segPtr; segPtr != searchPtr->nextPtr && offset < searchPtr->hiPos;
+             segPtr = segPtr->nextPtr) {
+            if (offset >= lo && IsToggleOf(segPtr, searchPtr->tagPtr)) {
+                foundPtr = segPtr;
+                foundAt = offset;
+            }
+            offset += segPtr->size;
+        }
+        if (foundPtr != NULL) {
+            searchPtr->segPtr = searchPtr->nextPtr = foundPtr;
+            curPtr->charIndex = foundAt;
+            searchPtr->hiPos = foundAt + 1;
+            return 1;
+        }
+        if (searchPtr->linesLeft == 0) break;
+        curPtr->linePtr = PrevTaggedLine(curPtr->linePtr, searchPtr->tagPtr, &searchPtr->linesLeft);
+        if (curPtr->linePtr == NULL || searchPtr->linesLeft < 0) break;
+        searchPtr->nextPtr = NULL;
+        searchPtr->hiPos = INT_MAX;
+    }
+    return SearchOver(searchPtr);
+}
+
+/* Links a toggle of the tag at an index. */
+static void AddToggle(QvTextIndex *indexPtr, QvTextTag *tagPtr, const QvTextSegmentType *typePtr) {
+    QvTextSegment *segPtr = (QvTextSegment *)Zel_MemAlloc(TSEG_SIZE);
+    segPtr->typePtr = typePtr;
+    segPtr->body.toggle.tagPtr = tagPtr;
+    QvTextSegment *prevPtr = SplitSeg(indexPtr);
+    QvTextSegment **linkPtr = prevPtr == NULL ? &indexPtr->linePtr->segPtr : &prevPtr->nextPtr;
+    segPtr->nextPtr = *linkPtr;
+    *linkPtr = segPtr;
+}
+
+void QvBTreeSetTag(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr, QvTextTag *tagPtr, int add) {
+    int oldState = QvBTreeCharHasTag(index1Ptr, tagPtr);
+    if (oldState != add) AddToggle(index1Ptr, tagPtr, add ? &qvTextToggleOnType : &qvTextToggleOffType);
+    /* the toggles inside the range go; each flips the state */
+    QvTextTagSearch search;
+    QvTextLine *cleanupLine = index1Ptr->linePtr;
+    QvBTreeTagSearchStart(index1Ptr, index2Ptr, tagPtr, &search);
+    while (QvBTreeNextTag(&search)) {
+        QvTextSegment *segPtr = search.segPtr;
+        QvTextLine *linePtr = search.curIndex.linePtr;
+        oldState = !oldState;
+        QvTextSegment **linkPtr = &linePtr->segPtr;
+        while (*linkPtr != segPtr) linkPtr = &(*linkPtr)->nextPtr;
+        *linkPtr = segPtr->nextPtr;
+        search.nextPtr = segPtr->nextPtr;
+        UncountToggle(segPtr, linePtr);
+        Zel_MemFree(segPtr);
+        if (linePtr != cleanupLine) {
+            CleanupLine(cleanupLine);
+            cleanupLine = linePtr;
+        }
+    }
+    if (oldState != add) AddToggle(index2Ptr, tagPtr, add ? &qvTextToggleOffType : &qvTextToggleOnType);
+    CleanupLine(cleanupLine);
+    if (cleanupLine != index2Ptr->linePtr) CleanupLine(index2Ptr->linePtr);
+    if (cleanupLine != index1Ptr->linePtr) CleanupLine(index1Ptr->linePtr);
+    if (qvTextCheckFlag) QvBTreeCheck(index1Ptr->tree);
+}

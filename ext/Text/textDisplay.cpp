@@ -1,0 +1,1164 @@
+/*
+ * The text widget's display: the rows (display lines) that cover the
+ * window from the top index down, each made of chunks (the part of one
+ * segment on that row) drawn in a style merged from the tags on its
+ * characters.  Any change marks the rows out of date and queues one idle
+ * redisplay, which lays the visible rows out again, tells the scroll
+ * commands the view and draws the whole window through an off-screen
+ * pixmap.  The view (top index and horizontal offset), its scrolling and
+ * the maps between indices and pixels are here too.
+ */
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+#include "textInt.h"
+
+/* The display's flags. */
+#define DINFO_OUT_OF_DATE 1
+#define REDRAW_PENDING 2
+#define REPICK_NEEDED 8
+#define DRAWING 0x10 /* the rows are being drawn and must stay */
+
+/* The display values that apply to one character. */
+typedef struct QvTextStyleValues {
+    Qv_3DBorder border;
+    int borderWidth;
+    int relief;
+    Pixmap bgStipple;
+    XColor *fgColor;
+    Qv_Font font;
+    Pixmap fgStipple;
+    int justify;
+    int lMargin1, lMargin2;
+    int offset;
+    int overstrike;
+    int rMargin;
+    int spacing1, spacing2, spacing3;
+    QvTextTabArray *tabArrayPtr;
+    int underline;
+    Qv_Uid wrapMode;
+} QvTextStyleValues;
+
+typedef struct QvTextStyle {
+    int refCount;
+    GC bgGC; /* NULL: no border, the widget's background shows */
+    GC fgGC;
+    QvTextStyleValues values;
+    struct QvTextStyle *nextPtr; /* the display's list of styles */
+} QvTextStyle;
+
+/* A run of one segment on one row: characters, or the insertion cursor
+ * (count 0, chars NULL). */
+typedef struct QvTextChunk {
+    int x, width;
+    int count;
+    char *chars;       /* a copy of the chunk's characters: the tree may change before the next layout */
+    int numChars;
+    int isCursor;
+    QvTextSegment *imagePtr; /* an embedded image's segment, or NULL */
+    QvTextSegment *winPtr;   /* an embedded window's segment, or NULL */
+    QvTextStyle *stylePtr;
+    struct QvTextChunk *nextPtr;
+} QvTextChunk;
+
+typedef struct QvTextDisplayLine {
+    QvTextIndex index;
+    int count;
+    int y;
+    int height;
+    int baseline;
+    int spaceAbove, spaceBelow;
+    int length;
+    QvTextChunk *chunkPtr;
+    struct QvTextDisplayLine *nextPtr;
+} QvTextDisplayLine;
+
+struct QvTextDisplayInfo {
+    QvTextStyle *stylePtr;
+    QvTextDisplayLine *dLinePtr;
+    int x, y, maxX, maxY;
+    int topOfEof;
+    int newXOffset; /* requested, in character widths */
+    int curXOffset; /* in effect, in pixels */
+    int maxLength;
+    double xScrollFirst, xScrollLast, yScrollFirst, yScrollLast;
+    int scanMarkIndex, scanMarkX, scanTotalScroll, scanMarkY;
+    int flags;
+};
+
+static void DisplayText(void *clientData);
+
+void QvTextNewDisplayInfo(TextWidget *textPtr) {
+    QvTextDisplayInfo *dInfoPtr = (QvTextDisplayInfo *)Zel_MemAlloc(sizeof(QvTextDisplayInfo));
+    dInfoPtr->xScrollFirst = dInfoPtr->xScrollLast = -1.0;
+    dInfoPtr->yScrollFirst = dInfoPtr->yScrollLast = -1.0;
+    dInfoPtr->flags = DINFO_OUT_OF_DATE;
+    textPtr->dInfoPtr = dInfoPtr;
+}
+
+/* ---- styles ---- */
+
+static QvTextStyle *TextStyleLookup(TextWidget *textPtr, QvTextIndex *indexPtr) {
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    QvTextStyleValues v;
+    memset(&v, 0, sizeof(v));
+    v.relief = QV_RELIEF_FLAT;
+    v.fgColor = textPtr->fgColor;
+    v.font = textPtr->font;
+    v.spacing1 = textPtr->spacing1;
+    v.spacing2 = textPtr->spacing2;
+    v.spacing3 = textPtr->spacing3;
+    v.tabArrayPtr = textPtr->tabArrayPtr;
+    v.wrapMode = textPtr->wrapMode;
+    int numTags;
+    QvTextTag **tags = QvBTreeTagsAt(indexPtr, &numTags);
+    QvTextSortTags(numTags, tags);
+    /* in ascending priority, so a later tag overrides an earlier one */
+    for (int i = 0; i < numTags; i++) {
+        QvTextTag *t = tags[i];
+        if (t == textPtr->selTagPtr && !(textPtr->flags & GOT_FOCUS)) continue;
+        if (t->border != NULL) v.border = t->border;
+        if (QV_GIVEN(t->bdString)) v.borderWidth = t->borderWidth;
+        if (QV_GIVEN(t->reliefString)) {
+            if (v.border == NULL) v.border = textPtr->border;
+            v.relief = t->relief;
+        }
+        if (t->bgStipple != None) v.bgStipple = t->bgStipple;
+        if (t->fgColor != NULL) v.fgColor = t->fgColor;
+        if (t->font != NULL) v.font = t->font;
+        if (t->fgStipple != None) v.fgStipple = t->fgStipple;
+        if (QV_GIVEN(t->justifyString)) v.justify = t->justify;
+        if (QV_GIVEN(t->lMargin1String)) v.lMargin1 = t->lMargin1;
+        if (QV_GIVEN(t->lMargin2String)) v.lMargin2 = t->lMargin2;
+        if (QV_GIVEN(t->offsetString)) v.offset = t->offset;
+        if (QV_GIVEN_ARG(t->overstrikeString)) v.overstrike = t->overstrike;
+        if (QV_GIVEN(t->rMarginString)) v.rMargin = t->rMargin;
+        if (QV_GIVEN(t->spacing1String)) v.spacing1 = t->spacing1;
+        if (QV_GIVEN(t->spacing2String)) v.spacing2 = t->spacing2;
+        if (QV_GIVEN(t->spacing3String)) v.spacing3 = t->spacing3;
+        if (QV_GIVEN_ARG(t->tabString)) v.tabArrayPtr = t->tabArrayPtr;
+        if (QV_GIVEN_ARG(t->underlineString)) v.underline = t->underline;
+        if (QV_GIVEN(t->wrapMode)) v.wrapMode = t->wrapMode;
+    }
+    Zel_MemFree(tags);
+    for (QvTextStyle *stylePtr = dInfoPtr->stylePtr; stylePtr != NULL; stylePtr = stylePtr->nextPtr)
+        if (memcmp(&stylePtr->values, &v, sizeof(v)) == 0) {
+            stylePtr->refCount++;
+            return stylePtr;
+        }
+    QvTextStyle *stylePtr = (QvTextStyle *)Zel_MemAlloc(sizeof(QvTextStyle));
+    stylePtr->refCount = 1;
+    stylePtr->values = v;
+    XGCValues gcValues;
+    unsigned long mask;
+    if (v.border != NULL) {
+        gcValues.foreground = Qv_3DBorderColor(v.border)->pixel;
+        mask = GCForeground;
+        if (v.bgStipple != None) {
+            gcValues.stipple = v.bgStipple;
+            gcValues.fill_style = FillStippled;
+            mask |= GCStipple | GCFillStyle;
+        }
+        stylePtr->bgGC = Qv_GetGC(textPtr->head.window, mask, &gcValues);
+    }
+    gcValues.foreground = v.fgColor->pixel;
+    gcValues.font = Qv_FontId(v.font);
+    mask = GCForeground | GCFont;
+    if (v.fgStipple != None) {
+        gcValues.stipple = v.fgStipple;
+        gcValues.fill_style = FillStippled;
+        mask |= GCStipple | GCFillStyle;
+    }
+    stylePtr->fgGC = Qv_GetGC(textPtr->head.window, mask, &gcValues);
+    stylePtr->nextPtr = dInfoPtr->stylePtr;
+    dInfoPtr->stylePtr = stylePtr;
+    return stylePtr;
+}
+
+static void TextStyleRelease(TextWidget *textPtr, QvTextStyle *stylePtr) {
+    if (--stylePtr->refCount > 0) return;
+    QvTextStyle **linkPtr = &textPtr->dInfoPtr->stylePtr;
+    while (*linkPtr != stylePtr) linkPtr = &(*linkPtr)->nextPtr;
+    *linkPtr = stylePtr->nextPtr;
+    if (stylePtr->bgGC != NULL) Qv_FreeGC(textPtr->head.display, stylePtr->bgGC);
+    Qv_FreeGC(textPtr->head.display, stylePtr->fgGC);
+    Zel_MemFree(stylePtr);
+}
+
+/* ---- line layout ---- */
+
+static void FreeDLines(TextWidget *textPtr, QvTextDisplayLine *dlPtr) {
+    while (dlPtr != NULL) {
+        QvTextDisplayLine *nextPtr = dlPtr->nextPtr;
+        while (dlPtr->chunkPtr != NULL) {
+            QvTextChunk *chunkPtr = dlPtr->chunkPtr;
+            dlPtr->chunkPtr = chunkPtr->nextPtr;
+            if (chunkPtr->stylePtr != NULL) TextStyleRelease(textPtr, chunkPtr->stylePtr);
+            if (chunkPtr->winPtr != NULL) QvTextWindowUndisplay(chunkPtr->winPtr);
+            Zel_MemFree(chunkPtr->chars);
+            Zel_MemFree(chunkPtr);
+        }
+        Zel_MemFree(dlPtr);
+        dlPtr = nextPtr;
+    }
+}
+
+/* Tab stop n of a row (from 0): its position and alignment.  Past the
+ * last stop the spacing of the last two repeats; without stops they fall
+ * every eight widths of "0" after x, left-aligned. */
+static void TabStop(TextWidget *textPtr, QvTextTabArray *tabsPtr, int n, int x, int *posPtr, int *alignPtr) {
+    if (tabsPtr == NULL || tabsPtr->numTabs == 0) {
+        int step = 8 * textPtr->charWidth;
+        *posPtr = x + step - (x + step) % step;
+        *alignPtr = 0;
+        return;
+    }
+    int c = tabsPtr->numTabs;
+    if (n < c) {
+        *posPtr = tabsPtr->tabs[n].location;
+        *alignPtr = tabsPtr->tabs[n].alignment;
+        return;
+    }
+    int last = tabsPtr->tabs[c - 1].location, prev = c > 1 ? tabsPtr->tabs[c - 2].location : 0;
+    long long pos = last + (long long)(n + 1 - c) * (last - prev);
+    *posPtr = pos > INT_MAX / 2 ? INT_MAX / 2 : (int)pos;
+    *alignPtr = tabsPtr->tabs[c - 1].alignment;
+}
+
+/* The x in the chunks after a numeric tab where its number's decimal
+ * point lies (the last "." or "," after a digit, else the character that
+ * ends the number); -1 without one. */
+static int DecimalPointX(QvTextChunk *chunkPtr) {
+    int digits = 0, pointX = -1;
+    for (; chunkPtr != NULL; chunkPtr = chunkPtr->nextPtr) {
+        for (int i = 0; i < chunkPtr->numChars; i++) {
+            char c = chunkPtr->chars[i];
+            int at = chunkPtr->x + Qv_TextWidth(chunkPtr->stylePtr->values.font, chunkPtr->chars, i);
+            if (c >= '0' && c <= '9') {
+                digits = 1;
+            } else if (c == '.' || c == ',') {
+                pointX = at;
+            } else if (digits) {
+                return pointX >= 0 ? pointX : at;
+            }
+        }
+    }
+    return pointX;
+}
+
+/* Moves the chunks after a right, center or numeric tab so that they end,
+ * center or put their decimal point at the stop; the tab widens by the
+ * shift, which is returned.  They never move left, nor past maxX when the
+ * row wraps. */
+static int AlignTabChunks(QvTextChunk *tabPtr, int pos, int align, int maxX) {
+    QvTextChunk *firstPtr = tabPtr->nextPtr;
+    if (firstPtr == NULL || align == 0) return 0;
+    int x0 = firstPtr->x, end = x0;
+    for (QvTextChunk *c = firstPtr; c != NULL; c = c->nextPtr) end = c->x + c->width;
+    int width = end - x0, desired;
+    if (align == 1) {
+        desired = pos - width;
+    } else if (align == 2) {
+        desired = pos - width / 2;
+    } else {
+        int pointX = DecimalPointX(firstPtr);
+        desired = pos - (pointX >= 0 ? pointX - x0 : width);
+    }
+    int shift = desired - x0;
+    if (shift > maxX - end) shift = maxX - end;
+    if (shift <= 0) return 0;
+    for (QvTextChunk *c = firstPtr; c != NULL; c = c->nextPtr) c->x += shift;
+    tabPtr->width += shift;
+    return shift;
+}
+
+static QvTextChunk *NewChunk(QvTextDisplayLine *dlPtr, QvTextChunk **lastPtr) {
+    QvTextChunk *chunkPtr = (QvTextChunk *)Zel_MemAlloc(sizeof(QvTextChunk));
+    if (*lastPtr == NULL)
+        dlPtr->chunkPtr = chunkPtr;
+    else
+        (*lastPtr)->nextPtr = chunkPtr;
+    *lastPtr = chunkPtr;
+    return chunkPtr;
+}
+
+/* Lays out the row that begins at the index: its chunks, count, height
+ * and baseline.  The row ends after a newline or when the next
+ * characters no longer fit (wrap modes char and word). */
+static QvTextDisplayLine *LayoutDLine(TextWidget *textPtr, const QvTextIndex *indexPtr) {
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    QvTextDisplayLine *dlPtr = (QvTextDisplayLine *)Zel_MemAlloc(sizeof(QvTextDisplayLine));
+    dlPtr->index = *indexPtr;
+    QvTextChunk *lastPtr = NULL;
+    QvTextIndex index = *indexPtr;
+    int x = 0, ascent = 0, descent = 0, minHeight = 0, done = 0, firstRow = indexPtr->charIndex == 0;
+    QvTextChunk *tabChunk = NULL; /* the row's last tab */
+    int tabNumber = -1, tabPos = 0, tabAlign = 0;
+    QvTextStyle *lineStyle = NULL;
+    int maxWidth = dInfoPtr->maxX - dInfoPtr->x;
+    int pos = 0;
+    for (QvTextSegment *s = index.linePtr->segPtr; s != NULL && !done; pos += s->size, s = s->nextPtr) {
+        if (pos + s->size <= indexPtr->charIndex && (s->size > 0 || pos < indexPtr->charIndex)) continue;
+        int segOffset = pos < indexPtr->charIndex ? indexPtr->charIndex - pos : 0;
+        if (s->size == 0) {
+            if (s == textPtr->insertMarkPtr) {
+                QvTextChunk *chunkPtr = NewChunk(dlPtr, &lastPtr);
+                chunkPtr->x = x;
+                chunkPtr->isCursor = 1;
+            }
+            continue;
+        }
+        if (s->typePtr == &qvTextEmbImageType || s->typePtr == &qvTextEmbWinType) {
+            int isImage = s->typePtr == &qvTextEmbImageType, w, h;
+            if (isImage)
+                QvTextImageBox(s, &w, &h);
+            else
+                QvTextWindowLayout(s, &w, &h);
+            if (x + w > maxWidth && dlPtr->count > 0 && strcmp(textPtr->wrapMode, "none") != 0) {
+                if (!isImage && s->body.ew.tkwin != NULL) s->body.ew.chunkCount--; /* no chunk after all */
+                break;
+            }
+            QvTextChunk *chunkPtr = NewChunk(dlPtr, &lastPtr);
+            chunkPtr->x = x;
+            chunkPtr->width = w;
+            chunkPtr->count = 1;
+            if (isImage)
+                chunkPtr->imagePtr = s;
+            else if (s->body.ew.tkwin != NULL)
+                chunkPtr->winPtr = s;
+            int align = isImage ? s->body.ei.align : s->body.ew.align, padY = isImage ? s->body.ei.padY : s->body.ew.padY;
+            if (align == 3) {
+                if (h - padY > ascent) ascent = h - padY;
+                if (padY > descent) descent = padY;
+            } else if (h > minHeight) {
+                minHeight = h;
+            }
+            x += w;
+            dlPtr->count++;
+            continue;
+        }
+        if (s->typePtr != &qvTextCharType) continue;
+        QvTextIndex at = index;
+        at.charIndex = pos + segOffset;
+        QvTextStyle *stylePtr = TextStyleLookup(textPtr, &at);
+        if (lineStyle == NULL) lineStyle = stylePtr;
+        Qv_FontMetrics fm;
+        Qv_GetFontMetrics(stylePtr->values.font, &fm);
+        if (x == 0) x = firstRow ? stylePtr->values.lMargin1 : stylePtr->values.lMargin2;
+        const char *chars = s->body.chars + segOffset;
+        int left = s->size - segOffset;
+        int wrap = strcmp(stylePtr->values.wrapMode, "none") != 0;
+        int used = 0;
+        while (left > 0) {
+            int run = 0;
+            while (run < left && chars[run] != '\t' && chars[run] != '\n') run++;
+            QvTextChunk *chunkPtr = NewChunk(dlPtr, &lastPtr);
+            chunkPtr->stylePtr = stylePtr;
+            stylePtr->refCount++;
+            chunkPtr->x = x;
+            chunkPtr->chars = (char *)Zel_MemAlloc(run + 1);
+            int width = 0;
+            if (run > 0) {
+                int limit = wrap ? maxWidth - x - stylePtr->values.rMargin : INT_MAX / 2;
+                int flags = stylePtr->values.wrapMode[0] == 'w' ? QV_MEASURE_WHOLE_WORDS : 0;
+                /* a limit of 0 would measure without bound */
+                int fit = limit <= 0 ? 0 : Qv_MeasureChars(stylePtr->values.font, chars, run, limit, flags, &width);
+                if (fit == 0 && flags != 0 && x == 0 && limit > 0)
+                    fit = Qv_MeasureChars(stylePtr->values.font, chars, run, limit, 0, &width);
+                if (fit == 0 && dlPtr->count == 0 && used == 0)
+                    fit = Qv_MeasureChars(stylePtr->values.font, chars, 1, INT_MAX / 2, 0, &width);
+                if (fit < run) {
+                    /* the row is full: in word mode take the blanks after
+                     * the last word along */
+                    while (flags != 0 && fit < run && chars[fit] == ' ') fit++;
+                    done = 1;
+                }
+                run = fit;
+                chunkPtr->numChars = run;
+            } else if (chars[0] == '\t') {
+                if (tabChunk != NULL) x += AlignTabChunks(tabChunk, tabPos, tabAlign, wrap ? maxWidth : INT_MAX / 2);
+                chunkPtr->x = x;
+                TabStop(textPtr, stylePtr->values.tabArrayPtr, ++tabNumber, x, &tabPos, &tabAlign);
+                /* a left tab reaches its stop; the others are placed once
+                 * the text after them is known; every tab takes a space */
+                int space = Qv_TextWidth(textPtr->font, " ", 1);
+                width = tabAlign == 0 && tabPos - x > space ? tabPos - x : space;
+                if (wrap && x + width > maxWidth && dlPtr->count + used > 0) {
+                    width = maxWidth - x > 0 ? maxWidth - x : 0;
+                }
+                tabChunk = chunkPtr;
+                run = 1;
+            } else {
+                run = 1; /* the newline: it ends the row */
+                done = 1;
+            }
+            chunkPtr->count = run;
+            chunkPtr->width = width;
+            memcpy(chunkPtr->chars, chars, (size_t)run);
+            x += width;
+            chars += run;
+            left -= run;
+            used += run;
+            if (run == 0) { /* nothing fitted: the chunk goes */
+                lastPtr->stylePtr = NULL;
+                stylePtr->refCount--;
+            }
+            if (fm.ascent - stylePtr->values.offset > ascent) ascent = fm.ascent - stylePtr->values.offset;
+            if (fm.descent + stylePtr->values.offset > descent) descent = fm.descent + stylePtr->values.offset;
+            if (done) break;
+        }
+        dlPtr->count += used;
+        TextStyleRelease(textPtr, stylePtr);
+    }
+    if (ascent == 0 && descent == 0) {
+        Qv_FontMetrics fm;
+        Qv_GetFontMetrics(textPtr->font, &fm);
+        ascent = fm.ascent;
+        descent = fm.descent;
+    }
+    if (ascent + descent < minHeight) descent = minHeight - ascent;
+    int lastRow = dlPtr->count == 0 || indexPtr->charIndex + dlPtr->count >= QvBTreeLineLength(index.linePtr);
+    int s1 = lineStyle != NULL ? lineStyle->values.spacing1 : textPtr->spacing1;
+    int s2 = lineStyle != NULL ? lineStyle->values.spacing2 : textPtr->spacing2;
+    int s3 = lineStyle != NULL ? lineStyle->values.spacing3 : textPtr->spacing3;
+    dlPtr->spaceAbove = firstRow ? s1 : (s2 + 1) / 2;
+    dlPtr->spaceBelow = lastRow ? s3 : s2 / 2;
+    dlPtr->baseline = ascent + dlPtr->spaceAbove;
+    dlPtr->height = ascent + descent + dlPtr->spaceAbove + dlPtr->spaceBelow;
+    if (tabChunk != NULL) {
+        int wraps = lineStyle == NULL || lineStyle->values.wrapMode[0] != 'n';
+        x += AlignTabChunks(tabChunk, tabPos, tabAlign, wraps ? maxWidth : INT_MAX / 2);
+    }
+    dlPtr->length = x;
+    /* justification moves the whole row */
+    if (lineStyle != NULL && lineStyle->values.justify != QV_JUSTIFY_LEFT && lineStyle->values.wrapMode[0] != 'n') {
+        int slack = maxWidth - x;
+        if (slack > 0) {
+            int shift = lineStyle->values.justify == QV_JUSTIFY_RIGHT ? slack : slack / 2;
+            for (QvTextChunk *c = dlPtr->chunkPtr; c != NULL; c = c->nextPtr) c->x += shift;
+            dlPtr->length += shift;
+        }
+    }
+    return dlPtr;
+}
+
+/* The index just after a row. */
+static void IndexAfterRow(QvTextDisplayLine *dlPtr, QvTextIndex *indexPtr) {
+    QvTextIndexForward(&dlPtr->index, dlPtr->count, indexPtr);
+}
+
+/* 1 when the index lies on the artificial last line. */
+static int OnLastLine(TextWidget *textPtr, const QvTextIndex *indexPtr) {
+    return QvBTreeLineIndex(indexPtr->linePtr) >= QvBTreeLineCount(textPtr->tree);
+}
+
+/* The start of the row that holds the index. */
+static void RowStart(TextWidget *textPtr, const QvTextIndex *indexPtr, QvTextIndex *startPtr) {
+    QvTextIndex index = *indexPtr;
+    index.charIndex = 0;
+    for (;;) {
+        QvTextDisplayLine *dlPtr = LayoutDLine(textPtr, &index);
+        QvTextIndex next;
+        IndexAfterRow(dlPtr, &next);
+        int count = dlPtr->count;
+        FreeDLines(textPtr, dlPtr);
+        if (count == 0 || next.linePtr != index.linePtr || next.charIndex > indexPtr->charIndex) break;
+        index = next;
+    }
+    *startPtr = index;
+}
+
+/* Lays out the rows that fill the window from the top index. */
+static void UpdateDisplayInfo(TextWidget *textPtr) {
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    QvWindow *win = textPtr->head.window;
+    dInfoPtr->flags &= ~DINFO_OUT_OF_DATE;
+    FreeDLines(textPtr, dInfoPtr->dLinePtr);
+    dInfoPtr->dLinePtr = NULL;
+    int inset = textPtr->highlightWidth + textPtr->borderWidth;
+    dInfoPtr->x = inset + textPtr->padX;
+    dInfoPtr->y = inset + textPtr->padY;
+    dInfoPtr->maxX = win->changes.width - inset - textPtr->padX;
+    dInfoPtr->maxY = win->changes.height - inset - textPtr->padY;
+    if (dInfoPtr->maxX <= dInfoPtr->x) dInfoPtr->maxX = dInfoPtr->x + 1;
+    if (dInfoPtr->maxY <= dInfoPtr->y) dInfoPtr->maxY = dInfoPtr->y + 1;
+    int y = dInfoPtr->y;
+    QvTextIndex index = textPtr->topIndex;
+    QvTextDisplayLine **linkPtr = &dInfoPtr->dLinePtr;
+    dInfoPtr->maxLength = 0;
+    while (y < dInfoPtr->maxY && !OnLastLine(textPtr, &index)) {
+        QvTextDisplayLine *dlPtr = LayoutDLine(textPtr, &index);
+        dlPtr->y = y;
+        y += dlPtr->height;
+        if (dlPtr->length > dInfoPtr->maxLength) dInfoPtr->maxLength = dlPtr->length;
+        *linkPtr = dlPtr;
+        linkPtr = &dlPtr->nextPtr;
+        if (dlPtr->count == 0) break;
+        IndexAfterRow(dlPtr, &index);
+    }
+    dInfoPtr->topOfEof = y;
+    /* the horizontal offset stays within what the rows need */
+    int maxOffset = (dInfoPtr->maxLength - (dInfoPtr->maxX - dInfoPtr->x) + textPtr->charWidth - 1) /
+                    textPtr->charWidth;
+    if (dInfoPtr->newXOffset > maxOffset) dInfoPtr->newXOffset = maxOffset;
+    if (dInfoPtr->newXOffset < 0) dInfoPtr->newXOffset = 0;
+    dInfoPtr->curXOffset = dInfoPtr->newXOffset * textPtr->charWidth;
+    textPtr->flags |= UPDATE_SCROLLBARS;
+}
+
+static void UpdateIfNeeded(TextWidget *textPtr) {
+    if (textPtr->dInfoPtr->flags & DINFO_OUT_OF_DATE) UpdateDisplayInfo(textPtr);
+}
+
+void QvTextFreeDisplayInfo(TextWidget *textPtr) {
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    FreeDLines(textPtr, dInfoPtr->dLinePtr);
+    if (dInfoPtr->flags & REDRAW_PENDING) Zel_CancelIdleCall(DisplayText, textPtr);
+    Zel_MemFree(dInfoPtr);
+    textPtr->dInfoPtr = NULL;
+}
+
+/* ---- requests ---- */
+
+/* Out of date, redraw queued: every change comes here. */
+static void RequestRedisplay(TextWidget *textPtr, int flags) {
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    dInfoPtr->flags |= flags;
+    /* rows out of date go at once: they point at lines and segments that
+     * the change about to be made may free */
+    if ((flags & DINFO_OUT_OF_DATE) && !(dInfoPtr->flags & DRAWING)) {
+        FreeDLines(textPtr, dInfoPtr->dLinePtr);
+        dInfoPtr->dLinePtr = NULL;
+    }
+    if (dInfoPtr->flags & REDRAW_PENDING) return;
+    QvWindow *win = textPtr->head.window;
+    if (win == NULL || !(win->flags & QV_MAPPED)) return;
+    dInfoPtr->flags |= REDRAW_PENDING;
+    Zel_DoWhenIdle(DisplayText, textPtr);
+}
+
+void QvTextRelayout(TextWidget *textPtr) { RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED); }
+void QvTextRedrawArea(TextWidget *textPtr, int, int, int, int) { RequestRedisplay(textPtr, 0); }
+void QvTextRangeChanged(TextWidget *textPtr, QvTextIndex *, QvTextIndex *) {
+    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED);
+}
+void QvTextRedrawTagRange(TextWidget *textPtr, QvTextIndex *, QvTextIndex *, QvTextTag *, int) {
+    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED);
+}
+void QvTextScheduleRepick(TextWidget *textPtr) { RequestRedisplay(textPtr, REPICK_NEEDED); }
+
+/* ---- drawing ---- */
+
+/* Where an embedded image lies in its row (window y; x from the chunk's
+ * left edge) by its alignment; 0 by 0 without an image. */
+static void ImageChunkBox(QvTextDisplayLine *dlPtr, QvTextChunk *chunkPtr, int *xPtr, int *yPtr, int *widthPtr,
+                          int *heightPtr) {
+    QvTextEmbImage *eiPtr = &chunkPtr->imagePtr->body.ei;
+    int width = 0, height = 0;
+    if (eiPtr->image != NULL) Qv_SizeOfImage(eiPtr->image, &width, &height);
+    int y = dlPtr->y + dlPtr->spaceAbove, rowHeight = dlPtr->height - dlPtr->spaceAbove - dlPtr->spaceBelow;
+    switch (eiPtr->align) {
+    case 0: y += rowHeight - height - eiPtr->padY; break;
+    case 1: y += (rowHeight - height) / 2; break;
+    case 2: y += eiPtr->padY; break;
+    default: y += dlPtr->baseline - dlPtr->spaceAbove - height; break;
+    }
+    *xPtr = eiPtr->padX;
+    *yPtr = y;
+    *widthPtr = width;
+    *heightPtr = height;
+}
+
+static void DrawImageChunk(QvTextDisplayLine *dlPtr, QvTextChunk *chunkPtr, Pixmap pixmap, int x) {
+    QvTextEmbImage *eiPtr = &chunkPtr->imagePtr->body.ei;
+    if (eiPtr->image == NULL || x + chunkPtr->width <= 0) return;
+    int dx, y, width, height;
+    ImageChunkBox(dlPtr, chunkPtr, &dx, &y, &width, &height);
+    Qv_RedrawImage(eiPtr->image, 0, 0, width, height, pixmap, x + dx, y);
+}
+
+static void DrawChunk(TextWidget *textPtr, Pixmap pixmap, QvTextDisplayLine *dlPtr, QvTextChunk *chunkPtr) {
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    int x = dInfoPtr->x + chunkPtr->x - dInfoPtr->curXOffset;
+    if (chunkPtr->isCursor) {
+        int y = dlPtr->y + dlPtr->spaceAbove, height = dlPtr->height - dlPtr->spaceAbove - dlPtr->spaceBelow;
+        int half = textPtr->insertWidth / 2;
+        if (x + half < 0) return;
+        if (textPtr->flags & INSERT_ON)
+            Qv_Fill3DRectangle(textPtr->head.window, pixmap, textPtr->insertBorder, x - half, y, textPtr->insertWidth,
+                               height, textPtr->insertBorderWidth, QV_RELIEF_RAISED);
+        return;
+    }
+    if (chunkPtr->imagePtr != NULL) {
+        DrawImageChunk(dlPtr, chunkPtr, pixmap, x);
+        return;
+    }
+    if (chunkPtr->winPtr != NULL) {
+        QvTextWindowDisplay(chunkPtr->winPtr, x, dlPtr->y + dlPtr->spaceAbove,
+                            dlPtr->height - dlPtr->spaceAbove - dlPtr->spaceBelow, dlPtr->baseline - dlPtr->spaceAbove);
+        return;
+    }
+    QvTextStyle *stylePtr = chunkPtr->stylePtr;
+    if (stylePtr == NULL) return;
+    int isNewline = chunkPtr->count == 1 && chunkPtr->chars[0] == '\n';
+    if (stylePtr->values.border != NULL && (chunkPtr->width > 0 || isNewline)) {
+        int width = chunkPtr->width;
+        if (isNewline)
+            width = dInfoPtr->maxX - x + dInfoPtr->curXOffset; /* a row's last chunk reaches the edge */
+        Qv_Fill3DRectangle(textPtr->head.window, pixmap, stylePtr->values.border, x, dlPtr->y, width,
+                           dlPtr->height, stylePtr->values.borderWidth, stylePtr->values.relief);
+    }
+    if (chunkPtr->numChars > 0) {
+        int baseY = dlPtr->y + dlPtr->baseline - stylePtr->values.offset;
+        Qv_DrawChars(textPtr->head.display, pixmap, stylePtr->fgGC, stylePtr->values.font, chunkPtr->chars,
+                     chunkPtr->numChars, x, baseY);
+        if (stylePtr->values.underline)
+            Qv_UnderlineChars(textPtr->head.display, pixmap, stylePtr->fgGC, stylePtr->values.font, chunkPtr->chars, x,
+                              baseY, 0, chunkPtr->numChars);
+        if (stylePtr->values.overstrike) {
+            Qv_FontMetrics fm;
+            Qv_GetFontMetrics(stylePtr->values.font, &fm);
+            XFillRectangle(textPtr->head.display, pixmap, stylePtr->fgGC, x, baseY - fm.ascent * 3 / 10,
+                           (unsigned)chunkPtr->width, 1);
+        }
+    }
+}
+
+static void DrawText(TextWidget *textPtr) {
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    QvWindow *win = textPtr->head.window;
+    Pixmap pixmap = QvClassicBeginDisplay(&textPtr->head, textPtr->border);
+    for (QvTextDisplayLine *dlPtr = dInfoPtr->dLinePtr; dlPtr != NULL; dlPtr = dlPtr->nextPtr)
+        for (QvTextChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != NULL; chunkPtr = chunkPtr->nextPtr)
+            if (!chunkPtr->isCursor) DrawChunk(textPtr, pixmap, dlPtr, chunkPtr);
+    for (QvTextDisplayLine *dlPtr = dInfoPtr->dLinePtr; dlPtr != NULL; dlPtr = dlPtr->nextPtr)
+        for (QvTextChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != NULL; chunkPtr = chunkPtr->nextPtr)
+            if (chunkPtr->isCursor) DrawChunk(textPtr, pixmap, dlPtr, chunkPtr);
+    /* the padding and border frame the text: rows never draw over them */
+    int h = textPtr->highlightWidth, W = win->changes.width, H = win->changes.height;
+    int inset = h + textPtr->borderWidth;
+    Qv_Fill3DRectangle(win, pixmap, textPtr->border, inset, inset, W - 2 * inset, textPtr->padY, 0, QV_RELIEF_FLAT);
+    Qv_Fill3DRectangle(win, pixmap, textPtr->border, inset, dInfoPtr->maxY, W - 2 * inset, H - inset - dInfoPtr->maxY,
+                       0, QV_RELIEF_FLAT);
+    Qv_Fill3DRectangle(win, pixmap, textPtr->border, inset, inset, textPtr->padX, H - 2 * inset, 0, QV_RELIEF_FLAT);
+    Qv_Fill3DRectangle(win, pixmap, textPtr->border, dInfoPtr->maxX, inset, W - inset - dInfoPtr->maxX, H - 2 * inset,
+                       0, QV_RELIEF_FLAT);
+    if (textPtr->borderWidth > 0)
+        Qv_Draw3DRectangle(win, pixmap, textPtr->border, h, h, W - 2 * h, H - 2 * h, textPtr->borderWidth,
+                           textPtr->relief);
+    XGCValues values;
+    values.graphics_exposures = False;
+    GC copyGC = Qv_GetGC(win, GCGraphicsExposures, &values);
+    QvClassicFinishDisplay(&textPtr->head, pixmap, h,
+                           (textPtr->flags & GOT_FOCUS) ? textPtr->highlightColor : textPtr->highlightBgColor, copyGC);
+    Qv_FreeGC(textPtr->head.display, copyGC);
+}
+
+static void ReportXView(LangInterp *interp, TextWidget *textPtr, int report);
+static void ReportYView(LangInterp *interp, TextWidget *textPtr, int report);
+
+/* The idle redisplay: layout, the character under the pointer, the
+ * scroll commands, then the pixels.  Bindings and scroll commands may
+ * change or destroy the widget, so the record is held throughout and the
+ * window looked at again after each. */
+static void DisplayText(void *clientData) {
+    TextWidget *textPtr = (TextWidget *)clientData;
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    dInfoPtr->flags &= ~REDRAW_PENDING;
+    if (textPtr->head.window == NULL || !(textPtr->head.window->flags & QV_MAPPED)) return;
+    Zel_Preserve(textPtr);
+    UpdateIfNeeded(textPtr);
+    if (dInfoPtr->flags & REPICK_NEEDED) {
+        dInfoPtr->flags &= ~REPICK_NEEDED;
+        TextPickCurrent(textPtr, &textPtr->pickEvent);
+    }
+    if (textPtr->head.window != NULL && (textPtr->flags & UPDATE_SCROLLBARS)) {
+        textPtr->flags &= ~UPDATE_SCROLLBARS;
+        if (textPtr->xScrollCmd != NULL) ReportXView(textPtr->head.interp, textPtr, 1);
+        if (textPtr->head.window != NULL && textPtr->yScrollCmd != NULL) ReportYView(textPtr->head.interp, textPtr, 1);
+    }
+    if (textPtr->head.window != NULL && textPtr->dInfoPtr != NULL) {
+        UpdateIfNeeded(textPtr); /* a callback may have changed the text */
+        dInfoPtr->flags |= DRAWING;
+        DrawText(textPtr);
+        dInfoPtr->flags &= ~DRAWING;
+    }
+    Zel_Release(textPtr);
+}
+
+/* ---- the view ---- */
+
+/* The start of the highest row whose top lies no more than distance
+ * pixels above the bottom of the index's row. */
+static void MeasureLinesUp(TextWidget *textPtr, const QvTextIndex *srcPtr, int distance, QvTextIndex *dstPtr) {
+    int lineNum = QvBTreeLineIndex(srcPtr->linePtr);
+    int limit = srcPtr->charIndex;
+    QvTextIndex result = *srcPtr;
+    int first = 1;
+    for (; lineNum >= 0; lineNum--, limit = INT_MAX) {
+        QvTextIndex index;
+        QvTextMakeIndex(textPtr->tree, lineNum, 0, &index);
+        QvTextDisplayLine *rows = NULL; /* lowest first */
+        for (;;) {
+            QvTextDisplayLine *dlPtr = LayoutDLine(textPtr, &index);
+            dlPtr->nextPtr = rows;
+            rows = dlPtr;
+            QvTextIndex next;
+            IndexAfterRow(dlPtr, &next);
+            if (dlPtr->count == 0 || next.linePtr != index.linePtr || next.charIndex > limit) break;
+            index = next;
+        }
+        for (QvTextDisplayLine *dlPtr = rows; dlPtr != NULL; dlPtr = dlPtr->nextPtr) {
+            distance -= dlPtr->height;
+            if (distance < 0) {
+                *dstPtr = first ? dlPtr->index : result;
+                FreeDLines(textPtr, rows);
+                return;
+            }
+            result = dlPtr->index;
+            first = 0;
+        }
+        FreeDLines(textPtr, rows);
+    }
+    QvTextMakeIndex(textPtr->tree, 0, 0, dstPtr);
+}
+
+/* The displayed row holding the index, or NULL. */
+static QvTextDisplayLine *FindDLine(TextWidget *textPtr, const QvTextIndex *indexPtr) {
+    for (QvTextDisplayLine *dlPtr = textPtr->dInfoPtr->dLinePtr; dlPtr != NULL; dlPtr = dlPtr->nextPtr) {
+        if (dlPtr->index.linePtr != indexPtr->linePtr) continue;
+        if (dlPtr->index.charIndex <= indexPtr->charIndex &&
+            (indexPtr->charIndex < dlPtr->index.charIndex + dlPtr->count || dlPtr->count == 0))
+            return dlPtr;
+    }
+    return NULL;
+}
+
+void QvTextSetTopIndex(TextWidget *textPtr, QvTextIndex *indexPtr, int pickPlace) {
+    QvTextIndex index = *indexPtr;
+    if (OnLastLine(textPtr, &index)) QvTextIndexBackward(&index, 1, &index);
+    if (!pickPlace) {
+        if (index.charIndex == 0)
+            textPtr->topIndex = index;
+        else
+            RowStart(textPtr, &index, &textPtr->topIndex);
+        RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED);
+        return;
+    }
+    UpdateIfNeeded(textPtr);
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    QvTextDisplayLine *dlPtr = FindDLine(textPtr, &index);
+    if (dlPtr != NULL && dlPtr->y + dlPtr->height <= dInfoPtr->maxY) return;
+    Qv_FontMetrics fm;
+    Qv_GetFontMetrics(textPtr->font, &fm);
+    int height = dInfoPtr->maxY - dInfoPtr->y;
+    int middle = (dInfoPtr->y + dInfoPtr->maxY + fm.linespace) / 2 - dInfoPtr->y;
+    int close = (height / 3 > 3 * fm.linespace ? height / 3 : 3 * fm.linespace) + fm.linespace;
+    QvTextIndex probe;
+    if (QvTextCompareIndices(&index, &textPtr->topIndex) < 0) {
+        MeasureLinesUp(textPtr, &textPtr->topIndex, close, &probe);
+        if (QvTextCompareIndices(&probe, &index) <= 0)
+            MeasureLinesUp(textPtr, &index, 0, &textPtr->topIndex);
+        else
+            MeasureLinesUp(textPtr, &index, middle, &textPtr->topIndex);
+    } else {
+        MeasureLinesUp(textPtr, &index, close, &probe);
+        if (FindDLine(textPtr, &probe) != NULL)
+            MeasureLinesUp(textPtr, &index, height, &textPtr->topIndex);
+        else
+            MeasureLinesUp(textPtr, &index, middle, &textPtr->topIndex);
+    }
+    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED);
+}
+
+/* Moves the top by rows: down for positive, up for negative. */
+static void ScrollDisplayLines(TextWidget *textPtr, int rows) {
+    if (rows < 0) {
+        Qv_FontMetrics fm;
+        Qv_GetFontMetrics(textPtr->font, &fm);
+        QvTextIndex index = textPtr->topIndex;
+        for (; rows < 0; rows++) {
+            if (index.charIndex == 0 && QvBTreeLineIndex(index.linePtr) == 0) break;
+            QvTextIndex before;
+            QvTextIndexBackward(&index, 1, &before);
+            RowStart(textPtr, &before, &index);
+        }
+        textPtr->topIndex = index;
+    } else {
+        for (; rows > 0; rows--) {
+            QvTextDisplayLine *dlPtr = LayoutDLine(textPtr, &textPtr->topIndex);
+            QvTextIndex next;
+            IndexAfterRow(dlPtr, &next);
+            FreeDLines(textPtr, dlPtr);
+            if (OnLastLine(textPtr, &next)) break;
+            textPtr->topIndex = next;
+        }
+    }
+    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED);
+}
+
+/* The visible part as fractions of the text's lines. */
+static void YViewFractions(TextWidget *textPtr, double *firstPtr, double *lastPtr) {
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    double numLines = QvBTreeLineCount(textPtr->tree);
+    QvTextDisplayLine *dlPtr = dInfoPtr->dLinePtr;
+    if (dlPtr == NULL) {
+        *firstPtr = 0;
+        *lastPtr = 1;
+        return;
+    }
+    *firstPtr = (QvBTreeLineIndex(dlPtr->index.linePtr) +
+                 (double)dlPtr->index.charIndex / QvBTreeLineLength(dlPtr->index.linePtr)) / numLines;
+    QvTextIndex end;
+    for (;; dlPtr = dlPtr->nextPtr) {
+        if (dlPtr->y + dlPtr->height > dInfoPtr->maxY) {
+            end = dlPtr->index;
+            break;
+        }
+        if (dlPtr->nextPtr == NULL) {
+            end = dlPtr->index;
+            end.charIndex += dlPtr->count;
+            break;
+        }
+    }
+    *lastPtr = (QvBTreeLineIndex(end.linePtr) + (double)end.charIndex / QvBTreeLineLength(end.linePtr)) / numLines;
+}
+
+static void XViewFractions(TextWidget *textPtr, double *firstPtr, double *lastPtr) {
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    if (dInfoPtr->maxLength <= 0) {
+        *firstPtr = 0;
+        *lastPtr = 1;
+        return;
+    }
+    *firstPtr = (double)dInfoPtr->curXOffset / dInfoPtr->maxLength;
+    *lastPtr = *firstPtr + (double)(dInfoPtr->maxX - dInfoPtr->x) / dInfoPtr->maxLength;
+    if (*lastPtr > 1.0) *lastPtr = 1.0;
+}
+
+/* The fractions as the result (report 0) or to the scroll command when
+ * they changed (report 1). */
+static void ReportView(LangInterp *interp, TextWidget *textPtr, int report, int vertical) {
+    double first, last;
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    if (vertical)
+        YViewFractions(textPtr, &first, &last);
+    else
+        XViewFractions(textPtr, &first, &last);
+    if (!report) {
+        Zel_DoubleResults(interp, 2, 0, first, last);
+        return;
+    }
+    double *firstPtr = vertical ? &dInfoPtr->yScrollFirst : &dInfoPtr->xScrollFirst;
+    double *lastPtr = vertical ? &dInfoPtr->yScrollLast : &dInfoPtr->xScrollLast;
+    if (first == *firstPtr && last == *lastPtr) return;
+    *firstPtr = first;
+    *lastPtr = last;
+    QvClassicScrollNotify(&textPtr->head, vertical ? textPtr->yScrollCmd : textPtr->xScrollCmd, first, last,
+                          vertical ? "\n    (vertical scrolling command executed by text)"
+                                   : "\n    (horizontal scrolling command executed by text)");
+}
+
+static void ReportXView(LangInterp *interp, TextWidget *textPtr, int report) { ReportView(interp, textPtr, report, 0); }
+static void ReportYView(LangInterp *interp, TextWidget *textPtr, int report) { ReportView(interp, textPtr, report, 1); }
+
+/* The character of a chunk that covers x pixels from its left edge. */
+static int CharUnder(QvTextChunk *chunkPtr, int x) {
+    if (chunkPtr->numChars <= 1 || x <= 0) return 0;
+    int width;
+    int count = Qv_MeasureChars(chunkPtr->stylePtr->values.font, chunkPtr->chars, chunkPtr->numChars, x, 0, &width);
+    return count < chunkPtr->numChars ? count : chunkPtr->numChars - 1;
+}
+
+void QvTextPixelIndex(TextWidget *textPtr, int x, int y, QvTextIndex *indexPtr) {
+    UpdateIfNeeded(textPtr);
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    QvTextDisplayLine *dlPtr = dInfoPtr->dLinePtr;
+    if (dlPtr == NULL) {
+        *indexPtr = textPtr->topIndex;
+        return;
+    }
+    if (y < dInfoPtr->y) {
+        y = dInfoPtr->y;
+        x = dInfoPtr->x;
+    }
+    if (x >= dInfoPtr->maxX) x = dInfoPtr->maxX - 1;
+    while (dlPtr->y + dlPtr->height <= y && dlPtr->nextPtr != NULL) dlPtr = dlPtr->nextPtr;
+    if (dlPtr->y + dlPtr->height <= y) x = dInfoPtr->maxX - 1;
+    if (x < dInfoPtr->x) x = dInfoPtr->x;
+    *indexPtr = dlPtr->index;
+    int rowX = x - dInfoPtr->x + dInfoPtr->curXOffset;
+    for (QvTextChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != NULL; chunkPtr = chunkPtr->nextPtr) {
+        if (rowX < chunkPtr->x + chunkPtr->width || chunkPtr->nextPtr == NULL) {
+            if (rowX >= chunkPtr->x + chunkPtr->width)
+                indexPtr->charIndex += chunkPtr->count > 0 ? chunkPtr->count - 1 : 0;
+            else
+                indexPtr->charIndex += CharUnder(chunkPtr, rowX - chunkPtr->x);
+            return;
+        }
+        indexPtr->charIndex += chunkPtr->count;
+    }
+}
+
+/* The displayed row, chunk and x in row coordinates of the character at
+ * an index; NULL when it is not shown. */
+static QvTextChunk *FindChar(TextWidget *textPtr, QvTextIndex *indexPtr, QvTextDisplayLine **dlPtrPtr, int *xPtr,
+                             int *widthPtr) {
+    UpdateIfNeeded(textPtr);
+    QvTextDisplayLine *dlPtr = FindDLine(textPtr, indexPtr);
+    if (dlPtr == NULL) return NULL;
+    int offset = indexPtr->charIndex - dlPtr->index.charIndex;
+    for (QvTextChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != NULL; chunkPtr = chunkPtr->nextPtr) {
+        if (offset >= chunkPtr->count) {
+            offset -= chunkPtr->count;
+            continue;
+        }
+        *dlPtrPtr = dlPtr;
+        if (chunkPtr->numChars > 0) {
+            int before = Qv_TextWidth(chunkPtr->stylePtr->values.font, chunkPtr->chars, offset);
+            *xPtr = chunkPtr->x + before;
+            *widthPtr = Qv_TextWidth(chunkPtr->stylePtr->values.font, chunkPtr->chars + offset, 1);
+        } else {
+            *xPtr = chunkPtr->x;
+            *widthPtr = chunkPtr->width;
+        }
+        if (chunkPtr->nextPtr == NULL) *widthPtr = INT_MAX / 2; /* the row's last character: to the edge */
+        return chunkPtr;
+    }
+    return NULL;
+}
+
+int QvTextCharBox(TextWidget *textPtr, QvTextIndex *indexPtr, int *xPtr, int *yPtr, int *widthPtr, int *heightPtr) {
+    QvTextDisplayLine *dlPtr;
+    int x, width;
+    QvTextChunk *chunkPtr = FindChar(textPtr, indexPtr, &dlPtr, &x, &width);
+    if (chunkPtr == NULL) return -1;
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    int height = dlPtr->height - dlPtr->spaceAbove - dlPtr->spaceBelow;
+    int y = dlPtr->y + dlPtr->spaceAbove;
+    if (chunkPtr->imagePtr != NULL) {
+        int dx;
+        ImageChunkBox(dlPtr, chunkPtr, &dx, &y, &width, &height);
+        x += dx;
+    } else if (chunkPtr->winPtr != NULL) {
+        int dx;
+        QvTextWindowBox(chunkPtr->winPtr, y, height, dlPtr->baseline - dlPtr->spaceAbove, &dx, &y, &width, &height);
+        x += dx;
+    }
+    x += dInfoPtr->x - dInfoPtr->curXOffset;
+    long long right = (long long)x + width;
+    if (right > dInfoPtr->maxX) right = dInfoPtr->maxX;
+    if (right <= dInfoPtr->x) return -1;
+    if (x < dInfoPtr->x) x = dInfoPtr->x; /* partly scrolled off: the visible part */
+    width = (int)right - x;
+    if (y + height > dInfoPtr->maxY) height = dInfoPtr->maxY - y;
+    if (width <= 0 || height <= 0) return -1;
+    *xPtr = x;
+    *yPtr = y;
+    *widthPtr = width;
+    *heightPtr = height;
+    return 0;
+}
+
+int QvTextLineInfo(TextWidget *textPtr, QvTextIndex *indexPtr, int *xPtr, int *yPtr, int *widthPtr, int *heightPtr,
+                   int *basePtr) {
+    UpdateIfNeeded(textPtr);
+    QvTextDisplayLine *dlPtr = FindDLine(textPtr, indexPtr);
+    if (dlPtr == NULL) return -1;
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    int firstX = dlPtr->chunkPtr != NULL ? dlPtr->chunkPtr->x : 0;
+    *xPtr = dInfoPtr->x - dInfoPtr->curXOffset + firstX;
+    *widthPtr = dlPtr->length - firstX;
+    *yPtr = dlPtr->y;
+    *heightPtr = dlPtr->y + dlPtr->height > dInfoPtr->maxY ? dInfoPtr->maxY - dlPtr->y : dlPtr->height;
+    *basePtr = dlPtr->baseline;
+    return 0;
+}
+
+/* ---- subcommands of the view ---- */
+
+int TextSeeCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
+    if (argc != 3) return QvClassicWrongArgs(interp, argv, "see index");
+    QvTextIndex index;
+    if (QvTextParseIndex(interp, textPtr, LangValueToString(argv[2]), &index) != ZEL_OK) return ZEL_ERROR;
+    if (OnLastLine(textPtr, &index)) QvTextIndexBackward(&index, 1, &index);
+    QvTextSetTopIndex(textPtr, &index, 1);
+    UpdateIfNeeded(textPtr);
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    int lineWidth = dInfoPtr->maxX - dInfoPtr->x;
+    if (dInfoPtr->maxLength < lineWidth) return ZEL_OK;
+    QvTextDisplayLine *dlPtr;
+    int x, width;
+    if (FindChar(textPtr, &index, &dlPtr, &x, &width) == NULL) return ZEL_OK;
+    if (width > lineWidth) width = textPtr->charWidth;
+    int cw = textPtr->charWidth, third = lineWidth / 3;
+    int delta = x - dInfoPtr->curXOffset;
+    if (delta < 0) {
+        if (delta < -third)
+            dInfoPtr->newXOffset = (x - lineWidth / 2) / cw;
+        else
+            dInfoPtr->newXOffset -= (-delta + cw - 1) / cw;
+    } else {
+        delta -= lineWidth - width;
+        if (delta <= 0) return ZEL_OK;
+        if (delta > third)
+            dInfoPtr->newXOffset = (x - lineWidth / 2) / cw;
+        else
+            dInfoPtr->newXOffset += (delta + cw - 1) / cw;
+    }
+    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE);
+    return ZEL_OK;
+}
+
+int TextXviewCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
+    UpdateIfNeeded(textPtr);
+    if (argc == 2) {
+        ReportXView(interp, textPtr, 0);
+        return ZEL_OK;
+    }
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    double fraction;
+    int count;
+    switch (Qv_GetScrollInfo(interp, argc, argv, &fraction, &count)) {
+    case QV_SCROLL_MOVETO:
+        if (fraction > 1.0) fraction = 1.0;
+        if (fraction < 0.0) fraction = 0.0;
+        dInfoPtr->newXOffset = (int)(fraction * dInfoPtr->maxLength / textPtr->charWidth + 0.5);
+        break;
+    case QV_SCROLL_PAGES: {
+        int page = (dInfoPtr->maxX - dInfoPtr->x) / textPtr->charWidth - 2;
+        if (page < 1) page = 1;
+        dInfoPtr->newXOffset = QvClassicClampInt(dInfoPtr->newXOffset + (long long)page * count);
+        break;
+    }
+    case QV_SCROLL_UNITS: dInfoPtr->newXOffset = QvClassicClampInt((long long)dInfoPtr->newXOffset + count); break;
+    default: return ZEL_ERROR;
+    }
+    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE);
+    return ZEL_OK;
+}
+
+/* yview moveto: the line and offset at a fraction of the text. */
+static void MoveToFraction(TextWidget *textPtr, double fraction) {
+    if (fraction > 1.0) fraction = 1.0;
+    if (fraction < 0.0) fraction = 0.0;
+    double lines = fraction * QvBTreeLineCount(textPtr->tree);
+    int line = (int)lines;
+    QvTextIndex index;
+    QvTextMakeIndex(textPtr->tree, line, 0, &index);
+    int length = QvBTreeLineLength(index.linePtr);
+    int offset = (int)((lines - line) * length + 0.5);
+    if (offset >= length)
+        QvTextMakeIndex(textPtr->tree, line + 1, 0, &index);
+    else
+        index.charIndex = offset;
+    QvTextSetTopIndex(textPtr, &index, 0);
+}
+
+static void ScrollPages(TextWidget *textPtr, int count) {
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    Qv_FontMetrics fm;
+    Qv_GetFontMetrics(textPtr->font, &fm);
+    long long page = dInfoPtr->maxY - dInfoPtr->y - 2LL * fm.linespace;
+    if (count < 0) {
+        long long distance = -(long long)count * page + fm.linespace;
+        QvTextIndex newTop;
+        MeasureLinesUp(textPtr, &textPtr->topIndex, distance > INT_MAX ? INT_MAX : (int)distance, &newTop);
+        if (QvTextCompareIndices(&newTop, &textPtr->topIndex) == 0) {
+            ScrollDisplayLines(textPtr, -1);
+            return;
+        }
+        textPtr->topIndex = newTop;
+    } else {
+        long long pixels = (long long)count * page;
+        do {
+            QvTextDisplayLine *dlPtr = LayoutDLine(textPtr, &textPtr->topIndex);
+            QvTextIndex next;
+            IndexAfterRow(dlPtr, &next);
+            pixels -= dlPtr->height;
+            FreeDLines(textPtr, dlPtr);
+            if (OnLastLine(textPtr, &next)) break;
+            textPtr->topIndex = next;
+        } while (pixels > 0);
+    }
+    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED);
+}
+
+int TextYviewCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
+    UpdateIfNeeded(textPtr);
+    if (argc == 2) {
+        ReportYView(interp, textPtr, 0);
+        return ZEL_OK;
+    }
+    int pickPlace = 0, at = 2;
+    const char *word = LangValueToString(argv[2]);
+    if (word[0] == '-' && strlen(word) >= 2 && strncmp(word, "-pickplace", strlen(word)) == 0) {
+        if (argc != 4) return QvClassicWrongArgs(interp, argv, "yview -pickplace lineNum|index");
+        pickPlace = 1;
+        at = 3;
+    }
+    if (argc == 3 || pickPlace) {
+        const char *string = LangValueToString(argv[at]);
+        int line;
+        QvTextIndex index;
+        if (strchr(string, '.') == NULL && Zel_ArgToInt(NULL, argv[at], &line) == ZEL_OK) {
+            QvTextMakeIndex(textPtr->tree, line, 0, &index);
+            QvTextSetTopIndex(textPtr, &index, 0);
+            return ZEL_OK;
+        }
+        Zel_ResetResult(interp);
+        if (QvTextParseIndex(interp, textPtr, string, &index) != ZEL_OK) return ZEL_ERROR;
+        QvTextSetTopIndex(textPtr, &index, pickPlace);
+        return ZEL_OK;
+    }
+    double fraction;
+    int count;
+    switch (Qv_GetScrollInfo(interp, argc, argv, &fraction, &count)) {
+    case QV_SCROLL_MOVETO: MoveToFraction(textPtr, fraction); break;
+    case QV_SCROLL_PAGES: ScrollPages(textPtr, count); break;
+    case QV_SCROLL_UNITS: ScrollDisplayLines(textPtr, count); break;
+    default: return ZEL_ERROR;
+    }
+    return ZEL_OK;
+}
+
+int TextScanCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
+    if (argc != 5) return QvClassicWrongArgs(interp, argv, "scan mark|dragto x y");
+    int x, y;
+    if (Zel_ArgToInt(interp, argv[3], &x) != ZEL_OK || Zel_ArgToInt(interp, argv[4], &y) != ZEL_OK) return ZEL_ERROR;
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    const char *word = LangValueToString(argv[2]);
+    if (QvWordIsPrefix(word, "dragto", 1)) {
+        int cw = textPtr->charWidth;
+        long long newOffset = dInfoPtr->scanMarkIndex + (10LL * ((long long)dInfoPtr->scanMarkX - x)) / cw;
+        int limit = 1 + (dInfoPtr->maxLength - (dInfoPtr->maxX - dInfoPtr->x) + cw - 1) / cw;
+        if (newOffset < 0 || newOffset > limit) {
+            newOffset = newOffset < 0 ? 0 : limit;
+            dInfoPtr->scanMarkIndex = (int)newOffset;
+            dInfoPtr->scanMarkX = x;
+        }
+        dInfoPtr->newXOffset = (int)newOffset;
+        Qv_FontMetrics fm;
+        Qv_GetFontMetrics(textPtr->font, &fm);
+        int total = QvClassicClampInt((10LL * ((long long)dInfoPtr->scanMarkY - y)) / fm.linespace);
+        if (total != dInfoPtr->scanTotalScroll) {
+            QvTextIndex oldTop = textPtr->topIndex;
+            ScrollDisplayLines(textPtr, QvClassicClampInt((long long)total - dInfoPtr->scanTotalScroll));
+            dInfoPtr->scanTotalScroll = total;
+            if (QvTextCompareIndices(&oldTop, &textPtr->topIndex) == 0) {
+                dInfoPtr->scanTotalScroll = 0;
+                dInfoPtr->scanMarkY = y;
+            }
+        }
+    } else if (QvWordIsPrefix(word, "mark", 1)) {
+        dInfoPtr->scanMarkIndex = dInfoPtr->newXOffset;
+        dInfoPtr->scanMarkX = x;
+        dInfoPtr->scanTotalScroll = 0;
+        dInfoPtr->scanMarkY = y;
+    } else {
+        Zel_AppendToResult(interp, "bad scan option \"", word, "\": must be mark or dragto", (char *)NULL);
+        return ZEL_ERROR;
+    }
+    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE);
+    return ZEL_OK;
+}

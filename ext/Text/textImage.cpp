@@ -1,0 +1,133 @@
+/*
+ * Embedded images: segments of size 1 that show an image of the core's
+ * registry among the characters.  Each has a name unique in its widget
+ * (the image's name, with "#n" added when it is taken), under which the
+ * "image" subcommand and index strings find it.
+ */
+#include <stddef.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include "textInt.h"
+
+#define E(field) ((int)offsetof(QvTextEmbImage, field))
+static Qv_ConfigSpec EmbImageConfigSpecs[] = {
+    {QV_OPT_CUSTOM, "-align", NULL, NULL, "center", E(align), QV_OPTF_NO_DEFAULT, &qvTextAlignOption},
+    {QV_OPT_PIXELS, "-padx", NULL, NULL, "0", E(padX), QV_OPTF_NO_DEFAULT, NULL},
+    {QV_OPT_PIXELS, "-pady", NULL, NULL, "0", E(padY), QV_OPTF_NO_DEFAULT, NULL},
+    {QV_OPT_STRING, "-image", NULL, NULL, NULL, E(imageString), QV_OPTF_NO_DEFAULT | QV_OPTF_NULL_OK, NULL},
+    {QV_OPT_STRING, "-name", NULL, NULL, NULL, E(imageName), QV_OPTF_NO_DEFAULT | QV_OPTF_NULL_OK, NULL},
+    {QV_OPT_END, NULL, NULL, NULL, NULL, 0, 0, NULL},
+};
+
+/* Images are always deleted with their character. */
+static int EmbImageDeleteProc(QvTextSegment *segPtr, QvTextLine *, int) {
+    QvTextEmbImage *eiPtr = &segPtr->body.ei;
+    if (eiPtr->name != NULL) {
+        Zel_HashEntry *hPtr = Zel_FindHashEntry(&eiPtr->textPtr->imageTable, eiPtr->name);
+        if (hPtr != NULL) Zel_DeleteHashEntry(hPtr);
+    }
+    if (eiPtr->image != NULL) Qv_FreeImage(eiPtr->image);
+    Qv_FreeOptions(EmbImageConfigSpecs, (char *)eiPtr, eiPtr->textPtr->head.display, 0);
+    Zel_MemFree(eiPtr->name);
+    Zel_MemFree(segPtr);
+    return 0;
+}
+
+static void EmbImageCheckProc(QvTextSegment *segPtr, QvTextLine *) { QvTextEmbedCheck(segPtr, "EmbImageCheckProc", "image"); }
+
+const QvTextSegmentType qvTextEmbImageType = {"image", 0, NULL, EmbImageDeleteProc, QvTextEmbedCleanupProc,
+                                              NULL, NULL, EmbImageCheckProc};
+
+/* The image's size with its pads; 0 by 0 without an image. */
+void QvTextImageBox(QvTextSegment *segPtr, int *widthPtr, int *heightPtr) {
+    QvTextEmbImage *eiPtr = &segPtr->body.ei;
+    *widthPtr = *heightPtr = 0;
+    if (eiPtr->image == NULL) return;
+    Qv_SizeOfImage(eiPtr->image, widthPtr, heightPtr);
+    *widthPtr += 2 * eiPtr->padX;
+    *heightPtr += 2 * eiPtr->padY;
+}
+
+static void ImageIndex(QvTextSegment *segPtr, QvTextIndex *indexPtr) {
+    indexPtr->tree = segPtr->body.ei.textPtr->tree;
+    indexPtr->linePtr = segPtr->body.ei.linePtr;
+    indexPtr->charIndex = QvTextSegmentOffset(segPtr, indexPtr->linePtr);
+}
+
+/* The image changed size or pixels: its line is laid out again. */
+static void EmbImageChanged(void *clientData, int, int, int, int, int, int) {
+    QvTextSegment *segPtr = (QvTextSegment *)clientData;
+    if (segPtr->body.ei.linePtr == NULL) return;
+    QvTextIndex index;
+    ImageIndex(segPtr, &index);
+    QvTextRangeChanged(segPtr->body.ei.textPtr, &index, &index);
+}
+
+int QvTextImageIndex(TextWidget *textPtr, const char *name, QvTextIndex *indexPtr) {
+    return QvTextEmbedIndex(&textPtr->imageTable, name, indexPtr);
+}
+
+/* Registers the segment under its base name made unique with "#n". */
+static int NameImage(TextWidget *textPtr, QvTextSegment *segPtr, LangInterp *interp) {
+    QvTextEmbImage *eiPtr = &segPtr->body.ei;
+    const char *base = eiPtr->imageName != NULL ? eiPtr->imageName : eiPtr->imageString;
+    if (base == NULL) {
+        Zel_AppendToResult(interp, "Either a \"-name\" ", "or a \"-image\" argument must be provided ",
+                           "to the \"image create\" subcommand.", (char *)NULL);
+        return ZEL_ERROR;
+    }
+    size_t length = strlen(base);
+    int n = 0, clash = 0;
+    Zel_HashSearch search;
+    for (Zel_HashEntry *hPtr = Zel_FirstHashEntry(&textPtr->imageTable, &search); hPtr != NULL;
+         hPtr = Zel_NextHashEntry(&search)) {
+        const char *name = Zel_GetHashKey(&textPtr->imageTable, hPtr);
+        if (strncmp(name, base, length) != 0) continue;
+        int number = 0;
+        if (sscanf(name + length, "#%d", &number) == 1 && number > n) n = number;
+        if (name[length] == '\0') clash = 1;
+    }
+    char *unique = (char *)Zel_MemAlloc((int)length + 16);
+    strcpy(unique, base);
+    if (clash) sprintf(unique + length, "#%d", n == 2147483647 ? n : n + 1);
+    int isNew;
+    Zel_SetHashValue(Zel_CreateHashEntry(&textPtr->imageTable, unique, &isNew), segPtr);
+    Zel_AppendToResult(interp, unique, (char *)NULL);
+    eiPtr->name = unique;
+    return ZEL_OK;
+}
+
+static int ConfigureEmbImage(TextWidget *textPtr, QvTextSegment *segPtr, LangInterp *interp, int argc, Arg *argv) {
+    QvTextEmbImage *eiPtr = &segPtr->body.ei;
+    if (Qv_ConfigureWidget(interp, textPtr->head.window, EmbImageConfigSpecs, argc, argv, (char *)eiPtr,
+                           QV_OPTF_ARGV_ONLY) != ZEL_OK)
+        return ZEL_ERROR;
+    Qv_Image image = NULL;
+    if (QV_GIVEN(eiPtr->imageString)) {
+        image = Qv_GetImage(interp, textPtr->head.window, eiPtr->imageString, EmbImageChanged, segPtr);
+        if (image == NULL) return ZEL_ERROR;
+    }
+    if (eiPtr->image != NULL) Qv_FreeImage(eiPtr->image);
+    eiPtr->image = image;
+    if (eiPtr->name != NULL) return ZEL_OK;
+    return NameImage(textPtr, segPtr, interp);
+}
+
+static QvTextSegment *NewEmbImage(TextWidget *textPtr) {
+    QvTextSegment *segPtr = (QvTextSegment *)Zel_MemAlloc(EISEG_SIZE);
+    segPtr->typePtr = &qvTextEmbImageType;
+    segPtr->size = 1;
+    segPtr->body.ei.textPtr = textPtr;
+    segPtr->body.ei.align = 1;
+    return segPtr;
+}
+
+static Zel_HashTable *ImageTable(TextWidget *textPtr) { return &textPtr->imageTable; }
+
+static const QvTextEmbedKind imageKind = {"image", &qvTextEmbImageType, EmbImageConfigSpecs, ImageTable, NewEmbImage,
+                                          ConfigureEmbImage};
+
+int TextImageCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
+    return QvTextEmbedCmd(&imageKind, textPtr, interp, argc, argv);
+}

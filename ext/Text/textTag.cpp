@@ -1,0 +1,583 @@
+/*
+ * Tags: named sets of character ranges carrying display options, merged
+ * per character by priority in the display, and event bindings, which
+ * fire as the pointer enters and leaves tagged characters or as events
+ * happen over them.  The ranges are toggles in the tree (textBTree.cpp);
+ * this unit keeps the tag records, their priorities, the "tag" subcommand,
+ * the bindings and the picking of the "current" character.
+ */
+#include <limits.h>
+#include <stddef.h>
+#include <stdlib.h>
+#include <string.h>
+#include "textInt.h"
+
+#define T(field) ((int)offsetof(QvTextTag, field))
+#define NULLOK QV_OPTF_NULL_OK
+
+static Qv_ConfigSpec TagConfigSpecs[] = {
+    {QV_OPT_BORDER, "-background", NULL, NULL, NULL, T(border), NULLOK, NULL},
+    {QV_OPT_BITMAP, "-bgstipple", NULL, NULL, NULL, T(bgStipple), NULLOK, NULL},
+    {QV_OPT_STRING, "-borderwidth", NULL, NULL, "0", T(bdString), NULLOK | QV_OPTF_NO_DEFAULT, NULL},
+    {QV_OPT_BITMAP, "-fgstipple", NULL, NULL, NULL, T(fgStipple), NULLOK, NULL},
+    {QV_OPT_FONT, "-font", NULL, NULL, NULL, T(font), NULLOK, NULL},
+    {QV_OPT_COLOR, "-foreground", NULL, NULL, NULL, T(fgColor), NULLOK, NULL},
+    {QV_OPT_STRING, "-justify", NULL, NULL, NULL, T(justifyString), NULLOK, NULL},
+    {QV_OPT_STRING, "-lmargin1", NULL, NULL, NULL, T(lMargin1String), NULLOK, NULL},
+    {QV_OPT_STRING, "-lmargin2", NULL, NULL, NULL, T(lMargin2String), NULLOK, NULL},
+    {QV_OPT_STRING, "-offset", NULL, NULL, NULL, T(offsetString), NULLOK, NULL},
+    {QV_OPT_LANG_VALUE, "-overstrike", NULL, NULL, NULL, T(overstrikeString), NULLOK, NULL},
+    {QV_OPT_STRING, "-relief", NULL, NULL, NULL, T(reliefString), NULLOK, NULL},
+    {QV_OPT_STRING, "-rmargin", NULL, NULL, NULL, T(rMarginString), NULLOK, NULL},
+    {QV_OPT_STRING, "-spacing1", NULL, NULL, NULL, T(spacing1String), NULLOK, NULL},
+    {QV_OPT_STRING, "-spacing2", NULL, NULL, NULL, T(spacing2String), NULLOK, NULL},
+    {QV_OPT_STRING, "-spacing3", NULL, NULL, NULL, T(spacing3String), NULLOK, NULL},
+    {QV_OPT_LANG_VALUE, "-tabs", NULL, NULL, NULL, T(tabString), NULLOK, NULL},
+    {QV_OPT_LANG_VALUE, "-underline", NULL, NULL, NULL, T(underlineString), NULLOK, NULL},
+    {QV_OPT_UID, "-wrap", NULL, NULL, NULL, T(wrapMode), NULLOK, NULL},
+    {QV_OPT_LANG_VALUE, "-data", NULL, NULL, NULL, T(data), NULLOK, NULL},
+    {QV_OPT_END, NULL, NULL, NULL, NULL, 0, 0, NULL},
+};
+
+QvTextTag *QvTextMakeTag(TextWidget *textPtr, const char *name) {
+    int isNew;
+    Zel_HashEntry *hPtr = Zel_CreateHashEntry(&textPtr->tagTable, name, &isNew);
+    if (!isNew) return (QvTextTag *)Zel_GetHashValue(hPtr);
+    QvTextTag *tagPtr = (QvTextTag *)Zel_MemAlloc(sizeof(QvTextTag));
+    tagPtr->name = Zel_GetHashKey(&textPtr->tagTable, hPtr);
+    tagPtr->priority = textPtr->numTags++;
+    tagPtr->relief = QV_RELIEF_FLAT;
+    Zel_SetHashValue(hPtr, tagPtr);
+    return tagPtr;
+}
+
+QvTextTag *QvTextLookupTag(LangInterp *interp, TextWidget *textPtr, const char *name) {
+    Zel_HashEntry *hPtr = Zel_FindHashEntry(&textPtr->tagTable, name);
+    if (hPtr != NULL) return (QvTextTag *)Zel_GetHashValue(hPtr);
+    if (interp != NULL)
+        Zel_AppendToResult(interp, "tag \"", name, "\" isn't defined in text widget", (char *)NULL);
+    return NULL;
+}
+
+void QvTextReleaseTag(TextWidget *textPtr, QvTextTag *tagPtr) {
+    Qv_FreeOptions(TagConfigSpecs, (char *)tagPtr, textPtr->head.display, 0);
+    Zel_MemFree(tagPtr->tabArrayPtr);
+    Zel_MemFree(tagPtr);
+}
+
+static int CompareTagPriority(const void *p1, const void *p2) {
+    return (*(QvTextTag *const *)p1)->priority - (*(QvTextTag *const *)p2)->priority;
+}
+
+/* Ascending priority. */
+void QvTextSortTags(int numTags, QvTextTag **tagArrayPtr) {
+    if (numTags < 20) {
+        for (int i = 0; i < numTags - 1; i++) {
+            int low = i;
+            for (int j = i + 1; j < numTags; j++)
+                if (tagArrayPtr[j]->priority < tagArrayPtr[low]->priority) low = j;
+            QvTextTag *swap = tagArrayPtr[i];
+            tagArrayPtr[i] = tagArrayPtr[low];
+            tagArrayPtr[low] = swap;
+        }
+    } else {
+        qsort(tagArrayPtr, (size_t)numTags, sizeof(QvTextTag *), CompareTagPriority);
+    }
+}
+
+/* Moves a tag to a priority, shifting the tags between by one. */
+static void SetTagPriority(TextWidget *textPtr, QvTextTag *tagPtr, int priority) {
+    if (priority < 0) priority = 0;
+    if (priority >= textPtr->numTags) priority = textPtr->numTags - 1;
+    int low = priority < tagPtr->priority ? priority : tagPtr->priority + 1;
+    int high = priority < tagPtr->priority ? tagPtr->priority - 1 : priority;
+    int delta = priority < tagPtr->priority ? 1 : -1;
+    if (priority == tagPtr->priority) return;
+    Zel_HashSearch search;
+    for (Zel_HashEntry *hPtr = Zel_FirstHashEntry(&textPtr->tagTable, &search); hPtr != NULL;
+         hPtr = Zel_NextHashEntry(&search)) {
+        QvTextTag *otherPtr = (QvTextTag *)Zel_GetHashValue(hPtr);
+        if (otherPtr->priority >= low && otherPtr->priority <= high) otherPtr->priority += delta;
+    }
+    tagPtr->priority = priority;
+}
+
+/* A pixel option's text into its value (none leaves it alone). */
+static int TagPixels(LangInterp *interp, TextWidget *textPtr, const char *string, int *valuePtr, int atLeast0) {
+    if (!QV_GIVEN(string)) return ZEL_OK;
+    if (Qv_GetPixels(interp, textPtr->head.window, string, valuePtr) != ZEL_OK) return ZEL_ERROR;
+    if (atLeast0 && *valuePtr < 0) *valuePtr = 0;
+    return ZEL_OK;
+}
+
+static int TagBoolean(LangInterp *interp, Arg value, int *flagPtr) {
+    return !QV_GIVEN_ARG(value) ? ZEL_OK : Zel_ArgToBoolean(interp, value, flagPtr);
+}
+
+/* Converts the option texts the engine stored; ZEL_ERROR at the first
+ * that does not convert. */
+static int ConvertTagOptions(LangInterp *interp, TextWidget *textPtr, QvTextTag *tagPtr) {
+    if (TagPixels(interp, textPtr, tagPtr->bdString, &tagPtr->borderWidth, 1) != ZEL_OK) return ZEL_ERROR;
+    if (QV_GIVEN(tagPtr->reliefString) && Qv_GetRelief(interp, tagPtr->reliefString, &tagPtr->relief) != ZEL_OK)
+        return ZEL_ERROR;
+    if (QV_GIVEN(tagPtr->justifyString) && Qv_GetJustify(interp, tagPtr->justifyString, &tagPtr->justify) != ZEL_OK)
+        return ZEL_ERROR;
+    if (TagPixels(interp, textPtr, tagPtr->lMargin1String, &tagPtr->lMargin1, 0) != ZEL_OK ||
+        TagPixels(interp, textPtr, tagPtr->lMargin2String, &tagPtr->lMargin2, 0) != ZEL_OK ||
+        TagPixels(interp, textPtr, tagPtr->offsetString, &tagPtr->offset, 0) != ZEL_OK ||
+        TagBoolean(interp, tagPtr->overstrikeString, &tagPtr->overstrike) != ZEL_OK ||
+        TagPixels(interp, textPtr, tagPtr->rMarginString, &tagPtr->rMargin, 0) != ZEL_OK ||
+        TagPixels(interp, textPtr, tagPtr->spacing1String, &tagPtr->spacing1, 1) != ZEL_OK ||
+        TagPixels(interp, textPtr, tagPtr->spacing2String, &tagPtr->spacing2, 1) != ZEL_OK ||
+        TagPixels(interp, textPtr, tagPtr->spacing3String, &tagPtr->spacing3, 1) != ZEL_OK)
+        return ZEL_ERROR;
+    Zel_MemFree(tagPtr->tabArrayPtr);
+    tagPtr->tabArrayPtr = NULL;
+    if (QV_GIVEN_ARG(tagPtr->tabString)) {
+        tagPtr->tabArrayPtr = TextParseTabs(interp, textPtr->head.window, tagPtr->tabString);
+        if (tagPtr->tabArrayPtr == NULL) return ZEL_ERROR;
+    }
+    return TagBoolean(interp, tagPtr->underlineString, &tagPtr->underline);
+}
+
+int QvTextTagConfigure(TextWidget *textPtr, QvTextTag *tagPtr, LangInterp *interp, int argc, Arg *argv) {
+    int result = Qv_ConfigureWidget(interp, textPtr->head.window, TagConfigSpecs, argc, argv, (char *)tagPtr,
+                                    QV_OPTF_ARGV_ONLY) == ZEL_OK
+                     ? ZEL_OK
+                     : ZEL_ERROR;
+    if (ConvertTagOptions(interp, textPtr, tagPtr) != ZEL_OK) return ZEL_ERROR;
+    Qv_Uid wrap = tagPtr->wrapMode;
+    if (wrap != NULL && wrap[0] != '\0' && strcmp(wrap, "char") != 0 && strcmp(wrap, "none") != 0 && strcmp(wrap, "word") != 0) {
+        Zel_AppendToResult(interp, "bad wrap mode \"", wrap, "\": must be char, none, or word", (char *)NULL);
+        tagPtr->wrapMode = NULL;
+        return ZEL_ERROR;
+    }
+    if (tagPtr == textPtr->selTagPtr) {
+        textPtr->selBorder = tagPtr->border;
+        textPtr->selBdString = tagPtr->bdString;
+        textPtr->selFgColorPtr = tagPtr->fgColor;
+    }
+    tagPtr->affectsDisplay =
+        tagPtr->border != NULL || QV_GIVEN(tagPtr->bdString) || QV_GIVEN(tagPtr->reliefString) ||
+        tagPtr->bgStipple != None || tagPtr->fgColor != NULL || tagPtr->font != NULL ||
+        tagPtr->fgStipple != None || QV_GIVEN(tagPtr->justifyString) || QV_GIVEN(tagPtr->lMargin1String) ||
+        QV_GIVEN(tagPtr->lMargin2String) || QV_GIVEN(tagPtr->offsetString) || QV_GIVEN_ARG(tagPtr->overstrikeString) ||
+        QV_GIVEN(tagPtr->rMarginString) || QV_GIVEN(tagPtr->spacing1String) || QV_GIVEN(tagPtr->spacing2String) ||
+        QV_GIVEN(tagPtr->spacing3String) || QV_GIVEN_ARG(tagPtr->tabString) || QV_GIVEN_ARG(tagPtr->underlineString) ||
+        QV_GIVEN(tagPtr->wrapMode);
+    QvTextRedrawTagRange(textPtr, NULL, NULL, tagPtr, 1);
+    return result;
+}
+
+/* Claims PRIMARY for a selection when it is exported and not yet owned. */
+void TextClaimSelection(TextWidget *textPtr);
+
+/* tag add / tag remove: pairs of indices; a reversed pair ends the work. */
+static int TagAddRemove(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv, int add) {
+    if (argc < 5)
+        return QvClassicWrongArgs(interp, argv, add ? "tag add tagName index1 ?index2 index1 index2 ...?"
+                                                    : "tag remove tagName index1 ?index2 index1 index2 ...?");
+    QvTextTag *tagPtr = QvTextMakeTag(textPtr, LangValueToString(argv[3]));
+    for (int i = 4; i < argc; i += 2) {
+        QvTextIndex first, last;
+        if (QvTextParseIndex(interp, textPtr, LangValueToString(argv[i]), &first) != ZEL_OK) return ZEL_ERROR;
+        if (i + 1 < argc) {
+            if (QvTextParseIndex(interp, textPtr, LangValueToString(argv[i + 1]), &last) != ZEL_OK)
+                return ZEL_ERROR;
+        } else {
+            QvTextIndexForward(&first, 1, &last);
+        }
+        if (QvTextCompareIndices(&first, &last) >= 0) return ZEL_OK;
+        if (tagPtr->affectsDisplay)
+            QvTextRedrawTagRange(textPtr, &first, &last, tagPtr, !add);
+        else
+            QvTextScheduleRepick(textPtr);
+        QvBTreeSetTag(&first, &last, tagPtr, add);
+        if (tagPtr == textPtr->selTagPtr) {
+            if (add) TextClaimSelection(textPtr);
+            textPtr->abortSelections = 1;
+        }
+    }
+    return ZEL_OK;
+}
+
+/* The events tag bindings may use: keys, buttons, motion, crossing and
+ * virtual events. */
+#define ALLOWED_EVENTS 0x4000007fUL
+
+static int TagBind(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
+    if (argc < 4 || argc > 6) return QvClassicWrongArgs(interp, argv, "tag bind tagName ?sequence? ?command?");
+    QvTextTag *tagPtr = QvTextMakeTag(textPtr, LangValueToString(argv[3]));
+    if (textPtr->bindingTable == NULL) textPtr->bindingTable = Qv_CreateBindingTable(interp);
+    if (argc == 6) {
+        const char *sequence = LangValueToString(argv[4]), *command = LangValueToString(argv[5]);
+        if (command[0] == '\0') return Qv_DeleteBinding(interp, textPtr->bindingTable, tagPtr, sequence);
+        int append = 0;
+        Arg script = argv[5];
+        if (command[0] == '+') {
+            script = LangNewStringValue(command + 1);
+            append = 1;
+        }
+        unsigned long mask = Qv_CreateBinding(interp, textPtr->bindingTable, tagPtr, sequence, script, append);
+        if (append) Zel_ValueRefDecr(script);
+        if (mask == 0) return ZEL_ERROR;
+        if (mask & ~ALLOWED_EVENTS) {
+            Qv_DeleteBinding(interp, textPtr->bindingTable, tagPtr, sequence);
+            Zel_ResetResult(interp);
+            Zel_AppendToResult(interp, "requested illegal events; ", "only key, button, motion, enter, leave, and virtual ",
+                               "events may be used", (char *)NULL);
+            return ZEL_ERROR;
+        }
+        return ZEL_OK;
+    }
+    if (argc == 5) {
+        Arg command = Qv_GetBinding(interp, textPtr->bindingTable, tagPtr, LangValueToString(argv[4]));
+        if (command == NULL) return ZEL_ERROR;
+        Zel_SetResultArg(interp, command);
+        Zel_ValueRefDecr(command);
+        return ZEL_OK;
+    }
+    Qv_GetAllBindings(interp, textPtr->bindingTable, tagPtr);
+    return ZEL_OK;
+}
+
+static void TagDelete(TextWidget *textPtr, int argc, Arg *argv) {
+    for (int i = 3; i < argc; i++) {
+        Zel_HashEntry *hPtr = Zel_FindHashEntry(&textPtr->tagTable, LangValueToString(argv[i]));
+        if (hPtr == NULL) continue;
+        QvTextTag *tagPtr = (QvTextTag *)Zel_GetHashValue(hPtr);
+        if (tagPtr == textPtr->selTagPtr) continue;
+        if (tagPtr->affectsDisplay) QvTextRedrawTagRange(textPtr, NULL, NULL, tagPtr, 1);
+        QvTextIndex first, last;
+        QvTextMakeIndex(textPtr->tree, 0, 0, &first);
+        QvTextLastLineStart(textPtr, &last);
+        QvBTreeSetTag(&first, &last, tagPtr, 0);
+        Zel_DeleteHashEntry(hPtr);
+        if (textPtr->bindingTable != NULL) Qv_DeleteAllBindings(textPtr->bindingTable, tagPtr);
+        /* the current tags must not keep the record */
+        for (int j = 0; j < textPtr->numCurTags; j++)
+            if (textPtr->curTagArrayPtr[j] == tagPtr) textPtr->curTagArrayPtr[j] = NULL;
+        SetTagPriority(textPtr, tagPtr, textPtr->numTags - 1);
+        textPtr->numTags--;
+        QvTextReleaseTag(textPtr, tagPtr);
+    }
+}
+
+/* Appends an index as a list element. */
+static void AppendIndex(LangInterp *interp, const QvTextIndex *indexPtr) {
+    char buffer[64];
+    QvTextFormatIndex(indexPtr, buffer);
+    Zel_AppendElement(interp, buffer);
+}
+
+/* 1 when a toggle-on of the tag stands exactly at the index. */
+static int ToggleOnAt(const QvTextIndex *indexPtr, QvTextTag *tagPtr) {
+    int offset = 0;
+    for (QvTextSegment *segPtr = indexPtr->linePtr->segPtr; segPtr != NULL && offset <= indexPtr->charIndex;
+         segPtr = segPtr->nextPtr) {
+        if (offset == indexPtr->charIndex && segPtr->typePtr == &qvTextToggleOnType &&
+            segPtr->body.toggle.tagPtr == tagPtr)
+            return 1;
+        offset += segPtr->size;
+    }
+    return 0;
+}
+
+static int TagNextRange(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
+    if (argc != 5 && argc != 6) return QvClassicWrongArgs(interp, argv, "tag nextrange tagName index1 ?index2?");
+    QvTextTag *tagPtr = QvTextLookupTag(NULL, textPtr, LangValueToString(argv[3]));
+    if (tagPtr == NULL) return ZEL_OK;
+    QvTextIndex index1, index2, last;
+    if (QvTextParseIndex(interp, textPtr, LangValueToString(argv[4]), &index1) != ZEL_OK) return ZEL_ERROR;
+    QvTextLastLineStart(textPtr, &last);
+    index2 = last;
+    if (argc == 6 && QvTextParseIndex(interp, textPtr, LangValueToString(argv[5]), &index2) != ZEL_OK)
+        return ZEL_ERROR;
+    QvTextTagSearch search;
+    QvBTreeTagSearchStart(&index1, &last, tagPtr, &search);
+    QvTextIndex start;
+    if (QvBTreeCharHasTag(&index1, tagPtr) && ToggleOnAt(&index1, tagPtr)) {
+        start = index1;
+    } else {
+        if (QvBTreeCharHasTag(&index1, tagPtr) && !QvBTreeNextTag(&search)) return ZEL_OK;
+        if (!QvBTreeNextTag(&search)) return ZEL_OK;
+        start = search.curIndex;
+    }
+    if (QvTextCompareIndices(&start, &index2) >= 0) return ZEL_OK;
+    AppendIndex(interp, &start);
+    QvBTreeNextTag(&search);
+    AppendIndex(interp, &search.curIndex);
+    return ZEL_OK;
+}
+
+static int TagPrevRange(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
+    if (argc != 5 && argc != 6) return QvClassicWrongArgs(interp, argv, "tag prevrange tagName index1 ?index2?");
+    QvTextTag *tagPtr = QvTextLookupTag(NULL, textPtr, LangValueToString(argv[3]));
+    if (tagPtr == NULL) return ZEL_OK;
+    QvTextIndex index1, index2, last;
+    if (QvTextParseIndex(interp, textPtr, LangValueToString(argv[4]), &index1) != ZEL_OK) return ZEL_ERROR;
+    QvTextMakeIndex(textPtr->tree, 0, 0, &index2);
+    if (argc == 6 && QvTextParseIndex(interp, textPtr, LangValueToString(argv[5]), &index2) != ZEL_OK)
+        return ZEL_ERROR;
+    QvTextTagSearch search;
+    QvBTreeTagSearchStartBack(&index1, &index2, tagPtr, &search);
+    if (!QvBTreePrevTag(&search)) return ZEL_OK;
+    QvTextIndex start, end;
+    if (search.segPtr->typePtr == &qvTextToggleOnType) {
+        start = search.curIndex;
+        QvTextLastLineStart(textPtr, &last);
+        QvTextTagSearch forward;
+        QvBTreeTagSearchStart(&start, &last, tagPtr, &forward);
+        QvBTreeNextTag(&forward);
+        end = forward.curIndex;
+    } else {
+        end = search.curIndex;
+        if (!QvBTreePrevTag(&search)) return ZEL_OK;
+        start = search.curIndex;
+        if (QvTextCompareIndices(&start, &index2) < 0) return ZEL_OK;
+    }
+    AppendIndex(interp, &start);
+    AppendIndex(interp, &end);
+    return ZEL_OK;
+}
+
+static void TagRanges(TextWidget *textPtr, LangInterp *interp, QvTextTag *tagPtr) {
+    QvTextIndex first, last;
+    QvTextMakeIndex(textPtr->tree, 0, 0, &first);
+    QvTextLastLineStart(textPtr, &last);
+    QvTextTagSearch search;
+    QvBTreeTagSearchStart(&first, &last, tagPtr, &search);
+    if (QvBTreeCharHasTag(&first, tagPtr)) AppendIndex(interp, &first);
+    while (QvBTreeNextTag(&search)) AppendIndex(interp, &search.curIndex);
+}
+
+static int TagNames(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
+    int numTags = 0;
+    QvTextTag **tags;
+    if (argc == 3) {
+        tags = (QvTextTag **)Zel_MemAlloc((textPtr->numTags + 1) * (int)sizeof(QvTextTag *));
+        Zel_HashSearch search;
+        for (Zel_HashEntry *hPtr = Zel_FirstHashEntry(&textPtr->tagTable, &search); hPtr != NULL;
+             hPtr = Zel_NextHashEntry(&search))
+            tags[numTags++] = (QvTextTag *)Zel_GetHashValue(hPtr);
+    } else {
+        QvTextIndex index;
+        if (QvTextParseIndex(interp, textPtr, LangValueToString(argv[3]), &index) != ZEL_OK) return ZEL_ERROR;
+        tags = QvBTreeTagsAt(&index, &numTags);
+    }
+    QvTextSortTags(numTags, tags);
+    for (int i = 0; i < numTags; i++) Zel_AppendElement(interp, tags[i]->name);
+    Zel_MemFree(tags);
+    return ZEL_OK;
+}
+
+/* tag raise / tag lower with an optional other tag. */
+static int TagRaiseLower(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv, int raise) {
+    if (argc != 4 && argc != 5)
+        return QvClassicWrongArgs(interp, argv, raise ? "tag raise tagName ?aboveThis?" : "tag lower tagName ?belowThis?");
+    QvTextTag *tagPtr = QvTextLookupTag(interp, textPtr, LangValueToString(argv[3]));
+    if (tagPtr == NULL) return ZEL_ERROR;
+    int priority;
+    if (argc == 5) {
+        QvTextTag *otherPtr = QvTextLookupTag(interp, textPtr, LangValueToString(argv[4]));
+        if (otherPtr == NULL) return ZEL_ERROR;
+        if (raise)
+            priority = tagPtr->priority <= otherPtr->priority ? otherPtr->priority : otherPtr->priority + 1;
+        else
+            priority = tagPtr->priority < otherPtr->priority ? otherPtr->priority - 1 : otherPtr->priority;
+    } else {
+        priority = raise ? textPtr->numTags - 1 : 0;
+    }
+    SetTagPriority(textPtr, tagPtr, priority);
+    QvTextRedrawTagRange(textPtr, NULL, NULL, tagPtr, 1);
+    return ZEL_OK;
+}
+
+enum { TAG_ADD, TAG_BIND, TAG_CGET, TAG_CONFIGURE, TAG_DELETE, TAG_LOWER, TAG_NAMES, TAG_NEXTRANGE, TAG_PREVRANGE,
+       TAG_RAISE, TAG_RANGES, TAG_REMOVE };
+static const QvWord tagOptions[] = {{"add", 1},   {"bind", 1},      {"cget", 2},      {"configure", 2},
+                                      {"delete", 1}, {"lower", 1},    {"names", 2},     {"nextrange", 2},
+                                      {"prevrange", 2}, {"raise", 3}, {"ranges", 3},    {"remove", 2},
+                                      {NULL, 0}};
+
+int TextTagCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
+    if (argc < 3) return QvClassicWrongArgs(interp, argv, "tag option ?arg arg ...?");
+    const char *word = LangValueToString(argv[2]);
+    QvWindow *win = textPtr->head.window;
+    switch (QvLookupWord(word, tagOptions, -1, 0)) {
+    case TAG_ADD: return TagAddRemove(textPtr, interp, argc, argv, 1);
+    case TAG_REMOVE: return TagAddRemove(textPtr, interp, argc, argv, 0);
+    case TAG_BIND: return TagBind(textPtr, interp, argc, argv);
+    case TAG_CGET: {
+        if (argc != 5) return QvClassicWrongArgs(interp, argv, "tag cget tagName option");
+        QvTextTag *tagPtr = QvTextLookupTag(interp, textPtr, LangValueToString(argv[3]));
+        if (tagPtr == NULL) return ZEL_ERROR;
+        return Qv_ConfigureValue(interp, win, TagConfigSpecs, (char *)tagPtr, LangValueToString(argv[4]), 0);
+    }
+    case TAG_CONFIGURE: {
+        if (argc < 4) return QvClassicWrongArgs(interp, argv, "tag configure tagName ?option? ?value? ?option value ...?");
+        QvTextTag *tagPtr = QvTextMakeTag(textPtr, LangValueToString(argv[3]));
+        if (argc <= 5)
+            return Qv_ConfigureInfo(interp, win, TagConfigSpecs, (char *)tagPtr,
+                                    argc == 5 ? LangValueToString(argv[4]) : NULL, 0);
+        return QvTextTagConfigure(textPtr, tagPtr, interp, argc - 4, argv + 4);
+    }
+    case TAG_DELETE:
+        if (argc < 4) return QvClassicWrongArgs(interp, argv, "tag delete tagName tagName ...");
+        TagDelete(textPtr, argc, argv);
+        return ZEL_OK;
+    case TAG_LOWER: return TagRaiseLower(textPtr, interp, argc, argv, 0);
+    case TAG_RAISE: return TagRaiseLower(textPtr, interp, argc, argv, 1);
+    case TAG_NAMES:
+        if (argc != 3 && argc != 4) return QvClassicWrongArgs(interp, argv, "tag names ?index?");
+        return TagNames(textPtr, interp, argc, argv);
+    case TAG_NEXTRANGE: return TagNextRange(textPtr, interp, argc, argv);
+    case TAG_PREVRANGE: return TagPrevRange(textPtr, interp, argc, argv);
+    case TAG_RANGES: {
+        if (argc != 4) return QvClassicWrongArgs(interp, argv, "tag ranges tagName");
+        QvTextTag *tagPtr = QvTextLookupTag(NULL, textPtr, LangValueToString(argv[3]));
+        if (tagPtr != NULL) TagRanges(textPtr, interp, tagPtr);
+        return ZEL_OK;
+    }
+    default:
+        Zel_AppendToResult(interp, "bad tag option \"", word, "\": must be add, bind, cget, configure, delete, lower, ",
+                           "names, nextrange, raise, ranges, or remove", (char *)NULL);
+        return ZEL_ERROR;
+    }
+}
+
+/* ---- bindings and the current character ---- */
+
+/* Runs the bindings of the tags in an array for an event. */
+static void DeliverToTags(TextWidget *textPtr, XEvent *eventPtr, int numTags, QvTextTag **tags) {
+    if (numTags == 0 || textPtr->bindingTable == NULL || textPtr->head.window == NULL) return;
+    Qv_BindEvent(textPtr->bindingTable, eventPtr, textPtr->head.window, numTags, (void **)tags);
+}
+
+void TextPickCurrent(TextWidget *textPtr, XEvent *eventPtr) {
+    if (textPtr->flags & BUTTON_DOWN) {
+        if ((eventPtr->type != EnterNotify && eventPtr->type != LeaveNotify) ||
+            (eventPtr->xcrossing.mode != NotifyGrab && eventPtr->xcrossing.mode != NotifyUngrab))
+            return;
+        textPtr->flags &= ~BUTTON_DOWN;
+    }
+    if (eventPtr != &textPtr->pickEvent) {
+        if (eventPtr->type == MotionNotify || eventPtr->type == ButtonRelease) {
+            XCrossingEvent *c = &textPtr->pickEvent.xcrossing;
+            memset(&textPtr->pickEvent, 0, sizeof(XEvent));
+            c->type = EnterNotify;
+            c->serial = eventPtr->xmotion.serial;
+            c->send_event = eventPtr->xmotion.send_event;
+            c->display = eventPtr->xmotion.display;
+            c->window = eventPtr->xmotion.window;
+            c->root = eventPtr->xmotion.root;
+            c->time = eventPtr->xmotion.time;
+            c->x = eventPtr->xmotion.x;
+            c->y = eventPtr->xmotion.y;
+            c->x_root = eventPtr->xmotion.x_root;
+            c->y_root = eventPtr->xmotion.y_root;
+            c->same_screen = eventPtr->xmotion.same_screen;
+            c->state = eventPtr->xmotion.state;
+            c->mode = NotifyNormal;
+            c->detail = NotifyNonlinear;
+        } else {
+            textPtr->pickEvent = *eventPtr;
+        }
+    }
+    QvTextIndex index;
+    int numNew = 0;
+    QvTextTag **newTags = NULL;
+    if (textPtr->pickEvent.type != LeaveNotify) {
+        QvTextPixelIndex(textPtr, textPtr->pickEvent.xcrossing.x, textPtr->pickEvent.xcrossing.y, &index);
+        newTags = QvBTreeTagsAt(&index, &numNew);
+        QvTextSortTags(numNew, newTags);
+    }
+    int numOld = textPtr->numCurTags;
+    QvTextTag **oldTags = textPtr->curTagArrayPtr;
+    /* entries of deleted tags were set to NULL: sort the live ones */
+    int live = 0;
+    for (int i = 0; i < numOld; i++)
+        if (oldTags[i] != NULL) oldTags[live++] = oldTags[i];
+    numOld = live;
+    QvTextSortTags(numOld, oldTags);
+    QvTextTag **copy = NULL;
+    if (numNew > 0) {
+        copy = (QvTextTag **)Zel_MemAlloc(numNew * (int)sizeof(QvTextTag *));
+        memcpy(copy, newTags, (size_t)numNew * sizeof(QvTextTag *));
+        for (int i = 0; i < numOld; i++)
+            for (int j = 0; j < numNew; j++)
+                if (oldTags[i] == copy[j]) {
+                    oldTags[i] = NULL;
+                    copy[j] = NULL;
+                }
+    }
+    textPtr->numCurTags = numNew;
+    textPtr->curTagArrayPtr = newTags;
+    if (numOld > 0) {
+        XEvent event = textPtr->pickEvent;
+        event.type = LeaveNotify;
+        event.xcrossing.detail = NotifyAncestor;
+        DeliverToTags(textPtr, &event, numOld, oldTags);
+    }
+    Zel_MemFree(oldTags);
+    if (textPtr->head.window == NULL) {
+        Zel_MemFree(copy);
+        return;
+    }
+    QvTextPixelIndex(textPtr, textPtr->pickEvent.xcrossing.x, textPtr->pickEvent.xcrossing.y, &index);
+    QvTextPlaceMark(textPtr, "current", &index);
+    if (numNew > 0) {
+        XEvent event = textPtr->pickEvent;
+        event.type = EnterNotify;
+        event.xcrossing.detail = NotifyAncestor;
+        DeliverToTags(textPtr, &event, numNew, copy);
+        Zel_MemFree(copy);
+    }
+}
+
+#define ANY_BUTTON_MASK (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask)
+
+void TextBindProc(void *clientData, XEvent *eventPtr) {
+    TextWidget *textPtr = (TextWidget *)clientData;
+    int repick = 0;
+    if (textPtr->head.window == NULL) return;
+    Zel_Preserve(textPtr);
+    if (eventPtr->type == ButtonPress) {
+        textPtr->flags |= BUTTON_DOWN;
+    } else if (eventPtr->type == ButtonRelease) {
+        unsigned int mask = Button1Mask << (eventPtr->xbutton.button - 1);
+        if ((eventPtr->xbutton.state & ANY_BUTTON_MASK) == mask) {
+            textPtr->flags &= ~BUTTON_DOWN;
+            repick = 1;
+        }
+    } else if (eventPtr->type == EnterNotify || eventPtr->type == LeaveNotify) {
+        if (eventPtr->xcrossing.state & ANY_BUTTON_MASK)
+            textPtr->flags |= BUTTON_DOWN;
+        else
+            textPtr->flags &= ~BUTTON_DOWN;
+        TextPickCurrent(textPtr, eventPtr);
+        Zel_Release(textPtr);
+        return;
+    } else if (eventPtr->type == MotionNotify) {
+        if (eventPtr->xmotion.state & ANY_BUTTON_MASK)
+            textPtr->flags |= BUTTON_DOWN;
+        else
+            textPtr->flags &= ~BUTTON_DOWN;
+        TextPickCurrent(textPtr, eventPtr);
+    }
+    if (textPtr->numCurTags > 0) {
+        /* a binding may repick and free the array: run on a copy */
+        int numTags = textPtr->numCurTags;
+        QvTextTag **tags = (QvTextTag **)Zel_MemAlloc(numTags * (int)sizeof(QvTextTag *));
+        memcpy(tags, textPtr->curTagArrayPtr, (size_t)numTags * sizeof(QvTextTag *));
+        DeliverToTags(textPtr, eventPtr, numTags, tags);
+        Zel_MemFree(tags);
+    }
+    if (repick && textPtr->head.window != NULL) {
+        unsigned int oldState = eventPtr->xbutton.state;
+        eventPtr->xbutton.state &= ~ANY_BUTTON_MASK;
+        TextPickCurrent(textPtr, eventPtr);
+        eventPtr->xbutton.state = oldState;
+    }
+    Zel_Release(textPtr);
+}

@@ -1,0 +1,301 @@
+/*
+ * Embedded windows: segments of size 1 that hold another widget's window
+ * among the characters.  The text is that window's geometry manager: the
+ * window's requested size goes into the row layout, drawing the row
+ * places and maps it, and once no row shows it any more it is unmapped at
+ * idle time.  A -create callback makes the window when its row is first
+ * laid out without one: the layout queues it for idle time, since a
+ * callback that edits the text would free the lines being laid out.
+ */
+#include <stddef.h>
+#include <string.h>
+#include "textInt.h"
+
+#define W(field) ((int)offsetof(QvTextEmbWindow, field))
+static Qv_ConfigSpec EmbWinConfigSpecs[] = {
+    {QV_OPT_CUSTOM, "-align", NULL, NULL, "center", W(align), QV_OPTF_NO_DEFAULT, &qvTextAlignOption},
+    {QV_OPT_CALLBACK, "-create", NULL, NULL, NULL, W(create), QV_OPTF_NO_DEFAULT | QV_OPTF_NULL_OK, NULL},
+    {QV_OPT_INT, "-padx", NULL, NULL, "0", W(padX), QV_OPTF_NO_DEFAULT, NULL},
+    {QV_OPT_INT, "-pady", NULL, NULL, "0", W(padY), QV_OPTF_NO_DEFAULT, NULL},
+    {QV_OPT_BOOLEAN, "-stretch", NULL, NULL, "0", W(stretch), QV_OPTF_NO_DEFAULT, NULL},
+    {QV_OPT_WINDOW, "-window", NULL, NULL, NULL, W(tkwin), QV_OPTF_NO_DEFAULT | QV_OPTF_NULL_OK, NULL},
+    {QV_OPT_END, NULL, NULL, NULL, NULL, 0, 0, NULL},
+};
+
+#define STRUCTURE_MASK StructureNotifyMask
+
+static void EmbWinGeomRequest(void *clientData, QvWindow *win);
+static void EmbWinGeomLost(void *clientData, QvWindow *win);
+static const Qv_GeomMgr TextGeomMgr = {"text", EmbWinGeomRequest, EmbWinGeomLost};
+
+static void EmbWinStructureHandler(void *clientData, XEvent *eventPtr);
+static void EmbWinUnmapLater(void *clientData);
+static void EmbWinCreateLater(void *clientData);
+
+/* The segment's place changed: its row is laid out again. */
+static void SegmentChanged(QvTextSegment *segPtr) {
+    QvTextEmbWindow *ewPtr = &segPtr->body.ew;
+    if (ewPtr->linePtr == NULL) return;
+    QvTextIndex index;
+    index.tree = ewPtr->textPtr->tree;
+    index.linePtr = ewPtr->linePtr;
+    index.charIndex = QvTextSegmentOffset(segPtr, ewPtr->linePtr);
+    QvTextRangeChanged(ewPtr->textPtr, &index, &index);
+}
+
+/* Takes the window off the screen: unmapped when the text is its parent,
+ * else no longer kept in place. */
+static void UnmapEmbedded(QvTextEmbWindow *ewPtr) {
+    if (ewPtr->tkwin->parentPtr == ewPtr->textPtr->head.window)
+        Qv_UnmapWindow(ewPtr->tkwin);
+    else
+        Qv_UnmaintainGeometry(ewPtr->tkwin, ewPtr->textPtr->head.window);
+}
+
+/* Forgets the window: table entry and structure handler. */
+static void ForgetWindow(QvTextSegment *segPtr) {
+    QvTextEmbWindow *ewPtr = &segPtr->body.ew;
+    Zel_HashEntry *hPtr = Zel_FindHashEntry(&ewPtr->textPtr->windowTable, ewPtr->tkwin->pathName);
+    if (hPtr != NULL && Zel_GetHashValue(hPtr) == segPtr) Zel_DeleteHashEntry(hPtr);
+    Qv_DeleteEventHandler(ewPtr->tkwin, STRUCTURE_MASK, EmbWinStructureHandler, segPtr);
+}
+
+/* 1 when win may be embedded: a child of the text window or of one of its
+ * ancestors below the top-level, itself neither a top-level nor the text. */
+static int CanEmbed(QvWindow *textWin, QvWindow *win) {
+    if (win == textWin || (win->flags & QV_TOP_LEVEL)) return 0;
+    for (QvWindow *ancestor = textWin;; ancestor = ancestor->parentPtr) {
+        if (ancestor == win->parentPtr) return 1;
+        if (ancestor->flags & QV_TOP_LEVEL || ancestor->parentPtr == NULL) return 0;
+    }
+}
+
+/* Manages win for the segment and registers it. */
+static void AdoptWindow(QvTextSegment *segPtr, QvWindow *win) {
+    QvTextEmbWindow *ewPtr = &segPtr->body.ew;
+    ewPtr->tkwin = win;
+    Qv_ManageGeometry(win, &TextGeomMgr, segPtr);
+    Qv_CreateEventHandler(win, STRUCTURE_MASK, EmbWinStructureHandler, segPtr);
+    int isNew;
+    Zel_SetHashValue(Zel_CreateHashEntry(&ewPtr->textPtr->windowTable, win->pathName, &isNew), segPtr);
+}
+
+static int ConfigureEmbWin(TextWidget *textPtr, QvTextSegment *segPtr, LangInterp *interp, int argc, Arg *argv) {
+    QvTextEmbWindow *ewPtr = &segPtr->body.ew;
+    QvWindow *oldWindow = ewPtr->tkwin;
+    if (Qv_ConfigureWidget(interp, textPtr->head.window, EmbWinConfigSpecs, argc, argv, (char *)ewPtr,
+                           QV_OPTF_ARGV_ONLY) != ZEL_OK)
+        return ZEL_ERROR;
+    if (ewPtr->tkwin == oldWindow) return ZEL_OK;
+    QvWindow *newWindow = ewPtr->tkwin;
+    if (oldWindow != NULL) {
+        ewPtr->tkwin = oldWindow;
+        ForgetWindow(segPtr);
+        Qv_ManageGeometry(oldWindow, NULL, NULL);
+        UnmapEmbedded(ewPtr);
+        ewPtr->tkwin = NULL;
+    }
+    if (newWindow == NULL) return ZEL_OK;
+    if (!CanEmbed(textPtr->head.window, newWindow)) {
+        Zel_AppendToResult(interp, "can't embed ", newWindow->pathName, " in ", textPtr->head.window->pathName,
+                           (char *)NULL);
+        ewPtr->tkwin = NULL;
+        return ZEL_ERROR;
+    }
+    AdoptWindow(segPtr, newWindow);
+    return ZEL_OK;
+}
+
+static void EmbWinStructureHandler(void *clientData, XEvent *eventPtr) {
+    if (eventPtr->type != DestroyNotify) return;
+    QvTextSegment *segPtr = (QvTextSegment *)clientData;
+    QvTextEmbWindow *ewPtr = &segPtr->body.ew;
+    if (ewPtr->tkwin == NULL) return;
+    Zel_HashEntry *hPtr = Zel_FindHashEntry(&ewPtr->textPtr->windowTable, ewPtr->tkwin->pathName);
+    if (hPtr != NULL) Zel_DeleteHashEntry(hPtr);
+    ewPtr->tkwin = NULL;
+    SegmentChanged(segPtr);
+}
+
+static void EmbWinGeomRequest(void *clientData, QvWindow *) { SegmentChanged((QvTextSegment *)clientData); }
+
+static void EmbWinGeomLost(void *clientData, QvWindow *) {
+    QvTextSegment *segPtr = (QvTextSegment *)clientData;
+    QvTextEmbWindow *ewPtr = &segPtr->body.ew;
+    if (ewPtr->tkwin == NULL) return;
+    ForgetWindow(segPtr);
+    Zel_CancelIdleCall(EmbWinUnmapLater, segPtr);
+    UnmapEmbedded(ewPtr);
+    ewPtr->tkwin = NULL;
+    SegmentChanged(segPtr);
+}
+
+static void FreeSegment(void *block) { Zel_MemFree(block); }
+
+static int EmbWinDeleteProc(QvTextSegment *segPtr, QvTextLine *, int) {
+    QvTextEmbWindow *ewPtr = &segPtr->body.ew;
+    if (ewPtr->tkwin != NULL) {
+        QvWindow *win = ewPtr->tkwin;
+        ForgetWindow(segPtr); /* its destruction must not come back here */
+        ewPtr->tkwin = NULL;
+        Qv_DestroyWindow(win);
+    }
+    Zel_CancelIdleCall(EmbWinUnmapLater, segPtr);
+    Zel_CancelIdleCall(EmbWinCreateLater, segPtr);
+    Qv_FreeOptions(EmbWinConfigSpecs, (char *)ewPtr, ewPtr->textPtr->head.display, 0);
+    /* a -create callback running now may have deleted it: it is freed once
+     * that run lets go, and marked gone meanwhile */
+    ewPtr->linePtr = NULL;
+    ewPtr->createQueued = -1;
+    Zel_EventuallyFree(segPtr, FreeSegment);
+    return 0;
+}
+
+static void EmbWinCheckProc(QvTextSegment *segPtr, QvTextLine *) { QvTextEmbedCheck(segPtr, "EmbWinCheckProc", "window"); }
+
+const QvTextSegmentType qvTextEmbWinType = {"window", 0, NULL, EmbWinDeleteProc, QvTextEmbedCleanupProc,
+                                            NULL, NULL, EmbWinCheckProc};
+
+/* -create: the callback names the window to embed.  It runs during
+ * layout, so failures become background errors. */
+static void CreateEmbedded(QvTextSegment *segPtr) {
+    QvTextEmbWindow *ewPtr = &segPtr->body.ew;
+    TextWidget *textPtr = ewPtr->textPtr;
+    LangInterp *interp = textPtr->head.interp;
+    if (LangInvokeCallback(interp, ewPtr->create, 1, 0, "") != ZEL_OK) {
+        Zel_BackgroundError(interp);
+        return;
+    }
+    if (ewPtr->createQueued < 0 || textPtr->head.window == NULL) return; /* the callback deleted it */
+    const char *name = LangValueToString(LangScalarResult(interp));
+    char *copy = (char *)Zel_MemAlloc((int)strlen(name) + 1);
+    strcpy(copy, name);
+    Zel_ResetResult(interp);
+    QvWindow *win = textPtr->head.window != NULL ? Qv_NameToWindow(interp, copy, textPtr->head.window) : NULL;
+    Zel_MemFree(copy);
+    if (win == NULL) {
+        if (textPtr->head.window != NULL) Zel_BackgroundError(interp);
+        return;
+    }
+    if (!CanEmbed(textPtr->head.window, win)) {
+        Zel_AppendToResult(interp, "can't embed ", win->pathName, " relative to ", textPtr->head.window->pathName,
+                           (char *)NULL);
+        Zel_BackgroundError(interp);
+        return;
+    }
+    AdoptWindow(segPtr, win);
+}
+
+/* The queued -create callback; its row is laid out again with the new
+ * window. */
+static void EmbWinCreateLater(void *clientData) {
+    QvTextSegment *segPtr = (QvTextSegment *)clientData;
+    QvTextEmbWindow *ewPtr = &segPtr->body.ew;
+    TextWidget *textPtr = ewPtr->textPtr;
+    ewPtr->createQueued = 0;
+    if (textPtr->head.window == NULL || ewPtr->tkwin != NULL || ewPtr->create == NULL) return;
+    Zel_Preserve(textPtr);
+    Zel_Preserve(segPtr);
+    CreateEmbedded(segPtr);
+    if (textPtr->head.window != NULL) SegmentChanged(segPtr);
+    Zel_Release(segPtr);
+    Zel_Release(textPtr);
+}
+
+/* The chunk's width and height for the row layout (the window's
+ * requested size and pads); one more chunk shows the window. */
+void QvTextWindowLayout(QvTextSegment *segPtr, int *widthPtr, int *heightPtr) {
+    QvTextEmbWindow *ewPtr = &segPtr->body.ew;
+    if (ewPtr->tkwin == NULL && ewPtr->create != NULL && !ewPtr->createQueued) {
+        ewPtr->createQueued = 1;
+        Zel_DoWhenIdle(EmbWinCreateLater, segPtr);
+    }
+    *widthPtr = *heightPtr = 0;
+    if (ewPtr->tkwin == NULL) return;
+    *widthPtr = ewPtr->tkwin->reqWidth + 2 * ewPtr->padX;
+    *heightPtr = ewPtr->tkwin->reqHeight + 2 * ewPtr->padY;
+    ewPtr->chunkCount++;
+}
+
+/* The window's box in a row whose inner area starts at y (x from the
+ * chunk's left edge). */
+void QvTextWindowBox(QvTextSegment *segPtr, int y, int rowHeight, int baseline, int *xPtr, int *yPtr, int *widthPtr,
+                     int *heightPtr) {
+    QvTextEmbWindow *ewPtr = &segPtr->body.ew;
+    int width = 0, height = 0;
+    if (ewPtr->tkwin != NULL) {
+        width = ewPtr->tkwin->reqWidth;
+        height = ewPtr->tkwin->reqHeight;
+        if (ewPtr->stretch) height = ewPtr->align == 3 ? baseline - ewPtr->padY : rowHeight - 2 * ewPtr->padY;
+    }
+    switch (ewPtr->align) {
+    case 0: y += rowHeight - height - ewPtr->padY; break;
+    case 1: y += (rowHeight - height) / 2; break;
+    case 2: y += ewPtr->padY; break;
+    default: y += baseline - height; break;
+    }
+    *xPtr = ewPtr->padX;
+    *yPtr = y;
+    *widthPtr = width;
+    *heightPtr = height;
+}
+
+/* Places and maps the window for a chunk drawn at x (window x). */
+void QvTextWindowDisplay(QvTextSegment *segPtr, int x, int y, int rowHeight, int baseline) {
+    QvTextEmbWindow *ewPtr = &segPtr->body.ew;
+    QvWindow *win = ewPtr->tkwin;
+    if (win == NULL) return;
+    int dx, boxY, width, height;
+    QvTextWindowBox(segPtr, y, rowHeight, baseline, &dx, &boxY, &width, &height);
+    if (x + width + 2 * ewPtr->padX <= 0) {
+        UnmapEmbedded(ewPtr);
+        return;
+    }
+    int winX = x + dx;
+    if (win->parentPtr == ewPtr->textPtr->head.window) {
+        if (winX != win->changes.x || boxY != win->changes.y || height != win->changes.height ||
+            win->changes.width != win->reqWidth)
+            Qv_MoveResizeWindow(win, winX, boxY, width, height);
+        Qv_MapWindow(win);
+    } else {
+        Qv_MaintainGeometry(win, ewPtr->textPtr->head.window, winX, boxY, width, height);
+    }
+    ewPtr->displayed = 1;
+}
+
+/* A chunk showing the window went; with none left it is unmapped at idle
+ * time unless a row shows it again first. */
+void QvTextWindowUndisplay(QvTextSegment *segPtr) {
+    QvTextEmbWindow *ewPtr = &segPtr->body.ew;
+    if (ewPtr->chunkCount > 0 && --ewPtr->chunkCount > 0) return;
+    ewPtr->displayed = 0;
+    Zel_CancelIdleCall(EmbWinUnmapLater, segPtr);
+    Zel_DoWhenIdle(EmbWinUnmapLater, segPtr);
+}
+
+static void EmbWinUnmapLater(void *clientData) {
+    QvTextEmbWindow *ewPtr = &((QvTextSegment *)clientData)->body.ew;
+    if (!ewPtr->displayed && ewPtr->tkwin != NULL && ewPtr->textPtr->head.window != NULL) UnmapEmbedded(ewPtr);
+}
+
+static QvTextSegment *NewEmbWin(TextWidget *textPtr) {
+    QvTextSegment *segPtr = (QvTextSegment *)Zel_MemAlloc(EWSEG_SIZE);
+    segPtr->typePtr = &qvTextEmbWinType;
+    segPtr->size = 1;
+    segPtr->body.ew.textPtr = textPtr;
+    segPtr->body.ew.align = 1;
+    return segPtr;
+}
+
+static Zel_HashTable *WindowTable(TextWidget *textPtr) { return &textPtr->windowTable; }
+
+static const QvTextEmbedKind windowKind = {"window", &qvTextEmbWinType, EmbWinConfigSpecs, WindowTable, NewEmbWin,
+                                           ConfigureEmbWin};
+
+int TextWindowCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
+    return QvTextEmbedCmd(&windowKind, textPtr, interp, argc, argv);
+}
+
+int QvTextWindowIndex(TextWidget *textPtr, const char *name, QvTextIndex *indexPtr) {
+    return QvTextEmbedIndex(&textPtr->windowTable, name, indexPtr);
+}
