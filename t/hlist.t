@@ -276,6 +276,64 @@ subtest 'columns and items' => sub {
     ok(!$h->header('exist', 0), 'header delete');
 };
 
+subtest 'indicators' => sub {
+    fresh(150, 100, -indent => 10, -indicator => 1);
+    $h->add('a', -text => 'a');
+    $h->add('a.b', -text => 'b');
+    $h->indicator('create', 'a', -itemtype => 'text', -text => '+');
+    drain();
+    my ($y1) = ($h->info('bbox', 'a'))[1];
+    is_deeply([$h->info('item', 14, $y1 + 1)], ['a', 0, 'text', 'body'], 'with -indicator rows move one indent right');
+    is_deeply([($h->info('item', 13, $y1 + 1))[0, 1]], ['a', 'indicator'], '... left of it lies the indicator');
+    my $iconY = int((($h->info('bbox', 'a'))[3] - $y1 + 1) / 2) - 1 + 0;
+    # centred half an indent from the list's left edge
+    is_deeply([($h->info('item', 4 + 5, $y1 + $iconY))[0, 1, 2]], ['a', 'indicator', 'text'],
+              'info item finds the indicator at its centre');
+};
+
+subtest 'window items and destruction' => sub {
+    fresh(150, 100);
+    my $button = $h->Frame(-width => 20, -height => 12, -background => 'red');
+    $h->add('w', -itemtype => 'window', -window => $button);
+    $h->add('t', -text => 'text');
+    drain();
+    ok($button->IsMapped, 'a window item is mapped when its row shows');
+    $h->hide('entry', 'w');
+    drain();
+    ok(!$button->IsMapped, '... and unmapped when it is hidden');
+    $h->show('entry', 'w');
+    drain();
+    $h->destroy;
+    drain();
+    ok(!$h->IsWidget, 'a list with a shown window item is destroyed cleanly');
+};
+
+subtest 'callbacks never fail their caller' => sub {
+    @bgerrors = ();
+    fresh(100, 60, -yscrollcommand => sub { die "scroll broke\n" }, -sizecmd => sub { die "size broke\n" });
+    $h->add('a');
+    drain();
+    my %seen = map { $_->[0] => 1 } @bgerrors;
+    ok($seen{"scroll broke\n"} && $seen{"size broke\n"}, 'failing scroll and size commands become background errors')
+        or diag explain \@bgerrors;
+    like(join('', map { @$_[1 .. $#$_] } @bgerrors), qr/\(scrolling command executed by juxHList\)/,
+         'with their context line');
+    @bgerrors = ();
+};
+
+subtest 'exported selection' => sub {
+    fresh(100, 100, -exportselection => 1);
+    my $other = $main->HList(-exportselection => 1);
+    $h->add($_) for qw(a b);
+    $other->add('x');
+    $h->selection('set', 'a');
+    $other->selection('set', 'x');
+    drain();
+    is_deeply([$h->selection('get')], [], 'another list claiming PRIMARY clears an exporting list');
+    is_deeply([$other->selection('get')], ['x'], '... and keeps its own');
+    $other->destroy;
+};
+
 subtest 'drawing' => sub {
     fresh(120, 80, -indent => 10, -background => 'white', -highlightbackground => 'white',
           -selectbackground => '#0000ff', -borderwidth => 0, -highlightthickness => 0, -selectborderwidth => 0,

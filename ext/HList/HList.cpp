@@ -391,7 +391,7 @@ static int ConfigureHList(LangInterp *interp, HListWidget *wPtr, int argc, Arg *
     HListSetStyleTemplate(wPtr);
     HListResizeWhenIdle(wPtr);
     if (!oldExport && wPtr->exportSelection && wPtr->root != NULL && HListHasSelection(wPtr))
-        Qv_OwnSelection(win, (Atom)1, HListLostSelection, wPtr);
+        Qv_OwnSelection(win, HLIST_XA_PRIMARY, HListLostSelection, wPtr);
     return ZEL_OK;
 }
 

@@ -31,6 +31,9 @@ enum { HLIST_KIND_COLUMN = 1, HLIST_KIND_HEADER = 2, HLIST_KIND_ENTRY = 3 };
 #define HLIST_HEADER_DIRTY 0x40
 #define HLIST_REDRAW_HEADER_WINDOWS 0x80 /* raise window items at the next header drawing */
 
+/* The selection an exporting list claims (the predefined atom). */
+#define HLIST_XA_PRIMARY ((Atom)1)
+
 /* Entry flags. */
 #define HLIST_SELECTED 0x1
 #define HLIST_HIDDEN 0x2

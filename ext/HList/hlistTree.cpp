@@ -609,7 +609,7 @@ int HListSelectionCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     }
     if (changed) {
         if (wPtr->exportSelection && !had && HListHasSelection(wPtr))
-            Qv_OwnSelection(wPtr->dispData.tkwin, (Atom)1, HListLostSelection, wPtr);
+            Qv_OwnSelection(wPtr->dispData.tkwin, HLIST_XA_PRIMARY, HListLostSelection, wPtr);
         HListRedrawWhenIdle(wPtr);
     }
     return ZEL_OK;
