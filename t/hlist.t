@@ -351,6 +351,22 @@ subtest 'drawing' => sub {
     drain();
     my ($ay1) = ($h->info('bbox', 'a'))[1];
     is(sprintf('%06x', pel($h, 1, $ay1 + 1)), '0000ff', 'a selected row is filled with -selectbackground');
+    # a hidden last child does not end the vertical line: the last shown one does
+    $h->add('a.c', -text => 'c');
+    $h->hide('entry', 'a.c');
+    $h->selection('clear');
+    drain();
+    is(sprintf('%06x', pel($h, $branchX, $iconY + 3)), 'ffffff', 'the vertical line ends at the last unhidden child');
+    $h->configure(-header => 1);
+    $h->header('create', 0, -text => 'H', -headerbackground => '#ff0000', -borderwidth => 0);
+    drain();
+    # the header is a subwindow of its own: read it off the screen
+    my ($rootX, $rootY) = $h->GetRootCoords;
+    my (undef, $screenHeight) = Qv::Probe::pm_screen();
+    is(sprintf('%06x', Qv::Probe::pm_desktop_pel($rootX + 110, $screenHeight - 1 - ($rootY + 1))), 'ff0000',
+       'the header subwindow is filled with -headerbackground');
+    my ($hy1) = ($h->info('bbox', 'a'))[1];
+    is($hy1, ($h->header('size', 0))[1], 'the rows start below the header');
     is(scalar @bgerrors, 0, 'no background errors') or diag explain \@bgerrors;
 };
 
