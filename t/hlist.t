@@ -32,6 +32,8 @@ sub children { [$h->info('children', @_)] }
 subtest 'creation and options' => sub {
     fails_with(sub { Qv::hlist($main) }, "wrong # args:\t should be \"hlist pathName ?options?\"",
                'the creation command needs a path');
+    fails_with(sub { $main->HList(-height => 'tall') }, "'tall' isn't numeric", 'a bad option fails the creation');
+    is_deeply(Qv::Probe::info(Qv::Probe::widget_window($main))->{children}, [], '... and leaves no window');
     fresh(100, 100, -columns => 0);
     is($h->cget('-columns'), 1, '-columns 0 gives one column');
     fails_with(sub { $h->configure(-columns => 3) }, 'Cannot change the number of columns ',

@@ -431,10 +431,13 @@ static void HListItemSizeChanged(Jux_DItem *iPtr) {
 
 /* ---- life cycle ---- */
 
+/* Frees the record and all it owns, once nobody preserves it. */
 static void DestroyHList(void *clientData) {
     HListWidget *wPtr = (HListWidget *)clientData;
-    HListDeleteOffsprings(wPtr, wPtr->root);
-    HListFreeEntry(wPtr, wPtr->root);
+    if (wPtr->root != NULL) { /* none when creation failed before making it */
+        HListDeleteOffsprings(wPtr, wPtr->root);
+        HListFreeEntry(wPtr, wPtr->root);
+    }
     Display *display = wPtr->dispData.display;
     GC gcs[] = {wPtr->backgroundGC, wPtr->normalGC, wPtr->selectGC, wPtr->anchorGC, wPtr->dropSiteGC,
                 wPtr->highlightGC};
