@@ -185,6 +185,13 @@ subtest 'layout' => sub {
     $h->hide('entry', 'a.b');
     drain();
     is(($h->info('bbox', 'z'))[1], 4 + $rowH, 'a hidden entry and its subtree take no space');
+    my $unit = Qv::font($h, 'measure', $h->cget('-font'), '0');
+    my $lineH = {Qv::font($h, 'metrics', $h->cget('-font'))}->{-linespace};
+    is_deeply([map { $h->winfo($_) } qw(reqwidth reqheight)], [20 * $unit + 8, 10 * $lineH + 8],
+              'the requested size counts -width characters and -height lines');
+    $h->configure(-width => 0, -height => 0);
+    drain();
+    is($h->winfo('reqheight'), 2 * $rowH + 8, 'without them: the shown rows');
     $h->show('entry', 'a.b');
     $h->header('create', 0, -text => 'Name');
     $h->configure(-header => 1);
