@@ -56,6 +56,8 @@ subtest 'paths and creation' => sub {
     is($h->info('parent', 'a') // '', '', 'a top-level entry has an empty parent');
     is($h->entrycget('a', '-text'), 'A', 'item options through entrycget');
     is($h->entrycget('a', '-state'), 'normal', 'entry options too');
+    my %listed = map { $_->[0] => 1 } $h->entryconfigure('a');
+    ok($listed{-data} && $listed{-state} && $listed{-text}, 'entryconfigure lists the entry\'s and the item\'s options');
     $h->entryconfigure('a', -data => 'payload');
     is($h->info('data', 'a'), 'payload', '-data kept');
     my @errors = (
@@ -269,6 +271,20 @@ subtest 'columns and items' => sub {
     my $unit = Qv::font($h, 'measure', $h->cget('-font'), '0');
     $h->column('width', 1, '-char', 10);
     is($h->column('width', 1), 10 * $unit, '-char counts x scroll units');
+    $h->column('width', $_, 60) for 0 .. 2;
+    $h->item('create', 'a', 1, -text => 'second');
+    drain();
+    my ($y1) = ($h->info('bbox', 'a'))[1];
+    is_deeply([$h->info('item', 4 + 65, $y1 + 1)], ['a', 1, 'text', 'body'], 'info item names the column');
+    is_deeply([$h->info('item', 4 + 125, $y1 + 1)], ['a', 2], '... an empty cell has no item type');
+    is_deeply([$h->info('item', 4 + 185, $y1 + 1)], [], 'right of the last column: nothing');
+    $h->place(-width => 60);
+    drain();
+    $h->xview('scroll', 1, 'pages');
+    is($h->xview, 60, 'xview scroll 1 pages moves by the window width');
+    $h->xview('moveto', 1);
+    is($h->xview, 180 + 8 - 52, '... and moveto past the end stops at the last view');
+    $h->xview(0);
     $h->item('delete', 'a', 1);
     ok(!$h->item('exists', 'a', 1), 'item delete');
     $h->indicator('create', 'a', -itemtype => 'text', -text => '+');
