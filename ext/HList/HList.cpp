@@ -180,6 +180,7 @@ static int LimitOffset(int offset, int total, int visible) {
     return offset;
 }
 
+/* Clamps both offsets to the list area of the current window. */
 static void HListLimitView(HListWidget *wPtr) {
     QvWindow *win = wPtr->dispData.tkwin;
     int areaW, areaH;
@@ -273,10 +274,12 @@ static int HListView(HListWidget *wPtr, LangInterp *interp, int argc, Arg *argv,
     return ZEL_OK;
 }
 
+/* xview ?entryPath | pixels | moveto f | scroll n units|pages? */
 static int HListXviewCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     return HListView((HListWidget *)cd, interp, argc, argv, 0);
 }
 
+/* yview ?entryPath | pixels | moveto f | scroll n units|pages? */
 static int HListYviewCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     return HListView((HListWidget *)cd, interp, argc, argv, 1);
 }
@@ -300,12 +303,14 @@ static int HListGeometryInfoCmd(void *cd, LangInterp *interp, int argc, Arg *arg
 
 /* ---- options ---- */
 
+/* cget option: the option's value. */
 static int HListCgetCmd(void *cd, LangInterp *interp, int, Arg *argv) {
     HListWidget *wPtr = (HListWidget *)cd;
     return Qv_ConfigureValue(interp, wPtr->dispData.tkwin, HListConfigSpecs, (char *)wPtr,
                              LangValueToString(argv[0]), 0);
 }
 
+/* configure ?option? ?value option value ...?: lists, describes or applies. */
 static int HListConfigureCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     HListWidget *wPtr = (HListWidget *)cd;
     if (argc <= 1)
@@ -454,6 +459,7 @@ static void DestroyHList(void *clientData) {
     Zel_MemFree(wPtr);
 }
 
+/* The window's events: focus, exposure, size, destruction. */
 static void HListEventProc(void *clientData, XEvent *eventPtr) {
     HListWidget *wPtr = (HListWidget *)clientData;
     switch (eventPtr->type) {
@@ -484,11 +490,14 @@ static void HListEventProc(void *clientData, XEvent *eventPtr) {
     }
 }
 
+/* The header subwindow's exposures redraw the widget. */
 static void HListHeaderEventProc(void *clientData, XEvent *eventPtr) {
     HListWidget *wPtr = (HListWidget *)clientData;
     if (eventPtr->type == Expose && wPtr->headerWin != NULL) HListRedrawWhenIdle(wPtr);
 }
 
+/* The widget command went first: the window follows, and its DestroyNotify frees
+ * the record. */
 static void HListCmdDeletedProc(void *clientData) {
     HListWidget *wPtr = (HListWidget *)clientData;
     QvWindow *win = wPtr->dispData.tkwin;
@@ -497,6 +506,7 @@ static void HListCmdDeletedProc(void *clientData) {
     Qv_DestroyWindow(win);
 }
 
+/* The widget command; the record is preserved while a subcommand runs. */
 static int HListWidgetCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     Zel_Preserve(clientData);
     int result = Jux_DispatchSubCmd(&HListCmdInfo, HListSubCmds, clientData, interp, argc, argv);
@@ -546,6 +556,7 @@ static int Jux_HListCmd(void *clientData, LangInterp *interp, int argc, Arg *arg
     return ZEL_OK;
 }
 
+/* The module's one registration: the creation command "hlist". */
 extern "C" void QvExtRegister(pTHX) {
     PERL_UNUSED_CONTEXT;
     LangDefineObjectCommand("hlist", Jux_HListCmd);

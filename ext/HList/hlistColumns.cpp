@@ -40,6 +40,7 @@ HListColumn *HListAllocColumns(HListWidget *wPtr, HListEntry *chPtr) {
 
 /* ---- argument parsing ---- */
 
+/* Leaves Column "arg" does not exist; returns ZEL_ERROR. */
 static int NoColumn(LangInterp *interp, Arg arg) {
     Zel_ResetResult(interp);
     Zel_AppendToResult(interp, "Column \"", LangValueToString(arg), "\" does not exist", (char *)NULL);
@@ -66,6 +67,7 @@ static HListEntry *HListGetEntryColumn(LangInterp *interp, HListWidget *wPtr, Ar
     return chPtr;
 }
 
+/* The header of column arg; needItem wants one with an item. */
 static HListHeader *HListGetHeader(LangInterp *interp, HListWidget *wPtr, Arg arg, int needItem) {
     int column;
     if (GetColumn(interp, wPtr, arg, &column) != ZEL_OK) return NULL;
@@ -77,6 +79,7 @@ static HListHeader *HListGetHeader(LangInterp *interp, HListWidget *wPtr, Arg ar
     return hPtr;
 }
 
+/* The entry arg; needItem wants one with an indicator. */
 static HListEntry *GetIndicatorEntry(LangInterp *interp, HListWidget *wPtr, Arg arg, int needItem) {
     HListEntry *chPtr = HListFindEntry(interp, wPtr, LangValueToString(arg));
     if (chPtr != NULL && needItem && chPtr->indicator == NULL) {
@@ -139,6 +142,7 @@ static int ConfigureOneItem(LangInterp *interp, HListWidget *wPtr, HListEntry *c
 
 /* ---- item ---- */
 
+/* item cget entryPath column option */
 static int HListItemCgetCmd(void *cd, LangInterp *interp, int, Arg *argv) {
     HListWidget *wPtr = (HListWidget *)cd;
     int column;
@@ -149,6 +153,7 @@ static int HListItemCgetCmd(void *cd, LangInterp *interp, int, Arg *argv) {
                              LangValueToString(argv[2]), 0);
 }
 
+/* item configure entryPath column ?option? ?value ...? */
 static int HListItemConfigureCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     HListWidget *wPtr = (HListWidget *)cd;
     int column;
@@ -157,6 +162,7 @@ static int HListItemConfigureCmd(void *cd, LangInterp *interp, int argc, Arg *ar
     return ConfigureOneItem(interp, wPtr, chPtr, chPtr->col[column].iPtr, argc - 2, argv + 2);
 }
 
+/* item create entryPath column ?option value ...?: column 0 may be replaced too. */
 static int HListItemCreateCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     HListWidget *wPtr = (HListWidget *)cd;
     int column;
@@ -166,6 +172,7 @@ static int HListItemCreateCmd(void *cd, LangInterp *interp, int argc, Arg *argv)
     return InstallItem(interp, wPtr, chPtr, &cell->iPtr, cell, argc - 2, argv + 2);
 }
 
+/* item delete entryPath column: column 0 keeps its item. */
 static int HListItemDeleteCmd(void *cd, LangInterp *interp, int, Arg *argv) {
     HListWidget *wPtr = (HListWidget *)cd;
     int column;
@@ -181,6 +188,7 @@ static int HListItemDeleteCmd(void *cd, LangInterp *interp, int, Arg *argv) {
     return ZEL_OK;
 }
 
+/* item exists entryPath column: 1 when the cell holds an item. */
 static int HListItemExistsCmd(void *cd, LangInterp *interp, int, Arg *argv) {
     HListWidget *wPtr = (HListWidget *)cd;
     int column;
@@ -206,6 +214,7 @@ static int Dispatch2(const Jux_CmdInfo *info, Jux_SubCmdRow *rows, void *cd, Lan
     return Jux_DispatchSubCmd(info, rows, cd, interp, argc + 1, argv - 1);
 }
 
+/* item cget|configure|create|delete|exists ... */
 int HListItemCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     return Dispatch2(&HListItemCmdInfo, HListItemSubCmds, cd, interp, argc, argv);
 }
@@ -249,12 +258,15 @@ static Jux_SubCmdRow HListColumnSubCmds[] = {
 };
 static const Jux_CmdInfo HListColumnCmdInfo = {1, 1, JUX_VAR_ARGS, "?option? ?arg ...?"};
 
+/* column width ... */
 int HListColumnCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     return Dispatch2(&HListColumnCmdInfo, HListColumnSubCmds, cd, interp, argc, argv);
 }
 
 /* ---- header ---- */
 
+/* One header a column with its defaults, made with the widget; ZEL_ERROR with
+ * the message when the defaults fail. */
 int HListCreateHeaders(LangInterp *interp, HListWidget *wPtr) {
     wPtr->headers = (HListHeader **)Zel_MemAlloc((int)sizeof(HListHeader *) * wPtr->numColumns);
     for (int i = 0; i < wPtr->numColumns; i++) {
@@ -272,6 +284,7 @@ int HListCreateHeaders(LangInterp *interp, HListWidget *wPtr) {
     return ZEL_OK;
 }
 
+/* Frees the headers with their items and options. */
 void HListFreeHeaders(HListWidget *wPtr) {
     if (wPtr->headers == NULL) return;
     for (int i = 0; i < wPtr->numColumns; i++) {
@@ -285,11 +298,13 @@ void HListFreeHeaders(HListWidget *wPtr) {
     wPtr->headers = NULL;
 }
 
+/* The header row is measured again. */
 static void HeadersChanged(HListWidget *wPtr) {
     wPtr->flags |= HLIST_HEADER_DIRTY;
     HListResizeWhenIdle(wPtr);
 }
 
+/* header cget column option: the header's or its item's option. */
 static int HListHeaderCgetCmd(void *cd, LangInterp *interp, int, Arg *argv) {
     HListWidget *wPtr = (HListWidget *)cd;
     HListHeader *hPtr = HListGetHeader(interp, wPtr, argv[0], 1);
@@ -298,6 +313,7 @@ static int HListHeaderCgetCmd(void *cd, LangInterp *interp, int, Arg *argv) {
                              LangValueToString(argv[1]), 0);
 }
 
+/* header configure column ?option? ?value ...? */
 static int HListHeaderConfigureCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     HListWidget *wPtr = (HListWidget *)cd;
     HListHeader *hPtr = HListGetHeader(interp, wPtr, argv[0], 1);
@@ -313,6 +329,8 @@ static int HListHeaderConfigureCmd(void *cd, LangInterp *interp, int argc, Arg *
     return ZEL_OK;
 }
 
+/* header create column ?option value ...?: the new item stays even when its
+ * options fail. */
 static int HListHeaderCreateCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     HListWidget *wPtr = (HListWidget *)cd;
     HListHeader *hPtr = HListGetHeader(interp, wPtr, argv[0], 0);
@@ -328,6 +346,7 @@ static int HListHeaderCreateCmd(void *cd, LangInterp *interp, int argc, Arg *arg
     return code;
 }
 
+/* header delete column */
 static int HListHeaderDeleteCmd(void *cd, LangInterp *interp, int, Arg *argv) {
     HListWidget *wPtr = (HListWidget *)cd;
     HListHeader *hPtr = HListGetHeader(interp, wPtr, argv[0], 1);
@@ -338,6 +357,7 @@ static int HListHeaderDeleteCmd(void *cd, LangInterp *interp, int, Arg *argv) {
     return ZEL_OK;
 }
 
+/* header exist column: 1 when the header has an item. */
 static int HListHeaderExistCmd(void *cd, LangInterp *interp, int, Arg *argv) {
     HListHeader *hPtr = HListGetHeader(interp, (HListWidget *)cd, argv[0], 0);
     if (hPtr == NULL) return ZEL_ERROR;
@@ -345,6 +365,7 @@ static int HListHeaderExistCmd(void *cd, LangInterp *interp, int, Arg *argv) {
     return ZEL_OK;
 }
 
+/* header size column: the item's width and height. */
 static int HListHeaderSizeCmd(void *cd, LangInterp *interp, int, Arg *argv) {
     HListHeader *hPtr = HListGetHeader(interp, (HListWidget *)cd, argv[0], 1);
     if (hPtr == NULL) return ZEL_ERROR;
@@ -362,12 +383,14 @@ static Jux_SubCmdRow HListHeaderSubCmds[] = {
 };
 static const Jux_CmdInfo HListHeaderCmdInfo = {6, 1, JUX_VAR_ARGS, "?option? ?arg ...?"};
 
+/* header cget|configure|create|delete|exist|size ... */
 int HListHeaderCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     return Dispatch2(&HListHeaderCmdInfo, HListHeaderSubCmds, cd, interp, argc, argv);
 }
 
 /* ---- indicator ---- */
 
+/* indicator cget entryPath option */
 static int HListIndicatorCgetCmd(void *cd, LangInterp *interp, int, Arg *argv) {
     HListWidget *wPtr = (HListWidget *)cd;
     HListEntry *chPtr = GetIndicatorEntry(interp, wPtr, argv[0], 1);
@@ -377,6 +400,7 @@ static int HListIndicatorCgetCmd(void *cd, LangInterp *interp, int, Arg *argv) {
                              LangValueToString(argv[1]), 0);
 }
 
+/* indicator configure entryPath ?option? ?value ...? */
 static int HListIndicatorConfigureCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     HListWidget *wPtr = (HListWidget *)cd;
     HListEntry *chPtr = GetIndicatorEntry(interp, wPtr, argv[0], 1);
@@ -384,6 +408,7 @@ static int HListIndicatorConfigureCmd(void *cd, LangInterp *interp, int argc, Ar
     return ConfigureOneItem(interp, wPtr, chPtr, chPtr->indicator, argc - 1, argv + 1);
 }
 
+/* indicator create entryPath ?option value ...? */
 static int HListIndicatorCreateCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     HListWidget *wPtr = (HListWidget *)cd;
     HListEntry *chPtr = GetIndicatorEntry(interp, wPtr, argv[0], 0);
@@ -391,6 +416,7 @@ static int HListIndicatorCreateCmd(void *cd, LangInterp *interp, int argc, Arg *
     return InstallItem(interp, wPtr, chPtr, &chPtr->indicator, chPtr, argc - 1, argv + 1);
 }
 
+/* indicator delete entryPath */
 static int HListIndicatorDeleteCmd(void *cd, LangInterp *interp, int, Arg *argv) {
     HListWidget *wPtr = (HListWidget *)cd;
     HListEntry *chPtr = GetIndicatorEntry(interp, wPtr, argv[0], 1);
@@ -401,6 +427,7 @@ static int HListIndicatorDeleteCmd(void *cd, LangInterp *interp, int, Arg *argv)
     return ZEL_OK;
 }
 
+/* indicator exists entryPath: 1 when the entry has an indicator. */
 static int HListIndicatorExistsCmd(void *cd, LangInterp *interp, int, Arg *argv) {
     HListEntry *chPtr = GetIndicatorEntry(interp, (HListWidget *)cd, argv[0], 0);
     if (chPtr == NULL) return ZEL_ERROR;
@@ -408,6 +435,7 @@ static int HListIndicatorExistsCmd(void *cd, LangInterp *interp, int, Arg *argv)
     return ZEL_OK;
 }
 
+/* indicator size entryPath: the indicator's width and height. */
 static int HListIndicatorSizeCmd(void *cd, LangInterp *interp, int, Arg *argv) {
     HListEntry *chPtr = GetIndicatorEntry(interp, (HListWidget *)cd, argv[0], 1);
     if (chPtr == NULL) return ZEL_ERROR;
@@ -426,6 +454,7 @@ static Jux_SubCmdRow HListIndicatorSubCmds[] = {
 };
 static const Jux_CmdInfo HListIndicatorCmdInfo = {6, 1, JUX_VAR_ARGS, "?option? ?arg ...?"};
 
+/* indicator cget|configure|create|delete|exists|size ... */
 int HListIndicatorCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     return Dispatch2(&HListIndicatorCmdInfo, HListIndicatorSubCmds, cd, interp, argc, argv);
 }

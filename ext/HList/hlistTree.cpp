@@ -65,6 +65,7 @@ static HListEntry *NewEntry(HListWidget *wPtr, HListEntry *parent, const char *p
     return chPtr;
 }
 
+/* A new unlinked entry without an item (the root). */
 HListEntry *HListNewEntry(HListWidget *wPtr, HListEntry *parent, const char *path, const char *name) {
     return NewEntry(wPtr, parent, path, name, NULL);
 }
@@ -158,6 +159,7 @@ static int IsPrefix(const char *word, const char *name) {
     return n > 0 && strncmp(word, name, n) == 0;
 }
 
+/* Leaves value for "last" missing; returns ZEL_ERROR. */
 static int ValueMissing(LangInterp *interp, Arg last) {
     Zel_AppendToResult(interp, "value for \"", LangValueToString(last), "\" missing", (char *)NULL);
     return ZEL_ERROR;
@@ -171,6 +173,7 @@ Jux_DItemType *HListOptionItemType(LangInterp *interp, HListWidget *wPtr, int ar
     return wPtr->diTypePtr;
 }
 
+/* Leaves parent element "parentPath" does not exist; returns ZEL_ERROR. */
 static int ParentMissing(LangInterp *interp, const char *parentPath) {
     Zel_ResetResult(interp);
     Zel_AppendToResult(interp, "parent element \"", parentPath, "\" does not exist", (char *)NULL);
@@ -303,6 +306,7 @@ static int FinishAdd(LangInterp *interp, HListWidget *wPtr, HListEntry *chPtr, i
     return ZEL_OK;
 }
 
+/* add entryPath ?option value ...?: the result is the path. */
 int HListAddCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     HListWidget *wPtr = (HListWidget *)cd;
     int kept = 0;
@@ -311,6 +315,7 @@ int HListAddCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     return FinishAdd(interp, wPtr, chPtr, kept, argv + 1);
 }
 
+/* addchild parentEntryPath ?option value ...?: the result is the generated path. */
 int HListAddChildCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     HListWidget *wPtr = (HListWidget *)cd;
     int kept = 0;
@@ -396,6 +401,7 @@ int HListAnchorCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     return ZEL_OK;
 }
 
+/* entrycget entryPath option */
 int HListEntryCgetCmd(void *cd, LangInterp *interp, int, Arg *argv) {
     HListWidget *wPtr = (HListWidget *)cd;
     HListEntry *chPtr = HListFindEntry(interp, wPtr, LangValueToString(argv[0]));
@@ -404,6 +410,7 @@ int HListEntryCgetCmd(void *cd, LangInterp *interp, int, Arg *argv) {
                              chPtr->col[0].iPtr, LangValueToString(argv[1]), 0);
 }
 
+/* entryconfigure entryPath ?option? ?value option value ...? */
 int HListEntryConfigureCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     HListWidget *wPtr = (HListWidget *)cd;
     HListEntry *chPtr = HListFindEntry(interp, wPtr, LangValueToString(argv[0]));
@@ -424,16 +431,19 @@ static int SetHidden(HListWidget *wPtr, LangInterp *interp, Arg path, int hidden
     return ZEL_OK;
 }
 
+/* hide option entryPath */
 int HListHideCmd(void *cd, LangInterp *interp, int, Arg *argv) {
     return SetHidden((HListWidget *)cd, interp, argv[1], 1);
 }
 
+/* show option entryPath */
 int HListShowCmd(void *cd, LangInterp *interp, int, Arg *argv) {
     return SetHidden((HListWidget *)cd, interp, argv[1], 0);
 }
 
 /* ---- walks ---- */
 
+/* The entry after chPtr in tree order, hidden ones included; NULL at the end. */
 static HListEntry *HListNextEntry(HListEntry *chPtr) {
     if (chPtr->childHead != NULL) return chPtr->childHead;
     for (; chPtr->parent != NULL; chPtr = chPtr->parent)
@@ -441,6 +451,7 @@ static HListEntry *HListNextEntry(HListEntry *chPtr) {
     return NULL;
 }
 
+/* The entry before chPtr in tree order, hidden ones included; NULL at the start. */
 static HListEntry *HListPrevEntry(HListWidget *wPtr, HListEntry *chPtr) {
     if (chPtr->prev != NULL) {
         for (chPtr = chPtr->prev; chPtr->childTail != NULL;) chPtr = chPtr->childTail;
@@ -449,6 +460,7 @@ static HListEntry *HListPrevEntry(HListWidget *wPtr, HListEntry *chPtr) {
     return chPtr->parent == wPtr->root ? NULL : chPtr->parent;
 }
 
+/* The list y of chPtr's row. */
 int HListEntryTop(HListWidget *wPtr, HListEntry *chPtr) {
     if (chPtr == wPtr->root) return 0;
     HListEntry *parent = chPtr->parent;
@@ -458,17 +470,20 @@ int HListEntryTop(HListWidget *wPtr, HListEntry *chPtr) {
     return top;
 }
 
+/* The indentation of chPtr's row: one -indent a level below the top. */
 int HListEntryIndent(HListWidget *wPtr, HListEntry *chPtr) {
     if (chPtr == wPtr->root || chPtr->parent == wPtr->root) return 0;
     return HListEntryIndent(wPtr, chPtr->parent) + wPtr->indent;
 }
 
+/* The first unhidden entry from chPtr on along next links. */
 static HListEntry *FirstUnhidden(HListEntry *chPtr) {
     for (; chPtr != NULL; chPtr = chPtr->next)
         if (!(chPtr->flags & HLIST_HIDDEN)) return chPtr;
     return NULL;
 }
 
+/* The last unhidden entry from chPtr back along prev links. */
 static HListEntry *LastUnhidden(HListEntry *chPtr) {
     for (; chPtr != NULL; chPtr = chPtr->prev)
         if (!(chPtr->flags & HLIST_HIDDEN)) return chPtr;
@@ -500,6 +515,7 @@ HListEntry *HListEntryAtY(HListWidget *wPtr, int y) {
 
 /* ---- selection ---- */
 
+/* Selects chPtr and counts it in the ancestors it brings a selection to. */
 static void HListSelectEntry(HListWidget *wPtr, HListEntry *chPtr) {
     if (chPtr->flags & HLIST_SELECTED) return;
     chPtr->flags |= HLIST_SELECTED;
@@ -509,6 +525,7 @@ static void HListSelectEntry(HListWidget *wPtr, HListEntry *chPtr) {
     }
 }
 
+/* Deselects chPtr and uncounts it in the ancestors left without one. */
 static void HListDeselectEntry(HListWidget *wPtr, HListEntry *chPtr) {
     if (!(chPtr->flags & HLIST_SELECTED)) return;
     chPtr->flags &= ~HLIST_SELECTED;
@@ -533,6 +550,7 @@ int HListUnselectAll(HListWidget *wPtr, HListEntry *chPtr) {
     return changed;
 }
 
+/* 1 when any entry is selected (as far as the counts tell). */
 int HListHasSelection(HListWidget *wPtr) {
     return (wPtr->root->flags & HLIST_SELECTED) || wPtr->root->selectCount > 0;
 }
@@ -617,6 +635,7 @@ int HListSelectionCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
 
 /* ---- info, nearest, see ---- */
 
+/* The result becomes chPtr's path, or empty. */
 static void ResultPath(LangInterp *interp, HListEntry *chPtr) {
     Zel_ResetResult(interp);
     if (chPtr != NULL && chPtr->pathName != NULL) Zel_AppendToResult(interp, chPtr->pathName, (char *)NULL);
@@ -734,6 +753,7 @@ void HListShowPendingEntry(HListWidget *wPtr) {
     wPtr->elmToSee = NULL;
 }
 
+/* see entryPath: now, or at the next redraw when one is pending. */
 int HListSeeCmd(void *cd, LangInterp *interp, int, Arg *argv) {
     HListWidget *wPtr = (HListWidget *)cd;
     const char *path = LangValueToString(argv[0]);
