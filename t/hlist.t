@@ -57,7 +57,8 @@ subtest 'paths and creation' => sub {
     is($h->entrycget('a', '-text'), 'A', 'item options through entrycget');
     is($h->entrycget('a', '-state'), 'normal', 'entry options too');
     my %listed = map { $_->[0] => 1 } $h->entryconfigure('a');
-    ok($listed{-data} && $listed{-state} && $listed{-text}, 'entryconfigure lists the entry\'s and the item\'s options');
+    ok($listed{-data} && $listed{-state} && $listed{-text},
+       'entryconfigure lists the entry\'s and the item\'s options');
     $h->entryconfigure('a', -data => 'payload');
     is($h->info('data', 'a'), 'payload', '-data kept');
     my @errors = (
@@ -254,7 +255,8 @@ subtest 'columns and items' => sub {
         [[item => 'cget', 'a', 2, '-text'], 'entry "a" does not have an item at column 2'],
         [[header => 'size', 1], 'Column "1" does not have a header'],
         [[indicator => 'size', 'a'], 'entry "a" does not have an indicator'],
-        [[column => 'width', 1, '-chars', 10], qr/^wrong # of arguments, should be ".* column width column \?-char\? \?size\?"\.$/],
+        [[column => 'width', 1, '-chars', 10],
+         qr/^wrong # of arguments, should be ".* column width column \?-char\? \?size\?"\.$/],
         [[item => 'create', 'a', 2, '-text'], 'value for "-text" missing'],
     );
     for my $case (@errors) {

@@ -677,7 +677,8 @@ int HListInfoCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
             return ZEL_OK;
         }
         case INFO_COUNT:
-            Zel_AppendToResult(interp, "unknown option \"", word, "\": must be anchor, bbox, children, data, dragsite, dropsite, ",
+            Zel_AppendToResult(interp, "unknown option \"", word,
+                               "\": must be anchor, bbox, children, data, dragsite, dropsite, ",
                                "exists, hidden, item, next, parent, prev or selection", (char *)NULL);
             return ZEL_ERROR;
         default: break;
