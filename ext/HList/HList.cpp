@@ -1,0 +1,563 @@
+/*
+ * The hierarchical list widget's frame: its options, the creation command
+ * "hlist", the widget command's dispatch table, configuration, events,
+ * destruction, the idle scheduling of re-measuring and redrawing, and the
+ * two scroll directions.  Re-measuring always ends by scheduling a redraw,
+ * so scheduling it cancels a pending redraw; both run from idle time.
+ */
+#include <stddef.h>
+#include <string.h>
+#include "HList.h"
+
+extern "C" void QvExtRegister(pTHX);
+
+/* -itemtype: the Jux core's parse and print, unchanged. */
+static int HListItemTypeParse(void *cd, LangInterp *interp, QvWindow *win, Arg value, char *rec, int offset) {
+    return Jux_ItemTypeOptionParse(cd, interp, win, value, rec, offset);
+}
+static Arg HListItemTypePrint(void *cd, QvWindow *win, char *rec, int offset, Zel_FreeProc **freeProcPtr) {
+    return Jux_ItemTypeOptionPrint(cd, win, rec, offset, freeProcPtr);
+}
+static const Qv_CustomOption HListItemTypeOption = {HListItemTypeParse, HListItemTypePrint, NULL};
+
+#define F(field) ((int)offsetof(HListWidget, field))
+#define NUL QV_OPTF_NULL_OK
+
+static Qv_ConfigSpec HListConfigSpecs[] = {
+    {QV_OPT_COLOR, "-background", "background", "Background", "SystemButtonFace", F(normalBg), QV_OPTF_COLOR_ONLY,
+     NULL},
+    {QV_OPT_COLOR, "-background", "background", "Background", "White", F(normalBg), QV_OPTF_MONO_ONLY, NULL},
+    {QV_OPT_SYNONYM, "-bg", "background", NULL, NULL, 0, 0, NULL},
+    {QV_OPT_SYNONYM, "-bd", "borderWidth", NULL, NULL, 0, 0, NULL},
+    {QV_OPT_PIXELS, "-borderwidth", "borderWidth", "BorderWidth", "2", F(borderWidth), 0, NULL},
+    {QV_OPT_CALLBACK, "-browsecmd", "browseCmd", "BrowseCmd", NULL, F(browseCmd), NUL, NULL},
+    {QV_OPT_INT, "-columns", "columns", "Columns", "1", F(numColumns), 0, NULL},
+    {QV_OPT_CALLBACK, "-command", "command", "Command", NULL, F(command), NUL, NULL},
+    {QV_OPT_ACTIVE_CURSOR, "-cursor", "cursor", "Cursor", NULL, F(cursor), NUL, NULL},
+    {QV_OPT_CALLBACK, "-dragcmd", "dragCmd", "DragCmd", NULL, F(dragCmd), NUL, NULL},
+    {QV_OPT_BOOLEAN, "-drawbranch", "drawBranch", "DrawBranch", "true", F(drawBranch), 0, NULL},
+    {QV_OPT_CALLBACK, "-dropcmd", "dropCmd", "DropCmd", NULL, F(dropCmd), NUL, NULL},
+    {QV_OPT_BOOLEAN, "-exportselection", "exportSelection", "ExportSelection", "0", F(exportSelection), 0, NULL},
+    {QV_OPT_SYNONYM, "-fg", "foreground", NULL, NULL, 0, 0, NULL},
+    {QV_OPT_COLOR, "-foreground", "foreground", "Foreground", "Black", F(normalFg), 0, NULL},
+    {QV_OPT_FONT, "-font", "font", "Font", "-Adobe-Helvetica-Bold-R-Normal--*-120-*", F(font), 0, NULL},
+    {QV_OPT_PIXELS, "-gap", "gap", "Gap", "5", F(gap), 0, NULL},
+    {QV_OPT_BOOLEAN, "-header", "header", "Header", "0", F(useHeader), 0, NULL},
+    {QV_OPT_INT, "-height", "height", "Height", "10", F(height), 0, NULL},
+    {QV_OPT_BORDER, "-highlightbackground", "highlightBackground", "HighlightBackground", "SystemButtonFace",
+     F(border), QV_OPTF_COLOR_ONLY, NULL},
+    {QV_OPT_BORDER, "-highlightbackground", "highlightBackground", "HighlightBackground", "White", F(border),
+     QV_OPTF_MONO_ONLY, NULL},
+    {QV_OPT_COLOR, "-highlightcolor", "highlightColor", "HighlightColor", "Black", F(highlightColorPtr), 0, NULL},
+    {QV_OPT_PIXELS, "-highlightthickness", "highlightThickness", "HighlightThickness", "2", F(highlightWidth), 0,
+     NULL},
+    {QV_OPT_PIXELS, "-indent", "indent", "Indent", "10", F(indent), 0, NULL},
+    {QV_OPT_BOOLEAN, "-indicator", "indicator", "Indicator", "0", F(useIndicator), 0, NULL},
+    {QV_OPT_CALLBACK, "-indicatorcmd", "indicatorCmd", "IndicatorCmd", NULL, F(indicatorCmd), NUL, NULL},
+    {QV_OPT_CUSTOM, "-itemtype", "itemType", "ItemType", "text", F(diTypePtr), 0, &HListItemTypeOption},
+    {QV_OPT_PIXELS, "-padx", "padX", "Pad", "2", F(padX), 0, NULL},
+    {QV_OPT_PIXELS, "-pady", "padY", "Pad", "2", F(padY), 0, NULL},
+    {QV_OPT_RELIEF, "-relief", "relief", "Relief", "sunken", F(relief), 0, NULL},
+    {QV_OPT_BORDER, "-selectbackground", "selectBackground", "Foreground", "SystemButtonHighlight", F(selectBorder),
+     QV_OPTF_COLOR_ONLY, NULL},
+    {QV_OPT_BORDER, "-selectbackground", "selectBackground", "Foreground", "Black", F(selectBorder),
+     QV_OPTF_MONO_ONLY, NULL},
+    {QV_OPT_PIXELS, "-selectborderwidth", "selectBorderWidth", "BorderWidth", "1", F(selBorderWidth), 0, NULL},
+    {QV_OPT_COLOR, "-selectforeground", "selectForeground", "Background", "Black", F(selectFg), QV_OPTF_COLOR_ONLY,
+     NULL},
+    {QV_OPT_COLOR, "-selectforeground", "selectForeground", "Background", "White", F(selectFg), QV_OPTF_MONO_ONLY,
+     NULL},
+    {QV_OPT_UID, "-selectmode", "selectMode", "SelectMode", "browse", F(selectMode), 0, NULL},
+    {QV_OPT_STRING, "-separator", "separator", "Separator", ".", F(separator), 0, NULL},
+    {QV_OPT_CALLBACK, "-sizecmd", "sizeCmd", "SizeCmd", NULL, F(sizeCmd), NUL, NULL},
+    {QV_OPT_STRING, "-takefocus", "takeFocus", "TakeFocus", "1", F(takeFocus), NUL, NULL},
+    {QV_OPT_BOOLEAN, "-wideselection", "wideSelection", "WideSelection", "true", F(wideSelect), 0, NULL},
+    {QV_OPT_INT, "-width", "width", "Width", "20", F(width), 0, NULL},
+    {QV_OPT_CALLBACK, "-xscrollcommand", "xScrollCommand", "ScrollCommand", NULL, F(xScrollCmd), NUL, NULL},
+    {QV_OPT_CALLBACK, "-yscrollcommand", "yScrollCommand", "ScrollCommand", NULL, F(yScrollCmd), NUL, NULL},
+    {QV_OPT_END, NULL, NULL, NULL, NULL, 0, 0, NULL},
+};
+
+static Jux_SubCmdProc HListCgetCmd, HListConfigureCmd, HListGeometryInfoCmd, HListXviewCmd, HListYviewCmd;
+
+static Jux_SubCmdRow HListSubCmds[] = {
+    {JUX_DEFAULT_LEN, "add", 1, JUX_VAR_ARGS, HListAddCmd, "entryPath", NULL},
+    {JUX_DEFAULT_LEN, "addchild", 1, JUX_VAR_ARGS, HListAddChildCmd, "parentEntryPath", NULL},
+    {JUX_DEFAULT_LEN, "anchor", 1, 2, HListAnchorCmd, "option ?entryPath?", NULL},
+    {JUX_DEFAULT_LEN, "cget", 1, 1, HListCgetCmd, "option", NULL},
+    {JUX_DEFAULT_LEN, "column", 0, JUX_VAR_ARGS, HListColumnCmd, "?option? ?args ...?", NULL},
+    {JUX_DEFAULT_LEN, "configure", 0, JUX_VAR_ARGS, HListConfigureCmd, "?option? ?value? ?option value ... ?",
+     NULL},
+    {JUX_DEFAULT_LEN, "delete", 1, 2, HListDeleteCmd, "option ?entryPath?", NULL},
+    {JUX_DEFAULT_LEN, "dragsite", 1, 2, HListAnchorCmd, "option ?entryPath?", NULL},
+    {JUX_DEFAULT_LEN, "dropsite", 1, 2, HListAnchorCmd, "option ?entryPath?", NULL},
+    {JUX_DEFAULT_LEN, "entrycget", 2, 2, HListEntryCgetCmd, "entryPath option", NULL},
+    {JUX_DEFAULT_LEN, "entryconfigure", 1, JUX_VAR_ARGS, HListEntryConfigureCmd,
+     "entryPath ?option? ?value? ?option value ... ?", NULL},
+    {JUX_DEFAULT_LEN, "geometryinfo", 0, 2, HListGeometryInfoCmd, "?width height?", NULL},
+    {JUX_DEFAULT_LEN, "header", 1, JUX_VAR_ARGS, HListHeaderCmd, "option ?args ...?", NULL},
+    {JUX_DEFAULT_LEN, "hide", 2, 2, HListHideCmd, "option entryPath", NULL},
+    {JUX_DEFAULT_LEN, "item", 0, JUX_VAR_ARGS, HListItemCmd, "?option? ?args ...?", NULL},
+    {JUX_DEFAULT_LEN, "indicator", 1, JUX_VAR_ARGS, HListIndicatorCmd, "option ?args ...?", NULL},
+    {JUX_DEFAULT_LEN, "info", 1, JUX_VAR_ARGS, HListInfoCmd, "option ?args ...?", NULL},
+    {JUX_DEFAULT_LEN, "nearest", 1, 1, HListNearestCmd, "y", NULL},
+    {JUX_DEFAULT_LEN, "see", 1, 1, HListSeeCmd, "entryPath", NULL},
+    {JUX_DEFAULT_LEN, "selection", 1, 3, HListSelectionCmd, "option arg ?arg ...?", NULL},
+    {JUX_DEFAULT_LEN, "show", 2, 2, HListShowCmd, "option entryPath", NULL},
+    {JUX_DEFAULT_LEN, "xview", 0, 3, HListXviewCmd, "args", NULL},
+    {JUX_DEFAULT_LEN, "yview", 0, 3, HListYviewCmd, "args", NULL},
+};
+static const Jux_CmdInfo HListCmdInfo = {(int)(sizeof(HListSubCmds) / sizeof(HListSubCmds[0])), 1, JUX_VAR_ARGS,
+                                         "?option? arg ?arg ...?"};
+
+static const char *const SCROLL_CONTEXT = "\n    (scrolling command executed by juxHList)";
+static const char *const SIZE_CONTEXT = "\n    (size command executed by juxHList)";
+
+static void HListItemSizeChanged(Jux_DItem *iPtr);
+static int ConfigureHList(LangInterp *interp, HListWidget *wPtr, int argc, Arg *argv, int flags);
+
+/* ---- geometry helpers ---- */
+
+/* Border width plus highlight thickness: where the list area begins. */
+int HListInset(HListWidget *wPtr) { return wPtr->borderWidth + wPtr->highlightWidth; }
+
+/* The header row's height when it is shown, else 0. */
+int HListHeaderTop(HListWidget *wPtr) { return wPtr->useHeader ? wPtr->headerHeight : 0; }
+
+/* The list area's width and height inside a window of w by h. */
+static void ListArea(HListWidget *wPtr, int w, int h, int *areaW, int *areaH) {
+    int pad = 2 * HListInset(wPtr);
+    *areaW = w - pad;
+    *areaH = h - pad - HListHeaderTop(wPtr);
+}
+
+/* ---- scheduling ---- */
+
+/* Queues one re-measuring; a pending redraw waits for it. */
+void HListResizeWhenIdle(HListWidget *wPtr) {
+    if (!(wPtr->flags & HLIST_RESIZE_PENDING)) {
+        wPtr->flags |= HLIST_RESIZE_PENDING;
+        Zel_DoWhenIdle(ComputeHListGeometry, wPtr);
+    }
+    if (wPtr->flags & HLIST_REDRAW_PENDING) {
+        wPtr->flags &= ~HLIST_REDRAW_PENDING;
+        Zel_CancelIdleCall(DisplayHList, wPtr);
+    }
+}
+
+/* Queues one redraw of a mapped window. */
+void HListRedrawWhenIdle(HListWidget *wPtr) {
+    QvWindow *win = wPtr->dispData.tkwin;
+    if ((wPtr->flags & HLIST_REDRAW_PENDING) || win == NULL || !(win->flags & QV_MAPPED)) return;
+    wPtr->flags |= HLIST_REDRAW_PENDING;
+    Zel_DoWhenIdle(DisplayHList, wPtr);
+}
+
+/* Drops a queued re-measuring (the caller runs it at once). */
+void HListCancelResize(HListWidget *wPtr) {
+    if (!(wPtr->flags & HLIST_RESIZE_PENDING)) return;
+    wPtr->flags &= ~HLIST_RESIZE_PENDING;
+    Zel_CancelIdleCall(ComputeHListGeometry, wPtr);
+}
+
+/* ---- scrolling ---- */
+
+/* The visible fractions of total for a view of visible from first. */
+static void HListScrollFractions(int total, int visible, int first, double *f1, double *f2) {
+    if (total == 0 || total < visible) {
+        *f1 = 0.0;
+        *f2 = 1.0;
+        return;
+    }
+    *f1 = (double)first / total;
+    *f2 = (double)(first + visible) / total;
+}
+
+/* Clamps one offset to what total and visible allow. */
+static int LimitOffset(int offset, int total, int visible) {
+    if (offset < 0 || total < visible) return 0;
+    if (offset + visible > total) return total - visible;
+    return offset;
+}
+
+/* Clamps both offsets to the list area of the current window. */
+static void HListLimitView(HListWidget *wPtr) {
+    QvWindow *win = wPtr->dispData.tkwin;
+    int areaW, areaH;
+    ListArea(wPtr, win->changes.width, win->changes.height, &areaW, &areaH);
+    wPtr->leftPixel = LimitOffset(wPtr->leftPixel, wPtr->totalSize[0], areaW);
+    wPtr->topPixel = LimitOffset(wPtr->topPixel, wPtr->totalSize[1], areaH);
+}
+
+/* Calls a scroll command with the view's two fractions; a failure is a
+ * background error. */
+static void HListInvokeScrollCmd(HListWidget *wPtr, LangCallback cmd, int total, int visible, int first) {
+    LangInterp *interp = wPtr->dispData.interp;
+    double f1, f2;
+    HListScrollFractions(total, visible, first, &f1, &f2);
+    if (LangInvokeCallback(interp, cmd, 0, 2, " %g %g", f1, f2) != ZEL_OK) {
+        Zel_AddErrorInfo(interp, SCROLL_CONTEXT);
+        Zel_BackgroundError(interp);
+    }
+}
+
+/* Runs -sizecmd; a failure is a background error. */
+void HListInvokeSizeCmd(HListWidget *wPtr) {
+    LangInterp *interp = wPtr->dispData.interp;
+    if (wPtr->sizeCmd == NULL) return;
+    if (LangInvokeCallback(interp, wPtr->sizeCmd, 0, 0, "") != ZEL_OK) {
+        Zel_AddErrorInfo(interp, SIZE_CONTEXT);
+        Zel_BackgroundError(interp);
+    }
+}
+
+/* Clamps the view and tells both scroll commands; sizeChanged also runs
+ * -sizecmd.  The callbacks may destroy the widget: the record is kept. */
+void HListUpdateScrollbars(HListWidget *wPtr, int sizeChanged) {
+    QvWindow *win = wPtr->dispData.tkwin;
+    if (win == NULL) return;
+    HListLimitView(wPtr);
+    int areaW, areaH;
+    ListArea(wPtr, win->changes.width, win->changes.height, &areaW, &areaH);
+    Zel_Preserve(wPtr);
+    if (wPtr->xScrollCmd != NULL)
+        HListInvokeScrollCmd(wPtr, wPtr->xScrollCmd, wPtr->totalSize[0], areaW, wPtr->leftPixel);
+    if (wPtr->yScrollCmd != NULL && wPtr->dispData.tkwin != NULL)
+        HListInvokeScrollCmd(wPtr, wPtr->yScrollCmd, wPtr->totalSize[1], areaH, wPtr->topPixel);
+    if (sizeChanged && wPtr->dispData.tkwin != NULL) HListInvokeSizeCmd(wPtr);
+    Zel_Release(wPtr);
+}
+
+/* Moves one offset by the arguments of xview or yview; returns ZEL_OK. */
+static int HListView(HListWidget *wPtr, LangInterp *interp, int argc, Arg *argv, int vertical) {
+    int *offset = vertical ? &wPtr->topPixel : &wPtr->leftPixel;
+    if (argc == 0) {
+        Zel_IntResults(interp, 1, 0, *offset);
+        return ZEL_OK;
+    }
+    QvWindow *win = wPtr->dispData.tkwin;
+    int newOffset = *offset, areaW, areaH;
+    ListArea(wPtr, win->changes.width, win->changes.height, &areaW, &areaH);
+    HListEntry *chPtr = HListFindEntry(NULL, wPtr, LangValueToString(argv[0]));
+    if (chPtr != NULL) {
+        newOffset = vertical ? HListEntryTop(wPtr, chPtr) : HListEntryIndent(wPtr, chPtr);
+    } else if (Zel_ArgToInt(NULL, argv[0], &newOffset) != ZEL_OK) {
+        Zel_ResetResult(interp);
+        double fraction;
+        int count;
+        switch (Qv_GetScrollInfo(interp, argc + 2, argv - 2, &fraction, &count)) {
+            case QV_SCROLL_ERROR: return ZEL_ERROR;
+            case QV_SCROLL_MOVETO:
+                newOffset = (int)(fraction * wPtr->totalSize[vertical]);
+                break;
+            case QV_SCROLL_PAGES:
+                newOffset = *offset + count * (vertical ? areaH : win->changes.width);
+                break;
+            case QV_SCROLL_UNITS: {
+                int unit = wPtr->scrollUnit[0];
+                if (vertical) {
+                    HListEntry *top = HListEntryAtY(wPtr, 0);
+                    if (top == NULL) top = wPtr->root->childHead;
+                    unit = top != NULL ? top->height : 0;
+                }
+                newOffset = *offset + count * unit;
+                break;
+            }
+        }
+    }
+    if (newOffset != *offset) {
+        *offset = newOffset;
+        HListUpdateScrollbars(wPtr, 0);
+        HListRedrawWhenIdle(wPtr);
+    }
+    Zel_ResetResult(interp);
+    return ZEL_OK;
+}
+
+/* xview ?entryPath | pixels | moveto f | scroll n units|pages? */
+static int HListXviewCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
+    return HListView((HListWidget *)cd, interp, argc, argv, 0);
+}
+
+/* yview ?entryPath | pixels | moveto f | scroll n units|pages? */
+static int HListYviewCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
+    return HListView((HListWidget *)cd, interp, argc, argv, 1);
+}
+
+/* geometryinfo ?width height?: the four fractions of a view of that size. */
+static int HListGeometryInfoCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
+    HListWidget *wPtr = (HListWidget *)cd;
+    int w = wPtr->dispData.tkwin->changes.width, h = wPtr->dispData.tkwin->changes.height;
+    if (argc == 2) {
+        if (Zel_ArgToInt(interp, argv[0], &w) != ZEL_OK || Zel_ArgToInt(interp, argv[1], &h) != ZEL_OK)
+            return ZEL_ERROR;
+    }
+    int areaW, areaH;
+    ListArea(wPtr, w, h, &areaW, &areaH);
+    double f[4];
+    HListScrollFractions(wPtr->totalSize[0], areaW, wPtr->leftPixel, &f[0], &f[1]);
+    HListScrollFractions(wPtr->totalSize[1], areaH, wPtr->topPixel, &f[2], &f[3]);
+    Zel_DoubleResults(interp, 4, 0, f[0], f[1], f[2], f[3]);
+    return ZEL_OK;
+}
+
+/* ---- options ---- */
+
+/* cget option: the option's value. */
+static int HListCgetCmd(void *cd, LangInterp *interp, int, Arg *argv) {
+    HListWidget *wPtr = (HListWidget *)cd;
+    return Qv_ConfigureValue(interp, wPtr->dispData.tkwin, HListConfigSpecs, (char *)wPtr,
+                             LangValueToString(argv[0]), 0);
+}
+
+/* configure ?option? ?value option value ...?: lists, describes or applies. */
+static int HListConfigureCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
+    HListWidget *wPtr = (HListWidget *)cd;
+    if (argc <= 1)
+        return Qv_ConfigureInfo(interp, wPtr->dispData.tkwin, HListConfigSpecs, (char *)wPtr,
+                                argc == 1 ? LangValueToString(argv[0]) : NULL, 0);
+    return ConfigureHList(interp, wPtr, argc, argv, QV_OPTF_ARGV_ONLY);
+}
+
+/* A shared GC for values, the old one released. */
+static GC ReplaceGC(HListWidget *wPtr, GC old, unsigned long mask, XGCValues *values) {
+    GC gc = Qv_GetGC(wPtr->dispData.tkwin, mask | GCGraphicsExposures, values);
+    if (old != NULL) Qv_FreeGC(wPtr->dispData.display, old);
+    return gc;
+}
+
+/* Fetches the six graphics contexts for the current colours and font. */
+static void HListMakeGCs(HListWidget *wPtr) {
+    XGCValues v;
+    memset(&v, 0, sizeof v);
+    v.graphics_exposures = False;
+    v.foreground = wPtr->normalBg->pixel;
+    wPtr->backgroundGC = ReplaceGC(wPtr, wPtr->backgroundGC, GCForeground, &v);
+    v.foreground = wPtr->normalFg->pixel;
+    v.background = wPtr->normalBg->pixel;
+    v.font = Qv_FontId(wPtr->font);
+    wPtr->normalGC = ReplaceGC(wPtr, wPtr->normalGC, GCForeground | GCBackground | GCFont, &v);
+    v.foreground = wPtr->selectFg->pixel;
+    v.background = Qv_3DBorderColor(wPtr->selectBorder)->pixel;
+    wPtr->selectGC = ReplaceGC(wPtr, wPtr->selectGC, GCForeground | GCBackground | GCFont, &v);
+    v.foreground = wPtr->normalFg->pixel;
+    v.background = wPtr->normalBg->pixel;
+    v.line_style = LineDoubleDash;
+    v.dashes = 2;
+    v.subwindow_mode = IncludeInferiors;
+    wPtr->anchorGC = ReplaceGC(wPtr, wPtr->anchorGC,
+                               GCForeground | GCBackground | GCLineStyle | GCDashList | GCSubwindowMode, &v);
+    v.line_style = LineSolid;
+    wPtr->dropSiteGC =
+        ReplaceGC(wPtr, wPtr->dropSiteGC, GCForeground | GCBackground | GCLineStyle | GCSubwindowMode, &v);
+    v.foreground = wPtr->highlightColorPtr->pixel;
+    v.background = wPtr->selectFg->pixel;
+    wPtr->highlightGC = ReplaceGC(wPtr, wPtr->highlightGC, GCForeground | GCBackground, &v);
+}
+
+/* The default style of the window's items follows the widget's colours,
+ * pads and font. */
+static void HListSetStyleTemplate(HListWidget *wPtr) {
+    Jux_StyleTemplate t;
+    memset(&t, 0, sizeof t);
+    t.flags = JUX_TMPL_BG(JUX_STATE_NORMAL) | JUX_TMPL_FG(JUX_STATE_NORMAL) | JUX_TMPL_BG(JUX_STATE_SELECTED) |
+              JUX_TMPL_FG(JUX_STATE_SELECTED) | JUX_TMPL_FONT | JUX_TMPL_PADX | JUX_TMPL_PADY;
+    t.colors[JUX_STATE_NORMAL].bg = wPtr->normalBg;
+    t.colors[JUX_STATE_NORMAL].fg = wPtr->normalFg;
+    t.colors[JUX_STATE_SELECTED].bg = Qv_3DBorderColor(wPtr->selectBorder);
+    t.colors[JUX_STATE_SELECTED].fg = wPtr->selectFg;
+    t.pad[0] = wPtr->padX;
+    t.pad[1] = wPtr->padY;
+    t.font = wPtr->font;
+    Jux_SetDefaultStyleTemplate(wPtr->dispData.tkwin, &t);
+}
+
+/* Applies option arguments; returns ZEL_OK or ZEL_ERROR with the message. */
+static int ConfigureHList(LangInterp *interp, HListWidget *wPtr, int argc, Arg *argv, int flags) {
+    int oldExport = wPtr->exportSelection, oldColumns = wPtr->numColumns;
+    Qv_Font oldFont = wPtr->font;
+    QvWindow *win = wPtr->dispData.tkwin;
+    if (Qv_ConfigureWidget(interp, win, HListConfigSpecs, argc, argv, (char *)wPtr, flags) != ZEL_OK)
+        return ZEL_ERROR;
+    if ((wPtr->flags & HLIST_INITIALIZED) && wPtr->numColumns != oldColumns) {
+        Zel_ResetResult(interp);
+        Zel_AppendToResult(interp, "Cannot change the number of columns ", (char *)NULL);
+        wPtr->numColumns = oldColumns;
+        return ZEL_ERROR;
+    }
+    if (wPtr->numColumns < 1) wPtr->numColumns = 1;
+    if (wPtr->separator == NULL || wPtr->separator[0] == '\0') {
+        Zel_MemFree(wPtr->separator);
+        wPtr->separator = Jux_StrDup(".");
+    }
+    if (oldFont != wPtr->font) Jux_MeasureText(wPtr->font, "0", 1, -1, &wPtr->scrollUnit[0], &wPtr->scrollUnit[1]);
+    Qv_SetBackgroundFromBorder(win, wPtr->border);
+    HListMakeGCs(wPtr);
+    HListSetStyleTemplate(wPtr);
+    HListResizeWhenIdle(wPtr);
+    if (!oldExport && wPtr->exportSelection && wPtr->root != NULL && HListHasSelection(wPtr))
+        Qv_OwnSelection(win, HLIST_XA_PRIMARY, HListLostSelection, wPtr);
+    return ZEL_OK;
+}
+
+/* Another window took PRIMARY: an exporting widget forgets its selection. */
+void HListLostSelection(void *clientData) {
+    HListWidget *wPtr = (HListWidget *)clientData;
+    if (wPtr->exportSelection && HListUnselectAll(wPtr, wPtr->root)) HListRedrawWhenIdle(wPtr);
+}
+
+/* ---- items ---- */
+
+/* An item's size changed: its owner's row (or the headers) is measured
+ * again. */
+static void HListItemSizeChanged(Jux_DItem *iPtr) {
+    int *owner = (int *)iPtr->base.clientData;
+    if (owner == NULL) return;
+    HListWidget *wPtr = (HListWidget *)iPtr->base.ddPtr;
+    switch (*owner) {
+        case HLIST_KIND_COLUMN: {
+            HListColumn *col = (HListColumn *)owner;
+            if (col->entry == NULL) return;
+            HListMarkEntryDirty(col->entry);
+            HListResizeWhenIdle(wPtr);
+            break;
+        }
+        case HLIST_KIND_HEADER:
+            wPtr->flags |= HLIST_HEADER_DIRTY;
+            if (wPtr->useHeader) HListResizeWhenIdle(wPtr);
+            break;
+        case HLIST_KIND_ENTRY:
+            HListMarkEntryDirty((HListEntry *)owner);
+            HListResizeWhenIdle(wPtr);
+            break;
+        default: break;
+    }
+}
+
+/* ---- life cycle ---- */
+
+/* Frees the record and all it owns, once nobody preserves it. */
+static void DestroyHList(void *clientData) {
+    HListWidget *wPtr = (HListWidget *)clientData;
+    if (wPtr->root != NULL) { /* none when creation failed before making it */
+        HListDeleteOffsprings(wPtr, wPtr->root);
+        HListFreeEntry(wPtr, wPtr->root);
+    }
+    Display *display = wPtr->dispData.display;
+    GC gcs[] = {wPtr->backgroundGC, wPtr->normalGC, wPtr->selectGC, wPtr->anchorGC, wPtr->dropSiteGC,
+                wPtr->highlightGC};
+    for (GC gc : gcs)
+        if (gc != NULL) Qv_FreeGC(display, gc);
+    Zel_MemFree(wPtr->reqSize);
+    Zel_MemFree(wPtr->actualSize);
+    Zel_MemFree(wPtr->elmToSee);
+    HListFreeHeaders(wPtr);
+    if (wPtr->mappedWindows.numItems != 0) Zel_Panic("juxHList: mappedWindows not NULL");
+    wPtr->headerWin = NULL;
+    Zel_DeleteHashTable(&wPtr->childTable);
+    Qv_FreeOptions(HListConfigSpecs, (char *)wPtr, display, 0);
+    Zel_MemFree(wPtr);
+}
+
+/* The window's events: focus, exposure, size, destruction. */
+static void HListEventProc(void *clientData, XEvent *eventPtr) {
+    HListWidget *wPtr = (HListWidget *)clientData;
+    switch (eventPtr->type) {
+        case FocusIn:
+            wPtr->flags |= HLIST_GOT_FOCUS;
+            HListRedrawWhenIdle(wPtr);
+            break;
+        case FocusOut:
+            wPtr->flags &= ~HLIST_GOT_FOCUS;
+            HListRedrawWhenIdle(wPtr);
+            break;
+        case Expose: HListRedrawWhenIdle(wPtr); break;
+        case ConfigureNotify:
+            HListRedrawWhenIdle(wPtr);
+            HListUpdateScrollbars(wPtr, 1);
+            break;
+        case DestroyNotify:
+            if (wPtr->dispData.tkwin != NULL) {
+                wPtr->dispData.tkwin = NULL;
+                Lang_DeleteWidget(wPtr->dispData.interp, wPtr->widgetCmd);
+            }
+            HListCancelResize(wPtr);
+            if (wPtr->flags & HLIST_REDRAW_PENDING) Zel_CancelIdleCall(DisplayHList, wPtr);
+            wPtr->flags &= ~HLIST_REDRAW_PENDING;
+            Zel_EventuallyFree(wPtr, DestroyHList);
+            break;
+        default: break;
+    }
+}
+
+/* The header subwindow's exposures redraw the widget. */
+static void HListHeaderEventProc(void *clientData, XEvent *eventPtr) {
+    HListWidget *wPtr = (HListWidget *)clientData;
+    if (eventPtr->type == Expose && wPtr->headerWin != NULL) HListRedrawWhenIdle(wPtr);
+}
+
+/* The widget command went first: the window follows, and its DestroyNotify frees
+ * the record. */
+static void HListCmdDeletedProc(void *clientData) {
+    HListWidget *wPtr = (HListWidget *)clientData;
+    QvWindow *win = wPtr->dispData.tkwin;
+    if (win == NULL) return;
+    wPtr->dispData.tkwin = NULL;
+    Qv_DestroyWindow(win);
+}
+
+/* The widget command; the record is preserved while a subcommand runs. */
+static int HListWidgetCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
+    Zel_Preserve(clientData);
+    int result = Jux_DispatchSubCmd(&HListCmdInfo, HListSubCmds, clientData, interp, argc, argv);
+    Zel_Release(clientData);
+    return result;
+}
+
+/* The creation command: hlist pathName ?options?. */
+static int Jux_HListCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
+    if (argc < 2) {
+        Zel_AppendToResult(interp, "wrong # args:\t should be \"", LangValueToString(argv[0]),
+                           " pathName ?options?\"", (char *)NULL);
+        return ZEL_ERROR;
+    }
+    QvWindow *win = Qv_CreateWindowFromPath(interp, (QvWindow *)clientData, LangValueToString(argv[1]), NULL);
+    if (win == NULL) return ZEL_ERROR;
+    QvWindow *headerWin = Jux_CreateSubWindow(interp, win, "header");
+    if (headerWin == NULL) {
+        Qv_DestroyWindow(win);
+        return ZEL_ERROR;
+    }
+    Qv_SetClass(win, "JuxHList");
+    Qv_SetClass(headerWin, "JuxHListHeader");
+    HListWidget *wPtr = (HListWidget *)Zel_MemAlloc(sizeof(HListWidget));
+    wPtr->dispData.display = win->display;
+    wPtr->dispData.interp = interp;
+    wPtr->dispData.tkwin = win;
+    wPtr->dispData.sizeChangedProc = HListItemSizeChanged;
+    Zel_InitHashTable(&wPtr->childTable, ZEL_STRING_KEYS);
+    wPtr->numColumns = 1;
+    wPtr->scrollUnit[0] = wPtr->scrollUnit[1] = 1;
+    wPtr->drawBranch = 1;
+    wPtr->headerWin = headerWin;
+    Jux_ListInit(&wPtr->mappedWindows);
+    Qv_CreateEventHandler(win, ExposureMask | StructureNotifyMask | FocusChangeMask, HListEventProc, wPtr);
+    Qv_CreateEventHandler(headerWin, ExposureMask | StructureNotifyMask, HListHeaderEventProc, wPtr);
+    wPtr->widgetCmd = Lang_CreateWidget(interp, win, HListWidgetCmd, wPtr, HListCmdDeletedProc);
+    if (ConfigureHList(interp, wPtr, argc - 2, argv + 2, 0) != ZEL_OK || HListCreateHeaders(interp, wPtr) != ZEL_OK) {
+        Qv_DestroyWindow(win);
+        return ZEL_ERROR;
+    }
+    wPtr->reqSize = HListAllocColumns(wPtr, NULL);
+    wPtr->actualSize = HListAllocColumns(wPtr, NULL);
+    wPtr->root = HListNewEntry(wPtr, NULL, NULL, NULL);
+    wPtr->flags |= HLIST_INITIALIZED;
+    Zel_SetResultArg(interp, Lang_WidgetOfWindow(interp, win));
+    return ZEL_OK;
+}
+
+/* The module's one registration: the creation command "hlist". */
+extern "C" void QvExtRegister(pTHX) {
+    PERL_UNUSED_CONTEXT;
+    LangDefineObjectCommand("hlist", Jux_HListCmd);
+}

@@ -1,0 +1,174 @@
+/*
+ * The hierarchical list widget Qv::HList: a tree of entries shown as rows
+ * of display items, one item a column, indented by depth and joined by
+ * branch lines, with an optional header row and indicators.  The record
+ * begins with the Jux display data its items receive; every record that
+ * owns an item (column cell, header, entry) begins with a kind word and
+ * the record itself, so the size-changed procedure can tell them apart.
+ *
+ * HList.cpp holds the widget (options, creation, events, scheduling,
+ * scrolling), hlistTree.cpp the entry tree and the subcommands on entries,
+ * hlistLayout.cpp measuring, drawing and the bbox and item queries,
+ * hlistColumns.cpp cells, headers, indicators and their subcommands.
+ */
+#ifndef QV_HLIST_H
+#define QV_HLIST_H
+
+#include "langInt.h"
+#include "juxInt.h"
+#include "qvVtabCalls.h"
+#include "qvWidget.h"
+
+/* Record kinds, the first word of every item owner. */
+enum { HLIST_KIND_COLUMN = 1, HLIST_KIND_HEADER = 2, HLIST_KIND_ENTRY = 3 };
+
+/* Widget flags. */
+#define HLIST_REDRAW_PENDING 0x1
+#define HLIST_RESIZE_PENDING 0x4
+#define HLIST_GOT_FOCUS 0x8
+#define HLIST_ALL_SUBWINDOWS 0x10 /* every entry needs re-measuring */
+#define HLIST_INITIALIZED 0x20
+#define HLIST_HEADER_DIRTY 0x40
+#define HLIST_REDRAW_HEADER_WINDOWS 0x80 /* raise window items at the next header drawing */
+
+/* The selection an exporting list claims (the predefined atom). */
+#define HLIST_XA_PRIMARY ((Atom)1)
+
+/* Entry flags. */
+#define HLIST_SELECTED 0x1
+#define HLIST_HIDDEN 0x2
+#define HLIST_DIRTY 0x4
+
+typedef struct HListWidget HListWidget;
+typedef struct HListEntry HListEntry;
+
+/* One cell: in an entry, or in the widget's requested and actual widths. */
+typedef struct HListColumn {
+    int kind; /* HLIST_KIND_COLUMN */
+    struct HListColumn *self;
+    HListEntry *entry; /* NULL in the widget's width arrays */
+    Jux_DItem *iPtr;
+    int width;
+} HListColumn;
+
+typedef struct HListHeader {
+    int kind; /* HLIST_KIND_HEADER */
+    struct HListHeader *self;
+    HListWidget *wPtr;
+    Jux_DItem *iPtr;
+    int width;
+    Qv_3DBorder background; /* -headerbackground */
+    int relief;
+    int borderWidth;
+} HListHeader;
+
+struct HListEntry {
+    int kind; /* HLIST_KIND_ENTRY */
+    HListEntry *self;
+    HListWidget *wPtr;
+    HListEntry *parent;
+    HListEntry *prev, *next;
+    HListEntry *childHead, *childTail;
+    int selectCount;
+    int numCreatedChild;
+    char *pathName; /* NULL for the root */
+    char *name;     /* last component; NULL for the root */
+    int height;     /* row height */
+    int allHeight;  /* row plus unhidden children's subtrees */
+    Qv_Uid state;   /* -state */
+    Arg data;       /* -data */
+    int branchX, branchY;
+    int iconX, iconY;
+    HListColumn *col;
+    HListColumn size[1];
+    int indent;
+    Jux_DItem *indicator;
+    int flags;
+};
+
+struct HListWidget {
+    Jux_DispData dispData;
+    LangCommandRecord *widgetCmd;
+    LangCallback command;
+    int width, height; /* -width in characters, -height in lines */
+    int borderWidth, selBorderWidth;
+    int relief;
+    int indent;
+    Qv_3DBorder border; /* -highlightbackground */
+    Qv_3DBorder selectBorder;
+    XColor *normalFg, *normalBg, *selectFg;
+    Qv_Font font;
+    GC backgroundGC, normalGC, selectGC, anchorGC, dropSiteGC;
+    Cursor cursor;
+    int topPixel, leftPixel, bottomPixel;
+    int wideSelect, selectWidth;
+    int exportSelection;
+    int highlightWidth;
+    XColor *highlightColorPtr;
+    GC highlightGC;
+    int gap, padX, padY;
+    char *separator;
+    Qv_Uid selectMode;
+    int drawBranch;
+    Zel_HashTable childTable;
+    HListEntry *root, *anchor, *dragSite, *dropSite;
+    LangCallback yScrollCmd, xScrollCmd, sizeCmd, browseCmd, indicatorCmd, dragCmd, dropCmd;
+    char *takeFocus;
+    Jux_List mappedWindows;
+    int serial;
+    int numColumns;
+    int totalSize[2];
+    HListColumn *reqSize, *actualSize;
+    HListHeader **headers;
+    int useHeader;
+    int headerHeight;
+    Jux_DItemType *diTypePtr; /* -itemtype */
+    int useIndicator;
+    int scrollUnit[2];
+    QvWindow *headerWin;
+    char *elmToSee;
+    int flags;
+};
+
+/* ---- HList.cpp ---- */
+void HListResizeWhenIdle(HListWidget *wPtr);
+void HListRedrawWhenIdle(HListWidget *wPtr);
+void HListCancelResize(HListWidget *wPtr);
+void HListUpdateScrollbars(HListWidget *wPtr, int sizeChanged);
+void HListInvokeSizeCmd(HListWidget *wPtr);
+void HListLostSelection(void *clientData);
+int HListInset(HListWidget *wPtr);
+int HListHeaderTop(HListWidget *wPtr);
+
+/* ---- hlistTree.cpp ---- */
+HListEntry *HListNewEntry(HListWidget *wPtr, HListEntry *parent, const char *path, const char *name);
+void HListFreeEntry(HListWidget *wPtr, HListEntry *chPtr);
+void HListDeleteOffsprings(HListWidget *wPtr, HListEntry *chPtr);
+HListEntry *HListFindEntry(LangInterp *interp, HListWidget *wPtr, const char *path);
+void HListMarkEntryDirty(HListEntry *chPtr);
+int HListHasSelection(HListWidget *wPtr);
+int HListUnselectAll(HListWidget *wPtr, HListEntry *chPtr);
+void HListShowPendingEntry(HListWidget *wPtr);
+HListEntry *HListEntryAtY(HListWidget *wPtr, int y);
+int HListEntryTop(HListWidget *wPtr, HListEntry *chPtr);
+int HListEntryIndent(HListWidget *wPtr, HListEntry *chPtr);
+void HListDropItem(HListWidget *wPtr, Jux_DItem *iPtr);
+Jux_DItemType *HListOptionItemType(LangInterp *interp, HListWidget *wPtr, int argc, Arg *argv);
+Jux_SubCmdProc HListAddCmd, HListAddChildCmd, HListAnchorCmd, HListDeleteCmd, HListEntryCgetCmd,
+    HListEntryConfigureCmd, HListHideCmd, HListShowCmd, HListInfoCmd, HListNearestCmd, HListSeeCmd,
+    HListSelectionCmd;
+
+/* ---- hlistLayout.cpp ---- */
+void ComputeHListGeometry(void *clientData);
+void DisplayHList(void *clientData);
+void HListMeasureNow(HListWidget *wPtr);
+int HListEntryBbox(HListWidget *wPtr, LangInterp *interp, int argc, Arg *argv);
+int HListInfoItem(HListWidget *wPtr, LangInterp *interp, int argc, Arg *argv);
+
+/* ---- hlistColumns.cpp ---- */
+HListColumn *HListAllocColumns(HListWidget *wPtr, HListEntry *chPtr);
+int HListCreateHeaders(LangInterp *interp, HListWidget *wPtr);
+void HListFreeHeaders(HListWidget *wPtr);
+Jux_SubCmdProc HListItemCmd, HListColumnCmd, HListHeaderCmd, HListIndicatorCmd;
+
+#endif
