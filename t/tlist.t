@@ -115,6 +115,11 @@ subtest 'index forms and entries' => sub {
     $tl->entryconfigure(1, -data => 'payload', -state => 'disabled');
     is($tl->entrycget(1, '-data'), 'payload', 'entry -data');
     is($tl->entrycget(1, '-state'), 'disabled', 'entry -state');
+    $tl->entryconfigure(1, -underline => 0);
+    $tl->entryconfigure(1, -text => 'A');
+    $tl->entryconfigure(1, -state => 'normal');
+    is(join(',', map { $tl->entrycget(1, $_) } qw(-text -underline -data -state)), 'A,0,payload,normal',
+       'entryconfigure changes only the options it is given');
     ok((grep { $_->[0] eq '-text' } $tl->entryconfigure(1)), 'entryconfigure lists the item options');
     $tl->insert('end', -itemtype => 'imagetext', -text => 'it');
     is($tl->entrycget(4, '-itemtype'), 'imagetext', 'insert -itemtype overrides the default');

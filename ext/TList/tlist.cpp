@@ -141,6 +141,7 @@ static int CheckOrient(LangInterp *interp, TListWidget *wPtr) {
     } else if (QvWordIsPrefix(value, "horizontal", 1)) {
         wPtr->flags &= ~TLIST_VERTICAL;
     } else {
+        Zel_ResetResult(interp);
         Zel_AppendToResult(interp, "bad orientation \"", value, "\": must be vertical or horizontal", (char *)NULL);
         wPtr->flags |= TLIST_VERTICAL;
         return PutBack(&wPtr->orient, "vertical");
@@ -151,6 +152,7 @@ static int CheckOrient(LangInterp *interp, TListWidget *wPtr) {
 /* -state: normal or disabled. */
 static int CheckState(LangInterp *interp, TListWidget *wPtr) {
     if (wPtr->state == Jux_NormalUid || wPtr->state == Jux_DisabledUid) return ZEL_OK;
+    Zel_ResetResult(interp);
     Zel_AppendToResult(interp, "bad state value \"", wPtr->state, "\":  must be normal or disabled", (char *)NULL);
     return PutBack(&wPtr->state, Jux_NormalUid);
 }

@@ -179,6 +179,8 @@ static int TListEntryConfigureCmd(void *clientData, LangInterp *interp, int argc
     if (argc <= 2)
         return Jux_EntryItemConfigureInfo(interp, wPtr->dispData.tkwin, (char *)chPtr, TListEntryConfigSpecs,
                                           chPtr->item, argc == 2 ? LangValueToString(argv[1]) : NULL, 0);
+    /* only the options given: a refill from the defaults would drop the
+     * entry's -data and the item's other options */
     return TListConfigEntry(wPtr, chPtr, argc - 1, argv + 1, QV_OPTF_ARGV_ONLY, 0);
 }
 

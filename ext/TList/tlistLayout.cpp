@@ -104,7 +104,7 @@ void ResizeTList(void *clientData) {
     int pad = 2 * TListBdPad(wPtr);
     Zel_Preserve(wPtr); /* the notified commands may destroy the widget */
     TListLayoutRows(wPtr, win->changes.width - pad, win->changes.height - pad);
-    TListUpdateScrollbars(wPtr, 1);
+    if (wPtr->dispData.tkwin != NULL) TListUpdateScrollbars(wPtr, 1);
     ScheduleTListRedraw(wPtr);
     Zel_Release(wPtr);
 }
