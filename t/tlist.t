@@ -199,6 +199,21 @@ subtest 'layout in rows' => sub {
     is($tl->info('right', 4), 5, 'right is the next entry');
     $tl->yview('moveto', 1.0);
     is($tl->yview, sprintf('{%f %f}', 1 / 3, 1), 'yview moveto 1.0 scrolls to the end');
+    $tl->see(0);
+    drain();
+    is($tl->yview, sprintf('{%f %f}', 0, 2 / 3), 'see scrolls the rows back to the first');
+    $tl->configure(-padx => 2 + $cellW / 2);    # every cell grows by a cell's width: 2 or 3 a row
+    drain();
+    is($tl->nearest(3 * $cellW + 2, 2), 1, 'new item sizes from the default style lay the list out again');
+    fresh(5 * $cellW + 1, 2 * $cellH, \@twelve, -orient => 'horizontal');
+    my $style = Qv::itemstyle($tl, 'text', -padx => 2);
+    bless $style, 'Qv::Widget';
+    $tl->entryconfigure($_, -style => Qv::Probe::to_string($style)) for 0 .. 11;
+    drain();
+    $style->configure(-padx => 2 + $cellW / 2);    # only the style: its items tell the list
+    drain();
+    is($tl->nearest(3 * $cellW + 2, 2), 1, 'an item that changes size lays the list out again');
+    $style->delete;
     fresh(100, 100, []);
     is($tl->xview, '{0.000000 1.000000}', 'an empty list: totals of 1');
     is(text_of($tl->nearest(5, 5)), '', 'nearest on an empty list is empty');
