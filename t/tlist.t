@@ -238,6 +238,14 @@ subtest 'scroll and size commands' => sub {
     drain();
     like($bgerrors[-1][0] // '', qr/no size/, 'a failing -sizecmd becomes a background error');
     like(join('', @{$bgerrors[-1]}), qr/size command executed by juxTList/, 'with its context');
+    fresh(100, 100, [qw(a b)], -sizecmd => sub { $tl->destroy });
+    ok(!$tl->IsWidget, 'a -sizecmd may destroy the list during its layout');
+    fresh(100, 100, [qw(a b)]);
+    $tl->configure(-yscrollcommand => sub { $tl->destroy });
+    $tl->see(1);
+    $tl->yview('moveto', 0);
+    ok(!$tl->IsWidget, 'a scroll command may destroy the list inside a subcommand');
+    drain();
 };
 
 subtest 'drawing' => sub {

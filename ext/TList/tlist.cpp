@@ -231,6 +231,19 @@ int ConfigureTList(LangInterp *interp, TListWidget *wPtr, int argc, Arg *argv, i
 
 /* ---- events and idle scheduling ---- */
 
+/* The window is going: the entries go with it while their items can still
+ * reach it (the window's default styles are deleted by a handler of the
+ * same DestroyNotify, and their items look at the host window), then the
+ * record forgets the window. */
+static void TListWindowGone(TListWidget *wPtr) {
+    if (wPtr->entList.numItems > 0)
+        TListDeleteRange(wPtr, (TListEntry *)wPtr->entList.head, (TListEntry *)wPtr->entList.tail);
+    wPtr->numRow = 1;
+    wPtr->rows[0].first = NULL;
+    wPtr->rows[0].numEnt = 0;
+    wPtr->dispData.tkwin = NULL;
+}
+
 static void TListEventProc(void *clientData, XEvent *eventPtr) {
     TListWidget *wPtr = (TListWidget *)clientData;
     switch (eventPtr->type) {
@@ -250,7 +263,7 @@ static void TListEventProc(void *clientData, XEvent *eventPtr) {
         break;
     case DestroyNotify:
         if (wPtr->dispData.tkwin != NULL) {
-            wPtr->dispData.tkwin = NULL;
+            TListWindowGone(wPtr);
             Lang_DeleteWidget(wPtr->dispData.interp, wPtr->widgetCmd);
         }
         if (wPtr->flags & TLIST_RESIZE_PENDING) Zel_CancelIdleCall(ResizeTList, wPtr);
@@ -308,7 +321,7 @@ static void TListCmdDeletedProc(void *clientData) {
     TListWidget *wPtr = (TListWidget *)clientData;
     QvWindow *win = wPtr->dispData.tkwin;
     if (win == NULL) return;
-    wPtr->dispData.tkwin = NULL;
+    TListWindowGone(wPtr);
     Qv_DestroyWindow(win);
 }
 
@@ -319,7 +332,7 @@ static void DestroyTList(void *clientData) {
     GC gcs[] = {wPtr->backgroundGC, wPtr->selectGC, wPtr->anchorGC, wPtr->highlightGC};
     for (GC gc : gcs)
         if (gc != NULL) Qv_FreeGC(display, gc);
-    if (wPtr->entList.numItems > 0)
+    if (wPtr->entList.numItems > 0) /* none once the window went (TListWindowGone) */
         TListDeleteRange(wPtr, (TListEntry *)wPtr->entList.head, (TListEntry *)wPtr->entList.tail);
     Zel_MemFree(wPtr->rows);
     Qv_FreeOptions(TListConfigSpecs, (char *)wPtr, display, 0);

@@ -217,10 +217,10 @@ static int TListNeighbour(TListWidget *wPtr, LangInterp *interp, int which, int 
     if (argc != 2) return Jux_WrongArgsError(interp, argc + 2, argv - 2, 3, "index");
     int index;
     if (TListGetIndex(interp, wPtr, argv[1], &index, 0) != ZEL_OK) return ZEL_ERROR;
+    TListResizeNow(wPtr); /* the lines of the current entries */
     Zel_ResetResult(interp);
     int numItems = wPtr->entList.numItems;
     if (numItems == 0) return ZEL_OK;
-    TListResizeNow(wPtr);
     int n = wPtr->rows[0].numEnt;
     int vertical = (wPtr->flags & TLIST_VERTICAL) != 0;
     int step = which == INFO_UP || which == INFO_DOWN ? (vertical ? 1 : n) : (vertical ? n : 1);

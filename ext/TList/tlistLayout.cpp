@@ -159,6 +159,7 @@ static void TListDrawRows(TListWidget *wPtr, Pixmap pixmap) {
     int room = winSize[across] - 2 * bdPad;
     if (room < 1) room = 1;
     if (wPtr->seeElem != NULL) TListSeeElem(wPtr, across, room);
+    if (wPtr->dispData.tkwin == NULL) return; /* a scroll command destroyed the list */
     int pos[2];
     pos[across] = bdPad;
     int offset = wPtr->scrollInfo[across].i.offset, start = 0, i = 0;
