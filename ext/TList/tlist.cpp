@@ -1,0 +1,412 @@
+/*
+ * The tabular list widget (see tlist.h): its record and options, the
+ * creation command "tlist", configure, the event procedure, the two idle
+ * procedures (a resize lays the entries out again and is always followed
+ * by one redraw), the geometry request and both orders of destruction; and
+ * the entries, each a display item of the Jux core whose size changes come
+ * back through the size-changed procedure of the record's display data.
+ */
+#include <stddef.h>
+#include <string.h>
+#include "qvWords.h"
+#include "tlist.h"
+
+#define F(field) ((int)offsetof(TListWidget, field))
+#define E(field) ((int)offsetof(TListEntry, field))
+
+const Jux_ListInfo tlistListInfo = {E(next), -1};
+
+static int TListItemTypeParseProc(void *clientData, LangInterp *interp, QvWindow *win, Arg value, char *widgRec,
+                                  int offset) {
+    return Jux_ItemTypeOptionParse(clientData, interp, win, value, widgRec, offset);
+}
+
+static Arg TListItemTypePrintProc(void *clientData, QvWindow *win, char *widgRec, int offset,
+                                  Zel_FreeProc **freeProcPtr) {
+    return Jux_ItemTypeOptionPrint(clientData, win, widgRec, offset, freeProcPtr);
+}
+
+static const Qv_CustomOption TListItemTypeOption = {TListItemTypeParseProc, TListItemTypePrintProc, NULL};
+
+Qv_ConfigSpec TListConfigSpecs[] = {
+    {QV_OPT_COLOR, "-background", "background", "Background", "SystemButtonFace", F(normalBg), QV_OPTF_COLOR_ONLY,
+     NULL},
+    {QV_OPT_COLOR, "-background", "background", "Background", "White", F(normalBg), QV_OPTF_MONO_ONLY, NULL},
+    {QV_OPT_SYNONYM, "-bd", "borderWidth", NULL, NULL, 0, 0, NULL},
+    {QV_OPT_SYNONYM, "-bg", "background", NULL, NULL, 0, 0, NULL},
+    {QV_OPT_BORDER, "-highlightbackground", "highlightBackground", "HighlightBackground", "SystemButtonFace",
+     F(border), QV_OPTF_COLOR_ONLY, NULL},
+    {QV_OPT_BORDER, "-highlightbackground", "highlightBackground", "HighlightBackground", "White", F(border),
+     QV_OPTF_MONO_ONLY, NULL},
+    {QV_OPT_PIXELS, "-borderwidth", "borderWidth", "BorderWidth", "2", F(borderWidth), 0, NULL},
+    {QV_OPT_CALLBACK, "-browsecmd", "browseCmd", "BrowseCmd", "", F(browseCmd), QV_OPTF_NULL_OK, NULL},
+    {QV_OPT_CALLBACK, "-command", "command", "Command", "", F(command), QV_OPTF_NULL_OK, NULL},
+    {QV_OPT_ACTIVE_CURSOR, "-cursor", "cursor", "Cursor", "", F(cursor), QV_OPTF_NULL_OK, NULL},
+    {QV_OPT_SYNONYM, "-fg", "foreground", NULL, NULL, 0, 0, NULL},
+    {QV_OPT_FONT, "-font", "font", "Font", "-Adobe-Helvetica-Bold-R-Normal--*-120-*", F(font), 0, NULL},
+    {QV_OPT_COLOR, "-foreground", "foreground", "Foreground", "Black", F(normalFg), QV_OPTF_COLOR_ONLY, NULL},
+    {QV_OPT_COLOR, "-foreground", "foreground", "Foreground", "Black", F(normalFg), QV_OPTF_MONO_ONLY, NULL},
+    {QV_OPT_INT, "-height", "height", "Height", "10", F(height), 0, NULL},
+    {QV_OPT_COLOR, "-highlightcolor", "highlightColor", "HighlightColor", "Black", F(highlightColor),
+     QV_OPTF_COLOR_ONLY, NULL},
+    {QV_OPT_COLOR, "-highlightcolor", "highlightColor", "HighlightColor", "Black", F(highlightColor),
+     QV_OPTF_MONO_ONLY, NULL},
+    {QV_OPT_PIXELS, "-highlightthickness", "highlightThickness", "HighlightThickness", "2", F(highlightWidth), 0,
+     NULL},
+    {QV_OPT_CUSTOM, "-itemtype", "itemType", "ItemType", "text", F(diTypePtr), 0, &TListItemTypeOption},
+    {QV_OPT_UID, "-orient", "orient", "Orient", "vertical", F(orient), 0, NULL},
+    {QV_OPT_PIXELS, "-padx", "padX", "Pad", "2", F(padX), 0, NULL},
+    {QV_OPT_PIXELS, "-pady", "padY", "Pad", "2", F(padY), 0, NULL},
+    {QV_OPT_RELIEF, "-relief", "relief", "Relief", "sunken", F(relief), 0, NULL},
+    {QV_OPT_BORDER, "-selectbackground", "selectBackground", "Foreground", "SystemButtonHighlight",
+     F(selectBorder), QV_OPTF_COLOR_ONLY, NULL},
+    {QV_OPT_BORDER, "-selectbackground", "selectBackground", "Foreground", "Black", F(selectBorder),
+     QV_OPTF_MONO_ONLY, NULL},
+    {QV_OPT_PIXELS, "-selectborderwidth", "selectBorderWidth", "BorderWidth", "1", F(selBorderWidth), 0, NULL},
+    {QV_OPT_COLOR, "-selectforeground", "selectForeground", "Background", "Black", F(selectFg), QV_OPTF_COLOR_ONLY,
+     NULL},
+    {QV_OPT_COLOR, "-selectforeground", "selectForeground", "Background", "White", F(selectFg), QV_OPTF_MONO_ONLY,
+     NULL},
+    {QV_OPT_UID, "-selectmode", "selectMode", "SelectMode", "browse", F(selectMode), 0, NULL},
+    {QV_OPT_UID, "-state", NULL, NULL, "normal", F(state), 0, NULL},
+    {QV_OPT_CALLBACK, "-sizecmd", "sizeCmd", "SizeCmd", "", F(sizeCmd), QV_OPTF_NULL_OK, NULL},
+    {QV_OPT_STRING, "-takefocus", "takeFocus", "TakeFocus", "1", F(takeFocus), QV_OPTF_NULL_OK, NULL},
+    {QV_OPT_INT, "-width", "width", "Width", "20", F(width), 0, NULL},
+    {QV_OPT_CALLBACK, "-xscrollcommand", "xScrollCommand", "ScrollCommand", "", F(scrollInfo[0].head.command),
+     QV_OPTF_NULL_OK, NULL},
+    {QV_OPT_CALLBACK, "-yscrollcommand", "yScrollCommand", "ScrollCommand", "", F(scrollInfo[1].head.command),
+     QV_OPTF_NULL_OK, NULL},
+    {QV_OPT_END, NULL, NULL, NULL, NULL, 0, 0, NULL},
+};
+
+Qv_ConfigSpec TListEntryConfigSpecs[] = {
+    {QV_OPT_LANG_VALUE, "-data", NULL, NULL, NULL, E(data), QV_OPTF_NULL_OK, NULL},
+    {QV_OPT_UID, "-state", NULL, NULL, "normal", E(state), 0, NULL},
+    {QV_OPT_END, NULL, NULL, NULL, NULL, 0, 0, NULL},
+};
+
+static void TListEventProc(void *clientData, XEvent *eventPtr);
+static void TListCmdDeletedProc(void *clientData);
+static void DestroyTList(void *clientData);
+
+/* An item of this list changed size: the entries are laid out again. */
+static void TListItemSizeChanged(Jux_DItem *item) {
+    ScheduleTListResize((TListWidget *)item->base.clientData);
+}
+
+/* The creation command "tlist": [command, pathName, options...]. */
+static int Jux_TListCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
+    if (argc < 2) {
+        Zel_ResetResult(interp);
+        Zel_AppendToResult(interp, "wrong # args:  should be \"", LangValueToString(argv[0]), " pathName ?options?\"",
+                           (char *)NULL);
+        return ZEL_ERROR;
+    }
+    QvWindow *win = Qv_CreateWindowFromPath(interp, (QvWindow *)clientData, LangValueToString(argv[1]), NULL);
+    if (win == NULL) return ZEL_ERROR;
+    Qv_SetClass(win, "JuxTList");
+    TListWidget *wPtr = (TListWidget *)Zel_MemAlloc(sizeof(TListWidget));
+    wPtr->dispData.display = win->display;
+    wPtr->dispData.interp = interp;
+    wPtr->dispData.tkwin = win;
+    wPtr->dispData.sizeChangedProc = TListItemSizeChanged;
+    wPtr->relief = QV_RELIEF_FLAT;
+    wPtr->maxSize[0] = wPtr->maxSize[1] = 1;
+    wPtr->numRowAllocd = wPtr->numRow = 1;
+    wPtr->rows = (TListRow *)Zel_MemAlloc(sizeof(TListRow));
+    Jux_ListInit(&wPtr->entList);
+    Jux_ScrollInfoInit(&wPtr->scrollInfo[0], JUX_SCROLL_INT);
+    Jux_ScrollInfoInit(&wPtr->scrollInfo[1], JUX_SCROLL_INT);
+    Qv_CreateEventHandler(win, ExposureMask | StructureNotifyMask | FocusChangeMask, TListEventProc, wPtr);
+    wPtr->widgetCmd = Lang_CreateWidget(interp, win, TListWidgetCmd, wPtr, TListCmdDeletedProc);
+    if (ConfigureTList(interp, wPtr, argc - 2, argv + 2, 0) != ZEL_OK) {
+        Qv_DestroyWindow(win);
+        return ZEL_ERROR;
+    }
+    Zel_SetResultArg(interp, Lang_WidgetOfWindow(interp, win));
+    return ZEL_OK;
+}
+
+/* Sets *uid back to text, interned, after a bad value. */
+static int PutBack(Qv_Uid *uid, const char *text) {
+    *uid = Qv_InternString(text);
+    return ZEL_ERROR;
+}
+
+/* -orient: a prefix of "vertical" or "horizontal" (over its own length). */
+static int CheckOrient(LangInterp *interp, TListWidget *wPtr) {
+    const char *value = wPtr->orient;
+    if (QvWordIsPrefix(value, "vertical", 1)) {
+        wPtr->flags |= TLIST_VERTICAL;
+    } else if (QvWordIsPrefix(value, "horizontal", 1)) {
+        wPtr->flags &= ~TLIST_VERTICAL;
+    } else {
+        Zel_ResetResult(interp);
+        Zel_AppendToResult(interp, "bad orientation \"", value, "\": must be vertical or horizontal", (char *)NULL);
+        wPtr->flags |= TLIST_VERTICAL;
+        return PutBack(&wPtr->orient, "vertical");
+    }
+    return ZEL_OK;
+}
+
+/* -state: normal or disabled. */
+static int CheckState(LangInterp *interp, TListWidget *wPtr) {
+    if (wPtr->state == Jux_NormalUid || wPtr->state == Jux_DisabledUid) return ZEL_OK;
+    Zel_ResetResult(interp);
+    Zel_AppendToResult(interp, "bad state value \"", wPtr->state, "\":  must be normal or disabled", (char *)NULL);
+    return PutBack(&wPtr->state, Jux_NormalUid);
+}
+
+/* The shared GC for values, then old released: an unchanged GC is kept. */
+static GC ReplaceGC(TListWidget *wPtr, GC old, unsigned long mask, XGCValues *values) {
+    GC gc = Qv_GetGC(wPtr->dispData.tkwin, mask, values);
+    if (old != NULL) Qv_FreeGC(wPtr->dispData.display, old);
+    return gc;
+}
+
+/* The four GCs and the template of the window's default item styles. */
+static void TListMakeGCs(TListWidget *wPtr) {
+    XGCValues gcv;
+    memset(&gcv, 0, sizeof gcv);
+    gcv.graphics_exposures = 0;
+    gcv.foreground = wPtr->normalBg->pixel;
+    wPtr->backgroundGC = ReplaceGC(wPtr, wPtr->backgroundGC, GCForeground | GCGraphicsExposures, &gcv);
+    gcv.foreground = wPtr->selectFg->pixel;
+    gcv.background = Qv_3DBorderColor(wPtr->selectBorder)->pixel;
+    gcv.font = Qv_FontId(wPtr->font);
+    wPtr->selectGC = ReplaceGC(wPtr, wPtr->selectGC, GCForeground | GCBackground | GCFont | GCGraphicsExposures, &gcv);
+    gcv.foreground = wPtr->normalFg->pixel;
+    gcv.background = wPtr->normalBg->pixel;
+    gcv.line_style = LineDoubleDash;
+    gcv.dashes = 2;
+    gcv.subwindow_mode = IncludeInferiors;
+    wPtr->anchorGC = ReplaceGC(wPtr, wPtr->anchorGC,
+                               GCForeground | GCBackground | GCLineStyle | GCSubwindowMode | GCGraphicsExposures |
+                                   GCDashList,
+                               &gcv);
+    gcv.foreground = wPtr->highlightColor->pixel;
+    gcv.background = wPtr->selectFg->pixel;
+    wPtr->highlightGC = ReplaceGC(wPtr, wPtr->highlightGC, GCForeground | GCBackground | GCGraphicsExposures, &gcv);
+
+    Jux_StyleTemplate tmpl;
+    memset(&tmpl, 0, sizeof tmpl);
+    tmpl.colors[JUX_STATE_NORMAL].bg = wPtr->normalBg;
+    tmpl.colors[JUX_STATE_NORMAL].fg = wPtr->normalFg;
+    tmpl.colors[JUX_STATE_SELECTED].bg = Qv_3DBorderColor(wPtr->selectBorder);
+    tmpl.colors[JUX_STATE_SELECTED].fg = wPtr->selectFg;
+    tmpl.pad[0] = wPtr->padX;
+    tmpl.pad[1] = wPtr->padY;
+    tmpl.font = wPtr->font;
+    tmpl.flags = JUX_TMPL_BG(JUX_STATE_NORMAL) | JUX_TMPL_FG(JUX_STATE_NORMAL) | JUX_TMPL_BG(JUX_STATE_SELECTED) |
+                 JUX_TMPL_FG(JUX_STATE_SELECTED) | JUX_TMPL_FONT | JUX_TMPL_PADX | JUX_TMPL_PADY;
+    Jux_SetDefaultStyleTemplate(wPtr->dispData.tkwin, &tmpl);
+}
+
+/* Asks for -width widths of "0" by -height heights of the font: nothing
+ * is added for the border or the highlight ring. */
+static void ComputeTListGeometry(TListWidget *wPtr) {
+    Qv_GeometryRequest(wPtr->dispData.tkwin, wPtr->width * wPtr->scrollInfo[0].i.unit,
+                       wPtr->height * wPtr->scrollInfo[1].i.unit);
+}
+
+/* Applies the option/value pairs (all options when flags is 0). */
+int ConfigureTList(LangInterp *interp, TListWidget *wPtr, int argc, Arg *argv, int flags) {
+    QvWindow *win = wPtr->dispData.tkwin;
+    Qv_Font oldFont = wPtr->font;
+    if (Qv_ConfigureWidget(interp, win, TListConfigSpecs, argc, argv, (char *)wPtr, flags) != ZEL_OK)
+        return ZEL_ERROR;
+    if (CheckOrient(interp, wPtr) != ZEL_OK || CheckState(interp, wPtr) != ZEL_OK) return ZEL_ERROR;
+    if (oldFont != wPtr->font) {
+        int w, h;
+        Jux_MeasureText(wPtr->font, "0", 1, 0, &w, &h);
+        wPtr->scrollInfo[0].i.unit = w;
+        wPtr->scrollInfo[1].i.unit = h;
+    }
+    Qv_SetBackgroundFromBorder(win, wPtr->border);
+    TListMakeGCs(wPtr);
+    ComputeTListGeometry(wPtr);
+    ScheduleTListResize(wPtr);
+    return ZEL_OK;
+}
+
+/* ---- events and idle scheduling ---- */
+
+/* The window is going: the entries go with it while their items can still
+ * reach it (the window's default styles are deleted by a handler of the
+ * same DestroyNotify, and their items look at the host window), then the
+ * record forgets the window. */
+static void TListWindowGone(TListWidget *wPtr) {
+    if (wPtr->entList.numItems > 0)
+        TListDeleteRange(wPtr, (TListEntry *)wPtr->entList.head, (TListEntry *)wPtr->entList.tail);
+    wPtr->numRow = 1;
+    wPtr->rows[0].first = NULL;
+    wPtr->rows[0].numEnt = 0;
+    wPtr->dispData.tkwin = NULL;
+}
+
+static void TListEventProc(void *clientData, XEvent *eventPtr) {
+    TListWidget *wPtr = (TListWidget *)clientData;
+    switch (eventPtr->type) {
+    case FocusIn:
+        wPtr->flags |= TLIST_HAS_FOCUS;
+        ScheduleTListRedraw(wPtr);
+        break;
+    case FocusOut:
+        wPtr->flags &= ~TLIST_HAS_FOCUS;
+        ScheduleTListRedraw(wPtr);
+        break;
+    case Expose:
+        ScheduleTListRedraw(wPtr);
+        break;
+    case ConfigureNotify:
+        ScheduleTListResize(wPtr);
+        break;
+    case DestroyNotify:
+        if (wPtr->dispData.tkwin != NULL) {
+            TListWindowGone(wPtr);
+            Lang_DeleteWidget(wPtr->dispData.interp, wPtr->widgetCmd);
+        }
+        if (wPtr->flags & TLIST_RESIZE_PENDING) Zel_CancelIdleCall(ResizeTList, wPtr);
+        if (wPtr->flags & TLIST_REDRAW_PENDING) Zel_CancelIdleCall(DisplayTList, wPtr);
+        wPtr->flags &= ~(TLIST_RESIZE_PENDING | TLIST_REDRAW_PENDING);
+        Zel_EventuallyFree(wPtr, DestroyTList);
+        break;
+    default:
+        break;
+    }
+}
+
+static void CancelTListRedraw(TListWidget *wPtr) {
+    if (!(wPtr->flags & TLIST_REDRAW_PENDING)) return;
+    wPtr->flags &= ~TLIST_REDRAW_PENDING;
+    Zel_CancelIdleCall(DisplayTList, wPtr);
+}
+
+static void CancelTListResize(TListWidget *wPtr) {
+    if (!(wPtr->flags & TLIST_RESIZE_PENDING)) return;
+    wPtr->flags &= ~TLIST_RESIZE_PENDING;
+    Zel_CancelIdleCall(ResizeTList, wPtr);
+}
+
+/* A new layout replaces any redraw queued so far; the layout queues one. */
+void ScheduleTListResize(TListWidget *wPtr) {
+    if (wPtr->dispData.tkwin == NULL) return;
+    CancelTListRedraw(wPtr);
+    if (wPtr->flags & TLIST_RESIZE_PENDING) return;
+    wPtr->flags |= TLIST_RESIZE_PENDING;
+    Zel_DoWhenIdle(ResizeTList, wPtr);
+}
+
+/* One redraw, never while a layout is queued or the window is unmapped. */
+void ScheduleTListRedraw(TListWidget *wPtr) {
+    QvWindow *win = wPtr->dispData.tkwin;
+    if (win == NULL || !(win->flags & QV_MAPPED)) return;
+    if (wPtr->flags & (TLIST_RESIZE_PENDING | TLIST_REDRAW_PENDING)) return;
+    wPtr->flags |= TLIST_REDRAW_PENDING;
+    Zel_DoWhenIdle(DisplayTList, wPtr);
+}
+
+/* Runs a queued layout at once, for positions read before idle time. */
+void TListResizeNow(TListWidget *wPtr) {
+    if (!(wPtr->flags & TLIST_RESIZE_PENDING)) return;
+    CancelTListResize(wPtr);
+    ResizeTList(wPtr);
+    wPtr->flags &= ~TLIST_RESIZE_PENDING;
+}
+
+/* ---- destruction ---- */
+
+/* The command went first: its window follows. */
+static void TListCmdDeletedProc(void *clientData) {
+    TListWidget *wPtr = (TListWidget *)clientData;
+    QvWindow *win = wPtr->dispData.tkwin;
+    if (win == NULL) return;
+    TListWindowGone(wPtr);
+    Qv_DestroyWindow(win);
+}
+
+/* Frees the record once nobody preserves it. */
+static void DestroyTList(void *clientData) {
+    TListWidget *wPtr = (TListWidget *)clientData;
+    Display *display = wPtr->dispData.display;
+    GC gcs[] = {wPtr->backgroundGC, wPtr->selectGC, wPtr->anchorGC, wPtr->highlightGC};
+    for (GC gc : gcs)
+        if (gc != NULL) Qv_FreeGC(display, gc);
+    if (wPtr->entList.numItems > 0) /* none once the window went (TListWindowGone) */
+        TListDeleteRange(wPtr, (TListEntry *)wPtr->entList.head, (TListEntry *)wPtr->entList.tail);
+    Zel_MemFree(wPtr->rows);
+    Qv_FreeOptions(TListConfigSpecs, (char *)wPtr, display, 0);
+    Zel_MemFree(wPtr);
+}
+
+/* ---- entries ---- */
+
+TListEntry *TListNewEntry(void) {
+    return (TListEntry *)Zel_MemAlloc(sizeof(TListEntry));
+}
+
+/* Links the entry before the one at position at, or last. */
+void TListAddEntry(TListWidget *wPtr, TListEntry *chPtr, int at) {
+    if (at >= wPtr->entList.numItems) {
+        Jux_ListAppend(&tlistListInfo, &wPtr->entList, chPtr, 0);
+        return;
+    }
+    Jux_ListIterator li;
+    Jux_ListIterInit(&li);
+    Jux_ListStart(&tlistListInfo, &wPtr->entList, &li);
+    for (int i = 0; i < at && li.curr != NULL; i++) Jux_ListNext(&tlistListInfo, &wPtr->entList, &li);
+    Jux_ListInsertBefore(&tlistListInfo, &wPtr->entList, chPtr, &li);
+}
+
+/* Configures the entry and its item: a new item size lays the list out
+ * again, anything else only redraws it. */
+int TListConfigEntry(TListWidget *wPtr, TListEntry *chPtr, int argc, Arg *argv, int flags, int forced) {
+    int sizeChanged = 0;
+    if (Jux_EntryItemConfigure(wPtr->dispData.interp, wPtr->dispData.tkwin, (char *)chPtr, TListEntryConfigSpecs,
+                               chPtr->item, argc, argv, flags, forced, &sizeChanged) != ZEL_OK)
+        return ZEL_ERROR;
+    if (sizeChanged) {
+        chPtr->size[0] = chPtr->item->base.size[0];
+        chPtr->size[1] = chPtr->item->base.size[1];
+        ScheduleTListResize(wPtr);
+    } else {
+        ScheduleTListRedraw(wPtr);
+    }
+    return ZEL_OK;
+}
+
+/* Frees an unlinked entry; the marks that named it clear (the entry to
+ * bring into view has moved to a neighbour already, TListDeleteRange). */
+void TListFreeEntry(TListWidget *wPtr, TListEntry *chPtr) {
+    TListEntry **marks[] = {&wPtr->seeElem, &wPtr->anchor, &wPtr->active, &wPtr->dropSite, &wPtr->dragSite};
+    for (TListEntry **mark : marks)
+        if (*mark == chPtr) *mark = NULL;
+    if (chPtr->item != NULL) Jux_FreeItem(chPtr->item);
+    Qv_FreeOptions(TListEntryConfigSpecs, (char *)chPtr, wPtr->dispData.display, 0);
+    Zel_MemFree(chPtr);
+}
+
+/* Unlinks and frees the entries from fromPtr to toPtr; whether any went. */
+int TListDeleteRange(TListWidget *wPtr, TListEntry *fromPtr, TListEntry *toPtr) {
+    int deleted = 0, started = 0;
+    Jux_ListIterator li;
+    Jux_ListIterInit(&li);
+    for (Jux_ListStart(&tlistListInfo, &wPtr->entList, &li); li.curr != NULL;
+         Jux_ListNext(&tlistListInfo, &wPtr->entList, &li)) {
+        TListEntry *curr = (TListEntry *)li.curr;
+        if (curr == fromPtr) started = 1;
+        if (!started) continue;
+        if (wPtr->seeElem == curr) /* to the next entry, else the one before */
+            wPtr->seeElem = curr->next != NULL ? curr->next : li.last != curr ? (TListEntry *)li.last : NULL;
+        Jux_ListDeleteCurrent(&tlistListInfo, &wPtr->entList, &li);
+        TListFreeEntry(wPtr, curr);
+        deleted = 1;
+        if (curr == toPtr) break;
+    }
+    return deleted;
+}
+
+extern "C" void QvExtRegister(pTHX) {
+    PERL_UNUSED_CONTEXT;
+    LangDefineObjectCommand("tlist", Jux_TListCmd);
+}

@@ -1,0 +1,100 @@
+/*
+ * The tabular list of Qv::TList: a flat list of entries, each a Jux
+ * display item, laid out in equal cells that fill the window line by line
+ * (columns in vertical orientation, rows in horizontal), with a selection,
+ * an anchor, an active entry and two drag-and-drop marks.  tlist.cpp holds
+ * the record, options, creation, events and entries; tlistLayout.cpp the
+ * layout, scrolling and drawing; tlistCmd.cpp the widget command.  The
+ * module reaches the core only through the function tables.
+ */
+#ifndef QV_TLIST_H
+#define QV_TLIST_H
+
+#include "langInt.h" /* Perl's headers: the module's registration is a Perl call */
+#include "juxInt.h"
+#include "qvVtabCalls.h"
+#include "qvWindow.h"
+
+/* Record flags. */
+#define TLIST_REDRAW_PENDING 0x01
+#define TLIST_RESIZE_PENDING 0x02
+#define TLIST_HAS_FOCUS 0x04
+#define TLIST_VERTICAL 0x08
+
+/* Entry flags. */
+#define TLIST_SELECTED 0x01
+
+typedef struct TListEntry {
+    struct TListEntry *next;
+    Jux_DItem *item;
+    Qv_Uid state;  /* -state, for the script */
+    Arg data;      /* -data, for the script */
+    int size[2];   /* the item's width and height when last configured */
+    int flags;     /* TLIST_SELECTED */
+} TListEntry;
+
+/* One laid-out line: a column in vertical orientation, a row otherwise. */
+typedef struct TListRow {
+    TListEntry *first; /* NULL for the one line of an empty list */
+    int size[2];       /* across: the largest entry; along: the sum of the entries' sizes */
+    int numEnt;
+} TListRow;
+
+typedef struct TListWidget {
+    Jux_DispData dispData;
+    LangCommandRecord *widgetCmd;
+    int width, height;           /* -width characters, -height lines */
+    int borderWidth, selBorderWidth, relief;
+    Qv_3DBorder border;          /* -highlightbackground */
+    Qv_3DBorder selectBorder;    /* -selectbackground */
+    XColor *normalFg, *normalBg, *selectFg;
+    GC backgroundGC, selectGC, anchorGC;
+    Qv_Font font;
+    Cursor cursor;
+    int highlightWidth;
+    XColor *highlightColor;
+    GC highlightGC;
+    int padX, padY;
+    Qv_Uid selectMode;
+    Qv_Uid state;
+    Jux_List entList;
+    int numRowAllocd, numRow;
+    TListRow *rows;
+    TListEntry *seeElem;         /* to be brought into view at the next redraw */
+    TListEntry *anchor, *active, *dropSite, *dragSite;
+    LangCallback command, browseCmd, sizeCmd;
+    Qv_Uid orient;
+    int maxSize[2];              /* the cell: largest entry width and height */
+    char *takeFocus;
+    int serial;                  /* display passes */
+    Jux_DItemType *diTypePtr;    /* -itemtype */
+    Jux_ScrollInfo scrollInfo[2]; /* x and y, in pixels */
+    int flags;
+} TListWidget;
+
+extern const Jux_ListInfo tlistListInfo;
+
+/* tlist.cpp */
+void ScheduleTListResize(TListWidget *wPtr);
+void ScheduleTListRedraw(TListWidget *wPtr);
+void TListResizeNow(TListWidget *wPtr);
+int ConfigureTList(LangInterp *interp, TListWidget *wPtr, int argc, Arg *argv, int flags);
+TListEntry *TListNewEntry(void);
+void TListAddEntry(TListWidget *wPtr, TListEntry *chPtr, int at);
+void TListFreeEntry(TListWidget *wPtr, TListEntry *chPtr);
+int TListDeleteRange(TListWidget *wPtr, TListEntry *fromPtr, TListEntry *toPtr);
+int TListConfigEntry(TListWidget *wPtr, TListEntry *chPtr, int argc, Arg *argv, int flags, int forced);
+extern Qv_ConfigSpec TListConfigSpecs[], TListEntryConfigSpecs[];
+
+/* tlistLayout.cpp */
+void ResizeTList(void *clientData);
+void DisplayTList(void *clientData);
+void TListResizeRowArray(TListWidget *wPtr, int numRows);
+void TListUpdateScrollbars(TListWidget *wPtr, int sizeChanged);
+int TListNearestIndex(TListWidget *wPtr, int x, int y);
+int TListBdPad(TListWidget *wPtr);
+
+/* tlistCmd.cpp */
+int TListWidgetCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
+
+#endif

@@ -1,0 +1,418 @@
+/*
+ * The widget command of the tabular list (see tlist.h): a table of
+ * subcommand rows for the Jux dispatcher, where the first row whose name
+ * begins with the typed word wins, and the index forms entries are
+ * addressed by ("end", "@x,y" or a number, clamped to the list).
+ */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include "qvWords.h"
+#include "tlist.h"
+
+/* ---- indices ---- */
+
+/* The entry at index (0 .. numItems - 1), or NULL. */
+static TListEntry *EntryAt(TListWidget *wPtr, int index) {
+    TListEntry *chPtr = (TListEntry *)wPtr->entList.head;
+    for (; chPtr != NULL && index > 0; index--) chPtr = chPtr->next;
+    return chPtr;
+}
+
+/* "@x,y" read as two integers with nothing after the second; 0 when the
+ * text is not of that form. */
+static int TListParseXY(const char *text, int *x, int *y) {
+    char *end;
+    if (text[0] != '@') return 0;
+    long lx = strtol(text + 1, &end, 10);
+    if (end == text + 1 || *end != ',') return 0;
+    const char *second = end + 1;
+    long ly = strtol(second, &end, 10);
+    if (end == second || *end != '\0') return 0;
+    *x = (int)lx;
+    *y = (int)ly;
+    return 1;
+}
+
+/* The index a word names, clamped to the list (one past its end for an
+ * insertion) and to at least 0. */
+static int TListGetIndex(LangInterp *interp, TListWidget *wPtr, Arg arg, int *index, int isInsert) {
+    const char *word = LangValueToString(arg);
+    int numItems = wPtr->entList.numItems, x, y;
+    if (strcmp(word, "end") == 0) {
+        *index = numItems;
+    } else if (TListParseXY(word, &x, &y)) {
+        *index = TListNearestIndex(wPtr, x, y);
+    } else {
+        if (Zel_ValueGetInt(interp, arg, index) != ZEL_OK) return ZEL_ERROR;
+        if (*index < 0) {
+            Zel_ResetResult(interp);
+            Zel_AppendToResult(interp, "expected non-negative integer but got \"", word, "\"", (char *)NULL);
+            return ZEL_ERROR;
+        }
+    }
+    int limit = isInsert ? numItems : numItems - 1;
+    if (*index > limit) *index = limit;
+    if (*index < 0) *index = 0;
+    return ZEL_OK;
+}
+
+/* The entries from the lower to the higher of one or two indices; both
+ * NULL on an empty list. */
+static int TListGetRange(LangInterp *interp, TListWidget *wPtr, int argc, Arg *argv, TListEntry **fromPtr,
+                         TListEntry **toPtr) {
+    int from, to;
+    if (TListGetIndex(interp, wPtr, argv[0], &from, 0) != ZEL_OK) return ZEL_ERROR;
+    to = from;
+    if (argc > 1 && TListGetIndex(interp, wPtr, argv[1], &to, 0) != ZEL_OK) return ZEL_ERROR;
+    if (to < from) {
+        int t = to;
+        to = from;
+        from = t;
+    }
+    *fromPtr = EntryAt(wPtr, from);
+    *toPtr = EntryAt(wPtr, to);
+    return ZEL_OK;
+}
+
+/* The index of an entry of the list; a mark that is not listed is a fault
+ * of this module. */
+static int IndexOfEntry(TListWidget *wPtr, TListEntry *chPtr) {
+    int i = 0;
+    for (TListEntry *p = (TListEntry *)wPtr->entList.head; p != NULL; p = p->next, i++)
+        if (p == chPtr) return i;
+    Zel_Panic("TList list entry is invalid");
+    return -1; /* not reached: the table entry does not carry noreturn */
+}
+
+/* The result: the index of a marked entry, or empty for none. */
+static int TListEntryIndex(LangInterp *interp, TListWidget *wPtr, TListEntry *chPtr) {
+    Zel_ResetResult(interp);
+    if (chPtr != NULL) Zel_IntResults(interp, 1, 0, IndexOfEntry(wPtr, chPtr));
+    return ZEL_OK;
+}
+
+/* The entry at the index word, or the "does not exist" message. */
+static int SingleEntry(LangInterp *interp, TListWidget *wPtr, Arg arg, TListEntry **chPtr) {
+    TListEntry *to;
+    if (TListGetRange(interp, wPtr, 1, &arg, chPtr, &to) != ZEL_OK) return ZEL_ERROR;
+    if (*chPtr != NULL) return ZEL_OK;
+    Zel_ResetResult(interp);
+    Zel_AppendToResult(interp, "list entry \"", LangValueToString(arg), "\" does not exist", (char *)NULL);
+    return ZEL_ERROR;
+}
+
+/* ---- subcommands ---- */
+
+static int TListCgetCmd(void *clientData, LangInterp *interp, int, Arg *argv) {
+    TListWidget *wPtr = (TListWidget *)clientData;
+    return Qv_ConfigureValue(interp, wPtr->dispData.tkwin, TListConfigSpecs, (char *)wPtr,
+                             LangValueToString(argv[0]), 0);
+}
+
+static int TListConfigureCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
+    TListWidget *wPtr = (TListWidget *)clientData;
+    if (argc <= 1)
+        return Qv_ConfigureInfo(interp, wPtr->dispData.tkwin, TListConfigSpecs, (char *)wPtr,
+                                argc == 1 ? LangValueToString(argv[0]) : NULL, 0);
+    return ConfigureTList(interp, wPtr, argc, argv, QV_OPTF_ARGV_ONLY);
+}
+
+/* insert where ?option value ...?: the new entry's index. */
+static int TListInsertCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
+    TListWidget *wPtr = (TListWidget *)clientData;
+    int at;
+    if (TListGetIndex(interp, wPtr, argv[0], &at, 1) != ZEL_OK) return ZEL_ERROR;
+    const char *typeName = wPtr->diTypePtr->name;
+    if (argc > 1) {
+        if ((argc - 1) % 2 != 0) {
+            Zel_ResetResult(interp);
+            Zel_AppendToResult(interp, "value for \"", LangValueToString(argv[argc - 1]), "\" missing", (char *)NULL);
+            return ZEL_ERROR;
+        }
+        for (int i = 1; i < argc; i += 2)
+            if (QvWordIsPrefix(LangValueToString(argv[i]), "-itemtype", 1)) typeName = LangValueToString(argv[i + 1]);
+    }
+    if (Jux_FindItemType(interp, typeName) == NULL) return ZEL_ERROR;
+    TListEntry *chPtr = TListNewEntry();
+    chPtr->item = Jux_CreateItem(&wPtr->dispData, typeName);
+    if (chPtr->item == NULL) {
+        TListFreeEntry(wPtr, chPtr);
+        return ZEL_ERROR;
+    }
+    chPtr->item->base.clientData = wPtr;
+    chPtr->size[0] = chPtr->item->base.size[0];
+    chPtr->size[1] = chPtr->item->base.size[1];
+    TListAddEntry(wPtr, chPtr, at);
+    if (TListConfigEntry(wPtr, chPtr, argc - 1, argv + 1, 0, 1) != ZEL_OK) {
+        Jux_ListRemove(&tlistListInfo, &wPtr->entList, chPtr, NULL);
+        TListFreeEntry(wPtr, chPtr);
+        return ZEL_ERROR;
+    }
+    ScheduleTListResize(wPtr);
+    Zel_ResetResult(interp);
+    Zel_IntResults(interp, 1, 0, at);
+    return ZEL_OK;
+}
+
+static int TListDeleteCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
+    TListWidget *wPtr = (TListWidget *)clientData;
+    TListEntry *fromPtr, *toPtr;
+    if (TListGetRange(interp, wPtr, argc, argv, &fromPtr, &toPtr) != ZEL_OK) return ZEL_ERROR;
+    if (fromPtr != NULL && TListDeleteRange(wPtr, fromPtr, toPtr)) ScheduleTListResize(wPtr);
+    Zel_ResetResult(interp);
+    return ZEL_OK;
+}
+
+static int TListEntryCgetCmd(void *clientData, LangInterp *interp, int, Arg *argv) {
+    TListWidget *wPtr = (TListWidget *)clientData;
+    TListEntry *chPtr;
+    if (SingleEntry(interp, wPtr, argv[0], &chPtr) != ZEL_OK) return ZEL_ERROR;
+    return Jux_EntryItemCget(interp, wPtr->dispData.tkwin, (char *)chPtr, TListEntryConfigSpecs, chPtr->item,
+                             LangValueToString(argv[1]), 0);
+}
+
+static int TListEntryConfigureCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
+    TListWidget *wPtr = (TListWidget *)clientData;
+    TListEntry *chPtr;
+    if (SingleEntry(interp, wPtr, argv[0], &chPtr) != ZEL_OK) return ZEL_ERROR;
+    if (argc <= 2)
+        return Jux_EntryItemConfigureInfo(interp, wPtr->dispData.tkwin, (char *)chPtr, TListEntryConfigSpecs,
+                                          chPtr->item, argc == 2 ? LangValueToString(argv[1]) : NULL, 0);
+    /* only the options given: a refill from the defaults would drop the
+     * entry's -data and the item's other options */
+    return TListConfigEntry(wPtr, chPtr, argc - 1, argv + 1, QV_OPTF_ARGV_ONLY, 0);
+}
+
+/* Both scroll informations' fractions as "{first last} {first last}". */
+static int TListGeometryInfoCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
+    TListWidget *wPtr = (TListWidget *)clientData;
+    double f[2][2];
+    int size;
+    for (int i = 0; i < argc; i++)
+        if (Zel_ValueGetInt(interp, argv[i], &size) != ZEL_OK) return ZEL_ERROR;
+    Jux_ScrollInfoFractions(&wPtr->scrollInfo[0], &f[0][0], &f[0][1]);
+    Jux_ScrollInfoFractions(&wPtr->scrollInfo[1], &f[1][0], &f[1][1]);
+    Zel_ResetResult(interp);
+    Zel_FormatResult(interp, "{%f %f} {%f %f}", f[0][0], f[0][1], f[1][0], f[1][1]);
+    return ZEL_OK;
+}
+
+static int TListIndexCmd(void *clientData, LangInterp *interp, int, Arg *argv) {
+    TListWidget *wPtr = (TListWidget *)clientData;
+    int index;
+    if (TListGetIndex(interp, wPtr, argv[0], &index, 0) != ZEL_OK) return ZEL_ERROR;
+    Zel_ResetResult(interp);
+    Zel_IntResults(interp, 1, 0, index);
+    return ZEL_OK;
+}
+
+enum { INFO_ANCHOR, INFO_ACTIVE, INFO_DOWN, INFO_LEFT, INFO_RIGHT, INFO_SELECTION, INFO_SIZE, INFO_UP };
+static const QvWord infoOptions[] = {{"anchor", 0}, {"active", 0}, {"down", 0},  {"left", 0}, {"right", 0},
+                                     {"selection", 0}, {"size", 0}, {"up", 0}, {NULL, 0}};
+
+/* info up|down|left|right index: the neighbouring cell's index, or the
+ * index itself when there is none that way. */
+static int TListNeighbour(TListWidget *wPtr, LangInterp *interp, int which, int argc, Arg *argv) {
+    if (argc != 2) return Jux_WrongArgsError(interp, argc + 2, argv - 2, 3, "index");
+    int index;
+    if (TListGetIndex(interp, wPtr, argv[1], &index, 0) != ZEL_OK) return ZEL_ERROR;
+    TListResizeNow(wPtr); /* the lines of the current entries */
+    Zel_ResetResult(interp);
+    int numItems = wPtr->entList.numItems;
+    if (numItems == 0) return ZEL_OK;
+    int n = wPtr->rows[0].numEnt;
+    int vertical = (wPtr->flags & TLIST_VERTICAL) != 0;
+    int step = which == INFO_UP || which == INFO_DOWN ? (vertical ? 1 : n) : (vertical ? n : 1);
+    int next = which == INFO_UP || which == INFO_LEFT ? index - step : index + step;
+    Zel_IntResults(interp, 1, 0, next >= 0 && next < numItems ? next : index);
+    return ZEL_OK;
+}
+
+static int TListInfoCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
+    TListWidget *wPtr = (TListWidget *)clientData;
+    const char *word = LangValueToString(argv[0]);
+    int which = QvLookupWord(word, infoOptions, -1, 0);
+    switch (which) {
+    case INFO_ANCHOR:
+        return TListEntryIndex(interp, wPtr, wPtr->anchor);
+    case INFO_ACTIVE:
+        return TListEntryIndex(interp, wPtr, wPtr->active);
+    case INFO_SELECTION: {
+        Zel_ResetResult(interp);
+        const char *sep = "";
+        char number[16];
+        int i = 0;
+        for (TListEntry *p = (TListEntry *)wPtr->entList.head; p != NULL; p = p->next, i++) {
+            if (!(p->flags & TLIST_SELECTED)) continue;
+            snprintf(number, sizeof number, "%d", i);
+            Zel_AppendToResult(interp, sep, number, (char *)NULL);
+            sep = " ";
+        }
+        return ZEL_OK;
+    }
+    case INFO_SIZE:
+        Zel_ResetResult(interp);
+        Zel_IntResults(interp, 1, 0, wPtr->entList.numItems);
+        return ZEL_OK;
+    case -1:
+        Zel_ResetResult(interp);
+        Zel_AppendToResult(interp, "unknown option \"", word, "\": must be anchor or selection", (char *)NULL);
+        return ZEL_ERROR;
+    default:
+        return TListNeighbour(wPtr, interp, which, argc, argv);
+    }
+}
+
+static int TListNearestCmd(void *clientData, LangInterp *interp, int, Arg *argv) {
+    TListWidget *wPtr = (TListWidget *)clientData;
+    int x, y;
+    if (Zel_ValueGetInt(interp, argv[0], &x) != ZEL_OK || Zel_ValueGetInt(interp, argv[1], &y) != ZEL_OK)
+        return ZEL_ERROR;
+    int index = TListNearestIndex(wPtr, x, y);
+    Zel_ResetResult(interp);
+    if (index >= 0) Zel_IntResults(interp, 1, 0, index);
+    return ZEL_OK;
+}
+
+static int TListSeeCmd(void *clientData, LangInterp *interp, int, Arg *argv) {
+    TListWidget *wPtr = (TListWidget *)clientData;
+    TListEntry *chPtr, *to;
+    if (TListGetRange(interp, wPtr, 1, argv, &chPtr, &to) != ZEL_OK) return ZEL_ERROR;
+    if (chPtr != NULL) {
+        wPtr->seeElem = chPtr;
+        ScheduleTListRedraw(wPtr);
+    }
+    Zel_ResetResult(interp);
+    return ZEL_OK;
+}
+
+/* Sets or clears the selected flag of the entries from fromPtr to toPtr. */
+static void MarkSelected(TListEntry *fromPtr, TListEntry *toPtr, int selected) {
+    for (TListEntry *p = fromPtr; p != NULL; p = p->next) {
+        p->flags = selected ? p->flags | TLIST_SELECTED : p->flags & ~TLIST_SELECTED;
+        if (p == toPtr) break;
+    }
+}
+
+enum { SEL_CLEAR, SEL_INCLUDES, SEL_SET };
+static const QvWord selectionOptions[] = {{"clear", 0}, {"includes", 0}, {"set", 0}, {NULL, 0}};
+
+static int TListSelectionCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
+    TListWidget *wPtr = (TListWidget *)clientData;
+    const char *word = LangValueToString(argv[0]);
+    TListEntry *fromPtr, *toPtr;
+    Zel_ResetResult(interp);
+    switch (QvLookupWord(word, selectionOptions, -1, 0)) {
+    case SEL_CLEAR:
+        if (argc == 1) {
+            fromPtr = (TListEntry *)wPtr->entList.head;
+            toPtr = NULL;
+        } else if (TListGetRange(interp, wPtr, argc - 1, argv + 1, &fromPtr, &toPtr) != ZEL_OK) {
+            return ZEL_ERROR;
+        }
+        if (fromPtr == NULL) return ZEL_OK;
+        MarkSelected(fromPtr, toPtr, 0);
+        break;
+    case SEL_INCLUDES:
+        if (argc != 2) return Jux_WrongArgsError(interp, argc + 2, argv - 2, 3, "index");
+        if (TListGetRange(interp, wPtr, 1, argv + 1, &fromPtr, &toPtr) != ZEL_OK) return ZEL_ERROR;
+        Zel_IntResults(interp, 1, 0, fromPtr != NULL && (fromPtr->flags & TLIST_SELECTED) ? 1 : 0);
+        return ZEL_OK;
+    case SEL_SET:
+        if (argc < 2 || argc > 3) return Jux_WrongArgsError(interp, argc + 2, argv - 2, 3, "from ?to?");
+        if (TListGetRange(interp, wPtr, argc - 1, argv + 1, &fromPtr, &toPtr) != ZEL_OK) return ZEL_ERROR;
+        if (fromPtr == NULL) return ZEL_OK;
+        MarkSelected(fromPtr, toPtr, 1);
+        break;
+    default:
+        Zel_AppendToResult(interp, "unknown option \"", word, "\": must be anchor, clear, includes or set",
+                           (char *)NULL);
+        return ZEL_ERROR;
+    }
+    ScheduleTListRedraw(wPtr);
+    return ZEL_OK;
+}
+
+/* The mark a subcommand word of anchor, active, dragsite or dropsite names. */
+static TListEntry **MarkOf(TListWidget *wPtr, const char *word) {
+    if (QvWordIsPrefix(word, "anchor", 1)) return &wPtr->anchor;
+    if (QvWordIsPrefix(word, "active", 1)) return &wPtr->active;
+    if (QvWordIsPrefix(word, "dragsite", 1)) return &wPtr->dragSite;
+    return &wPtr->dropSite;
+}
+
+/* anchor|active|dragsite|dropsite set index | clear. */
+static int TListAnchorCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
+    TListWidget *wPtr = (TListWidget *)clientData;
+    const char *subCmd = LangValueToString(argv[-1]), *option = LangValueToString(argv[0]);
+    TListEntry **mark = MarkOf(wPtr, subCmd), *old = *mark;
+    Zel_ResetResult(interp);
+    if (QvWordIsPrefix(option, "set", 1)) {
+        if (argc != 2) {
+            Zel_AppendToResult(interp, "wrong # of arguments, must be: ", wPtr->dispData.tkwin->pathName, " ",
+                               subCmd, " set index", (char *)NULL);
+            return ZEL_ERROR;
+        }
+        TListEntry *chPtr, *to;
+        if (TListGetRange(interp, wPtr, 1, argv + 1, &chPtr, &to) != ZEL_OK) return ZEL_ERROR;
+        *mark = chPtr;
+    } else if (QvWordIsPrefix(option, "clear", 1)) {
+        *mark = NULL;
+    } else {
+        Zel_AppendToResult(interp, "wrong option \"", option, "\", must be clear or set", (char *)NULL);
+        return ZEL_ERROR;
+    }
+    if (*mark != old) ScheduleTListRedraw(wPtr);
+    return ZEL_OK;
+}
+
+/* xview|yview ?args?: the fractions, or a new view. */
+static int TListViewCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
+    TListWidget *wPtr = (TListWidget *)clientData;
+    Jux_ScrollInfo *si = &wPtr->scrollInfo[LangValueToString(argv[-1])[0] == 'x' ? 0 : 1];
+    if (argc == 0) {
+        double first, last;
+        Jux_ScrollInfoFractions(si, &first, &last);
+        Zel_ResetResult(interp);
+        Zel_FormatResult(interp, "{%f %f}", first, last);
+        return ZEL_OK;
+    }
+    if (Jux_ScrollInfoSetView(interp, si, argc, argv, 0) != ZEL_OK) return ZEL_ERROR;
+    TListUpdateScrollbars(wPtr, 0);
+    ScheduleTListRedraw(wPtr);
+    return ZEL_OK;
+}
+
+static Jux_SubCmdRow TListSubCmds[] = {
+    {JUX_DEFAULT_LEN, "active", 1, 2, TListAnchorCmd, "option ?index?", NULL},
+    {JUX_DEFAULT_LEN, "anchor", 1, 2, TListAnchorCmd, "option ?index?", NULL},
+    {JUX_DEFAULT_LEN, "cget", 1, 1, TListCgetCmd, "option", NULL},
+    {JUX_DEFAULT_LEN, "configure", 0, JUX_VAR_ARGS, TListConfigureCmd, "?option? ?value? ?option value ... ?",
+     NULL},
+    {JUX_DEFAULT_LEN, "delete", 1, 2, TListDeleteCmd, "from ?to?", NULL},
+    {JUX_DEFAULT_LEN, "dragsite", 1, 2, TListAnchorCmd, "option ?entryPath?", NULL},
+    {JUX_DEFAULT_LEN, "dropsite", 1, 2, TListAnchorCmd, "option ?entryPath?", NULL},
+    {JUX_DEFAULT_LEN, "entrycget", 2, 2, TListEntryCgetCmd, "entryPath option", NULL},
+    {JUX_DEFAULT_LEN, "entryconfigure", 1, JUX_VAR_ARGS, TListEntryConfigureCmd,
+     "index ?option? ?value? ?option value ... ?", NULL},
+    {JUX_DEFAULT_LEN, "geometryinfo", 0, 2, TListGeometryInfoCmd, "?width height?", NULL},
+    {JUX_DEFAULT_LEN, "index", 1, 1, TListIndexCmd, "index", NULL},
+    {JUX_DEFAULT_LEN, "info", 1, JUX_VAR_ARGS, TListInfoCmd, "option ?args ...?", NULL},
+    {JUX_DEFAULT_LEN, "insert", 1, JUX_VAR_ARGS, TListInsertCmd, "where ?option value ...", NULL},
+    {JUX_DEFAULT_LEN, "nearest", 2, 2, TListNearestCmd, "x y", NULL},
+    {JUX_DEFAULT_LEN, "see", 1, 1, TListSeeCmd, "entryPath", NULL},
+    {JUX_DEFAULT_LEN, "selection", 1, 3, TListSelectionCmd, "option arg ?arg ...?", NULL},
+    {JUX_DEFAULT_LEN, "xview", 0, 3, TListViewCmd, "args", NULL},
+    {JUX_DEFAULT_LEN, "yview", 0, 3, TListViewCmd, "args", NULL},
+};
+
+static const Jux_CmdInfo TListCmdInfo = {18, 1, JUX_VAR_ARGS, "?option? arg ?arg ...?"};
+
+/* The widget command: the record lives through the whole subcommand. */
+int TListWidgetCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
+    Zel_Preserve(clientData);
+    int result = Jux_DispatchSubCmd(&TListCmdInfo, TListSubCmds, clientData, interp, argc, argv);
+    Zel_Release(clientData);
+    return result;
+}

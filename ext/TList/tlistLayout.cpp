@@ -1,0 +1,226 @@
+/*
+ * Layout, scrolling and drawing of the tabular list (see tlist.h).  Every
+ * cell is as large as the largest entry; a line (a column in vertical
+ * orientation, a row in horizontal) holds as many cells as fit along it,
+ * and the lines stand side by side across.  "Along" is the axis a line
+ * runs in, "across" the other.  The layout is redone by every resize and
+ * the redraw repaints the whole window through one pixmap.
+ */
+#include <string.h>
+#include "tlist.h"
+
+/* The axis a line runs in: 1 (y) for columns, 0 (x) for rows. */
+static int Along(TListWidget *wPtr) { return (wPtr->flags & TLIST_VERTICAL) ? 1 : 0; }
+
+/* Highlight ring plus border: where the cells begin. */
+int TListBdPad(TListWidget *wPtr) { return wPtr->highlightWidth + wPtr->borderWidth; }
+
+/* Sets the row array's capacity (at least 1), keeping the rows in use. */
+void TListResizeRowArray(TListWidget *wPtr, int numRows) {
+    if (numRows < 1) numRows = 1;
+    wPtr->rows = (TListRow *)Zel_MemRealloc(wPtr->rows, (long)numRows * (long)sizeof(TListRow));
+    if (numRows > wPtr->numRowAllocd)
+        memset(wPtr->rows + wPtr->numRowAllocd, 0, (size_t)(numRows - wPtr->numRowAllocd) * sizeof(TListRow));
+    wPtr->numRowAllocd = numRows;
+}
+
+/* Cuts the entries into lines of perLine cells for the cell size. */
+static void CutLines(TListWidget *wPtr, int perLine, int along, int maxAcross) {
+    int across = 1 - along;
+    wPtr->numRow = 0;
+    TListRow *row = NULL;
+    for (TListEntry *chPtr = (TListEntry *)wPtr->entList.head; chPtr != NULL; chPtr = chPtr->next) {
+        if (row == NULL || row->numEnt == perLine) {
+            if (wPtr->numRow == wPtr->numRowAllocd) TListResizeRowArray(wPtr, 2 * wPtr->numRow);
+            row = &wPtr->rows[wPtr->numRow++];
+            row->first = chPtr;
+            row->numEnt = 0;
+            row->size[across] = maxAcross;
+            row->size[along] = 0;
+        }
+        row->size[along] += chPtr->item->base.size[along];
+        row->numEnt++;
+    }
+}
+
+/* Lays the entries out for an area of width x height (-1: the window's)
+ * and sets the scroll totals and windows. */
+static void TListLayoutRows(TListWidget *wPtr, int width, int height) {
+    QvWindow *win = wPtr->dispData.tkwin;
+    if (width == -1) width = win->changes.width;
+    if (height == -1) height = win->changes.height;
+    int along = Along(wPtr), across = 1 - along;
+    int avail[2] = {width, height};
+    if (wPtr->entList.numItems > 0) {
+        int maxAcross = 1, maxAlong = 1;
+        for (TListEntry *chPtr = (TListEntry *)wPtr->entList.head; chPtr != NULL; chPtr = chPtr->next) {
+            const int *size = chPtr->item->base.size;
+            if (size[across] > maxAcross) maxAcross = size[across];
+            if (size[along] > maxAlong) maxAlong = size[along];
+        }
+        wPtr->maxSize[across] = maxAcross;
+        wPtr->maxSize[along] = maxAlong;
+        int perLine = avail[along] / maxAlong;
+        CutLines(wPtr, perLine < 1 ? 1 : perLine, along, maxAcross);
+    } else {
+        wPtr->numRow = 1;
+        wPtr->rows[0].first = NULL;
+        wPtr->rows[0].size[0] = wPtr->rows[0].size[1] = 1;
+        wPtr->rows[0].numEnt = 0;
+    }
+    int totals[2] = {0, 0};
+    for (int i = 0; i < wPtr->numRow; i++) {
+        totals[across] += wPtr->rows[i].size[across];
+        if (wPtr->rows[i].size[along] > totals[along]) totals[along] = wPtr->rows[i].size[along];
+    }
+    for (int axis = 0; axis < 2; axis++) {
+        Jux_IntScrollInfo *si = &wPtr->scrollInfo[axis].i;
+        si->total = totals[axis] < 1 ? 1 : totals[axis];
+        si->window = avail[axis] < 1 ? 1 : avail[axis];
+    }
+    if (wPtr->numRowAllocd > 2 * wPtr->numRow) TListResizeRowArray(wPtr, 2 * wPtr->numRow);
+    TListUpdateScrollbars(wPtr, 1);
+}
+
+/* Clamps the offsets and tells the scroll commands, then -sizecmd when the
+ * layout changed; failures become background errors. */
+void TListUpdateScrollbars(TListWidget *wPtr, int sizeChanged) {
+    LangInterp *interp = wPtr->dispData.interp;
+    Jux_ScrollInfoNotify(interp, &wPtr->scrollInfo[0]);
+    Jux_ScrollInfoNotify(interp, &wPtr->scrollInfo[1]);
+    if (!sizeChanged || wPtr->sizeCmd == NULL) return;
+    if (LangInvokeCallback(interp, wPtr->sizeCmd, LANG_DISCARD, 0, "") != ZEL_OK) {
+        Zel_AddErrorInfo(interp, "\n    (size command executed by juxTList)");
+        Zel_BackgroundError(interp);
+    }
+}
+
+/* The idle layout: the window less ring and border on each side. */
+void ResizeTList(void *clientData) {
+    TListWidget *wPtr = (TListWidget *)clientData;
+    wPtr->flags &= ~TLIST_RESIZE_PENDING;
+    if (wPtr->dispData.tkwin == NULL) return;
+    QvWindow *win = wPtr->dispData.tkwin;
+    int pad = 2 * TListBdPad(wPtr);
+    Zel_Preserve(wPtr); /* the notified commands may destroy the widget */
+    TListLayoutRows(wPtr, win->changes.width - pad, win->changes.height - pad);
+    if (wPtr->dispData.tkwin != NULL) TListUpdateScrollbars(wPtr, 1);
+    ScheduleTListRedraw(wPtr);
+    Zel_Release(wPtr);
+}
+
+/* Scrolls across so that seeElem's line is in view, then forgets it. */
+static void TListSeeElem(TListWidget *wPtr, int across, int room) {
+    int index = 0;
+    for (TListEntry *p = (TListEntry *)wPtr->entList.head; p != NULL && p != wPtr->seeElem; p = p->next) index++;
+    wPtr->seeElem = NULL;
+    int line = index / wPtr->rows[0].numEnt, start = 0;
+    if (line >= wPtr->numRow) return;
+    for (int i = 0; i < line; i++) start += wPtr->rows[i].size[across];
+    int size = wPtr->rows[line].size[across];
+    Jux_IntScrollInfo *si = &wPtr->scrollInfo[across].i;
+    int offset = si->offset;
+    if (room + offset < start + size) offset = start + size - room;
+    if (start < offset) offset = start;
+    if (offset == si->offset) return;
+    si->offset = offset;
+    TListUpdateScrollbars(wPtr, 0);
+}
+
+/* Draws one line's entries from pos[along] on, skipping those scrolled
+ * off along the line. */
+static void TListDrawLine(TListWidget *wPtr, Pixmap pixmap, TListRow *row, int along, int pos[2]) {
+    int offset = wPtr->scrollInfo[along].i.offset, extent = 0;
+    TListEntry *chPtr = row->first;
+    int left = row->numEnt;
+    for (; left > 0 && offset > 0; left--, chPtr = chPtr->next) {
+        int end = extent + chPtr->item->base.size[along];
+        if (end > offset) break;
+        extent = end;
+    }
+    if (offset > 0) pos[along] += extent - offset; /* the part scrolled off */
+    for (; left > 0; left--, chPtr = chPtr->next) {
+        int flags = (chPtr->flags & TLIST_SELECTED) ? JUX_DITEM_SELECTED_BG | JUX_DITEM_SELECTED_FG | JUX_DITEM_NORMAL_FG
+                                                    : JUX_DITEM_NORMAL_FG;
+        Jux_DisplayItem(pixmap, NULL, chPtr->item, pos[0], pos[1], wPtr->maxSize[0], wPtr->maxSize[1], flags);
+        if (chPtr == wPtr->anchor)
+            Jux_DrawBoxOutline(wPtr->dispData.display, pixmap, wPtr->anchorGC, pos[0], pos[1], wPtr->maxSize[0] - 1,
+                               wPtr->maxSize[1] - 1);
+        pos[along] += wPtr->maxSize[along];
+    }
+}
+
+/* Draws the lines from the first one in view across on. */
+static void TListDrawRows(TListWidget *wPtr, Pixmap pixmap) {
+    if (wPtr->entList.numItems == 0) return;
+    QvWindow *win = wPtr->dispData.tkwin;
+    int along = Along(wPtr), across = 1 - along, bdPad = TListBdPad(wPtr);
+    int winSize[2] = {win->changes.width, win->changes.height};
+    int room = winSize[across] - 2 * bdPad;
+    if (room < 1) room = 1;
+    if (wPtr->seeElem != NULL) TListSeeElem(wPtr, across, room);
+    if (wPtr->dispData.tkwin == NULL) return; /* a scroll command destroyed the list */
+    int pos[2];
+    pos[across] = bdPad;
+    int offset = wPtr->scrollInfo[across].i.offset, start = 0, i = 0;
+    for (; i < wPtr->numRow && offset != 0; i++) {
+        int end = start + wPtr->rows[i].size[across];
+        if (end > offset) break;
+        start = end;
+    }
+    pos[across] += start - offset;
+    for (; i < wPtr->numRow; i++) {
+        pos[along] = bdPad;
+        TListDrawLine(wPtr, pixmap, &wPtr->rows[i], along, pos);
+        pos[across] += wPtr->rows[i].size[across];
+    }
+}
+
+/* The idle redraw of the whole window. */
+void DisplayTList(void *clientData) {
+    TListWidget *wPtr = (TListWidget *)clientData;
+    wPtr->flags &= ~TLIST_REDRAW_PENDING;
+    QvWindow *win = wPtr->dispData.tkwin;
+    if (win == NULL) return;
+    wPtr->serial++;
+    Display *display = wPtr->dispData.display;
+    int width = win->changes.width, height = win->changes.height;
+    int hw = wPtr->highlightWidth, pad = 2 * TListBdPad(wPtr);
+    Zel_Preserve(wPtr); /* seeing an entry notifies the scroll commands */
+    Pixmap pixmap = Qv_GetPixmap(display, win->window, width, height, win->depth);
+    XFillRectangle(display, pixmap, wPtr->backgroundGC, 0, 0, (unsigned)width, (unsigned)height);
+    if (width - pad > 0 && height - pad > 0) TListDrawRows(wPtr, pixmap);
+    if (wPtr->dispData.tkwin != NULL) {
+        Qv_Draw3DRectangle(win, pixmap, wPtr->border, hw, hw, width - 2 * hw, height - 2 * hw, wPtr->borderWidth,
+                           wPtr->relief);
+        if (hw > 0)
+            Qv_DrawFocusHighlight(win,
+                                  (wPtr->flags & TLIST_HAS_FOCUS) ? wPtr->highlightGC
+                                                                   : Qv_3DBorderGC(win, wPtr->border, 1),
+                                  hw, pixmap);
+        XCopyArea(display, pixmap, win->window, wPtr->backgroundGC, 0, 0, (unsigned)width, (unsigned)height, 0, 0);
+    }
+    Qv_FreePixmap(display, pixmap);
+    Zel_Release(wPtr);
+}
+
+/* The index of the entry nearest to window point (x, y); -1 when empty. */
+int TListNearestIndex(TListWidget *wPtr, int x, int y) {
+    TListResizeNow(wPtr);
+    int numItems = wPtr->entList.numItems;
+    if (numItems == 0 || wPtr->dispData.tkwin == NULL) return -1;
+    QvWindow *win = wPtr->dispData.tkwin;
+    int bdPad = TListBdPad(wPtr);
+    int p[2] = {x - bdPad, y - bdPad};
+    int winSize[2] = {win->changes.width, win->changes.height};
+    for (int axis = 0; axis < 2; axis++) {
+        int limit = winSize[axis] - 2 * bdPad - 1;
+        if (p[axis] > limit) p[axis] = limit;
+        if (p[axis] < 0) p[axis] = 0;
+        p[axis] += wPtr->scrollInfo[axis].i.offset;
+    }
+    int perLine = wPtr->rows[0].numEnt;
+    int cellX = p[0] / wPtr->maxSize[0], cellY = p[1] / wPtr->maxSize[1];
+    int index = (wPtr->flags & TLIST_VERTICAL) ? cellY + cellX * perLine : cellX + cellY * perLine;
+    return index > numItems - 1 ? numItems - 1 : index;
+}
