@@ -1,0 +1,268 @@
+/*
+ * The grid's sparse store of cells: a hash table of column records and one
+ * of row records, each record holding the cells it crosses keyed by the
+ * crossing record's address, so a cell is filed twice and found from the
+ * smaller of its two records.  Only cells that were set and rows or columns
+ * with a cell or a size setting take memory.  Also here: the parsing of
+ * cell indices, the grid's extent, and deleting or moving whole rows and
+ * columns.
+ */
+#include <string.h>
+#include "juxGrid.h"
+
+/* The spare cell JuxGridFindOrCreateEntry offers: an existing cell leaves
+ * it unused for the next call. */
+static JuxGridEntry *spareEntry = NULL;
+
+/* A zero-filled block of size bytes from the core's allocator. */
+static void *NewBlock(long size) {
+    void *block = Zel_MemAlloc(size);
+    memset(block, 0, (size_t)size);
+    return block;
+}
+
+/* An empty data set. */
+JuxGridDataSet *JuxGridNewDataSet(void) {
+    JuxGridDataSet *dataSet = (JuxGridDataSet *)NewBlock(sizeof(JuxGridDataSet));
+    for (int i = 0; i < 2; i++) {
+        Zel_InitHashTable(&dataSet->index[i], ZEL_ONE_WORD_KEYS);
+        dataSet->maxIdx[i] = -1;
+    }
+    return dataSet;
+}
+
+/* A record for row or column index with no cells and the default setting. */
+JuxGridRowCol *JuxGridNewRowCol(int index) {
+    JuxGridRowCol *rowCol = (JuxGridRowCol *)NewBlock(sizeof(JuxGridRowCol));
+    Zel_InitHashTable(&rowCol->table, ZEL_ONE_WORD_KEYS);
+    rowCol->dispIndex = index;
+    rowCol->size.sizeType = JUX_GRID_DEFAULT;
+    rowCol->size.pad0 = 2;
+    rowCol->size.pad1 = 2;
+    return rowCol;
+}
+
+/* The record filed under index on axis which, or NULL. */
+static JuxGridRowCol *FindRowCol(JuxGridDataSet *dataSet, int which, int index) {
+    Zel_HashEntry *hashPtr = Zel_FindHashEntry(&dataSet->index[which], (char *)(intptr_t)index);
+    return hashPtr ? (JuxGridRowCol *)Zel_GetHashValue(hashPtr) : NULL;
+}
+
+/* The record at index on axis which, made and filed (raising maxIdx) when
+ * missing; *isNew tells which happened when asked. */
+JuxGridRowCol *JuxGridFindOrNewRowCol(JuxGridDataSet *dataSet, int which, int index, int *isNew) {
+    int created;
+    Zel_HashEntry *hashPtr = Zel_CreateHashEntry(&dataSet->index[which], (char *)(intptr_t)index, &created);
+    if (created) {
+        Zel_SetHashValue(hashPtr, JuxGridNewRowCol(index));
+        if (index > dataSet->maxIdx[which]) dataSet->maxIdx[which] = index;
+    }
+    if (isNew) *isNew = created;
+    return (JuxGridRowCol *)Zel_GetHashValue(hashPtr);
+}
+
+/* The cell at (x, y), or NULL; searched in the record with fewer cells. */
+JuxGridEntry *JuxGridFindEntry(JuxGridDataSet *dataSet, int x, int y) {
+    JuxGridRowCol *col = FindRowCol(dataSet, 0, x), *row = FindRowCol(dataSet, 1, y);
+    if (col == NULL || row == NULL) return NULL;
+    Zel_HashEntry *hashPtr = col->table.numEntries <= row->table.numEntries
+                                 ? Zel_FindHashEntry(&col->table, (char *)row)
+                                 : Zel_FindHashEntry(&row->table, (char *)col);
+    return hashPtr ? (JuxGridEntry *)Zel_GetHashValue(hashPtr) : NULL;
+}
+
+/* The cell at (x, y): the existing one, or defaultEntry once filed there. */
+JuxGridEntry *JuxGridCreateEntry(JuxGridDataSet *dataSet, int x, int y, JuxGridEntry *defaultEntry) {
+    JuxGridRowCol *col = JuxGridFindOrNewRowCol(dataSet, 0, x, NULL);
+    JuxGridRowCol *row = JuxGridFindOrNewRowCol(dataSet, 1, y, NULL);
+    int isNew;
+    Zel_HashEntry *colEntry = Zel_CreateHashEntry(&col->table, (char *)row, &isNew);
+    if (!isNew) return (JuxGridEntry *)Zel_GetHashValue(colEntry);
+    Zel_HashEntry *rowEntry = Zel_CreateHashEntry(&row->table, (char *)col, &isNew);
+    Zel_SetHashValue(colEntry, defaultEntry);
+    Zel_SetHashValue(rowEntry, defaultEntry);
+    defaultEntry->colEntry = colEntry;
+    defaultEntry->rowEntry = rowEntry;
+    return defaultEntry;
+}
+
+/* The cell at (x, y) of the widget, made (without an item) when missing. */
+JuxGridEntry *JuxGridFindOrCreateEntry(JuxGridWidget *wPtr, int x, int y) {
+    if (spareEntry == NULL) spareEntry = (JuxGridEntry *)NewBlock(sizeof(JuxGridEntry));
+    JuxGridEntry *chPtr = JuxGridCreateEntry(wPtr->dataSet, x, y, spareEntry);
+    if (chPtr == spareEntry) spareEntry = NULL;
+    return chPtr;
+}
+
+/* Unfiles the cell at (x, y): 1 when there was one (the caller frees it). */
+int JuxGridDeleteEntry(JuxGridDataSet *dataSet, int x, int y) {
+    JuxGridRowCol *col = FindRowCol(dataSet, 0, x), *row = FindRowCol(dataSet, 1, y);
+    if (col == NULL || row == NULL) return 0;
+    Zel_HashEntry *inCol = Zel_FindHashEntry(&col->table, (char *)row);
+    Zel_HashEntry *inRow = Zel_FindHashEntry(&row->table, (char *)col);
+    if (inCol == NULL && inRow == NULL) return 0;
+    if (inCol == NULL || inRow == NULL)
+        Zel_Panic("Inconsistent grid dataset: (%d,%d) : %x %x", x, y, (unsigned)(uintptr_t)inCol,
+                  (unsigned)(uintptr_t)inRow);
+    Zel_DeleteHashEntry(inCol);
+    Zel_DeleteHashEntry(inRow);
+    return 1;
+}
+
+/* Frees a cell that is no longer filed, with its item. */
+void JuxGridFreeEntry(JuxGridEntry *chPtr) {
+    if (chPtr->item != NULL) Jux_FreeItem(chPtr->item);
+    Zel_MemFree(chPtr);
+}
+
+/* The largest key of an index table. */
+static int LargestIndex(Zel_HashTable *table) {
+    Zel_HashSearch search;
+    int largest = 0;
+    for (Zel_HashEntry *h = Zel_FirstHashEntry(table, &search); h; h = Zel_NextHashEntry(&search)) {
+        int index = ((JuxGridRowCol *)Zel_GetHashValue(h))->dispIndex;
+        if (index > largest) largest = index;
+    }
+    return largest;
+}
+
+/* Columns and rows the grid spans: one past the largest record of each
+ * axis; 1 x 1 while either axis has none. */
+void JuxGridGetGridSize(JuxGridDataSet *dataSet, int *numCols, int *numRows) {
+    int n[2] = {1, 1};
+    if (dataSet->index[0].numEntries > 0 && dataSet->index[1].numEntries > 0)
+        for (int i = 0; i < 2; i++) n[i] = LargestIndex(&dataSet->index[i]) + 1;
+    if (numCols) *numCols = n[0];
+    if (numRows) *numRows = n[1];
+}
+
+/* One index argument of axis which: "max", "end" or an integer. */
+static int GetOneIndex(LangInterp *interp, JuxGridWidget *wPtr, Arg arg, int which, int *out) {
+    const char *text = LangValueToString(arg);
+    int value;
+    if (strcmp(text, "max") == 0 || strcmp(text, "end") == 0) {
+        value = wPtr->dataSet->maxIdx[which] + (text[0] == 'e');
+        if (value < wPtr->hdrSize[which]) value = wPtr->hdrSize[which];
+    } else if (Zel_ArgToInt(interp, arg, &value) != ZEL_OK) {
+        return ZEL_ERROR;
+    }
+    *out = value < 0 ? 0 : value;
+    return ZEL_OK;
+}
+
+/* The column of xArg and the row of yArg (either may be NULL): 0, or 1
+ * with the integer parser's message and the outputs unchanged. */
+int JuxGridGetIndex(LangInterp *interp, JuxGridWidget *wPtr, Arg xArg, Arg yArg, int *xPtr, int *yPtr) {
+    if (xArg != NULL && GetOneIndex(interp, wPtr, xArg, 0, xPtr) != ZEL_OK) return ZEL_ERROR;
+    if (yArg != NULL && GetOneIndex(interp, wPtr, yArg, 1, yPtr) != ZEL_OK) return ZEL_ERROR;
+    return ZEL_OK;
+}
+
+/* Orders from and to, both at least 0. */
+static void ClampRange(int *from, int *to) {
+    if (*from < 0) *from = 0;
+    if (*to < 0) *to = 0;
+    if (*from > *to) {
+        int t = *from;
+        *from = *to;
+        *to = t;
+    }
+}
+
+/* Removes record rowCol of axis which with every cell it crosses; 1 when
+ * a cell was freed. */
+static int DeleteRowCol(JuxGridDataSet *dataSet, int which, JuxGridRowCol *rowCol) {
+    int freed = 0;
+    Zel_HashSearch search;
+    for (Zel_HashEntry *h = Zel_FirstHashEntry(&dataSet->index[!which], &search); h;
+         h = Zel_NextHashEntry(&search)) {
+        JuxGridRowCol *other = (JuxGridRowCol *)Zel_GetHashValue(h);
+        Zel_HashEntry *cell = Zel_FindHashEntry(&other->table, (char *)rowCol);
+        if (cell == NULL) continue;
+        JuxGridEntry *chPtr = (JuxGridEntry *)Zel_GetHashValue(cell);
+        if (chPtr != NULL) {
+            JuxGridFreeEntry(chPtr);
+            freed = 1;
+        }
+        Zel_DeleteHashEntry(cell);
+    }
+    Zel_DeleteHashTable(&rowCol->table);
+    Zel_DeleteHashEntry(Zel_FindHashEntry(&dataSet->index[which], (char *)(intptr_t)rowCol->dispIndex));
+    Zel_MemFree(rowCol);
+    return freed;
+}
+
+/* Deletes rows or columns from..to with their cells and size settings;
+ * the others keep their numbers. */
+void JuxGridDeleteRange(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which, int from, int to) {
+    ClampRange(&from, &to);
+    int freed = 0;
+    for (int i = from; i <= to; i++) {
+        JuxGridRowCol *rowCol = FindRowCol(dataSet, which, i);
+        if (rowCol != NULL) freed |= DeleteRowCol(dataSet, which, rowCol);
+    }
+    if (freed) ScheduleJuxGridUpdate(wPtr, JG_UPDATE_RESIZE);
+}
+
+/* Files rowCol of axis which under a new number. */
+static void Rekey(JuxGridDataSet *dataSet, int which, JuxGridRowCol *rowCol, int index) {
+    Zel_DeleteHashEntry(Zel_FindHashEntry(&dataSet->index[which], (char *)(intptr_t)rowCol->dispIndex));
+    int isNew;
+    Zel_HashEntry *h = Zel_CreateHashEntry(&dataSet->index[which], (char *)(intptr_t)index, &isNew);
+    Zel_SetHashValue(h, rowCol);
+    rowCol->dispIndex = index;
+}
+
+/* Moves rows or columns from..to by places, deleting what they would land
+ * on and what would fall below 0. */
+void JuxGridMoveRange(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which, int from, int to, int by) {
+    if (by == 0) return;
+    ClampRange(&from, &to);
+    if (from + by < 0) {
+        int e = to + 1 < -by ? to + 1 : -by;
+        JuxGridDeleteRange(wPtr, dataSet, which, from, e - 1);
+        if (to < e) return;
+        from = e;
+    }
+    if (by < 0)
+        JuxGridDeleteRange(wPtr, dataSet, which, from + by, to + by < from - 1 ? to + by : from - 1);
+    else
+        JuxGridDeleteRange(wPtr, dataSet, which, from + by > to + 1 ? from + by : to + 1, to + by);
+    int step = by < 0 ? 1 : -1;
+    for (int h = by < 0 ? from : to; by < 0 ? h <= to : h >= from; h += step) {
+        JuxGridRowCol *rowCol = FindRowCol(dataSet, which, h);
+        if (rowCol != NULL) Rekey(dataSet, which, rowCol, h + by);
+    }
+}
+
+/* Unfiles and frees every cell with its item (the records stay). */
+void JuxGridFreeAllEntries(JuxGridDataSet *dataSet) {
+    Zel_HashSearch colSearch;
+    for (Zel_HashEntry *h = Zel_FirstHashEntry(&dataSet->index[0], &colSearch); h;
+         h = Zel_NextHashEntry(&colSearch)) {
+        JuxGridRowCol *col = (JuxGridRowCol *)Zel_GetHashValue(h);
+        Zel_HashSearch cellSearch;
+        Zel_HashEntry *cell;
+        while ((cell = Zel_FirstHashEntry(&col->table, &cellSearch)) != NULL) {
+            JuxGridEntry *chPtr = (JuxGridEntry *)Zel_GetHashValue(cell);
+            Zel_DeleteHashEntry(chPtr->colEntry);
+            Zel_DeleteHashEntry(chPtr->rowEntry);
+            JuxGridFreeEntry(chPtr);
+        }
+    }
+}
+
+/* Frees the records and the data set; the cells are gone already. */
+void JuxGridFreeDataSet(JuxGridDataSet *dataSet) {
+    for (int i = 0; i < 2; i++) {
+        Zel_HashSearch search;
+        for (Zel_HashEntry *h = Zel_FirstHashEntry(&dataSet->index[i], &search); h;
+             h = Zel_NextHashEntry(&search)) {
+            JuxGridRowCol *rowCol = (JuxGridRowCol *)Zel_GetHashValue(h);
+            Zel_DeleteHashTable(&rowCol->table);
+            Zel_MemFree(rowCol);
+        }
+        Zel_DeleteHashTable(&dataSet->index[i]);
+    }
+    Zel_MemFree(dataSet);
+}

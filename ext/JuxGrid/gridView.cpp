@@ -1,0 +1,199 @@
+/*
+ * The grid subcommands that move the view and map window pixels to cells:
+ * xview and yview (the scrollbar protocol and page scrolling), geometryinfo
+ * (the fractions a window of another size would show), nearest (the cell
+ * under a point) and bdtype (a point on a row or column border inside the
+ * margins, for resizing by the script).  Window coordinates become block
+ * coordinates by taking off bdPad on both axes.
+ */
+#include <stdio.h>
+#include <string.h>
+#include "juxGrid.h"
+
+/* Rows or columns that fit in avail pixels walking from start by step
+ * (while inside lo..hi-1): an exact fit counts, a part does not; at
+ * least 1. */
+static int CountFitting(JuxGridWidget *wPtr, int which, int start, int step, int lo, int hi, int avail) {
+    int count = 0;
+    for (int k = start; k >= lo && k < hi; k += step) {
+        avail -= JuxGridRowColExtent(wPtr, which, k);
+        if (avail < 0) break;
+        count++;
+        if (avail == 0) break;
+    }
+    return count < 1 ? 1 : count;
+}
+
+/* Scrolls axis which by count pages of whole rows or columns. */
+static void JuxGridScrollPage(JuxGridWidget *wPtr, int count, int which) {
+    int n[2];
+    JuxGridGetGridSize(wPtr->dataSet, &n[0], &n[1]);
+    int h = wPtr->hdrSize[which];
+    if (n[which] < h || count == 0) return;
+    QvWindow *win = JG_WINDOW(wPtr);
+    int avail = (which == 0 ? win->changes.width : win->changes.height) - 2 * wPtr->bdPad;
+    for (int k = 0; k < (h < n[which] ? h : n[which]); k++) avail -= JuxGridRowColExtent(wPtr, which, k);
+    if (avail <= 0) return;
+    int start = wPtr->scrollInfo[which].offset + h;
+    for (; count > 0; count--) start += CountFitting(wPtr, which, start, 1, 0, n[which], avail);
+    for (; count < 0; count++) start -= CountFitting(wPtr, which, start - 1, -1, h, n[which] + 1, avail);
+    wPtr->scrollInfo[which].offset = start - h;
+}
+
+/* A new offset of axis which from the view words (words from the widget
+ * on in full, args after the subcommand). */
+static int SetView(JuxGridWidget *wPtr, LangInterp *interp, int which, int argc, Arg *argv) {
+    JuxGridScrollInfo *si = &wPtr->scrollInfo[which];
+    int offset;
+    if (argc == 1 && Zel_ArgToInt(NULL, argv[0], &offset) == ZEL_OK) {
+        si->offset = offset;
+        return ZEL_OK;
+    }
+    Zel_ResetResult(interp);
+    double fraction;
+    int count;
+    switch (Qv_GetScrollInfo(interp, argc + 2, argv - 2, &fraction, &count)) {
+    case QV_SCROLL_MOVETO:
+        if (si->window < 1.0) fraction /= 1.0 - si->window;
+        si->offset = (int)(fraction * (si->max + 1));
+        break;
+    case QV_SCROLL_PAGES: JuxGridScrollPage(wPtr, count, which); break;
+    case QV_SCROLL_UNITS: si->offset += count * si->unit; break;
+    default: return ZEL_ERROR;
+    }
+    return ZEL_OK;
+}
+
+/* xview|yview ?args? */
+int JuxGridViewCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
+    JuxGridWidget *wPtr = (JuxGridWidget *)clientData;
+    int which = LangValueToString(argv[-1])[0] == 'x' ? 0 : 1;
+    JuxGridScrollInfo *si = &wPtr->scrollInfo[which];
+    if (argc == 0) {
+        double first, last;
+        char text[80];
+        JuxGridScrollFractions(wPtr, si, &first, &last);
+        snprintf(text, sizeof text, "%f %f", first, last);
+        Zel_ResetResult(interp);
+        Zel_AppendToResult(interp, text, (char *)NULL);
+        return ZEL_OK;
+    }
+    int old[2] = {wPtr->scrollInfo[0].offset, wPtr->scrollInfo[1].offset};
+    if (SetView(wPtr, interp, which, argc, argv) != ZEL_OK) return ZEL_ERROR;
+    if (si->offset > si->max) si->offset = si->max;
+    if (si->offset < 0) si->offset = 0;
+    if (old[0] != wPtr->scrollInfo[0].offset || old[1] != wPtr->scrollInfo[1].offset) {
+        wPtr->flags |= JG_REBUILD_BLOCK | JG_RECOMPUTE_SEL;
+        ScheduleJuxGridUpdate(wPtr, JG_UPDATE_REDRAW);
+    }
+    Zel_ResetResult(interp);
+    return ZEL_OK;
+}
+
+/* geometryinfo ?width height?: the fractions for a window of that size. */
+int JuxGridGeometryInfoCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
+    JuxGridWidget *wPtr = (JuxGridWidget *)clientData;
+    QvWindow *win = JG_WINDOW(wPtr);
+    int size[2] = {win->changes.width, win->changes.height};
+    if (argc == 2) {
+        if (Zel_ArgToInt(interp, argv[0], &size[0]) != ZEL_OK) return ZEL_ERROR;
+        if (Zel_ArgToInt(interp, argv[1], &size[1]) != ZEL_OK) return ZEL_ERROR;
+    }
+    JuxGridScrollInfo si[2];
+    memcpy(si, wPtr->scrollInfo, sizeof si);
+    JuxGridUpdateScrollInfo(wPtr, size[0] - 2 * wPtr->bdPad, size[1] - 2 * wPtr->bdPad, si);
+    double f[2][2];
+    for (int i = 0; i < 2; i++) JuxGridScrollFractions(wPtr, &si[i], &f[i][0], &f[i][1]);
+    char text[160];
+    snprintf(text, sizeof text, "{%f %f} {%f %f}", f[0][0], f[0][1], f[1][0], f[1][1]);
+    Zel_ResetResult(interp);
+    Zel_AppendToResult(interp, text, (char *)NULL);
+    return ZEL_OK;
+}
+
+/* The block position of axis which that holds coordinate c: the last one
+ * past the block, the first one at 0 or less. */
+static int PositionAt(JuxGridRenderBlock *rb, int which, int c) {
+    int k = 0;
+    for (; k < rb->size[which] - 1; k++) {
+        c -= rb->dispSize[which][k].total;
+        if (c <= 0) break;
+    }
+    return k;
+}
+
+/* Two integer coordinates in block pixels; 0 with an empty result when
+ * the grid shows nothing to report. */
+static int BlockPoint(JuxGridWidget *wPtr, LangInterp *interp, Arg *argv, int pt[2], int *code) {
+    *code = ZEL_OK;
+    if (Zel_ArgToInt(interp, argv[0], &pt[0]) != ZEL_OK || Zel_ArgToInt(interp, argv[1], &pt[1]) != ZEL_OK) {
+        *code = ZEL_ERROR;
+        return 0;
+    }
+    if (!(JG_WINDOW(wPtr)->flags & QV_MAPPED)) return 0;
+    JuxGridEnsureRenderBlock(wPtr);
+    if (JG_WINDOW(wPtr) == NULL || wPtr->mainRB->size[0] == 0 || wPtr->mainRB->size[1] == 0) return 0;
+    pt[0] -= wPtr->bdPad;
+    pt[1] -= wPtr->bdPad;
+    return 1;
+}
+
+/* nearest x y: the grid column and row shown under the point. */
+int JuxGridNearestCmd(void *clientData, LangInterp *interp, int, Arg *argv) {
+    JuxGridWidget *wPtr = (JuxGridWidget *)clientData;
+    int pt[2], code;
+    if (!BlockPoint(wPtr, interp, argv, pt, &code)) return code;
+    JuxGridRenderBlock *rb = wPtr->mainRB;
+    JuxGridRenderElem *e = &rb->elms[PositionAt(rb, 0, pt[0])][PositionAt(rb, 1, pt[1])];
+    Zel_IntResults(interp, 2, 0, e->index[0], e->index[1]);
+    return ZEL_OK;
+}
+
+/* The border of axis which at coordinate c (-1 none) and its position. */
+static int BorderAt(JuxGridRenderBlock *rb, int which, int c, int bdWidth, int *posn) {
+    int j = 0;
+    for (; j < rb->size[which]; j++) {
+        if (c < rb->dispSize[which][j].total) break;
+        c -= rb->dispSize[which][j].total;
+    }
+    if (j >= rb->size[which]) {
+        *posn = 0;
+        return -1;
+    }
+    *posn = j;
+    JuxGridDispSize *d = &rb->dispSize[which][j];
+    if (bdWidth < 0) {
+        if (c < d->preBorder) return j - 1;
+        if (c >= d->preBorder + d->size) return j;
+    } else {
+        if (c < bdWidth) return j - 1;
+        if (d->total - c <= bdWidth) return j;
+    }
+    return -1;
+}
+
+/* bdtype x y ?xbdWidth ybdWidth? */
+int JuxGridBdtypeCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
+    JuxGridWidget *wPtr = (JuxGridWidget *)clientData;
+    if (argc != 2 && argc != 4) return Jux_WrongArgsError(interp, argc + 2, argv - 2, 2, "x y ?xbdWidth ybdWidth?");
+    int bd[2] = {-1, -1};
+    if (argc == 4)
+        for (int i = 0; i < 2; i++)
+            if (Zel_ArgToInt(interp, argv[2 + i], &bd[i]) != ZEL_OK) return ZEL_ERROR;
+    int pt[2], code;
+    if (!BlockPoint(wPtr, interp, argv, pt, &code)) return code;
+    int posn[2], border[2];
+    for (int i = 0; i < 2; i++) border[i] = BorderAt(wPtr->mainRB, i, pt[i], bd[i], &posn[i]);
+    const char *type = NULL;
+    if (posn[0] < wPtr->hdrSize[0] && border[1] != -1)
+        type = "y";
+    else if (posn[1] < wPtr->hdrSize[1] && border[0] != -1)
+        type = "x";
+    if (type == NULL) return ZEL_OK;
+    for (int i = 0; i < 2; i++)
+        if (border[i] < 0) border[i] = 0;
+    Zel_ResetResult(interp);
+    Zel_AppendElement(interp, type);
+    Zel_IntResults(interp, 2, 1, border[0], border[1]);
+    return ZEL_OK;
+}

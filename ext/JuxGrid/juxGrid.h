@@ -1,0 +1,196 @@
+/*
+ * The grid widget's shared declarations: the sparse data set of cells and
+ * row/column records, the size settings of rows and columns, the widget
+ * record, the render block of visible cells and the procedures the units of
+ * ext/JuxGrid/ call in one another.  Axis 0 is the column axis (x), axis 1
+ * the row axis (y); "x y" always means column, then row.
+ */
+#ifndef JUX_GRID_H
+#define JUX_GRID_H
+
+#include "langInt.h"
+#include "juxInt.h"
+#include "qvVtabCalls.h"
+
+/* ---- sizes of rows and columns ---- */
+
+enum { JUX_GRID_AUTO = 0, JUX_GRID_DEFAULT = 1, JUX_GRID_PIXELS = 2, JUX_GRID_CHARS = 3 };
+
+typedef struct JuxGridSize {
+    int sizeType;    /* JUX_GRID_AUTO ... JUX_GRID_CHARS */
+    int sizeValue;   /* pixels of JUX_GRID_PIXELS */
+    int pixels;      /* computed pixels, in the widget's two defaults only */
+    int pad0, pad1;  /* before and after the content */
+    double charValue; /* characters of JUX_GRID_CHARS */
+} JuxGridSize;
+
+/* ---- the data set ---- */
+
+typedef struct JuxGridEntry {
+    Jux_DItem *item;
+    Zel_HashEntry *colEntry; /* in the column record's table */
+    Zel_HashEntry *rowEntry; /* in the row record's table */
+} JuxGridEntry;
+
+typedef struct JuxGridRowCol {
+    Zel_HashTable table; /* crossing record -> JuxGridEntry */
+    int dispIndex;       /* its key in the data set's index */
+    JuxGridSize size;
+} JuxGridRowCol;
+
+typedef struct JuxGridDataSet {
+    Zel_HashTable index[2]; /* column / row number -> JuxGridRowCol */
+    int maxIdx[2];          /* largest number ever used; -1 when none */
+} JuxGridDataSet;
+
+/* ---- the render block ---- */
+
+typedef struct JuxGridDispSize {
+    int preBorder, size, postBorder, total;
+} JuxGridDispSize;
+
+#define JUX_GRID_SELECTED 1
+#define JUX_GRID_FILLED 2
+
+typedef struct JuxGridRenderElem {
+    JuxGridEntry *chPtr;
+    int borderW[2][2]; /* left, right; top, bottom */
+    int index[2];
+    int flags;         /* JUX_GRID_SELECTED, JUX_GRID_FILLED */
+} JuxGridRenderElem;
+
+typedef struct JuxGridRenderBlock {
+    int size[2];
+    JuxGridRenderElem **elms; /* size[0] columns of size[1] elements */
+    JuxGridDispSize *dispSize[2];
+    int visArea[2];
+} JuxGridRenderBlock;
+
+typedef struct JuxGridRenderInfo {
+    Drawable drawable;
+    int origin[2];
+    struct {
+        int x1, x2, y1, y2;
+        int whichArea;
+    } fmt;
+} JuxGridRenderInfo;
+
+typedef struct JuxGridScrollInfo {
+    LangCallback command;
+    int max;
+    int offset;
+    int unit;
+    double window;
+} JuxGridScrollInfo;
+
+/* ---- the widget ---- */
+
+/* Flags of the record. */
+#define JG_HAS_FOCUS 0x01
+#define JG_IDLE_PENDING 0x02
+#define JG_RESIZE 0x04
+#define JG_REDRAW 0x08
+#define JG_REBUILD_BLOCK 0x10
+#define JG_RECOMPUTE_SEL 0x20
+#define JG_REDRAW_HIGHLIGHT 0x40
+
+/* Kinds of ScheduleJuxGridUpdate. */
+#define JG_UPDATE_RESIZE 1
+#define JG_UPDATE_REDRAW 2
+
+typedef struct JuxGridWidget {
+    Jux_DispData dispData;
+    LangCommandRecord *widgetCmd;
+    int reqSize[2];
+    int borderWidth;
+    int selBorderWidth;
+    int relief;
+    Qv_3DBorder border;
+    Qv_3DBorder selectBorder;
+    XColor *normalFg, *normalBg, *selectFg;
+    Qv_Uid state;
+    GC backgroundGC, selectGC, anchorGC;
+    Qv_Font font;
+    Cursor cursor;
+    int highlightWidth;
+    int bdPad;
+    XColor *highlightColorPtr;
+    GC highlightGC;
+    int padX, padY;
+    Qv_Uid selectMode;
+    Qv_Uid selectUnit;
+    int anchor[2];
+    int dropSite[2];
+    int dragSite[2];
+    LangCallback editNotifyCmd, editDoneCmd;
+    LangCallback formatCmd;
+    LangCallback sizeCmd;
+    char *takeFocus;
+    int serial;
+    JuxGridDataSet *dataSet;
+    JuxGridRenderBlock *mainRB;
+    int hdrSize[2];
+    int floatingRows, floatingCols;
+    Jux_DItemType *diTypePtr;
+    int expArea[4]; /* x1, y1, x2, y2 */
+    JuxGridRenderInfo *renderInfo;
+    JuxGridScrollInfo scrollInfo[2];
+    int fontSize[2];
+    JuxGridSize defSize[2];
+    Jux_List colorInfo;
+    Jux_List selList;
+    Jux_List mappedWindows;
+    int colorInfoCounter;
+    int flags;
+} JuxGridWidget;
+
+#define JG_WINDOW(w) ((w)->dispData.tkwin)
+#define JG_INTERP(w) ((w)->dispData.interp)
+
+/* ---- gridData.cpp ---- */
+JuxGridDataSet *JuxGridNewDataSet(void);
+JuxGridRowCol *JuxGridNewRowCol(int index);
+JuxGridEntry *JuxGridFindEntry(JuxGridDataSet *dataSet, int x, int y);
+JuxGridEntry *JuxGridCreateEntry(JuxGridDataSet *dataSet, int x, int y, JuxGridEntry *defaultEntry);
+JuxGridEntry *JuxGridFindOrCreateEntry(JuxGridWidget *wPtr, int x, int y);
+int JuxGridDeleteEntry(JuxGridDataSet *dataSet, int x, int y);
+void JuxGridFreeEntry(JuxGridEntry *chPtr);
+void JuxGridGetGridSize(JuxGridDataSet *dataSet, int *numCols, int *numRows);
+int JuxGridGetIndex(LangInterp *interp, JuxGridWidget *wPtr, Arg xArg, Arg yArg, int *xPtr, int *yPtr);
+void JuxGridDeleteRange(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which, int from, int to);
+void JuxGridMoveRange(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which, int from, int to, int by);
+JuxGridRowCol *JuxGridFindOrNewRowCol(JuxGridDataSet *dataSet, int which, int index, int *isNew);
+void JuxGridFreeAllEntries(JuxGridDataSet *dataSet);
+void JuxGridFreeDataSet(JuxGridDataSet *dataSet);
+
+/* ---- gridSize.cpp ---- */
+int JuxGridElementSize(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which, int index, JuxGridSize *defSize,
+                       int *pad0, int *pad1);
+int JuxGridAutoSize(JuxGridRowCol *rowCol, int which, JuxGridSize *defSize);
+int JuxGridConfigSize(LangInterp *interp, JuxGridWidget *wPtr, int argc, Arg *argv, JuxGridSize *sizePtr,
+                      int *changed);
+int JuxGridParseCharSize(LangInterp *interp, const char *text, double *out);
+void JuxGridDefaultPixels(JuxGridWidget *wPtr);
+int JuxGridSizeCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
+
+/* ---- gridWidget.cpp ---- */
+void ScheduleJuxGridUpdate(JuxGridWidget *wPtr, int kind);
+int JuxGridWidgetCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
+
+/* ---- gridDraw.cpp ---- */
+void JuxGridResetRenderBlock(JuxGridWidget *wPtr);
+void JuxGridFreeRenderBlock(JuxGridWidget *wPtr, JuxGridRenderBlock *rbPtr);
+void DisplayJuxGrid(JuxGridWidget *wPtr);
+int JuxGridGetElementPosn(JuxGridWidget *wPtr, int x, int y, int rect[2][2], int isSite, int isScr,
+                          int nearest);
+void JuxGridScrollFractions(JuxGridWidget *wPtr, JuxGridScrollInfo *siPtr, double *first, double *last);
+void JuxGridRefreshSiteArea(JuxGridWidget *wPtr, int x, int y, int isSite);
+void JuxGridEnsureRenderBlock(JuxGridWidget *wPtr);
+int JuxGridRowColExtent(JuxGridWidget *wPtr, int which, int index);
+void JuxGridUpdateScrollInfo(JuxGridWidget *wPtr, int width, int height, JuxGridScrollInfo *siPtr);
+
+/* ---- gridCmd.cpp ---- */
+extern Jux_CmdInfo JuxGridCmdInfo;
+extern Jux_SubCmdRow JuxGridSubCmds[];
+
+#endif
