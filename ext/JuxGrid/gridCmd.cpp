@@ -9,13 +9,10 @@
 
 int JuxGridCgetCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
 int JuxGridConfigureCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
-int JuxGridSelectionCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
 int JuxGridViewCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
 int JuxGridNearestCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
 int JuxGridGeometryInfoCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
 int JuxGridBdtypeCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
-int JuxGridFormatCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
-int JuxGridSortCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
 
 static Qv_ConfigSpec JuxGridEntryConfigSpecs[] = {
     {QV_OPT_END, NULL, NULL, NULL, NULL, 0, 0, NULL},
@@ -58,7 +55,7 @@ static int JuxGridSetCmd(void *clientData, LangInterp *interp, int argc, Arg *ar
     Jux_DItem *item = Jux_CreateItem(&wPtr->dispData, typeName);
     if (item == NULL) return ZEL_ERROR;
     item->base.clientData = wPtr;
-    if (chPtr->item != NULL) Jux_FreeItem(chPtr->item);
+    if (chPtr->item != NULL) JuxGridFreeItem(wPtr, chPtr->item);
     chPtr->item = item;
     if (JuxGridConfigEntry(wPtr, chPtr, argc - 2, argv + 2, 0, 1) != ZEL_OK) return ZEL_ERROR;
     ScheduleJuxGridUpdate(wPtr, JG_UPDATE_RESIZE);
@@ -74,7 +71,7 @@ static int JuxGridUnsetCmd(void *clientData, LangInterp *interp, int, Arg *argv)
     JuxGridEntry *chPtr = JuxGridFindEntry(wPtr->dataSet, x, y);
     if (chPtr != NULL) {
         JuxGridDeleteEntry(wPtr->dataSet, x, y);
-        JuxGridFreeEntry(chPtr);
+        JuxGridFreeEntry(wPtr, chPtr);
         ScheduleJuxGridUpdate(wPtr, JG_UPDATE_RESIZE);
     }
     return ZEL_OK;
@@ -168,15 +165,15 @@ static int JuxGridAnchorCmd(void *clientData, LangInterp *interp, int argc, Arg 
         int x, y;
         if (JuxGridGetIndex(interp, wPtr, argv[1], argv[2], &x, &y) != ZEL_OK) return ZEL_ERROR;
         if (x != site[0] || y != site[1]) {
-            JuxGridRefreshSiteArea(wPtr, site[0], site[1], 1);
+            JuxGridRefreshSiteArea(wPtr, site[0], site[1], site[0], site[1], 1);
             site[0] = x;
             site[1] = y;
-            JuxGridRefreshSiteArea(wPtr, x, y, 1);
+            JuxGridRefreshSiteArea(wPtr, x, y, x, y, 1);
         }
     } else if (IsPrefix(word, "clear")) {
         if (argc != 1) return MustBe(interp, path, sub, " clear");
         if (site[0] != -1) {
-            JuxGridRefreshSiteArea(wPtr, site[0], site[1], 1);
+            JuxGridRefreshSiteArea(wPtr, site[0], site[1], site[0], site[1], 1);
             site[0] = site[1] = -1;
         }
     } else {

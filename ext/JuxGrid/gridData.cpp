@@ -109,10 +109,19 @@ int JuxGridDeleteEntry(JuxGridDataSet *dataSet, int x, int y) {
     return 1;
 }
 
-/* Frees a cell that is no longer filed, with its item. */
-void JuxGridFreeEntry(JuxGridEntry *chPtr) {
-    if (chPtr->item != NULL) Jux_FreeItem(chPtr->item);
+/* Frees a cell's item; a window item leaves the widget's list of shown
+ * windows first, so no freed item stays listed there. */
+void JuxGridFreeItem(JuxGridWidget *wPtr, Jux_DItem *item) {
+    if (item->base.diTypePtr->type == JUX_TYPE_WINDOW) Jux_DropWindowItem(&wPtr->mappedWindows, item);
+    Jux_FreeItem(item);
+}
+
+/* Frees a cell that is no longer filed, with its item.  The render block
+ * may still point at it: it must be rebuilt before cells are drawn. */
+void JuxGridFreeEntry(JuxGridWidget *wPtr, JuxGridEntry *chPtr) {
+    if (chPtr->item != NULL) JuxGridFreeItem(wPtr, chPtr->item);
     Zel_MemFree(chPtr);
+    wPtr->flags |= JG_REBUILD_BLOCK;
 }
 
 /* The largest key of an index table. */
@@ -171,7 +180,7 @@ static void ClampRange(int *from, int *to) {
 
 /* Removes record rowCol of axis which with every cell it crosses; 1 when
  * a cell was freed. */
-static int DeleteRowCol(JuxGridDataSet *dataSet, int which, JuxGridRowCol *rowCol) {
+static int DeleteRowCol(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which, JuxGridRowCol *rowCol) {
     int freed = 0;
     Zel_HashSearch search;
     for (Zel_HashEntry *h = Zel_FirstHashEntry(&dataSet->index[!which], &search); h;
@@ -181,7 +190,7 @@ static int DeleteRowCol(JuxGridDataSet *dataSet, int which, JuxGridRowCol *rowCo
         if (cell == NULL) continue;
         JuxGridEntry *chPtr = (JuxGridEntry *)Zel_GetHashValue(cell);
         if (chPtr != NULL) {
-            JuxGridFreeEntry(chPtr);
+            JuxGridFreeEntry(wPtr, chPtr);
             freed = 1;
         }
         Zel_DeleteHashEntry(cell);
@@ -199,7 +208,7 @@ void JuxGridDeleteRange(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which,
     int freed = 0;
     for (int i = from; i <= to; i++) {
         JuxGridRowCol *rowCol = FindRowCol(dataSet, which, i);
-        if (rowCol != NULL) freed |= DeleteRowCol(dataSet, which, rowCol);
+        if (rowCol != NULL) freed |= DeleteRowCol(wPtr, dataSet, which, rowCol);
     }
     if (freed) ScheduleJuxGridUpdate(wPtr, JG_UPDATE_RESIZE);
 }
@@ -236,7 +245,7 @@ void JuxGridMoveRange(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which, i
 }
 
 /* Unfiles and frees every cell with its item (the records stay). */
-void JuxGridFreeAllEntries(JuxGridDataSet *dataSet) {
+void JuxGridFreeAllEntries(JuxGridWidget *wPtr, JuxGridDataSet *dataSet) {
     Zel_HashSearch colSearch;
     for (Zel_HashEntry *h = Zel_FirstHashEntry(&dataSet->index[0], &colSearch); h;
          h = Zel_NextHashEntry(&colSearch)) {
@@ -247,7 +256,7 @@ void JuxGridFreeAllEntries(JuxGridDataSet *dataSet) {
             JuxGridEntry *chPtr = (JuxGridEntry *)Zel_GetHashValue(cell);
             Zel_DeleteHashEntry(chPtr->colEntry);
             Zel_DeleteHashEntry(chPtr->rowEntry);
-            JuxGridFreeEntry(chPtr);
+            JuxGridFreeEntry(wPtr, chPtr);
         }
     }
 }
@@ -265,4 +274,33 @@ void JuxGridFreeDataSet(JuxGridDataSet *dataSet) {
         Zel_DeleteHashTable(&dataSet->index[i]);
     }
     Zel_MemFree(dataSet);
+}
+
+/* Files the records of start..end of axis which in the order of the sorted
+ * items (each naming its former index); 1 when maxIdx changed. */
+int JuxGridUpdateSort(JuxGridDataSet *dataSet, int which, int start, int end, JuxGridSortItem *items) {
+    if (end < start) return 0;
+    int n = end - start + 1;
+    JuxGridRowCol **taken = (JuxGridRowCol **)NewBlock((long)sizeof(JuxGridRowCol *) * n);
+    for (int i = start; i <= end; i++) {
+        Zel_HashEntry *h = Zel_FindHashEntry(&dataSet->index[which], (char *)(intptr_t)i);
+        if (h == NULL) continue;
+        taken[i - start] = (JuxGridRowCol *)Zel_GetHashValue(h);
+        Zel_DeleteHashEntry(h);
+    }
+    int lastFilled = 0;
+    for (int i = start; i <= end; i++) {
+        JuxGridRowCol *rowCol = taken[items[i - start].index - start];
+        if (rowCol == NULL) continue;
+        int isNew;
+        Zel_SetHashValue(Zel_CreateHashEntry(&dataSet->index[which], (char *)(intptr_t)i, &isNew), rowCol);
+        rowCol->dispIndex = i;
+        lastFilled = i;
+    }
+    Zel_MemFree(taken);
+    if (end + 1 >= dataSet->maxIdx[which] && dataSet->maxIdx[which] != lastFilled + 1) {
+        dataSet->maxIdx[which] = lastFilled + 1;
+        return 1;
+    }
+    return 0;
 }

@@ -167,8 +167,10 @@ void JuxGridResetRenderBlock(JuxGridWidget *wPtr) {
     wPtr->expArea[3] = win->changes.height - 1;
 }
 
-/* A current block for the commands that need positions. */
+/* A current block for the commands that need positions; while a display
+ * pass runs (a -formatcmd asking) the pass's block stays. */
 void JuxGridEnsureRenderBlock(JuxGridWidget *wPtr) {
+    if (wPtr->renderInfo != NULL && wPtr->mainRB != NULL) return;
     if (wPtr->mainRB == NULL || (wPtr->flags & JG_REBUILD_BLOCK)) {
         JuxGridResetRenderBlock(wPtr);
         wPtr->flags &= ~JG_REBUILD_BLOCK;
@@ -219,17 +221,21 @@ int JuxGridGetElementPosn(JuxGridWidget *wPtr, int x, int y, int rect[2][2], int
     return 1;
 }
 
-/* Redraws the cell (x, y), or with a site under -selectunit row or column
- * its whole row or column. */
-void JuxGridRefreshSiteArea(JuxGridWidget *wPtr, int x, int y, int isSite) {
-    int rect[2][2];
-    if (!JuxGridGetElementPosn(wPtr, x, y, rect, isSite, 1, 0)) return;
-    int *a = wPtr->expArea;
-    if (rect[0][0] < a[0]) a[0] = rect[0][0];
-    if (rect[1][0] < a[1]) a[1] = rect[1][0];
-    if (rect[0][1] > a[2]) a[2] = rect[0][1];
-    if (rect[1][1] > a[3]) a[3] = rect[1][1];
-    ScheduleJuxGridUpdate(wPtr, JG_UPDATE_REDRAW);
+/* Redraws the cells from corner (x1, y1) to corner (x2, y2) (a site
+ * under -selectunit row or column across the block): each corner in the
+ * block grows the damaged rectangle. */
+void JuxGridRefreshSiteArea(JuxGridWidget *wPtr, int x1, int y1, int x2, int y2, int isSite) {
+    if (wPtr->mainRB == NULL) return;
+    int corners[2][2] = {{x1, y1}, {x2, y2}}, grew = 0, *a = wPtr->expArea;
+    for (auto &c : corners) {
+        int rect[2][2];
+        if (!JuxGridGetElementPosn(wPtr, c[0], c[1], rect, isSite, 1, 1)) continue;
+        for (int i = 0; i < 2; i++) {
+            if (rect[i][0] < a[i]) a[i] = rect[i][0], grew = 1;
+            if (rect[i][1] > a[i + 2]) a[i + 2] = rect[i][1], grew = 1;
+        }
+    }
+    if (grew) ScheduleJuxGridUpdate(wPtr, JG_UPDATE_REDRAW);
 }
 
 /* The cells of the block that meet the damaged rectangle. */
@@ -291,9 +297,15 @@ static void JuxGridDrawArea(JuxGridWidget *wPtr, Drawable drawable) {
             memset(rb->elms[i][j].borderW, 0, sizeof rb->elms[i][j].borderW);
             rb->elms[i][j].flags &= ~JUX_GRID_FILLED;
         }
-    JuxGridDrawCells(wPtr, &ri);
-    JuxGridDrawAnchor(wPtr, &ri);
+    JuxGridFormatAreas(wPtr);
+    /* A callback that freed cells left the block pointing at them: the
+     * resize it scheduled draws them anew. */
+    if (JG_WINDOW(wPtr) != NULL && !(wPtr->flags & JG_REBUILD_BLOCK)) {
+        JuxGridDrawCells(wPtr, &ri);
+        JuxGridDrawAnchor(wPtr, &ri);
+    }
     wPtr->renderInfo = NULL;
+    JuxGridFreeUnusedColors(wPtr, 0);
 }
 
 /* Fills the damaged part inside the border and draws the block into it. */
@@ -312,10 +324,10 @@ static void DrawDamage(JuxGridWidget *wPtr) {
     XFillRectangle(display, d, wPtr->backgroundGC, isWindow ? a[0] : 0, isWindow ? a[1] : 0, (unsigned)w,
                    (unsigned)h);
     if (wPtr->mainRB != NULL) JuxGridDrawArea(wPtr, d);
-    if (!isWindow) {
+    if (isWindow) return;
+    if (JG_WINDOW(wPtr) != NULL)
         XCopyArea(display, d, win->window, wPtr->backgroundGC, 0, 0, (unsigned)w, (unsigned)h, a[0], a[1]);
-        Qv_FreePixmap(display, d);
-    }
+    Qv_FreePixmap(display, d);
 }
 
 /* The display pass of the idle handler. */
@@ -331,8 +343,12 @@ void DisplayJuxGrid(JuxGridWidget *wPtr) {
             wPtr->flags &= ~JG_REBUILD_BLOCK;
             if (JG_WINDOW(wPtr) == NULL) return;
         }
-        wPtr->flags &= ~JG_RECOMPUTE_SEL;
+        if (wPtr->flags & JG_RECOMPUTE_SEL) {
+            JuxGridComputeSelection(wPtr);
+            wPtr->flags &= ~JG_RECOMPUTE_SEL;
+        }
         DrawDamage(wPtr);
+        if (JG_WINDOW(wPtr) == NULL) return;
         int hw = wPtr->highlightWidth;
         Qv_Draw3DRectangle(win, win->window, wPtr->border, hw, hw, win->changes.width - 2 * hw,
                            win->changes.height - 2 * hw, wPtr->borderWidth, wPtr->relief);

@@ -138,7 +138,9 @@ static void JuxGridIdleHandler(void *clientData) {
         ComputeJuxGridGeometry(wPtr);
     } else if (wPtr->flags & JG_REDRAW) {
         wPtr->flags &= ~JG_REDRAW;
+        Zel_Preserve(wPtr);
         DisplayJuxGrid(wPtr);
+        Zel_Release(wPtr);
     }
 }
 
@@ -327,12 +329,14 @@ static void JuxGridCmdDeletedProc(void *clientData) {
 static void DestroyJuxGrid(void *clientData) {
     JuxGridWidget *wPtr = (JuxGridWidget *)clientData;
     Display *display = wPtr->dispData.display;
-    JuxGridFreeAllEntries(wPtr->dataSet);
+    JuxGridFreeAllEntries(wPtr, wPtr->dataSet);
     JuxGridFreeDataSet(wPtr->dataSet);
     GC gcs[] = {wPtr->backgroundGC, wPtr->selectGC, wPtr->anchorGC, wPtr->highlightGC};
     for (GC gc : gcs)
         if (gc != NULL) Qv_FreeGC(display, gc);
     if (wPtr->mainRB != NULL) JuxGridFreeRenderBlock(wPtr, wPtr->mainRB);
+    JuxGridFreeSelection(wPtr);
+    JuxGridFreeUnusedColors(wPtr, 1);
     if (wPtr->mappedWindows.numItems != 0) Zel_Panic("juxGrid: mappedWindows not NULL");
     Qv_FreeOptions(JuxGridConfigSpecs, (char *)wPtr, display, 0);
     Zel_MemFree(wPtr);

@@ -147,6 +147,12 @@ typedef struct JuxGridWidget {
 #define JG_WINDOW(w) ((w)->dispData.tkwin)
 #define JG_INTERP(w) ((w)->dispData.interp)
 
+/* One row or column of a sort: its key text (NULL for none) and index. */
+typedef struct JuxGridSortItem {
+    Arg data;
+    int index;
+} JuxGridSortItem;
+
 /* ---- gridData.cpp ---- */
 JuxGridDataSet *JuxGridNewDataSet(void);
 JuxGridRowCol *JuxGridNewRowCol(int index);
@@ -154,13 +160,15 @@ JuxGridEntry *JuxGridFindEntry(JuxGridDataSet *dataSet, int x, int y);
 JuxGridEntry *JuxGridCreateEntry(JuxGridDataSet *dataSet, int x, int y, JuxGridEntry *defaultEntry);
 JuxGridEntry *JuxGridFindOrCreateEntry(JuxGridWidget *wPtr, int x, int y);
 int JuxGridDeleteEntry(JuxGridDataSet *dataSet, int x, int y);
-void JuxGridFreeEntry(JuxGridEntry *chPtr);
+void JuxGridFreeItem(JuxGridWidget *wPtr, Jux_DItem *item);
+void JuxGridFreeEntry(JuxGridWidget *wPtr, JuxGridEntry *chPtr);
 void JuxGridGetGridSize(JuxGridDataSet *dataSet, int *numCols, int *numRows);
 int JuxGridGetIndex(LangInterp *interp, JuxGridWidget *wPtr, Arg xArg, Arg yArg, int *xPtr, int *yPtr);
 void JuxGridDeleteRange(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which, int from, int to);
 void JuxGridMoveRange(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which, int from, int to, int by);
 JuxGridRowCol *JuxGridFindOrNewRowCol(JuxGridDataSet *dataSet, int which, int index, int *isNew);
-void JuxGridFreeAllEntries(JuxGridDataSet *dataSet);
+void JuxGridFreeAllEntries(JuxGridWidget *wPtr, JuxGridDataSet *dataSet);
+int JuxGridUpdateSort(JuxGridDataSet *dataSet, int which, int start, int end, JuxGridSortItem *items);
 void JuxGridFreeDataSet(JuxGridDataSet *dataSet);
 
 /* ---- gridSize.cpp ---- */
@@ -184,10 +192,24 @@ void DisplayJuxGrid(JuxGridWidget *wPtr);
 int JuxGridGetElementPosn(JuxGridWidget *wPtr, int x, int y, int rect[2][2], int isSite, int isScr,
                           int nearest);
 void JuxGridScrollFractions(JuxGridWidget *wPtr, JuxGridScrollInfo *siPtr, double *first, double *last);
-void JuxGridRefreshSiteArea(JuxGridWidget *wPtr, int x, int y, int isSite);
+void JuxGridRefreshSiteArea(JuxGridWidget *wPtr, int x1, int y1, int x2, int y2, int isSite);
 void JuxGridEnsureRenderBlock(JuxGridWidget *wPtr);
 int JuxGridRowColExtent(JuxGridWidget *wPtr, int which, int index);
 void JuxGridUpdateScrollInfo(JuxGridWidget *wPtr, int width, int height, JuxGridScrollInfo *siPtr);
+
+/* ---- gridSelect.cpp ---- */
+void JuxGridComputeSelection(JuxGridWidget *wPtr);
+int JuxGridIsSelected(JuxGridWidget *wPtr, int x, int y);
+void JuxGridFreeSelection(JuxGridWidget *wPtr);
+int JuxGridSelectionCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
+
+/* ---- gridFormat.cpp ---- */
+void JuxGridFormatAreas(JuxGridWidget *wPtr);
+void JuxGridFreeUnusedColors(JuxGridWidget *wPtr, int all);
+int JuxGridFormatCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
+
+/* ---- gridSort.cpp ---- */
+int JuxGridSortCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
 
 /* ---- gridCmd.cpp ---- */
 extern Jux_CmdInfo JuxGridCmdInfo;

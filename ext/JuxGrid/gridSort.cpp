@@ -1,0 +1,185 @@
+/*
+ * The grid's "sort" subcommand: reorders a range of whole rows (or
+ * columns) by the text of their cells in one key column (or row), as
+ * ascii, integer or real values or through a script comparison; the rows
+ * move with their cells and size settings through the data set.  The
+ * state of the one sort that may run at a time is module-wide, because
+ * the runtime's qsort hands the comparison nothing else.
+ */
+#include <stdlib.h>
+#include <string.h>
+#include <utility>
+#include "juxGrid.h"
+
+enum { SORT_ASCII, SORT_INTEGER, SORT_REAL, SORT_COMMAND };
+
+static struct {
+    LangInterp *interp; /* of the running sort; NULL when none runs */
+    int type;
+    int increasing;
+    int error;
+    LangCallback command;
+} sortState;
+
+/* The -text of the text or imagetext item at (x, y), or NULL. */
+static Arg JuxGridKeyOfCell(JuxGridWidget *wPtr, int x, int y) {
+    JuxGridEntry *chPtr = JuxGridFindEntry(wPtr->dataSet, x, y);
+    if (chPtr == NULL || chPtr->item == NULL) return NULL;
+    Jux_DItem *item = chPtr->item;
+    switch (item->base.diTypePtr->type) {
+    case JUX_TYPE_TEXT: return ((Jux_TextItem *)item)->text;
+    case JUX_TYPE_IMAGETEXT: return ((Jux_ImageTextItem *)item)->text;
+    default: return NULL;
+    }
+}
+
+/* A conversion failure: the context line, and every later comparison
+ * reports equality. */
+static int ConversionFailed(const char *context) {
+    Zel_AddErrorInfo(sortState.interp, context);
+    sortState.error = 1;
+    return 0;
+}
+
+/* The comparison of two keys by the sort's type. */
+static int CompareKeys(Arg a, Arg b) {
+    LangInterp *interp = sortState.interp;
+    switch (sortState.type) {
+    case SORT_INTEGER: {
+        int x, y;
+        if (Zel_ArgToInt(interp, a, &x) != ZEL_OK || Zel_ArgToInt(interp, b, &y) != ZEL_OK)
+            return ConversionFailed("\n    (converting list element from string to integer)");
+        return (x > y) - (x < y);
+    }
+    case SORT_REAL: {
+        double x, y;
+        if (Zel_ArgToDouble(interp, a, &x) != ZEL_OK || Zel_ArgToDouble(interp, b, &y) != ZEL_OK)
+            return ConversionFailed("\n    (converting list element from string to real)");
+        return (x > y) - (x < y);
+    }
+    case SORT_COMMAND: {
+        /* The command gets both texts and answers with a number. */
+        int order;
+        if (LangInvokeCallback(interp, sortState.command, LANG_SCALAR, 2, " %s %s", LangValueToString(a),
+                               LangValueToString(b)) != ZEL_OK ||
+            Zel_ArgToInt(interp, Zel_GetObjResult(interp), &order) != ZEL_OK) {
+            sortState.error = 1;
+            return 0;
+        }
+        return (order > 0) - (order < 0);
+    }
+    default: return strcmp(LangValueToString(a), LangValueToString(b));
+    }
+}
+
+/* qsort's comparison: rows without a key first (in increasing order). */
+static int JuxGridSortCompare(const void *p, const void *q) {
+    if (sortState.error) return 0;
+    Arg a = ((const JuxGridSortItem *)p)->data, b = ((const JuxGridSortItem *)q)->data;
+    if (a == NULL && b == NULL) return 0;
+    int order = a == NULL ? -1 : b == NULL ? 1 : CompareKeys(a, b);
+    return sortState.increasing ? order : -order;
+}
+
+/* word is a prefix of name over its own length (and not empty). */
+static int IsPrefix(const char *word, const char *name) {
+    return word[0] != '\0' && strncmp(word, name, strlen(word)) == 0;
+}
+
+/* One option pair of the sort; key is the key index of the other axis. */
+static int SortOption(JuxGridWidget *wPtr, LangInterp *interp, int rows, Arg optArg, Arg value, int *key) {
+    const char *option = LangValueToString(optArg), *text = LangValueToString(value);
+    if (IsPrefix(option, "-type")) {
+        static const char *const types[] = {"ascii", "integer", "real"};
+        for (int t = 0; t < 3; t++)
+            if (strcmp(text, types[t]) == 0) {
+                sortState.type = t;
+                return ZEL_OK;
+            }
+        Zel_AppendToResult(interp, "wrong type \"", text, "\": must be ascii, integer or real", (char *)NULL);
+    } else if (IsPrefix(option, "-order")) {
+        if (strcmp(text, "increasing") == 0 || strcmp(text, "decreasing") == 0) {
+            sortState.increasing = text[0] == 'i';
+            return ZEL_OK;
+        }
+        Zel_AppendToResult(interp, "wrong order \"", text, "\": must be increasing or decreasing", (char *)NULL);
+    } else if (IsPrefix(option, "-key")) {
+        return JuxGridGetIndex(interp, wPtr, rows ? value : NULL, rows ? NULL : value, key, key);
+    } else if (IsPrefix(option, "-command")) {
+        if (sortState.command != NULL) LangCallbackFree(sortState.command);
+        sortState.type = SORT_COMMAND;
+        sortState.command = LangMakeCallback(value);
+        return ZEL_OK;
+    } else {
+        Zel_AppendToResult(interp, "wrong option \"", option, "\": must be -command, -key, -order or -type",
+                           (char *)NULL);
+    }
+    return ZEL_ERROR;
+}
+
+/* Ends the running sort with code. */
+static int EndSort(int code) {
+    if (sortState.command != NULL) LangCallbackFree(sortState.command);
+    sortState.command = NULL;
+    sortState.interp = NULL;
+    return code;
+}
+
+/* Sorts start..end by key and refiles the records. */
+static int SortRange(JuxGridWidget *wPtr, LangInterp *interp, int rows, int start, int end, int key) {
+    int n = end - start + 1;
+    JuxGridSortItem *items = (JuxGridSortItem *)Zel_MemAlloc((long)sizeof(JuxGridSortItem) * n);
+    for (int i = 0; i < n; i++) {
+        items[i].index = start + i;
+        items[i].data = rows ? JuxGridKeyOfCell(wPtr, key, start + i) : JuxGridKeyOfCell(wPtr, start + i, key);
+    }
+    qsort(items, (size_t)n, sizeof *items, JuxGridSortCompare);
+    if (JuxGridUpdateSort(wPtr->dataSet, rows, start, end, items)) {
+        ScheduleJuxGridUpdate(wPtr, JG_UPDATE_RESIZE);
+    } else {
+        wPtr->flags |= JG_REBUILD_BLOCK;
+        ScheduleJuxGridUpdate(wPtr, JG_UPDATE_REDRAW);
+    }
+    Zel_MemFree(items);
+    if (!sortState.error) Zel_ResetResult(interp);
+    return sortState.error ? ZEL_ERROR : ZEL_OK;
+}
+
+/* sort rows|column start end ?option value ...? */
+int JuxGridSortCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
+    JuxGridWidget *wPtr = (JuxGridWidget *)clientData;
+    if (sortState.interp != NULL) {
+        Zel_ResetResult(interp);
+        Zel_AppendToResult(interp, "can't invoke the juxGrid sort command recursively", (char *)NULL);
+        return ZEL_ERROR;
+    }
+    const char *dim = LangValueToString(argv[0]);
+    int rows = IsPrefix(dim, "rows");
+    if (!rows && !IsPrefix(dim, "column")) {
+        Zel_AppendToResult(interp, "wrong dimension \"", dim, "\", should be row or column", (char *)NULL);
+        return ZEL_ERROR;
+    }
+    int start, end;
+    if (JuxGridGetIndex(interp, wPtr, rows ? NULL : argv[1], rows ? argv[1] : NULL, &start, &start) != ZEL_OK ||
+        JuxGridGetIndex(interp, wPtr, rows ? NULL : argv[2], rows ? argv[2] : NULL, &end, &end) != ZEL_OK)
+        return ZEL_ERROR;
+    if (start > end) std::swap(start, end);
+    int extent[2];
+    JuxGridGetGridSize(wPtr->dataSet, &extent[0], &extent[1]);
+    if (start >= extent[rows] || start == end) return ZEL_OK;
+    if ((argc - 3) % 2) {
+        Zel_AppendToResult(interp, "value for \"", LangValueToString(argv[argc - 1]), "\" missing", (char *)NULL);
+        return ZEL_ERROR;
+    }
+    sortState.type = SORT_ASCII;
+    sortState.increasing = 1;
+    sortState.error = 0;
+    sortState.interp = interp;
+    int key = wPtr->hdrSize[rows ? 0 : 1];
+    for (int i = 3; i < argc; i += 2)
+        if (SortOption(wPtr, interp, rows, argv[i], argv[i + 1], &key) != ZEL_OK) {
+            sortState.error = 1;
+            return EndSort(ZEL_ERROR);
+        }
+    return EndSort(SortRange(wPtr, interp, rows, start, end, key));
+}
