@@ -151,7 +151,8 @@ subtest 'geometry requests' => sub {
     $g->set(0, 0, -text => 'W' x 30);
     drain();
     my $wide = Qv::font($main, 'measure', $FONT, 'W' x 30);
-    is(requested($g)->[0], $wide + 4 + 4 + 3 * $colW + 2 * $bdPad, 'an auto column is as wide as its widest item (with its style pads)');
+    is(requested($g)->[0], $wide + 4 + 4 + 3 * $colW + 2 * $bdPad,
+       'an auto column is as wide as its widest item (with its style pads)');
 };
 
 subtest 'delete and move rows' => sub {
@@ -302,7 +303,8 @@ subtest 'format callback' => sub {
     @bgerrors = ();
     $g->xview(0);
     drain();
-    like(join("\n", @{ $bgerrors[0] // [] }), qr/format command executed by juxGrid/, 'a failing callback is a background error');
+    like(join("\n", @{ $bgerrors[0] // [] }), qr/format command executed by juxGrid/,
+         'a failing callback is a background error');
 };
 
 subtest 'pixels' => sub {

@@ -9,6 +9,7 @@
  */
 #include <stddef.h>
 #include <string.h>
+#include "langInt.h" /* Perl's headers: the registration is a Perl call */
 #include "juxGrid.h"
 
 static Zel_FreeProc DestroyJuxGrid;

@@ -8,7 +8,6 @@
 #ifndef JUX_GRID_H
 #define JUX_GRID_H
 
-#include "langInt.h"
 #include "juxInt.h"
 #include "qvVtabCalls.h"
 
