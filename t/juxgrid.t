@@ -39,6 +39,8 @@ sub fresh {
 
 subtest 'cells through the command' => sub {
     fresh();
+    isa_ok($g, 'Qv::JuxGrid', '$main->JuxGrid');
+    is($g->Class, 'JuxGrid', 'its window class');
     is_deeply([$g->index('max', 'max')], [1, 1], 'max of an empty grid is the margins');
     is_deeply([$g->index('end', 'end')], [1, 1], 'end likewise');
     $g->set(5, 0, -text => 'hello');
@@ -325,8 +327,22 @@ subtest 'pixels' => sub {
     drain();
     is(sprintf('%06x', pel($g, $cx, $cy)), '00ffff', 'a filled format paints selected cells');
     is(sprintf('%06x', pel($g, $cx + $colW, $cy)), 'ffff00', 'and the others with its -background');
-    $g->configure(-formatcmd => undef);
     $g->selection('clear', 0, 0, 'max', 'max');
+    $g->configure(-leftmargin => 0, -formatcmd => sub {
+        my ($area, @r) = @_;
+        $g->format('border', @r, -filled => 1, -bd => 0, -bg => '#ffff00', -xon => 1, -xoff => 1);
+    });
+    drain();
+    is_deeply([map { sprintf('%06x', pel($g, $bdPad + $_ * $colW + 5, $cy)) } 0 .. 2], [qw(ffff00 00ff00 ffff00)],
+              '-xon 1 -xoff 1 paints every other column');
+    $g->configure(-formatcmd => sub {
+        my ($area, @r) = @_;
+        $g->format('grid', @r, -bd => 1, -bordercolor => '#000000');
+    });
+    drain();
+    is(sprintf('%06x', pel($g, $bdPad + $colW - 1, $cy)), '000000', 'format grid draws the line right of a cell');
+    is(sprintf('%06x', pel($g, $bdPad + 5, $bdPad + 2 * $rowH - 1)), '000000', 'and the one under it');
+    $g->configure(-formatcmd => undef, -leftmargin => 1);
     $g->set(1, 1, -text => 'MMMM');
     drain();
     my $ink = grep { sprintf('%06x', pel($g, $bdPad + $colW + $_, $bdPad + $rowH + 2 + int($zeroH / 2))) ne '00ff00' }
