@@ -285,6 +285,14 @@ subtest 'view, nearest, bbox and callbacks' => sub {
     is_deeply([$g->bdtype($bdPad + $colW + 10, $bdPad + $rowH + 5)], [], 'bdtype inside the data');
 };
 
+subtest 'rows of no pixels' => sub {
+    fresh(100, 100);
+    $g->size('row', 'default', -size => 0, -pad0 => 0, -pad1 => 0);
+    $g->set(0, 0, -text => 'x');
+    drain();    # building the block used to count empty rows of no pixels forever here
+    is_deeply([$g->nearest(50, 50)], [0, 0], 'a default row size of 0 pixels still builds a block');
+};
+
 subtest 'format callback' => sub {
     my @calls;
     fresh(2 * $bdPad + 3 * $colW, 2 * $bdPad + 3 * $rowH,

@@ -98,14 +98,20 @@ static int BlockToIndex(JuxGridWidget *wPtr, int which, int k) {
     return k < h ? k : k + wPtr->scrollInfo[which].offset;
 }
 
-/* The positions of one axis that fit in avail pixels. */
+/* The positions of one axis that fit in avail pixels.  Past the grid's
+ * extent every position takes the default size; when that is 0 pixels the
+ * window would never fill, so the count stops there. */
 static int CountPositions(JuxGridWidget *wPtr, int which, int avail) {
-    int h = wPtr->hdrSize[which], count = 0;
+    int h = wPtr->hdrSize[which], count = 0, n[2];
     long long sum = 0;
     if (avail <= 0) return 0;
+    JuxGridGetGridSize(wPtr->dataSet, &n[0], &n[1]);
     for (int k = 0; k < h && sum < avail; k++, count++) sum += JuxGridRowColExtent(wPtr, which, k);
-    for (int k = wPtr->scrollInfo[which].offset + h; sum < avail; k++, count++)
-        sum += JuxGridRowColExtent(wPtr, which, k);
+    for (int k = wPtr->scrollInfo[which].offset + h; sum < avail; k++, count++) {
+        int extent = JuxGridRowColExtent(wPtr, which, k);
+        if (extent <= 0 && k >= n[which]) break;
+        sum += extent;
+    }
     return count;
 }
 

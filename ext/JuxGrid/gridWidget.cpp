@@ -86,10 +86,12 @@ static Qv_ConfigSpec JuxGridConfigSpecs[] = {
     {QV_OPT_END, NULL, NULL, NULL, NULL, 0, 0, NULL},
 };
 
-/* Queues a resize (kind 1) or redraw (kind 2); one idle call serves all. */
+/* Queues a resize (kind 1) or redraw (kind 2); one idle call serves all.
+ * A grid whose window is gone queues nothing: its record is on its way to
+ * being freed (items freed with it may still report a size change). */
 void ScheduleJuxGridUpdate(JuxGridWidget *wPtr, int kind) {
     wPtr->flags |= kind == JG_UPDATE_RESIZE ? JG_RESIZE : JG_REDRAW;
-    if (wPtr->flags & JG_IDLE_PENDING) return;
+    if ((wPtr->flags & JG_IDLE_PENDING) || JG_WINDOW(wPtr) == NULL) return;
     wPtr->flags |= JG_IDLE_PENDING;
     Zel_DoWhenIdle(JuxGridIdleHandler, wPtr);
 }
