@@ -6,6 +6,7 @@
  */
 #include <string.h>
 #include "juxGrid.h"
+#include "qvWords.h"
 
 int JuxGridCgetCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
 int JuxGridConfigureCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
@@ -17,11 +18,6 @@ int JuxGridBdtypeCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
 static Qv_ConfigSpec JuxGridEntryConfigSpecs[] = {
     {QV_OPT_END, NULL, NULL, NULL, NULL, 0, 0, NULL},
 };
-
-/* word is a prefix of name over its own length (and not empty). */
-static int IsPrefix(const char *word, const char *name) {
-    return word[0] != '\0' && strncmp(word, name, strlen(word)) == 0;
-}
 
 /* Configures the cell's item: a resize when its size changed, else a
  * redraw. */
@@ -48,7 +44,8 @@ static int JuxGridSetCmd(void *clientData, LangInterp *interp, int argc, Arg *ar
             return ZEL_ERROR;
         }
         for (int i = 2; i < argc; i += 2)
-            if (IsPrefix(LangValueToString(argv[i]), "-itemtype")) typeName = LangValueToString(argv[i + 1]);
+            if (QvWordIsPrefix(LangValueToString(argv[i]), "-itemtype", 1))
+                typeName = LangValueToString(argv[i + 1]);
     }
     if (Jux_FindItemType(interp, typeName) == NULL) return ZEL_ERROR;
     JuxGridEntry *chPtr = JuxGridFindOrCreateEntry(wPtr, x, y);
@@ -132,8 +129,8 @@ static int JuxGridInfoBbox(JuxGridWidget *wPtr, LangInterp *interp, int x, int y
 static int JuxGridInfoCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     JuxGridWidget *wPtr = (JuxGridWidget *)clientData;
     const char *word = LangValueToString(argv[0]);
-    int isBbox = IsPrefix(word, "bbox");
-    if (!isBbox && !IsPrefix(word, "exists")) {
+    int isBbox = QvWordIsPrefix(word, "bbox", 1);
+    if (!isBbox && !QvWordIsPrefix(word, "exists", 1)) {
         Zel_AppendToResult(interp, "unknown option \"", word, "\": must be bbox or exists", (char *)NULL);
         return ZEL_ERROR;
     }
@@ -156,11 +153,13 @@ static int MustBe(LangInterp *interp, const char *who, const char *sub, const ch
 static int JuxGridAnchorCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     JuxGridWidget *wPtr = (JuxGridWidget *)clientData;
     const char *sub = LangValueToString(argv[-1]), *word = LangValueToString(argv[0]);
-    int *site = IsPrefix(sub, "anchor") ? wPtr->anchor : IsPrefix(sub, "dragsite") ? wPtr->dragSite : wPtr->dropSite;
+    int *site = QvWordIsPrefix(sub, "anchor", 1)     ? wPtr->anchor
+                : QvWordIsPrefix(sub, "dragsite", 1) ? wPtr->dragSite
+                                                     : wPtr->dropSite;
     const char *path = JG_WINDOW(wPtr)->pathName;
-    if (IsPrefix(word, "get")) {
+    if (QvWordIsPrefix(word, "get", 1)) {
         Zel_IntResults(interp, 2, 0, site[0], site[1]);
-    } else if (IsPrefix(word, "set")) {
+    } else if (QvWordIsPrefix(word, "set", 1)) {
         if (argc != 3) return MustBe(interp, path, sub, " set x y");
         int x, y;
         if (JuxGridGetIndex(interp, wPtr, argv[1], argv[2], &x, &y) != ZEL_OK) return ZEL_ERROR;
@@ -170,7 +169,7 @@ static int JuxGridAnchorCmd(void *clientData, LangInterp *interp, int argc, Arg 
             site[1] = y;
             JuxGridRefreshSiteArea(wPtr, x, y, x, y, 1);
         }
-    } else if (IsPrefix(word, "clear")) {
+    } else if (QvWordIsPrefix(word, "clear", 1)) {
         if (argc != 1) return MustBe(interp, path, sub, " clear");
         if (site[0] != -1) {
             JuxGridRefreshSiteArea(wPtr, site[0], site[1], site[0], site[1], 1);
@@ -188,13 +187,13 @@ static int JuxGridEditCmd(void *clientData, LangInterp *interp, int argc, Arg *a
     JuxGridWidget *wPtr = (JuxGridWidget *)clientData;
     const char *word = LangValueToString(argv[0]), *widget = LangValueToString(argv[-2]);
     Arg object = Lang_WidgetOfWindow(interp, JG_WINDOW(wPtr));
-    if (IsPrefix(word, "set")) {
+    if (QvWordIsPrefix(word, "set", 1)) {
         if (argc != 3) return MustBe(interp, widget, "edit", " set x y");
         int x, y;
         if (JuxGridGetIndex(interp, wPtr, argv[1], argv[2], &x, &y) != ZEL_OK) return ZEL_ERROR;
         return LangCallMethod(interp, object, "EditCell", 0, 2, " %d %d", x, y);
     }
-    if (IsPrefix(word, "apply")) {
+    if (QvWordIsPrefix(word, "apply", 1)) {
         if (argc != 1) return MustBe(interp, widget, "edit", " apply");
         return LangCallMethod(interp, object, "EditApply", 0, 0, "");
     }
@@ -205,8 +204,8 @@ static int JuxGridEditCmd(void *clientData, LangInterp *interp, int argc, Arg *a
 /* The axis of a dimension word: 1 rows, 0 columns, -1 neither. */
 static int DimensionOf(LangInterp *interp, Arg arg) {
     const char *word = LangValueToString(arg);
-    if (IsPrefix(word, "row")) return 1;
-    if (IsPrefix(word, "column")) return 0;
+    if (QvWordIsPrefix(word, "row", 1)) return 1;
+    if (QvWordIsPrefix(word, "column", 1)) return 0;
     Zel_AppendToResult(interp, "unknown option \"", word, "\": must be row or column", (char *)NULL);
     return -1;
 }

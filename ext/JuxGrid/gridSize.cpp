@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include "juxGrid.h"
+#include "qvWords.h"
 
 /* The largest item width (axis 0) or height (axis 1) among the record's
  * cells, at least 1; the default's pixels when it has no cells. */
@@ -131,9 +132,8 @@ int JuxGridConfigSize(LangInterp *interp, JuxGridWidget *wPtr, int argc, Arg *ar
     JuxGridSize s = *sizePtr;
     for (int i = 0; i < argc; i += 2) {
         const char *option = LangValueToString(argv[i]), *value = LangValueToString(argv[i + 1]);
-        size_t len = strlen(option);
         int result;
-        if (strncmp(option, "-size", len) == 0)
+        if (QvWordIsPrefix(option, "-size", 0))
             result = ParseSizeValue(interp, wPtr, value, &s);
         else if (strcmp(option, "-pad0") == 0)
             result = Qv_GetPixels(interp, JG_WINDOW(wPtr), value, &s.pad0);
@@ -166,7 +166,7 @@ static int JuxGridSizeRowColumnCmd(void *clientData, LangInterp *interp, int arg
     } else {
         Zel_ResetResult(interp);
         const char *word = LangValueToString(argv[0]);
-        if (word[0] == '\0' || strncmp(word, "default", strlen(word)) != 0) {
+        if (!QvWordIsPrefix(word, "default", 1)) {
             Zel_AppendToResult(interp, "unknown option \"", word, "\"; must be an integer or \"default\"",
                                (char *)NULL);
             return ZEL_ERROR;

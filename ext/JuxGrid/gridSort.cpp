@@ -10,6 +10,7 @@
 #include <string.h>
 #include <utility>
 #include "juxGrid.h"
+#include "qvWords.h"
 
 enum { SORT_ASCII, SORT_INTEGER, SORT_REAL, SORT_COMMAND };
 
@@ -81,15 +82,10 @@ static int JuxGridSortCompare(const void *p, const void *q) {
     return sortState.increasing ? order : -order;
 }
 
-/* word is a prefix of name over its own length (and not empty). */
-static int IsPrefix(const char *word, const char *name) {
-    return word[0] != '\0' && strncmp(word, name, strlen(word)) == 0;
-}
-
 /* One option pair of the sort; key is the key index of the other axis. */
 static int SortOption(JuxGridWidget *wPtr, LangInterp *interp, int rows, Arg optArg, Arg value, int *key) {
     const char *option = LangValueToString(optArg), *text = LangValueToString(value);
-    if (IsPrefix(option, "-type")) {
+    if (QvWordIsPrefix(option, "-type", 1)) {
         static const char *const types[] = {"ascii", "integer", "real"};
         for (int t = 0; t < 3; t++)
             if (strcmp(text, types[t]) == 0) {
@@ -97,15 +93,15 @@ static int SortOption(JuxGridWidget *wPtr, LangInterp *interp, int rows, Arg opt
                 return ZEL_OK;
             }
         Zel_AppendToResult(interp, "wrong type \"", text, "\": must be ascii, integer or real", (char *)NULL);
-    } else if (IsPrefix(option, "-order")) {
+    } else if (QvWordIsPrefix(option, "-order", 1)) {
         if (strcmp(text, "increasing") == 0 || strcmp(text, "decreasing") == 0) {
             sortState.increasing = text[0] == 'i';
             return ZEL_OK;
         }
         Zel_AppendToResult(interp, "wrong order \"", text, "\": must be increasing or decreasing", (char *)NULL);
-    } else if (IsPrefix(option, "-key")) {
+    } else if (QvWordIsPrefix(option, "-key", 1)) {
         return JuxGridGetIndex(interp, wPtr, rows ? value : NULL, rows ? NULL : value, key, key);
-    } else if (IsPrefix(option, "-command")) {
+    } else if (QvWordIsPrefix(option, "-command", 1)) {
         if (sortState.command != NULL) LangCallbackFree(sortState.command);
         sortState.type = SORT_COMMAND;
         sortState.command = LangMakeCallback(value);
@@ -154,8 +150,8 @@ int JuxGridSortCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
         return ZEL_ERROR;
     }
     const char *dim = LangValueToString(argv[0]);
-    int rows = IsPrefix(dim, "rows");
-    if (!rows && !IsPrefix(dim, "column")) {
+    int rows = QvWordIsPrefix(dim, "rows", 1);
+    if (!rows && !QvWordIsPrefix(dim, "column", 1)) {
         Zel_AppendToResult(interp, "wrong dimension \"", dim, "\", should be row or column", (char *)NULL);
         return ZEL_ERROR;
     }
