@@ -351,6 +351,16 @@ subtest 'pixels' => sub {
     is(sprintf('%06x', pel($g, $bdPad + $colW - 1, $cy)), '000000', 'format grid draws the line right of a cell');
     is(sprintf('%06x', pel($g, $bdPad + 5, $bdPad + 2 * $rowH - 1)), '000000', 'and the one under it');
     $g->configure(-formatcmd => undef, -leftmargin => 1);
+    $g->configure(-selectunit => 'row', -foreground => '#000000');
+    $g->anchor('set', 0, 2);
+    drain();
+    my $top = $bdPad + 2 * $rowH;
+    my @edge = map { sprintf('%06x', pel($g, $bdPad + 2 * $colW + $_, $top)) } 0 .. $colW - 2;
+    ok((grep { $_ eq '000000' } @edge), 'with -selectunit row the anchor outline reaches the last column');
+    $g->anchor('clear');
+    drain();
+    @edge = map { sprintf('%06x', pel($g, $bdPad + 2 * $colW + $_, $top)) } 0 .. $colW - 2;
+    ok(!(grep { $_ eq '000000' } @edge), 'and anchor clear takes it away');
     $g->set(1, 1, -text => 'MMMM');
     drain();
     my $ink = grep { sprintf('%06x', pel($g, $bdPad + $colW + $_, $bdPad + $rowH + 2 + int($zeroH / 2))) ne '00ff00' }
