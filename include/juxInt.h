@@ -199,7 +199,7 @@ typedef void Jux_DItemSizeChangedProc(Jux_DItem *item);
 typedef struct Jux_DispData {
     Display *display;
     LangInterp *interp;
-    QvWindow *tkwin;
+    QvWindow *qvWin;
     Jux_DItemSizeChangedProc *sizeChangedProc; /* NULL for none */
 } Jux_DispData;
 
@@ -212,7 +212,7 @@ typedef void Jux_DItemDisplayProc(Drawable drawable, GC gc, Jux_DItem *item, int
 typedef void Jux_DItemFreeProc(Jux_DItem *item);
 typedef void Jux_DItemStyleChangedProc(Jux_DItem *item);
 typedef void Jux_DItemLostStyleProc(Jux_DItem *item);
-typedef Jux_DItemStyle *Jux_DItemStyleCreateProc(LangInterp *interp, QvWindow *tkwin, Jux_DItemType *typePtr,
+typedef Jux_DItemStyle *Jux_DItemStyleCreateProc(LangInterp *interp, QvWindow *qvWin, Jux_DItemType *typePtr,
                                                  char *name);
 typedef int Jux_DItemStyleConfigureProc(Jux_DItemStyle *style, int argc, Arg *argv, int flags);
 typedef void Jux_DItemStyleFreeProc(Jux_DItemStyle *style);
@@ -267,7 +267,7 @@ typedef struct Jux_StyleHead {
     int refCount;
     int flags;
     LangInterp *interp;
-    QvWindow *tkwin; /* reference window */
+    QvWindow *qvWin; /* reference window */
     Jux_DItemType *diTypePtr;
     int anchor;
     char *name;
@@ -315,7 +315,7 @@ typedef struct Jux_ImageTextItem {
 
 typedef struct Jux_WindowItem {
     Jux_DItemHead head;
-    QvWindow *tkwin;
+    QvWindow *qvWin;
     struct Jux_WindowItem *next; /* in the host's list of shown window items */
     int serial;
 } Jux_WindowItem;
@@ -393,20 +393,20 @@ void Jux_DisplayItem(Drawable drawable, GC gc, Jux_DItem *item, int x, int y, in
 void Jux_FreeItem(Jux_DItem *item);
 void Jux_FillItemBackground(Drawable drawable, GC gc, Jux_DItem *item, int x, int y, int width, int height,
                             int flags);
-int Jux_SplitArgs(LangInterp *interp, QvWindow *tkwin, Qv_ConfigSpec **specsList, int numLists, int argc,
+int Jux_SplitArgs(LangInterp *interp, QvWindow *qvWin, Qv_ConfigSpec **specsList, int numLists, int argc,
                   Arg *argv, Jux_ArgumentSplit *split);
 void Jux_FreeArgSplit(Jux_ArgumentSplit *split);
-int Jux_MultiConfigQuery(LangInterp *interp, QvWindow *tkwin, Qv_ConfigSpec **specsList, int numLists,
+int Jux_MultiConfigQuery(LangInterp *interp, QvWindow *qvWin, Qv_ConfigSpec **specsList, int numLists,
                          char **widgRecList, const char *argvName, int flags, int request);
-int Jux_EntryItemConfigureInfo(LangInterp *interp, QvWindow *tkwin, char *entRec, Qv_ConfigSpec *entConfigSpecs,
+int Jux_EntryItemConfigureInfo(LangInterp *interp, QvWindow *qvWin, char *entRec, Qv_ConfigSpec *entConfigSpecs,
                                Jux_DItem *item, const char *argvName, int flags);
-int Jux_EntryItemCget(LangInterp *interp, QvWindow *tkwin, char *entRec, Qv_ConfigSpec *entConfigSpecs,
+int Jux_EntryItemCget(LangInterp *interp, QvWindow *qvWin, char *entRec, Qv_ConfigSpec *entConfigSpecs,
                       Jux_DItem *item, const char *argvName, int flags);
-int Jux_EntryItemConfigure(LangInterp *interp, QvWindow *tkwin, char *entRec, Qv_ConfigSpec *entConfigSpecs,
+int Jux_EntryItemConfigure(LangInterp *interp, QvWindow *qvWin, char *entRec, Qv_ConfigSpec *entConfigSpecs,
                            Jux_DItem *item, int argc, Arg *argv, int flags, int forced, int *sizeChanged);
-int Jux_ItemTypeOptionParse(void *clientData, LangInterp *interp, QvWindow *tkwin, Arg value, char *widgRec,
+int Jux_ItemTypeOptionParse(void *clientData, LangInterp *interp, QvWindow *qvWin, Arg value, char *widgRec,
                             int offset);
-Arg Jux_ItemTypeOptionPrint(void *clientData, QvWindow *tkwin, char *widgRec, int offset,
+Arg Jux_ItemTypeOptionPrint(void *clientData, QvWindow *qvWin, char *widgRec, int offset,
                             Zel_FreeProc **freeProcPtr);
 void Jux_ItemStateGCs(Jux_DItem *item, GC *backGC, GC *foreGC, int flags);
 void Jux_AnchorPosition(int anchor, int x, int y, int cav_w, int cav_h, int width, int height, int *x_ret,
@@ -418,12 +418,12 @@ void Jux_DrawText(Display *display, Drawable drawable, Qv_Font font, const char 
 /* ---- display styles (juxStyle.cpp) ---- */
 Jux_DItemStyle *Jux_GetDefaultItemStyle(Jux_DispData *ddPtr, Jux_DItemType *diTypePtr, Jux_DItem *iPtr,
                                         Jux_DItemStyle *oldStylePtr);
-void Jux_SetDefaultStyleTemplate(QvWindow *tkwin, Jux_StyleTemplate *tmplPtr);
+void Jux_SetDefaultStyleTemplate(QvWindow *qvWin, Jux_StyleTemplate *tmplPtr);
 void Jux_NotifyStyleItems(Jux_DItemType *diTypePtr, Jux_DItemStyle *stylePtr);
 void Jux_DetachItemStyle(Jux_DItem *iPtr, Jux_DItemStyle *stylePtr);
-int Jux_StyleOptionParse(void *clientData, LangInterp *interp, QvWindow *tkwin, Arg value, char *widgRec,
+int Jux_StyleOptionParse(void *clientData, LangInterp *interp, QvWindow *qvWin, Arg value, char *widgRec,
                          int offset);
-Arg Jux_StyleOptionPrint(void *clientData, QvWindow *tkwin, char *widgRec, int offset, Zel_FreeProc **freeProcPtr);
+Arg Jux_StyleOptionPrint(void *clientData, QvWindow *qvWin, char *widgRec, int offset, Zel_FreeProc **freeProcPtr);
 int Jux_ItemStyleCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
 
 /* ---- the built-in item types (juxItem*.cpp) ---- */
@@ -433,7 +433,7 @@ void Jux_UnmapHiddenWindowItems(Jux_List *mappedWindows, int serial);
 void Jux_DropWindowItem(Jux_List *mappedWindows, Jux_DItem *iPtr);
 
 /* ---- utilities that need windows and drawing ---- */
-QvWindow *Jux_CreateSubWindow(LangInterp *interp, QvWindow *tkwin, const char *subPath);
+QvWindow *Jux_CreateSubWindow(LangInterp *interp, QvWindow *qvWin, const char *subPath);
 void Jux_DrawBoxOutline(Display *display, Drawable drawable, GC gc, int x, int y, int width, int height);
 Pixmap Jux_AllocRenderPixmap(Display *display, Drawable d, int width, int height, int depth);
 
@@ -488,7 +488,7 @@ typedef struct PixmapImageMaster {
 struct PixmapImageInstance {
     int refCount;
     PixmapImageMaster *masterPtr;
-    QvWindow *tkwin;
+    QvWindow *qvWin;
     Pixmap pixmap;
     PixmapImageInstance *nextPtr;
     void *colors;

@@ -67,9 +67,9 @@ static int TableHasOption(Qv_ConfigSpec *specs, const char *word, size_t length)
  * the message in interp; the split is then already freed.  Otherwise the
  * caller frees it with Jux_FreeArgSplit.
  */
-int Jux_SplitArgs(LangInterp *interp, QvWindow *tkwin, Qv_ConfigSpec **specsList, int numLists, int argc,
+int Jux_SplitArgs(LangInterp *interp, QvWindow *qvWin, Qv_ConfigSpec **specsList, int numLists, int argc,
                   Arg *argv, Jux_ArgumentSplit *split) {
-    (void)tkwin;
+    (void)qvWin;
     split->numLists = numLists;
     split->arg = numLists > JUX_FIXED_SPLITS
                      ? (Jux_ArgumentList *)Zel_MemAlloc((long)(numLists * sizeof(Jux_ArgumentList)))
@@ -115,13 +115,13 @@ void Jux_FreeArgSplit(Jux_ArgumentSplit *split) {
  * it answers, with the information (JUX_QUERY_INFO) or the value
  * (JUX_QUERY_VALUE); an absent record answers an empty result.
  */
-int Jux_MultiConfigQuery(LangInterp *interp, QvWindow *tkwin, Qv_ConfigSpec **specsList, int numLists,
+int Jux_MultiConfigQuery(LangInterp *interp, QvWindow *qvWin, Qv_ConfigSpec **specsList, int numLists,
                          char **widgRecList, const char *argvName, int flags, int request) {
     if (argvName == NULL) {
         Arg *parts = (Arg *)Zel_MemAlloc((long)(numLists * sizeof(Arg)));
         for (int i = 0; i < numLists; i++) {
             if (widgRecList[i] == NULL) continue;
-            if (Qv_ConfigureInfo(interp, tkwin, specsList[i], widgRecList[i], NULL, flags) != ZEL_OK) {
+            if (Qv_ConfigureInfo(interp, qvWin, specsList[i], widgRecList[i], NULL, flags) != ZEL_OK) {
                 for (int j = 0; j < i; j++)
                     if (parts[j]) Zel_ValueRefDecr(parts[j]);
                 Zel_MemFree(parts);
@@ -149,8 +149,8 @@ int Jux_MultiConfigQuery(LangInterp *interp, QvWindow *tkwin, Qv_ConfigSpec **sp
             return ZEL_OK;
         }
         return request == JUX_QUERY_VALUE
-                   ? Qv_ConfigureValue(interp, tkwin, specsList[i], widgRecList[i], argvName, flags)
-                   : Qv_ConfigureInfo(interp, tkwin, specsList[i], widgRecList[i], argvName, flags);
+                   ? Qv_ConfigureValue(interp, qvWin, specsList[i], widgRecList[i], argvName, flags)
+                   : Qv_ConfigureInfo(interp, qvWin, specsList[i], widgRecList[i], argvName, flags);
     }
     Zel_ResetResult(interp);
     Zel_AppendToResult(interp, "unknown option \"", argvName, "\"", NULL);
@@ -166,20 +166,20 @@ static void EntryAndItem(char *entRec, Qv_ConfigSpec *entConfigSpecs, Jux_DItem 
     recs[1] = (char *)item;
 }
 
-int Jux_EntryItemConfigureInfo(LangInterp *interp, QvWindow *tkwin, char *entRec, Qv_ConfigSpec *entConfigSpecs,
+int Jux_EntryItemConfigureInfo(LangInterp *interp, QvWindow *qvWin, char *entRec, Qv_ConfigSpec *entConfigSpecs,
                                Jux_DItem *item, const char *argvName, int flags) {
     Qv_ConfigSpec *specs[2];
     char *recs[2];
     EntryAndItem(entRec, entConfigSpecs, item, specs, recs);
-    return Jux_MultiConfigQuery(interp, tkwin, specs, item ? 2 : 1, recs, argvName, flags, JUX_QUERY_INFO);
+    return Jux_MultiConfigQuery(interp, qvWin, specs, item ? 2 : 1, recs, argvName, flags, JUX_QUERY_INFO);
 }
 
-int Jux_EntryItemCget(LangInterp *interp, QvWindow *tkwin, char *entRec, Qv_ConfigSpec *entConfigSpecs,
+int Jux_EntryItemCget(LangInterp *interp, QvWindow *qvWin, char *entRec, Qv_ConfigSpec *entConfigSpecs,
                       Jux_DItem *item, const char *argvName, int flags) {
     Qv_ConfigSpec *specs[2];
     char *recs[2];
     EntryAndItem(entRec, entConfigSpecs, item, specs, recs);
-    return Jux_MultiConfigQuery(interp, tkwin, specs, item ? 2 : 1, recs, argvName, flags, JUX_QUERY_VALUE);
+    return Jux_MultiConfigQuery(interp, qvWin, specs, item ? 2 : 1, recs, argvName, flags, JUX_QUERY_VALUE);
 }
 
 /*
@@ -188,16 +188,16 @@ int Jux_EntryItemCget(LangInterp *interp, QvWindow *tkwin, char *entRec, Qv_Conf
  * through the item's type.  *sizeChanged (when given) tells whether the
  * item's size changed.
  */
-int Jux_EntryItemConfigure(LangInterp *interp, QvWindow *tkwin, char *entRec, Qv_ConfigSpec *entConfigSpecs,
+int Jux_EntryItemConfigure(LangInterp *interp, QvWindow *qvWin, char *entRec, Qv_ConfigSpec *entConfigSpecs,
                            Jux_DItem *item, int argc, Arg *argv, int flags, int forced, int *sizeChanged) {
     Qv_ConfigSpec *specs[2];
     char *recs[2];
     EntryAndItem(entRec, entConfigSpecs, item, specs, recs);
     Jux_ArgumentSplit split;
-    if (Jux_SplitArgs(interp, tkwin, specs, item ? 2 : 1, argc, argv, &split) != ZEL_OK) return ZEL_ERROR;
+    if (Jux_SplitArgs(interp, qvWin, specs, item ? 2 : 1, argc, argv, &split) != ZEL_OK) return ZEL_ERROR;
     int result = ZEL_OK;
     if (split.arg[0].argc > 0 &&
-        Qv_ConfigureWidget(interp, tkwin, entConfigSpecs, split.arg[0].argc, split.arg[0].argv, entRec, flags) !=
+        Qv_ConfigureWidget(interp, qvWin, entConfigSpecs, split.arg[0].argc, split.arg[0].argv, entRec, flags) !=
             ZEL_OK)
         result = ZEL_ERROR;
     if (result == ZEL_OK && item && (split.arg[1].argc > 0 || forced)) {

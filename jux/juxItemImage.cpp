@@ -82,7 +82,7 @@ static Jux_DItemStyle *ImageStyleCreate(LangInterp *, QvWindow *, Jux_DItemType 
 static int ImageStyleConfigure(Jux_DItemStyle *style, int argc, Arg *argv, int flags) {
     Jux_StyleHead *h = &style->base;
     if (!(flags & JUX_CONFIG_TEMPLATE) &&
-        Qv_ConfigureWidget(h->interp, h->tkwin, imageStyleConfigSpecs, argc, argv, (char *)style, flags) != ZEL_OK)
+        Qv_ConfigureWidget(h->interp, h->qvWin, imageStyleConfigSpecs, argc, argv, (char *)style, flags) != ZEL_OK)
         return ZEL_ERROR;
     JuxStyleBuildGCs(style, ((Jux_ImageStyle *)style)->colors, NULL);
     return ZEL_OK;
@@ -90,7 +90,7 @@ static int ImageStyleConfigure(Jux_DItemStyle *style, int argc, Arg *argv, int f
 
 static void ImageStyleFree(Jux_DItemStyle *style) {
     JuxStyleFreeGCs(style, ((Jux_ImageStyle *)style)->colors);
-    Qv_FreeOptions(imageStyleConfigSpecs, (char *)style, style->base.tkwin->display, 0);
+    Qv_FreeOptions(imageStyleConfigSpecs, (char *)style, style->base.qvWin->display, 0);
     Zel_MemFree(style);
 }
 

@@ -13,7 +13,7 @@ Jux_DItemStyle *JuxNewStyle(size_t size) {
 }
 
 /* The GC of one colour pair; fg NULL gives none. */
-static GC StateGC(QvWindow *tkwin, XColor *fg, XColor *bg, Qv_Font font) {
+static GC StateGC(QvWindow *qvWin, XColor *fg, XColor *bg, Qv_Font font) {
     if (fg == NULL) return NULL;
     XGCValues values;
     memset(&values, 0, sizeof values);
@@ -28,11 +28,11 @@ static GC StateGC(QvWindow *tkwin, XColor *fg, XColor *bg, Qv_Font font) {
         values.font = Qv_FontId(font);
         mask |= GCFont;
     }
-    return Qv_GetGC(tkwin, mask, &values);
+    return Qv_GetGC(qvWin, mask, &values);
 }
 
 void JuxStyleFreeGCs(Jux_DItemStyle *style, Jux_StyleColors *colors) {
-    Display *display = style->base.tkwin->display;
+    Display *display = style->base.qvWin->display;
     for (int i = 0; i < JUX_NUM_STATES; i++) {
         if (colors[i].foreGC) Qv_FreeGC(display, colors[i].foreGC);
         if (colors[i].backGC) Qv_FreeGC(display, colors[i].backGC);
@@ -43,15 +43,15 @@ void JuxStyleFreeGCs(Jux_DItemStyle *style, Jux_StyleColors *colors) {
 void JuxStyleBuildGCs(Jux_DItemStyle *style, Jux_StyleColors *colors, Qv_Font font) {
     JuxStyleFreeGCs(style, colors);
     for (int i = 0; i < JUX_NUM_STATES; i++) {
-        colors[i].foreGC = StateGC(style->base.tkwin, colors[i].fg, colors[i].bg, font);
-        colors[i].backGC = StateGC(style->base.tkwin, colors[i].bg, NULL, NULL);
+        colors[i].foreGC = StateGC(style->base.qvWin, colors[i].fg, colors[i].bg, font);
+        colors[i].backGC = StateGC(style->base.qvWin, colors[i].bg, NULL, NULL);
     }
 }
 
 /* A fresh colour of the same name as template colour c, releasing *slot. */
 static void TakeColor(Jux_DItemStyle *style, XColor **slot, XColor *c) {
     if (c == NULL) return;
-    XColor *fresh = Qv_GetColor(style->base.interp, style->base.tkwin, Qv_InternString(Qv_NameOfColor(c)));
+    XColor *fresh = Qv_GetColor(style->base.interp, style->base.qvWin, Qv_InternString(Qv_NameOfColor(c)));
     if (fresh == NULL) return;
     if (*slot) Qv_FreeColor(*slot);
     *slot = fresh;
@@ -60,7 +60,7 @@ static void TakeColor(Jux_DItemStyle *style, XColor **slot, XColor *c) {
 void JuxStyleApplyTemplate(Jux_DItemStyle *style, Jux_StyleColors *colors, Qv_Font *fontPtr,
                            Jux_StyleTemplate *tmplPtr) {
     if (fontPtr && (tmplPtr->flags & JUX_TMPL_FONT) && tmplPtr->font) {
-        Qv_Font fresh = Qv_GetFont(style->base.interp, style->base.tkwin, Qv_NameOfFont(tmplPtr->font));
+        Qv_Font fresh = Qv_GetFont(style->base.interp, style->base.qvWin, Qv_NameOfFont(tmplPtr->font));
         if (fresh) {
             if (*fontPtr) Qv_FreeFont(*fontPtr);
             *fontPtr = fresh;
@@ -88,7 +88,7 @@ int JuxItemApplyOptions(Jux_DItem *item, int argc, Arg *argv, int flags, Jux_DIt
     Jux_DItemType *typePtr = item->base.diTypePtr;
     Jux_DispData *dd = item->base.ddPtr;
     *oldStyle = item->base.stylePtr;
-    int result = Qv_ConfigureWidget(dd->interp, dd->tkwin, typePtr->itemConfigSpecs, argc, argv, (char *)item, flags);
+    int result = Qv_ConfigureWidget(dd->interp, dd->qvWin, typePtr->itemConfigSpecs, argc, argv, (char *)item, flags);
     Jux_DItemType *named = item->base.diTypePtr;
     item->base.diTypePtr = typePtr;
     if (result == ZEL_OK && named && named != typePtr && strcmp(named->name, typePtr->name) != 0) {
@@ -136,7 +136,7 @@ int JuxItemGetImage(Jux_DItem *item, const char *name, Qv_Image *imagePtr) {
     *imagePtr = NULL;
     if (name == NULL || name[0] == '\0') return ZEL_OK;
     Jux_DispData *dd = item->base.ddPtr;
-    *imagePtr = Qv_GetImage(dd->interp, dd->tkwin, name, JuxItemImageChanged, item);
+    *imagePtr = Qv_GetImage(dd->interp, dd->qvWin, name, JuxItemImageChanged, item);
     return *imagePtr ? ZEL_OK : ZEL_ERROR;
 }
 

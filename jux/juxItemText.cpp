@@ -237,7 +237,7 @@ static int ConfigureTextual(Jux_DItemStyle *style, Jux_StyleColors *colors, Qv_F
     Jux_StyleHead *h = &style->base;
     int first = *fontPtr == NULL;
     if (!(flags & JUX_CONFIG_TEMPLATE) &&
-        Qv_ConfigureWidget(h->interp, h->tkwin, h->diTypePtr->styleConfigSpecs, argc, argv, (char *)style, flags) !=
+        Qv_ConfigureWidget(h->interp, h->qvWin, h->diTypePtr->styleConfigSpecs, argc, argv, (char *)style, flags) !=
             ZEL_OK)
         return ZEL_ERROR;
     JuxStyleBuildGCs(style, colors, *fontPtr);
@@ -257,7 +257,7 @@ static int ImageTextStyleConfigure(Jux_DItemStyle *style, int argc, Arg *argv, i
 
 static void TextStyleFree(Jux_DItemStyle *style) {
     JuxStyleFreeGCs(style, ((Jux_TextStyle *)style)->colors);
-    Qv_FreeOptions(style->base.diTypePtr->styleConfigSpecs, (char *)style, style->base.tkwin->display, 0);
+    Qv_FreeOptions(style->base.diTypePtr->styleConfigSpecs, (char *)style, style->base.qvWin->display, 0);
     Zel_MemFree(style);
 }
 

@@ -14,7 +14,7 @@ static Qv_ConfigSpec windowItemConfigSpecs[] = {
     {QV_OPT_CUSTOM, "-style", "windowStyle", "WindowStyle", "", HEAD(stylePtr), QV_OPTF_NULL_OK,
      &JuxStyleOptionRecord},
     {QV_OPT_SYNONYM, "-widget", "window", NULL, NULL, 0, 0, NULL},
-    {QV_OPT_WINDOW, "-window", "window", "Window", "", (int)offsetof(Jux_WindowItem, tkwin), QV_OPTF_NULL_OK, NULL},
+    {QV_OPT_WINDOW, "-window", "window", "Window", "", (int)offsetof(Jux_WindowItem, qvWin), QV_OPTF_NULL_OK, NULL},
     {QV_OPT_END, NULL, NULL, NULL, NULL, 0, 0, NULL},
 };
 
@@ -28,29 +28,29 @@ static Qv_ConfigSpec windowStyleConfigSpecs[] = {
 static const Jux_ListInfo windowItemListInfo = {(int)offsetof(Jux_WindowItem, next), -1};
 
 static void JuxWindowItemEventProc(void *clientData, XEvent *eventPtr);
-static void JuxWindowItemRequestProc(void *clientData, QvWindow *tkwin);
-static void JuxWindowItemLostSlaveProc(void *clientData, QvWindow *tkwin);
+static void JuxWindowItemRequestProc(void *clientData, QvWindow *qvWin);
+static void JuxWindowItemLostSlaveProc(void *clientData, QvWindow *qvWin);
 static const Qv_GeomMgr juxWindowItemType = {"juxWindowItem", JuxWindowItemRequestProc, JuxWindowItemLostSlaveProc};
 
 /* Ends the maintained geometry of a window the host is not the parent of. */
 static void StopMaintaining(Jux_WindowItem *wi) {
-    QvWindow *host = wi->head.ddPtr->tkwin;
-    if (wi->tkwin->parentPtr != host) Qv_UnmaintainGeometry(wi->tkwin, host);
+    QvWindow *host = wi->head.ddPtr->qvWin;
+    if (wi->qvWin->parentPtr != host) Qv_UnmaintainGeometry(wi->qvWin, host);
 }
 
 /* Hides the item's window (nothing without one). */
 static void JuxWindowItemUnmap(Jux_WindowItem *wi) {
-    if (wi->tkwin == NULL) return;
+    if (wi->qvWin == NULL) return;
     StopMaintaining(wi);
-    Qv_UnmapWindow(wi->tkwin);
+    Qv_UnmapWindow(wi->qvWin);
 }
 
 /* Lets go of a window: its handler, its manager, its place on screen. */
-static void ReleaseWindow(Jux_WindowItem *wi, QvWindow *tkwin) {
-    Qv_DeleteEventHandler(tkwin, StructureNotifyMask, JuxWindowItemEventProc, wi);
-    Qv_ManageGeometry(tkwin, NULL, NULL);
-    if (tkwin->parentPtr != wi->head.ddPtr->tkwin) Qv_UnmaintainGeometry(tkwin, wi->head.ddPtr->tkwin);
-    Qv_UnmapWindow(tkwin);
+static void ReleaseWindow(Jux_WindowItem *wi, QvWindow *qvWin) {
+    Qv_DeleteEventHandler(qvWin, StructureNotifyMask, JuxWindowItemEventProc, wi);
+    Qv_ManageGeometry(qvWin, NULL, NULL);
+    if (qvWin->parentPtr != wi->head.ddPtr->qvWin) Qv_UnmaintainGeometry(qvWin, wi->head.ddPtr->qvWin);
+    Qv_UnmapWindow(qvWin);
 }
 
 static Jux_DItem *WindowCreate(Jux_DispData *ddPtr, Jux_DItemType *typePtr) {
@@ -58,17 +58,17 @@ static Jux_DItem *WindowCreate(Jux_DispData *ddPtr, Jux_DItemType *typePtr) {
 }
 
 /* A new window must be a child of the host, and no toplevel. */
-static int CheckWindow(Jux_WindowItem *wi, QvWindow *tkwin) {
-    QvWindow *host = wi->head.ddPtr->tkwin;
+static int CheckWindow(Jux_WindowItem *wi, QvWindow *qvWin) {
+    QvWindow *host = wi->head.ddPtr->qvWin;
     LangInterp *interp = wi->head.ddPtr->interp;
-    if (tkwin->parentPtr != host) {
-        Zel_AppendToResult(interp, "can't use ", tkwin->pathName,
+    if (qvWin->parentPtr != host) {
+        Zel_AppendToResult(interp, "can't use ", qvWin->pathName,
                            " in a window item of the master widget: must be a child", " of ", host->pathName, NULL);
         return ZEL_ERROR;
     }
-    if (tkwin->flags & QV_TOP_LEVEL) {
-        Zel_AppendToResult(interp, "can't manage toplevel window", tkwin->pathName, " as a window item of ",
-                           tkwin->parentPtr->pathName, NULL);
+    if (qvWin->flags & QV_TOP_LEVEL) {
+        Zel_AppendToResult(interp, "can't manage toplevel window", qvWin->pathName, " as a window item of ",
+                           qvWin->parentPtr->pathName, NULL);
         return ZEL_ERROR;
     }
     return ZEL_OK;
@@ -76,18 +76,18 @@ static int CheckWindow(Jux_WindowItem *wi, QvWindow *tkwin) {
 
 static int WindowConfigure(Jux_DItem *item, int argc, Arg *argv, int flags) {
     Jux_WindowItem *wi = (Jux_WindowItem *)item;
-    QvWindow *oldWin = wi->tkwin;
+    QvWindow *oldWin = wi->qvWin;
     Jux_DItemStyle *old;
     if (JuxItemApplyOptions(item, argc, argv, flags, &old) != ZEL_OK) return ZEL_ERROR;
-    if (wi->tkwin != oldWin) {
+    if (wi->qvWin != oldWin) {
         if (oldWin) ReleaseWindow(wi, oldWin);
-        if (wi->tkwin) {
-            if (CheckWindow(wi, wi->tkwin) != ZEL_OK) {
-                wi->tkwin = NULL;
+        if (wi->qvWin) {
+            if (CheckWindow(wi, wi->qvWin) != ZEL_OK) {
+                wi->qvWin = NULL;
                 return ZEL_ERROR;
             }
-            Qv_CreateEventHandler(wi->tkwin, StructureNotifyMask, JuxWindowItemEventProc, wi);
-            Qv_ManageGeometry(wi->tkwin, &juxWindowItemType, wi);
+            Qv_CreateEventHandler(wi->qvWin, StructureNotifyMask, JuxWindowItemEventProc, wi);
+            Qv_ManageGeometry(wi->qvWin, &juxWindowItemType, wi);
         }
     }
     JuxItemFinishConfigure(item, old);
@@ -98,8 +98,8 @@ static void WindowCalculateSize(Jux_DItem *item) {
     Jux_WindowItem *wi = (Jux_WindowItem *)item;
     Jux_DItemStyle *s = item->base.stylePtr;
     int px = s ? s->base.pad[0] : 0, py = s ? s->base.pad[1] : 0;
-    item->base.size[0] = (wi->tkwin ? wi->tkwin->reqWidth : 0) + 2 * px;
-    item->base.size[1] = (wi->tkwin ? wi->tkwin->reqHeight : 0) + 2 * py;
+    item->base.size[0] = (wi->qvWin ? wi->qvWin->reqWidth : 0) + 2 * px;
+    item->base.size[1] = (wi->qvWin ? wi->qvWin->reqHeight : 0) + 2 * py;
 }
 
 /* Places the window in the cavity, or hides it when nothing of it fits.
@@ -108,28 +108,28 @@ static void WindowCalculateSize(Jux_DItem *item) {
 static void WindowDisplay(Drawable, GC, Jux_DItem *item, int x, int y, int width, int height, int) {
     Jux_WindowItem *wi = (Jux_WindowItem *)item;
     Jux_DItemStyle *s = item->base.stylePtr;
-    if (wi->tkwin == NULL || s == NULL) return;
+    if (wi->qvWin == NULL || s == NULL) return;
     Jux_AnchorPosition(s->base.anchor, x, y, width, height, item->base.size[0], item->base.size[1], &x, &y);
     x += s->base.pad[0];
     y += s->base.pad[1];
     int boxW = width < item->base.size[0] ? width : item->base.size[0];
     int boxH = height < item->base.size[1] ? height : item->base.size[1];
     int w = boxW - 2 * s->base.pad[0], h = boxH - 2 * s->base.pad[1];
-    QvWindow *host = item->base.ddPtr->tkwin;
+    QvWindow *host = item->base.ddPtr->qvWin;
     if (w < 1 || h < 1) {
         JuxWindowItemUnmap(wi);
-    } else if (wi->tkwin->parentPtr == host) {
-        Qv_MapWindow(wi->tkwin);
-        Qv_MoveResizeWindow(wi->tkwin, x, y, w, h);
+    } else if (wi->qvWin->parentPtr == host) {
+        Qv_MapWindow(wi->qvWin);
+        Qv_MoveResizeWindow(wi->qvWin, x, y, w, h);
     } else {
-        Qv_MaintainGeometry(wi->tkwin, host, x, y, w, h);
+        Qv_MaintainGeometry(wi->qvWin, host, x, y, w, h);
     }
 }
 
 static void WindowFree(Jux_DItem *item) {
     Jux_WindowItem *wi = (Jux_WindowItem *)item;
-    if (wi->tkwin) ReleaseWindow(wi, wi->tkwin);
-    wi->tkwin = NULL;
+    if (wi->qvWin) ReleaseWindow(wi, wi->qvWin);
+    wi->qvWin = NULL;
     JuxItemFreeCommon(item);
 }
 
@@ -138,7 +138,7 @@ static void WindowFree(Jux_DItem *item) {
 static void JuxWindowItemEventProc(void *clientData, XEvent *eventPtr) {
     Jux_WindowItem *wi = (Jux_WindowItem *)clientData;
     int w = wi->head.size[0], h = wi->head.size[1];
-    if (eventPtr->type == DestroyNotify && wi->tkwin && (wi->tkwin->flags & QV_ALREADY_DEAD)) wi->tkwin = NULL;
+    if (eventPtr->type == DestroyNotify && wi->qvWin && (wi->qvWin->flags & QV_ALREADY_DEAD)) wi->qvWin = NULL;
     Jux_CalculateItemSize((Jux_DItem *)wi);
     if ((w != wi->head.size[0] || h != wi->head.size[1]) && wi->head.ddPtr->sizeChangedProc)
         wi->head.ddPtr->sizeChangedProc((Jux_DItem *)wi);
@@ -149,13 +149,13 @@ static void JuxWindowItemRequestProc(void *clientData, QvWindow *) {
 }
 
 /* Another manager took the window. */
-static void JuxWindowItemLostSlaveProc(void *clientData, QvWindow *tkwin) {
+static void JuxWindowItemLostSlaveProc(void *clientData, QvWindow *qvWin) {
     Jux_WindowItem *wi = (Jux_WindowItem *)clientData;
-    if (wi->tkwin != tkwin) return;
-    wi->tkwin = NULL;
-    Qv_DeleteEventHandler(tkwin, StructureNotifyMask, JuxWindowItemEventProc, wi);
-    if (tkwin->parentPtr != wi->head.ddPtr->tkwin) Qv_UnmaintainGeometry(tkwin, wi->head.ddPtr->tkwin);
-    Qv_UnmapWindow(tkwin);
+    if (wi->qvWin != qvWin) return;
+    wi->qvWin = NULL;
+    Qv_DeleteEventHandler(qvWin, StructureNotifyMask, JuxWindowItemEventProc, wi);
+    if (qvWin->parentPtr != wi->head.ddPtr->qvWin) Qv_UnmaintainGeometry(qvWin, wi->head.ddPtr->qvWin);
+    Qv_UnmapWindow(qvWin);
     JuxItemSizeChanged((Jux_DItem *)wi);
 }
 
@@ -196,14 +196,14 @@ static int WindowStyleConfigure(Jux_DItemStyle *style, int argc, Arg *argv, int 
     Jux_StyleHead *h = &style->base;
     int padX = h->pad[0], padY = h->pad[1];
     if (!(flags & JUX_CONFIG_TEMPLATE) &&
-        Qv_ConfigureWidget(h->interp, h->tkwin, windowStyleConfigSpecs, argc, argv, (char *)style, flags) != ZEL_OK)
+        Qv_ConfigureWidget(h->interp, h->qvWin, windowStyleConfigSpecs, argc, argv, (char *)style, flags) != ZEL_OK)
         return ZEL_ERROR;
     if (padX != h->pad[0] || padY != h->pad[1]) Jux_NotifyStyleItems(h->diTypePtr, style);
     return ZEL_OK;
 }
 
 static void WindowStyleFree(Jux_DItemStyle *style) {
-    Qv_FreeOptions(windowStyleConfigSpecs, (char *)style, style->base.tkwin->display, 0);
+    Qv_FreeOptions(windowStyleConfigSpecs, (char *)style, style->base.qvWin->display, 0);
     Zel_MemFree(style);
 }
 

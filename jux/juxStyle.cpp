@@ -66,10 +66,10 @@ static Jux_DItemStyle *JuxGetStyle(Jux_DispData *ddPtr, Jux_DItemType *diTypePtr
         *isNew = 0;
         return (Jux_DItemStyle *)Zel_GetHashValue(entry);
     }
-    Jux_DItemStyle *style = diTypePtr->styleCreateProc(ddPtr->interp, ddPtr->tkwin, diTypePtr, (char *)name);
+    Jux_DItemStyle *style = diTypePtr->styleCreateProc(ddPtr->interp, ddPtr->qvWin, diTypePtr, (char *)name);
     Jux_StyleHead *head = &style->base;
     head->interp = ddPtr->interp;
-    head->tkwin = ddPtr->tkwin;
+    head->qvWin = ddPtr->qvWin;
     head->diTypePtr = diTypePtr;
     head->name = Jux_StrDup(name);
     head->pad[0] = head->pad[1] = 0;
@@ -133,7 +133,7 @@ static void JuxDeleteStyle(Jux_DItemStyle *style) {
     Zel_HashEntry *entry = Zel_FindHashEntry(&styleTable, head->name);
     if (entry && Zel_GetHashValue(entry) == style) Zel_DeleteHashEntry(entry);
     if (!(head->flags & JUX_STYLE_DEFAULT))
-        Qv_DeleteEventHandler(head->tkwin, StructureNotifyMask, JuxStyleWindowProc, style);
+        Qv_DeleteEventHandler(head->qvWin, StructureNotifyMask, JuxStyleWindowProc, style);
     Zel_Preserve(style);
     Zel_HashSearch search;
     for (Zel_HashEntry *e = Zel_FirstHashEntry(&head->items, &search); e;
@@ -152,20 +152,20 @@ static void JuxDeleteStyle(Jux_DItemStyle *style) {
  * <Destroy> of a live window changes nothing). */
 static void JuxStyleWindowProc(void *clientData, XEvent *eventPtr) {
     Jux_DItemStyle *style = (Jux_DItemStyle *)clientData;
-    if (eventPtr->type == DestroyNotify && (style->base.tkwin->flags & QV_ALREADY_DEAD)) JuxDeleteStyle(style);
+    if (eventPtr->type == DestroyNotify && (style->base.qvWin->flags & QV_ALREADY_DEAD)) JuxDeleteStyle(style);
 }
 
 /* A host window with default styles was destroyed: its record goes first,
  * so that no item moves to a default style of the dying window, then each
  * of its default styles is deleted. */
 static void JuxDefaultStyleWindowProc(void *clientData, XEvent *eventPtr) {
-    QvWindow *tkwin = (QvWindow *)clientData;
-    if (eventPtr->type != DestroyNotify || !(tkwin->flags & QV_ALREADY_DEAD)) return;
-    Zel_HashEntry *entry = Zel_FindHashEntry(&defaultTable, tkwin);
+    QvWindow *qvWin = (QvWindow *)clientData;
+    if (eventPtr->type != DestroyNotify || !(qvWin->flags & QV_ALREADY_DEAD)) return;
+    Zel_HashEntry *entry = Zel_FindHashEntry(&defaultTable, qvWin);
     if (entry == NULL) return;
     StyleInfo *info = (StyleInfo *)Zel_GetHashValue(entry);
     Zel_DeleteHashEntry(entry);
-    Qv_DeleteEventHandler(tkwin, StructureNotifyMask, JuxDefaultStyleWindowProc, tkwin);
+    Qv_DeleteEventHandler(qvWin, StructureNotifyMask, JuxDefaultStyleWindowProc, qvWin);
     StyleLink *next;
     for (StyleLink *link = info->linkHead; link; link = next) {
         next = link->next;
@@ -177,21 +177,21 @@ static void JuxDefaultStyleWindowProc(void *clientData, XEvent *eventPtr) {
 
 /* The default-style record of a window, made (with its destroy handler)
  * when missing. */
-static StyleInfo *GetStyleInfo(QvWindow *tkwin) {
+static StyleInfo *GetStyleInfo(QvWindow *qvWin) {
     JuxStyleModuleInit();
     int isNew;
-    Zel_HashEntry *entry = Zel_CreateHashEntry(&defaultTable, tkwin, &isNew);
+    Zel_HashEntry *entry = Zel_CreateHashEntry(&defaultTable, qvWin, &isNew);
     if (!isNew) return (StyleInfo *)Zel_GetHashValue(entry);
     StyleInfo *info = (StyleInfo *)Zel_MemAlloc(sizeof(StyleInfo));
     Zel_SetHashValue(entry, info);
-    Qv_CreateEventHandler(tkwin, StructureNotifyMask, JuxDefaultStyleWindowProc, tkwin);
+    Qv_CreateEventHandler(qvWin, StructureNotifyMask, JuxDefaultStyleWindowProc, qvWin);
     return info;
 }
 
 /* Links a new default style of a type to its window, giving it the
  * window's template. */
-static void JuxLinkDefaultStyle(Jux_DItemType *diTypePtr, QvWindow *tkwin, Jux_DItemStyle *style) {
-    StyleInfo *info = GetStyleInfo(tkwin);
+static void JuxLinkDefaultStyle(Jux_DItemType *diTypePtr, QvWindow *qvWin, Jux_DItemStyle *style) {
+    StyleInfo *info = GetStyleInfo(qvWin);
     if (info->tmplPtr && diTypePtr->styleSetTemplateProc) diTypePtr->styleSetTemplateProc(style, info->tmplPtr);
     StyleLink *link = (StyleLink *)Zel_MemAlloc(sizeof(StyleLink));
     link->diTypePtr = diTypePtr;
@@ -201,9 +201,9 @@ static void JuxLinkDefaultStyle(Jux_DItemType *diTypePtr, QvWindow *tkwin, Jux_D
 }
 
 /* The window's default style of a type, or NULL. */
-static Jux_DItemStyle *FindDefaultStyle(Jux_DItemType *diTypePtr, QvWindow *tkwin) {
+static Jux_DItemStyle *FindDefaultStyle(Jux_DItemType *diTypePtr, QvWindow *qvWin) {
     JuxStyleModuleInit();
-    Zel_HashEntry *entry = Zel_FindHashEntry(&defaultTable, tkwin);
+    Zel_HashEntry *entry = Zel_FindHashEntry(&defaultTable, qvWin);
     if (entry == NULL) return NULL;
     for (StyleLink *link = ((StyleInfo *)Zel_GetHashValue(entry))->linkHead; link; link = link->next)
         if (link->diTypePtr == diTypePtr) return link->stylePtr;
@@ -218,22 +218,22 @@ static Jux_DItemStyle *FindDefaultStyle(Jux_DItemType *diTypePtr, QvWindow *tkwi
  */
 Jux_DItemStyle *Jux_GetDefaultItemStyle(Jux_DispData *ddPtr, Jux_DItemType *diTypePtr, Jux_DItem *iPtr,
                                         Jux_DItemStyle *oldStylePtr) {
-    Jux_DItemStyle *style = FindDefaultStyle(diTypePtr, ddPtr->tkwin);
-    if (style == NULL && !(ddPtr->tkwin->flags & QV_ALREADY_DEAD)) {
+    Jux_DItemStyle *style = FindDefaultStyle(diTypePtr, ddPtr->qvWin);
+    if (style == NULL && !(ddPtr->qvWin->flags & QV_ALREADY_DEAD)) {
         /* a script may hold the name with a style of its own (of any type):
          * the default style then takes the next free "#n" form of it */
-        size_t size = strlen(ddPtr->tkwin->pathName) + strlen(diTypePtr->name) + 20;
+        size_t size = strlen(ddPtr->qvWin->pathName) + strlen(diTypePtr->name) + 20;
         char *name = (char *)Zel_MemAlloc((long)size);
-        snprintf(name, size, "style%s:%s", ddPtr->tkwin->pathName, diTypePtr->name);
+        snprintf(name, size, "style%s:%s", ddPtr->qvWin->pathName, diTypePtr->name);
         for (int n = 2; FindStyle(name); n++)
-            snprintf(name, size, "style%s:%s#%d", ddPtr->tkwin->pathName, diTypePtr->name, n);
+            snprintf(name, size, "style%s:%s#%d", ddPtr->qvWin->pathName, diTypePtr->name, n);
         int isNew;
         style = JuxGetStyle(ddPtr, diTypePtr, name, &isNew);
         Zel_MemFree(name);
         if (style && isNew) {
             diTypePtr->styleConfigureProc(style, 0, NULL, 0);
             style->base.flags |= JUX_STYLE_DEFAULT;
-            JuxLinkDefaultStyle(diTypePtr, ddPtr->tkwin, style);
+            JuxLinkDefaultStyle(diTypePtr, ddPtr->qvWin, style);
         }
     }
     if (oldStylePtr) JuxStyleRemoveItem(oldStylePtr, iPtr);
@@ -244,8 +244,8 @@ Jux_DItemStyle *Jux_GetDefaultItemStyle(Jux_DispData *ddPtr, Jux_DItemType *diTy
 
 /* Keeps a copy of the template for the window's default styles, existing
  * and to come, and applies it to those that exist. */
-void Jux_SetDefaultStyleTemplate(QvWindow *tkwin, Jux_StyleTemplate *tmplPtr) {
-    StyleInfo *info = GetStyleInfo(tkwin);
+void Jux_SetDefaultStyleTemplate(QvWindow *qvWin, Jux_StyleTemplate *tmplPtr) {
+    StyleInfo *info = GetStyleInfo(qvWin);
     info->tmpl = *tmplPtr;
     info->tmplPtr = &info->tmpl;
     for (StyleLink *link = info->linkHead; link; link = link->next)
@@ -313,14 +313,14 @@ const Qv_CustomOption JuxStyleOptionRecord = {Jux_StyleOptionParse, Jux_StyleOpt
 
 static int StyleCgetCmd(void *clientData, LangInterp *interp, int, Arg *argv) {
     Jux_DItemStyle *style = (Jux_DItemStyle *)clientData;
-    return Qv_ConfigureValue(interp, style->base.tkwin, style->base.diTypePtr->styleConfigSpecs, (char *)style,
+    return Qv_ConfigureValue(interp, style->base.qvWin, style->base.diTypePtr->styleConfigSpecs, (char *)style,
                              LangValueToString(argv[0]), 0);
 }
 
 static int StyleConfigCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     Jux_DItemStyle *style = (Jux_DItemStyle *)clientData;
     if (argc < 2)
-        return Qv_ConfigureInfo(interp, style->base.tkwin, style->base.diTypePtr->styleConfigSpecs, (char *)style,
+        return Qv_ConfigureInfo(interp, style->base.qvWin, style->base.diTypePtr->styleConfigSpecs, (char *)style,
                                 argc ? LangValueToString(argv[0]) : NULL, 0);
     return style->base.diTypePtr->styleConfigureProc(style, argc, argv, QV_OPTF_ARGV_ONLY);
 }

@@ -9,11 +9,11 @@
 
 /* Makes the internal child "<parent path>.juxsw:<subPath>"; NULL with the
  * message of the window creation on failure. */
-QvWindow *Jux_CreateSubWindow(LangInterp *interp, QvWindow *tkwin, const char *subPath) {
-    size_t size = strlen(tkwin->pathName) + strlen(subPath) + 8;
+QvWindow *Jux_CreateSubWindow(LangInterp *interp, QvWindow *qvWin, const char *subPath) {
+    size_t size = strlen(qvWin->pathName) + strlen(subPath) + 8;
     char *path = (char *)Zel_MemAlloc((long)size);
-    snprintf(path, size, "%s.juxsw:%s", tkwin->pathName, subPath);
-    QvWindow *sub = Qv_CreateWindowFromPath(interp, tkwin, path, NULL);
+    snprintf(path, size, "%s.juxsw:%s", qvWin->pathName, subPath);
+    QvWindow *sub = Qv_CreateWindowFromPath(interp, qvWin, path, NULL);
     Zel_MemFree(path);
     return sub;
 }

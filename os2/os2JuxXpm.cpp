@@ -31,9 +31,9 @@ static int MaskBytesPerLine(int width) { return ((width + 15) / 16) * 2; }
  * clear mask; there is no separate image buffer. */
 void JuxpXpmAllocTmpBuffer(PixmapImageMaster *masterPtr, PixmapImageInstance *instancePtr, XImage **imagePtr,
                            XImage **maskPtr) {
-    QvWindow *tkwin = instancePtr->tkwin;
+    QvWindow *qvWin = instancePtr->qvWin;
     int w = masterPtr->size[0], h = masterPtr->size[1];
-    instancePtr->pixmap = Qv_GetPixmap(tkwin->display, tkwin->window, w, h, tkwin->depth);
+    instancePtr->pixmap = Qv_GetPixmap(qvWin->display, qvWin->window, w, h, qvWin->depth);
     *imagePtr = NULL;
     XImage *mask = (XImage *)Zel_MemAlloc(sizeof(XImage));
     mask->width = w;
@@ -60,10 +60,10 @@ void JuxpXpmSetPixel(PixmapImageInstance *instancePtr, XImage *, XImage *mask, i
     if (instancePtr->pixmap == None) return;
     XGCValues values;
     values.foreground = colorPtr->pixel;
-    QvWindow *tkwin = instancePtr->tkwin;
-    GC gc = Qv_GetGC(tkwin, GCForeground, &values);
-    XFillRectangle(tkwin->display, instancePtr->pixmap, gc, x, y, 1, 1);
-    Qv_FreeGC(tkwin->display, gc);
+    QvWindow *qvWin = instancePtr->qvWin;
+    GC gc = Qv_GetGC(qvWin, GCForeground, &values);
+    XFillRectangle(qvWin->display, instancePtr->pixmap, gc, x, y, 1, 1);
+    Qv_FreeGC(qvWin->display, gc);
 }
 
 /* Copies src onto dst under a GC function. */
@@ -78,17 +78,17 @@ static void Combine(Display *display, Drawable src, Drawable dst, int function, 
 
 /* The mask pixmap: white at transparent pixels, black at opaque ones,
  * made from the mask bits through a one-bit bitmap. */
-static Pixmap MakeMask(QvWindow *tkwin, XImage *mask) {
+static Pixmap MakeMask(QvWindow *qvWin, XImage *mask) {
     int w = mask->width, h = mask->height, rowBytes = (w + 7) / 8;
     char *bits = (char *)Zel_MemAlloc((long)rowBytes * h + 1);
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++)
             if (!(mask->data[y * mask->bytes_per_line + x / 8] & (0x80 >> (x % 8))))
                 bits[y * rowBytes + x / 8] |= (char)(1 << (x % 8)); /* bitmap data: least significant first */
-    Display *display = tkwin->display;
-    Pixmap bitmap = XCreateBitmapFromData(display, tkwin->window, bits, (unsigned)w, (unsigned)h);
+    Display *display = qvWin->display;
+    Pixmap bitmap = XCreateBitmapFromData(display, qvWin->window, bits, (unsigned)w, (unsigned)h);
     Zel_MemFree(bits);
-    Pixmap pixmap = Qv_GetPixmap(display, tkwin->window, w, h, tkwin->depth);
+    Pixmap pixmap = Qv_GetPixmap(display, qvWin->window, w, h, qvWin->depth);
     if (pixmap == None || bitmap == None) {
         if (bitmap != None) Qv_FreePixmap(display, bitmap);
         return pixmap; /* the image then shows whole */
@@ -107,15 +107,15 @@ static Pixmap MakeMask(QvWindow *tkwin, XImage *mask) {
 void JuxpXpmRealizePixmap(PixmapImageMaster *masterPtr, PixmapImageInstance *instancePtr, XImage *, XImage *mask,
                           int isTransp) {
     JuxpXpmData *data = (JuxpXpmData *)instancePtr->clientData;
-    QvWindow *tkwin = instancePtr->tkwin;
-    Display *display = tkwin->display;
+    QvWindow *qvWin = instancePtr->qvWin;
+    Display *display = qvWin->display;
     int w = masterPtr->size[0], h = masterPtr->size[1];
     data->mask = None;
-    data->image = instancePtr->pixmap == None ? None : Qv_GetPixmap(display, tkwin->window, w, h, tkwin->depth);
+    data->image = instancePtr->pixmap == None ? None : Qv_GetPixmap(display, qvWin->window, w, h, qvWin->depth);
     if (data->image == None) return; /* nothing will be drawn */
     Combine(display, instancePtr->pixmap, data->image, GXcopy, 0, 0, w, h, 0, 0);
     if (!isTransp || mask == NULL) return;
-    data->mask = MakeMask(tkwin, mask);
+    data->mask = MakeMask(qvWin, mask);
     if (data->mask != None) Combine(display, data->mask, data->image, GXandInverted, 0, 0, w, h, 0, 0);
 }
 

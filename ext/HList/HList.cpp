@@ -147,7 +147,7 @@ void HListResizeWhenIdle(HListWidget *wPtr) {
 
 /* Queues one redraw of a mapped window. */
 void HListRedrawWhenIdle(HListWidget *wPtr) {
-    QvWindow *win = wPtr->dispData.tkwin;
+    QvWindow *win = wPtr->dispData.qvWin;
     if ((wPtr->flags & HLIST_REDRAW_PENDING) || win == NULL || !(win->flags & QV_MAPPED)) return;
     wPtr->flags |= HLIST_REDRAW_PENDING;
     Zel_DoWhenIdle(DisplayHList, wPtr);
@@ -182,7 +182,7 @@ static int LimitOffset(int offset, int total, int visible) {
 
 /* Clamps both offsets to the list area of the current window. */
 static void HListLimitView(HListWidget *wPtr) {
-    QvWindow *win = wPtr->dispData.tkwin;
+    QvWindow *win = wPtr->dispData.qvWin;
     int areaW, areaH;
     ListArea(wPtr, win->changes.width, win->changes.height, &areaW, &areaH);
     wPtr->leftPixel = LimitOffset(wPtr->leftPixel, wPtr->totalSize[0], areaW);
@@ -214,7 +214,7 @@ void HListInvokeSizeCmd(HListWidget *wPtr) {
 /* Clamps the view and tells both scroll commands; sizeChanged also runs
  * -sizecmd.  The callbacks may destroy the widget: the record is kept. */
 void HListUpdateScrollbars(HListWidget *wPtr, int sizeChanged) {
-    QvWindow *win = wPtr->dispData.tkwin;
+    QvWindow *win = wPtr->dispData.qvWin;
     if (win == NULL) return;
     HListLimitView(wPtr);
     int areaW, areaH;
@@ -222,9 +222,9 @@ void HListUpdateScrollbars(HListWidget *wPtr, int sizeChanged) {
     Zel_Preserve(wPtr);
     if (wPtr->xScrollCmd != NULL)
         HListInvokeScrollCmd(wPtr, wPtr->xScrollCmd, wPtr->totalSize[0], areaW, wPtr->leftPixel);
-    if (wPtr->yScrollCmd != NULL && wPtr->dispData.tkwin != NULL)
+    if (wPtr->yScrollCmd != NULL && wPtr->dispData.qvWin != NULL)
         HListInvokeScrollCmd(wPtr, wPtr->yScrollCmd, wPtr->totalSize[1], areaH, wPtr->topPixel);
-    if (sizeChanged && wPtr->dispData.tkwin != NULL) HListInvokeSizeCmd(wPtr);
+    if (sizeChanged && wPtr->dispData.qvWin != NULL) HListInvokeSizeCmd(wPtr);
     Zel_Release(wPtr);
 }
 
@@ -235,7 +235,7 @@ static int HListView(HListWidget *wPtr, LangInterp *interp, int argc, Arg *argv,
         Zel_IntResults(interp, 1, 0, *offset);
         return ZEL_OK;
     }
-    QvWindow *win = wPtr->dispData.tkwin;
+    QvWindow *win = wPtr->dispData.qvWin;
     int newOffset = *offset, areaW, areaH;
     ListArea(wPtr, win->changes.width, win->changes.height, &areaW, &areaH);
     HListEntry *chPtr = HListFindEntry(NULL, wPtr, LangValueToString(argv[0]));
@@ -287,7 +287,7 @@ static int HListYviewCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
 /* geometryinfo ?width height?: the four fractions of a view of that size. */
 static int HListGeometryInfoCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     HListWidget *wPtr = (HListWidget *)cd;
-    int w = wPtr->dispData.tkwin->changes.width, h = wPtr->dispData.tkwin->changes.height;
+    int w = wPtr->dispData.qvWin->changes.width, h = wPtr->dispData.qvWin->changes.height;
     if (argc == 2) {
         if (Zel_ArgToInt(interp, argv[0], &w) != ZEL_OK || Zel_ArgToInt(interp, argv[1], &h) != ZEL_OK)
             return ZEL_ERROR;
@@ -306,7 +306,7 @@ static int HListGeometryInfoCmd(void *cd, LangInterp *interp, int argc, Arg *arg
 /* cget option: the option's value. */
 static int HListCgetCmd(void *cd, LangInterp *interp, int, Arg *argv) {
     HListWidget *wPtr = (HListWidget *)cd;
-    return Qv_ConfigureValue(interp, wPtr->dispData.tkwin, HListConfigSpecs, (char *)wPtr,
+    return Qv_ConfigureValue(interp, wPtr->dispData.qvWin, HListConfigSpecs, (char *)wPtr,
                              LangValueToString(argv[0]), 0);
 }
 
@@ -314,14 +314,14 @@ static int HListCgetCmd(void *cd, LangInterp *interp, int, Arg *argv) {
 static int HListConfigureCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     HListWidget *wPtr = (HListWidget *)cd;
     if (argc <= 1)
-        return Qv_ConfigureInfo(interp, wPtr->dispData.tkwin, HListConfigSpecs, (char *)wPtr,
+        return Qv_ConfigureInfo(interp, wPtr->dispData.qvWin, HListConfigSpecs, (char *)wPtr,
                                 argc == 1 ? LangValueToString(argv[0]) : NULL, 0);
     return ConfigureHList(interp, wPtr, argc, argv, QV_OPTF_ARGV_ONLY);
 }
 
 /* A shared GC for values, the old one released. */
 static GC ReplaceGC(HListWidget *wPtr, GC old, unsigned long mask, XGCValues *values) {
-    GC gc = Qv_GetGC(wPtr->dispData.tkwin, mask | GCGraphicsExposures, values);
+    GC gc = Qv_GetGC(wPtr->dispData.qvWin, mask | GCGraphicsExposures, values);
     if (old != NULL) Qv_FreeGC(wPtr->dispData.display, old);
     return gc;
 }
@@ -369,14 +369,14 @@ static void HListSetStyleTemplate(HListWidget *wPtr) {
     t.pad[0] = wPtr->padX;
     t.pad[1] = wPtr->padY;
     t.font = wPtr->font;
-    Jux_SetDefaultStyleTemplate(wPtr->dispData.tkwin, &t);
+    Jux_SetDefaultStyleTemplate(wPtr->dispData.qvWin, &t);
 }
 
 /* Applies option arguments; returns ZEL_OK or ZEL_ERROR with the message. */
 static int ConfigureHList(LangInterp *interp, HListWidget *wPtr, int argc, Arg *argv, int flags) {
     int oldExport = wPtr->exportSelection, oldColumns = wPtr->numColumns;
     Qv_Font oldFont = wPtr->font;
-    QvWindow *win = wPtr->dispData.tkwin;
+    QvWindow *win = wPtr->dispData.qvWin;
     if (Qv_ConfigureWidget(interp, win, HListConfigSpecs, argc, argv, (char *)wPtr, flags) != ZEL_OK)
         return ZEL_ERROR;
     if ((wPtr->flags & HLIST_INITIALIZED) && wPtr->numColumns != oldColumns) {
@@ -477,8 +477,8 @@ static void HListEventProc(void *clientData, XEvent *eventPtr) {
             HListUpdateScrollbars(wPtr, 1);
             break;
         case DestroyNotify:
-            if (wPtr->dispData.tkwin != NULL) {
-                wPtr->dispData.tkwin = NULL;
+            if (wPtr->dispData.qvWin != NULL) {
+                wPtr->dispData.qvWin = NULL;
                 Lang_DeleteWidget(wPtr->dispData.interp, wPtr->widgetCmd);
             }
             HListCancelResize(wPtr);
@@ -500,9 +500,9 @@ static void HListHeaderEventProc(void *clientData, XEvent *eventPtr) {
  * the record. */
 static void HListCmdDeletedProc(void *clientData) {
     HListWidget *wPtr = (HListWidget *)clientData;
-    QvWindow *win = wPtr->dispData.tkwin;
+    QvWindow *win = wPtr->dispData.qvWin;
     if (win == NULL) return;
-    wPtr->dispData.tkwin = NULL;
+    wPtr->dispData.qvWin = NULL;
     Qv_DestroyWindow(win);
 }
 
@@ -533,7 +533,7 @@ static int Jux_HListCmd(void *clientData, LangInterp *interp, int argc, Arg *arg
     HListWidget *wPtr = (HListWidget *)Zel_MemAlloc(sizeof(HListWidget));
     wPtr->dispData.display = win->display;
     wPtr->dispData.interp = interp;
-    wPtr->dispData.tkwin = win;
+    wPtr->dispData.qvWin = win;
     wPtr->dispData.sizeChangedProc = HListItemSizeChanged;
     Zel_InitHashTable(&wPtr->childTable, ZEL_STRING_KEYS);
     wPtr->numColumns = 1;

@@ -116,7 +116,7 @@ static void HListComputeHeaders(HListWidget *wPtr) {
 void ComputeHListGeometry(void *clientData) {
     HListWidget *wPtr = (HListWidget *)clientData;
     wPtr->flags &= ~HLIST_RESIZE_PENDING;
-    if (wPtr->dispData.tkwin == NULL) return;
+    if (wPtr->dispData.qvWin == NULL) return;
     if (wPtr->useHeader && (wPtr->flags & HLIST_HEADER_DIRTY)) HListComputeHeaders(wPtr);
     HListEntry *root = wPtr->root;
     if ((root->flags & HLIST_DIRTY) || (wPtr->flags & HLIST_ALL_SUBWINDOWS))
@@ -139,7 +139,7 @@ void ComputeHListGeometry(void *clientData) {
     wPtr->totalSize[1] = root->allHeight + pad;
     reqW += pad;
     reqH += pad + HListHeaderTop(wPtr);
-    Qv_GeometryRequest(wPtr->dispData.tkwin, reqW, reqH);
+    Qv_GeometryRequest(wPtr->dispData.qvWin, reqW, reqH);
     HListUpdateScrollbars(wPtr, 1);
     HListRedrawWhenIdle(wPtr);
 }
@@ -161,7 +161,7 @@ static void DrawItem(HListWidget *wPtr, Drawable d, GC gc, Jux_DItem *iPtr, int 
         Jux_DisplayItem(d, gc, iPtr, x, y, w, h, flags);
         return;
     }
-    QvWindow *itemWin = ((Jux_WindowItem *)iPtr)->tkwin;
+    QvWindow *itemWin = ((Jux_WindowItem *)iPtr)->qvWin;
     Jux_NoteWindowItemShown(&wPtr->mappedWindows, iPtr, wPtr->serial);
     int wasMapped = itemWin == NULL || (itemWin->flags & QV_MAPPED);
     Jux_DisplayItem(d, gc, iPtr, x, y, w, h, flags);
@@ -170,7 +170,7 @@ static void DrawItem(HListWidget *wPtr, Drawable d, GC gc, Jux_DItem *iPtr, int 
 
 /* Draws one row at window y, starting at x offset xOff. */
 static void HListDrawEntry(HListWidget *wPtr, Drawable d, GC gc, HListEntry *chPtr, int y, int xOff) {
-    QvWindow *win = wPtr->dispData.tkwin;
+    QvWindow *win = wPtr->dispData.qvWin;
     int sbw = wPtr->selBorderWidth;
     int selX, selW, selH = chPtr->height;
     if (wPtr->wideSelect) {
@@ -230,7 +230,7 @@ static void HListDrawEntries(HListWidget *wPtr, Drawable d, GC gc, HListEntry *c
     for (HListEntry *c = chPtr->childTail; c != NULL && last == NULL; c = c->prev)
         if (!(c->flags & HLIST_HIDDEN)) last = c;
     if (last == NULL) return;
-    int winH = wPtr->dispData.tkwin->changes.height;
+    int winH = wPtr->dispData.qvWin->changes.height;
     int lines = wPtr->drawBranch && !isRoot;
     for (HListEntry *c = chPtr->childHead, *end = last->next; c != end; c = c->next) {
         if (c->flags & HLIST_HIDDEN) continue;
@@ -267,7 +267,7 @@ static void HListDrawHeader(HListWidget *wPtr, Drawable d, GC gc, int x, int y, 
         HListHeader *hPtr = wPtr->headers[i];
         int colW = wPtr->actualSize[i].width, w = colW;
         if (i == wPtr->numColumns - 1 && drawn + w < width) w = width - drawn;
-        Qv_Fill3DRectangle(wPtr->dispData.tkwin, d, hPtr->background, drawn, y, w, wPtr->headerHeight,
+        Qv_Fill3DRectangle(wPtr->dispData.qvWin, d, hPtr->background, drawn, y, w, wPtr->headerHeight,
                            hPtr->borderWidth, hPtr->relief);
         Jux_DItem *iPtr = hPtr->iPtr;
         if (iPtr != NULL) {
@@ -275,7 +275,7 @@ static void HListDrawHeader(HListWidget *wPtr, Drawable d, GC gc, int x, int y, 
             int ix = drawn + bw + (isWin ? inset : 0), iy = y + bw + (isWin ? inset : 0);
             Jux_DisplayItem(d, gc, iPtr, ix, iy, colW - 2 * bw, wPtr->headerHeight - 2 * bw, JUX_DITEM_NORMAL_FG);
             if (raise && isWin) {
-                QvWindow *itemWin = ((Jux_WindowItem *)iPtr)->tkwin;
+                QvWindow *itemWin = ((Jux_WindowItem *)iPtr)->qvWin;
                 Qv_MakeWindowExist(itemWin);
                 XRaiseWindow(itemWin->display, itemWin->window);
             }
@@ -288,7 +288,7 @@ static void HListDrawHeader(HListWidget *wPtr, Drawable d, GC gc, int x, int y, 
 
 /* Draws the header subwindow, or hides it. */
 static void DisplayHeader(HListWidget *wPtr) {
-    QvWindow *win = wPtr->dispData.tkwin, *hw = wPtr->headerWin;
+    QvWindow *win = wPtr->dispData.qvWin, *hw = wPtr->headerWin;
     if (!wPtr->useHeader) {
         Qv_UnmapWindow(hw);
         return;
@@ -314,7 +314,7 @@ static void DisplayHeader(HListWidget *wPtr) {
 /* The idle redraw of the whole window and header. */
 void DisplayHList(void *clientData) {
     HListWidget *wPtr = (HListWidget *)clientData;
-    QvWindow *win = wPtr->dispData.tkwin;
+    QvWindow *win = wPtr->dispData.qvWin;
     wPtr->flags &= ~HLIST_REDRAW_PENDING;
     wPtr->serial++;
     if (win == NULL || !(win->flags & QV_MAPPED)) return;
@@ -351,7 +351,7 @@ void DisplayHList(void *clientData) {
 int HListEntryBbox(HListWidget *wPtr, LangInterp *interp, int, Arg *argv) {
     HListEntry *chPtr = HListFindEntry(interp, wPtr, LangValueToString(argv[0]));
     if (chPtr == NULL) return ZEL_ERROR;
-    QvWindow *win = wPtr->dispData.tkwin;
+    QvWindow *win = wPtr->dispData.qvWin;
     Zel_ResetResult(interp);
     if (!(win->flags & QV_MAPPED)) return ZEL_OK;
     HListMeasureNow(wPtr);

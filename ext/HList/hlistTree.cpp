@@ -279,7 +279,7 @@ static HListEntry *HListCreateEntry(LangInterp *interp, HListWidget *wPtr, int a
 /* Configures the entry and its column-0 item with argv. */
 static int ConfigureHListEntry(HListWidget *wPtr, HListEntry *chPtr, int argc, Arg *argv, int flags, int forced) {
     int sizeChanged = 0;
-    if (Jux_EntryItemConfigure(wPtr->dispData.interp, wPtr->dispData.tkwin, (char *)chPtr, HListEntryConfigSpecs,
+    if (Jux_EntryItemConfigure(wPtr->dispData.interp, wPtr->dispData.qvWin, (char *)chPtr, HListEntryConfigSpecs,
                                chPtr->col[0].iPtr, argc, argv, flags, forced, &sizeChanged) != ZEL_OK)
         return ZEL_ERROR;
     if (sizeChanged) {
@@ -384,7 +384,7 @@ int HListAnchorCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     HListEntry *chPtr = NULL;
     if (IsPrefix(word, "set")) {
         if (argc != 2) {
-            Zel_AppendToResult(interp, "wrong # of arguments, must be: ", wPtr->dispData.tkwin->pathName, " ", sub,
+            Zel_AppendToResult(interp, "wrong # of arguments, must be: ", wPtr->dispData.qvWin->pathName, " ", sub,
                                " set entryPath", (char *)NULL);
             return ZEL_ERROR;
         }
@@ -406,7 +406,7 @@ int HListEntryCgetCmd(void *cd, LangInterp *interp, int, Arg *argv) {
     HListWidget *wPtr = (HListWidget *)cd;
     HListEntry *chPtr = HListFindEntry(interp, wPtr, LangValueToString(argv[0]));
     if (chPtr == NULL) return ZEL_ERROR;
-    return Jux_EntryItemCget(interp, wPtr->dispData.tkwin, (char *)chPtr, HListEntryConfigSpecs,
+    return Jux_EntryItemCget(interp, wPtr->dispData.qvWin, (char *)chPtr, HListEntryConfigSpecs,
                              chPtr->col[0].iPtr, LangValueToString(argv[1]), 0);
 }
 
@@ -416,7 +416,7 @@ int HListEntryConfigureCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     HListEntry *chPtr = HListFindEntry(interp, wPtr, LangValueToString(argv[0]));
     if (chPtr == NULL) return ZEL_ERROR;
     if (argc <= 2)
-        return Jux_EntryItemConfigureInfo(interp, wPtr->dispData.tkwin, (char *)chPtr, HListEntryConfigSpecs,
+        return Jux_EntryItemConfigureInfo(interp, wPtr->dispData.qvWin, (char *)chPtr, HListEntryConfigSpecs,
                                           chPtr->col[0].iPtr, argc == 2 ? LangValueToString(argv[1]) : NULL, 0);
     return ConfigureHListEntry(wPtr, chPtr, argc - 1, argv + 1, QV_OPTF_ARGV_ONLY, 0);
 }
@@ -627,7 +627,7 @@ int HListSelectionCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     }
     if (changed) {
         if (wPtr->exportSelection && !had && HListHasSelection(wPtr))
-            Qv_OwnSelection(wPtr->dispData.tkwin, HLIST_XA_PRIMARY, HListLostSelection, wPtr);
+            Qv_OwnSelection(wPtr->dispData.qvWin, HLIST_XA_PRIMARY, HListLostSelection, wPtr);
         HListRedrawWhenIdle(wPtr);
     }
     return ZEL_OK;
@@ -724,7 +724,7 @@ static int NewTop(int top, int rowTop, int rowH, int areaH) {
 
 /* Scrolls so that chPtr's row shows; 1 when the view moved. */
 static int HListShowEntry(HListWidget *wPtr, HListEntry *chPtr, int redraw) {
-    QvWindow *win = wPtr->dispData.tkwin;
+    QvWindow *win = wPtr->dispData.qvWin;
     int areaW = win->changes.width - 2 * HListInset(wPtr);
     int areaH = win->changes.height - 2 * HListInset(wPtr) - HListHeaderTop(wPtr);
     if (areaW < 0 || areaH < 0) return 0;

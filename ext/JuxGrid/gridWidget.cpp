@@ -228,7 +228,7 @@ static JuxGridWidget *NewJuxGrid(LangInterp *interp, QvWindow *win) {
     memset(wPtr, 0, sizeof *wPtr);
     wPtr->dispData.display = win->display;
     wPtr->dispData.interp = interp;
-    wPtr->dispData.tkwin = win;
+    wPtr->dispData.qvWin = win;
     wPtr->dispData.sizeChangedProc = JuxGridItemSizeChanged;
     wPtr->relief = QV_RELIEF_FLAT;
     wPtr->state = Jux_NormalUid;
@@ -308,7 +308,7 @@ static void JuxGridEventProc(void *clientData, XEvent *eventPtr) {
         break;
     case DestroyNotify:
         if (win != NULL) {
-            wPtr->dispData.tkwin = NULL;
+            wPtr->dispData.qvWin = NULL;
             Lang_DeleteWidget(wPtr->dispData.interp, wPtr->widgetCmd);
         }
         CancelJuxGridUpdate(wPtr);
@@ -324,7 +324,7 @@ static void JuxGridCmdDeletedProc(void *clientData) {
     JuxGridWidget *wPtr = (JuxGridWidget *)clientData;
     QvWindow *win = JG_WINDOW(wPtr);
     if (win == NULL) return;
-    wPtr->dispData.tkwin = NULL;
+    wPtr->dispData.qvWin = NULL;
     Qv_DestroyWindow(win);
 }
 

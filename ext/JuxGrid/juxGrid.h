@@ -143,7 +143,7 @@ typedef struct JuxGridWidget {
     int flags;
 } JuxGridWidget;
 
-#define JG_WINDOW(w) ((w)->dispData.tkwin)
+#define JG_WINDOW(w) ((w)->dispData.qvWin)
 #define JG_INTERP(w) ((w)->dispData.interp)
 
 /* One row or column of a sort: its key text (NULL for none) and index. */

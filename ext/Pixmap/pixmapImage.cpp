@@ -152,7 +152,7 @@ static int IsGrey(const Visual *visual) { return visual->c_class == StaticGray |
 /* The colour of a colour line's pairs for the instance's window: NULL for
  * a transparent one; black when no pair serves or the name is unknown. */
 static XColor *LineColor(PixmapImageInstance *inst, const char *pairs) {
-    QvWindow *win = inst->tkwin;
+    QvWindow *win = inst->qvWin;
     const char *value;
     size_t length;
     if (ImgXpmChooseValue(pairs, IsGrey(win->visual), win->depth, &value, &length)) {
@@ -238,7 +238,7 @@ static void ClearPixmap(PixmapImageMaster *m, PixmapImageInstance *inst) {
     if (inst->pixmap == None) return;
     XGCValues values;
     values.foreground = 0;
-    QvWindow *win = inst->tkwin;
+    QvWindow *win = inst->qvWin;
     GC gc = Qv_GetGC(win, GCForeground, &values);
     XFillRectangle(win->display, inst->pixmap, gc, 0, 0, (unsigned)m->size[0], (unsigned)m->size[1]);
     Qv_FreeGC(win->display, gc);
@@ -260,7 +260,7 @@ static void ImgXpmRealize(PixmapImageMaster *m, PixmapImageInstance *inst) {
 /* Releases the instance's pixmap, image and colours and builds them
  * again from the master. */
 static void ImgXpmRebuildInstance(PixmapImageInstance *inst) {
-    QvWindow *win = inst->tkwin;
+    QvWindow *win = inst->qvWin;
     if (inst->pixmap != None) Qv_FreePixmap(win->display, inst->pixmap);
     inst->pixmap = None;
     JuxpXpmFreeInstanceData(inst, 0, win->display);
@@ -273,7 +273,7 @@ static void ImgXpmRebuildInstance(PixmapImageInstance *inst) {
 static void *ImgXpmGet(QvWindow *win, void *masterData) {
     PixmapImageMaster *m = (PixmapImageMaster *)masterData;
     for (PixmapImageInstance *inst = m->instancePtr; inst != NULL; inst = inst->nextPtr) {
-        if (inst->tkwin == win) {
+        if (inst->qvWin == win) {
             inst->refCount++;
             return inst;
         }
@@ -281,7 +281,7 @@ static void *ImgXpmGet(QvWindow *win, void *masterData) {
     PixmapImageInstance *inst = (PixmapImageInstance *)Zel_MemAlloc(sizeof(PixmapImageInstance));
     inst->refCount = 1;
     inst->masterPtr = m;
-    inst->tkwin = win;
+    inst->qvWin = win;
     inst->nextPtr = m->instancePtr;
     m->instancePtr = inst;
     JuxpInitPixmapInstance(m, inst);

@@ -108,7 +108,7 @@ static int Jux_TListCmd(void *clientData, LangInterp *interp, int argc, Arg *arg
     TListWidget *wPtr = (TListWidget *)Zel_MemAlloc(sizeof(TListWidget));
     wPtr->dispData.display = win->display;
     wPtr->dispData.interp = interp;
-    wPtr->dispData.tkwin = win;
+    wPtr->dispData.qvWin = win;
     wPtr->dispData.sizeChangedProc = TListItemSizeChanged;
     wPtr->relief = QV_RELIEF_FLAT;
     wPtr->maxSize[0] = wPtr->maxSize[1] = 1;
@@ -159,7 +159,7 @@ static int CheckState(LangInterp *interp, TListWidget *wPtr) {
 
 /* The shared GC for values, then old released: an unchanged GC is kept. */
 static GC ReplaceGC(TListWidget *wPtr, GC old, unsigned long mask, XGCValues *values) {
-    GC gc = Qv_GetGC(wPtr->dispData.tkwin, mask, values);
+    GC gc = Qv_GetGC(wPtr->dispData.qvWin, mask, values);
     if (old != NULL) Qv_FreeGC(wPtr->dispData.display, old);
     return gc;
 }
@@ -199,19 +199,19 @@ static void TListMakeGCs(TListWidget *wPtr) {
     tmpl.font = wPtr->font;
     tmpl.flags = JUX_TMPL_BG(JUX_STATE_NORMAL) | JUX_TMPL_FG(JUX_STATE_NORMAL) | JUX_TMPL_BG(JUX_STATE_SELECTED) |
                  JUX_TMPL_FG(JUX_STATE_SELECTED) | JUX_TMPL_FONT | JUX_TMPL_PADX | JUX_TMPL_PADY;
-    Jux_SetDefaultStyleTemplate(wPtr->dispData.tkwin, &tmpl);
+    Jux_SetDefaultStyleTemplate(wPtr->dispData.qvWin, &tmpl);
 }
 
 /* Asks for -width widths of "0" by -height heights of the font: nothing
  * is added for the border or the highlight ring. */
 static void ComputeTListGeometry(TListWidget *wPtr) {
-    Qv_GeometryRequest(wPtr->dispData.tkwin, wPtr->width * wPtr->scrollInfo[0].i.unit,
+    Qv_GeometryRequest(wPtr->dispData.qvWin, wPtr->width * wPtr->scrollInfo[0].i.unit,
                        wPtr->height * wPtr->scrollInfo[1].i.unit);
 }
 
 /* Applies the option/value pairs (all options when flags is 0). */
 int ConfigureTList(LangInterp *interp, TListWidget *wPtr, int argc, Arg *argv, int flags) {
-    QvWindow *win = wPtr->dispData.tkwin;
+    QvWindow *win = wPtr->dispData.qvWin;
     Qv_Font oldFont = wPtr->font;
     if (Qv_ConfigureWidget(interp, win, TListConfigSpecs, argc, argv, (char *)wPtr, flags) != ZEL_OK)
         return ZEL_ERROR;
@@ -241,7 +241,7 @@ static void TListWindowGone(TListWidget *wPtr) {
     wPtr->numRow = 1;
     wPtr->rows[0].first = NULL;
     wPtr->rows[0].numEnt = 0;
-    wPtr->dispData.tkwin = NULL;
+    wPtr->dispData.qvWin = NULL;
 }
 
 static void TListEventProc(void *clientData, XEvent *eventPtr) {
@@ -262,7 +262,7 @@ static void TListEventProc(void *clientData, XEvent *eventPtr) {
         ScheduleTListResize(wPtr);
         break;
     case DestroyNotify:
-        if (wPtr->dispData.tkwin != NULL) {
+        if (wPtr->dispData.qvWin != NULL) {
             TListWindowGone(wPtr);
             Lang_DeleteWidget(wPtr->dispData.interp, wPtr->widgetCmd);
         }
@@ -290,7 +290,7 @@ static void CancelTListResize(TListWidget *wPtr) {
 
 /* A new layout replaces any redraw queued so far; the layout queues one. */
 void ScheduleTListResize(TListWidget *wPtr) {
-    if (wPtr->dispData.tkwin == NULL) return;
+    if (wPtr->dispData.qvWin == NULL) return;
     CancelTListRedraw(wPtr);
     if (wPtr->flags & TLIST_RESIZE_PENDING) return;
     wPtr->flags |= TLIST_RESIZE_PENDING;
@@ -299,7 +299,7 @@ void ScheduleTListResize(TListWidget *wPtr) {
 
 /* One redraw, never while a layout is queued or the window is unmapped. */
 void ScheduleTListRedraw(TListWidget *wPtr) {
-    QvWindow *win = wPtr->dispData.tkwin;
+    QvWindow *win = wPtr->dispData.qvWin;
     if (win == NULL || !(win->flags & QV_MAPPED)) return;
     if (wPtr->flags & (TLIST_RESIZE_PENDING | TLIST_REDRAW_PENDING)) return;
     wPtr->flags |= TLIST_REDRAW_PENDING;
@@ -319,7 +319,7 @@ void TListResizeNow(TListWidget *wPtr) {
 /* The command went first: its window follows. */
 static void TListCmdDeletedProc(void *clientData) {
     TListWidget *wPtr = (TListWidget *)clientData;
-    QvWindow *win = wPtr->dispData.tkwin;
+    QvWindow *win = wPtr->dispData.qvWin;
     if (win == NULL) return;
     TListWindowGone(wPtr);
     Qv_DestroyWindow(win);
@@ -362,7 +362,7 @@ void TListAddEntry(TListWidget *wPtr, TListEntry *chPtr, int at) {
  * again, anything else only redraws it. */
 int TListConfigEntry(TListWidget *wPtr, TListEntry *chPtr, int argc, Arg *argv, int flags, int forced) {
     int sizeChanged = 0;
-    if (Jux_EntryItemConfigure(wPtr->dispData.interp, wPtr->dispData.tkwin, (char *)chPtr, TListEntryConfigSpecs,
+    if (Jux_EntryItemConfigure(wPtr->dispData.interp, wPtr->dispData.qvWin, (char *)chPtr, TListEntryConfigSpecs,
                                chPtr->item, argc, argv, flags, forced, &sizeChanged) != ZEL_OK)
         return ZEL_ERROR;
     if (sizeChanged) {

@@ -106,14 +106,14 @@ static int SingleEntry(LangInterp *interp, TListWidget *wPtr, Arg arg, TListEntr
 
 static int TListCgetCmd(void *clientData, LangInterp *interp, int, Arg *argv) {
     TListWidget *wPtr = (TListWidget *)clientData;
-    return Qv_ConfigureValue(interp, wPtr->dispData.tkwin, TListConfigSpecs, (char *)wPtr,
+    return Qv_ConfigureValue(interp, wPtr->dispData.qvWin, TListConfigSpecs, (char *)wPtr,
                              LangValueToString(argv[0]), 0);
 }
 
 static int TListConfigureCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     TListWidget *wPtr = (TListWidget *)clientData;
     if (argc <= 1)
-        return Qv_ConfigureInfo(interp, wPtr->dispData.tkwin, TListConfigSpecs, (char *)wPtr,
+        return Qv_ConfigureInfo(interp, wPtr->dispData.qvWin, TListConfigSpecs, (char *)wPtr,
                                 argc == 1 ? LangValueToString(argv[0]) : NULL, 0);
     return ConfigureTList(interp, wPtr, argc, argv, QV_OPTF_ARGV_ONLY);
 }
@@ -168,7 +168,7 @@ static int TListEntryCgetCmd(void *clientData, LangInterp *interp, int, Arg *arg
     TListWidget *wPtr = (TListWidget *)clientData;
     TListEntry *chPtr;
     if (SingleEntry(interp, wPtr, argv[0], &chPtr) != ZEL_OK) return ZEL_ERROR;
-    return Jux_EntryItemCget(interp, wPtr->dispData.tkwin, (char *)chPtr, TListEntryConfigSpecs, chPtr->item,
+    return Jux_EntryItemCget(interp, wPtr->dispData.qvWin, (char *)chPtr, TListEntryConfigSpecs, chPtr->item,
                              LangValueToString(argv[1]), 0);
 }
 
@@ -177,7 +177,7 @@ static int TListEntryConfigureCmd(void *clientData, LangInterp *interp, int argc
     TListEntry *chPtr;
     if (SingleEntry(interp, wPtr, argv[0], &chPtr) != ZEL_OK) return ZEL_ERROR;
     if (argc <= 2)
-        return Jux_EntryItemConfigureInfo(interp, wPtr->dispData.tkwin, (char *)chPtr, TListEntryConfigSpecs,
+        return Jux_EntryItemConfigureInfo(interp, wPtr->dispData.qvWin, (char *)chPtr, TListEntryConfigSpecs,
                                           chPtr->item, argc == 2 ? LangValueToString(argv[1]) : NULL, 0);
     /* only the options given: a refill from the defaults would drop the
      * entry's -data and the item's other options */
@@ -350,7 +350,7 @@ static int TListAnchorCmd(void *clientData, LangInterp *interp, int argc, Arg *a
     Zel_ResetResult(interp);
     if (QvWordIsPrefix(option, "set", 1)) {
         if (argc != 2) {
-            Zel_AppendToResult(interp, "wrong # of arguments, must be: ", wPtr->dispData.tkwin->pathName, " ",
+            Zel_AppendToResult(interp, "wrong # of arguments, must be: ", wPtr->dispData.qvWin->pathName, " ",
                                subCmd, " set index", (char *)NULL);
             return ZEL_ERROR;
         }

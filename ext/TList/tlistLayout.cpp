@@ -46,7 +46,7 @@ static void CutLines(TListWidget *wPtr, int perLine, int along, int maxAcross) {
 /* Lays the entries out for an area of width x height (-1: the window's)
  * and sets the scroll totals and windows. */
 static void TListLayoutRows(TListWidget *wPtr, int width, int height) {
-    QvWindow *win = wPtr->dispData.tkwin;
+    QvWindow *win = wPtr->dispData.qvWin;
     if (width == -1) width = win->changes.width;
     if (height == -1) height = win->changes.height;
     int along = Along(wPtr), across = 1 - along;
@@ -99,12 +99,12 @@ void TListUpdateScrollbars(TListWidget *wPtr, int sizeChanged) {
 void ResizeTList(void *clientData) {
     TListWidget *wPtr = (TListWidget *)clientData;
     wPtr->flags &= ~TLIST_RESIZE_PENDING;
-    if (wPtr->dispData.tkwin == NULL) return;
-    QvWindow *win = wPtr->dispData.tkwin;
+    if (wPtr->dispData.qvWin == NULL) return;
+    QvWindow *win = wPtr->dispData.qvWin;
     int pad = 2 * TListBdPad(wPtr);
     Zel_Preserve(wPtr); /* the notified commands may destroy the widget */
     TListLayoutRows(wPtr, win->changes.width - pad, win->changes.height - pad);
-    if (wPtr->dispData.tkwin != NULL) TListUpdateScrollbars(wPtr, 1);
+    if (wPtr->dispData.qvWin != NULL) TListUpdateScrollbars(wPtr, 1);
     ScheduleTListRedraw(wPtr);
     Zel_Release(wPtr);
 }
@@ -153,13 +153,13 @@ static void TListDrawLine(TListWidget *wPtr, Pixmap pixmap, TListRow *row, int a
 /* Draws the lines from the first one in view across on. */
 static void TListDrawRows(TListWidget *wPtr, Pixmap pixmap) {
     if (wPtr->entList.numItems == 0) return;
-    QvWindow *win = wPtr->dispData.tkwin;
+    QvWindow *win = wPtr->dispData.qvWin;
     int along = Along(wPtr), across = 1 - along, bdPad = TListBdPad(wPtr);
     int winSize[2] = {win->changes.width, win->changes.height};
     int room = winSize[across] - 2 * bdPad;
     if (room < 1) room = 1;
     if (wPtr->seeElem != NULL) TListSeeElem(wPtr, across, room);
-    if (wPtr->dispData.tkwin == NULL) return; /* a scroll command destroyed the list */
+    if (wPtr->dispData.qvWin == NULL) return; /* a scroll command destroyed the list */
     int pos[2];
     pos[across] = bdPad;
     int offset = wPtr->scrollInfo[across].i.offset, start = 0, i = 0;
@@ -180,7 +180,7 @@ static void TListDrawRows(TListWidget *wPtr, Pixmap pixmap) {
 void DisplayTList(void *clientData) {
     TListWidget *wPtr = (TListWidget *)clientData;
     wPtr->flags &= ~TLIST_REDRAW_PENDING;
-    QvWindow *win = wPtr->dispData.tkwin;
+    QvWindow *win = wPtr->dispData.qvWin;
     if (win == NULL) return;
     wPtr->serial++;
     Display *display = wPtr->dispData.display;
@@ -190,7 +190,7 @@ void DisplayTList(void *clientData) {
     Pixmap pixmap = Qv_GetPixmap(display, win->window, width, height, win->depth);
     XFillRectangle(display, pixmap, wPtr->backgroundGC, 0, 0, (unsigned)width, (unsigned)height);
     if (width - pad > 0 && height - pad > 0) TListDrawRows(wPtr, pixmap);
-    if (wPtr->dispData.tkwin != NULL) {
+    if (wPtr->dispData.qvWin != NULL) {
         Qv_Draw3DRectangle(win, pixmap, wPtr->border, hw, hw, width - 2 * hw, height - 2 * hw, wPtr->borderWidth,
                            wPtr->relief);
         if (hw > 0)
@@ -208,8 +208,8 @@ void DisplayTList(void *clientData) {
 int TListNearestIndex(TListWidget *wPtr, int x, int y) {
     TListResizeNow(wPtr);
     int numItems = wPtr->entList.numItems;
-    if (numItems == 0 || wPtr->dispData.tkwin == NULL) return -1;
-    QvWindow *win = wPtr->dispData.tkwin;
+    if (numItems == 0 || wPtr->dispData.qvWin == NULL) return -1;
+    QvWindow *win = wPtr->dispData.qvWin;
     int bdPad = TListBdPad(wPtr);
     int p[2] = {x - bdPad, y - bdPad};
     int winSize[2] = {win->changes.width, win->changes.height};

@@ -872,7 +872,7 @@ static void DumpLineSegments(TextWidget *textPtr, LangInterp *interp, LangCallba
             DumpObject(interp, command, "image", name != NULL ? Lang_ObjectByName(interp, name) : NULL, lineno,
                        offset);
         } else if ((what & DUMP_WIN) && segPtr->typePtr->name[0] == 'w') {
-            QvWindow *win = segPtr->body.ew.tkwin;
+            QvWindow *win = segPtr->body.ew.qvWin;
             DumpObject(interp, command, "window", win != NULL ? Lang_WidgetOfWindow(interp, win) : NULL, lineno,
                        offset);
         }

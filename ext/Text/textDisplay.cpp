@@ -315,7 +315,7 @@ static QvTextDisplayLine *LayoutDLine(TextWidget *textPtr, const QvTextIndex *in
             else
                 QvTextWindowLayout(s, &w, &h);
             if (x + w > maxWidth && dlPtr->count > 0 && strcmp(textPtr->wrapMode, "none") != 0) {
-                if (!isImage && s->body.ew.tkwin != NULL) s->body.ew.chunkCount--; /* no chunk after all */
+                if (!isImage && s->body.ew.qvWin != NULL) s->body.ew.chunkCount--; /* no chunk after all */
                 break;
             }
             QvTextChunk *chunkPtr = NewChunk(dlPtr, &lastPtr);
@@ -324,7 +324,7 @@ static QvTextDisplayLine *LayoutDLine(TextWidget *textPtr, const QvTextIndex *in
             chunkPtr->count = 1;
             if (isImage)
                 chunkPtr->imagePtr = s;
-            else if (s->body.ew.tkwin != NULL)
+            else if (s->body.ew.qvWin != NULL)
                 chunkPtr->winPtr = s;
             int align = isImage ? s->body.ei.align : s->body.ew.align, padY = isImage ? s->body.ei.padY : s->body.ew.padY;
             if (align == 3) {

@@ -72,7 +72,7 @@ typedef struct QvTextEmbImage {
 typedef struct QvTextEmbWindow {
     TextWidget *textPtr;
     QvTextLine *linePtr;
-    QvWindow *tkwin;         /* -window, or NULL */
+    QvWindow *qvWin;         /* -window, or NULL */
     LangCallback create;     /* -create */
     int align;               /* 0 bottom, 1 center, 2 top, 3 baseline */
     int padX, padY;

@@ -18,7 +18,7 @@ static Qv_ConfigSpec EmbWinConfigSpecs[] = {
     {QV_OPT_INT, "-padx", NULL, NULL, "0", W(padX), QV_OPTF_NO_DEFAULT, NULL},
     {QV_OPT_INT, "-pady", NULL, NULL, "0", W(padY), QV_OPTF_NO_DEFAULT, NULL},
     {QV_OPT_BOOLEAN, "-stretch", NULL, NULL, "0", W(stretch), QV_OPTF_NO_DEFAULT, NULL},
-    {QV_OPT_WINDOW, "-window", NULL, NULL, NULL, W(tkwin), QV_OPTF_NO_DEFAULT | QV_OPTF_NULL_OK, NULL},
+    {QV_OPT_WINDOW, "-window", NULL, NULL, NULL, W(qvWin), QV_OPTF_NO_DEFAULT | QV_OPTF_NULL_OK, NULL},
     {QV_OPT_END, NULL, NULL, NULL, NULL, 0, 0, NULL},
 };
 
@@ -46,18 +46,18 @@ static void SegmentChanged(QvTextSegment *segPtr) {
 /* Takes the window off the screen: unmapped when the text is its parent,
  * else no longer kept in place. */
 static void UnmapEmbedded(QvTextEmbWindow *ewPtr) {
-    if (ewPtr->tkwin->parentPtr == ewPtr->textPtr->head.window)
-        Qv_UnmapWindow(ewPtr->tkwin);
+    if (ewPtr->qvWin->parentPtr == ewPtr->textPtr->head.window)
+        Qv_UnmapWindow(ewPtr->qvWin);
     else
-        Qv_UnmaintainGeometry(ewPtr->tkwin, ewPtr->textPtr->head.window);
+        Qv_UnmaintainGeometry(ewPtr->qvWin, ewPtr->textPtr->head.window);
 }
 
 /* Forgets the window: table entry and structure handler. */
 static void ForgetWindow(QvTextSegment *segPtr) {
     QvTextEmbWindow *ewPtr = &segPtr->body.ew;
-    Zel_HashEntry *hPtr = Zel_FindHashEntry(&ewPtr->textPtr->windowTable, ewPtr->tkwin->pathName);
+    Zel_HashEntry *hPtr = Zel_FindHashEntry(&ewPtr->textPtr->windowTable, ewPtr->qvWin->pathName);
     if (hPtr != NULL && Zel_GetHashValue(hPtr) == segPtr) Zel_DeleteHashEntry(hPtr);
-    Qv_DeleteEventHandler(ewPtr->tkwin, STRUCTURE_MASK, EmbWinStructureHandler, segPtr);
+    Qv_DeleteEventHandler(ewPtr->qvWin, STRUCTURE_MASK, EmbWinStructureHandler, segPtr);
 }
 
 /* 1 when win may be embedded: a child of the text window or of one of its
@@ -73,7 +73,7 @@ static int CanEmbed(QvWindow *textWin, QvWindow *win) {
 /* Manages win for the segment and registers it. */
 static void AdoptWindow(QvTextSegment *segPtr, QvWindow *win) {
     QvTextEmbWindow *ewPtr = &segPtr->body.ew;
-    ewPtr->tkwin = win;
+    ewPtr->qvWin = win;
     Qv_ManageGeometry(win, &TextGeomMgr, segPtr);
     Qv_CreateEventHandler(win, STRUCTURE_MASK, EmbWinStructureHandler, segPtr);
     int isNew;
@@ -82,24 +82,24 @@ static void AdoptWindow(QvTextSegment *segPtr, QvWindow *win) {
 
 static int ConfigureEmbWin(TextWidget *textPtr, QvTextSegment *segPtr, LangInterp *interp, int argc, Arg *argv) {
     QvTextEmbWindow *ewPtr = &segPtr->body.ew;
-    QvWindow *oldWindow = ewPtr->tkwin;
+    QvWindow *oldWindow = ewPtr->qvWin;
     if (Qv_ConfigureWidget(interp, textPtr->head.window, EmbWinConfigSpecs, argc, argv, (char *)ewPtr,
                            QV_OPTF_ARGV_ONLY) != ZEL_OK)
         return ZEL_ERROR;
-    if (ewPtr->tkwin == oldWindow) return ZEL_OK;
-    QvWindow *newWindow = ewPtr->tkwin;
+    if (ewPtr->qvWin == oldWindow) return ZEL_OK;
+    QvWindow *newWindow = ewPtr->qvWin;
     if (oldWindow != NULL) {
-        ewPtr->tkwin = oldWindow;
+        ewPtr->qvWin = oldWindow;
         ForgetWindow(segPtr);
         Qv_ManageGeometry(oldWindow, NULL, NULL);
         UnmapEmbedded(ewPtr);
-        ewPtr->tkwin = NULL;
+        ewPtr->qvWin = NULL;
     }
     if (newWindow == NULL) return ZEL_OK;
     if (!CanEmbed(textPtr->head.window, newWindow)) {
         Zel_AppendToResult(interp, "can't embed ", newWindow->pathName, " in ", textPtr->head.window->pathName,
                            (char *)NULL);
-        ewPtr->tkwin = NULL;
+        ewPtr->qvWin = NULL;
         return ZEL_ERROR;
     }
     AdoptWindow(segPtr, newWindow);
@@ -110,10 +110,10 @@ static void EmbWinStructureHandler(void *clientData, XEvent *eventPtr) {
     if (eventPtr->type != DestroyNotify) return;
     QvTextSegment *segPtr = (QvTextSegment *)clientData;
     QvTextEmbWindow *ewPtr = &segPtr->body.ew;
-    if (ewPtr->tkwin == NULL) return;
-    Zel_HashEntry *hPtr = Zel_FindHashEntry(&ewPtr->textPtr->windowTable, ewPtr->tkwin->pathName);
+    if (ewPtr->qvWin == NULL) return;
+    Zel_HashEntry *hPtr = Zel_FindHashEntry(&ewPtr->textPtr->windowTable, ewPtr->qvWin->pathName);
     if (hPtr != NULL) Zel_DeleteHashEntry(hPtr);
-    ewPtr->tkwin = NULL;
+    ewPtr->qvWin = NULL;
     SegmentChanged(segPtr);
 }
 
@@ -122,11 +122,11 @@ static void EmbWinGeomRequest(void *clientData, QvWindow *) { SegmentChanged((Qv
 static void EmbWinGeomLost(void *clientData, QvWindow *) {
     QvTextSegment *segPtr = (QvTextSegment *)clientData;
     QvTextEmbWindow *ewPtr = &segPtr->body.ew;
-    if (ewPtr->tkwin == NULL) return;
+    if (ewPtr->qvWin == NULL) return;
     ForgetWindow(segPtr);
     Zel_CancelIdleCall(EmbWinUnmapLater, segPtr);
     UnmapEmbedded(ewPtr);
-    ewPtr->tkwin = NULL;
+    ewPtr->qvWin = NULL;
     SegmentChanged(segPtr);
 }
 
@@ -134,10 +134,10 @@ static void FreeSegment(void *block) { Zel_MemFree(block); }
 
 static int EmbWinDeleteProc(QvTextSegment *segPtr, QvTextLine *, int) {
     QvTextEmbWindow *ewPtr = &segPtr->body.ew;
-    if (ewPtr->tkwin != NULL) {
-        QvWindow *win = ewPtr->tkwin;
+    if (ewPtr->qvWin != NULL) {
+        QvWindow *win = ewPtr->qvWin;
         ForgetWindow(segPtr); /* its destruction must not come back here */
-        ewPtr->tkwin = NULL;
+        ewPtr->qvWin = NULL;
         Qv_DestroyWindow(win);
     }
     Zel_CancelIdleCall(EmbWinUnmapLater, segPtr);
@@ -193,7 +193,7 @@ static void EmbWinCreateLater(void *clientData) {
     QvTextEmbWindow *ewPtr = &segPtr->body.ew;
     TextWidget *textPtr = ewPtr->textPtr;
     ewPtr->createQueued = 0;
-    if (textPtr->head.window == NULL || ewPtr->tkwin != NULL || ewPtr->create == NULL) return;
+    if (textPtr->head.window == NULL || ewPtr->qvWin != NULL || ewPtr->create == NULL) return;
     Zel_Preserve(textPtr);
     Zel_Preserve(segPtr);
     CreateEmbedded(segPtr);
@@ -206,14 +206,14 @@ static void EmbWinCreateLater(void *clientData) {
  * requested size and pads); one more chunk shows the window. */
 void QvTextWindowLayout(QvTextSegment *segPtr, int *widthPtr, int *heightPtr) {
     QvTextEmbWindow *ewPtr = &segPtr->body.ew;
-    if (ewPtr->tkwin == NULL && ewPtr->create != NULL && !ewPtr->createQueued) {
+    if (ewPtr->qvWin == NULL && ewPtr->create != NULL && !ewPtr->createQueued) {
         ewPtr->createQueued = 1;
         Zel_DoWhenIdle(EmbWinCreateLater, segPtr);
     }
     *widthPtr = *heightPtr = 0;
-    if (ewPtr->tkwin == NULL) return;
-    *widthPtr = ewPtr->tkwin->reqWidth + 2 * ewPtr->padX;
-    *heightPtr = ewPtr->tkwin->reqHeight + 2 * ewPtr->padY;
+    if (ewPtr->qvWin == NULL) return;
+    *widthPtr = ewPtr->qvWin->reqWidth + 2 * ewPtr->padX;
+    *heightPtr = ewPtr->qvWin->reqHeight + 2 * ewPtr->padY;
     ewPtr->chunkCount++;
 }
 
@@ -223,9 +223,9 @@ void QvTextWindowBox(QvTextSegment *segPtr, int y, int rowHeight, int baseline, 
                      int *heightPtr) {
     QvTextEmbWindow *ewPtr = &segPtr->body.ew;
     int width = 0, height = 0;
-    if (ewPtr->tkwin != NULL) {
-        width = ewPtr->tkwin->reqWidth;
-        height = ewPtr->tkwin->reqHeight;
+    if (ewPtr->qvWin != NULL) {
+        width = ewPtr->qvWin->reqWidth;
+        height = ewPtr->qvWin->reqHeight;
         if (ewPtr->stretch) height = ewPtr->align == 3 ? baseline - ewPtr->padY : rowHeight - 2 * ewPtr->padY;
     }
     switch (ewPtr->align) {
@@ -243,7 +243,7 @@ void QvTextWindowBox(QvTextSegment *segPtr, int y, int rowHeight, int baseline, 
 /* Places and maps the window for a chunk drawn at x (window x). */
 void QvTextWindowDisplay(QvTextSegment *segPtr, int x, int y, int rowHeight, int baseline) {
     QvTextEmbWindow *ewPtr = &segPtr->body.ew;
-    QvWindow *win = ewPtr->tkwin;
+    QvWindow *win = ewPtr->qvWin;
     if (win == NULL) return;
     int dx, boxY, width, height;
     QvTextWindowBox(segPtr, y, rowHeight, baseline, &dx, &boxY, &width, &height);
@@ -275,7 +275,7 @@ void QvTextWindowUndisplay(QvTextSegment *segPtr) {
 
 static void EmbWinUnmapLater(void *clientData) {
     QvTextEmbWindow *ewPtr = &((QvTextSegment *)clientData)->body.ew;
-    if (!ewPtr->displayed && ewPtr->tkwin != NULL && ewPtr->textPtr->head.window != NULL) UnmapEmbedded(ewPtr);
+    if (!ewPtr->displayed && ewPtr->qvWin != NULL && ewPtr->textPtr->head.window != NULL) UnmapEmbedded(ewPtr);
 }
 
 static QvTextSegment *NewEmbWin(TextWidget *textPtr) {

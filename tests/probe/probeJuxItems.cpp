@@ -50,7 +50,7 @@ XS(XS_probe_jux_host_new) {
     ProbeHost *host = (ProbeHost *)Zel_MemAlloc(sizeof(ProbeHost));
     host->dd.display = win->display;
     LangWindowToWidget(win, &host->dd.interp);
-    host->dd.tkwin = win;
+    host->dd.qvWin = win;
     host->dd.sizeChangedProc = HostSizeChanged;
     XSRETURN_IV(PTR2IV(host));
 }
@@ -89,7 +89,7 @@ XS(XS_probe_jux_item_configure) {
     ProbeHost *host = HostArg(aTHX_ ST(0));
     Zel_ResetResult(host->dd.interp);
     int changed = -1;
-    if (Jux_EntryItemConfigure(host->dd.interp, host->dd.tkwin, (char *)&probeEntry, entryConfigSpecs,
+    if (Jux_EntryItemConfigure(host->dd.interp, host->dd.qvWin, (char *)&probeEntry, entryConfigSpecs,
                                ItemArg(aTHX_ ST(1)), items - 3, RestArgs(aTHX_ ax, 3),
                                SvIV(ST(2)) ? 0 : QV_OPTF_ARGV_ONLY, (int)SvIV(ST(2)),
                                &changed) != ZEL_OK)
@@ -126,7 +126,7 @@ XS(XS_probe_jux_item_cget) {
     ARGS(3, "jux_item_cget(host, item, option)");
     ProbeHost *host = HostArg(aTHX_ ST(0));
     Zel_ResetResult(host->dd.interp);
-    if (Jux_EntryItemCget(host->dd.interp, host->dd.tkwin, (char *)&probeEntry, entryConfigSpecs,
+    if (Jux_EntryItemCget(host->dd.interp, host->dd.qvWin, (char *)&probeEntry, entryConfigSpecs,
                           ItemArg(aTHX_ ST(1)), SvPV_nolen(ST(2)), 0) != ZEL_OK)
         Fail(aTHX_ host);
     PushResult(aTHX_ ax, host->dd.interp);
@@ -136,7 +136,7 @@ XS(XS_probe_jux_item_info) {
     ARGS(2, "jux_item_info(host, item[, option])");
     ProbeHost *host = HostArg(aTHX_ ST(0));
     Zel_ResetResult(host->dd.interp);
-    if (Jux_EntryItemConfigureInfo(host->dd.interp, host->dd.tkwin, (char *)&probeEntry, entryConfigSpecs,
+    if (Jux_EntryItemConfigureInfo(host->dd.interp, host->dd.qvWin, (char *)&probeEntry, entryConfigSpecs,
                                    ItemArg(aTHX_ ST(1)), items > 2 ? SvPV_nolen(ST(2)) : NULL, 0) != ZEL_OK)
         Fail(aTHX_ host);
     PushResult(aTHX_ ax, host->dd.interp);
@@ -255,14 +255,14 @@ XS(XS_probe_jux_template) {
         for (int i = 0; i < JUX_NUM_STATES && i <= av_len(av); i++) {
             SV **name = av_fetch(av, i, 0);
             if (!name || !SvOK(*name)) continue;
-            XColor *c = Qv_GetColor(host->dd.interp, host->dd.tkwin, Qv_InternString(SvPV_nolen(*name)));
+            XColor *c = Qv_GetColor(host->dd.interp, host->dd.qvWin, Qv_InternString(SvPV_nolen(*name)));
             if (k == 0) tmpl.colors[i].bg = c;
             else tmpl.colors[i].fg = c;
         }
     }
     /* the colours stay the host's while its window lives, as a widget's
      * options do: default styles made later read them */
-    Jux_SetDefaultStyleTemplate(host->dd.tkwin, &tmpl);
+    Jux_SetDefaultStyleTemplate(host->dd.qvWin, &tmpl);
     XSRETURN_EMPTY;
 }
 
@@ -333,7 +333,7 @@ XS(XS_probe_jux_xpm) {
     master->size[1] = (int)SvIV(ST(2));
     PixmapImageInstance *inst = (PixmapImageInstance *)Zel_MemAlloc(sizeof(PixmapImageInstance));
     inst->masterPtr = master;
-    inst->tkwin = win;
+    inst->qvWin = win;
     JuxpInitPixmapInstance(master, inst);
     XImage *image, *mask;
     JuxpXpmAllocTmpBuffer(master, inst, &image, &mask);
@@ -359,7 +359,7 @@ XS(XS_probe_jux_xpm) {
 XS(XS_probe_jux_xpm_display) {
     ARGS(8, "jux_xpm_display(instance, drawable, ix, iy, w, h, dx, dy)");
     PixmapImageInstance *inst = INT2PTR(PixmapImageInstance *, SvIV(ST(0)));
-    JuxpXpmDisplay(inst, inst->tkwin->display, (Drawable)SvIV(ST(1)), (int)SvIV(ST(2)), (int)SvIV(ST(3)),
+    JuxpXpmDisplay(inst, inst->qvWin->display, (Drawable)SvIV(ST(1)), (int)SvIV(ST(2)), (int)SvIV(ST(3)),
                    (int)SvIV(ST(4)), (int)SvIV(ST(5)), (int)SvIV(ST(6)), (int)SvIV(ST(7)));
     XSRETURN_EMPTY;
 }
@@ -371,7 +371,7 @@ XS(XS_probe_jux_xpm_free) {
     ARGS(2, "jux_xpm_free(instance, record)");
     PixmapImageInstance *inst = INT2PTR(PixmapImageInstance *, SvIV(ST(0)));
     int record = (int)SvIV(ST(1));
-    Display *display = inst->tkwin->display;
+    Display *display = inst->qvWin->display;
     JuxpXpmFreeInstanceData(inst, record, display);
     int kept = inst->clientData != NULL;
     if (record) {
