@@ -8,7 +8,7 @@ use warnings;
 use Test::More;
 use FindBin;
 use lib "$FindBin::Bin/lib";
-use QvTest qw(drain FRAME_LEFT FRAME_TOP snapshot image_pel);
+use QvTest qw(drain FRAME_LEFT FRAME_TOP snapshot image_pel colour_box);
 use Qv;
 use Qv::Bitmap;
 use Qv::Probe;
@@ -40,17 +40,9 @@ sub shown {
 
 # The pixels of one colour: their count and inclusive bounding box.
 sub find {
-    my ($img, $colour) = @_;
-    my ($count, @box) = (0);
-    for my $i (grep { $img->{p}[$_] == $colour } 0 .. $#{ $img->{p} }) {
-        my ($x, $y) = ($i % $img->{w}, int($i / $img->{w}));
-        @box = ($x, $y, $x, $y) unless $count++;
-        $box[0] = $x if $x < $box[0];
-        $box[2] = $x if $x > $box[2];
-        $box[3] = $y;
-    }
-    $box[1] //= 0;
-    return { count => $count, box => \@box };
+    my ($count, $box) = colour_box(@_);
+    $box->[1] //= 0;
+    return { count => $count, box => $box };
 }
 sub brightness { my ($p) = @_; ($p & 0xff) + (($p >> 8) & 0xff) + (($p >> 16) & 0xff) }
 

@@ -8,7 +8,7 @@ use warnings;
 use Test::More;
 use FindBin;
 use lib "$FindBin::Bin/lib";
-use QvTest qw(drain snapshot image_pel);
+use QvTest qw(drain snapshot image_pel colour_box);
 use Qv;
 use Qv::Probe;
 
@@ -35,20 +35,6 @@ sub menu_of {
 }
 
 
-# The bounding box [left, top, right, bottom] of one colour's pixels, and
-# their count.
-sub box_of {
-    my ($img, $colour) = @_;
-    my ($count, @box) = (0);
-    for my $i (grep { $img->{p}[$_] == $colour } 0 .. $#{ $img->{p} }) {
-        my ($x, $y) = ($i % $img->{w}, int($i / $img->{w}));
-        @box = ($x, $y, $x, $y) unless $count++;
-        $box[0] = $x if $x < $box[0];
-        $box[2] = $x if $x > $box[2];
-        $box[3] = $y;
-    }
-    return ($count, \@box);
-}
 
 # An entry's left edge, top and width, found by hit tests along its top row.
 sub entry_rect {
@@ -78,19 +64,19 @@ subtest 'a posted menu shows its active entry' => sub {
     is_deeply([$m->winfo('ismapped'), $m->winfo('rooty')], [1, 50 + $border], 'posted where asked');
     is_deeply([$m->winfo('width'), $m->winfo('height')], [$m->winfo('reqwidth'), $m->winfo('reqheight')],
               'in the size it asks for');
-    my ($count) = box_of(snapshot($m), $ACTIVE);
+    my ($count) = colour_box(snapshot($m), $ACTIVE);
     is($count, 0, 'no entry is active after the post');
     for my $i (0, 2, 3) {
         $m->activate($i);
         drain();
         my $img = snapshot($m);
-        my ($c, $box) = box_of($img, $ACTIVE);
+        my ($c, $box) = colour_box($img, $ACTIVE);
         my $top = $m->yposition($i);
         my $bottom = $i == 3 ? $img->{h} - 2 : $m->yposition($i + 1);
         ok($c > 0, "entry $i: the active background shows");
         ok($box->[1] >= $top && $box->[3] < $bottom, "entry $i: inside the entry's rows $top..$bottom")
             or diag explain $box;
-        ok((box_of($img, $FG))[0] > 0, "entry $i: labels are drawn");
+        ok((colour_box($img, $FG))[0] > 0, "entry $i: labels are drawn");
     }
     my $light = image_pel(snapshot($m), 0, 0);
     cmp_ok($light, '!=', $BG, 'the outer bevel is drawn');
@@ -152,7 +138,7 @@ subtest 'entry colours, columns and margins' => sub {
     $m->post(10, 10);
     drain();
     my $img = snapshot($m);
-    my ($red, $rbox) = box_of($img, $SELECT);
+    my ($red, $rbox) = colour_box($img, $SELECT);
     ok($red > 0 && $rbox->[3] < $m->yposition(1), 'an entry\'s own -foreground draws its label, and only that');
     is($m->yposition(2), $m->yposition(0), '-columnbreak starts a new column at the top');
     my $left = $m->index('@5,' . ($m->yposition(0) + 3));
@@ -167,7 +153,7 @@ subtest 'entry colours, columns and margins' => sub {
     $bar->activate(0);
     drain();
     my $flat = snapshot($bar);
-    my ($c, $box) = box_of($flat, $ACTIVE);
+    my ($c, $box) = colour_box($flat, $ACTIVE);
     my $edge = image_pel($flat, $box->[0], $box->[1]);
     is($edge, $ACTIVE, 'an active menubar entry is flat while its cascade is down');
     $bar->postcascade(0);
@@ -318,7 +304,7 @@ subtest 'a toplevel shows its -menu in its frame' => sub {
     my $wm = Qv::Probe::wm_info(win_of($top));
     is($wm->{menuHeight}, $bar->winfo('reqheight'), 'the frame makes room for its height');
     is($bar->winfo('width'), $top->winfo('width'), '... across the toplevel\'s width');
-    my ($count) = box_of(snapshot($bar), $FG);
+    my ($count) = colour_box(snapshot($bar), $FG);
     ok($count > 0, 'its labels are drawn');
     my $old = $bar->PathName;
     my $other = menu_of([-tearoff => 0], ['cascade', -label => 'Other']);

@@ -10,6 +10,7 @@ use Test::More;
 use Qv;
 use Qv::Photo;
 use Qv::Probe;
+use QvTest qw(letter_rows letter_grid);
 
 my $interp = Qv::Probe::new_interp();
 my $main = Qv::Probe::main_window($interp, undef, 'photos');
@@ -27,19 +28,6 @@ sub fails_with {
     like($@, qr/^\Q$message\E at /, $name);
 }
 
-# Pixels as letters: rows of a grid separated by "|"; "." is a pixel never
-# stored (or black).
-my %hex = (r => 'ff0000', g => '00ff00', b => '0000ff', y => 'ffff00', c => '00ffff', m => 'ff00ff',
-           w => 'ffffff', '.' => '000000');
-my %letter = reverse %hex;
-sub rows { return [ map { [ map {"#$hex{$_}"} split //, $_ ] } split /\|/, $_[0] ] }
-sub grid {
-    my ($p) = @_;
-    return join '|', map {
-        my $y = $_;
-        join '', map { $letter{ sprintf '%02x%02x%02x', $p->get($_, $y) } // '?' } 0 .. $p->width - 1
-    } 0 .. $p->height - 1;
-}
 sub size { return $_[0]->width . 'x' . $_[0]->height }
 sub file_of {
     my ($name, $bytes) = @_;
@@ -61,14 +49,14 @@ subtest 'options, defaults and configuration' => sub {
         $p->configure(-gamma => $case->[0]);
         is($p->cget('-gamma'), $case->[1], "-gamma $case->[0] is kept as $case->[1]");
     }
-    $p->put(rows('rgb|ycm'));
+    $p->put(letter_rows('rgb|ycm'));
     is(size($p), '3x2', '-width and -height 0: the size follows the data');
     $p->configure(-width => 2);
-    is_deeply([size($p), grid($p)], ['2x2', 'rg|yc'], '-width 2 cuts the image and keeps what still fits');
-    $p->put(rows('www'), -to => 0, 0);
-    is(grid($p), 'ww|yc', 'a put wider than the declared width is cut');
+    is_deeply([size($p), letter_grid($p)], ['2x2', 'rg|yc'], '-width 2 cuts the image and keeps what still fits');
+    $p->put(letter_rows('www'), -to => 0, 0);
+    is(letter_grid($p), 'ww|yc', 'a put wider than the declared width is cut');
     $p->configure(-width => 0);
-    is(grid($p), 'ww|yc', 'undeclaring keeps the size (nothing grows it)');
+    is(letter_grid($p), 'ww|yc', 'undeclaring keeps the size (nothing grows it)');
     $p->configure(-file => '', -data => '', -format => '');
     is_deeply([map { scalar $p->cget($_) } qw(-file -data -format)], [undef, undef, undef], 'empty values are no values');
     fails_with(sub { $p->configure(-width => 40000) },
@@ -146,22 +134,22 @@ subtest 'put and get' => sub {
     for my $case (@cases) {
         my ($data, $options, $config, $want, $name) = @$case;
         my $p = photo(@$config);
-        $p->put(rows($data), @$options);
-        is(grid($p), $want, $name);
+        $p->put(letter_rows($data), @$options);
+        is(letter_grid($p), $want, $name);
         $p->delete;
     }
     my $p = photo();
-    $p->put(rows('rg'));
+    $p->put(letter_rows('rg'));
     is_deeply([$p->get(1, 0)], [0, 255, 0], 'get answers red, green and blue');
     eval { $p->put([['red', 'green'], ['blue']]) };
-    is(grid($p), 'rg', 'a ragged colour list stores nothing');
+    is(letter_grid($p), 'rg', 'a ragged colour list stores nothing');
     $p->put([]);
-    is(grid($p), 'rg', 'an empty list stores nothing');
-    $p->put(rows('y'), -to => 3, 1);
+    is(letter_grid($p), 'rg', 'an empty list stores nothing');
+    $p->put(letter_rows('y'), -to => 3, 1);
     is_deeply([size($p), [$p->get(2, 0)]], ['4x2', [0, 0, 0]], 'a pixel never stored reads 0 0 0');
     $p->blank;
-    is_deeply([size($p), grid($p)], ['4x2', '....|....'], 'blank clears the pixels and keeps the size');
-    fails_with(sub { $p->put(rows('r'), -to => 0, 0, 40000, 1) },
+    is_deeply([size($p), letter_grid($p)], ['4x2', '....|....'], 'blank clears the pixels and keeps the size');
+    fails_with(sub { $p->put(letter_rows('r'), -to => 0, 0, 40000, 1) },
                'photo size 40000 x 2 is too large (at most 32767 a side and 268435456 pixels)', 'a put past the limit fails');
     is(size($p), '4x2', 'and leaves the image');
     $p->delete;
@@ -169,7 +157,7 @@ subtest 'put and get' => sub {
 
 subtest 'copy' => sub {
     my $src = photo('src');
-    $src->put(rows('rgb|ycm'));
+    $src->put(letter_rows('rgb|ycm'));
     my @cases = (
         [[], 'rgb|ycm', 'the whole source'],
         [[-from => 1, 0, 3, 2], 'gb|cm', '-from a rectangle'],
@@ -188,7 +176,7 @@ subtest 'copy' => sub {
         my ($options, $want, $name) = @$case;
         my $p = photo();
         $p->copy($src, @$options);
-        is(grid($p), $want, $name);
+        is(letter_grid($p), $want, $name);
         $p->delete;
     }
     my $big = photo(-width => 5, -height => 5);
@@ -199,17 +187,17 @@ subtest 'copy' => sub {
     is(size($big), '3x2', '-shrink makes the image the copied size');
 
     my $self = photo();
-    $self->put(rows('rg|by'));
+    $self->put(letter_rows('rg|by'));
     $self->copy($self, -to => 2, 2);
-    is(grid($self), 'rg..|by..|..rg|..by', 'copying an image onto itself grows it and stores what it had');
+    is(letter_grid($self), 'rg..|by..|..rg|..by', 'copying an image onto itself grows it and stores what it had');
     my $row = photo();
-    $row->put(rows('rgby'));
+    $row->put(letter_rows('rgby'));
     $row->copy($row, -from => 0, 0, 3, 1, -to => 1, 0);
-    is(grid($row), 'rrgb', 'an overlapping copy onto itself does not smear');
+    is(letter_grid($row), 'rrgb', 'an overlapping copy onto itself does not smear');
     $row->copy($row, -from => 1, 0, 4, 1, -to => 0, 0);
-    is(grid($row), 'rgbb', 'nor one to the left');
+    is(letter_grid($row), 'rgbb', 'nor one to the left');
     my $four = photo();
-    $four->put(rows('rgby|cmwr|rgby|cmwr'));
+    $four->put(letter_rows('rgby|cmwr|rgby|cmwr'));
     fails_with(sub { $four->copy($four, -from => 2, 2, 4, 4, -shrink) },
                'coordinates for -from option extend outside source image',
                '-shrink of the image itself may not shrink it under -from');
@@ -222,7 +210,7 @@ subtest 'copy' => sub {
 
 subtest 'data' => sub {
     my $p = photo();
-    $p->put(rows('rb'));
+    $p->put(letter_rows('rb'));
     is_deeply([Qv::SplitString($p->data)], ['#ff0000 #0000ff'], 'one element a row, red first');
     is_deeply([Qv::SplitString($p->data(-from => 1, 0))], ['#0000ff'], '-from a corner');
     $p->configure(-width => 3, -height => 2);
@@ -240,7 +228,7 @@ subtest 'data' => sub {
     }
     my $q = photo();
     $q->put([map { [split ' '] } Qv::SplitString($p->data)]);
-    is(grid($q), grid($p), 'data put back gives the same pixels');
+    is(letter_grid($q), letter_grid($p), 'data put back gives the same pixels');
     $_->delete for $p, $q;
 };
 
@@ -290,7 +278,7 @@ subtest 'PPM files' => sub {
         } else {
             ok($ok, $name) or diag $@;
         }
-        is(grid($h), $want, "$name: the pixels") if defined $want;
+        is(letter_grid($h), $want, "$name: the pixels") if defined $want;
         $h->delete;
     }
 
@@ -304,7 +292,7 @@ subtest 'PPM files' => sub {
 
     my $out = "$dir/out.ppm";
     my $c = photo();
-    $c->put(rows('rgb|ycm'));
+    $c->put(letter_rows('rgb|ycm'));
     $c->write($out, -format => 'ppm');
     like(`pamfile $out`, qr/PPM raw, 3 by 2\s+maxval 255/, 'write: a P6 file that pamfile reads');
     my @plain = split ' ', `pnmtoplainpnm $out`;
@@ -318,12 +306,12 @@ subtest 'PPM files' => sub {
     my $file = "$dir/reload.ppm";
     system("ppmmake red 1 1 > $file") == 0 or die;
     my $r = photo(-file => $file, -data => 'not image data');
-    is(grid($r), 'r', 'with -file and -data only the file is read');
+    is(letter_grid($r), 'r', 'with -file and -data only the file is read');
     system("ppmmake blue 1 1 > $file") == 0 or die;
     $r->configure(-gamma => 1);
-    is(grid($r), 'r', 'configuring other options reads nothing');
+    is(letter_grid($r), 'r', 'configuring other options reads nothing');
     $r->configure(-file => $file);
-    is(grid($r), 'b', 'giving -file again reads the file again');
+    is(letter_grid($r), 'b', 'giving -file again reads the file again');
 
     my $t = photo();
     $t->read($orange, -from => 1, 1, 3, 2, -to => 1, 0);
@@ -340,7 +328,7 @@ subtest 'what an instance draws (TrueColor)' => sub {
     plan skip_all => 'pixels read back as colours on a TrueColor screen only'
         unless Qv::Probe::display_info($main)->{class} == 4;
     my $p = photo('shown');
-    $p->put(rows('rg|by'), -to => 1, 1);
+    $p->put(letter_rows('rg|by'), -to => 1, 1);
     my $use = Qv::Probe::image_use($interp, $main, 'shown', 'u');
     my $pixmap = Qv::Probe::pixmap($main, 3, 3, 24);
     my $gc = Qv::Probe::gc_new($main, { foreground => 0xff00ff });
@@ -395,19 +383,19 @@ sub put_block {
 subtest 'the block interface' => sub {
     my $p = photo('blocks');
     put_block($p, [255, 0, 0], 1, 1, 3, [0, 1, 2, 3], 0, 0, 4, 3);
-    is(grid($p), 'rrrr|rrrr|rrrr', 'a 1 x 1 block fills the area');
+    is(letter_grid($p), 'rrrr|rrrr|rrrr', 'a 1 x 1 block fills the area');
     put_block($p, [0, 255, 0, 0, 0, 0, 255, 255], 2, 1, 4, [0, 1, 2, 3], 0, 0, 2, 1);
-    is(grid($p), 'rbrr|rrrr|rrrr', 'the alpha byte 0 stores nothing, 255 stores');
+    is(letter_grid($p), 'rbrr|rrrr|rrrr', 'the alpha byte 0 stores nothing, 255 stores');
     put_block($p, [255, 0, 0, 0, 255, 255], 2, 1, 3, [2, 1, 0, 3], 2, 1, 2, 1);
-    is(grid($p), 'rbrr|rrby|rrrr', 'blue, green, red order');
+    is(letter_grid($p), 'rbrr|rrby|rrrr', 'blue, green, red order');
     put_block($p, [0x40], 1, 1, 1, [0, 0, 0, 1], 0, 2, 1, 1);
     is_deeply([$p->get(0, 2)], [64, 64, 64], 'a grey block stores grey');
     put_block($p, [0, 255, 255, 255, 0, 255], 2, 1, 3, [0, 1, 2, 3], -1, -1, 3, 2);
-    is(grid($p), 'mcrr|rrby|?rrr', 'left of and above the image: cut at its edges, the block tiled from there');
+    is(letter_grid($p), 'mcrr|rrby|?rrr', 'left of and above the image: cut at its edges, the block tiled from there');
     put_block($p, [0, 0, 255, 0, 255, 0], 2, 1, 3, [0, 1, 2, 3], 0, 1, 4, 1, 2, 1, -1, 1);
-    is(grid($p), 'mcrr|ggbb|?rrr', 'zoomed 2 and mirrored');
+    is(letter_grid($p), 'mcrr|ggbb|?rrr', 'zoomed 2 and mirrored');
     put_block($p, [255, 255, 0, 255, 0, 255], 2, 1, 3, [0, 1, 2, 3], 0, 0, 3, 1, 1, 1, 0, 1);
-    is(grid($p), 'yyyr|ggbb|?rrr', 'subsample 0: the first pixel throughout');
+    is(letter_grid($p), 'yyyr|ggbb|?rrr', 'subsample 0: the first pixel throughout');
     put_block($p, [255, 0, 0], 1, 1, 3, [0, 1, 2, 3], 50, 50, 5, 5);
     is_deeply([Qv::Probe::photo_op($interp, 'blocks', 'size')], [55, 55], 'a put past the image grows it');
     is_deeply([Qv::Probe::photo_op($interp, 'blocks', 'grow', 10, 10)], [55, 55], 'grow never shrinks');
@@ -427,7 +415,7 @@ subtest 'the block interface' => sub {
     my $use = Qv::Probe::image_use($interp, $main, 'masked', 'u');
     Qv::Probe::image_log();
     put_block($m, [map { (255, 0, 0, $_) } 0, 255, 255, 0], 4, 1, 4, [0, 1, 2, 3], 0, 0, 4, 1, 'masked');
-    is(grid($m), '.rr.', 'a masked put stores the opaque pixels');
+    is(letter_grid($m), '.rr.', 'a masked put stores the opaque pixels');
     is_deeply([Qv::Probe::image_log()], ['changed u 1 0 2 1 4 1'], 'as one run');
     Qv::Probe::image_free($use);
     $m->delete;
@@ -435,43 +423,43 @@ subtest 'the block interface' => sub {
 
 subtest 'formats registered apart, and Base64' => sub {
     my $p = photo('fmt');
-    $p->put(rows('rg|bw'));
+    $p->put(letter_rows('rg|bw'));
     Qv::Probe::photo_register_format('PPM', 1);
     is_deeply([$p->formats], [qw(PPM BMP XPM XBM GIF PPM)], 'a format registered through slot 1 comes first');
     my $encoded = $p->data(-format => 'ppm');
     my $q = photo();
     $q->put($encoded, -format => 'ppm');
-    is(grid($q), 'rg|bw', 'the newest format of a name is found first: data and put through it');
+    is(letter_grid($q), 'rg|bw', 'the newest format of a name is found first: data and put through it');
     Qv::Probe::photo_register_format('probe');
     $q->blank;
     $q->put($p->data(-format => 'probe'), -format => ['probe', '-anything']);
-    is(grid($q), 'rg|bw', 'a -format list names its format by the first element');
+    is(letter_grid($q), 'rg|bw', 'a -format list names its format by the first element');
     my $raw = 'T' . pack('C*', 2, 1, 255, 0, 0, 255, 0, 0, 255, 0);
     $q->blank;
     $q->put($raw);
-    is(grid($q), 'r.|..', 'a value that starts with the magic byte is read raw, with its alpha');
+    is(letter_grid($q), 'r.|..', 'a value that starts with the magic byte is read raw, with its alpha');
     my $d = photo(-data => $raw);
-    is_deeply([grid($d), $d->cget('-data')], ['r.', $raw], '-data reads the value; cget answers the value itself');
+    is_deeply([letter_grid($d), $d->cget('-data')], ['r.', $raw], '-data reads the value; cget answers the value itself');
     $d->delete;
     my $file = "$dir/probe.fmt";
     $p->write($file, -format => 'probe');
     my $r = photo(-file => $file);
-    is(grid($r), 'rg|bw', 'files through the format\'s channel source and file sink');
+    is(letter_grid($r), 'rg|bw', 'files through the format\'s channel source and file sink');
     # a writer that runs Perl: the image resized or deleted under its block
     my $held = photo('held');
-    $held->put(rows('rg|bw'));
-    our $hook = sub { $held->configure(-width => 1, -height => 1); $held->put(rows('y')) };
+    $held->put(letter_rows('rg|bw'));
+    our $hook = sub { $held->configure(-width => 1, -height => 1); $held->put(letter_rows('y')) };
     sub writer_hook { $hook->() }
     my $text = $held->data(-format => ['probe', 'main::writer_hook']);
-    is(grid($held), 'y', 'a writer may resize the image');
+    is(letter_grid($held), 'y', 'a writer may resize the image');
     my $back = photo();
     $back->put($text, -format => 'probe');
-    is(grid($back), 'rg|bw', 'and still writes the pixels the image had');
+    is(letter_grid($back), 'rg|bw', 'and still writes the pixels the image had');
     $hook = sub { $held->delete };
     $text = $held->data(-format => ['probe', 'main::writer_hook']);
     my $after = photo();
     $after->put($text, -format => 'probe');
-    is(grid($after), 'y', 'or delete it');
+    is(letter_grid($after), 'y', 'or delete it');
     ok(!grep({ Qv::Probe::to_string($_) eq 'held' } Qv::image($caller, 'names')), 'which is gone afterwards');
     $_->delete for $back, $after;
     is_deeply([map { Qv::Probe::photo_format_name($interp, $_) } ['gif', '-index', 1], 'gif -index 1', ''],
@@ -507,8 +495,8 @@ subtest 'the Perl side' => sub {
     my $p = $mw->Photo('perlside', -width => 2, -height => 1);
     is_deeply([ref $p, $p->width, $p->height, $p->type], ['Qv::Photo', 2, 1, 'photo'],
               '$widget->Photo makes a Qv::Photo; width, height and type through image');
-    $p->put(rows('rg'));
-    is(grid($p), 'rg', 'the subcommands are its methods; a Perl list of rows stays a list with formats registered');
+    $p->put(letter_rows('rg'));
+    is(letter_grid($p), 'rg', 'the subcommands are its methods; a Perl list of rows stays a list with formats registered');
     $p->delete;
     fails_with(sub { $p->get(0, 0) }, 'perlside has been deleted', 'delete removes the image');
 };

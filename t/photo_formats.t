@@ -10,7 +10,7 @@ use Test::More;
 use Qv;
 use Qv::Photo;
 use Qv::Probe;
-use QvTest qw(fails_with error_of);
+use QvTest qw(fails_with error_of letter_rows letter_grid);
 
 my $interp = Qv::Probe::new_interp();
 my $main = Qv::Probe::main_window($interp, undef, 'formats');
@@ -19,19 +19,7 @@ my $dir = tempdir(CLEANUP => 1);
 
 sub photo { return (Qv::image($caller, 'create', 'photo', @_))[0] }
 
-# Pixels as letters, as in t/photo.t: rows separated by "|", "." black.
-my %hex = (r => 'ff0000', g => '00ff00', b => '0000ff', y => 'ffff00', c => '00ffff', m => 'ff00ff',
-           w => 'ffffff', '.' => '000000', k => '808080');
-my %letter = reverse %hex;
-sub rows { return [ map { [ map {"#$hex{$_}"} split //, $_ ] } split /\|/, $_[0] ] }
-sub grid {
-    my ($p) = @_;
-    return join '|', map {
-        my $y = $_;
-        join '', map { $letter{ sprintf '%02x%02x%02x', $p->get($_, $y) } // '?' } 0 .. $p->width - 1
-    } 0 .. $p->height - 1;
-}
-sub from_rows { my $p = photo(); $p->put(rows($_[0])); return $p }
+sub from_rows { my $p = photo(); $p->put(letter_rows($_[0])); return $p }
 sub file_of {
     my ($name, $bytes) = @_;
     open my $fh, '>:raw', "$dir/$name" or die "$dir/$name: $!";
@@ -63,7 +51,7 @@ subtest 'GIF files from ImageMagick and giflib' => sub {
     sh("convert -size 3x2 xc:red xc:blue xc:lime $dir/frames.gif");
     for my $case (['gif', 'r'], [['gif', 1], 'b'], [['gif', '-index', 2], 'g'], [['gif', '-i', 1], 'b']) {
         my $p = photo(-file => "$dir/frames.gif", -format => $case->[0]);
-        is(grid($p), join('|', ($case->[1] x 3) x 2), "-format @{[ref $case->[0] ? qq{@{$case->[0]}} : $case->[0]]}");
+        is(letter_grid($p), join('|', ($case->[1] x 3) x 2), "-format @{[ref $case->[0] ? qq{@{$case->[0]}} : $case->[0]]}");
     }
     for my $case ([['gif', 3], 'no image data for this index'],
                   [['gif', '-x', 1], 'invalid format: "gif -x 1"'], [[qw(gif -index 1 2)], 'invalid format: "gif -index 1 2"'],
@@ -75,7 +63,7 @@ subtest 'GIF files from ImageMagick and giflib' => sub {
     sh("convert $six -transparent blue $dir/t.gif");
     my $p = from_rows('kkkkk|kkkkk|kkkkk');
     $p->read("$dir/t.gif");
-    is(grid($p), 'rgky.|rgky.|wwwww', 'a transparent colour leaves the pixels under it');
+    is(letter_grid($p), 'rgky.|rgky.|wwwww', 'a transparent colour leaves the pixels under it');
     # an image at an offset on a larger screen, cut by -from and -to
     open my $spec, '>', "$dir/offset.txt" or die;
     print {$spec} "screen width 20\nscreen height 20\nscreen map\n\trgb 255 0 0 is 0\n\trgb 0 0 255 is 1\nend\n",
@@ -97,9 +85,9 @@ my $gif2 = decode_base64('R0lGODdhAgACAJEAAP8AAAAA/////////ywAAAAAAgACAAACA0QCBQ
 subtest 'GIF data: raw, Base64, transparency, malformed' => sub {
     my $p = photo();
     $p->put($gif2, -format => 'gif');
-    is(grid($p), 'rb|br', 'raw data starting "GIF"');
+    is(letter_grid($p), 'rb|br', 'raw data starting "GIF"');
     my $q = photo(-data => "  \n" . join("\n", unpack '(A10)*', MIME::Base64::encode_base64($gif2, '')));
-    is(grid($q), 'rb|br', 'Base64 starting "R" after blanks, broken into lines');
+    is(letter_grid($q), 'rb|br', 'Base64 starting "R" after blanks, broken into lines');
     # a control block with transparency for index 1 (blue); a short one is ignored
     my $head = substr($gif2, 0, 25), my $image = substr($gif2, 25);
     for my $case (["!\xF9\4\1\0\0\1\0", 'rk|kr', 'a control block makes index 1 transparent'],
@@ -108,16 +96,16 @@ subtest 'GIF data: raw, Base64, transparency, malformed' => sub {
                   ["!\xFE\3abc\2de\0", 'rb|br', 'other extensions are passed over']) {
         my $t = from_rows('kk|kk');
         $t->put($head . $case->[0] . $image, -format => 'gif');
-        is(grid($t), $case->[1], $case->[2]);
+        is(letter_grid($t), $case->[1], $case->[2]);
     }
     my $two = $head . "!\xF9\4\1\0\0\1\0" . substr($image, 0, -1) . $image;
     my $t = from_rows('kk|kk');
     $t->put($two, -format => ['gif', 1]);
-    is(grid($t), 'rk|kr', 'the transparency before a skipped image holds for the next');
+    is(letter_grid($t), 'rk|kr', 'the transparency before a skipped image holds for the next');
     my $empty = $head . ",\0\0\0\0\0\0\2\0\0" . "\2\1\x2C\0" . $image; # 0 x 2, a clear and an end code
     my $e = photo();
     $e->put($empty, -format => ['gif', 1]);
-    is(grid($e), 'rb|br', 'a skipped image of no pixels has its data passed over');
+    is(letter_grid($e), 'rb|br', 'a skipped image of no pixels has its data passed over');
 
     # offsets of the base file: 13 screen, 25 descriptor, 35 code size, 36 data
     my $data = sub { my ($at, $with) = @_; my $g = $gif2; substr($g, $at, length $with) = $with; $g };
@@ -143,13 +131,13 @@ subtest 'GIF data: raw, Base64, transparency, malformed' => sub {
     }
     my $ended = from_rows('kk|kk');
     $ended->put($data->(35, "\2\2\x44\x01"), -format => 'gif');
-    is(grid($ended), 'rk|kk', 'an end code before the last pixel keeps the pixels decoded');
+    is(letter_grid($ended), 'rk|kk', 'an end code before the last pixel keeps the pixels decoded');
     fails_with(sub { photo()->put($data->(35, "\x0C") . substr($gif2, 25), -format => ['gif', 1]) },
                'error reading GIF image: corrupt data', 'a skipped image that is corrupt fails');
     my $lean = photo();
     my $short = substr($gif2, 0, -2);
     $lean->put($short, -format => 'gif');
-    is(grid($lean), 'rb|br', 'an image without its terminator and trailer reads');
+    is(letter_grid($lean), 'rb|br', 'an image without its terminator and trailer reads');
 };
 
 subtest 'GIF writer' => sub {
@@ -159,13 +147,13 @@ subtest 'GIF writer' => sub {
        'a 1 x 1 black image: GIF87a, 4 entries, code size 2, exact bytes');
     is(decode_base64(from_rows('rb|br')->data(-format => 'gif')), $gif2, 'two colours');
     my $alpha = from_rows('rb');
-    $alpha->put(rows('r'), -to => 0, 1); # (1, 1) is never stored: transparent
+    $alpha->put(letter_rows('r'), -to => 0, 1); # (1, 1) is never stored: transparent
     my $gif = decode_base64($alpha->data(-format => 'gif'));
     like($gif, qr/^GIF89a\x02\x00\x02\x00\x91\x00\x00\xD9\xD9\xD9\xFF\x00\x00\x00\x00\xFF\xFF\xFF\xFF!\xF9\x04\x01\x00\x00\x00\x00,/,
          'with alpha: GIF89a, entry 0 is 217 217 217, a control block for index 0');
     my $back = from_rows('kk|kk');
     $back->put($gif, -format => 'gif');
-    is(grid($back), 'rb|rk', 'read back, the transparent pixel leaves the photo');
+    is(letter_grid($back), 'rb|rk', 'read back, the transparent pixel leaves the photo');
     my $lines = from_rows(join '|', ('rgbycmw.' x 8) x 8)->data(-format => 'gif');
     my @lengths = map {length} split /\n/, $lines;
     ok(@lengths > 2 && !grep({ $_ != 72 } @lengths[0 .. $#lengths - 1]) && $lengths[-1] <= 72, 'Base64 lines of 72');
@@ -254,7 +242,7 @@ subtest 'BMP by hand: layouts and faults' => sub {
     );
     for my $case (@cases) {
         my $p = photo(-data => $case->[0]);
-        is(grid($p), $case->[1], $case->[2]);
+        is(letter_grid($p), $case->[1], $case->[2]);
     }
     my @failing = (
         [bmp(40, 2, 2, 16, 0, '', $rows24), '16-bits BMP file not (yet) supported'],
@@ -271,8 +259,8 @@ subtest 'BMP by hand: layouts and faults' => sub {
     }
     my $partial = photo();
     eval { $partial->put(bmp(40, 2, 2, 24, 0, '', substr($rows24, 0, 8)), -format => 'bmp') };
-    is(grid($partial), '..|bg', 'rows read before a short read stay');
-    is(grid(photo(-data => MIME::Base64::encode_base64($cases[0][0]))), 'rw|bg', 'Base64 starting "Q"');
+    is(letter_grid($partial), '..|bg', 'rows read before a short read stay');
+    is(letter_grid(photo(-data => MIME::Base64::encode_base64($cases[0][0]))), 'rw|bg', 'Base64 starting "Q"');
 };
 
 subtest 'BMP writer' => sub {
@@ -283,7 +271,7 @@ subtest 'BMP writer' => sub {
     is_deeply([substr($g, 54 + 4 * 0x40, 4), substr($g, 1078)], [pack('C4', 64, 64, 64, 0), pack('C4', 0, 0x40, 0xff, 0)],
               'palette entry i is i, i, i; rows padded to 4 bytes');
     my $c = from_rows('rg');
-    $c->put(rows('b'), -to => 0, 1); # (1, 1) transparent
+    $c->put(letter_rows('b'), -to => 0, 1); # (1, 1) transparent
     my $file = "$dir/w.bmp";
     $c->write($file, -format => 'bmp');
     my $bytes = bytes_of($file);
@@ -328,7 +316,7 @@ subtest 'XPM reader' => sub {
     for my $case (@cases) {
         my $p = from_rows($case->[1]);
         $p->put(xpm(@{ $case->[0] }), -format => 'xpm');
-        is(grid($p), $case->[2], $case->[3]);
+        is(letter_grid($p), $case->[2], $case->[3]);
     }
     my $long = photo(-data => xpm('"5000 1 2 1",', '"a c red",', '"b c blue",', '"' . 'a' x 4999 . 'b"'));
     is_deeply([[$long->get(4998, 0)], [$long->get(4999, 0)], $long->height], [[255, 0, 0], [0, 0, 255], 1],
@@ -336,7 +324,7 @@ subtest 'XPM reader' => sub {
     my $cut = photo();
     $cut->read(file_of('cut.xpm', xpm('"3 3 2 1",', '"a c red",', '"b c blue",', '"aaa",', '"aba",', '"aaa"')),
                -from => 1, 1, 2, 2);
-    is(grid($cut), 'b', 'read -from 1 1 2 2 picks the middle');
+    is(letter_grid($cut), 'b', 'read -from 1 1 2 2 picks the middle');
     my @failing = (
         [xpm('"0 1 1 1",', '"a c red",', '"a"'), 'XPM image file "" has dimension(s) <= 0'],
         [xpm('"1 1 1 5",', '"aaaaa c red",', '"aaaaa"'), 'XPM image file "" has invalid byte size (should be 1, 2, 3 or 4)'],
@@ -355,7 +343,7 @@ subtest 'XPM reader' => sub {
 
 subtest 'XPM writer' => sub {
     my $p = from_rows('rr');
-    $p->put(rows('r'), -to => 0, 1); # (1, 1) transparent
+    $p->put(letter_rows('r'), -to => 0, 1); # (1, 1) transparent
     is($p->data(-format => 'xpm'),
        join("\n", '/* XPM */', 'static char * unknown[] = {', '"2 2 2 1",', '"  s None c None",', '". c #ff0000",',
             '"..",', '". "};'), 'the text: blanks for transparent, counted with the colours');
@@ -389,7 +377,7 @@ subtest 'XBM' => sub {
         . "static char t_bits[] = {\n 0x05, 0x02, 0xff,0x03 };\n";
     my $p = from_rows('kkkkkkkkkk|kkkkkkkkkk');
     $p->put($bits, -format => 'xbm');
-    is(grid($p), '.k.kkkkkk.|..........', 'width 10: 2 numbers a row, bit 0 leftmost, clear bits leave the photo');
+    is(letter_grid($p), '.k.kkkkkk.|..........', 'width 10: 2 numbers a row, bit 0 leftmost, clear bits leave the photo');
     SKIP: {
         skip 'netpbm is not installed', 2 unless have('pbmtoxbm');
         sh("pbmmake -g 11 3 | pbmtoxbm > $dir/g.xbm && pbmmake -g 11 3 | ppmtoppm > $dir/g.ppm");
@@ -420,9 +408,9 @@ subtest 'XBM' => sub {
     }
     my $partial = from_rows(join '|', ('k' x 8) x 3);
     eval { $partial->put($failing[0][0], -format => 'xbm') };
-    is(grid($partial), '.kkkkkkk|k.kkkkkk|kkkkkkkk', 'the rows before stay');
+    is(letter_grid($partial), '.kkkkkkk|k.kkkkkk|kkkkkkkk', 'the rows before stay');
     my $w = from_rows('.w.');
-    $w->put(rows('gb'), -to => 1, 1); # (0, 1) transparent
+    $w->put(letter_rows('gb'), -to => 1, 1); # (0, 1) transparent
     is($w->data(-format => 'xbm'),
        "#define unknown_width 3\n#define unknown_height 2\nstatic char unknown_bits[] = {\n   0x05, 0x04};\n",
        'the writer: set where opaque and dark (black and blue, not green or white)');

@@ -7,7 +7,7 @@ use File::Temp;
 use Test::More;
 
 our @EXPORT_OK = qw(snapshot image_pel panics_with error_of fails_with drain geometry requested frame_toplevel FRAME_LEFT FRAME_TOP pel
-                    pointer_at click_at);
+                    pointer_at click_at colour_box letter_rows letter_grid);
 
 # Every module load warns once for each function-table entry that is not
 # built yet ("QvVtab slot 16 is NULL").  t/boot.t checks those warnings in
@@ -118,5 +118,36 @@ sub snapshot {
     return { w => $width, h => $height, p => \@p };
 }
 sub image_pel { my ($img, $x, $y) = @_; $img->{p}[$y * $img->{w} + $x] }
+
+# The pixels of one colour in a snapshot: their count and their inclusive
+# bounding box [left, top, right, bottom] (empty when there are none).
+sub colour_box {
+    my ($img, $colour) = @_;
+    my ($count, @box) = (0);
+    for my $i (grep { $img->{p}[$_] == $colour } 0 .. $#{ $img->{p} }) {
+        my ($x, $y) = ($i % $img->{w}, int($i / $img->{w}));
+        @box = ($x, $y, $x, $y) unless $count++;
+        $box[0] = $x if $x < $box[0];
+        $box[2] = $x if $x > $box[2];
+        $box[3] = $y;
+    }
+    return ($count, \@box);
+}
+
+# Photo pixels as letters: rows of a grid separated by "|", "." black; a
+# colour without a letter reads "?".
+my %hex = (r => 'ff0000', g => '00ff00', b => '0000ff', y => 'ffff00', c => '00ffff', m => 'ff00ff',
+           w => 'ffffff', '.' => '000000', k => '808080');
+my %letter = reverse %hex;
+# Letters to the rows of colours that put takes.
+sub letter_rows { return [ map { [ map {"#$hex{$_}"} split //, $_ ] } split /\|/, $_[0] ] }
+# A photo's pixels as letters.
+sub letter_grid {
+    my ($p) = @_;
+    return join '|', map {
+        my $y = $_;
+        join '', map { $letter{ sprintf '%02x%02x%02x', $p->get($_, $y) } // '?' } 0 .. $p->width - 1
+    } 0 .. $p->height - 1;
+}
 
 1;
