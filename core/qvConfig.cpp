@@ -87,7 +87,7 @@ static Qv_ConfigSpec *SynonymTarget(Qv_ConfigSpec *specs, const Qv_ConfigSpec *s
  * synonym resolved to its target.  NULL with "unknown option",
  * "ambiguous option" or "couldn't find synonym for option" in the result.
  */
-static Qv_ConfigSpec *FindConfigSpec(LangInterp *interp, Qv_ConfigSpec *specs, const char *name, CallFilter filter) {
+static Qv_ConfigSpec *SearchConfigSpec(LangInterp *interp, Qv_ConfigSpec *specs, const char *name, CallFilter filter) {
     const char *key = Bare(name);
     size_t length = strlen(key);
     Qv_ConfigSpec *matchPtr = NULL;
@@ -113,6 +113,46 @@ static Qv_ConfigSpec *FindConfigSpec(LangInterp *interp, Qv_ConfigSpec *specs, c
     Qv_ConfigSpec *targetPtr = SynonymTarget(specs, matchPtr, filter);
     if (targetPtr == NULL) SetMessage(interp, "couldn't find synonym for option \"", name, "\"");
     return targetPtr;
+}
+
+/* Lookups that found a row, remembered by table, name and filter.  The
+ * tables are static and keep their rows once interned, so the same three
+ * always find the same row; a getter in a loop then skips the search.
+ * Direct-mapped: a colliding lookup simply searches and takes the slot. */
+#define LOOKUP_SLOTS 256 /* a power of two */
+#define LOOKUP_NAME 24   /* longer names are searched every time */
+typedef struct LookupSlot {
+    const Qv_ConfigSpec *specs; /* the table, NULL for an empty slot */
+    CallFilter filter;
+    Qv_ConfigSpec *found;       /* the row (a synonym's target) */
+    char name[LOOKUP_NAME];     /* the name as the caller gave it */
+} LookupSlot;
+static LookupSlot lookupCache[LOOKUP_SLOTS];
+
+/* FindConfigSpec's slot for a name of the given length (< LOOKUP_NAME). */
+static LookupSlot *LookupSlotOf(const Qv_ConfigSpec *specs, const char *name, size_t length, CallFilter filter) {
+    size_t hash = (size_t)specs >> 4 ^ (size_t)filter.need * 31 ^ (size_t)filter.hate;
+    for (size_t i = 0; i < length; i++) hash = hash * 33 + (unsigned char)name[i];
+    return &lookupCache[(hash ^ hash >> 9) & (LOOKUP_SLOTS - 1)];
+}
+
+/* The row a name means in a table under a filter (unique prefix, exact
+ * match first, a synonym resolved); NULL with the message in the result. */
+static Qv_ConfigSpec *FindConfigSpec(LangInterp *interp, Qv_ConfigSpec *specs, const char *name, CallFilter filter) {
+    size_t length = strlen(name);
+    if (length >= LOOKUP_NAME) return SearchConfigSpec(interp, specs, name, filter);
+    LookupSlot *slot = LookupSlotOf(specs, name, length, filter);
+    if (slot->specs == specs && slot->filter.need == filter.need && slot->filter.hate == filter.hate &&
+        memcmp(slot->name, name, length + 1) == 0)
+        return slot->found;
+    Qv_ConfigSpec *found = SearchConfigSpec(interp, specs, name, filter);
+    if (found != NULL) {
+        slot->specs = specs;
+        slot->filter = filter;
+        slot->found = found;
+        memcpy(slot->name, name, length + 1);
+    }
+    return found;
 }
 
 /* ---- converting one value into one field ---- */
