@@ -249,6 +249,15 @@ subtest 'the depth filter and the need bits' => sub {
     is_deeply([map { $_->[0] } Qv::configure($k)], ['-kindonly'], 'need bits select the rows that carry them');
     fails_with(sub { Qv::cget($k, '-integer') }, 'unknown option "-integer"', 'other rows are unknown');
     is($k->fields->{integer}, 0, 'and get no defaults');
+    # one table, one name, looked up in turn under each filter: every
+    # lookup answers for its own window
+    my $c = created(-background => 'red');
+    for (1 .. 3) {
+        is(Qv::cget($m, '-background'), 'white', "monochrome row again ($_)");
+        is(Qv::cget($c, '-background'), 'red', "colour row again ($_)");
+        fails_with(sub { Qv::cget($k, '-integer') }, 'unknown option "-integer"', "still unknown by need bits ($_)");
+        is(Qv::cget($c, '-integer'), 7, "known without them ($_)");
+    }
 };
 
 subtest 'references are kept right and fields are freed' => sub {
