@@ -8,9 +8,13 @@
 #include <errno.h>
 #include <limits.h>
 #include <stdio.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include "photoInt.h"
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 /* ---- storing blocks ---- */
 
@@ -48,12 +52,66 @@ void PhotoMakePlan(PutPlan *p, const Qv_PhotoBlock *b, long areaWidth, long area
     p->alpha = AlphaByte(b);
 }
 
+/*
+ * Stores n packed RGB pixels (3 bytes each, no alpha) as opaque RGBA.
+ * With SSE2, four pixels at a time: the sixteen bytes at s (which reach
+ * four bytes into the pixels after them, so only while two more follow)
+ * are shifted into place pixel by pixel and masked; the rest one by one.
+ */
+static void CopyPackedRgb(unsigned char *dest, const unsigned char *s, long n) {
+#ifdef __SSE2__
+    const __m128i m0 = _mm_setr_epi32(0xffffff, 0, 0, 0), m1 = _mm_setr_epi32(0, 0xffffff, 0, 0);
+    const __m128i m2 = _mm_setr_epi32(0, 0, 0xffffff, 0), m3 = _mm_setr_epi32(0, 0, 0, 0xffffff);
+    const __m128i opaque = _mm_set1_epi32((int)0xff000000u);
+    for (; n >= 6; n -= 4, s += 12, dest += 16) {
+        __m128i x = _mm_loadu_si128((const __m128i *)s);
+        __m128i v = _mm_or_si128(_mm_or_si128(_mm_and_si128(x, m0), _mm_and_si128(_mm_slli_si128(x, 1), m1)),
+                                 _mm_or_si128(_mm_and_si128(_mm_slli_si128(x, 2), m2),
+                                              _mm_and_si128(_mm_slli_si128(x, 3), m3)));
+        _mm_storeu_si128((__m128i *)dest, _mm_or_si128(v, opaque));
+    }
+#endif
+    for (; n > 0; n--, s += 3, dest += 4) dest[0] = s[0], dest[1] = s[1], dest[2] = s[2], dest[3] = 255;
+}
+
+/*
+ * Stores n source pixels one to one (no zoom) from s, stepX bytes apart:
+ * what nearly every put of a reader is.  The two layouts the readers
+ * hand over most, packed RGB without alpha (PPM, BMP) and RGBA with
+ * alpha at byte 3 (GIF, XPM), get loops of their own; the result is the
+ * general loop's, pixel for pixel.
+ */
+static void CopyRun(unsigned char *dest, const unsigned char *s, long n, const PutPlan *p) {
+    int r = p->offset[0], g = p->offset[1], b = p->offset[2], a = p->alpha;
+    long step = p->stepX;
+    if (r == 0 && g == 1 && b == 2 && a < 0 && step == 3) {
+        CopyPackedRgb(dest, s, n);
+    } else if (r == 0 && g == 1 && b == 2 && a == 3 && step == 4) {
+        for (long i = 0; i < n; i++, s += 4, dest += 4)
+            if (s[3] == 255) memcpy(dest, s, 4);
+    } else if (a < 0) {
+        for (long i = 0; i < n; i++, s += step, dest += 4) {
+            dest[0] = s[r], dest[1] = s[g], dest[2] = s[b], dest[3] = 255;
+        }
+    } else {
+        for (long i = 0; i < n; i++, s += step, dest += 4)
+            if (s[a] == 255) dest[0] = s[r], dest[1] = s[g], dest[2] = s[b], dest[3] = 255;
+    }
+}
+
 /* Stores one destination row: each source pixel zoom x times, in turns of
  * the horizontal extent; the alpha rule keeps what a pixel not fully
  * opaque would cover. */
 static void StoreRow(unsigned char *dest, const unsigned char *row, long width, const PutPlan *p) {
     int r = p->offset[0], g = p->offset[1], b = p->offset[2], a = p->alpha;
     long k = p->phaseX % p->extentX;
+    if (p->zoomX == 1) {
+        for (long j = 0; j < width; j += p->extentX - k, k = 0) {
+            long n = p->extentX - k < width - j ? p->extentX - k : width - j;
+            CopyRun(dest + 4 * j, row + k * p->stepX, n, p);
+        }
+        return;
+    }
     for (long j = 0; j < width;) {
         const unsigned char *s = row + (k / p->zoomX) * p->stepX;
         int rep = (int)(k % p->zoomX);
