@@ -10,7 +10,7 @@ use Test::More;
 use Qv;
 use Qv::Photo;
 use Qv::Probe;
-use QvTest qw(letter_rows letter_grid);
+use QvTest qw(letter_rows letter_grid write_file);
 
 my $interp = Qv::Probe::new_interp();
 my $main = Qv::Probe::main_window($interp, undef, 'photos');
@@ -29,14 +29,7 @@ sub fails_with {
 }
 
 sub size { return $_[0]->width . 'x' . $_[0]->height }
-sub file_of {
-    my ($name, $bytes) = @_;
-    my $path = "$dir/$name";
-    open my $fh, '>:raw', $path or die "$path: $!";
-    print {$fh} $bytes;
-    close $fh;
-    return $path;
-}
+sub file_of { return write_file("$dir/$_[0]", $_[1]) }
 
 subtest 'options, defaults and configuration' => sub {
     my $p = photo('opts');
