@@ -8,12 +8,11 @@
 #include <errno.h>
 #include <limits.h>
 #include <stdio.h>
-#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include "photoInt.h"
-#ifdef __SSE2__
-#include <emmintrin.h>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <tmmintrin.h>
 #endif
 
 /* ---- storing blocks ---- */
@@ -52,23 +51,40 @@ void PhotoMakePlan(PutPlan *p, const Qv_PhotoBlock *b, long areaWidth, long area
     p->alpha = AlphaByte(b);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
 /*
- * Stores n packed RGB pixels (3 bytes each, no alpha) as opaque RGBA.
- * With SSE2, four pixels at a time: the sixteen bytes at s (which reach
- * four bytes into the pixels after them, so only while two more follow)
- * are shifted into place pixel by pixel and masked; the rest one by one.
+ * CopyPackedRgb with SSSE3's byte shuffle: each sixteen bytes read give
+ * four pixels spread to four bytes each.  A read reaches four bytes past
+ * its four pixels, so the loops stop while at least two pixels follow.
  */
-static void CopyPackedRgb(unsigned char *dest, const unsigned char *s, long n) {
-#ifdef __SSE2__
-    const __m128i m0 = _mm_setr_epi32(0xffffff, 0, 0, 0), m1 = _mm_setr_epi32(0, 0xffffff, 0, 0);
-    const __m128i m2 = _mm_setr_epi32(0, 0, 0xffffff, 0), m3 = _mm_setr_epi32(0, 0, 0, 0xffffff);
+__attribute__((target("ssse3"))) static long CopyPackedRgbShuffled(unsigned char *dest, const unsigned char *s,
+                                                                   long n) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
     const __m128i opaque = _mm_set1_epi32((int)0xff000000u);
-    for (; n >= 6; n -= 4, s += 12, dest += 16) {
-        __m128i x = _mm_loadu_si128((const __m128i *)s);
-        __m128i v = _mm_or_si128(_mm_or_si128(_mm_and_si128(x, m0), _mm_and_si128(_mm_slli_si128(x, 1), m1)),
-                                 _mm_or_si128(_mm_and_si128(_mm_slli_si128(x, 2), m2),
-                                              _mm_and_si128(_mm_slli_si128(x, 3), m3)));
-        _mm_storeu_si128((__m128i *)dest, _mm_or_si128(v, opaque));
+    long done = 0;
+    for (; n - done >= 18; done += 16, s += 48, dest += 64) {
+        __m128i a = _mm_loadu_si128((const __m128i *)s), b = _mm_loadu_si128((const __m128i *)(s + 12));
+        __m128i c = _mm_loadu_si128((const __m128i *)(s + 24)), d = _mm_loadu_si128((const __m128i *)(s + 36));
+        _mm_storeu_si128((__m128i *)dest, _mm_or_si128(_mm_shuffle_epi8(a, spread), opaque));
+        _mm_storeu_si128((__m128i *)(dest + 16), _mm_or_si128(_mm_shuffle_epi8(b, spread), opaque));
+        _mm_storeu_si128((__m128i *)(dest + 32), _mm_or_si128(_mm_shuffle_epi8(c, spread), opaque));
+        _mm_storeu_si128((__m128i *)(dest + 48), _mm_or_si128(_mm_shuffle_epi8(d, spread), opaque));
+    }
+    for (; n - done >= 6; done += 4, s += 12, dest += 16)
+        _mm_storeu_si128((__m128i *)dest, _mm_or_si128(_mm_shuffle_epi8(_mm_loadu_si128((const __m128i *)s), spread),
+                                                       opaque));
+    return done;
+}
+#endif
+
+/* Stores n packed RGB pixels (3 bytes each, no alpha) as opaque RGBA;
+ * with SSSE3 (nearly every x86-64 processor) most of them four at a time. */
+static void CopyPackedRgb(unsigned char *dest, const unsigned char *s, long n) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const int shuffles = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
+    if (shuffles) {
+        long done = CopyPackedRgbShuffled(dest, s, n);
+        dest += 4 * done, s += 3 * done, n -= done;
     }
 #endif
     for (; n > 0; n--, s += 3, dest += 4) dest[0] = s[0], dest[1] = s[1], dest[2] = s[2], dest[3] = 255;
