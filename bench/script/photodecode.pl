@@ -148,6 +148,7 @@ for my $format (grep { $files->{$_} } qw(PPM GIF)) {
     }
     printf "%s instructions a decode: ours median %.2fM, pixbuf median %.2fM\n", $format, median(@ours) / 1e6,
         median(@theirs) / 1e6;
+    print "  (ours includes the blank, whose clearing of 3 MB callgrind counts as an instruction a byte)\n";
     push @rows, sprintf('| decode %dx%d %s vs the pixbuf loader, by instructions | %.2fx | <= %.2fx |', $W, $H,
                         $format, median(@ours) / median(@theirs), $goal{$format});
 }
