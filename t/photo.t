@@ -10,7 +10,7 @@ use Test::More;
 use Qv;
 use Qv::Photo;
 use Qv::Probe;
-use QvTest qw(letter_rows letter_grid);
+use QvTest qw(letter_rows letter_grid write_file);
 
 my $interp = Qv::Probe::new_interp();
 my $main = Qv::Probe::main_window($interp, undef, 'photos');
@@ -29,14 +29,7 @@ sub fails_with {
 }
 
 sub size { return $_[0]->width . 'x' . $_[0]->height }
-sub file_of {
-    my ($name, $bytes) = @_;
-    my $path = "$dir/$name";
-    open my $fh, '>:raw', $path or die "$path: $!";
-    print {$fh} $bytes;
-    close $fh;
-    return $path;
-}
+sub file_of { return write_file("$dir/$_[0]", $_[1]) }
 
 subtest 'options, defaults and configuration' => sub {
     my $p = photo('opts');
@@ -282,13 +275,23 @@ subtest 'PPM files' => sub {
         $h->delete;
     }
 
-    my $long = photo();
-    my $partial = file_of('partial.ppm', "P6 100 40 255\n" . pack('C*', (255, 0, 0) x (100 * 36)));
-    like(eval { $long->read($partial); 1 } ? '' : $@, qr/^error reading PPM image file "\Q$partial\E": not enough data/,
-         'a file that ends early fails');
-    is_deeply([[$long->get(99, 33)], [$long->get(0, 34)]], [[255, 0, 0], [0, 0, 0]],
-              'and keeps the chunks of rows read before');
-    $long->delete;
+    # rows of 300 bytes are stored 34 at a time (about 10000 bytes) however
+    # much is read at once: a file that ends early keeps the whole chunks
+    for my $case ([40, 36, 33, 'in the first chunks'], [250, 240, 237, 'beyond 64 KB']) {
+        my ($rows, $present, $last, $name) = @$case;
+        my $long = photo();
+        my $partial = file_of("partial$rows.ppm", "P6 100 $rows 255\n" . pack('C*', (255, 0, 0) x (100 * $present)));
+        like(eval { $long->read($partial); 1 } ? '' : $@,
+             qr/^error reading PPM image file "\Q$partial\E": not enough data/, "a file that ends early fails ($name)");
+        is_deeply([[$long->get(99, $last)], [$long->get(0, $last + 1)]], [[255, 0, 0], [0, 0, 0]],
+                  "and keeps the chunks of rows read before ($name)");
+        $long->delete;
+    }
+    my $grey = file_of('grey15.pgm', "P5 300 400 15\n" . pack('C*', map { $_ % 16 } 0 .. 300 * 400 - 1));
+    my $g15 = photo(-file => $grey);
+    is_deeply([map { [$g15->get(@$_)] } [1, 0], [15, 0], [299, 399], [298, 399]], [[17, 17, 17], [255, 255, 255],
+              [255, 255, 255], [238, 238, 238]], 'a PGM of maximum 15 over many chunks is scaled in every one');
+    $g15->delete;
 
     my $out = "$dir/out.ppm";
     my $c = photo();

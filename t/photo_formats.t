@@ -10,7 +10,7 @@ use Test::More;
 use Qv;
 use Qv::Photo;
 use Qv::Probe;
-use QvTest qw(fails_with error_of letter_rows letter_grid);
+use QvTest qw(fails_with error_of letter_rows letter_grid write_file);
 
 my $interp = Qv::Probe::new_interp();
 my $main = Qv::Probe::main_window($interp, undef, 'formats');
@@ -20,13 +20,7 @@ my $dir = tempdir(CLEANUP => 1);
 sub photo { return (Qv::image($caller, 'create', 'photo', @_))[0] }
 
 sub from_rows { my $p = photo(); $p->put(letter_rows($_[0])); return $p }
-sub file_of {
-    my ($name, $bytes) = @_;
-    open my $fh, '>:raw', "$dir/$name" or die "$dir/$name: $!";
-    print {$fh} $bytes;
-    close $fh;
-    return "$dir/$name";
-}
+sub file_of { return write_file("$dir/$_[0]", $_[1]) }
 sub bytes_of { open my $fh, '<:raw', $_[0] or die "$_[0]: $!"; local $/; return scalar <$fh> }
 sub sh { system("($_[0]) 2>/dev/null") == 0 or die "failed: $_[0]" }
 sub have { return !system("which $_[0] >/dev/null 2>&1") }
@@ -294,9 +288,15 @@ sub xpm { return join "\n", '/* XPM */', 'static char *x[] = {', @_, '};', '' }
 
 subtest 'XPM reader' => sub {
     SKIP: {
-        skip 'netpbm is not installed', 1 unless have('ppmtoxpm');
+        skip 'netpbm is not installed', 2 unless have('ppmtoxpm');
         sh("ppmtoxpm $six > $dir/six.xpm");
         is(photo(-file => "$dir/six.xpm")->data, ppm_data($six), 'ppmtoxpm: the pixels of the PPM');
+        # 4096 colours: codes of 2 characters, of which a row's run "/*"
+        my $many = file_of('many.ppm', "P6 64 64 255\n"
+            . pack('C*', map { ($_ * 7 % 256, int($_ / 16) * 5 % 256, $_ * 13 % 256 ^ int($_ / 256)) } 0 .. 4095));
+        sh("ppmtoxpm $many > $dir/many.xpm");
+        ok((eval { photo(-file => "$dir/many.xpm")->data } // $@) eq ppm_data($many),
+           'ppmtoxpm of 4096 colours: the pixels of the PPM');
     }
     SKIP: {
         skip 'ImageMagick is not installed', 1 unless have('convert');
@@ -307,17 +307,22 @@ subtest 'XPM reader' => sub {
         [['"3 1 3 1",', '"a m black c red",', '"b s thing",', '"c c None",', '"abc"'], 'kkk', 'r.k',
          'the key of the visual (c), s alone is black, None leaves the pixel'],
         [['"2 1 2 2",', '"r. c  white  ",', '"..  c  #00ff00 s x",', '"r...",'], 'kk', 'wg',
-         'values cut at blanks; 2 characters a pixel'],
-        [['"2 2 2 1",', '/* a comment */', '"a c red",', '"b c NONE",', '"/* a quote with a comment */",', '"ab",', '"ba"'],
-         'kk|kk', 'rk|kr', 'comment lines are skipped; none in any case'],
-        [['"2 1 1 1",', '"a c light blue",', '"az"'], 'kk', '.k',
-         'light blue is cut to light (no colour: black); a code not in the table leaves the pixel'],
+         'blanks around a value dropped; 2 characters a pixel'],
+        [['"2 2 2 1",', '/* a comment */', '"a c red", /* red */', '"b c NONE",', '/* "ba", a row left out', '*/ "ab",',
+          '"ba"'], 'kk|kk', 'rk|kr', 'comments (of several lines, holding strings) are passed over; none in any case'],
+        [['"3 1 3 1",', '"/ c red",', '"* c blue",', '"a c #00ff00",', '"/*a"'], 'kkk', 'rbg', '"/*" inside a string is pixels'],
+        [['"2 1 2 1",', '"a c light blue",', '"b c no such colour",', '"az"'], 'kk', '?k',
+         'light blue is one name; a code not in the table leaves the pixel'],
+        [['"2 1 1 1", "a c yellow", "aa"'], 'kk', 'yy', 'strings that share a line'],
     );
     for my $case (@cases) {
         my $p = from_rows($case->[1]);
-        $p->put(xpm(@{ $case->[0] }), -format => 'xpm');
+        eval { $p->put(xpm(@{ $case->[0] }), -format => 'xpm'); 1 } or diag($@);
         is(letter_grid($p), $case->[2], $case->[3]);
     }
+    my $blue = photo(-data => xpm('"2 1 2 1",', '"a c light blue",', '"b c no such colour s x",', '"ab"'));
+    is_deeply([map { [$blue->get($_, 0)] } 0, 1], [[173, 216, 230], [0, 0, 0]],
+              'light blue, and a name not found is black');
     my $long = photo(-data => xpm('"5000 1 2 1",', '"a c red",', '"b c blue",', '"' . 'a' x 4999 . 'b"'));
     is_deeply([[$long->get(4998, 0)], [$long->get(4999, 0)], $long->height], [[255, 0, 0], [0, 0, 255], 1],
               'a line of 5000 codes is one row');

@@ -10,7 +10,7 @@ use File::Temp qw(tempdir);
 use FindBin;
 use lib "$FindBin::Bin/lib";
 use Test::More;
-use QvTest qw(drain snapshot image_pel fails_with error_of);
+use QvTest qw(drain snapshot image_pel fails_with error_of write_file);
 use Qv;
 use Qv::Pixmap;
 use Qv::Probe;
@@ -23,13 +23,7 @@ my $dir = tempdir(CLEANUP => 1);
 # XPM text of a header and lines.
 sub xpm { my ($header, @lines) = @_; return "/* XPM */\nstatic char *t[] = {\n" . join(",\n", map {qq{"$_"}} $header, @lines) . "};\n" }
 my $TWO = xpm('2 1 1 1', 'r c red', 'rr'); # a valid 2 x 1 text
-sub file_of {
-    my ($name, $bytes) = @_;
-    open my $fh, '>:raw', "$dir/$name" or die $!;
-    print {$fh} $bytes;
-    close $fh;
-    return "$dir/$name";
-}
+sub file_of { return write_file("$dir/$_[0]", $_[1]) }
 
 my $n = 0;
 # A label showing the image, with no border or padding: its pixels are the

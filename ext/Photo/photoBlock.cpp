@@ -61,6 +61,7 @@ void Qv_PhotoBlank(Qv_PhotoHandle handle) {
     m->flags = 0;
     if (m->validRegion != NULL) QvDestroyRegion(m->validRegion);
     m->validRegion = QvCreateRegion();
+    m->pendingValid.width = 0;
     size_t pixels = (size_t)m->width * m->height;
     if (m->pix24 != NULL) memset(m->pix24, 0, pixels * 4);
     for (PhotoImageInstance *inst = m->instancePtr; inst != NULL; inst = inst->nextPtr)
@@ -158,11 +159,36 @@ static int PreparePut(PhotoImageMaster *m, Qv_PhotoBlock *b, long *x, long *y, l
     return 1;
 }
 
+/*
+ * The valid region with every stored area in it.  A reader's puts come
+ * band after band down the image; the bands that continue the one before
+ * are gathered into one rectangle that joins the region only when the
+ * region is read or a put lands elsewhere, so that a read costs one
+ * region union instead of one a band.
+ */
+QvRegion PhotoValidRegion(PhotoImageMaster *m) {
+    if (m->pendingValid.width > 0) {
+        QvUnionRectWithRegion(&m->pendingValid, m->validRegion, m->validRegion);
+        m->pendingValid.width = 0;
+    }
+    return m->validRegion;
+}
+
+/* Adds a stored area to the valid region (see PhotoValidRegion). */
+static void AddValid(PhotoImageMaster *m, int x, int y, int width, int height) {
+    XRectangle *p = &m->pendingValid;
+    if (p->width > 0 && x == p->x && width == p->width && y == p->y + p->height) {
+        p->height = (unsigned short)(p->height + height);
+        return;
+    }
+    PhotoValidRegion(m);
+    *p = XRectangle{(short)x, (short)y, (unsigned short)width, (unsigned short)height};
+}
+
 /* What every put does after storing: the valid region, the dithering,
  * the change report. */
 static void FinishPut(PhotoImageMaster *m, int x, int y, int width, int height) {
-    XRectangle rect = {(short)x, (short)y, (unsigned short)width, (unsigned short)height};
-    QvUnionRectWithRegion(&rect, m->validRegion, m->validRegion);
+    AddValid(m, x, y, width, height);
     PhotoDitherArea(m, x, y, width, height);
     Qv_ImageChanged(m->master, x, y, width, height, m->width, m->height);
 }

@@ -374,6 +374,16 @@ const char *PhotoXpmVisualKey(int grey, int depth) {
     return depth <= 1 ? "m" : depth == 4 ? "g4" : depth >= 5 ? "g" : NULL;
 }
 
+/* Past the white space, or the word, at p (not beyond end). */
+static const char *SkipBlanksTo(const char *p, const char *end) {
+    while (p < end && IsBlank((unsigned char)*p)) p++;
+    return p;
+}
+static const char *SkipWordTo(const char *p, const char *end) {
+    while (p < end && !IsBlank((unsigned char)*p)) p++;
+    return p;
+}
+
 /* Is text [0, n) one of the keys? */
 static int IsKey(const char *p, const char *end) {
     static const char *const keys[] = {"m", "g4", "g", "c", "s"};
@@ -386,30 +396,33 @@ static int IsKey(const char *p, const char *end) {
 
 /*
  * Scans the key and value pairs of a colour line from text up to end
- * (after the pixel code) for the value of key want (NULL: none suits);
- * the first other key but "s" with a value is the fallback.  A value runs to the next key
- * and is cut at its first blank, tab or double quote.  Stores the value's
+ * (after the pixel code; a double quote ends it too) for the value of
+ * key want (NULL: none suits); the first other key but "s" with a value
+ * is the fallback.  A value is the words up to the next word that is a
+ * key, or to the end: a colour name of several words ("light blue")
+ * keeps the blanks between them, not those after it.  Stores the value's
  * start and length and answers 1, or answers 0 when there is none.
  */
 int PhotoXpmColorValue(const char *text, const char *end, const char *want, const char **valuePtr, int *lengthPtr) {
+    const char *quote = (const char *)memchr(text, '"', (size_t)(end - text));
+    if (quote != NULL) end = quote;
     const char *fallback = NULL;
     int fallbackLength = 0;
-    const char *p = text;
+    const char *p = SkipBlanksTo(text, end);
     while (p < end) {
-        while (p < end && IsBlank((unsigned char)*p)) p++;
         int keyLength = IsKey(p, end);
-        if (keyLength == 0) { /* not a key: a word of a value already passed over */
-            while (p < end && !IsBlank((unsigned char)*p)) p++;
+        if (keyLength == 0) { /* a word before any key: passed over */
+            p = SkipBlanksTo(SkipWordTo(p, end), end);
             continue;
         }
         const char *key = p;
-        p += keyLength;
-        while (p < end && IsBlank((unsigned char)*p)) p++;
-        const char *value = p;
-        int length = 0;
-        if (IsKey(p, end)) continue; /* an empty value: the next key follows */
-        while (value + length < end && !IsBlank((unsigned char)value[length]) && value[length] != '"') length++;
-        while (p < end && !(IsBlank((unsigned char)p[-1]) && IsKey(p, end))) p++; /* to the next key */
+        p = SkipBlanksTo(p + keyLength, end);
+        const char *value = p, *valueEnd = p;
+        while (p < end && !IsKey(p, end)) {
+            valueEnd = p = SkipWordTo(p, end);
+            p = SkipBlanksTo(p, end);
+        }
+        int length = (int)(valueEnd - value);
         if (length == 0) continue;
         if (want != NULL && (size_t)keyLength == strlen(want) && strncmp(key, want, (size_t)keyLength) == 0) {
             *valuePtr = value;

@@ -104,7 +104,7 @@ int PhotoRelease(PhotoImageMaster *m) {
 /* The bounding box of the valid region. */
 static XRectangle ValidBox(PhotoImageMaster *m) {
     XRectangle box = {0, 0, 0, 0};
-    QvClipBox(m->validRegion, &box);
+    QvClipBox(PhotoValidRegion(m), &box);
     return box;
 }
 
@@ -340,7 +340,7 @@ static void ImgPhotoDisplay(void *instanceData, Display *display, Drawable drawa
                             int width, int height, int drawableX, int drawableY) {
     PhotoImageInstance *inst = (PhotoImageInstance *)instanceData;
     if (inst->pixels == None) return;
-    QvSetRegion(display, inst->gc, inst->masterPtr->validRegion);
+    QvSetRegion(display, inst->gc, PhotoValidRegion(inst->masterPtr));
     XSetClipOrigin(display, inst->gc, drawableX - imageX, drawableY - imageY);
     XCopyArea(display, inst->pixels, drawable, inst->gc, imageX, imageY, (unsigned)width, (unsigned)height, drawableX,
               drawableY);

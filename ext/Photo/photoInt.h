@@ -49,7 +49,8 @@ typedef struct PhotoImageMaster {
     Arg fileValue, dataValue, formatValue;
     unsigned char *pix24;      /* width x height x 4 bytes (RGBA), or NULL */
     int ditherX, ditherY;
-    QvRegion validRegion;
+    QvRegion validRegion;      /* read it through PhotoValidRegion */
+    XRectangle pendingValid;   /* stored since, not yet in validRegion (width 0: none) */
     PhotoImageInstance *instancePtr;
     int holds;                 /* calls that read the pixels while Perl may run */
     int deleted;               /* deleted while held: freed when the last hold ends */
@@ -111,6 +112,7 @@ int PhotoMasterResize(PhotoImageMaster *m, int width, int height);
 void PhotoInstanceConfigure(PhotoImageInstance *inst);
 void PhotoInstanceResize(PhotoImageInstance *inst);
 void PhotoHold(PhotoImageMaster *m);
+QvRegion PhotoValidRegion(PhotoImageMaster *m);
 int PhotoRelease(PhotoImageMaster *m);
 
 /* ---- photoColor.cpp ---- */

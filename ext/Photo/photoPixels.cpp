@@ -11,6 +11,9 @@
 #include <stdlib.h>
 #include <string.h>
 #include "photoInt.h"
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <tmmintrin.h>
+#endif
 
 /* ---- storing blocks ---- */
 
@@ -48,12 +51,83 @@ void PhotoMakePlan(PutPlan *p, const Qv_PhotoBlock *b, long areaWidth, long area
     p->alpha = AlphaByte(b);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+/*
+ * CopyPackedRgb with SSSE3's byte shuffle: each sixteen bytes read give
+ * four pixels spread to four bytes each.  A read reaches four bytes past
+ * its four pixels, so the loops stop while at least two pixels follow.
+ */
+__attribute__((target("ssse3"))) static long CopyPackedRgbShuffled(unsigned char *dest, const unsigned char *s,
+                                                                   long n) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i opaque = _mm_set1_epi32((int)0xff000000u);
+    long done = 0;
+    for (; n - done >= 18; done += 16, s += 48, dest += 64) {
+        __m128i a = _mm_loadu_si128((const __m128i *)s), b = _mm_loadu_si128((const __m128i *)(s + 12));
+        __m128i c = _mm_loadu_si128((const __m128i *)(s + 24)), d = _mm_loadu_si128((const __m128i *)(s + 36));
+        _mm_storeu_si128((__m128i *)dest, _mm_or_si128(_mm_shuffle_epi8(a, spread), opaque));
+        _mm_storeu_si128((__m128i *)(dest + 16), _mm_or_si128(_mm_shuffle_epi8(b, spread), opaque));
+        _mm_storeu_si128((__m128i *)(dest + 32), _mm_or_si128(_mm_shuffle_epi8(c, spread), opaque));
+        _mm_storeu_si128((__m128i *)(dest + 48), _mm_or_si128(_mm_shuffle_epi8(d, spread), opaque));
+    }
+    for (; n - done >= 6; done += 4, s += 12, dest += 16)
+        _mm_storeu_si128((__m128i *)dest, _mm_or_si128(_mm_shuffle_epi8(_mm_loadu_si128((const __m128i *)s), spread),
+                                                       opaque));
+    return done;
+}
+#endif
+
+/* Stores n packed RGB pixels (3 bytes each, no alpha) as opaque RGBA;
+ * with SSSE3 (nearly every x86-64 processor) most of them four at a time. */
+static void CopyPackedRgb(unsigned char *dest, const unsigned char *s, long n) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const int shuffles = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
+    if (shuffles) {
+        long done = CopyPackedRgbShuffled(dest, s, n);
+        dest += 4 * done, s += 3 * done, n -= done;
+    }
+#endif
+    for (; n > 0; n--, s += 3, dest += 4) dest[0] = s[0], dest[1] = s[1], dest[2] = s[2], dest[3] = 255;
+}
+
+/*
+ * Stores n source pixels one to one (no zoom) from s, stepX bytes apart:
+ * what nearly every put of a reader is.  The two layouts the readers
+ * hand over most, packed RGB without alpha (PPM, BMP) and RGBA with
+ * alpha at byte 3 (GIF, XPM), get loops of their own; the result is the
+ * general loop's, pixel for pixel.
+ */
+static void CopyRun(unsigned char *dest, const unsigned char *s, long n, const PutPlan *p) {
+    int r = p->offset[0], g = p->offset[1], b = p->offset[2], a = p->alpha;
+    long step = p->stepX;
+    if (r == 0 && g == 1 && b == 2 && a < 0 && step == 3) {
+        CopyPackedRgb(dest, s, n);
+    } else if (r == 0 && g == 1 && b == 2 && a == 3 && step == 4) {
+        for (long i = 0; i < n; i++, s += 4, dest += 4)
+            if (s[3] == 255) memcpy(dest, s, 4);
+    } else if (a < 0) {
+        for (long i = 0; i < n; i++, s += step, dest += 4) {
+            dest[0] = s[r], dest[1] = s[g], dest[2] = s[b], dest[3] = 255;
+        }
+    } else {
+        for (long i = 0; i < n; i++, s += step, dest += 4)
+            if (s[a] == 255) dest[0] = s[r], dest[1] = s[g], dest[2] = s[b], dest[3] = 255;
+    }
+}
+
 /* Stores one destination row: each source pixel zoom x times, in turns of
  * the horizontal extent; the alpha rule keeps what a pixel not fully
  * opaque would cover. */
 static void StoreRow(unsigned char *dest, const unsigned char *row, long width, const PutPlan *p) {
     int r = p->offset[0], g = p->offset[1], b = p->offset[2], a = p->alpha;
     long k = p->phaseX % p->extentX;
+    if (p->zoomX == 1) {
+        for (long j = 0; j < width; j += p->extentX - k, k = 0) {
+            long n = p->extentX - k < width - j ? p->extentX - k : width - j;
+            CopyRun(dest + 4 * j, row + k * p->stepX, n, p);
+        }
+        return;
+    }
     for (long j = 0; j < width;) {
         const unsigned char *s = row + (k / p->zoomX) * p->stepX;
         int rep = (int)(k % p->zoomX);

@@ -31,28 +31,54 @@ static int PhotoPpmFileMatch(LangInterp *, Zel_Channel chan, Arg, Arg, int *widt
     return PhotoPpmHeader(chan, widthPtr, heightPtr, &maximum) != PPM_NONE;
 }
 
-/* Reads the rows of the area from the channel (at the first row wanted)
- * into the photo, chunk by chunk.  0, or 1 with the message. */
+#define PPM_CHUNK 10000          /* bytes of rows a put stores, about */
+#define PPM_READ (64 * 1024)     /* bytes of rows a read asks for, about */
+
+/* Scales rows [0, rows) of the buffer and stores them chunk by chunk at
+ * destY and on; the block's pixels start column bytes into a row. */
+static void StoreChunks(Qv_PhotoHandle photo, Qv_PhotoBlock *block, unsigned char *buffer, long column, int maximum,
+                        int destX, int destY, int rows, int chunkRows) {
+    long pitch = block->pitch;
+    for (int r = 0; r < rows; r += chunkRows) {
+        int n = rows - r < chunkRows ? rows - r : chunkRows;
+        unsigned char *chunk = buffer + r * pitch;
+        if (maximum != 255) PhotoPpmScale(chunk, (size_t)(n * pitch), maximum);
+        block->pixelPtr = chunk + column;
+        block->height = n;
+        Qv_PhotoPutBlock(photo, block, destX, destY + r, block->width, n);
+    }
+}
+
+/*
+ * Reads the rows of the area from the channel (at the first row wanted)
+ * into the photo.  Rows are stored in chunks of about PPM_CHUNK bytes,
+ * scaled in place; the channel is read in pieces of several chunks, which
+ * asks the system for the bytes fewer times.  On a short read the whole
+ * chunks read before it are stored, as when each chunk is read by
+ * itself.  0, or 1 with the message.
+ */
 static int ReadRows(LangInterp *interp, Zel_Channel chan, const char *name, Qv_PhotoHandle photo,
                     Qv_PhotoBlock *block, int maximum, int destX, int destY, int srcX, int height) {
     long pitch = block->pitch;
-    long chunkRows = (pitch + 9999) / pitch;
+    long chunkRows = (pitch + PPM_CHUNK - 1) / pitch;
     if (chunkRows > height) chunkRows = height;
     if (chunkRows < 1) chunkRows = 1;
-    unsigned char *buffer = (unsigned char *)Zel_MemAlloc(chunkRows * pitch);
-    block->pixelPtr = buffer + (long)srcX * block->pixelSize;
+    long pieceRows = chunkRows * (PPM_READ / (chunkRows * pitch) > 1 ? PPM_READ / (chunkRows * pitch) : 1);
+    if (pieceRows > height) pieceRows = height;
+    unsigned char *buffer = (unsigned char *)Zel_MemAlloc(pieceRows * pitch);
+    long column = (long)srcX * block->pixelSize;
     int status = ZEL_OK;
     for (int left = height; left > 0;) {
-        int rows = left < chunkRows ? left : (int)chunkRows;
-        long bytes = rows * pitch;
-        if (Zel_ChannelRead(chan, (char *)buffer, (int)bytes) != bytes) {
+        int rows = left < pieceRows ? left : (int)pieceRows;
+        long bytes = rows * pitch, got = Zel_ChannelRead(chan, (char *)buffer, (int)bytes);
+        if (got != bytes) {
             status = PhotoFormatFailed(interp, "error reading PPM image file \"", name, "\": ");
             Zel_AppendToResult(interp, Zel_ChannelAtEnd(chan) ? "not enough data" : Zel_ErrnoMessage(interp), NULL);
+            int whole = (int)(got / (chunkRows * pitch) * chunkRows); /* the message first: errno is the read's */
+            StoreChunks(photo, block, buffer, column, maximum, destX, destY, whole, (int)chunkRows);
             break;
         }
-        if (maximum != 255) PhotoPpmScale(buffer, (size_t)bytes, maximum);
-        block->height = rows;
-        Qv_PhotoPutBlock(photo, block, destX, destY, block->width, rows);
+        StoreChunks(photo, block, buffer, column, maximum, destX, destY, rows, (int)chunkRows);
         destY += rows;
         left -= rows;
     }

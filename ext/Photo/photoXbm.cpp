@@ -45,11 +45,16 @@ static int EndsWith(const XbmParse *p, const char *suffix) {
     return p->length >= n && strcmp(p->word + p->length - n, suffix) == 0;
 }
 
-/* Reads the next word as a number in full (within limit); 1 with it. */
-static int NumberWord(XbmParse *p, long *out) {
+/* Reads the next word as a number in full (within the photo limit; a
+ * leading "-" only when signed, as hot spots may be); 1 with it. */
+static int NumberWord(XbmParse *p, int isSigned, long *out) {
     if (PhotoXbmNextWord(p) != 0) return 0;
     const char *q = p->word;
-    return PhotoTextNumber(&q, PHOTO_MAX_SIDE, out) > 0 && *q == '\0';
+    int negative = isSigned && *q == '-';
+    if (negative) q++;
+    if (PhotoTextNumber(&q, PHOTO_MAX_SIDE, out) == 0 || *q != '\0') return 0;
+    if (negative) *out = -*out;
+    return 1;
 }
 
 /* Reads the header up to the "{" after "char"; 1 with the size (sizes
@@ -58,11 +63,11 @@ static int PhotoXbmHeader(XbmParse *p, int *widthPtr, int *heightPtr) {
     long width = 0, height = 0, hot;
     while (PhotoXbmNextWord(p) == 0) {
         if (EndsWith(p, "_width")) {
-            if (!NumberWord(p, &width)) return 0;
+            if (!NumberWord(p, 0, &width)) return 0;
         } else if (EndsWith(p, "_height")) {
-            if (!NumberWord(p, &height)) return 0;
+            if (!NumberWord(p, 0, &height)) return 0;
         } else if (EndsWith(p, "_x_hot") || EndsWith(p, "_y_hot")) {
-            if (!NumberWord(p, &hot)) return 0;
+            if (!NumberWord(p, 1, &hot)) return 0; /* read and dropped */
         } else if (strcmp(p->word, "char") == 0) {
             while (PhotoXbmNextWord(p) == 0)
                 if (strcmp(p->word, "{") == 0) {

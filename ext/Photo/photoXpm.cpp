@@ -1,11 +1,13 @@
 /*
  * The photo format "XPM": XPM version 3 text (an array of quoted
- * strings: the values line, a line per colour, a line per row) is read
- * from files and -data values (plain text), each colour by the key that
- * suits the main window's visual, "None" transparent; photos are written
- * as XPM text with pixel codes over a 64-character alphabet, as many
- * characters a pixel as the colours need, transparent pixels coded by
- * blanks ("s None c None").  Lines of any length are read whole.
+ * strings: the values string, a string per colour, a string per row) is
+ * read from files and -data values (plain text), each colour by the key
+ * that suits the main window's visual, "None" transparent; photos are
+ * written as XPM text with pixel codes over a 64-character alphabet, as
+ * many characters a pixel as the colours need, transparent pixels coded
+ * by blanks ("s None c None").  Comments are passed over wherever they
+ * stand outside a string ("/ *" inside a string is a pixel code); lines
+ * of any length are read whole.
  */
 #include <stdio.h>
 #include <string.h>
@@ -16,19 +18,22 @@
 
 #define XPM_LIMIT (1L << 30) /* header numbers past it read as one more */
 
-/* The text being read and its current line. */
+/* The text being read, its current line and where in it the scan is. */
 typedef struct XpmSource {
     PhotoText text;
     char *line;                /* NUL-terminated, grown as needed */
     size_t room, length;
+    size_t at;                 /* the scan goes on here; length: at the next line */
+    int inComment;             /* a comment opened and not yet closed */
 } XpmSource;
 
 /* Reads the next line (its line feed dropped), keeping at most limit
- * bytes of it; 0 at the end of the text. */
+ * bytes of it; the scan starts at its beginning.  0 at the end of the
+ * text. */
 static int GetLongLine(XpmSource *s, size_t limit) {
     int c = PhotoTextByte(&s->text);
     if (c == EOF) return 0;
-    s->length = 0;
+    s->length = s->at = 0;
     for (; c != EOF && c != '\n'; c = PhotoTextByte(&s->text)) {
         if (s->length == limit) continue;
         if (s->length + 2 > s->room) {
@@ -45,18 +50,30 @@ static int GetLongLine(XpmSource *s, size_t limit) {
 /* Reads the next line whole. */
 static int GetLine(XpmSource *s) { return GetLongLine(s, (size_t)-1); }
 
-/* The text after the first double quote of the next line that has one
- * and no comment after it, and its end (the closing quote or the line's
- * end); NULL at the end of the text. */
+/*
+ * The text of the next quoted string outside comments, from where the
+ * scan is on, and its end (the closing quote, or the line's end when the
+ * line ends first); the scan goes on after it.  Comments may run over
+ * several lines.  NULL at the end of the text.
+ */
 static const char *NextString(XpmSource *s, const char **endPtr) {
-    while (GetLine(s)) {
-        const char *q = strchr(s->line, '"');
-        if (q == NULL || strstr(q, "/*") != NULL) continue;
-        const char *end = strchr(q + 1, '"');
-        *endPtr = end != NULL ? end : s->line + s->length;
-        return q + 1;
+    for (;;) {
+        char *p = s->line + s->at, *stop = s->line + s->length;
+        while (p < stop) {
+            if (s->inComment) {
+                if (p[0] == '*' && p[1] == '/') s->inComment = 0, p++;
+            } else if (p[0] == '/' && p[1] == '*') {
+                s->inComment = 1, p++;
+            } else if (*p == '"') {
+                const char *start = p + 1, *close = (const char *)memchr(start, '"', (size_t)(stop - start));
+                *endPtr = close != NULL ? close : stop;
+                s->at = (size_t)((close != NULL ? close + 1 : stop) - s->line);
+                return start;
+            }
+            p++;
+        }
+        if (!GetLine(s)) return NULL;
     }
-    return NULL;
 }
 
 static const char *SkipBlanks(const char *p) {
@@ -64,8 +81,8 @@ static const char *SkipBlanks(const char *p) {
     return p;
 }
 
-/* Reads the header: "/ * XPM" first, then the values after the quote
- * that follows "{".  1 with the four values (missing ones 0), or 0. */
+/* Reads the header: "/ * XPM" first, then the values in the first string
+ * after the "{".  1 with the four values (missing ones 0), or 0. */
 static int PhotoXpmHeader(XpmSource *s, long values[4]) {
     /* binary data tried as XPM may have no line feed for long */
     if (!GetLongLine(s, 4096) || strncmp(SkipBlanks(s->line), "/* XPM", 6) != 0) return 0;
@@ -74,16 +91,15 @@ static int PhotoXpmHeader(XpmSource *s, long values[4]) {
         if (!GetLine(s)) return 0;
         p = strchr(s->line, '{');
     }
-    p = strchr(p, '"');
-    while (p == NULL) {
-        if (!GetLine(s)) return 0;
-        p = strchr(s->line, '"');
-    }
-    p++;
+    s->at = (size_t)(p + 1 - s->line);
+    s->inComment = 0;
+    const char *end;
+    p = NextString(s, &end);
+    if (p == NULL) return 0;
     for (int i = 0; i < 4; i++) {
         values[i] = 0;
         p = SkipBlanks(p);
-        PhotoTextNumber(&p, XPM_LIMIT, &values[i]);
+        if (p < end) PhotoTextNumber(&p, XPM_LIMIT, &values[i]);
     }
     return 1;
 }
@@ -91,7 +107,8 @@ static int PhotoXpmHeader(XpmSource *s, long values[4]) {
 static void SourceInit(XpmSource *s, Zel_Channel chan, Arg data) {
     PhotoTextInit(&s->text, chan, data);
     s->line = NULL;
-    s->room = s->length = 0;
+    s->room = s->length = s->at = 0;
+    s->inComment = 0;
 }
 
 static int Match(Zel_Channel chan, Arg data, int *widthPtr, int *heightPtr) {

@@ -150,4 +150,14 @@ sub letter_grid {
     } 0 .. $p->height - 1;
 }
 
+# Writes bytes to a file as they are; returns the path.
+push @EXPORT_OK, 'write_file';
+sub write_file {
+    my ($path, $bytes) = @_;
+    open my $fh, '>:raw', $path or die "$path: $!";
+    print {$fh} $bytes;
+    close $fh or die "$path: $!";
+    return $path;
+}
+
 1;

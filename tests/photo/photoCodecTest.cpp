@@ -184,10 +184,14 @@ TEST(XpmKeys, TheColourLineScanner) {
     } cases[] = {
         {" m black c red", "c", "red"},        {" m black c red", "m", "black"},
         {" m black c red", "g", "black"},      {" s thing", "c", NULL},
-        {" c light blue", "c", "light"},       {" g4 #808080 g #111111 c #ff0000", "g", "#111111"},
+        {" c light blue", "c", "light blue"},  {" g4 #808080 g #111111 c #ff0000", "g", "#111111"},
         {" c  s name", "c", NULL},             {" s name c #00ff00\"", "c", "#00ff00"},
         {" cc red c blue", "c", "blue"},       {" c", "c", NULL},
         {" g  c  white  ", "m", "white"},
+        // names of several words run to the next key, the blanks inside kept
+        {" c dark orchid s background", "c", "dark orchid"}, {" m white c white smoke", "c", "white smoke"},
+        {" c light  blue  \"", "c", "light  blue"},          {" s light blue m black", "c", "black"},
+        {" c navy blue g4 grey50", "g4", "grey50"},           {" cream c red", "c", "red"},
     };
     for (auto &c : cases) {
         const char *value;

@@ -32,49 +32,64 @@ int SourceIndex(int i, long phase, int size, int s, int z, long area) {
     return (int)(s > 0 ? n * s : size - 1 + n * s);
 }
 
+// How a block lays out its pixels: the readers' own layouts (packed RGB,
+// RGBA) and one with the colours in another order.
+struct Layout {
+    int pixelSize, offset[4];
+    bool alpha;            // byte 3 is alpha
+};
+
 TEST(PutPlan, MatchesTheNaiveReadingOverAGeometryTable) {
     const Geometry cases[] = {
         {1, 1, 5, 3, 1, 1, 1, 1, 0, 0},  {3, 2, 7, 5, 1, 1, 1, 1, 0, 0},  {3, 2, 7, 5, 2, 3, 1, 1, 0, 0},
         {4, 3, 9, 6, 1, 1, 2, 2, 0, 0},  {5, 3, 9, 6, 2, 1, -1, 1, 0, 0}, {5, 4, 9, 6, 1, 2, -2, -3, 0, 0},
         {3, 3, 6, 6, 1, 1, 0, 0, 0, 0},  {4, 2, 8, 4, 3, 1, 1, 0, 2, 1},  {3, 2, 7, 5, 2, 2, 1, 1, 3, 5},
-        {6, 1, 11, 2, 1, 1, -3, 1, 4, 0}, {2, 2, 1, 1, 5, 5, 1, 1, 7, 9},
+        {6, 1, 11, 2, 1, 1, -3, 1, 4, 0}, {2, 2, 1, 1, 5, 5, 1, 1, 7, 9},  {13, 2, 29, 3, 1, 1, 1, 1, 0, 0},
+        {9, 1, 20, 1, 1, 1, 1, 1, 5, 0}, {17, 1, 17, 1, 1, 1, 1, 1, 0, 0}, {7, 1, 6, 1, 1, 1, 1, 1, 1, 0},
+        {40, 2, 40, 2, 1, 1, 1, 1, 0, 0}, {37, 1, 80, 1, 1, 1, 1, 1, 3, 0}, {18, 1, 18, 1, 1, 1, 1, 1, 0, 0},
     };
-    for (const Geometry &g : cases) {
-        // the block: 4-byte pixels, blue first, alpha last; pixel (c, r) holds c and r
-        std::vector<unsigned char> block(4u * g.bw * g.bh);
-        for (int r = 0; r < g.bh; r++)
-            for (int c = 0; c < g.bw; c++) {
-                unsigned char *p = &block[4u * (r * g.bw + c)];
-                p[0] = 0, p[1] = (unsigned char)r, p[2] = (unsigned char)c, p[3] = (c + r) % 3 == 1 ? 0 : 255;
-            }
-        Qv_PhotoBlock b = {block.data(), g.bw, g.bh, 4 * g.bw, 4, {2, 1, 0, 3}};
-        PutPlan plan;
-        PhotoMakePlan(&plan, &b, g.w + g.px, g.h + g.py, g.zx, g.zy, g.sx, g.sy, g.px, g.py);
-        const int W = g.w + 2;
-        std::vector<unsigned char> image(4u * W * (g.h + 1), 7);
-        PhotoStorePlan(image.data(), W, &plan, 1, 1, g.w, g.h);
-        for (int j = 0; j < g.h + 1; j++)
-            for (int i = 0; i < W; i++) {
-                const unsigned char *d = &image[4u * (j * W + i)];
-                SCOPED_TRACE(::testing::Message() << "block " << g.bw << "x" << g.bh << " zoom " << g.zx << "," << g.zy
-                                                  << " subsample " << g.sx << "," << g.sy << " at " << i << "," << j);
-                int inside = i >= 1 && i <= g.w && j >= 1;
-                if (!inside) {
-                    ASSERT_EQ(d[0], 7) << "outside the area";
-                    continue;
+    const Layout layouts[] = {{4, {2, 1, 0, 3}, true}, {4, {0, 1, 2, 3}, true}, {3, {0, 1, 2, 3}, false}};
+    for (const Layout &l : layouts)
+        for (const Geometry &g : cases) {
+            // pixel (c, r) holds red c, green r, blue 0x5a, and alpha 0 where (c + r) % 3 == 1
+            std::vector<unsigned char> block((size_t)l.pixelSize * g.bw * g.bh);
+            for (int r = 0; r < g.bh; r++)
+                for (int c = 0; c < g.bw; c++) {
+                    unsigned char *p = &block[(size_t)l.pixelSize * (r * g.bw + c)];
+                    p[l.offset[0]] = (unsigned char)c, p[l.offset[1]] = (unsigned char)r, p[l.offset[2]] = 0x5a;
+                    if (l.alpha) p[3] = (c + r) % 3 == 1 ? 0 : 255;
                 }
-                int c = SourceIndex(i - 1, g.px, g.bw, g.sx, g.zx, g.w + g.px);
-                int r = SourceIndex(j - 1, g.py, g.bh, g.sy, g.zy, g.h + g.py);
-                if ((c + r) % 3 == 1) {
-                    ASSERT_EQ(d[3], 7) << "a transparent pixel leaves the destination";
-                } else {
-                    ASSERT_EQ(d[0], c);
-                    ASSERT_EQ(d[1], r);
-                    ASSERT_EQ(d[2], 0);
-                    ASSERT_EQ(d[3], 255);
+            Qv_PhotoBlock b = {block.data(), g.bw, g.bh, l.pixelSize * g.bw, l.pixelSize,
+                               {l.offset[0], l.offset[1], l.offset[2], l.offset[3]}};
+            PutPlan plan;
+            PhotoMakePlan(&plan, &b, g.w + g.px, g.h + g.py, g.zx, g.zy, g.sx, g.sy, g.px, g.py);
+            const int W = g.w + 2;
+            std::vector<unsigned char> image(4u * W * (g.h + 1), 7);
+            PhotoStorePlan(image.data(), W, &plan, 1, 1, g.w, g.h);
+            for (int j = 0; j < g.h + 1; j++)
+                for (int i = 0; i < W; i++) {
+                    const unsigned char *d = &image[4u * (j * W + i)];
+                    SCOPED_TRACE(::testing::Message()
+                                 << "pixel size " << l.pixelSize << " red at " << l.offset[0] << " block " << g.bw
+                                 << "x" << g.bh << " zoom " << g.zx << "," << g.zy << " subsample " << g.sx << ","
+                                 << g.sy << " at " << i << "," << j);
+                    int inside = i >= 1 && i <= g.w && j >= 1;
+                    if (!inside) {
+                        ASSERT_EQ(d[0], 7) << "outside the area";
+                        continue;
+                    }
+                    int c = SourceIndex(i - 1, g.px, g.bw, g.sx, g.zx, g.w + g.px);
+                    int r = SourceIndex(j - 1, g.py, g.bh, g.sy, g.zy, g.h + g.py);
+                    if (l.alpha && (c + r) % 3 == 1) {
+                        ASSERT_EQ(d[3], 7) << "a transparent pixel leaves the destination";
+                    } else {
+                        ASSERT_EQ(d[0], c);
+                        ASSERT_EQ(d[1], r);
+                        ASSERT_EQ(d[2], 0x5a);
+                        ASSERT_EQ(d[3], 255);
+                    }
                 }
-            }
-    }
+        }
 }
 
 TEST(PutPlan, TheAlphaByteIsTheLowestOneTheColoursLeave) {
