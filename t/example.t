@@ -55,6 +55,34 @@ subtest 'hello.pl' => sub {
     is($head, "\x89PNG\r\n\x1a\n", 'the screen was saved as a PNG');
 };
 
+# A picture saved at exit shows what the script changed last: the redraw
+# of a frame recoloured just before the end runs before the picture is
+# taken.
+subtest 'the picture at exit' => sub {
+    my $png = "$dir/last.png";
+    my $script = "$dir/last.pl";
+    open my $fh, '>', $script or die $!;
+    print $fh <<'PERL';
+BEGIN { $SIG{__WARN__} = sub { warn @_ unless $_[0] =~ /slot \d+ is NULL/ } }
+use Qv;
+my $main = Qv::MainWindow->new;
+my $f = $main->Frame(-width => 40, -height => 30, -background => '#0000ff')->pack;
+my $done;
+Qv::after(200, sub { $done = 1 });
+Qv::DoOneEvent(0) until $done;
+$f->configure(-background => '#ff0000');
+PERL
+    close $fh;
+    local $ENV{QV_PM_SNAPSHOT} = $png;
+    run($script);
+    is($?, 0, 'the script ends well');
+    my $pic = picture($png);
+    skip 'pngtopnm cannot read the picture', 2 unless $pic;
+    my ($reds) = colour_box($pic, 0xff0000);
+    my ($blues) = colour_box($pic, 0x0000ff);
+    is_deeply([$reds, $blues], [40 * 30, 0], 'the frame shows its last colour');
+};
+
 my $out = run("$FindBin::Bin/../tools/tourDriver.pl", $dir);
 is($?, 0, 'the tour ends well');
 my @pages = qw(canvas text lists photo files dialogs);
