@@ -32,7 +32,7 @@ $form->Checkbutton(-text => 'bold', -variable => \$choice{bold}, -background => 
     ->grid(-row => 1, -column => 1, -sticky => 'w');
 $form->Checkbutton(-text => 'italic', -variable => \$choice{italic}, -background => '#d9d9d9')
     ->grid(-row => 1, -column => 2, -sticky => 'w');
-Qv::grid('columnconfigure', $form, 3, -weight => 1);
+$form->gridColumnconfigure(3, -weight => 1);
 
 # The buttons along the bottom, right-aligned.
 my $status = $main->Label(-text => 'Nothing applied yet', -anchor => 'w', -relief => 'sunken', -borderwidth => 1);
@@ -71,7 +71,7 @@ printf "Status line: %s\n", $status->cget('-text');
 # the person closes it or presses Quit.
 if ($ENV{QV_PM_VIEW}) {
     print "Running until the window is closed\n";
-    Qv::MainLoop();
+    MainLoop;
 }
 if ($ENV{QV_PM_SNAPSHOT}) {
     print "The screen is saved as $ENV{QV_PM_SNAPSHOT} when the script ends\n";

@@ -2,6 +2,8 @@
 # shape of Perl's site directories, and a script run with plain perl (the
 # prefix's directories on PERL5LIB standing in for the site directories)
 # loads the installed modules, not the build's, and lays out a window.
+# The manual pages go into the site man3 directory and perldoc reads the
+# installed modules' own pages.
 use strict;
 use warnings;
 use Test::More;
@@ -29,6 +31,20 @@ ok(-f "$prefix/$dir{sitelib}/Qv.pm", 'the Perl library is in the site library');
 ok(-f "$prefix/$dir{sitearch}/auto/Qv/Qv.so", 'the core module in the site architecture directory');
 ok(-f "$prefix/$dir{sitearch}/auto/Qv/Bitmap/Bitmap.so", 'and the extension modules beside it');
 ok(!-e "$prefix/$dir{sitearch}/auto/Qv/Probe", 'but no test-only module');
+
+# The manuals: a man3 page for each module, and perldoc finding the POD
+# of the installed modules.
+my $man3 = File::Spec->abs2rel($Config{installsiteman3dir}, $Config{siteprefixexp});
+ok(-s "$prefix/$man3/$_.$Config{man3ext}", "the manual $_ in the man3 directory") for qw(Qv Qv::Canvas Qv::Dialogs);
+{
+    local $ENV{PERL5LIB} = join ':', "$prefix/$dir{sitelib}", "$prefix/$dir{sitearch}";
+    # (-U: run as root, perldoc would read the private temporary prefix as nobody)
+    my $perldoc = qq{$^X -MPod::Perldoc -e 'exit(Pod::Perldoc->run())' -- -U};
+    chomp(my $found = `$perldoc -l Qv::Canvas 2>&1`);
+    is($found, "$prefix/$dir{sitelib}/Qv/Canvas.pm", 'perldoc finds the installed module');
+    my $page = `$perldoc -T -otext Qv::Canvas 2>&1`;
+    like($page, qr/^NAME\n\s+Qv::Canvas - a drawing surface of items/m, 'and shows its page');
+}
 
 my $script = "$prefix/script.pl";
 open my $fh, '>', $script or die "$script: $!";

@@ -181,3 +181,54 @@ sub Qv::Widget::getSaveFile { my ($w, @o) = @_; Qv::qv_getSaveFile($w, @o) }
 sub Qv::Widget::chooseColor { my ($w, @o) = @_; Qv::qv_chooseColor($w, @o) }
 
 1;
+
+__END__
+
+=head1 NAME
+
+Qv::Dialogs - the standard dialogs: message box, file dialogs, colour chooser
+
+=head1 SYNOPSIS
+
+    use Qv;
+
+    my $main = Qv::MainWindow->new;
+    # Closed after a second here; a person would press a button.
+    Qv::after(1000, sub { $_->destroy for grep { $_->winfo('class') eq 'Toplevel' } $main->winfo('children') });
+    my $answer = $main->messageBox(-title => 'Note', -message => 'Saved.', -type => 'okcancel', -icon => 'info');
+    print "answered '$answer'\n";
+    my $file = $main->getOpenFile(-initialdir => '.', -title => 'Open') if 0;    # the file dialogs alike
+
+=head1 DESCRIPTION
+
+The core's dialog commands (C<qv_messageBox>, C<qv_getOpenFile>,
+C<qv_getSaveFile>, C<qv_chooseColor>), each also a method of any widget, open a dialog
+made of the toolkit's own widgets and wait in the event loop until it is
+answered.  Each returns the answer, or the empty text when the dialog was
+closed or cancelled.
+
+=head1 METHODS
+
+The commands:
+
+=over 4
+
+=item $w->messageBox(-message => text, -title, -type => ok|okcancel|yesno|yesnocancel|retrycancel|abortretryignore, -icon => info|warning|error|question, -default)
+
+The name of the button chosen (C<ok>, C<yes> ...).
+
+=item $w->getOpenFile(-initialdir, -initialfile, -filetypes, -defaultextension, -title), $w->getSaveFile(...)
+
+The file chosen from a directory listing.
+
+=item $w->chooseColor(-initialcolor, -title)
+
+The colour chosen, as C<#rrggbb>.
+
+=back
+
+=head1 SEE ALSO
+
+L<Qv>
+
+=cut
