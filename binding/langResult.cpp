@@ -210,6 +210,13 @@ void LangRestoreResult(LangInterp **interp, Arg saved) {
     AV *av = LangResultList(*interp, 1);
     if (AvFILLp(av) >= 0) av_clear(av);
     AV *src = (AV *)saved;
+    if (src == EmptySaved(aTHX)) {
+        /* the common case of a binding: nothing to put back, and the shared
+         * empty save keeps more references than this one */
+        SvREFCNT((SV *)src)--;
+        LangInterpRelease(*interp);
+        return;
+    }
     SSize_t n = av_len(src) + 1;
     for (SSize_t i = 0; i < n; i++) {
         SV **svp = av_fetch(src, i, 0);

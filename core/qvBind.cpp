@@ -819,8 +819,8 @@ static int IsBetter(const QvPatSeq *matchPtr, const QvPatSeq *bestPtr) {
  * the object binds one of them.  *sourcePtr receives the sequence whose
  * action the best match runs.
  */
-static QvPatSeq *MatchPatterns(const QvDisplay *dispPtr, QvBindingTable *bindPtr, QvPatSeq *psPtr,
-                               QvPatSeq *bestPtr, void *object, QvPatSeq **sourcePtr) {
+static QvPatSeq *MatchList(const QvDisplay *dispPtr, QvBindingTable *bindPtr, QvPatSeq *psPtr, QvPatSeq *bestPtr,
+                           void *object, QvPatSeq **sourcePtr) {
     for (; psPtr != NULL; psPtr = psPtr->nextSeqPtr) {
         if (!RingMatches(dispPtr, bindPtr, psPtr)) continue;
         QvPatSeq *source = object != NULL ? VirtualSource(bindPtr, psPtr, object) : psPtr;
@@ -829,6 +829,13 @@ static QvPatSeq *MatchPatterns(const QvDisplay *dispPtr, QvBindingTable *bindPtr
         *sourcePtr = source;
     }
     return bestPtr;
+}
+
+/* MatchList, inline for the empty lists most objects have: every event
+ * asks each of its objects for up to four lists. */
+static inline QvPatSeq *MatchPatterns(const QvDisplay *dispPtr, QvBindingTable *bindPtr, QvPatSeq *psPtr,
+                                      QvPatSeq *bestPtr, void *object, QvPatSeq **sourcePtr) {
+    return psPtr == NULL ? bestPtr : MatchList(dispPtr, bindPtr, psPtr, bestPtr, object, sourcePtr);
 }
 
 /* The list of sequences of a pattern-table key, or NULL. */
