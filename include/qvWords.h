@@ -25,7 +25,14 @@ enum { QV_WORD_SKIP_DASH = 1 }; /* one leading "-" of the word is not part of it
  * and no longer than name; an empty word matches only with minLength 0. */
 static inline int QvWordIsPrefix(const char *word, const char *name, int minLength) {
     size_t length = strlen(word);
-    return (int)length >= minLength && length <= strlen(name) && strncmp(name, word, length) == 0;
+    /* a name shorter than the word differs from it at its own NUL */
+    return (int)length >= minLength && strncmp(name, word, length) == 0;
+}
+
+/* QvWordIsPrefix for a word of known length: most rows are told apart by
+ * their first letter. */
+static inline int QvWordIsPrefixOfLength(const char *word, size_t length, const char *name, int minLength) {
+    return (int)length >= minLength && name[0] == word[0] && strncmp(name, word, length) == 0;
 }
 
 /*
@@ -35,8 +42,9 @@ static inline int QvWordIsPrefix(const char *word, const char *name, int minLeng
 static inline int QvLookupWord(const char *word, const QvWord *rows, int count, int flags) {
     if ((flags & QV_WORD_SKIP_DASH) && word[0] == '-') word++;
     if (word[0] == '\0') return -1;
+    size_t length = strlen(word);
     for (int i = 0; count < 0 ? rows[i].name != NULL : i < count; i++)
-        if (QvWordIsPrefix(word, rows[i].name, rows[i].minLength > 0 ? rows[i].minLength : 1)) return i;
+        if (QvWordIsPrefixOfLength(word, length, rows[i].name, rows[i].minLength > 0 ? rows[i].minLength : 1)) return i;
     return -1;
 }
 
