@@ -1,0 +1,135 @@
+#!/usr/bin/perl
+# Scrolling a list to its end: a listbox of 10^4 items, 10 rows shown,
+# made to show its last item (`see end`) and drained, against the same on
+# Gtk3's TreeView (scroll_to_cell of the last row, then its pending events)
+# and wx's ListBox (SetFirstItem of the last item, then its pending events).
+# Each round starts from the top, scrolled there and drained untimed.  The
+# toolkits run in children of their own, interleaved (ours, peer, ours,
+# peer ...), REPS rounds each (default 9), and the ratio is of the medians
+# (goal: at most 1.0x each).  The peers need an X display ($DISPLAY, e.g. an
+# `Xvfb :77 &`) and Gtk3-Perl or wxPerl; a peer that cannot start is left out
+# with a message.  Run against the build:
+#   perl -Ibuild/blib/lib -Ibuild/blib/arch bench/script/listsee.pl [REPS]
+# Not part of the test suite.
+use strict;
+use warnings;
+use Time::HiRes qw(time);
+
+my $N = 10_000;
+my $ROUNDS = 20; # see-the-end and drain per child
+
+# One child's work: prints the median seconds of a see-the-end and drain.
+sub median { my @t = sort { $a <=> $b } @_; $t[@t / 2] }
+
+sub ours {
+    local $SIG{__WARN__} = sub { warn @_ unless $_[0] =~ /slot \d+ is NULL/ };
+    require Qv;
+    require Qv::Listbox;
+    my $main = Qv::MainWindow->new(-width => 200, -height => 200);
+    my $lb = $main->Listbox(-height => 10);
+    $lb->pack;
+    $lb->insert('end', map {"element $_"} 1 .. $N);
+    $main->update;
+    return median(map {
+        $lb->see(0);
+        $main->update;
+        my $t = time;
+        $lb->see('end');
+        $main->update;
+        time - $t;
+    } 1 .. $ROUNDS);
+}
+
+sub gtk3 {
+    local $SIG{__WARN__} = sub { warn @_ unless $_[0] =~ /Too late to run INIT/ };
+    require Gtk3;
+    Gtk3->import('-init');
+    my $store = Gtk3::ListStore->new('Glib::String');
+    $store->set($store->append, 0, "element $_") for 1 .. $N;
+    my $view = Gtk3::TreeView->new($store);
+    $view->append_column(Gtk3::TreeViewColumn->new_with_attributes('', Gtk3::CellRendererText->new, text => 0));
+    my $scroller = Gtk3::ScrolledWindow->new;
+    $scroller->add($view);
+    my $window = Gtk3::Window->new('toplevel');
+    $window->set_default_size(200, 200);
+    $window->add($scroller);
+    $window->show_all;
+    # drawn, not only queued: the pending events, then the window's updates
+    my $drain = sub {
+        Gtk3::main_iteration() while Gtk3::events_pending();
+        Gtk3::Gdk::Window::process_all_updates();
+    };
+    $drain->();
+    my ($first, $last) = map { Gtk3::TreePath->new_from_indices($_) } 0, $N - 1;
+    return median(map {
+        $view->scroll_to_cell($first, undef, 0, 0, 0);
+        $drain->();
+        my $t = time;
+        $view->scroll_to_cell($last, undef, 0, 0, 0);
+        $drain->();
+        time - $t;
+    } 1 .. $ROUNDS);
+}
+
+sub wx {
+    require Wx;
+    my $app = Wx::SimpleApp->new;
+    my $frame = Wx::Frame->new(undef, -1, 'see', [-1, -1], [200, 200]);
+    my $list = Wx::ListBox->new($frame, -1, [0, 0], [200, 200], [map {"element $_"} 1 .. $N]);
+    $frame->Show(1);
+    my $drain = sub { $app->Yield(1); $list->Update };
+    $drain->();
+    return median(map {
+        $list->SetFirstItem(0);
+        $drain->();
+        my $t = time;
+        $list->SetFirstItem($N - 1);
+        $drain->();
+        time - $t;
+    } 1 .. $ROUNDS);
+}
+
+my %toolkits = (ours => \&ours, gtk3 => \&gtk3, wx => \&wx);
+if (@ARGV == 2 && $ARGV[0] eq '--child') {
+    my $seconds = eval { $toolkits{ $ARGV[1] }->() };
+    print defined $seconds ? "seconds $seconds\n" : "failed $@";
+    exit 0;
+}
+
+my $REPS = ($ARGV[0] // '') =~ /^\d+$/ && $ARGV[0] >= 5 ? $ARGV[0] : 9;
+my @inc = map {"-I$_"} @INC;
+
+# One round of a toolkit in a fresh child: its median seconds, or undef
+# with the child's reason.
+sub round {
+    my ($name) = @_;
+    open my $child, '-|', $^X, @inc, $0, '--child', $name or die "cannot start a child: $!\n";
+    my $text = join '', <$child>;
+    close $child;
+    return $text =~ /^seconds (\S+)/ ? ($1, '') : (undef, $text =~ s/\s+$//r);
+}
+
+my @peers;
+for my $peer (qw(gtk3 wx)) {
+    if (!$ENV{DISPLAY}) {
+        print "$peer rows left out: no X display (start one, e.g. `Xvfb :77 &`, and set DISPLAY)\n";
+        next;
+    }
+    my ($seconds, $why) = round($peer);
+    if (defined $seconds) { push @peers, $peer } else { print "$peer rows left out: it did not start ($why)\n" }
+}
+my %times = map { $_ => [] } 'ours', @peers;
+for (1 .. $REPS) {
+    for my $name ('ours', @peers) {
+        my ($seconds, $why) = round($name);
+        die "$name failed: $why\n" unless defined $seconds;
+        push @{ $times{$name} }, $seconds;
+    }
+}
+my $ours = median(@{ $times{ours} });
+printf "%-40s ours %8.1f us\n", "see the last of $N items and drain", 1e6 * $ours;
+for my $peer (@peers) {
+    my $theirs = median(@{ $times{$peer} });
+    printf "%-40s %-4s %8.1f us  ratio %5.2fx  (goal <= 1.0x)\n", "listbox see end and drain vs $peer", $peer,
+        1e6 * $theirs, $ours / $theirs;
+}
