@@ -157,18 +157,18 @@ static GC ArcGC(CanvasWidget *canvas, XColor *color, Pixmap stipple, unsigned lo
 static int ArcItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv,
                             int flags) {
     ArcItem *arc = (ArcItem *)item;
-    if (Qv_ConfigureWidget(interp, canvas->head.window, ArcItemConfigSpecs, argc, argv, (char *)arc, flags) != ZEL_OK)
-        return ZEL_ERROR;
+    int result = Qv_ConfigureWidget(interp, canvas->head.window, ArcItemConfigSpecs, argc, argv, (char *)arc, flags);
     if (!isfinite(arc->start)) arc->start = 0.0;
     if (!isfinite(arc->extent)) arc->extent = 0.0;
     arc->start -= 360.0 * trunc(arc->start / 360.0);
     if (arc->start < 0) arc->start += 360.0;
     arc->extent -= 360.0 * trunc(arc->extent / 360.0);
     if (arc->style != arcUid && arc->style != chordUid && arc->style != pieSliceUid) {
-        Zel_AppendToResult(interp, "bad -style option \"", arc->style, "\": must be arc, chord, or pieslice",
-                           (char *)NULL);
+        if (result == ZEL_OK)
+            Zel_AppendToResult(interp, "bad -style option \"", arc->style, "\": must be arc, chord, or pieslice",
+                               (char *)NULL);
         arc->style = pieSliceUid;
-        return ZEL_ERROR;
+        result = ZEL_ERROR;
     }
     if (arc->width < 0) arc->width = 1;
     XGCValues values;
@@ -180,7 +180,7 @@ static int ArcItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanvasIt
     arc->fillGC = ArcGC(canvas, arc->style == arcUid ? NULL : arc->fillColor, arc->fillStipple, GCArcMode, &values,
                         arc->fillGC);
     ArcItemComputeBbox(canvas, arc);
-    return ZEL_OK;
+    return result;
 }
 
 static void ArcItemDelete(CanvasWidget *, QvCanvasItem *item, Display *display) {
@@ -410,32 +410,32 @@ static int ArcItemPostscript(LangInterp *interp, CanvasWidget *canvas, QvCanvasI
     snprintf(transform, sizeof transform, "matrix currentmatrix\n%.15g %.15g translate %.15g %.15g scale\n",
              (b[0] + b[2]) / 2, (py1 + py2) / 2, (b[2] - b[0]) / 2, (py1 - py2) / 2);
     if (arc->fillGC != NULL) {
-        Zel_AppendToResult(interp, transform, (char *)NULL);
-        CanvasPsPrintf(interp, arc->style == chordUid ? "0 0 1 %.15g %.15g arc closepath\nsetmatrix\n"
+        CanvasPsAppend(canvas, transform, (char *)NULL);
+        CanvasPsPrintf(canvas, arc->style == chordUid ? "0 0 1 %.15g %.15g arc closepath\nsetmatrix\n"
                                                       : "0 0 moveto 0 0 1 %.15g %.15g arc closepath\nsetmatrix\n",
                        ang1, ang2);
         if (CanvasPsFillPath(interp, canvas, arc->fillColor, arc->fillStipple, "clip ", "fill\n") != ZEL_OK)
             return ZEL_ERROR;
         if (arc->fillStipple != None) {
             if (arc->outlineGC == NULL) return ZEL_OK;
-            Zel_AppendToResult(interp, "grestore gsave\n", (char *)NULL);
+            CanvasPsAppend(canvas, "grestore gsave\n", (char *)NULL);
         }
     }
     if (arc->outlineGC == NULL) return ZEL_OK;
-    Zel_AppendToResult(interp, transform, (char *)NULL);
-    CanvasPsPrintf(interp, "0 0 1 %.15g %.15g arc\nsetmatrix\n%d setlinewidth\n0 setlinecap\n", ang1, ang2,
+    CanvasPsAppend(canvas, transform, (char *)NULL);
+    CanvasPsPrintf(canvas, "0 0 1 %.15g %.15g arc\nsetmatrix\n%d setlinewidth\n0 setlinecap\n", ang1, ang2,
                    arc->width);
     if (CanvasPsFillPath(interp, canvas, arc->outlineColor, arc->outlineStipple, "StrokeClip ", "stroke\n") != ZEL_OK)
         return ZEL_ERROR;
     if (arc->style == arcUid) return ZEL_OK;
-    Zel_AppendToResult(interp, "grestore gsave\n", (char *)NULL);
+    CanvasPsAppend(canvas, "grestore gsave\n", (char *)NULL);
     if (arc->style == chordUid) {
         CanvasPsPath(interp, canvas, o, 7);
     } else {
         CanvasPsPath(interp, canvas, o, 6);
         if (CanvasPsFillPath(interp, canvas, arc->outlineColor, arc->outlineStipple, "clip ", "fill\n") != ZEL_OK)
             return ZEL_ERROR;
-        Zel_AppendToResult(interp, "grestore gsave\n", (char *)NULL);
+        CanvasPsAppend(canvas, "grestore gsave\n", (char *)NULL);
         CanvasPsPath(interp, canvas, o + 2 * PIE_ARM2, 7);
     }
     return CanvasPsFillPath(interp, canvas, arc->outlineColor, arc->outlineStipple, "clip ", "fill\n");

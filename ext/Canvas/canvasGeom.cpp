@@ -178,7 +178,13 @@ double GeomOvalDistance(double *oval, double width, int filled, double *point) {
     double cx = (oval[0] + oval[2]) / 2, cy = (oval[1] + oval[3]) / 2;
     double dx = point[0] - cx, dy = point[1] - cy;
     double dc = hypot(dx, dy);
-    double s = hypot(dx / ((oval[2] + width - oval[0]) / 2), dy / ((oval[3] + width - oval[1]) / 2));
+    double rx = (oval[2] + width - oval[0]) / 2, ry = (oval[3] + width - oval[1]) / 2;
+    if (rx <= 0 || ry <= 0) {
+        /* a degenerate oval is its point or its segment */
+        double ex = fabs(dx) - (rx > 0 ? rx : 0), ey = fabs(dy) - (ry > 0 ? ry : 0);
+        return hypot(ex > 0 ? ex : 0, ey > 0 ? ey : 0);
+    }
+    double s = hypot(dx / rx, dy / ry);
     if (s > 1) return (dc / s) * (s - 1);
     if (filled) return 0.0;
     double d;
@@ -196,6 +202,7 @@ int GeomOvalVsRect(double *oval, double *rect) {
     if (rect[2] < oval[0] || rect[0] > oval[2] || rect[3] < oval[1] || rect[1] > oval[3]) return -1;
     double cx = (oval[0] + oval[2]) / 2, cy = (oval[1] + oval[3]) / 2;
     double rx = (oval[2] - oval[0]) / 2, ry = (oval[3] - oval[1]) / 2;
+    if (rx <= 0 || ry <= 0) return 0; /* a point or segment inside the rectangle's reach */
     double dy = rect[1] - cy;
     if (dy < 0) {
         dy = cy - rect[3];
@@ -397,18 +404,26 @@ void CanvasDrawPolygon(CanvasWidget *canvas, double *points, int numPoints, Disp
     if (xPoints != staticPoints) Zel_MemFree(xPoints);
 }
 
+/* A coordinate that scaling or moving produced, pulled back into the
+ * range a script may give (a product of finite values can overflow). */
+double CanvasClampCoord(double v) {
+    if (v > CANVAS_COORD_LIMIT) return CANVAS_COORD_LIMIT;
+    if (v < -CANVAS_COORD_LIMIT) return -CANVAS_COORD_LIMIT;
+    return v;
+}
+
 /* Moves count points by (dx, dy). */
 void CanvasTranslatePoints(double *points, int count, double dx, double dy) {
     for (int i = 0; i < count; i++) {
-        points[2 * i] += dx;
-        points[2 * i + 1] += dy;
+        points[2 * i] = CanvasClampCoord(points[2 * i] + dx);
+        points[2 * i + 1] = CanvasClampCoord(points[2 * i + 1] + dy);
     }
 }
 
-/* Scales count points about the origin. */
+/* Scales count points about the origin (all finite). */
 void CanvasScalePoints(double *points, int count, double originX, double originY, double scaleX, double scaleY) {
     for (int i = 0; i < count; i++) {
-        points[2 * i] = (points[2 * i] - originX) * scaleX + originX;
-        points[2 * i + 1] = (points[2 * i + 1] - originY) * scaleY + originY;
+        points[2 * i] = CanvasClampCoord((points[2 * i] - originX) * scaleX + originX);
+        points[2 * i + 1] = CanvasClampCoord((points[2 * i + 1] - originY) * scaleY + originY);
     }
 }

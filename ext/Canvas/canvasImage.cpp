@@ -8,6 +8,7 @@
  */
 #include <math.h>
 #include <stddef.h>
+#include <string.h>
 #include "canvasInt.h"
 
 /* What bitmap and image items share after the head. */
@@ -114,15 +115,15 @@ static double AnchoredPoint(CanvasWidget *, QvCanvasItem *item, double *p) {
 static void AnchoredScale(CanvasWidget *canvas, QvCanvasItem *item, double originX, double originY, double scaleX,
                           double scaleY) {
     AnchoredItem *at = (AnchoredItem *)item;
-    at->x = (at->x - originX) * scaleX + originX;
-    at->y = (at->y - originY) * scaleY + originY;
+    at->x = CanvasClampCoord((at->x - originX) * scaleX + originX);
+    at->y = CanvasClampCoord((at->y - originY) * scaleY + originY);
     ComputeBbox(canvas, item);
 }
 
 static void AnchoredTranslate(CanvasWidget *canvas, QvCanvasItem *item, double dx, double dy) {
     AnchoredItem *at = (AnchoredItem *)item;
-    at->x += dx;
-    at->y += dy;
+    at->x = CanvasClampCoord(at->x + dx);
+    at->y = CanvasClampCoord(at->y + dy);
     ComputeBbox(canvas, item);
 }
 
@@ -132,8 +133,13 @@ static int BitmapItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanva
                                int flags) {
     BitmapItem *bm = (BitmapItem *)item;
     QvWindow *win = canvas->head.window;
-    if (Qv_ConfigureWidget(interp, win, BitmapItemConfigSpecs, argc, argv, (char *)bm, flags) != ZEL_OK)
-        return ZEL_ERROR;
+    int result = Qv_ConfigureWidget(interp, win, BitmapItemConfigSpecs, argc, argv, (char *)bm, flags);
+    if (bm->fgColor == NULL) { /* a creation that failed before the colour was set */
+        if (bm->gc != NULL) Qv_FreeGC(canvas->head.display, bm->gc);
+        bm->gc = NULL;
+        BitmapItemComputeBbox(canvas, bm);
+        return result;
+    }
     XGCValues gcValues;
     unsigned long mask = GCForeground;
     gcValues.foreground = bm->fgColor->pixel;
@@ -148,7 +154,7 @@ static int BitmapItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanva
     if (bm->gc != NULL) Qv_FreeGC(canvas->head.display, bm->gc);
     bm->gc = gc;
     BitmapItemComputeBbox(canvas, bm);
-    return ZEL_OK;
+    return result;
 }
 
 static void BitmapItemDelete(CanvasWidget *, QvCanvasItem *item, Display *display) {
@@ -201,22 +207,44 @@ static void ImageItemChangedProc(void *clientData, int x, int y, int width, int 
     CanvasDamageArea(im->canvas, h->x1 + x, h->y1 + y, h->x1 + x + width, h->y1 + y + height);
 }
 
+/* Copies a name with the toolkit's allocator; NULL stays NULL. */
+static char *CopyName(const char *name) {
+    if (name == NULL) return NULL;
+    size_t length = strlen(name) + 1;
+    char *copy = (char *)Zel_MemAlloc((long)length);
+    memcpy(copy, name, length);
+    return copy;
+}
+
+/* Sets the options and takes the image -image names.  A name that names
+ * no image is refused: the item keeps its image and its old name, also
+ * when another option failed. */
 static int ImageItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv,
                               int flags) {
     ImageItem *im = (ImageItem *)item;
     QvWindow *win = canvas->head.window;
-    if (Qv_ConfigureWidget(interp, win, ImageItemConfigSpecs, argc, argv, (char *)im, flags) != ZEL_OK)
-        return ZEL_ERROR;
+    char *oldName = CopyName(im->imageString);
+    int result = Qv_ConfigureWidget(interp, win, ImageItemConfigSpecs, argc, argv, (char *)im, flags);
     Qv_Image image = NULL;
     if (im->imageString != NULL) {
+        /* after a failed option, that option's message stands */
+        LangInterp *keep = interp;
+        Arg saved = result == ZEL_OK ? NULL : LangSaveResult(&keep);
         image = Qv_GetImage(interp, win, im->imageString, ImageItemChangedProc, im);
-        if (image == NULL) return ZEL_ERROR;
+        if (saved != NULL) LangRestoreResult(&keep, saved);
     }
-    /* The old instance goes only now, so an unchanged name keeps its master. */
-    if (im->image != NULL) Qv_FreeImage(im->image);
-    im->image = image;
+    if (im->imageString != NULL && image == NULL) {
+        Zel_MemFree(im->imageString);
+        im->imageString = oldName;
+        result = ZEL_ERROR;
+    } else {
+        /* The old instance goes only now, so an unchanged name keeps its master. */
+        if (im->image != NULL) Qv_FreeImage(im->image);
+        im->image = image;
+        Zel_MemFree(oldName);
+    }
     ImageItemComputeBbox(canvas, im);
-    return ZEL_OK;
+    return result;
 }
 
 static void ImageItemDelete(CanvasWidget *, QvCanvasItem *item, Display *display) {
@@ -253,7 +281,7 @@ static int BitmapItemPostscript(LangInterp *interp, CanvasWidget *canvas, QvCanv
     default: x -= w / 2.0; y -= h / 2.0; break;
     }
     if (bm->bgColor != NULL) {
-        CanvasPsPrintf(interp, "%.15g %.15g moveto %d 0 rlineto 0 %d rlineto %d %s\n", x, y, w, h, -w,
+        CanvasPsPrintf(canvas, "%.15g %.15g moveto %d 0 rlineto 0 %d rlineto %d %s\n", x, y, w, h, -w,
                        "0 rlineto closepath");
         if (CanvasPsFillPath(interp, canvas, bm->bgColor, None, "", "fill\n") != ZEL_OK) return ZEL_ERROR;
     }
@@ -265,12 +293,12 @@ static int BitmapItemPostscript(LangInterp *interp, CanvasWidget *canvas, QvCanv
     }
     int rows = 60000 / (w > 0 ? w : 1);
     if (rows < 1) rows = 1;
-    CanvasPsPrintf(interp, "%.15g %.15g translate\n", x, y + h);
+    CanvasPsPrintf(canvas, "%.15g %.15g translate\n", x, y + h);
     for (int row = 0; row < h; row += rows) {
         int n = rows < h - row ? rows : h - row;
-        CanvasPsPrintf(interp, "0 -%.15g translate\n%d %d true matrix {\n", (double)n, w, n);
+        CanvasPsPrintf(canvas, "0 -%.15g translate\n%d %d true matrix {\n", (double)n, w, n);
         if (CanvasPsBitmap(interp, canvas, bm->bitmap, 0, row, w, n) != ZEL_OK) return ZEL_ERROR;
-        Zel_AppendToResult(interp, "\n} imagemask\n", (char *)NULL);
+        CanvasPsAppend(canvas, "\n} imagemask\n", (char *)NULL);
     }
     return ZEL_OK;
 }

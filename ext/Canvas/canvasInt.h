@@ -24,6 +24,9 @@ typedef struct QvCanvasItem {
     int numTags;
     struct QvCanvasItemType *typePtr;
     int x1, y1, x2, y2;              /* bounding box; x2 and y2 one past the last pixel */
+    int dead;                        /* deleted while the display list was held: out of the list,
+                                      * its type's delete procedure run, the record not yet freed */
+    struct QvCanvasItem *deadNextPtr; /* the canvas's chain of dead records */
 } QvCanvasItem;
 
 typedef int QvItemCreateProc(LangInterp *interp, struct CanvasWidget *canvas, QvCanvasItem *item, int argc,
@@ -137,6 +140,8 @@ typedef struct CanvasWidget {
     int flags;
     int nextId;
     void *psInfoPtr;                 /* the PostScript job under way; none yet */
+    int itemHold;                    /* CanvasHoldItems calls not yet released */
+    QvCanvasItem *deadItems;         /* items deleted while held, freed at the last release */
 } CanvasWidget;
 
 /* One search over the display list (owned by the caller). */
@@ -175,6 +180,9 @@ void CanvasAppendListText(LangInterp *interp, Arg value);
 int CanvasIsCoordText(const char *text, int dotOk);
 void CanvasTranslatePoints(double *points, int count, double dx, double dy);
 void CanvasScalePoints(double *points, int count, double originX, double originY, double scaleX, double scaleY);
+/* The largest coordinate magnitude a script may give or an item reach. */
+#define CANVAS_COORD_LIMIT 1e300
+double CanvasClampCoord(double v);
 
 /* ---- display list, tags and search (canvasItems.cpp) ---- */
 QvCanvasItem *CanvasSearchFirst(CanvasWidget *canvas, const char *tagOrId, CanvasSearch *search);
@@ -185,6 +193,11 @@ int CanvasSearchCommand(LangInterp *interp, CanvasWidget *canvas, int argc, Arg 
 void CanvasAddTagOrId(LangInterp *interp, QvCanvasItem *item, Qv_Uid tag);
 void CanvasRemoveTag(QvCanvasItem *item, Qv_Uid tag, int all);
 void CanvasRelinkItems(CanvasWidget *canvas, const char *tagOrId, QvCanvasItem *prevPtr);
+void CanvasHoldItems(CanvasWidget *canvas);
+void CanvasReleaseItems(CanvasWidget *canvas);
+QvCanvasItem *CanvasNextItem(QvCanvasItem *item);
+void CanvasDeleteItem(CanvasWidget *canvas, QvCanvasItem *item, QvCanvasItem *prevPtr);
+void CanvasDeleteAllItems(CanvasWidget *canvas);
 
 /* ---- the widget (Canvas.cpp) ---- */
 void DestroyCanvas(void *clientData);
@@ -220,7 +233,9 @@ void CanvasInstallSelHandler(CanvasWidget *canvas);
 
 /* ---- PostScript (canvasPs.cpp) ---- */
 int CanvasPostscriptCmd(CanvasWidget *canvas, LangInterp *interp, int argc, Arg *argv);
-void CanvasPsPrintf(LangInterp *interp, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void CanvasPsPrintf(CanvasWidget *canvas, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void CanvasPsAppend(CanvasWidget *canvas, ...) __attribute__((sentinel));
+void CanvasPsTextLayout(LangInterp *interp, CanvasWidget *canvas, Qv_TextLayout layout);
 double CanvasPsY(CanvasWidget *canvas, double y);
 int CanvasPsColor(LangInterp *interp, CanvasWidget *canvas, XColor *color);
 int CanvasPsFont(LangInterp *interp, CanvasWidget *canvas, Qv_Font font);

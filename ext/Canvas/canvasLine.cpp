@@ -142,13 +142,15 @@ static int LineItemCoords(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem
         Zel_AppendToResult(interp, "odd number of coordinates specified for line", (char *)NULL);
         return ZEL_ERROR;
     }
-    if (line->numPoints != argc / 2) {
-        if (line->coordPtr != NULL) Zel_MemFree(line->coordPtr);
-        line->coordPtr = (double *)Zel_MemAlloc((long)argc * (long)sizeof(double));
-        line->numPoints = argc / 2;
+    /* every value is read before the item changes */
+    double *coords = (double *)Zel_MemAlloc((long)argc * (long)sizeof(double));
+    if (CanvasParseCoords(interp, canvas, argc, argv, coords) != ZEL_OK) {
+        Zel_MemFree(coords);
+        return ZEL_ERROR;
     }
-    for (int i = argc - 1; i >= 0; i--)
-        if (CanvasGetCoord(interp, canvas, argv[i], &line->coordPtr[i]) != ZEL_OK) return ZEL_ERROR;
+    if (line->coordPtr != NULL) Zel_MemFree(line->coordPtr);
+    line->coordPtr = coords;
+    line->numPoints = argc / 2;
     if (line->firstArrowPtr != NULL) Zel_MemFree(line->firstArrowPtr);
     if (line->lastArrowPtr != NULL) Zel_MemFree(line->lastArrowPtr);
     line->firstArrowPtr = line->lastArrowPtr = NULL;
@@ -161,8 +163,14 @@ static int LineItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanvasI
                              int flags) {
     LineItem *line = (LineItem *)item;
     QvWindow *win = canvas->head.window;
-    if (Qv_ConfigureWidget(interp, win, LineItemConfigSpecs, argc, argv, (char *)line, flags) != ZEL_OK)
-        return ZEL_ERROR;
+    int result = Qv_ConfigureWidget(interp, win, LineItemConfigSpecs, argc, argv, (char *)line, flags);
+    if (line->arrow != noneUid && line->arrow != firstUid && line->arrow != lastUid && line->arrow != bothUid) {
+        if (result == ZEL_OK)
+            Zel_AppendToResult(interp, "bad arrow spec \"", line->arrow, "\": must be none, first, last, or both",
+                               (char *)NULL);
+        line->arrow = noneUid;
+        result = ZEL_ERROR;
+    }
     GC gc = NULL;
     if (line->fg != NULL) {
         if (line->width < 0) line->width = 1;
@@ -190,15 +198,9 @@ static int LineItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanvasI
     if (line->arrow != firstUid && line->arrow != bothUid) RemoveArrow(&line->firstArrowPtr, c);
     if (line->arrow != lastUid && line->arrow != bothUid)
         RemoveArrow(&line->lastArrowPtr, c + 2 * (line->numPoints - 1));
-    if (line->arrow != noneUid && line->arrow != firstUid && line->arrow != lastUid && line->arrow != bothUid) {
-        Zel_AppendToResult(interp, "bad arrow spec \"", line->arrow, "\": must be none, first, last, or both",
-                           (char *)NULL);
-        line->arrow = noneUid;
-        return ZEL_ERROR;
-    }
     if (line->arrow != noneUid) LineConfigureArrows(canvas, line);
     LineItemComputeBbox(canvas, line);
-    return ZEL_OK;
+    return result;
 }
 
 static void LineItemDelete(CanvasWidget *, QvCanvasItem *item, Display *display) {
@@ -413,7 +415,7 @@ static int LineItemPostscript(LangInterp *interp, CanvasWidget *canvas, QvCanvas
         CanvasPsPath(interp, canvas, points, count);
         FreePoints(line, points, buffer);
     }
-    CanvasPsPrintf(interp, "%d setlinewidth\n%d setlinecap\n%d setlinejoin\n", line->width,
+    CanvasPsPrintf(canvas, "%d setlinewidth\n%d setlinecap\n%d setlinejoin\n", line->width,
                    line->capStyle == CapRound ? 1 : (line->capStyle == CapProjecting ? 2 : 0),
                    line->joinStyle == JoinRound ? 1 : (line->joinStyle == JoinBevel ? 2 : 0));
     if (CanvasPsFillPath(interp, canvas, line->fg, line->fillStipple, "StrokeClip ", "stroke\n") != ZEL_OK)
@@ -421,13 +423,13 @@ static int LineItemPostscript(LangInterp *interp, CanvasWidget *canvas, QvCanvas
     double *arrows[2] = {line->firstArrowPtr, line->lastArrowPtr};
     for (int i = 0; i < 2; i++) {
         if (arrows[i] == NULL) continue;
-        if (line->fillStipple != None) Zel_AppendToResult(interp, "grestore gsave\n", (char *)NULL);
+        if (line->fillStipple != None) CanvasPsAppend(canvas, "grestore gsave\n", (char *)NULL);
         CanvasPsPath(interp, canvas, arrows[i], ARROW_POINTS);
         if (line->fillStipple != None) {
-            Zel_AppendToResult(interp, "clip ", (char *)NULL);
+            CanvasPsAppend(canvas, "clip ", (char *)NULL);
             if (CanvasPsStipple(interp, canvas, line->fillStipple) != ZEL_OK) return ZEL_ERROR;
         } else {
-            Zel_AppendToResult(interp, "fill\n", (char *)NULL);
+            CanvasPsAppend(canvas, "fill\n", (char *)NULL);
         }
     }
     return ZEL_OK;

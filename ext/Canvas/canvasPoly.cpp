@@ -61,15 +61,16 @@ static int PolygonItemCoords(LangInterp *interp, CanvasWidget *canvas, QvCanvasI
         Zel_AppendToResult(interp, "odd number of coordinates specified for polygon", (char *)NULL);
         return ZEL_ERROR;
     }
+    /* every value is read before the item changes; room for the closing point */
     int n = argc / 2;
-    if (poly->pointsAllocated <= n) {
-        if (poly->coordPtr != NULL) Zel_MemFree(poly->coordPtr);
-        poly->coordPtr = (double *)Zel_MemAlloc((long)(argc + 2) * (long)sizeof(double));
-        poly->pointsAllocated = n + 1;
+    double *c = (double *)Zel_MemAlloc((long)(argc + 2) * (long)sizeof(double));
+    if (CanvasParseCoords(interp, canvas, argc, argv, c) != ZEL_OK) {
+        Zel_MemFree(c);
+        return ZEL_ERROR;
     }
-    for (int i = argc - 1; i >= 0; i--)
-        if (CanvasGetCoord(interp, canvas, argv[i], &poly->coordPtr[i]) != ZEL_OK) return ZEL_ERROR;
-    double *c = poly->coordPtr;
+    if (poly->coordPtr != NULL) Zel_MemFree(poly->coordPtr);
+    poly->coordPtr = c;
+    poly->pointsAllocated = n + 1;
     poly->numPoints = n;
     poly->autoClosed = 0;
     if (c[argc - 2] != c[0] || c[argc - 1] != c[1]) {
@@ -86,8 +87,7 @@ static int PolygonItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanv
                                 int flags) {
     PolygonItem *poly = (PolygonItem *)item;
     QvWindow *win = canvas->head.window;
-    if (Qv_ConfigureWidget(interp, win, PolygonItemConfigSpecs, argc, argv, (char *)poly, flags) != ZEL_OK)
-        return ZEL_ERROR;
+    int result = Qv_ConfigureWidget(interp, win, PolygonItemConfigSpecs, argc, argv, (char *)poly, flags);
     if (poly->width < 1) poly->width = 1;
     XGCValues gcValues;
     GC gc = NULL;
@@ -116,7 +116,7 @@ static int PolygonItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanv
     if (poly->splineSteps < 1) poly->splineSteps = 1;
     if (poly->splineSteps > 100) poly->splineSteps = 100;
     PolygonItemComputeBbox(canvas, poly);
-    return ZEL_OK;
+    return result;
 }
 
 static void PolygonItemDelete(CanvasWidget *, QvCanvasItem *item, Display *display) {
@@ -245,14 +245,14 @@ static int PolygonItemPostscript(LangInterp *interp, CanvasWidget *canvas, QvCan
             return ZEL_ERROR;
         if (poly->fillStipple != None) {
             if (poly->outlineColor == NULL) return ZEL_OK;
-            Zel_AppendToResult(interp, "grestore gsave\n", (char *)NULL);
+            CanvasPsAppend(canvas, "grestore gsave\n", (char *)NULL);
         }
     }
     if (poly->outlineColor != NULL) {
         PolygonPath(interp, canvas, poly);
-        CanvasPsPrintf(interp, "%d setlinewidth\n1 setlinecap\n1 setlinejoin\n", poly->width);
+        CanvasPsPrintf(canvas, "%d setlinewidth\n1 setlinecap\n1 setlinejoin\n", poly->width);
         if (CanvasPsColor(interp, canvas, poly->outlineColor) != ZEL_OK) return ZEL_ERROR;
-        Zel_AppendToResult(interp, "stroke\n", (char *)NULL);
+        CanvasPsAppend(canvas, "stroke\n", (char *)NULL);
     }
     return ZEL_OK;
 }

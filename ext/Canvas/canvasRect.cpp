@@ -50,8 +50,7 @@ static int RectOvalItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCan
                                  int flags) {
     RectOvalItem *ro = (RectOvalItem *)item;
     QvWindow *win = canvas->head.window;
-    if (Qv_ConfigureWidget(interp, win, RectOvalItemConfigSpecs, argc, argv, (char *)ro, flags) != ZEL_OK)
-        return ZEL_ERROR;
+    int result = Qv_ConfigureWidget(interp, win, RectOvalItemConfigSpecs, argc, argv, (char *)ro, flags);
     if (ro->width < 1) ro->width = 1;
     XGCValues gcValues;
     GC gc = NULL;
@@ -77,7 +76,7 @@ static int RectOvalItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCan
     if (ro->fillGC != NULL) Qv_FreeGC(canvas->head.display, ro->fillGC);
     ro->fillGC = gc;
     RectOvalItemComputeBbox(canvas, ro);
-    return ZEL_OK;
+    return result;
 }
 
 static void RectOvalItemDelete(CanvasWidget *, QvCanvasItem *item, Display *display) {
@@ -198,50 +197,44 @@ static int OvalItemArea(CanvasWidget *, QvCanvasItem *item, double *a) {
 static void RectOvalItemScale(CanvasWidget *canvas, QvCanvasItem *item, double originX, double originY,
                               double scaleX, double scaleY) {
     RectOvalItem *ro = (RectOvalItem *)item;
-    for (int i = 0; i < 4; i += 2) {
-        ro->bbox[i] = (ro->bbox[i] - originX) * scaleX + originX;
-        ro->bbox[i + 1] = (ro->bbox[i + 1] - originY) * scaleY + originY;
-    }
+    CanvasScalePoints(ro->bbox, 2, originX, originY, scaleX, scaleY);
     RectOvalItemComputeBbox(canvas, ro);
 }
 
 static void RectOvalItemTranslate(CanvasWidget *canvas, QvCanvasItem *item, double dx, double dy) {
     RectOvalItem *ro = (RectOvalItem *)item;
-    ro->bbox[0] += dx;
-    ro->bbox[2] += dx;
-    ro->bbox[1] += dy;
-    ro->bbox[3] += dy;
+    CanvasTranslatePoints(ro->bbox, 2, dx, dy);
     RectOvalItemComputeBbox(canvas, ro);
 }
 
 /* The rectangle's or oval's path. */
-static void RectOvalPath(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item) {
+static void RectOvalPath(CanvasWidget *canvas, QvCanvasItem *item) {
     RectOvalItem *ro = (RectOvalItem *)item;
     double *b = ro->bbox, py1 = CanvasPsY(canvas, b[1]), py2 = CanvasPsY(canvas, b[3]);
     if (item->typePtr == &QvOvalType)
-        CanvasPsPrintf(interp,
+        CanvasPsPrintf(canvas,
                        "matrix currentmatrix\n%.15g %.15g translate %.15g %.15g scale 1 0 moveto 0 0 1 0 360 arc\n"
                        "setmatrix\n",
                        (b[0] + b[2]) / 2, (py1 + py2) / 2, (b[2] - b[0]) / 2, (py1 - py2) / 2);
     else
-        CanvasPsPrintf(interp, "%.15g %.15g moveto %.15g 0 rlineto 0 %.15g rlineto %.15g 0 rlineto closepath\n", b[0],
+        CanvasPsPrintf(canvas, "%.15g %.15g moveto %.15g 0 rlineto 0 %.15g rlineto %.15g 0 rlineto closepath\n", b[0],
                        py1, b[2] - b[0], py2 - py1, b[0] - b[2]);
 }
 
 static int RectOvalItemPostscript(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int) {
     RectOvalItem *ro = (RectOvalItem *)item;
     if (ro->fillColor != NULL) {
-        RectOvalPath(interp, canvas, item);
+        RectOvalPath(canvas, item);
         if (CanvasPsFillPath(interp, canvas, ro->fillColor, ro->fillStipple, "clip ", "fill\n") != ZEL_OK)
             return ZEL_ERROR;
         if (ro->fillStipple != None && ro->outlineColor != NULL)
-            Zel_AppendToResult(interp, "grestore gsave\n", (char *)NULL);
+            CanvasPsAppend(canvas, "grestore gsave\n", (char *)NULL);
     }
     if (ro->outlineColor != NULL) {
-        RectOvalPath(interp, canvas, item);
-        CanvasPsPrintf(interp, "%d setlinewidth 0 setlinejoin 2 setlinecap\n", ro->width);
+        RectOvalPath(canvas, item);
+        CanvasPsPrintf(canvas, "%d setlinewidth 0 setlinejoin 2 setlinecap\n", ro->width);
         if (CanvasPsColor(interp, canvas, ro->outlineColor) != ZEL_OK) return ZEL_ERROR;
-        Zel_AppendToResult(interp, "stroke\n", (char *)NULL);
+        CanvasPsAppend(canvas, "stroke\n", (char *)NULL);
     }
     return ZEL_OK;
 }

@@ -97,8 +97,7 @@ static int TextItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanvasI
     TextItem *t = (TextItem *)item;
     QvCanvasTextInfo *info = t->textInfoPtr;
     Display *display = canvas->head.display;
-    if (Qv_ConfigureWidget(interp, canvas->head.window, TextItemConfigSpecs, argc, argv, (char *)t, flags) != ZEL_OK)
-        return ZEL_ERROR;
+    int result = Qv_ConfigureWidget(interp, canvas->head.window, TextItemConfigSpecs, argc, argv, (char *)t, flags);
     if (t->color != NULL && t->font != NULL) {
         t->gc = TextGC(canvas, t, t->color->pixel, t->gc);
         t->selTextGC = TextGC(canvas, t, info->selFgColorPtr != NULL ? info->selFgColorPtr->pixel : t->color->pixel,
@@ -128,7 +127,7 @@ static int TextItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanvasI
     }
     if (t->insertPos > t->numChars) t->insertPos = t->numChars;
     TextItemComputeBbox(canvas, t);
-    return ZEL_OK;
+    return result;
 }
 
 static void TextItemDelete(CanvasWidget *, QvCanvasItem *item, Display *display) {
@@ -234,15 +233,15 @@ static int TextItemArea(CanvasWidget *, QvCanvasItem *item, double *r) {
 static void TextItemScale(CanvasWidget *canvas, QvCanvasItem *item, double originX, double originY, double scaleX,
                           double scaleY) {
     TextItem *t = (TextItem *)item;
-    t->x = (t->x - originX) * scaleX + originX;
-    t->y = (t->y - originY) * scaleY + originY;
+    t->x = CanvasClampCoord((t->x - originX) * scaleX + originX);
+    t->y = CanvasClampCoord((t->y - originY) * scaleY + originY);
     TextItemComputeBbox(canvas, t);
 }
 
 static void TextItemTranslate(CanvasWidget *canvas, QvCanvasItem *item, double dx, double dy) {
     TextItem *t = (TextItem *)item;
-    t->x += dx;
-    t->y += dy;
+    t->x = CanvasClampCoord(t->x + dx);
+    t->y = CanvasClampCoord(t->y + dy);
     TextItemComputeBbox(canvas, t);
 }
 
@@ -367,12 +366,12 @@ static int TextItemPostscript(LangInterp *interp, CanvasWidget *canvas, QvCanvas
     if (prepass) return ZEL_OK;
     if (CanvasPsColor(interp, canvas, t->color) != ZEL_OK) return ZEL_ERROR;
     if (t->stipple != None) {
-        Zel_AppendToResult(interp, "/StippleText {\n    ", (char *)NULL);
+        CanvasPsAppend(canvas, "/StippleText {\n    ", (char *)NULL);
         if (CanvasPsStipple(interp, canvas, t->stipple) != ZEL_OK) return ZEL_ERROR;
-        Zel_AppendToResult(interp, "} bind def\n", (char *)NULL);
+        CanvasPsAppend(canvas, "} bind def\n", (char *)NULL);
     }
-    CanvasPsPrintf(interp, "%.15g %.15g [\n", t->x, CanvasPsY(canvas, t->y));
-    Qv_TextLayoutToPostscript(interp, t->textLayout);
+    CanvasPsPrintf(canvas, "%.15g %.15g [\n", t->x, CanvasPsY(canvas, t->y));
+    CanvasPsTextLayout(interp, canvas, t->textLayout);
     int column = 1, row = 1; /* center */
     switch (t->anchor) {
     case QV_ANCHOR_NW: column = 0; row = 0; break;
@@ -388,7 +387,7 @@ static int TextItemPostscript(LangInterp *interp, CanvasWidget *canvas, QvCanvas
     Qv_FontMetrics fm;
     Qv_GetFontMetrics(t->font, &fm);
     const char *justify = t->justify == QV_JUSTIFY_RIGHT ? "1" : (t->justify == QV_JUSTIFY_CENTER ? "0.5" : "0");
-    CanvasPsPrintf(interp, "] %d %g %g %s %s DrawText\n", fm.linespace, column / -2.0, row / 2.0, justify,
+    CanvasPsPrintf(canvas, "] %d %g %g %s %s DrawText\n", fm.linespace, column / -2.0, row / 2.0, justify,
                    t->stipple != None ? "true" : "false");
     return ZEL_OK;
 }
