@@ -96,43 +96,17 @@ static QvCanvasItem *CanvasFindClosest(CanvasWidget *canvas, double *point) {
     return best;
 }
 
-/* A copy of the pick event turned into a crossing event of type. */
+/* The current item's bindings for a made-up crossing event of type. */
 static void DeliverCrossing(CanvasWidget *canvas, int type) {
-    XEvent event = canvas->pickEvent;
-    event.type = type;
-    event.xcrossing.detail = NotifyAncestor;
+    XEvent event;
+    QvClassicPickCrossing(&canvas->pickEvent, type, &event);
     CanvasDoItemEvent(canvas, &event);
 }
 
 void CanvasPickCurrentItem(CanvasWidget *canvas, XEvent *eventPtr) {
     int buttonDown = canvas->state & ANY_BUTTON_MASK;
     if (!buttonDown) canvas->flags &= ~CANVAS_LEFT_GRABBED_ITEM;
-    if (eventPtr != &canvas->pickEvent) {
-        if (eventPtr->type == MotionNotify || eventPtr->type == ButtonRelease) {
-            XCrossingEvent *c = &canvas->pickEvent.xcrossing;
-            XButtonEvent *b = &eventPtr->xbutton; /* motion has the same fields up to state */
-            memset(&canvas->pickEvent, 0, sizeof canvas->pickEvent);
-            c->type = EnterNotify;
-            c->serial = b->serial;
-            c->send_event = b->send_event;
-            c->display = b->display;
-            c->window = b->window;
-            c->root = b->root;
-            c->subwindow = None;
-            c->time = b->time;
-            c->x = b->x;
-            c->y = b->y;
-            c->x_root = b->x_root;
-            c->y_root = b->y_root;
-            c->mode = NotifyNormal;
-            c->detail = NotifyNonlinear;
-            c->same_screen = eventPtr->type == MotionNotify ? eventPtr->xmotion.same_screen : b->same_screen;
-            c->focus = False;
-            c->state = b->state;
-        } else {
-            canvas->pickEvent = *eventPtr;
-        }
-    }
+    if (eventPtr != &canvas->pickEvent) QvClassicRememberPick(&canvas->pickEvent, eventPtr);
     if (canvas->flags & CANVAS_REPICK_IN_PROGRESS) return;
     double point[2] = {(double)canvas->pickEvent.xcrossing.x + canvas->xOrigin,
                        (double)canvas->pickEvent.xcrossing.y + canvas->yOrigin};
