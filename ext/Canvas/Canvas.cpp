@@ -124,6 +124,7 @@ static int Qv_CanvasCmd(void *clientData, LangInterp *interp, int argc, Arg *arg
     return QvClassicCreate(&canvasClass, clientData, interp, argc, argv);
 }
 
+/* The widget command: the classic frame around the subcommands. */
 static int CanvasWidgetCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     return QvClassicWidgetCmd(&canvasClass, clientData, interp, argc, argv);
 }
@@ -133,6 +134,9 @@ static void CanvasCmdDeletedProc(void *clientData) {
     QvClassicCmdDeleted(&((CanvasWidget *)clientData)->head);
 }
 
+/* A zeroed canvas record for win with the starting values the options do
+ * not set (flat relief, no selection, a Leave as the pick event, the
+ * screen's pixels per millimetre, ids from 1). */
 static void *NewCanvas(QvWindow *win) {
     CanvasWidget *canvas = (CanvasWidget *)Zel_MemAlloc(sizeof(CanvasWidget));
     canvas->relief = QV_RELIEF_FLAT;

@@ -103,6 +103,12 @@ static void DeliverCrossing(CanvasWidget *canvas, int type) {
     CanvasDoItemEvent(canvas, &event);
 }
 
+/* Finds the item under the pick event (remembering eventPtr as the pick
+ * event first, unless it is that event) and makes it current: Leave to the
+ * old item, the "current" tag moved, Enter to the new one.  With a button
+ * down the old item stays current (the grab).  The bindings run may delete
+ * items or destroy the canvas: the caller holds the record; every step
+ * looks again at the fields. */
 void CanvasPickCurrentItem(CanvasWidget *canvas, XEvent *eventPtr) {
     int buttonDown = canvas->state & ANY_BUTTON_MASK;
     if (!buttonDown) canvas->flags &= ~CANVAS_LEFT_GRABBED_ITEM;
@@ -137,6 +143,9 @@ static int ButtonMask(unsigned int button) {
     return button >= 1 && button <= 5 ? (int)(Button1Mask << (button - 1)) : 0;
 }
 
+/* The handler of the input events item bindings ask for: repicks where
+ * the event moves the pointer or changes the buttons, then runs the
+ * current (or focus) item's bindings.  The record is held throughout. */
 void CanvasBindProc(void *clientData, XEvent *eventPtr) {
     CanvasWidget *canvas = (CanvasWidget *)clientData;
     Zel_Preserve(canvas);

@@ -44,6 +44,7 @@ void CanvasScheduleRedraw(CanvasWidget *canvas) {
     Zel_DoWhenIdle(DisplayCanvas, canvas);
 }
 
+/* Damages the item's box. */
 void CanvasDamageItem(CanvasWidget *canvas, QvCanvasItem *item) {
     CanvasDamageArea(canvas, item->x1, item->y1, item->x2, item->y2);
 }
@@ -142,6 +143,7 @@ static void DisplayCanvas(void *clientData) {
 
 /* ---- window events ---- */
 
+/* The canvas window's structure, exposure and focus events. */
 void CanvasEventProc(void *clientData, XEvent *eventPtr) {
     CanvasWidget *canvas = (CanvasWidget *)clientData;
     QvWindow *win = canvas->head.window;
@@ -230,6 +232,9 @@ static int Confine(int x, int low, int high, int size, int inset, int increment)
     return x;
 }
 
+/* Moves the view to (xOrigin, yOrigin), rounded to the scroll increments
+ * and confined to the scroll region (with -confine); a move damages the
+ * whole window, and the scroll commands hear of it at the next redraw. */
 void CanvasSetOrigin(CanvasWidget *canvas, int xOrigin, int yOrigin) {
     QvWindow *win = canvas->head.window;
     if (win == NULL) return;
@@ -249,6 +254,8 @@ void CanvasSetOrigin(CanvasWidget *canvas, int xOrigin, int yOrigin) {
     CanvasDamageWindow(canvas);
 }
 
+/* The fractions first and last of the region region1..region2 that the
+ * screen span screen1..screen2 shows, each within 0..1. */
 void CanvasScrollFractions(int screen1, int screen2, int region1, int region2, double *first, double *last) {
     double range = (double)region2 - region1;
     if (range <= 0) {
@@ -361,6 +368,7 @@ int CanvasScanCmd(CanvasWidget *canvas, LangInterp *interp, int, Arg *argv) {
     return ZEL_OK;
 }
 
+/* value rounded to the nearest multiple of spacing (spacing <= 0: as is). */
 double CanvasGridRound(double value, double spacing) {
     if (spacing <= 0) return value;
     if (value >= 0) return spacing * trunc(value / spacing + 0.5);

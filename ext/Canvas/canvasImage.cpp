@@ -58,12 +58,14 @@ static Qv_ConfigSpec ImageItemConfigSpecs[] = {
 
 /* ---- what both share ---- */
 
+/* The bitmap's box: its size placed by the anchor (empty without a bitmap). */
 static void BitmapItemComputeBbox(CanvasWidget *canvas, BitmapItem *bm) {
     int w = 0, h = 0;
     if (bm->bitmap != None) Qv_SizeOfBitmap(canvas->head.display, bm->bitmap, &w, &h);
     CanvasAnchorBox(&bm->at.header, bm->at.x, bm->at.y, bm->at.anchor, w, h);
 }
 
+/* The image's box: its size placed by the anchor (empty without an image). */
 static void ImageItemComputeBbox(CanvasWidget *, ImageItem *im) {
     int w = 0, h = 0;
     if (im->image != NULL) Qv_SizeOfImage(im->image, &w, &h);
@@ -78,6 +80,7 @@ static void ComputeBbox(CanvasWidget *canvas, QvCanvasItem *item) {
         ImageItemComputeBbox(canvas, (ImageItem *)item);
 }
 
+/* The coords procedure of the point items (bitmap, image). */
 static int AnchoredCoords(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv) {
     AnchoredItem *at = (AnchoredItem *)item;
     int set;
@@ -112,6 +115,8 @@ static double AnchoredPoint(CanvasWidget *, QvCanvasItem *item, double *p) {
     return hypot(xd, yd);
 }
 
+/* The scale procedure of the point items: the point moves, the picture
+ * keeps its size. */
 static void AnchoredScale(CanvasWidget *canvas, QvCanvasItem *item, double originX, double originY, double scaleX,
                           double scaleY) {
     AnchoredItem *at = (AnchoredItem *)item;
@@ -120,6 +125,7 @@ static void AnchoredScale(CanvasWidget *canvas, QvCanvasItem *item, double origi
     ComputeBbox(canvas, item);
 }
 
+/* The translate procedure of the point items. */
 static void AnchoredTranslate(CanvasWidget *canvas, QvCanvasItem *item, double dx, double dy) {
     AnchoredItem *at = (AnchoredItem *)item;
     at->x = CanvasClampCoord(at->x + dx);
@@ -129,6 +135,8 @@ static void AnchoredTranslate(CanvasWidget *canvas, QvCanvasItem *item, double d
 
 /* ---- bitmap ---- */
 
+/* The bitmap's configure procedure: the GC of the colours (a clip mask of
+ * the bitmap without a background) and the box, also after a failure. */
 static int BitmapItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv,
                                int flags) {
     BitmapItem *bm = (BitmapItem *)item;
@@ -157,6 +165,7 @@ static int BitmapItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanva
     return result;
 }
 
+/* The bitmap's delete procedure. */
 static void BitmapItemDelete(CanvasWidget *, QvCanvasItem *item, Display *display) {
     BitmapItem *bm = (BitmapItem *)item;
     if (bm->gc != NULL) Qv_FreeGC(display, bm->gc);
@@ -176,6 +185,7 @@ static void CoveredSpan(int low, int high, int start, int length, int *from, int
     }
 }
 
+/* The bitmap's display procedure: the part of the bitmap under the region. */
 static void BitmapItemDisplay(CanvasWidget *canvas, QvCanvasItem *item, Display *display, Drawable drawable, int x,
                               int y, int width, int height) {
     BitmapItem *bm = (BitmapItem *)item;
@@ -193,6 +203,8 @@ static void BitmapItemDisplay(CanvasWidget *canvas, QvCanvasItem *item, Display 
 
 /* ---- image ---- */
 
+/* The image changed: damage what changed, and the whole box when the size
+ * did. */
 static void ImageItemChangedProc(void *clientData, int x, int y, int width, int height, int imageWidth,
                                  int imageHeight) {
     ImageItem *im = (ImageItem *)clientData;
@@ -247,6 +259,7 @@ static int ImageItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanvas
     return result;
 }
 
+/* The image's delete procedure. */
 static void ImageItemDelete(CanvasWidget *, QvCanvasItem *item, Display *display) {
     ImageItem *im = (ImageItem *)item;
     if (im->image != NULL) Qv_FreeImage(im->image);
@@ -254,6 +267,7 @@ static void ImageItemDelete(CanvasWidget *, QvCanvasItem *item, Display *display
     Qv_FreeOptions(ImageItemConfigSpecs, (char *)im, display, 0);
 }
 
+/* The image's display procedure: the part of the image under the region. */
 static void ImageItemDisplay(CanvasWidget *canvas, QvCanvasItem *item, Display *, Drawable drawable, int x, int y,
                              int width, int height) {
     ImageItem *im = (ImageItem *)item;
@@ -263,6 +277,8 @@ static void ImageItemDisplay(CanvasWidget *canvas, QvCanvasItem *item, Display *
     Qv_RedrawImage(im->image, x - item->x1, y - item->y1, width, height, drawable, dx, dy);
 }
 
+/* The bitmap's postscript procedure: the background box, then the bits as
+ * image masks in chunks of rows; ZEL_ERROR when the bits are not known. */
 static int BitmapItemPostscript(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int) {
     BitmapItem *bm = (BitmapItem *)item;
     if (bm->bitmap == None) return ZEL_OK;

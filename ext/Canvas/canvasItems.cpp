@@ -64,11 +64,13 @@ static short PixelOf(double d) {
     return (short)d;
 }
 
+/* The drawable point of a canvas point, rounded and clamped to short. */
 void CanvasDrawableCoords(CanvasWidget *canvas, double x, double y, short *drawX, short *drawY) {
     *drawX = PixelOf(x - canvas->drawableXOrigin);
     *drawY = PixelOf(y - canvas->drawableYOrigin);
 }
 
+/* The window point of a canvas point, rounded and clamped to short. */
 void CanvasWindowCoords(CanvasWidget *canvas, double x, double y, short *winX, short *winY) {
     *winX = PixelOf(x - canvas->xOrigin);
     *winY = PixelOf(y - canvas->yOrigin);
@@ -90,6 +92,7 @@ int CanvasGetCoord(LangInterp *interp, CanvasWidget *canvas, Arg value, double *
     return ZEL_OK;
 }
 
+/* Aligns gc's stipple with the canvas origin for the drawable in use. */
 void CanvasSetStippleOrigin(CanvasWidget *canvas, GC gc) {
     XSetTSOrigin(canvas->head.display, gc, -canvas->drawableXOrigin, -canvas->drawableYOrigin);
 }
@@ -117,6 +120,7 @@ static int CanvasTagsParseProc(void *, LangInterp *interp, QvWindow *, Arg value
     return ZEL_OK;
 }
 
+/* The -tags option's value: the item's tags as a list. */
 static Arg CanvasTagsPrintProc(void *, QvWindow *, char *widgRec, int, Zel_FreeProc **) {
     QvCanvasItem *item = (QvCanvasItem *)widgRec;
     if (item->numTags == 0) return NULL;
@@ -365,6 +369,8 @@ static QvCanvasItem *FindById(CanvasWidget *canvas, int id, QvCanvasItem **prevP
     return item;
 }
 
+/* Starts a search for tagOrId (an id, "all" or a tag): the first item it
+ * names, or NULL.  The search state lives in the caller's search. */
 QvCanvasItem *CanvasSearchFirst(CanvasWidget *canvas, const char *tagOrId, CanvasSearch *search) {
     search->canvas = canvas;
     search->searchOver = 0;
@@ -395,6 +401,9 @@ QvCanvasItem *CanvasSearchFirst(CanvasWidget *canvas, const char *tagOrId, Canva
     return NULL;
 }
 
+/* The next item of the search, or NULL at its end.  The caller may delete
+ * the current item (through CanvasDeleteItem) between the calls, and a
+ * script run meanwhile may delete others while the list is held. */
 QvCanvasItem *CanvasSearchNext(CanvasSearch *search) {
     QvCanvasItem *prev = search->prevPtr;
     QvCanvasItem *item = prev == NULL ? search->canvas->firstItemPtr : prev->nextPtr;

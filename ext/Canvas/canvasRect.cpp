@@ -46,6 +46,8 @@ static void RectOvalItemComputeBbox(CanvasWidget *, RectOvalItem *ro) {
     CanvasGrowBox(&ro->header, ro->outlineColor != NULL ? ((long long)ro->width + 1) / 2 : 0);
 }
 
+/* The configure procedure of rectangles and ovals: both GCs and the box
+ * re-derived, also after a failure. */
 static int RectOvalItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv,
                                  int flags) {
     RectOvalItem *ro = (RectOvalItem *)item;
@@ -79,6 +81,7 @@ static int RectOvalItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCan
     return result;
 }
 
+/* The delete procedure of rectangles and ovals. */
 static void RectOvalItemDelete(CanvasWidget *, QvCanvasItem *item, Display *display) {
     RectOvalItem *ro = (RectOvalItem *)item;
     if (ro->outlineGC != NULL) Qv_FreeGC(display, ro->outlineGC);
@@ -87,6 +90,7 @@ static void RectOvalItemDelete(CanvasWidget *, QvCanvasItem *item, Display *disp
     Qv_FreeOptions(RectOvalItemConfigSpecs, (char *)ro, display, 0);
 }
 
+/* The create procedure of rectangles and ovals: x1 y1 x2 y2, options. */
 static int RectOvalItemCreate(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv) {
     RectOvalItem *ro = (RectOvalItem *)item;
     if (argc < 4) {
@@ -103,6 +107,7 @@ static int RectOvalItemCreate(LangInterp *interp, CanvasWidget *canvas, QvCanvas
     return ZEL_OK;
 }
 
+/* The coords procedure of rectangles and ovals. */
 static int RectOvalItemCoords(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv) {
     RectOvalItem *ro = (RectOvalItem *)item;
     int set;
@@ -111,6 +116,7 @@ static int RectOvalItemCoords(LangInterp *interp, CanvasWidget *canvas, QvCanvas
     return ZEL_OK;
 }
 
+/* The display procedure of rectangles and ovals: fill, then outline. */
 static void RectOvalItemDisplay(CanvasWidget *canvas, QvCanvasItem *item, Display *display, Drawable drawable, int,
                                 int, int, int) {
     RectOvalItem *ro = (RectOvalItem *)item;
@@ -137,6 +143,7 @@ static void RectOvalItemDisplay(CanvasWidget *canvas, QvCanvasItem *item, Displa
     }
 }
 
+/* The rectangle's point procedure: 0 inside a filled one or on the outline. */
 static double RectangleItemPoint(CanvasWidget *, QvCanvasItem *item, double *point) {
     RectOvalItem *ro = (RectOvalItem *)item;
     double x1 = ro->bbox[0], y1 = ro->bbox[1], x2 = ro->bbox[2], y2 = ro->bbox[3];
@@ -159,12 +166,14 @@ static double RectangleItemPoint(CanvasWidget *, QvCanvasItem *item, double *poi
     return hypot(xd, yd);
 }
 
+/* The oval's point procedure. */
 static double OvalItemPoint(CanvasWidget *, QvCanvasItem *item, double *point) {
     RectOvalItem *ro = (RectOvalItem *)item;
     if (ro->outlineGC == NULL) return GeomOvalDistance(ro->bbox, 0.0, 1, point);
     return GeomOvalDistance(ro->bbox, ro->width, ro->fillGC != NULL, point);
 }
 
+/* The rectangle's area procedure. */
 static int RectangleItemArea(CanvasWidget *, QvCanvasItem *item, double *a) {
     RectOvalItem *ro = (RectOvalItem *)item;
     double hw = ro->outlineGC != NULL ? ro->width / 2.0 : 0.0;
@@ -177,6 +186,7 @@ static int RectangleItemArea(CanvasWidget *, QvCanvasItem *item, double *a) {
     return 0;
 }
 
+/* The oval's area procedure. */
 static int OvalItemArea(CanvasWidget *, QvCanvasItem *item, double *a) {
     RectOvalItem *ro = (RectOvalItem *)item;
     double hw = ro->outlineGC != NULL ? ro->width / 2.0 : 0.0;
@@ -194,6 +204,7 @@ static int OvalItemArea(CanvasWidget *, QvCanvasItem *item, double *a) {
     return -1;
 }
 
+/* The scale procedure of rectangles and ovals. */
 static void RectOvalItemScale(CanvasWidget *canvas, QvCanvasItem *item, double originX, double originY,
                               double scaleX, double scaleY) {
     RectOvalItem *ro = (RectOvalItem *)item;
@@ -201,6 +212,7 @@ static void RectOvalItemScale(CanvasWidget *canvas, QvCanvasItem *item, double o
     RectOvalItemComputeBbox(canvas, ro);
 }
 
+/* The translate procedure of rectangles and ovals. */
 static void RectOvalItemTranslate(CanvasWidget *canvas, QvCanvasItem *item, double dx, double dy) {
     RectOvalItem *ro = (RectOvalItem *)item;
     CanvasTranslatePoints(ro->bbox, 2, dx, dy);
@@ -221,6 +233,7 @@ static void RectOvalPath(CanvasWidget *canvas, QvCanvasItem *item) {
                        py1, b[2] - b[0], py2 - py1, b[0] - b[2]);
 }
 
+/* The postscript procedure of rectangles and ovals: fill, then outline. */
 static int RectOvalItemPostscript(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int) {
     RectOvalItem *ro = (RectOvalItem *)item;
     if (ro->fillColor != NULL) {

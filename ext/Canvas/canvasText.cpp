@@ -44,6 +44,8 @@ static Qv_ConfigSpec TextItemConfigSpecs[] = {
     {QV_OPT_END, NULL, NULL, NULL, NULL, 0, 0, NULL},
 };
 
+/* Lays the text out again and sets the box: the layout placed by the
+ * anchor, widened by the cursor's and the selection's bevel. */
 static void TextItemComputeBbox(CanvasWidget *canvas, TextItem *t) {
     int width = 0, height = 0;
     Qv_FreeTextLayout(t->textLayout);
@@ -92,6 +94,9 @@ static void DropGC(Display *display, GC *gcPtr) {
     *gcPtr = NULL;
 }
 
+/* The text's configure procedure: GCs, the character count, the selection
+ * and cursor held inside the text, the layout and the box, all re-derived
+ * also after a failure, so that the count always matches the text. */
 static int TextItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv,
                              int flags) {
     TextItem *t = (TextItem *)item;
@@ -130,6 +135,7 @@ static int TextItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanvasI
     return result;
 }
 
+/* The text's delete procedure. */
 static void TextItemDelete(CanvasWidget *, QvCanvasItem *item, Display *display) {
     TextItem *t = (TextItem *)item;
     Qv_FreeTextLayout(t->textLayout);
@@ -140,6 +146,7 @@ static void TextItemDelete(CanvasWidget *, QvCanvasItem *item, Display *display)
     Qv_FreeOptions(TextItemConfigSpecs, (char *)t, display, 0);
 }
 
+/* The text's create procedure: x y, options. */
 static int TextItemCreate(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv) {
     TextItem *t = (TextItem *)item;
     if (argc < 2) {
@@ -159,6 +166,7 @@ static int TextItemCreate(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem
     return ZEL_OK;
 }
 
+/* The text's coords procedure. */
 static int TextItemCoords(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv) {
     TextItem *t = (TextItem *)item;
     int set;
@@ -196,6 +204,7 @@ static void DrawCursor(CanvasWidget *canvas, TextItem *t, Display *display, Draw
         XFillRectangle(display, drawable, t->cursorOffGC, left, y + cy, (unsigned)info->insertWidth, (unsigned)ch);
 }
 
+/* The text's display procedure: selection, cursor, text. */
 static void TextItemDisplay(CanvasWidget *canvas, QvCanvasItem *item, Display *display, Drawable drawable, int, int,
                             int, int) {
     TextItem *t = (TextItem *)item;
@@ -217,12 +226,14 @@ static void TextItemDisplay(CanvasWidget *canvas, QvCanvasItem *item, Display *d
     if (t->stipple != None) XSetTSOrigin(display, t->gc, 0, 0);
 }
 
+/* The text's point procedure: the distance to the layout's characters. */
 static double TextItemPoint(CanvasWidget *, QvCanvasItem *item, double *point) {
     TextItem *t = (TextItem *)item;
     return Qv_DistanceToTextLayout(t->textLayout, CanvasBoxCoord(point[0]) - t->leftEdge,
                                    CanvasBoxCoord(point[1]) - t->header.y1);
 }
 
+/* The text's area procedure. */
 static int TextItemArea(CanvasWidget *, QvCanvasItem *item, double *r) {
     TextItem *t = (TextItem *)item;
     return Qv_IntersectTextLayout(t->textLayout, CanvasBoxCoord(r[0] + 0.5) - t->leftEdge,
@@ -230,6 +241,7 @@ static int TextItemArea(CanvasWidget *, QvCanvasItem *item, double *r) {
                                   CanvasBoxCoord(r[3] - r[1] + 0.5));
 }
 
+/* The text's scale procedure: the point moves, the font stays. */
 static void TextItemScale(CanvasWidget *canvas, QvCanvasItem *item, double originX, double originY, double scaleX,
                           double scaleY) {
     TextItem *t = (TextItem *)item;
@@ -238,6 +250,7 @@ static void TextItemScale(CanvasWidget *canvas, QvCanvasItem *item, double origi
     TextItemComputeBbox(canvas, t);
 }
 
+/* The text's translate procedure. */
 static void TextItemTranslate(CanvasWidget *canvas, QvCanvasItem *item, double dx, double dy) {
     TextItem *t = (TextItem *)item;
     t->x = CanvasClampCoord(t->x + dx);
@@ -253,6 +266,8 @@ static int AtNumber(const char *text, char **end, int *out) {
     return 1;
 }
 
+/* The text's index procedure: end, insert, sel.first, sel.last, @x,y or a
+ * number (clamped). */
 static int TextItemIndex(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, Arg value, int *indexPtr) {
     TextItem *t = (TextItem *)item;
     QvCanvasTextInfo *info = t->textInfoPtr;
@@ -284,11 +299,13 @@ badIndex:
     return ZEL_ERROR;
 }
 
+/* The text's cursor procedure. */
 static void TextItemSetCursor(CanvasWidget *, QvCanvasItem *item, int index) {
     TextItem *t = (TextItem *)item;
     t->insertPos = index < 0 ? 0 : (index > t->numChars ? t->numChars : index);
 }
 
+/* The text's selection procedure. */
 static int TextItemSelection(CanvasWidget *, QvCanvasItem *item, int offset, char *buffer, int maxBytes) {
     TextItem *t = (TextItem *)item;
     QvCanvasTextInfo *info = t->textInfoPtr;
@@ -307,6 +324,7 @@ static void ShiftUp(int *index, int at, int n) {
     if (*index >= at) *index += n;
 }
 
+/* The text's insert procedure. */
 static void TextItemInsert(CanvasWidget *canvas, QvCanvasItem *item, int before, char *string) {
     TextItem *t = (TextItem *)item;
     QvCanvasTextInfo *info = t->textInfoPtr;
@@ -340,6 +358,7 @@ static void ShiftDown(int *index, int beyond, int n, int floor) {
     }
 }
 
+/* The text's dchars procedure. */
 static void TextItemDeleteChars(CanvasWidget *canvas, QvCanvasItem *item, int first, int last) {
     TextItem *t = (TextItem *)item;
     QvCanvasTextInfo *info = t->textInfoPtr;
@@ -359,6 +378,8 @@ static void TextItemDeleteChars(CanvasWidget *canvas, QvCanvasItem *item, int fi
     TextItemComputeBbox(canvas, t);
 }
 
+/* The text's postscript procedure: font, colour, the stipple as StippleText,
+ * then the lines through DrawText. */
 static int TextItemPostscript(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int prepass) {
     TextItem *t = (TextItem *)item;
     if (t->color == NULL) return ZEL_OK;

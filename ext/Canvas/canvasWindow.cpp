@@ -34,6 +34,8 @@ static void WindowItemRequestProc(void *clientData, QvWindow *win);
 static void WindowItemLostSlaveProc(void *clientData, QvWindow *win);
 static const Qv_GeomMgr WindowItemGeomMgr = {"canvas", WindowItemRequestProc, WindowItemLostSlaveProc};
 
+/* The window item's box: the fixed or requested size placed by the anchor;
+ * 1 x 1 at the point without a window. */
 static void WindowItemComputeBbox(CanvasWidget *, WindowItem *wi) {
     if (wi->win == NULL) {
         CanvasAnchorBox(&wi->header, wi->x, wi->y, QV_ANCHOR_NW, 1, 1);
@@ -106,12 +108,15 @@ static int WindowItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanva
     return result;
 }
 
+/* The window item's delete procedure: gives the window up (its Unmap
+ * bindings run). */
 static void WindowItemDelete(CanvasWidget *, QvCanvasItem *item, Display *display) {
     WindowItem *wi = (WindowItem *)item;
     if (wi->win != NULL) ReleaseWindow(wi, 1);
     Qv_FreeOptions(WindowItemConfigSpecs, (char *)wi, display, 0);
 }
 
+/* The window item's create procedure: x y, options. */
 static int WindowItemCreate(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv) {
     WindowItem *wi = (WindowItem *)item;
     if (argc < 2) {
@@ -130,6 +135,7 @@ static int WindowItemCreate(LangInterp *interp, CanvasWidget *canvas, QvCanvasIt
     return ZEL_OK;
 }
 
+/* The window item's coords procedure. */
 static int WindowItemCoords(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv) {
     WindowItem *wi = (WindowItem *)item;
     int set;
@@ -174,6 +180,7 @@ static double WindowItemPoint(CanvasWidget *, QvCanvasItem *item, double *p) {
     return hypot(xd, yd);
 }
 
+/* The window item's scale procedure: the point moves; a fixed size scales. */
 static void WindowItemScale(CanvasWidget *canvas, QvCanvasItem *item, double originX, double originY, double scaleX,
                             double scaleY) {
     WindowItem *wi = (WindowItem *)item;
@@ -184,6 +191,7 @@ static void WindowItemScale(CanvasWidget *canvas, QvCanvasItem *item, double ori
     WindowItemComputeBbox(canvas, wi);
 }
 
+/* The window item's translate procedure. */
 static void WindowItemTranslate(CanvasWidget *canvas, QvCanvasItem *item, double dx, double dy) {
     WindowItem *wi = (WindowItem *)item;
     wi->x = CanvasClampCoord(wi->x + dx);
@@ -191,12 +199,15 @@ static void WindowItemTranslate(CanvasWidget *canvas, QvCanvasItem *item, double
     WindowItemComputeBbox(canvas, wi);
 }
 
+/* The window asks for another size: the box follows and the window is
+ * placed again. */
 static void WindowItemRequestProc(void *clientData, QvWindow *) {
     WindowItem *wi = (WindowItem *)clientData;
     WindowItemComputeBbox(wi->canvas, wi);
     WindowItemDisplay(wi->canvas, &wi->header, NULL, None, 0, 0, 0, 0);
 }
 
+/* Another geometry manager took the window: the item lets it go. */
 static void WindowItemLostSlaveProc(void *clientData, QvWindow *) {
     WindowItem *wi = (WindowItem *)clientData;
     if (wi->win != NULL) ReleaseWindow(wi, 0);
