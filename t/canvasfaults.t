@@ -209,6 +209,20 @@ subtest 'a configure that fails part-way leaves every item consistent' => sub {
     $img->delete;
 };
 
+subtest 'a canvas configure that fails part-way' => sub {
+    my ($mw, undef, $c) = world();
+    drain();
+    ok(defined error_of(sub { $c->configure(-background => '#0000ff', -highlightthickness => 5, -borderwidth => 'x') }),
+       'a bad -borderwidth after good options fails');
+    drain();
+    is($c->winfo('reqwidth'), 200 + 2 * 5, 'the size asked for has the new highlight thickness');
+    is(sprintf('%06x', pel($c, 100, 100)), '0000ff', '... and the background is drawn in the new colour') if $trueColor;
+    ok(defined error_of(sub { $c->configure(-width => 150, -scrollregion => [0, 0, 10]) }), 'a bad -scrollregion fails');
+    is($c->winfo('reqwidth'), 150 + 2 * 5, '... the width before it is taken');
+    ok(!defined $c->cget('-scrollregion'), '... and the region dropped');
+    $mw->destroy;
+};
+
 subtest 'coords given a bad value change nothing' => sub {
     my (undef, undef, $c) = world();
     my @cases = (

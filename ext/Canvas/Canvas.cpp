@@ -189,15 +189,20 @@ static int ParseScrollRegion(LangInterp *interp, CanvasWidget *canvas) {
     return ZEL_OK;
 }
 
-/* Applies option/value pairs and everything that depends on them. */
+/* Applies option/value pairs and everything that depends on them: the
+ * background and copy GC, the inset, the requested size, the scroll
+ * region and view.  A failed option still leaves all of these matching
+ * the values the record holds (those set before it); a bad -scrollregion
+ * is dropped. */
 static int ConfigureCanvas(LangInterp *interp, void *record, int argc, Arg *argv, int flags) {
     CanvasWidget *canvas = (CanvasWidget *)record;
     QvWindow *win = canvas->head.window;
-    if (Qv_ConfigureWidget(interp, win, CanvasConfigSpecs, argc, argv, (char *)canvas, flags) != ZEL_OK)
-        return ZEL_ERROR;
+    int result = Qv_ConfigureWidget(interp, win, CanvasConfigSpecs, argc, argv, (char *)canvas, flags);
+    if (canvas->bgBorder == NULL) return ZEL_ERROR; /* a creation that failed before the defaults */
     Qv_SetBackgroundFromBorder(win, canvas->bgBorder);
     if (canvas->highlightWidth < 0) canvas->highlightWidth = 0;
-    canvas->inset = canvas->borderWidth + canvas->highlightWidth;
+    if (canvas->borderWidth < 0) canvas->borderWidth = 0;
+    canvas->inset = QvClassicClampInt((long long)canvas->borderWidth + canvas->highlightWidth);
     XGCValues gcValues;
     gcValues.function = GXcopy;
     gcValues.foreground = Qv_3DBorderColor(canvas->bgBorder)->pixel;
@@ -207,15 +212,19 @@ static int ConfigureCanvas(LangInterp *interp, void *record, int argc, Arg *argv
     Qv_GeometryRequest(win, QvClassicClampInt((long long)canvas->width + 2LL * canvas->inset),
                        QvClassicClampInt((long long)canvas->height + 2LL * canvas->inset));
     if (canvas->textInfo.gotFocus) CanvasFocusProc(canvas, 1);
+    /* after a failed option, that option's message stands */
+    LangInterp *keep = interp;
+    Arg saved = result == ZEL_OK ? NULL : LangSaveResult(&keep);
     if (ParseScrollRegion(interp, canvas) != ZEL_OK) {
         if (canvas->regionArg != NULL) Zel_ValueRefDecr(canvas->regionArg);
         canvas->regionArg = NULL;
-        return ZEL_ERROR;
+        result = ZEL_ERROR;
     }
+    if (saved != NULL) LangRestoreResult(&keep, saved);
     CanvasSetOrigin(canvas, canvas->xOrigin, canvas->yOrigin);
     canvas->flags |= CANVAS_UPDATE_SCROLLBARS | CANVAS_REDRAW_BORDERS;
     CanvasDamageWindow(canvas);
-    return ZEL_OK;
+    return result;
 }
 
 /* ---- subcommands on items ---- */
