@@ -305,6 +305,43 @@ subtest 'postscript that cannot be written, and -width 0' => sub {
     }
 };
 
+# A colour map whose lookups run code.
+package TiedMap {
+    sub TIEHASH { my ($class, $code) = @_; bless {code => $code}, $class }
+    sub FETCH { $_[0]{code}->(); undef }
+    sub EXISTS { 1 }
+}
+
+subtest 'a colour map whose code dies or deletes while postscript runs' => sub {
+    my @cases = (
+        ['dies', sub { die "map broke\n" }, qr/^map broke/],
+        ['deletes every item', sub { $_[0]->delete('all') }, undef],
+        ['destroys the canvas', sub { $_[0]->destroy }, undef],
+        ['destroys the main window', sub { $_[1]->destroy }, undef],
+    );
+    for my $case (@cases) {
+        my ($name, $code, $error) = @$case;
+        my ($mw, undef, $c) = world();
+        drain();
+        $c->create('rectangle', 10, 10, 20 + $_, 20, -fill => 'red') for 1 .. 5;
+        tie my %map, 'TiedMap', sub { $code->($c, $mw) };
+        my $got = error_of(sub { $c->postscript(-colormap => \%map) });
+        if ($error) {
+            ok(!defined $got || $got =~ $error, "a map that $name: the command returns, with its error if any")
+                or diag $got;
+        } else {
+            is($got, undef, "a map that $name");
+        }
+        if ($c->IsWidget) {
+            untie %map;
+            like(join('', $c->postscript), qr/%%EOF\n\z/, '... and the next document is whole');
+            $c->delete('all');
+        }
+        $mw->destroy if $mw->IsWidget;
+        drain();
+    }
+};
+
 subtest 'numbers out of range answer at once' => sub {
     my (undef, undef, $c) = world();
     drain();

@@ -38,6 +38,8 @@ typedef struct QvCanvasPsState {
     int prepass;
     ZelDynString out;                /* the document not yet written; all of it without a channel */
     int writeFailed;                 /* errno of the first failed write or close, else 0 */
+    CanvasWidget *canvas;            /* whose psInfoPtr points here, held with its items */
+    void *previous;                  /* psInfoPtr before this command */
 } QvCanvasPsState;
 
 /* Output goes to the channel in pieces of about this size. */
@@ -550,8 +552,7 @@ static void Prepass(CanvasWidget *canvas, LangInterp *interp, QvCanvasPsState *p
 /* The document after the options are read and the output is open: in
  * the buffer, written to the channel (when there is one) in pieces at
  * item boundaries.  After a failed item the channel has the document up
- * to the last item completed.  The list is held: a colour map may be a
- * tied hash, whose code may delete items. */
+ * to the last item completed. */
 static int WriteDocument(CanvasWidget *canvas, LangInterp *interp, QvCanvasPsState *ps) {
     int deltaX = 0, deltaY = 0;
     switch (ps->pageAnchor) {
@@ -564,7 +565,6 @@ static int WriteDocument(CanvasWidget *canvas, LangInterp *interp, QvCanvasPsSta
     case QV_ANCHOR_E: case QV_ANCHOR_W: case QV_ANCHOR_CENTER: deltaY = -ps->height / 2; break;
     default: break;
     }
-    CanvasHoldItems(canvas);
     Prepass(canvas, interp, ps);
     Zel_ResetResult(interp);
     WriteHeader(canvas, ps, deltaX, deltaY);
@@ -589,14 +589,32 @@ static int WriteDocument(CanvasWidget *canvas, LangInterp *interp, QvCanvasPsSta
     }
     if (result == ZEL_OK) CanvasPsAppend(canvas, "restore showpage\n\n%%Trailer\nend\n%%EOF\n", (char *)NULL);
     Flush(ps, 0);
-    CanvasReleaseItems(canvas);
     return result;
+}
+
+/* Ends a "postscript" command, also when Perl code it ran (a tied colour
+ * or font map) croaks: closes a -file left open, frees the state, gives
+ * the canvas its previous state back and releases the display list, after
+ * which the canvas may be gone. */
+static void EndPostscript(pTHX_ void *data) {
+    QvCanvasPsState *ps = (QvCanvasPsState *)data;
+    CanvasWidget *canvas = ps->canvas;
+    if (ps->chan != NULL && ps->fileName != NULL) Zel_ChannelClose(NULL, ps->chan);
+    Zel_DynStringFree(&ps->out);
+    Qv_FreeOptions(CanvasPsConfigSpecs, (char *)ps, canvas->head.display, 0);
+    Zel_DeleteHashTable(&ps->fontTable);
+    canvas->psInfoPtr = ps->previous;
+    Zel_MemFree(ps);
+    CanvasReleaseItems(canvas);
 }
 
 /* "postscript ?option value ...?": the document as the result, or into
  * the -file or -channel.  A failed write or close of the file is an
- * error; the file then holds what was written. */
+ * error; the file then holds what was written.  The display list is held
+ * throughout: a colour map may be a tied hash, whose code may delete
+ * items or destroy the canvas. */
 int CanvasPostscriptCmd(CanvasWidget *canvas, LangInterp *interp, int argc, Arg *argv) {
+    dTHX;
     QvCanvasPsState *ps = (QvCanvasPsState *)Zel_MemAlloc(sizeof(QvCanvasPsState));
     ps->x = canvas->xOrigin;
     ps->y = canvas->yOrigin;
@@ -607,22 +625,24 @@ int CanvasPostscriptCmd(CanvasWidget *canvas, LangInterp *interp, int argc, Arg 
     ps->pageAnchor = QV_ANCHOR_CENTER;
     Zel_InitHashTable(&ps->fontTable, ZEL_STRING_KEYS);
     Zel_DynStringInit(&ps->out);
-    void *previous = canvas->psInfoPtr;
+    ps->canvas = canvas;
+    ps->previous = canvas->psInfoPtr;
     canvas->psInfoPtr = ps;
+    CanvasHoldItems(canvas);
+    ENTER;
+    SAVEDESTRUCTOR_X(EndPostscript, ps);
     int result = ReadOptions(canvas, interp, ps, argc, argv);
     if (result == ZEL_OK) result = OpenOutput(interp, ps);
     if (result == ZEL_OK) result = WriteDocument(canvas, interp, ps);
     if (ps->chan != NULL && ps->fileName != NULL) {
         errno = 0;
         if (Zel_ChannelClose(interp, ps->chan) != 0 && ps->writeFailed == 0) ps->writeFailed = errno != 0 ? errno : EIO;
+        ps->chan = NULL;
     }
     if (result == ZEL_OK) result = WriteStatus(interp, ps);
-    if (result == ZEL_OK && ps->chan == NULL) Zel_DynStringToResult(interp, &ps->out);
-    Zel_DynStringFree(&ps->out);
-    Qv_FreeOptions(CanvasPsConfigSpecs, (char *)ps, canvas->head.display, 0);
-    Zel_DeleteHashTable(&ps->fontTable);
-    canvas->psInfoPtr = previous;
-    Zel_MemFree(ps);
+    if (result == ZEL_OK && ps->chan == NULL && ps->fileName == NULL && ps->channelName == NULL)
+        Zel_DynStringToResult(interp, &ps->out);
+    LEAVE;
     return result;
 }
 
