@@ -18,6 +18,9 @@ use Qv::Probe;
 use Qv::Canvas;
 use Qv::Photo;
 
+# A drawing loop sized by an option's value would hang here: end the run instead.
+alarm 300;
+
 my @bgerrors;
 { no warnings 'redefine'; *Qv::Error = sub { my ($w, $msg) = @_; push @bgerrors, $msg }; }
 
@@ -378,8 +381,15 @@ subtest 'numbers out of range answer at once' => sub {
             $c->delete($id);
         }
     }
+    # a text item with the focus and a selection, which the cursor and selection widths draw
+    my $text = $c->create('text', 50, 50, -text => "two\nlines");
+    Qv::focus($c);
+    $c->focus($text);
+    $c->icursor($text, 2);
+    $c->select('from', $text, 0);
+    $c->select('to', $text, 'end');
     for my $option (qw(-width -height -borderwidth -highlightthickness -closeenough -insertwidth -selectborderwidth
-                       -xscrollincrement -yscrollincrement -insertofftime)) {
+                       -insertborderwidth -xscrollincrement -yscrollincrement -insertofftime)) {
         for my $v (@values) {
             $timed->(sub { $c->configure($option => $v) });
         }

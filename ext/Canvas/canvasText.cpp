@@ -175,10 +175,19 @@ static int TextItemCoords(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem
     return ZEL_OK;
 }
 
+/* A border or cursor width as drawn: within 0 and the window's width
+ * plus height, beyond which nothing more of it could show (so that no
+ * drawing is sized by the option's value itself). */
+static int DrawnWidth(CanvasWidget *canvas, int width) {
+    QvWindow *win = canvas->head.window;
+    int limit = win != NULL ? win->changes.width + win->changes.height : 1;
+    return width < 0 ? 0 : (width > limit ? limit : width);
+}
+
 /* The selection's bevels behind the characters first to last. */
 static void DrawSelection(CanvasWidget *canvas, TextItem *t, Drawable drawable, int first, int last, short x, short y) {
     QvCanvasTextInfo *info = t->textInfoPtr;
-    int x1, y1, w1, h1, x2, y2, w2, h2, bw = info->selBorderWidth;
+    int x1, y1, w1, h1, x2, y2, w2, h2, bw = DrawnWidth(canvas, info->selBorderWidth);
     if (!Qv_CharBbox(t->textLayout, first, &x1, &y1, &w1, &h1) || !Qv_CharBbox(t->textLayout, last, &x2, &y2, &w2, &h2))
         return;
     int layoutWidth = t->rightEdge - t->leftEdge;
@@ -196,12 +205,13 @@ static void DrawCursor(CanvasWidget *canvas, TextItem *t, Display *display, Draw
     QvCanvasTextInfo *info = t->textInfoPtr;
     int cx, cy, cw, ch;
     if (!Qv_CharBbox(t->textLayout, t->insertPos, &cx, &cy, &cw, &ch)) return;
-    int left = x + cx - info->insertWidth / 2;
+    int width = DrawnWidth(canvas, info->insertWidth);
+    int left = x + cx - width / 2;
     if (info->cursorOn)
-        Qv_Fill3DRectangle(canvas->head.window, drawable, info->insertBorder, left, y + cy, info->insertWidth, ch,
-                           info->insertBorderWidth, QV_RELIEF_RAISED);
+        Qv_Fill3DRectangle(canvas->head.window, drawable, info->insertBorder, left, y + cy, width, ch,
+                           DrawnWidth(canvas, info->insertBorderWidth), QV_RELIEF_RAISED);
     else if (t->cursorOffGC != NULL)
-        XFillRectangle(display, drawable, t->cursorOffGC, left, y + cy, (unsigned)info->insertWidth, (unsigned)ch);
+        XFillRectangle(display, drawable, t->cursorOffGC, left, y + cy, (unsigned)width, (unsigned)ch);
 }
 
 /* The text's display procedure: selection, cursor, text. */
