@@ -402,6 +402,12 @@ subtest 'numbers out of range answer at once' => sub {
         $timed->(sub { $c->yview('scroll', $v, 'units') });
         $timed->(sub { $c->canvasx($v, $v) });
     }
+    for my $v (@values) {
+        for my $option (qw(-x -y -width -height -pagewidth -pageheight -pagex -pagey)) {
+            $timed->(sub { $c->postscript($option => $v) });
+        }
+        $timed->(sub { $c->postscript(-x => $v, -width => $v, -y => $v, -height => $v, -rotate => 1) });
+    }
     ok($slowest < 2, 'every call and redisplay returned at once') or diag "the slowest took $slowest s";
     ok($c->IsWidget, 'and the canvas is still there');
 };

@@ -495,12 +495,12 @@ static void WriteHeader(CanvasWidget *canvas, QvCanvasPsState *ps, int deltaX, i
                        canvas->head.window->pathName, "\n%%CreationDate: ", date, "\n", (char *)NULL);
     double s = ps->scale;
     if (!ps->rotate)
-        CanvasPsPrintf(canvas, "%%%%BoundingBox: %d %d %d %d\n", (int)(ps->pageX + s * deltaX), (int)(ps->pageY + s * deltaY),
-                       (int)(ps->pageX + s * (deltaX + ps->width) + 1), (int)(ps->pageY + s * (deltaY + ps->height) + 1));
+        CanvasPsPrintf(canvas, "%%%%BoundingBox: %d %d %d %d\n", QvClassicToInt(ps->pageX + s * deltaX), QvClassicToInt(ps->pageY + s * deltaY),
+                       QvClassicToInt(ps->pageX + s * (deltaX + ps->width) + 1), QvClassicToInt(ps->pageY + s * (deltaY + ps->height) + 1));
     else
-        CanvasPsPrintf(canvas, "%%%%BoundingBox: %d %d %d %d\n", (int)(ps->pageX - s * (deltaY + ps->height)),
-                       (int)(ps->pageY + s * deltaX), (int)(ps->pageX - s * deltaY + 1),
-                       (int)(ps->pageY + s * (deltaX + ps->width) + 1));
+        CanvasPsPrintf(canvas, "%%%%BoundingBox: %d %d %d %d\n", QvClassicToInt(ps->pageX - s * (deltaY + ps->height)),
+                       QvClassicToInt(ps->pageY + s * deltaX), QvClassicToInt(ps->pageX - s * deltaY + 1),
+                       QvClassicToInt(ps->pageY + s * (deltaX + ps->width) + 1));
     CanvasPsAppend(canvas, "%%Pages: 1\n%%DocumentData: Clean7Bit\n%%Orientation: ",
                        ps->rotate ? "Landscape\n" : "Portrait\n", (char *)NULL);
     Zel_HashSearch search;
@@ -530,7 +530,8 @@ static void WriteSetup(CanvasWidget *canvas, QvCanvasPsState *ps, int deltaX, in
     CanvasPsAppend(canvas, "%%EndSetup\n\n%%Page: 1 1\nsave\n", (char *)NULL);
     CanvasPsPrintf(canvas, "%.1f %.1f translate\n", ps->pageX, ps->pageY);
     if (ps->rotate) CanvasPsAppend(canvas, "90 rotate\n", (char *)NULL);
-    CanvasPsPrintf(canvas, "%.4g %.4g scale\n%d %d translate\n", ps->scale, ps->scale, deltaX - ps->x, deltaY);
+    CanvasPsPrintf(canvas, "%.4g %.4g scale\n%d %d translate\n", ps->scale, ps->scale,
+                   QvClassicClampInt((long long)deltaX - ps->x), deltaY);
     CanvasPsPrintf(canvas, "%d %.15g moveto %d %.15g lineto %d %.15g lineto %d %.15g", ps->x, (double)ps->y2 - ps->y,
                    ps->x2, (double)ps->y2 - ps->y, ps->x2, 0.0, ps->x, 0.0);
     CanvasPsAppend(canvas, " lineto closepath clip newpath\n", (char *)NULL);
