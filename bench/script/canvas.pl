@@ -1,6 +1,6 @@
 #!/usr/bin/perl
 # The canvas in bulk, each figure against a floor or against itself at a
-# tenth of the size, measured in this run (median of 5 repetitions):
+# tenth of the size, measured in this run (median of 9 repetitions):
 #  - "postscript" of N rectangles and of N text items, N = 2,000 and
 #    20,000: t(10N) / t(N), goal <= 12 (the cost grows with the items);
 #  - moving 10^4 10x10 rectangles by a tag and draining the redraw, against
@@ -24,7 +24,7 @@ sub drain { 1 while Qv::DoOneEvent($DONT_WAIT) }
 sub median { my @t = sort { $a <=> $b } @_; $t[@t / 2] }
 sub timed {
     my ($code, $setup) = @_;
-    median(map { $setup->() if $setup; my $t = time; $code->(); time - $t } 1 .. 5);
+    median(map { $setup->() if $setup; my $t = time; $code->(); time - $t } 1 .. 9);
 }
 sub report {
     my ($what, $ratio, $goal, $detail) = @_;
@@ -55,12 +55,16 @@ $c->delete('all');
 drain();
 
 # ---- moving rectangles by a tag ----
-# n 10x10 boxes in rows across the window, all tagged "box".
+# n 10x10 boxes spread over the whole window, all tagged "box" (so that
+# the area redrawn is the same for every n).
 sub boxes {
     my ($n) = @_;
     $c->delete('all');
+    my $spacing = int(990 / sqrt($n));
+    $spacing = 11 if $spacing < 11;
+    my $columns = int(990 / $spacing);
     for my $i (0 .. $n - 1) {
-        my ($x, $y) = (($i % 90) * 11, int($i / 90) * 11 % 990);
+        my ($x, $y) = (($i % $columns) * $spacing, int($i / $columns) * $spacing % 990);
         $c->create('rectangle', $x, $y, $x + 10, $y + 10, -fill => 'red', -outline => undef, -tags => 'box');
     }
     drain();
