@@ -12,7 +12,7 @@ use Test::More;
 use FindBin;
 use lib "$FindBin::Bin/lib";
 use Time::HiRes qw(time);
-use QvTest qw(drain error_of fails_with pel pointer_at);
+use QvTest qw(drain error_of fails_with pel pointer_at click_at);
 use Qv;
 use Qv::Probe;
 use Qv::Canvas;
@@ -116,6 +116,13 @@ subtest 'a script run while the canvas walks its items may delete or destroy any
             populate($w->{c}, $w->{child});
             drain();
         }],
+        ['an item\'s <Button-1>', sub {
+            my ($w, $victim) = @_;
+            populate($w->{c}, $w->{child});
+            drain();
+            $w->{c}->bind('all', '<Button-1>', sub { $victim->($w) });
+            click_at($w->{c}, 15, 15);
+        }],
         ['an item\'s <Leave> as the pointer moves on', sub {
             my ($w, $victim) = @_;
             populate($w->{c}, $w->{child});
@@ -131,9 +138,11 @@ subtest 'a script run while the canvas walks its items may delete or destroy any
             my ($mw, $frame, $c) = world();
             my $child = $c->Frame(-width => 10, -height => 10, -background => 'green');
             my $w = {mw => $mw, frame => $frame, c => $c, child => $child};
-            note "$name $what";
-            my $error = error_of(sub { $run->($w, $victims{$what}); drain() });
+            my $ran = 0;
+            my $victim = sub { $ran++; $victims{$what}->(@_) };
+            my $error = error_of(sub { $run->($w, $victim); drain() });
             is($error, undef, "$name $what");
+            ok($ran, '... the script ran');
             if ($c->IsWidget) {
                 $c->create('rectangle', 0, 0, 5, 5);
                 $c->move('all', 1, 1);

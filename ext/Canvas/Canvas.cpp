@@ -505,6 +505,7 @@ void DestroyCanvas(void *clientData) {
     Zel_MemFree(canvas);
 }
 
+/* The module's one registration: the creation command "canvas". */
 extern "C" void QvExtRegister(pTHX) {
     PERL_UNUSED_CONTEXT;
     LangDefineObjectCommand("canvas", Qv_CanvasCmd);
