@@ -10,9 +10,10 @@ use Test::More;
 use FindBin;
 use lib "$FindBin::Bin/lib";
 use File::Temp;
-use QvTest qw(drain);
+use QvTest qw(drain pel);
 use Qv;
 use Qv::Canvas;
+use Qv::Probe;
 
 my $gs = (grep { -x "$_/gs" } split /:/, $ENV{PATH})[0];
 plan skip_all => 'Ghostscript (gs) is not installed: the rendered PostScript cannot be checked' unless $gs;
@@ -106,6 +107,31 @@ subtest 'bitmap items and several stippled items in one document' => sub {
     ok(abs(ink($page, 20, 20, 36, 36) - 0.5) < 0.05, 'the bitmap item prints its bits');
     ok(abs(ink($page, 110, 110, 150, 150) - 0.125) < 0.05, 'each stipple shows its own pattern');
     ok(abs(ink($page, 110, 30, 150, 50) - 0.5) < 0.05, '... also the second');
+};
+
+subtest 'a bitmap item prints the pixels the screen shows' => sub {
+    plan skip_all => 'pixels here are 0x00RRGGBB colours: a TrueColor screen only'
+        unless Qv::Probe::display_info(Qv::Probe::widget_window($main))->{class} == 4;
+    # question: 17 pixels wide, so each row ends in a partial byte
+    for my $bitmap (qw(question gray50 info)) {
+        $c->delete('all');
+        $c->create('bitmap', 20, 30, -bitmap => $bitmap, -anchor => 'nw', -foreground => 'black');
+        drain();
+        my ($x1, $y1, $x2, $y2) = $c->bbox('all');
+        my $page = render();
+        is($page->{err}, '', "$bitmap: gs reads the document") or next;
+        my ($differ, $set) = (0, 0);
+        for my $y ($y1 .. $y2 - 1) {
+            for my $x ($x1 .. $x2 - 1) {
+                my $screen = pel($c, $x, $y) == 0;
+                my $paper = $page->{p}[$y * $page->{w} + $x] < 128;
+                $set++ if $screen;
+                $differ++ if $screen != $paper;
+            }
+        }
+        ok($set > 0, "... the screen shows some of its bits");
+        is($differ, 0, '... and the page has them all, in place');
+    }
 };
 
 done_testing();

@@ -309,8 +309,9 @@ int CanvasPsBitmap(LangInterp *interp, CanvasWidget *canvas, Pixmap bitmap, int 
     }
     static const char hex[] = "0123456789abcdef";
     int stride = (bits->width + 7) / 8;
-    char line[64];
-    int used = 0; /* digits in line */
+    char chunk[256];
+    int used = 0;   /* bytes in chunk */
+    int digits = 0; /* digits since the last newline */
     CanvasPsAppend(canvas, "<", (char *)NULL);
     for (int row = y + height - 1; row >= y; row--) {
         const unsigned char *src = (const unsigned char *)bits->source + (long)row * stride;
@@ -320,18 +321,23 @@ int CanvasPsBitmap(LangInterp *interp, CanvasWidget *canvas, Pixmap bitmap, int 
                 int px = x + col + k;
                 if (src[px >> 3] & (1u << (px & 7))) value |= 0x80u >> k;
             }
-            line[used++] = hex[value >> 4];
-            line[used++] = hex[value & 15];
-            if (used == 60) {
-                line[used++] = '\n';
-                line[used] = '\0';
-                CanvasPsAppend(canvas, line, (char *)NULL);
+            chunk[used++] = hex[value >> 4];
+            chunk[used++] = hex[value & 15];
+            digits += 2;
+            /* a row's last, partial byte never ends a line */
+            if (col + 8 <= width && digits >= 60) {
+                chunk[used++] = '\n';
+                digits = 0;
+            }
+            if (used > (int)sizeof chunk - 4) {
+                chunk[used] = '\0';
+                CanvasPsAppend(canvas, chunk, (char *)NULL);
                 used = 0;
             }
         }
     }
-    line[used] = '\0';
-    CanvasPsAppend(canvas, line, ">", (char *)NULL);
+    chunk[used] = '\0';
+    CanvasPsAppend(canvas, chunk, ">", (char *)NULL);
     return ZEL_OK;
 }
 
