@@ -221,6 +221,25 @@ subtest 'a configure that fails part-way leaves every item consistent' => sub {
     $img->delete;
 };
 
+subtest 'a creation that fails on its first option leaves nothing behind' => sub {
+    my ($mw, undef, $c) = world();
+    my @cases = (
+        ['rectangle', [1, 2, 3, 4], [-fill => 'nosuchcolour']], ['oval', [1, 2, 3, 4], [-width => 'x']],
+        ['line', [1, 2, 3, 4], [-arrowshape => 'x']], ['line', [1, 2, 3, 4], [-fill => 'nosuchcolour']],
+        ['polygon', [1, 2, 3, 4, 5, 6], [-smooth => 1, -splinesteps => 'x']], ['arc', [1, 2, 3, 4], [-start => 'x']],
+        ['text', [1, 2], [-font => 'no such font xx']], ['text', [1, 2], [-fill => 'nosuchcolour']],
+        ['bitmap', [1, 2], [-foreground => 'nosuchcolour']], ['bitmap', [1, 2], [-bitmap => 'nosuch']],
+        ['image', [1, 2], [-image => 'nosuch']], ['window', [1, 2], [-window => '.no.such']],
+    );
+    for my $case (@cases) {
+        my ($type, $coords, $options) = @$case;
+        ok(defined error_of(sub { $c->create($type, @$coords, @$options) }), "create $type @$options fails");
+        drain();
+        is(scalar(() = $c->find('all')), 0, '... and makes no item');
+    }
+    $mw->destroy;
+};
+
 subtest 'a canvas configure that fails part-way' => sub {
     my ($mw, undef, $c) = world();
     drain();
