@@ -1,8 +1,9 @@
 /*
  * The classic widgets' shared skeleton (see classicWidget.h): creation, the
  * widget command frame, redraw scheduling, the display's frame, both
- * destruction orders and scroll-command notification.  Compiled into each
- * classic widget module; it reaches the core only through the tables.
+ * destruction orders, scroll-command notification and the pick event of
+ * widgets with a current element.  Compiled into each classic widget
+ * module; it reaches the core only through the tables.
  */
 #include <limits.h>
 #include <math.h>
@@ -151,6 +152,49 @@ GC QvClassicReplaceGC(QvWidgetHead *head, GC old, unsigned long mask, XGCValues 
     GC gc = Qv_GetGC(head->window, mask, values);
     if (old != NULL) Qv_FreeGC(head->display, old);
     return gc;
+}
+
+/* ---- the pick event ---- */
+
+/* Stores eventPtr as the pick event at pick: a motion or a button release
+ * becomes an EnterNotify at its place, time and state (normal mode,
+ * nonlinear detail), so that a later repick sees the pointer entering
+ * where it is; any other event is copied as it is.  The two source types
+ * share their fields up to the state. */
+void QvClassicRememberPick(XEvent *pick, const XEvent *eventPtr) {
+    if (eventPtr->type != MotionNotify && eventPtr->type != ButtonRelease) {
+        *pick = *eventPtr;
+        return;
+    }
+    const XButtonEvent *b = &eventPtr->xbutton;
+    XCrossingEvent *c = &pick->xcrossing;
+    memset(pick, 0, sizeof *pick);
+    c->type = EnterNotify;
+    c->serial = b->serial;
+    c->send_event = b->send_event;
+    c->display = b->display;
+    c->window = b->window;
+    c->root = b->root;
+    c->subwindow = None;
+    c->time = b->time;
+    c->x = b->x;
+    c->y = b->y;
+    c->x_root = b->x_root;
+    c->y_root = b->y_root;
+    c->mode = NotifyNormal;
+    c->detail = NotifyNonlinear;
+    c->same_screen = eventPtr->type == MotionNotify ? eventPtr->xmotion.same_screen : b->same_screen;
+    c->focus = False;
+    c->state = b->state;
+}
+
+/* The made-up crossing event of type (EnterNotify or LeaveNotify) that a
+ * widget delivers to the elements its current element changes between:
+ * the pick event with that type, entered from or left to the ancestor. */
+void QvClassicPickCrossing(const XEvent *pick, int type, XEvent *out) {
+    *out = *pick;
+    out->type = type;
+    out->xcrossing.detail = NotifyAncestor;
 }
 
 /* ---- numbers from scripts ---- */

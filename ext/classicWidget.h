@@ -65,6 +65,10 @@ void QvClassicScrollNotify(QvWidgetHead *head, LangCallback command, double firs
                            const char *context);
 GC QvClassicReplaceGC(QvWidgetHead *head, GC old, unsigned long mask, XGCValues *values);
 
+/* ---- the pick event of widgets with a current element ---- */
+void QvClassicRememberPick(XEvent *pick, const XEvent *eventPtr);
+void QvClassicPickCrossing(const XEvent *pick, int type, XEvent *out);
+
 /* ---- numbers from scripts ---- */
 int QvClassicToInt(double value);
 int QvClassicClampInt(long long value);

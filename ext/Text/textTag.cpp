@@ -461,29 +461,7 @@ void TextPickCurrent(TextWidget *textPtr, XEvent *eventPtr) {
             return;
         textPtr->flags &= ~BUTTON_DOWN;
     }
-    if (eventPtr != &textPtr->pickEvent) {
-        if (eventPtr->type == MotionNotify || eventPtr->type == ButtonRelease) {
-            XCrossingEvent *c = &textPtr->pickEvent.xcrossing;
-            memset(&textPtr->pickEvent, 0, sizeof(XEvent));
-            c->type = EnterNotify;
-            c->serial = eventPtr->xmotion.serial;
-            c->send_event = eventPtr->xmotion.send_event;
-            c->display = eventPtr->xmotion.display;
-            c->window = eventPtr->xmotion.window;
-            c->root = eventPtr->xmotion.root;
-            c->time = eventPtr->xmotion.time;
-            c->x = eventPtr->xmotion.x;
-            c->y = eventPtr->xmotion.y;
-            c->x_root = eventPtr->xmotion.x_root;
-            c->y_root = eventPtr->xmotion.y_root;
-            c->same_screen = eventPtr->xmotion.same_screen;
-            c->state = eventPtr->xmotion.state;
-            c->mode = NotifyNormal;
-            c->detail = NotifyNonlinear;
-        } else {
-            textPtr->pickEvent = *eventPtr;
-        }
-    }
+    if (eventPtr != &textPtr->pickEvent) QvClassicRememberPick(&textPtr->pickEvent, eventPtr);
     QvTextIndex index;
     int numNew = 0;
     QvTextTag **newTags = NULL;
@@ -514,9 +492,8 @@ void TextPickCurrent(TextWidget *textPtr, XEvent *eventPtr) {
     textPtr->numCurTags = numNew;
     textPtr->curTagArrayPtr = newTags;
     if (numOld > 0) {
-        XEvent event = textPtr->pickEvent;
-        event.type = LeaveNotify;
-        event.xcrossing.detail = NotifyAncestor;
+        XEvent event;
+        QvClassicPickCrossing(&textPtr->pickEvent, LeaveNotify, &event);
         DeliverToTags(textPtr, &event, numOld, oldTags);
     }
     Zel_MemFree(oldTags);
@@ -527,9 +504,8 @@ void TextPickCurrent(TextWidget *textPtr, XEvent *eventPtr) {
     QvTextPixelIndex(textPtr, textPtr->pickEvent.xcrossing.x, textPtr->pickEvent.xcrossing.y, &index);
     QvTextPlaceMark(textPtr, "current", &index);
     if (numNew > 0) {
-        XEvent event = textPtr->pickEvent;
-        event.type = EnterNotify;
-        event.xcrossing.detail = NotifyAncestor;
+        XEvent event;
+        QvClassicPickCrossing(&textPtr->pickEvent, EnterNotify, &event);
         DeliverToTags(textPtr, &event, numNew, copy);
         Zel_MemFree(copy);
     }
