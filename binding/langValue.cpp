@@ -191,6 +191,13 @@ Arg LangValueAsScalar(Arg value) {
     if (!value || SvTYPE(value) > SVt_PVAV) return value; /* hashes, code: no scalar form */
     SvGETMAGIC(value);
     if (SvTYPE(value) == SVt_PVAV) {
+        /* a list of one plain string that only the list holds is its own
+         * text already: appending to a result then costs the piece, not a
+         * copy of all the text before it */
+        SV **only = AvFILLp((AV *)value) == 0 ? AvARRAY((AV *)value) : NULL;
+        if (only && *only && SvREFCNT(*only) == 1 && !SvROK(*only) && !SvMAGICAL(*only) && !SvREADONLY(*only) &&
+            SvPOK(*only))
+            return *only;
         SV *text = newSV(0);
         LangArrayToString(text, (AV *)value);
         av_clear((AV *)value);
