@@ -151,6 +151,10 @@ void Qv_GeometryRequest(QvWindow *win, int width, int height);
 void Qv_SetInternalBorder(QvWindow *win, int width);
 void Qv_MaintainGeometry(QvWindow *slave, QvWindow *master, int x, int y, int width, int height);
 void Qv_UnmaintainGeometry(QvWindow *slave, QvWindow *master);
+/* The number of slaves other than except that a manager sizes master from. */
+typedef int QvSlaveCountProc(QvWindow *master, QvWindow *except);
+int QvCheckSizingManager(LangInterp *interp, QvWindow *slave, QvWindow *master, const Qv_GeomMgr *mgr,
+                         QvSlaveCountProc *countProc);
 
 /* ---- events ---- */
 void Qv_CreateEventHandler(QvWindow *win, unsigned long mask, Qv_EventProc *proc, void *clientData);

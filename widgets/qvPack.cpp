@@ -136,11 +136,21 @@ static int PackMove(LangInterp *interp, Packer *slave, Packer *master, Packer *p
     return ZEL_OK;
 }
 
+/* The packer's slaves in master other than except. */
+static int PackSlaveCount(QvWindow *master, QvWindow *except) {
+    Zel_HashEntry *entry = tableReady ? Zel_FindHashEntry(&packerTable, master) : NULL;
+    int count = 0;
+    for (Packer *p = entry ? ((Packer *)Zel_GetHashValue(entry))->firstSlave : NULL; p != NULL; p = p->next)
+        if (p->window != except) count++;
+    return count;
+}
+
 /*
  * Checks that master may hold slave: its window lies inside the slave's
- * parent without crossing a toplevel or the slave itself, and it is not
- * packed (at any depth) inside the slave, which would make the two follow
- * each other for ever.  oldStyle: the old syntax's one message for all.
+ * parent without crossing a toplevel or the slave itself, it is not packed
+ * (at any depth) inside the slave, which would make the two follow each
+ * other for ever, and no other manager sizes it from its slaves.
+ * oldStyle: the old syntax's one message for the first two.
  */
 static int CheckMaster(LangInterp *interp, Packer *slave, Packer *master, int oldStyle) {
     QvWindow *win = slave->window, *mwin = master->window;
@@ -157,7 +167,7 @@ static int CheckMaster(LangInterp *interp, Packer *slave, Packer *master, int ol
         Zel_AppendToResult(interp, "can't pack ", win->pathName, " inside itself", NULL);
         return ZEL_ERROR;
     }
-    return ZEL_OK;
+    return QvCheckSizingManager(interp, win, mwin, &packerType, PackSlaveCount);
 }
 
 /* Takes a window off the packer: forget, unpack and the lost-slave notice
