@@ -351,7 +351,9 @@ static void ReleaseFromApplication(QvWindow *win) {
     assert(mainPtr->refCount > 0); /* every window of the application holds one */
     if (--mainPtr->refCount > 0) return;
     LangInterp *interp = mainPtr->interp;
-    Zel_VarUnlink(interp, "qv_strictMotif");
+    /* only this application's link: the others' main windows still read
+     * the variable */
+    LangVarUnlinkAddress(interp, "qv_strictMotif", &mainPtr->strictMotif);
     Zel_DeleteHashTable(&mainPtr->nameTable);
     QvDeleteAllImages(mainPtr);
     Zel_DeleteHashTable(&mainPtr->imageTable);
