@@ -88,6 +88,7 @@ struct QvWindow {
     QvWmInfo *wmInfoPtr;       /* toplevels only */
     const QvClassProcs *classProcsPtr;
     void *instanceData;
+    QvWindow *prevPtr;     /* next lower sibling: a window leaves its parent's list at once */
 };
 
 typedef QvWindow Qv_FakeWin; /* the public view: the same record */
