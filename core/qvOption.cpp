@@ -19,6 +19,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include "qvOption.h"
+#include "qvWords.h"
 
 /* Element flags; the flags value 0-7 is also the element's stack number. */
 #define CLASS 0x1
@@ -747,9 +748,8 @@ static int ParsePriority(LangInterp *interp, const char *text) {
                  {"startupFile", QV_STARTUP_FILE_PRIO},
                  {"userDefault", QV_USER_DEFAULT_PRIO},
                  {"interactive", QV_INTERACTIVE_PRIO}};
-    size_t length = strlen(text);
     for (const auto &n : names)
-        if (length > 0 && strncmp(text, n.name, length) == 0) return n.priority;
+        if (QvWordIsPrefix(text, n.name, 1)) return n.priority;
     if (isdigit((unsigned char)text[0])) {
         char *end;
         unsigned long number = strtoul(text, &end, 0);
@@ -766,16 +766,11 @@ static int OptionalPriority(LangInterp *interp, int argc, Arg *argv, int index) 
     return argc > index ? ParsePriority(interp, LangValueToString(argv[index])) : QV_INTERACTIVE_PRIO;
 }
 
-/* Sets the "wrong # args" message for the command word and a usage tail. */
-static int WrongArgs(LangInterp *interp, Arg word, const char *usage) {
+/* Sets the "wrong # args" message for the command word and a usage. */
+static int WrongArgs(LangInterp *interp, Arg *argv, const char *usage) {
     Zel_ResetResult(interp);
-    Zel_AppendToResult(interp, "wrong # args: should be \"", LangValueToString(word), usage, "\"", NULL);
+    Zel_WrongArgsMessage(interp, 1, argv, usage);
     return ZEL_ERROR;
-}
-
-/* Does the word name the subcommand: a non-empty prefix of it? */
-static int IsSubcommand(const char *word, size_t length, const char *name) {
-    return length > 0 && strncmp(word, name, length) == 0;
 }
 
 /*
@@ -786,16 +781,15 @@ static int IsSubcommand(const char *word, size_t length, const char *name) {
  */
 int Qv_OptionCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     QvWindow *win = clientData != NULL ? (QvWindow *)clientData : Lang_InterpMainWindow(interp);
-    if (argc < 2) return WrongArgs(interp, argv[0], " cmd arg ?arg ...?");
+    if (argc < 2) return WrongArgs(interp, argv, "cmd arg ?arg ...?");
     if (win == NULL || win->mainPtr == NULL) {
         Zel_ResetResult(interp);
         Zel_AppendToResult(interp, "the option command needs an application", NULL);
         return ZEL_ERROR;
     }
     const char *word = LangValueToString(argv[1]);
-    size_t length = strlen(word);
-    if (IsSubcommand(word, length, "add")) {
-        if (argc != 4 && argc != 5) return WrongArgs(interp, argv[0], " add pattern value ?priority?");
+    if (QvWordIsPrefix(word, "add", 1)) {
+        if (argc != 4 && argc != 5) return WrongArgs(interp, argv, "add pattern value ?priority?");
         int priority = OptionalPriority(interp, argc, argv, 4);
         if (priority < 0) return ZEL_ERROR;
         if (PatternFields(LangValueToString(argv[2])) > MAX_PATTERN_FIELDS) {
@@ -807,8 +801,8 @@ int Qv_OptionCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
         Zel_ResetResult(interp);
         return ZEL_OK;
     }
-    if (IsSubcommand(word, length, "clear")) {
-        if (argc != 2) return WrongArgs(interp, argv[0], " clear");
+    if (QvWordIsPrefix(word, "clear", 1)) {
+        if (argc != 2) return WrongArgs(interp, argv, "clear");
         QvMainInfo *mainPtr = win->mainPtr;
         ForgetTree(mainPtr);
         if (mainPtr->optionRootPtr != NULL) {
@@ -818,8 +812,8 @@ int Qv_OptionCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
         Zel_ResetResult(interp);
         return ZEL_OK;
     }
-    if (IsSubcommand(word, length, "get")) {
-        if (argc != 5) return WrongArgs(interp, argv[0], " get window name class");
+    if (QvWordIsPrefix(word, "get", 1)) {
+        if (argc != 5) return WrongArgs(interp, argv, "get window name class");
         QvWindow *target = Qv_NameToWindow(interp, LangValueToString(argv[2]), win);
         if (target == NULL) return ZEL_ERROR;
         Qv_Uid value = Qv_GetOption(target, LangValueToString(argv[3]), LangValueToString(argv[4]));
@@ -827,8 +821,8 @@ int Qv_OptionCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
         if (value != NULL) Zel_AppendToResult(interp, value, NULL);
         return ZEL_OK;
     }
-    if (IsSubcommand(word, length, "readfile")) {
-        if (argc != 3 && argc != 4) return WrongArgs(interp, argv[0], " readfile fileName ?priority?");
+    if (QvWordIsPrefix(word, "readfile", 1)) {
+        if (argc != 3 && argc != 4) return WrongArgs(interp, argv, "readfile fileName ?priority?");
         int priority = OptionalPriority(interp, argc, argv, 3);
         if (priority < 0) return ZEL_ERROR;
         if (ReadOptionFile(interp, win, LangValueToString(argv[2]), priority) != ZEL_OK) return ZEL_ERROR;

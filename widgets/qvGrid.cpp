@@ -911,8 +911,8 @@ static int GridSlaves(LangInterp *interp, QvWindow *mainWin, int argc, Arg *argv
             Zel_AppendToResult(interp, LangValueToString(argv[i + 1]), " is an invalid value: should NOT be < 0", NULL);
             return ZEL_ERROR;
         }
-        if (strncmp(option, "-column", length) == 0) filter[0] = value;
-        else if (strncmp(option, "-row", length) == 0) filter[1] = value;
+        if (QvWordIsPrefix(option, "-column", 2)) filter[0] = value;
+        else if (QvWordIsPrefix(option, "-row", 2)) filter[1] = value;
         else {
             Zel_AppendToResult(interp, option, " is an invalid option: should be \"", "-row, -column\"", NULL);
             return ZEL_ERROR;

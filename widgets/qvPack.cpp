@@ -366,12 +366,6 @@ static int OldStylePad(LangInterp *interp, QvWindow *win, int count, Arg *words,
     return ZEL_OK;
 }
 
-/* Is word a prefix (at least min characters) of name? */
-static int IsPrefix(const char *word, const char *name, size_t min) {
-    size_t length = strlen(word);
-    return length >= min && strncmp(word, name, length) == 0;
-}
-
 /* Applies one old-style option list to slave. */
 static int OldStyleOptions(LangInterp *interp, Packer *slave, int count, Arg *words) {
     QvWindow *win = slave->window;
@@ -380,10 +374,9 @@ static int OldStyleOptions(LangInterp *interp, Packer *slave, int count, Arg *wo
     for (int i = 0; i < count; i++) {
         const char *word = LangValueToString(words[i]);
         int side;
-        for (side = 0; sideNames[side] && !(word[0] == sideNames[side][0] && IsPrefix(word, sideNames[side], 1));
-             side++) {}
+        for (side = 0; sideNames[side] && !QvWordIsPrefix(word, sideNames[side], 1); side++) {}
         if (sideNames[side]) slave->side = side;
-        else if (IsPrefix(word, "expand", 1)) slave->flags |= QV_PACK_EXPAND;
+        else if (QvWordIsPrefix(word, "expand", 1)) slave->flags |= QV_PACK_EXPAND;
         else if (strcmp(word, "fill") == 0) slave->flags |= QV_PACK_FILL_X | QV_PACK_FILL_Y;
         else if (strcmp(word, "fillx") == 0) slave->flags |= QV_PACK_FILL_X;
         else if (strcmp(word, "filly") == 0) slave->flags |= QV_PACK_FILL_Y;
@@ -393,7 +386,7 @@ static int OldStyleOptions(LangInterp *interp, Packer *slave, int count, Arg *wo
                 return ZEL_ERROR;
             *(x ? &slave->iPadX : &slave->iPadY) = 0;
             i++;
-        } else if (IsPrefix(word, "frame", 2)) {
+        } else if (QvWordIsPrefix(word, "frame", 2)) {
             if (i + 1 >= count) {
                 Zel_AppendToResult(interp, "wrong # args: \"frame\" ", "option must be followed by anchor point",
                                    NULL);
