@@ -235,6 +235,14 @@ static const char *ObjectText(pTHX_ HV *hv) {
     return NULL;
 }
 
+/* The name of a named object that nobody blessed (the image command hands
+ * bitmap images out so), so that the value a query gave back names the
+ * object again; NULL for any other hash. */
+static const char *NamedObjectText(pTHX_ HV *hv) {
+    LangCommandRecord *rec = LangRecordOfReferent(aTHX_ (SV *)hv);
+    return rec && !rec->qvwin && rec->image ? LangValueToString(rec->image) : NULL;
+}
+
 /* Perl's own text for a scalar; the empty text for one without defined
  * content (no "uninitialized" warning) and for arrays, hashes and code. */
 static const char *PerlText(pTHX_ SV *sv) {
@@ -246,7 +254,8 @@ static const char *PerlText(pTHX_ SV *sv) {
 /*
  * The text of any value; it belongs to the value (or lives until the end of
  * the current Perl statement) and must not be freed.  NULL gives "".  Get-
- * magic runs once.
+ * magic runs once.  A blessed widget or object gives its path or name, and
+ * so does an unblessed named object.
  */
 const char *LangValueToString(Arg value) {
     dTHX;
@@ -266,6 +275,9 @@ const char *LangValueToString(Arg value) {
             } else {
                 LangDumpVec("Odd object type", 1, &value);
             }
+        } else if (type == SVt_PVHV) {
+            const char *name = NamedObjectText(aTHX_ (HV *)referent);
+            if (name) return name;
         }
     }
     return PerlText(aTHX_ value);

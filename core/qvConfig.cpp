@@ -22,6 +22,7 @@
 #include "qvOption.h"
 #include "qvResource.h"
 #include "qvVar.h"
+#include "qvWords.h"
 
 #define KIND_MASK (~0xff)  /* the need bits of call flags */
 #define LOCAL_ROWS 256     /* rows whose per-call marks live on the stack */
@@ -351,11 +352,7 @@ static int DoConfig(LangInterp *interp, QvWindow *win, const Qv_ConfigSpec *spec
 /* ---- applying a call ---- */
 
 /* Does the name stand for "-class": a non-empty prefix of it? */
-static int IsClassOption(const char *name) {
-    const char *key = Bare(name);
-    size_t length = strlen(key);
-    return length > 0 && strncmp("class", key, length) == 0;
-}
+static int IsClassOption(const char *name) { return QvWordIsPrefix(Bare(name), "class", 1); }
 
 /* Adds one error-information line made from a format and three texts. */
 static void AddContext(LangInterp *interp, const char *format, const char *a, const char *b, const char *c) {

@@ -187,8 +187,7 @@ static int ConfigureButton(LangInterp *interp, ButtonWidget *butPtr, int argc, A
 static int CreateButton(void *clientData, LangInterp *interp, int argc, Arg *argv, int type) {
     if (argc < 2) {
         Zel_ResetResult(interp);
-        Zel_AppendToResult(interp, "wrong # args: should be \"", LangValueToString(argv[0]), " pathName ?options?\"",
-                           (char *)NULL);
+        Zel_WrongArgsMessage(interp, 1, argv, "pathName ?options?");
         return ZEL_ERROR;
     }
     if (normalUid == NULL) {

@@ -951,9 +951,7 @@ int QvSetWindowMenubar(LangInterp *interp, QvWindow *toplevel, const char *oldNa
  * -type (three letters at least) decides. */
 static int AsksForMenubar(int argc, Arg *argv) {
     for (int i = 2; i + 1 < argc; i += 2) {
-        const char *word = LangValueToString(argv[i]);
-        size_t length = strlen(word);
-        if (length >= 3 && word[1] == 't' && strncmp(word, "-type", length) == 0)
+        if (QvWordIsPrefix(LangValueToString(argv[i]), "-type", 3))
             return strcmp(LangValueToString(argv[i + 1]), "menubar") == 0;
     }
     return 0;
@@ -992,8 +990,7 @@ static void AttachWaiting(LangInterp *interp, MenuWidget *menuPtr) {
 int Qv_MenuCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     if (argc < 2) {
         Zel_ResetResult(interp);
-        Zel_AppendToResult(interp, "wrong # args: should be \"", LangValueToString(argv[0]), " pathName ?options?\"",
-                           (char *)NULL);
+        Zel_WrongArgsMessage(interp, 1, argv, "pathName ?options?");
         return ZEL_ERROR;
     }
     const char *screenName = AsksForMenubar(argc, argv) ? NULL : "";

@@ -461,7 +461,7 @@ static void PlaceMasterEventProc(void *clientData, XEvent *eventPtr) {
 
 /* Sets the usage message "wrong # args: should be \"place <rest>\"". */
 static int Usage(LangInterp *interp, Arg *argv, const char *rest) {
-    Zel_AppendToResult(interp, "wrong # args: should be \"", LangValueToString(argv[0]), rest, "\"", NULL);
+    Zel_WrongArgsMessage(interp, 1, argv, rest);
     return ZEL_ERROR;
 }
 
@@ -554,19 +554,19 @@ int Qv_PlaceCmd(void *mainWindow, LangInterp *interp, int argc, Arg *argv) {
     QvWindow *win = Qv_NameToWindow(interp, LangValueToString(argv[2]), mainWin);
     if (win == NULL) return ZEL_ERROR;
     if (QvWordIsPrefix(word, "configure", 1)) {
-        if (argc < 5) return Usage(interp, argv, " configure pathName option value ?option value ...?");
+        if (argc < 5) return Usage(interp, argv, "configure pathName option value ?option value ...?");
         return PlaceConfigureSlave(interp, win, argc - 3, argv + 3);
     }
     if (QvWordIsPrefix(word, "forget", 1)) {
-        if (argc != 3) return Usage(interp, argv, " forget pathName");
+        if (argc != 3) return Usage(interp, argv, "forget pathName");
         return ForgetSlave(win);
     }
     if (QvWordIsPrefix(word, "info", 1)) {
-        if (argc != 3) return Usage(interp, argv, " info pathName");
+        if (argc != 3) return Usage(interp, argv, "info pathName");
         return SlaveInfo(interp, win);
     }
     if (QvWordIsPrefix(word, "slaves", 1)) {
-        if (argc != 3) return Usage(interp, argv, " slaves pathName");
+        if (argc != 3) return Usage(interp, argv, "slaves pathName");
         return MasterSlaves(interp, win);
     }
     Zel_AppendToResult(interp, "unknown or ambiguous option \"", word,
