@@ -140,8 +140,10 @@ void ComputeHListGeometry(void *clientData) {
     reqW += pad;
     reqH += pad + HListHeaderTop(wPtr);
     Qv_GeometryRequest(wPtr->dispData.qvWin, reqW, reqH);
+    Zel_Preserve(wPtr); /* the callbacks may destroy the list */
     HListUpdateScrollbars(wPtr, 1);
-    HListRedrawWhenIdle(wPtr);
+    HListRedrawWhenIdle(wPtr); /* nothing once the window went */
+    Zel_Release(wPtr);
 }
 
 /* Runs a pending re-measuring at once when the tree needs it. */
