@@ -508,6 +508,21 @@ void JuxpXpmRealizePixmap(PixmapImageMaster *masterPtr, PixmapImageInstance *ins
 void JuxpXpmSetPixel(PixmapImageInstance *instancePtr, XImage *image, XImage *mask, int x, int y, XColor *colorPtr,
                      int *isTranspPtr);
 
+/* The largest pixel size a Jux host takes for a border, a pad, a ring or
+ * a row: its pixel options are clamped to 0 .. JUX_MAX_PIXELS after each
+ * configure, so that sums of them never wrap and no drawing loop runs
+ * over a size no window has. */
+#define JUX_MAX_PIXELS (1 << 24)
+
+static inline int Jux_ClampPixels(long long pixels) {
+    return pixels < 0 ? 0 : pixels > JUX_MAX_PIXELS ? JUX_MAX_PIXELS : (int)pixels;
+}
+
+/* Clamps each of n pixel fields of a host record. */
+static inline void Jux_ClampPixelFields(int *const *fields, int n) {
+    for (int i = 0; i < n; i++) *fields[i] = Jux_ClampPixels(*fields[i]);
+}
+
 #ifdef __cplusplus
 }
 #endif

@@ -80,4 +80,76 @@ subtest 'callbacks that destroy the widget or its parent' => sub {
     $f2->destroy;
 };
 
+# Runs code and the redisplay after it; the seconds both took.
+sub timed {
+    my ($code) = @_;
+    my $t0 = time;
+    $code->();
+    drain();
+    return time - $t0;
+}
+
+subtest 'grid ranges beyond the cells it holds' => sub {
+    my @cases = (
+        ['a cell at row 10^9 with -height 0', sub { $_[0]->configure(-height => 0); $_[0]->set(0, 10**9, -text => 'far') }],
+        ['delete row 0 2147483647', sub { $_[0]->delete('row', 0, 2147483647) }],
+        ['delete column 5 2147483647', sub { $_[0]->delete('column', 5, 2147483647) }],
+        ['move row 0 2147483647 by 2147483647', sub { $_[0]->move('row', 0, 2147483647, 2147483647) }],
+        ['move row 3 max by -2147483648', sub { $_[0]->move('row', 3, 'max', -2147483648) }],
+        ['selection includes 0 0 100000 100000', sub { $_[0]->selection('set', 0, 0, 100000, 100000);
+                                                       $_[0]->selection('includes', 0, 0, 100000, 100000) }],
+        ['selection includes of a sparse set', sub { $_[0]->selection('set', $_, $_) for 1 .. 50;
+                                                     $_[0]->selection('includes', 0, 0, 2000000000, 2000000000) }],
+        ['sort rows 0 2000000000', sub { $_[0]->sort('rows', 0, 2000000000) }],
+        ['sort rows of a sparse grid', sub { $_[0]->set(1, 2000000000, -text => 'x'); $_[0]->sort('rows', 0, 'max') }],
+        ['xview scroll 2000000000 pages', sub { $_[0]->xview('scroll', 2000000000, 'pages') }],
+        ['yview scroll -2000000000 pages', sub { $_[0]->yview('scroll', 1, 'pages'); $_[0]->yview('scroll', -2000000000, 'pages') }],
+        ['yview scroll 2000000000 units', sub { $_[0]->yview('scroll', 2000000000, 'units') }],
+        ['yview of a cell at row 10^9', sub { $_[0]->set(0, 10**9, -text => 'far'); $_[0]->yview('scroll', 2000000000, 'pages') }],
+        ['-leftmargin -1000000000', sub { $_[0]->configure(-leftmargin => -1000000000) }],
+        ['-topmargin 2000000000', sub { $_[0]->configure(-topmargin => 2000000000) }],
+        ['rows of no pixels', sub { $_[0]->size('row', 'default', -size => 0, -pad0 => 0, -pad1 => 0);
+                                    $_[0]->set(0, 10**9, -text => 'far') }],
+        ['a row of 10^9 characters', sub { $_[0]->size('row', 3, -size => '1e300char') }],
+    );
+    for my $case (@cases) {
+        my ($name, $code) = @$case;
+        my ($frame, $g) = host('JuxGrid');
+        drain();
+        my $seconds = timed(sub { $code->($g) });
+        cmp_ok($seconds, '<', 0.5, $name);
+        ok($g->IsWidget, "... and the grid lives") or diag(join ' ', map { @$_ } @bgerrors);
+        $frame->destroy;
+    }
+    my ($frame, $g) = host('JuxGrid');
+    $g->delete('row', 5, 2147483647);
+    is_deeply([map { $g->info('exists', 0, $_) } 4, 5, 30], [1, 0, 0],
+              'a delete to the largest row leaves the rows before it');
+    $g->move('row', 0, 4, 2147483645);
+    is($g->info('exists', 0, 0), 0, 'a move past the largest index drops the rows that would land there');
+    is($g->info('exists', 0, 2147483645), 1, '... and keeps those that fit');
+    $frame->destroy;
+    ($frame, $g) = host('JuxGrid');
+    $g->selection('set', 0, 0, 100000, 100000);
+    is($g->selection('includes', 0, 0, 100000, 100000), 1, 'a selected block includes itself');
+    $g->selection('clear', 500, 700);
+    is($g->selection('includes', 0, 0, 100000, 100000), 0, '... not once one of its cells is cleared');
+    is($g->selection('includes', 0, 701, 100000, 100000), 1, '... and the rows after its row still are');
+    $frame->destroy;
+};
+
+subtest 'sizes, pads and margins below 0' => sub {
+    my ($frame, $g) = host('JuxGrid');
+    $g->size('row', 2, -size => -9, -pad0 => -3, -pad1 => -4);
+    is($g->size('row', 2), '-size 0 -pad0 0 -pad1 0', 'a row size and pads below 0 read back as 0');
+    drain();
+    my @box = $g->info('bbox', 0, 2);
+    is($box[3], 0, 'a row of no pixels has a bbox of height 0') or diag("@box");
+    $g->configure(-leftmargin => -5, -topmargin => -1, -padx => -2, -borderwidth => -7);
+    is_deeply([map { $g->cget($_) } qw(-leftmargin -topmargin -padx -borderwidth)], [0, 0, 0, 0],
+              'margins, pads and border widths below 0 read back as 0');
+    drain();
+    $frame->destroy;
+};
+
 done_testing;

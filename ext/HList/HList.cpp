@@ -386,6 +386,9 @@ static int ConfigureHList(LangInterp *interp, HListWidget *wPtr, int argc, Arg *
         return ZEL_ERROR;
     }
     if (wPtr->numColumns < 1) wPtr->numColumns = 1;
+    int *const pixels[] = {&wPtr->borderWidth, &wPtr->gap, &wPtr->highlightWidth, &wPtr->indent, &wPtr->padX,
+                           &wPtr->padY, &wPtr->selBorderWidth, &wPtr->width, &wPtr->height};
+    Jux_ClampPixelFields(pixels, 9); /* -width and -height in characters and lines */
     if (wPtr->separator == NULL || wPtr->separator[0] == '\0') {
         Zel_MemFree(wPtr->separator);
         wPtr->separator = Jux_StrDup(".");
