@@ -152,4 +152,65 @@ subtest 'sizes, pads and margins below 0' => sub {
     $frame->destroy;
 };
 
+subtest 'numbers out of range' => sub {
+    my @values = (0, -1, 2**31, -2**31, 1e308, -1e308, 'NaN', 'inf');
+    my %options = (
+        HList => [qw(-borderwidth -highlightthickness -padx -pady -indent -width -height -selectborderwidth)],
+        TList => [qw(-borderwidth -highlightthickness -padx -pady -width -height -selectborderwidth)],
+        JuxGrid => [qw(-borderwidth -highlightthickness -padx -pady -width -height -leftmargin -topmargin
+                       -selectborderwidth)],
+    );
+    for my $class (sort keys %options) {
+        for my $option (@{ $options{$class} }) {
+            my ($frame, $w) = host($class);
+            my $seconds = timed(sub {
+                for my $value (@values) { eval { $w->configure($option => $value) }; drain() }
+            });
+            cmp_ok($seconds, '<', 2, "$class $option with huge and odd numbers");
+            $frame->destroy;
+        }
+    }
+};
+
+subtest 'hierarchical list selection' => sub {
+    my ($frame, $h) = host('HList');
+    my @orders = ([qw(a a.b)], [qw(a.b a)]);
+    for my $order (@orders) {
+        $h->selection('set', $_) for @$order;
+        $h->selection('clear', 'a');
+        is_deeply([$h->info('selection')], ['a.b'], "clearing the parent leaves the child (@$order)");
+        $h->selection('clear');
+        is_deeply([$h->info('selection')], [], "a full clear clears the child of a selected parent (@$order)");
+        is($h->selection('includes', 'a.b'), 0, '... and it is not selected');
+    }
+    $frame->destroy;
+};
+
+subtest 'tabular list marks, state and window entries' => sub {
+    my ($frame, $t) = host('TList');
+    $t->active('set', 3);
+    $t->anchor('set', 5);
+    $t->a('clear');
+    is($t->info('active') // '', '', '"a" names active');
+    is($t->info('anchor'), 5, '... and leaves the anchor');
+    $t->an('clear');
+    is($t->info('anchor') // '', '', '"an" names the anchor');
+    is($t->entrycget(0, '-state'), 'normal', 'an entry reads back -state normal by default');
+    $frame->destroy;
+    ($frame, $t) = host('TList', -orient => 'vertical');
+    my $button = $t->Button(-text => 'in a list');
+    $t->insert(0, -itemtype => 'window', -window => $button);
+    drain();
+    ok($button->winfo('ismapped'), 'a window entry in view is mapped');
+    $t->yview('moveto', 1);
+    $t->xview('moveto', 1);
+    drain();
+    ok(!$button->winfo('ismapped'), 'and unmapped once scrolled out of view');
+    $t->xview('moveto', 0);
+    $t->yview('moveto', 0);
+    drain();
+    ok($button->winfo('ismapped'), 'and mapped again when back');
+    $frame->destroy;
+};
+
 done_testing;

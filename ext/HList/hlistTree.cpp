@@ -515,28 +515,25 @@ HListEntry *HListEntryAtY(HListWidget *wPtr, int y) {
 
 /* ---- selection ---- */
 
-/* Selects chPtr and counts it in the ancestors it brings a selection to. */
-static void HListSelectEntry(HListWidget *wPtr, HListEntry *chPtr) {
+/* Selects chPtr and counts it in every ancestor: an entry's selectCount
+ * is the number of selected entries below it, so a full clear finds each
+ * of them along non-zero counts whatever order they were selected in. */
+static void HListSelectEntry(HListWidget *, HListEntry *chPtr) {
     if (chPtr->flags & HLIST_SELECTED) return;
     chPtr->flags |= HLIST_SELECTED;
-    for (HListEntry *p = chPtr->parent; p != NULL; p = p->parent) {
-        p->selectCount++;
-        if ((p->flags & HLIST_SELECTED) || p == wPtr->root || p->selectCount != 1) break;
-    }
+    for (HListEntry *p = chPtr->parent; p != NULL; p = p->parent) p->selectCount++;
 }
 
-/* Deselects chPtr and uncounts it in the ancestors left without one. */
-static void HListDeselectEntry(HListWidget *wPtr, HListEntry *chPtr) {
+/* Deselects chPtr and uncounts it in every ancestor. */
+static void HListDeselectEntry(HListWidget *, HListEntry *chPtr) {
     if (!(chPtr->flags & HLIST_SELECTED)) return;
     chPtr->flags &= ~HLIST_SELECTED;
-    for (HListEntry *p = chPtr->parent; p != NULL; p = p->parent) {
-        p->selectCount--;
-        if ((p->flags & HLIST_SELECTED) || p == wPtr->root || p->selectCount > 0) break;
-    }
+    for (HListEntry *p = chPtr->parent; p != NULL; p = p->parent) p->selectCount--;
 }
 
-/* Clears the selection below chPtr along non-zero counts; 1 when a flag
- * was cleared. */
+/* Clears the selection of chPtr and below it along non-zero counts (the
+ * ancestors' counts are the caller's: a full clear starts at the root);
+ * 1 when a flag was cleared. */
 int HListUnselectAll(HListWidget *wPtr, HListEntry *chPtr) {
     int changed = 0;
     if (chPtr->flags & HLIST_SELECTED) {

@@ -114,6 +114,7 @@ static int Jux_TListCmd(void *clientData, LangInterp *interp, int argc, Arg *arg
     wPtr->maxSize[0] = wPtr->maxSize[1] = 1;
     wPtr->numRowAllocd = wPtr->numRow = 1;
     wPtr->rows = (TListRow *)Zel_MemAlloc(sizeof(TListRow));
+    Jux_SimpleListInit(&wPtr->mappedWindows);
     Jux_ListInit(&wPtr->entList);
     Jux_ScrollInfoInit(&wPtr->scrollInfo[0], JUX_SCROLL_INT);
     Jux_ScrollInfoInit(&wPtr->scrollInfo[1], JUX_SCROLL_INT);
@@ -215,6 +216,9 @@ int ConfigureTList(LangInterp *interp, TListWidget *wPtr, int argc, Arg *argv, i
     Qv_Font oldFont = wPtr->font;
     if (Qv_ConfigureWidget(interp, win, TListConfigSpecs, argc, argv, (char *)wPtr, flags) != ZEL_OK)
         return ZEL_ERROR;
+    int *const pixels[] = {&wPtr->borderWidth, &wPtr->selBorderWidth, &wPtr->highlightWidth, &wPtr->padX,
+                           &wPtr->padY, &wPtr->width, &wPtr->height};
+    Jux_ClampPixelFields(pixels, 7); /* -width and -height in characters and lines */
     if (CheckOrient(interp, wPtr) != ZEL_OK || CheckState(interp, wPtr) != ZEL_OK) return ZEL_ERROR;
     if (oldFont != wPtr->font) {
         int w, h;
@@ -381,7 +385,10 @@ void TListFreeEntry(TListWidget *wPtr, TListEntry *chPtr) {
     TListEntry **marks[] = {&wPtr->seeElem, &wPtr->anchor, &wPtr->active, &wPtr->dropSite, &wPtr->dragSite};
     for (TListEntry **mark : marks)
         if (*mark == chPtr) *mark = NULL;
-    if (chPtr->item != NULL) Jux_FreeItem(chPtr->item);
+    if (chPtr->item != NULL) {
+        if (chPtr->item->base.diTypePtr->type == JUX_TYPE_WINDOW) Jux_DropWindowItem(&wPtr->mappedWindows, chPtr->item);
+        Jux_FreeItem(chPtr->item);
+    }
     Qv_FreeOptions(TListEntryConfigSpecs, (char *)chPtr, wPtr->dispData.display, 0);
     Zel_MemFree(chPtr);
 }
