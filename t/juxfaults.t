@@ -3,6 +3,8 @@
 # build reports any use of what went), grid ranges that name far more rows
 # than the grid holds finish at once, numbers far out of range answer at
 # once and redisplay finishes, negative sizes and margins read back as 0,
+# a configure failing part-way leaves the widget measured by the options
+# it set,
 # a full selection clear of a hierarchical list clears every entry, and
 # the tabular list's marks, entry state and window entries.
 use strict;
@@ -169,6 +171,23 @@ subtest 'numbers out of range' => sub {
             cmp_ok($seconds, '<', 2, "$class $option with huge and odd numbers");
             $frame->destroy;
         }
+    }
+};
+
+subtest 'a configure that fails part-way' => sub {
+    my $font = '-Adobe-Helvetica-Bold-R-Normal--*-240-*';
+    for my $class (qw(HList TList JuxGrid)) {
+        my ($f1, $broken) = host($class);
+        my ($f2, $sound) = host($class);
+        $f2->place(-x => 150);
+        ok(!eval { $broken->configure(-font => $font, -padx => 9, -background => 'nosuchcolour'); 1 },
+           "$class: the configure fails");
+        $sound->configure(-font => $font, -padx => 9);
+        drain();
+        is($broken->cget('-font'), $sound->cget('-font'), '... keeping the font before the failure');
+        is_deeply([map { $broken->winfo($_) } qw(reqwidth reqheight)], [map { $sound->winfo($_) } qw(reqwidth reqheight)],
+                  '... and measuring the list with it');
+        $_->destroy for $f1, $f2;
     }
 };
 

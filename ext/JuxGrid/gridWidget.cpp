@@ -206,12 +206,15 @@ static void ClampSizes(JuxGridWidget *wPtr) {
     }
 }
 
-/* Applies option/value pairs; every success ends in a resize request. */
+/* Applies option/value pairs; each ends in a resize request. */
 static int ConfigureJuxGrid(LangInterp *interp, JuxGridWidget *wPtr, int argc, Arg *argv, int flags) {
     Qv_Font oldFont = wPtr->font;
     QvWindow *win = JG_WINDOW(wPtr);
-    if (Qv_ConfigureWidget(interp, win, JuxGridConfigSpecs, argc, argv, (char *)wPtr, flags) != ZEL_OK)
-        return ZEL_ERROR;
+    /* a configure failing part-way set the options before the failing one:
+     * what derives from them is derived all the same, unless the record
+     * never had a complete set (a failing creation, freed at once) */
+    int result = Qv_ConfigureWidget(interp, win, JuxGridConfigSpecs, argc, argv, (char *)wPtr, flags);
+    if (result != ZEL_OK && wPtr->backgroundGC == NULL) return ZEL_ERROR;
     ClampSizes(wPtr);
     wPtr->bdPad = wPtr->highlightWidth + wPtr->borderWidth;
     if (wPtr->state != Jux_NormalUid && wPtr->state != Jux_DisabledUid) {
@@ -219,7 +222,7 @@ static int ConfigureJuxGrid(LangInterp *interp, JuxGridWidget *wPtr, int argc, A
         Zel_AppendToResult(interp, "bad state value \"", wPtr->state, "\":  must be normal or disabled",
                            (char *)NULL);
         wPtr->state = Jux_NormalUid;
-        return ZEL_ERROR;
+        result = ZEL_ERROR;
     }
     if (wPtr->font != oldFont) {
         wPtr->flags |= JG_REBUILD_BLOCK;
@@ -230,7 +233,7 @@ static int ConfigureJuxGrid(LangInterp *interp, JuxGridWidget *wPtr, int argc, A
     MakeGCs(wPtr);
     SetStyleTemplate(wPtr);
     ScheduleJuxGridUpdate(wPtr, JG_UPDATE_RESIZE);
-    return ZEL_OK;
+    return result;
 }
 
 /* A new record for win with its starting values. */

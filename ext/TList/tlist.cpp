@@ -214,12 +214,16 @@ static void ComputeTListGeometry(TListWidget *wPtr) {
 int ConfigureTList(LangInterp *interp, TListWidget *wPtr, int argc, Arg *argv, int flags) {
     QvWindow *win = wPtr->dispData.qvWin;
     Qv_Font oldFont = wPtr->font;
-    if (Qv_ConfigureWidget(interp, win, TListConfigSpecs, argc, argv, (char *)wPtr, flags) != ZEL_OK)
-        return ZEL_ERROR;
+    /* a configure failing part-way set the options before the failing one:
+     * what derives from them is derived all the same, unless the record
+     * never had a complete set (a failing creation, freed at once) */
+    int result = Qv_ConfigureWidget(interp, win, TListConfigSpecs, argc, argv, (char *)wPtr, flags);
+    if (result != ZEL_OK && wPtr->backgroundGC == NULL) return ZEL_ERROR;
     int *const pixels[] = {&wPtr->borderWidth, &wPtr->selBorderWidth, &wPtr->highlightWidth, &wPtr->padX,
                            &wPtr->padY, &wPtr->width, &wPtr->height};
     Jux_ClampPixelFields(pixels, 7); /* -width and -height in characters and lines */
-    if (CheckOrient(interp, wPtr) != ZEL_OK || CheckState(interp, wPtr) != ZEL_OK) return ZEL_ERROR;
+    if (result == ZEL_OK && (CheckOrient(interp, wPtr) != ZEL_OK || CheckState(interp, wPtr) != ZEL_OK))
+        result = ZEL_ERROR;
     if (oldFont != wPtr->font) {
         int w, h;
         Jux_MeasureText(wPtr->font, "0", 1, 0, &w, &h);
@@ -230,7 +234,7 @@ int ConfigureTList(LangInterp *interp, TListWidget *wPtr, int argc, Arg *argv, i
     TListMakeGCs(wPtr);
     ComputeTListGeometry(wPtr);
     ScheduleTListResize(wPtr);
-    return ZEL_OK;
+    return result;
 }
 
 /* ---- events and idle scheduling ---- */
