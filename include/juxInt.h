@@ -37,6 +37,10 @@ typedef struct Jux_List {
     void *tail;
 } Jux_List;
 
+/* Flag of Jux_ListAppend: the item is new to every list, so the list is
+ * not searched for it (an append then costs the same at any length). */
+#define JUX_LIST_NEW 1
+
 /* Iterator flags. */
 #define JUX_LIST_STARTED 1 /* Jux_ListStart has run */
 #define JUX_LIST_DELETED 2 /* the item that was current has just been unlinked */

@@ -4,7 +4,8 @@
 # than the grid holds finish at once, numbers far out of range answer at
 # once and redisplay finishes, negative sizes and margins read back as 0,
 # a configure failing part-way leaves the widget measured by the options
-# it set,
+# it set, a hierarchical list paged back and forth draws its rows as a
+# fresh one,
 # a full selection clear of a hierarchical list clears every entry, and
 # the tabular list's marks, entry state and window entries.
 use strict;
@@ -12,7 +13,8 @@ use warnings;
 use Test::More;
 use FindBin;
 use lib "$FindBin::Bin/lib";
-use QvTest qw(drain);
+use QvTest qw(drain snapshot);
+use Qv::Probe;
 use Qv;
 use Qv::HList;
 use Qv::TList;
@@ -203,6 +205,26 @@ subtest 'hierarchical list selection' => sub {
         is($h->selection('includes', 'a.b'), 0, '... and it is not selected');
     }
     $frame->destroy;
+};
+
+subtest 'hierarchical list paging draws what a fresh list shows' => sub {
+    my @lists;
+    for my $i (0, 1) {
+        my ($frame, $h) = host('HList', -drawbranch => 1, -indicator => 1);
+        $h->add("a.$_", -text => "child $_") for 1 .. 60;
+        $h->selection('set', "a.$_") for 20, 21, 45;
+        push @lists, [$frame, $h];
+    }
+    my $scrolled = $lists[0][1];
+    drain();
+    $scrolled->yview('scroll', 1, 'pages') for 1 .. 6;
+    drain();
+    $scrolled->yview('scroll', -1, 'pages') for 1 .. 2;
+    drain();
+    $lists[1][1]->yview($scrolled->yview);
+    drain();
+    is_deeply(snapshot($scrolled), snapshot($lists[1][1]), 'paged down then up, the rows match a list placed there at once');
+    $_->[0]->destroy for @lists;
 };
 
 subtest 'tabular list marks, state and window entries' => sub {

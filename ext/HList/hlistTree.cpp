@@ -83,6 +83,7 @@ static void HListDeselectEntry(HListWidget *wPtr, HListEntry *chPtr);
 void HListFreeEntry(HListWidget *wPtr, HListEntry *chPtr) {
     if (chPtr->flags & HLIST_SELECTED) HListDeselectEntry(wPtr, chPtr);
     if (wPtr->anchor == chPtr) wPtr->anchor = NULL;
+    if (wPtr->drawHint == chPtr) wPtr->drawHint = NULL;
     if (wPtr->dragSite == chPtr) wPtr->dragSite = NULL;
     if (wPtr->dropSite == chPtr) wPtr->dropSite = NULL;
     for (int i = 0; i < wPtr->numColumns; i++) HListDropItem(wPtr, chPtr->col[i].iPtr);

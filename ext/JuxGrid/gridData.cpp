@@ -214,9 +214,10 @@ static int CompareIndices(const void *a, const void *b) {
  * or over the range, whichever is shorter. */
 static int *RecordsIn(JuxGridDataSet *dataSet, int which, int from, int to, int *count) {
     Zel_HashTable *table = &dataSet->index[which];
-    int *found = (int *)NewBlock((long)sizeof(int) * (table->numEntries + 1));
+    long long span = (long long)to - from + 1, most = span < table->numEntries ? span : table->numEntries;
+    int *found = (int *)Zel_MemAlloc((long)sizeof(int) * (most + 1));
     int n = 0;
-    if ((long long)to - from + 1 <= table->numEntries) {
+    if (span <= table->numEntries) {
         for (long long i = from; i <= to; i++)
             if (FindRowCol(dataSet, which, (int)i) != NULL) found[n++] = (int)i;
     } else {

@@ -142,7 +142,7 @@ static int JuxGridSelectionModifyCmd(void *clientData, LangInterp *interp, int a
         if (!(all && b.type == SEL_CLEAR)) {
             JuxGridSelectBlock *block = (JuxGridSelectBlock *)Zel_MemAlloc(sizeof b);
             *block = b;
-            Jux_SimpleListAppend(&wPtr->selList, block, 0);
+            Jux_SimpleListAppend(&wPtr->selList, block, JUX_LIST_NEW);
         }
         Refresh(wPtr, b.range);
     }

@@ -356,7 +356,7 @@ TListEntry *TListNewEntry(void) {
 /* Links the entry before the one at position at, or last. */
 void TListAddEntry(TListWidget *wPtr, TListEntry *chPtr, int at) {
     if (at >= wPtr->entList.numItems) {
-        Jux_ListAppend(&tlistListInfo, &wPtr->entList, chPtr, 0);
+        Jux_ListAppend(&tlistListInfo, &wPtr->entList, chPtr, JUX_LIST_NEW);
         return;
     }
     Jux_ListIterator li;
