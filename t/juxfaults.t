@@ -193,7 +193,7 @@ subtest 'a configure that fails part-way' => sub {
     }
 };
 
-subtest 'hierarchical list selection' => sub {
+subtest 'hierarchical list selection and marks' => sub {
     my ($frame, $h) = host('HList');
     my @orders = ([qw(a a.b)], [qw(a.b a)]);
     for my $order (@orders) {
@@ -204,6 +204,10 @@ subtest 'hierarchical list selection' => sub {
         is_deeply([$h->info('selection')], [], "a full clear clears the child of a selected parent (@$order)");
         is($h->selection('includes', 'a.b'), 0, '... and it is not selected');
     }
+    $h->an('set', 'c');
+    $h->dr('set', 'd');
+    is_deeply([map { $h->info($_) // '' } qw(anchor dragsite dropsite)], ['c', 'd', ''],
+              '"an" names the anchor and "dr" the drag site, as the subcommand table has them');
     $frame->destroy;
 };
 

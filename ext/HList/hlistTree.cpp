@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <string.h>
 #include "HList.h"
+#include "qvWords.h"
 
 #define E(field) ((int)offsetof(HListEntry, field))
 static Qv_ConfigSpec HListEntryConfigSpecs[] = {
@@ -155,10 +156,7 @@ static void HListInsertEntry(HListEntry *parent, HListEntry *chPtr, int at, HLis
 }
 
 /* word is a prefix of name over its own length (and not empty). */
-static int IsPrefix(const char *word, const char *name) {
-    size_t n = strlen(word);
-    return n > 0 && strncmp(word, name, n) == 0;
-}
+static int IsPrefix(const char *word, const char *name) { return QvWordIsPrefix(word, name, 1); }
 
 /* Leaves value for "last" missing; returns ZEL_ERROR. */
 static int ValueMissing(LangInterp *interp, Arg last) {
@@ -380,8 +378,9 @@ int HListDeleteCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
 int HListAnchorCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     HListWidget *wPtr = (HListWidget *)cd;
     const char *sub = LangValueToString(argv[-1]), *word = LangValueToString(argv[0]);
-    HListEntry **mark = strncmp(sub, "anchor", 6) == 0 ? &wPtr->anchor
-                        : strncmp(sub, "dragsite", 8) == 0 ? &wPtr->dragSite : &wPtr->dropSite;
+    /* the subcommand as typed: "an" is anchor, "dr" dragsite, as the table has them */
+    HListEntry **mark = IsPrefix(sub, "anchor") ? &wPtr->anchor
+                        : QvWordIsPrefix(sub, "dragsite", 2) ? &wPtr->dragSite : &wPtr->dropSite;
     HListEntry *chPtr = NULL;
     if (IsPrefix(word, "set")) {
         if (argc != 2) {
