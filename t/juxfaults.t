@@ -1,5 +1,6 @@
 # The Jux hosts against scripts that fight them: every callback the
-# widgets run themselves destroys the widget or its parent (the sanitizer
+# widgets run themselves destroys the widget, its parent or (in a process
+# of its own) the main window (the sanitizer
 # build reports any use of what went), grid ranges that name far more rows
 # than the grid holds finish at once, numbers far out of range answer at
 # once and redisplay finishes, negative sizes and margins read back as 0,
@@ -82,6 +83,24 @@ subtest 'callbacks that destroy the widget or its parent' => sub {
     drain();
     ok($again->IsWidget, 'and a new host works afterwards');
     $f2->destroy;
+};
+
+subtest 'callbacks that destroy the main window' => sub {
+    my @cases = (
+        [HList => '-sizecmd', ''], [HList => '-yscrollcommand', '$w->see("z")'],
+        [TList => '-sizecmd', ''], [TList => '-yscrollcommand', '$w->see(39)'],
+        [JuxGrid => '-sizecmd', ''], [JuxGrid => '-formatcmd', ''], [JuxGrid => '-yscrollcommand', '$w->yview(moveto => 1)'],
+    );
+    for my $case (@cases) {
+        my ($class, $option, $trigger) = @$case;
+        my $fill = { HList => '$w->add($_, -text => $_) for "a" .. "z"', TList => '$w->insert("end", -text => $_) for 1 .. 40',
+                     JuxGrid => 'for my $x (0 .. 9) { $w->set($x, $_, -text => "$x") for 0 .. 30 }' }->{$class};
+        my $code = join ';', 'use Qv', "use Qv::$class", 'my $main = Qv::MainWindow->new(-width => 100, -height => 80)',
+            "my \$w = \$main->$class", $fill, '$w->pack', "\$w->configure('$option' => sub { \$main->destroy if \$main->IsWidget })",
+            "eval { $trigger }", 'for (1 .. 50) { last unless Qv::DoOneEvent(Qv::DONT_WAIT()) }', 'print "survived\n"';
+        my $out = `"$^X" @{[ map { "-I$_" } grep { !ref } @INC ]} -e '$code' 2>&1`;
+        is($out =~ /survived/ ? 0 : $?, 0, "$class $option destroys the main window") or diag($out);
+    }
 };
 
 # Runs code and the redisplay after it; the seconds both took.
