@@ -5,8 +5,8 @@
 # than the grid holds finish at once, numbers far out of range answer at
 # once and redisplay finishes, negative sizes and margins read back as 0,
 # a configure failing part-way leaves the widget measured by the options
-# it set, a hierarchical list paged back and forth draws its rows as a
-# fresh one,
+# it set, a hierarchical list paged back and forth or cut row by row
+# draws its rows as a fresh one,
 # a full selection clear of a hierarchical list clears every entry, and
 # the tabular list's marks, entry state and window entries.
 use strict;
@@ -247,6 +247,33 @@ subtest 'hierarchical list paging draws what a fresh list shows' => sub {
     $lists[1][1]->yview($scrolled->yview);
     drain();
     is_deeply(snapshot($scrolled), snapshot($lists[1][1]), 'paged down then up, the rows match a list placed there at once');
+    $_->[0]->destroy for @lists;
+};
+
+subtest 'hierarchical list rows deleted one by one lay out as a fresh list' => sub {
+    my @texts = map { $_ % 7 ? "row $_" : "a much wider row $_" } 0 .. 40;
+    my @lists;
+    for my $i (0, 1) {
+        my ($frame, $h) = host('HList', -drawbranch => 1);
+        $h->delete('all');
+        $h->add("r$_", -text => $texts[$_]) for 0 .. 40;
+        $h->add("r5.c", -text => 'a child');
+        $frame->place(-x => 150 * $i);
+        push @lists, [$frame, $h];
+    }
+    my ($cut, $fresh) = map { $_->[1] } @lists;
+    drain();
+    my @gone = (0, 1, 2, 14, 3, 5, 40);
+    for my $n (@gone) { $cut->delete('entry', "r$n"); drain() }
+    $fresh->delete('entry', "r$_") for @gone;
+    drain();
+    is_deeply([$cut->geometryinfo], [$fresh->geometryinfo], 'the same scroll fractions');
+    my @kept = (4, 6 .. 13, 15 .. 20);
+    is_deeply([map { [$cut->info("bbox", "r$_")] } @kept], [map { [$fresh->info("bbox", "r$_")] } @kept],
+              'the same rows');
+    $_->yview('moveto', 1) for $cut, $fresh;
+    drain();
+    is_deeply(snapshot($cut), snapshot($fresh), 'and the same pixels at the end');
     $_->[0]->destroy for @lists;
 };
 

@@ -325,6 +325,29 @@ int HListAddChildCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
 
 static const char *const DELETE_WORDS[] = {"entry", "offsprings", "siblings"};
 
+
+/*
+ * A measured row leaves the layout with its subtree: its height leaves
+ * every ancestor's total at once, so that deleting rows one by one does not
+ * measure every sibling again each time.  Only a row as wide as its parent
+ * in some column (it may have been the widest), or one not measured since
+ * it changed, sends the parent to be measured again.  A hidden row counts
+ * in nothing.  The drawing hint's offset may have moved: it is dropped.
+ */
+static void HListRowLeaves(HListWidget *wPtr, HListEntry *chPtr) {
+    HListEntry *parent = chPtr->parent;
+    wPtr->drawHint = NULL;
+    if (chPtr->flags & HLIST_HIDDEN) return;
+    int remeasure = (chPtr->flags & HLIST_DIRTY) || (parent->flags & HLIST_DIRTY) ||
+                    (wPtr->flags & HLIST_ALL_SUBWINDOWS);
+    for (int i = 0; i < wPtr->numColumns && !remeasure; i++)
+        if (chPtr->col[i].width >= parent->col[i].width) remeasure = 1;
+    if (remeasure) {
+        HListMarkEntryDirty(parent);
+        return;
+    }
+    for (HListEntry *p = parent; p != NULL; p = p->parent) p->allHeight -= chPtr->allHeight;
+}
 /* delete all | entry | offsprings | siblings ?entryPath? */
 int HListDeleteCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     HListWidget *wPtr = (HListWidget *)cd;
@@ -349,7 +372,7 @@ int HListDeleteCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
         return ZEL_ERROR;
     switch (which) {
         case 0:
-            HListMarkEntryDirty(chPtr->parent);
+            HListRowLeaves(wPtr, chPtr);
             HListDeleteEntry(wPtr, chPtr);
             break;
         case 1:
