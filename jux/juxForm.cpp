@@ -382,9 +382,8 @@ static const FormOption formOptions[] = {
 static int ParseFill(LangInterp *interp, FormClient *c, const char *value) {
     static const char *const names[] = {"x", "y", "both", "none"};
     static const int fills[][2] = {{1, 0}, {0, 1}, {1, 1}, {0, 0}};
-    size_t length = strlen(value);
     for (int i = 0; i < 4; i++)
-        if (strncmp(value, names[i], length) == 0) {
+        if (QvWordIsPrefix(value, names[i], 0)) {
             c->fill[0] = fills[i][0];
             c->fill[1] = fills[i][1];
             return ZEL_OK;
