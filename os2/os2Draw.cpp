@@ -46,6 +46,10 @@ const LONG OS2LineJoinTable[3] = {LINEJOIN_MITRE, LINEJOIN_ROUND, LINEJOIN_BEVEL
                     ABB_REF_POINT)
 #define IMAGE_ATTRS (IBB_COLOR | IBB_BACK_COLOR | IBB_MIX_MODE | IBB_BACK_MIX_MODE)
 
+/* What is drawn: a figure takes the GC's stipple as its pattern and leaves
+ * the image attributes alone; a copy takes its pixels from the source. */
+enum DrawKind { DRAW_COPY = 0, DRAW_FIGURE = 1 };
+
 /* One drawing call's hold on its drawable. */
 typedef struct DrawContext {
     Drawable d;
@@ -55,7 +59,8 @@ typedef struct DrawContext {
     GC gc;
     LINEBUNDLE savedLine;
     AREABUNDLE savedArea;
-    IMAGEBUNDLE savedImage;
+    IMAGEBUNDLE savedImage;  /* copies only */
+    DrawKind kind;
     POINTL savedPosition;
     HBITMAP stipple;       /* installed as the pattern set, or 0 */
 } DrawContext;
@@ -69,6 +74,32 @@ static HWND DrawWindow(OS2Drawable *drawable) {
         if (client != NULLHANDLE) return client;
     }
     return drawable->handle;
+}
+
+/* The height of a PM window, 0 when it cannot be asked. */
+LONG OS2WindowHeight(HWND hwnd) {
+    SWP swp;
+    if (!WinQueryWindowPos(hwnd, &swp)) return 0;
+    return swp.cy;
+}
+
+/*
+ * The height against which y is flipped in a drawable: a pixmap's bitmap
+ * height, a window's height, and for a toplevel frame the height of its
+ * client area (the frame's decorations are not drawn on).
+ */
+LONG OS2DrawableHeight(OS2Drawable *drawable) {
+    if (drawable->kind == OS2_PIXMAP) {
+        SIZEL size = {0, 0};
+        GpiQueryBitmapDimension(drawable->handle, &size);
+        return size.cy;
+    }
+    if (drawable->handle == HWND_DESKTOP) return OS2Screen.height;
+    if (drawable->kind == OS2_FRAME) {
+        HWND client = WinWindowFromID(drawable->handle, FID_CLIENT);
+        if (client != NULLHANDLE) return OS2WindowHeight(client);
+    }
+    return OS2WindowHeight(drawable->handle);
 }
 
 /*
@@ -91,9 +122,15 @@ HPS OS2GetDrawablePS(Display *display, Drawable d, HPAL *savedPalette) {
         colormap = drawable->u.winPtr != NULL ? drawable->u.winPtr->atts.colormap
                                               : DefaultColormap(display, DefaultScreen(display));
     }
+    int trueColor = DefaultVisual(display, DefaultScreen(display))->c_class == TrueColor;
+    if (trueColor && OS2ColormapOf(colormap)->palette == NULLHANDLE) {
+        /* pixels are 0x00RRGGBB: a pixmap's PS keeps that mode from the last call */
+        *savedPalette = NULLHANDLE;
+        if (GpiQueryLogColorTable(hps, 0, 0, 0, NULL) != QLCT_RGB) GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, NULL);
+        return hps;
+    }
     *savedPalette = OS2SelectPalette(hps, hwnd, colormap);
-    if (GpiQueryPalette(hps) == NULLHANDLE && DefaultVisual(display, DefaultScreen(display))->c_class == TrueColor)
-        GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, NULL); /* pixels are 0x00RRGGBB */
+    if (GpiQueryPalette(hps) == NULLHANDLE && trueColor) GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, NULL);
     return hps;
 }
 
@@ -193,9 +230,6 @@ static void RemoveStipple(DrawContext *ctx) {
  * stipple, line width, style, ends and joins.  Returns 0 (and takes
  * nothing) for no drawable.
  */
-/* What is drawn: a figure takes the GC's stipple as its pattern, a copy does not. */
-enum DrawKind { DRAW_COPY = 0, DRAW_FIGURE = 1 };
-
 static int BeginDrawing(Display *display, Drawable d, GC gc, DrawKind kind, DrawContext *ctx) {
     if (d == None) return 0;
     memset(ctx, 0, sizeof *ctx);
@@ -205,7 +239,8 @@ static int BeginDrawing(Display *display, Drawable d, GC gc, DrawKind kind, Draw
     ctx->height = OS2DrawableHeight(OS2_DRAWABLE(d));
     GpiQueryAttrs(ctx->hps, PRIM_LINE, LINE_ATTRS, &ctx->savedLine);
     GpiQueryAttrs(ctx->hps, PRIM_AREA, AREA_ATTRS, &ctx->savedArea);
-    GpiQueryAttrs(ctx->hps, PRIM_IMAGE, IMAGE_ATTRS, &ctx->savedImage);
+    if (kind == DRAW_COPY) GpiQueryAttrs(ctx->hps, PRIM_IMAGE, IMAGE_ATTRS, &ctx->savedImage);
+    ctx->kind = kind;
     GpiQueryCurrentPosition(ctx->hps, &ctx->savedPosition);
 
     LONG mix = OS2MixTable[gc->function & 0xf];
@@ -244,7 +279,7 @@ static void EndDraw(DrawContext *ctx) {
     RemoveStipple(ctx);
     GpiSetAttrs(ctx->hps, PRIM_LINE, LINE_ATTRS, 0, &ctx->savedLine);
     GpiSetAttrs(ctx->hps, PRIM_AREA, AREA_ATTRS, 0, &ctx->savedArea);
-    GpiSetAttrs(ctx->hps, PRIM_IMAGE, IMAGE_ATTRS, 0, &ctx->savedImage);
+    if (ctx->kind == DRAW_COPY) GpiSetAttrs(ctx->hps, PRIM_IMAGE, IMAGE_ATTRS, 0, &ctx->savedImage);
     GpiSetCurrentPosition(ctx->hps, &ctx->savedPosition);
     OS2ReleaseDrawablePS(ctx->d, ctx->hps, ctx->palette);
 }
