@@ -14,6 +14,10 @@
  * foreground under the GC function; clear bits are left alone
  * (FillStippled) or drawn in the background under the same function
  * (FillOpaqueStippled).  A tile is laid with bit-block transfers.
+ *
+ * A GC whose subwindow mode includes inferiors draws on the root window
+ * over every window of the screen, as a rubber-band line drawn there must
+ * show; otherwise the root's pixels lie under the windows.
  */
 #include <math.h>
 #include <string.h>
@@ -104,10 +108,11 @@ LONG OS2DrawableHeight(OS2Drawable *drawable) {
 
 /*
  * A presentation space for drawing into d with its colormap's pixels: a
- * window's from WinGetPS, a pixmap's own.  Returns the palette that was
+ * window's from WinGetPS, a pixmap's own; for the root with inferiors
+ * included, the screen's over every window.  Returns the palette that was
  * replaced in *savedPalette, for OS2ReleaseDrawablePS.
  */
-HPS OS2GetDrawablePS(Display *display, Drawable d, HPAL *savedPalette) {
+static HPS DrawablePS(Display *display, Drawable d, int includeInferiors, HPAL *savedPalette) {
     OS2Drawable *drawable = OS2_DRAWABLE(d);
     HPS hps;
     HWND hwnd;
@@ -118,7 +123,7 @@ HPS OS2GetDrawablePS(Display *display, Drawable d, HPAL *savedPalette) {
         colormap = drawable->u.colormap;
     } else {
         hwnd = DrawWindow(drawable);
-        hps = WinGetPS(hwnd);
+        hps = includeInferiors && hwnd == HWND_DESKTOP ? WinGetScreenPS(HWND_DESKTOP) : WinGetPS(hwnd);
         colormap = drawable->u.winPtr != NULL ? drawable->u.winPtr->atts.colormap
                                               : DefaultColormap(display, DefaultScreen(display));
     }
@@ -132,6 +137,10 @@ HPS OS2GetDrawablePS(Display *display, Drawable d, HPAL *savedPalette) {
     *savedPalette = OS2SelectPalette(hps, hwnd, colormap);
     if (GpiQueryPalette(hps) == NULLHANDLE && trueColor) GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, NULL);
     return hps;
+}
+
+HPS OS2GetDrawablePS(Display *display, Drawable d, HPAL *savedPalette) {
+    return DrawablePS(display, d, 0, savedPalette);
 }
 
 /* Gives back what OS2GetDrawablePS took: the palette, realised for the
@@ -235,7 +244,7 @@ static int BeginDrawing(Display *display, Drawable d, GC gc, DrawKind kind, Draw
     memset(ctx, 0, sizeof *ctx);
     ctx->d = d;
     ctx->gc = gc;
-    ctx->hps = OS2GetDrawablePS(display, d, &ctx->palette);
+    ctx->hps = DrawablePS(display, d, gc->subwindow_mode == IncludeInferiors, &ctx->palette);
     ctx->height = OS2DrawableHeight(OS2_DRAWABLE(d));
     GpiQueryAttrs(ctx->hps, PRIM_LINE, LINE_ATTRS, &ctx->savedLine);
     GpiQueryAttrs(ctx->hps, PRIM_AREA, AREA_ATTRS, &ctx->savedArea);

@@ -7,7 +7,8 @@
 ** rectangles filled and outlined, full and partial arcs, thin and wide
 ** lines, under every GC function and fill style (solid, stippled, opaque
 ** stippled, tiled), at depths 1 and 24, inside the pixmap and over its
-** edges.  Also XChangeGC over the GC record.
+** edges.  Also drawing on the root over the windows, and XChangeGC over the
+** GC record.
 */
 #include <gtest/gtest.h>
 
@@ -173,6 +174,45 @@ TEST(PortDrawTest, FiguresAgreeForEveryFunctionFillStyleDepthAndClip) {
                         EXPECT_EQ(diff, "") << c.name << ": depth " << depth << " fill style " << fillStyle
                                             << " function " << function << " width " << width;
                     }
+}
+
+/* On the root, a GC that includes inferiors draws over the windows (as a
+** rubber-band line there must show); one that clips by children draws on
+** the screen's own pixels, under them. */
+TEST(PortDrawTest, RootDrawingIncludesInferiorsWhenTheGCAsks) {
+    Display *display = StandInDisplay();
+    HWND hwnd = WinCreateWindow(HWND_DESKTOP, "QvChild", "", WS_VISIBLE, 100, 100, 200, 100, 0, HWND_TOP, 0,
+                                nullptr, nullptr);
+    ASSERT_NE(hwnd, 0u);
+    HPS hps = WinGetPS(hwnd);
+    GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
+    RECTL all{0, 0, 200, 100};
+    WinFillRect(hps, &all, 0xffffff);
+    WinReleasePS(hps);
+    OS2Drawable rootRecord;
+    memset(&rootRecord, 0, sizeof rootRecord);
+    rootRecord.kind = OS2_CHILD;
+    rootRecord.handle = HWND_DESKTOP;
+    Drawable root = OS2_XID(&rootRecord);
+    LONG H = OS2Screen.height;
+    struct {
+        int mode;
+        ULONG overWindow; /* the pixel the line leaves over the window */
+    } cases[] = {{ClipByChildren, 0xffffff}, {IncludeInferiors, 0x0000ff}};
+    LONG row = 150; /* a PM row through the window, one a case */
+    for (const auto &c : cases) {
+        int y = int(H - 1 - row);
+        XGCValues v;
+        v.foreground = 0x0000ff;
+        v.subwindow_mode = c.mode;
+        GC gc = XCreateGC(display, root, GCForeground | GCSubwindowMode, &v);
+        XDrawLine(display, root, gc, 20, y, 400, y);
+        EXPECT_EQ(QvpmDrvDesktopPel(50, row), 0x0000ffu) << "mode " << c.mode << ": beside the window";
+        EXPECT_EQ(QvpmDrvDesktopPel(150, row), c.overWindow) << "mode " << c.mode << ": over the window";
+        XFreeGC(display, gc);
+        row++;
+    }
+    WinDestroyWindow(hwnd);
 }
 
 /* XChangeGC takes the fields its mask names and leaves the others, and a
