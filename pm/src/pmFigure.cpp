@@ -100,12 +100,19 @@ bool plotsDirectly(const PresSpace *ps, size_t points, bool closed) {
     return (points <= 2 && !closed) || ropIdempotent(mixToRop(ps->line.mix));
 }
 
+/* Steps from which a row or column of a thin line is painted as a span. */
+constexpr long kSpanSteps = 8;
+
 void plotPolyline(Target &t, const std::vector<POINTL> &pts, bool closed) {
     Brush b = solidBrush(t.ps, *t.surf, t.ps->line.color, t.ps->line.mix);
     auto seg = [&](POINTL a, POINTL c) {
-        if (a.y == c.y && std::max(a.x, c.x) < INT32_MAX) /* a row of pixels: one span */
+        /* a row or column long enough to pay for a span: painted as one */
+        bool longRow = a.y == c.y && std::labs(long(c.x) - a.x) >= kSpanSteps && std::max(a.x, c.x) < INT32_MAX;
+        bool longColumn = a.x == c.x && std::labs(long(c.y) - a.y) >= kSpanSteps && a.x < INT32_MAX &&
+                          std::max(a.y, c.y) < INT32_MAX;
+        if (longRow)
             paintSpan(*t.surf, int(a.y), int(std::min(a.x, c.x)), int(std::max(a.x, c.x)) + 1, b);
-        else if (a.x == c.x && a.x < INT32_MAX && std::max(a.y, c.y) < INT32_MAX)
+        else if (longColumn)
             paintRect(*t.surf, RECTL{a.x, std::min(a.y, c.y), a.x + 1, std::max(a.y, c.y) + 1}, b);
         else if (t.surf->wide())
             plotSegment<uint32_t>(*t.surf, a, c, b.fgRop, b.fg);
