@@ -63,7 +63,10 @@ void genericRow(T *d, int n, uint8_t rop, const RowOperands &o, uint32_t mask) {
         genericLoop<T, false, false>(d, n, f, o, mask);
 }
 
-void fillRow(uint32_t *d, int n, uint32_t v) { fillWords(d, size_t(n), v); }
+void fillRow(uint32_t *d, int n, uint32_t v) {
+    if (n >= 32) return fillWords(d, size_t(n), v);
+    for (int i = 0; i < n; i++) d[i] = v; /* short rows of small figures: no call */
+}
 void fillRow(uint8_t *d, int n, uint32_t v) { std::memset(d, int(v & 0xff), size_t(n)); }
 
 /* Copy a source row that is already in the target's format. */
