@@ -8,6 +8,7 @@
 #include "pmScan.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace qvpm {
@@ -52,7 +53,13 @@ std::vector<Edge> collectEdges(const std::vector<Figure> &figs, double &ymin, do
 inline double crossingAt(double x0, double y0, double x1, double y1, double yc) {
     return x0 + (yc - y0) * (x1 - x0) / (y1 - y0);
 }
-inline int firstPixelRightOf(double x) { return int(std::ceil(x - 0.5)); }
+inline int firstPixelRightOf(double x) {
+    /* ceil(x - 0.5) without a library call, clamped to the int range */
+    double t = x - 0.5;
+    if (!(t > double(INT_MIN) && t < double(INT_MAX))) return t > 0 ? INT_MAX : INT_MIN;
+    int i = int(t); /* toward zero */
+    return double(i) < t ? i + 1 : i;
+}
 
 void emitRow(std::vector<Crossing> &xs, bool winding, int y, SpanSet &out) {
     std::sort(xs.begin(), xs.end());
@@ -125,8 +132,8 @@ bool scanSimpleFigures(const std::vector<Figure> &figs, int yMin, int yMax, RowS
             if (a.y == b.y) continue;
             if (a.y > b.y) std::swap(a, b);
             /* rows r with a.y <= y0 + r + 0.5 < b.y, found from a guess */
-            double first = std::clamp(std::ceil(a.y - 0.5) - y0, 0.0, double(rows));
-            double last = std::clamp(std::ceil(b.y - 0.5) - y0, first, double(rows));
+            long long first = std::clamp<long long>((long long)firstPixelRightOf(a.y) - y0, 0, rows);
+            long long last = std::clamp<long long>((long long)firstPixelRightOf(b.y) - y0, first, rows);
             int r = int(first), end = int(last);
             while (r > 0 && a.y <= y0 + (r - 1) + 0.5) r--;
             while (r < rows && !(a.y <= y0 + r + 0.5)) r++;
