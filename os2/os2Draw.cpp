@@ -50,9 +50,13 @@ const LONG OS2LineJoinTable[3] = {LINEJOIN_MITRE, LINEJOIN_ROUND, LINEJOIN_BEVEL
                     ABB_REF_POINT)
 #define IMAGE_ATTRS (IBB_COLOR | IBB_BACK_COLOR | IBB_MIX_MODE | IBB_BACK_MIX_MODE)
 
-/* What is drawn: a figure takes the GC's stipple as its pattern and leaves
- * the image attributes alone; a copy takes its pixels from the source. */
-enum DrawKind { DRAW_COPY = 0, DRAW_FIGURE = 1 };
+/* The attributes a call draws with, which alone it sets and puts back:
+ * lines and outlines the line bundle; areas the area bundle, with the GC's
+ * stipple as its pattern; copies the area and image bundles. */
+enum DrawUses { USES_LINE = 1, USES_AREA = 2, USES_IMAGE = 4, USES_STIPPLE = 8 };
+#define DRAW_COPY (USES_AREA | USES_IMAGE)
+#define DRAW_AREA (USES_AREA | USES_STIPPLE)
+#define DRAW_LINE USES_LINE
 
 /* One drawing call's hold on its drawable. */
 typedef struct DrawContext {
@@ -63,8 +67,8 @@ typedef struct DrawContext {
     GC gc;
     LINEBUNDLE savedLine;
     AREABUNDLE savedArea;
-    IMAGEBUNDLE savedImage;  /* copies only */
-    DrawKind kind;
+    IMAGEBUNDLE savedImage;
+    int uses;              /* DrawUses */
     POINTL savedPosition;
     HBITMAP stipple;       /* installed as the pattern set, or 0 */
 } DrawContext;
@@ -234,61 +238,63 @@ static void RemoveStipple(DrawContext *ctx) {
 }
 
 /*
- * Takes the drawable's PS and sets the line and area attributes from the
- * GC: colours, mix from the function, solid pattern or (for figures) the
- * stipple, line width, style, ends and joins.  Returns 0 (and takes
- * nothing) for no drawable.
+ * Takes the drawable's PS and sets the attributes the call uses (DrawUses)
+ * from the GC: colours, mix from the function, solid pattern or the
+ * stipple, line width, style, ends and joins; the others are left alone.
+ * Returns 0 (and takes nothing) for no drawable.
  */
-static int BeginDrawing(Display *display, Drawable d, GC gc, DrawKind kind, DrawContext *ctx) {
+static int BeginDrawing(Display *display, Drawable d, GC gc, int uses, DrawContext *ctx) {
     if (d == None) return 0;
     memset(ctx, 0, sizeof *ctx);
     ctx->d = d;
     ctx->gc = gc;
+    ctx->uses = uses;
     ctx->hps = DrawablePS(display, d, gc->subwindow_mode == IncludeInferiors, &ctx->palette);
     ctx->height = OS2DrawableHeight(OS2_DRAWABLE(d));
-    GpiQueryAttrs(ctx->hps, PRIM_LINE, LINE_ATTRS, &ctx->savedLine);
-    GpiQueryAttrs(ctx->hps, PRIM_AREA, AREA_ATTRS, &ctx->savedArea);
-    if (kind == DRAW_COPY) GpiQueryAttrs(ctx->hps, PRIM_IMAGE, IMAGE_ATTRS, &ctx->savedImage);
-    ctx->kind = kind;
+    if (uses & USES_LINE) GpiQueryAttrs(ctx->hps, PRIM_LINE, LINE_ATTRS, &ctx->savedLine);
+    if (uses & USES_AREA) GpiQueryAttrs(ctx->hps, PRIM_AREA, AREA_ATTRS, &ctx->savedArea);
+    if (uses & USES_IMAGE) GpiQueryAttrs(ctx->hps, PRIM_IMAGE, IMAGE_ATTRS, &ctx->savedImage);
     GpiQueryCurrentPosition(ctx->hps, &ctx->savedPosition);
 
     LONG mix = OS2MixTable[gc->function & 0xf];
-    LINEBUNDLE line;
-    memset(&line, 0, sizeof line);
-    line.lColor = (LONG)gc->foreground;
-    line.lBackColor = (LONG)gc->background;
-    line.usMixMode = (USHORT)mix;
-    line.usBackMixMode = BM_LEAVEALONE;
-    line.lGeomWidth = gc->line_width;
-    line.usType = (USHORT)OS2LineTypeTable[gc->line_style >= 0 && gc->line_style < 3 ? gc->line_style : 0];
-    line.usEnd = (USHORT)OS2LineEndTable[gc->cap_style & 3];
-    line.usJoin = (USHORT)OS2LineJoinTable[gc->join_style >= 0 && gc->join_style < 3 ? gc->join_style : 0];
-    GpiSetAttrs(ctx->hps, PRIM_LINE, LINE_ATTRS, 0, &line);
-    AREABUNDLE area;
-    memset(&area, 0, sizeof area);
-    area.lColor = (LONG)gc->foreground;
-    area.lBackColor = (LONG)gc->background;
-    area.usMixMode = (USHORT)mix;
-    area.usBackMixMode = BM_LEAVEALONE;
-    area.usSet = LCID_DEFAULT;
-    area.usSymbol = PATSYM_SOLID;
-    GpiSetAttrs(ctx->hps, PRIM_AREA, AREA_ATTRS & ~ABB_REF_POINT, 0, &area);
-    if (kind == DRAW_FIGURE && IsStippled(gc)) InstallStipple(ctx);
+    if (uses & USES_LINE) {
+        LINEBUNDLE line;
+        memset(&line, 0, sizeof line);
+        line.lColor = (LONG)gc->foreground;
+        line.lBackColor = (LONG)gc->background;
+        line.usMixMode = (USHORT)mix;
+        line.usBackMixMode = BM_LEAVEALONE;
+        line.lGeomWidth = gc->line_width;
+        line.usType = (USHORT)OS2LineTypeTable[gc->line_style >= 0 && gc->line_style < 3 ? gc->line_style : 0];
+        line.usEnd = (USHORT)OS2LineEndTable[gc->cap_style & 3];
+        line.usJoin = (USHORT)OS2LineJoinTable[gc->join_style >= 0 && gc->join_style < 3 ? gc->join_style : 0];
+        GpiSetAttrs(ctx->hps, PRIM_LINE, LINE_ATTRS, 0, &line);
+    }
+    if (uses & USES_AREA) {
+        AREABUNDLE area;
+        memset(&area, 0, sizeof area);
+        area.lColor = (LONG)gc->foreground;
+        area.lBackColor = (LONG)gc->background;
+        area.usMixMode = (USHORT)mix;
+        area.usBackMixMode = BM_LEAVEALONE;
+        area.usSet = LCID_DEFAULT;
+        area.usSymbol = PATSYM_SOLID;
+        GpiSetAttrs(ctx->hps, PRIM_AREA, AREA_ATTRS & ~ABB_REF_POINT, 0, &area);
+    }
+    if ((uses & USES_STIPPLE) && IsStippled(gc)) InstallStipple(ctx);
     return 1;
 }
 
-/* BeginDrawing for figures, which the stipple patterns; copies take
- * their pixels from the source instead. */
-static int BeginDraw(Display *display, Drawable d, GC gc, DrawContext *ctx) {
-    return BeginDrawing(display, d, gc, DRAW_FIGURE, ctx);
-}
+/* What a stroke draws with: a thin one the line colour alone, a wide one
+ * (a filled outline) the area pattern too. */
+static int StrokeUses(GC gc) { return gc->line_width > 1 ? DRAW_LINE | DRAW_AREA : DRAW_LINE; }
 
-/* Puts back every attribute BeginDraw changed and releases the PS. */
+/* Puts back every attribute BeginDrawing changed and releases the PS. */
 static void EndDraw(DrawContext *ctx) {
     RemoveStipple(ctx);
-    GpiSetAttrs(ctx->hps, PRIM_LINE, LINE_ATTRS, 0, &ctx->savedLine);
-    GpiSetAttrs(ctx->hps, PRIM_AREA, AREA_ATTRS, 0, &ctx->savedArea);
-    if (ctx->kind == DRAW_COPY) GpiSetAttrs(ctx->hps, PRIM_IMAGE, IMAGE_ATTRS, 0, &ctx->savedImage);
+    if (ctx->uses & USES_LINE) GpiSetAttrs(ctx->hps, PRIM_LINE, LINE_ATTRS, 0, &ctx->savedLine);
+    if (ctx->uses & USES_AREA) GpiSetAttrs(ctx->hps, PRIM_AREA, AREA_ATTRS, 0, &ctx->savedArea);
+    if (ctx->uses & USES_IMAGE) GpiSetAttrs(ctx->hps, PRIM_IMAGE, IMAGE_ATTRS, 0, &ctx->savedImage);
     GpiSetCurrentPosition(ctx->hps, &ctx->savedPosition);
     OS2ReleaseDrawablePS(ctx->d, ctx->hps, ctx->palette);
 }
@@ -457,7 +463,7 @@ static void TileRectangle(DrawContext *ctx, HPS tilePS, LONG tileWidth, LONG til
  * function; each is one GPI area call. */
 int XFillRectangles(Display *display, Drawable d, GC gc, XRectangle *rectangles, int count) {
     DrawContext ctx;
-    if (!BeginDraw(display, d, gc, &ctx)) return 0;
+    if (!BeginDrawing(display, d, gc, DRAW_AREA, &ctx)) return 0;
     int tiled = gc->fill_style == FillTiled && gc->tile != None && OS2_DRAWABLE(gc->tile)->kind == OS2_PIXMAP;
     LONG tileWidth = 0, tileHeight = 0;
     if (tiled && (!OS2PixmapSize(OS2_DRAWABLE(gc->tile), &tileWidth, &tileHeight) || tileWidth <= 0 ||
@@ -488,7 +494,7 @@ int XFillRectangle(Display *display, Drawable d, GC gc, int x, int y, unsigned i
  * inclusive, the line width centred on that path. */
 int XDrawRectangle(Display *display, Drawable d, GC gc, int x, int y, unsigned int width, unsigned int height) {
     DrawContext ctx;
-    if (!BeginDraw(display, d, gc, &ctx)) return 0;
+    if (!BeginDrawing(display, d, gc, DRAW_LINE, &ctx)) return 0;
     LONG w = gc->line_width > 1 ? gc->line_width : 1;
     GpiSetLineType(ctx.hps, LINETYPE_SOLID);
     GpiSetLineWidthGeom(ctx.hps, w);
@@ -506,7 +512,7 @@ int XDrawRectangle(Display *display, Drawable d, GC gc, int x, int y, unsigned i
  * ones are stroked as geometric paths (stippled like areas). */
 int XDrawLines(Display *display, Drawable d, GC gc, XPoint *points, int count, int mode) {
     DrawContext ctx;
-    if (count < 1 || !BeginDraw(display, d, gc, &ctx)) return 0;
+    if (count < 1 || !BeginDrawing(display, d, gc, StrokeUses(gc), &ctx)) return 0;
     int wide = gc->line_width > 1;
     PPOINTL pm = OS2ConvertPoints(d, points, count, mode == CoordModePrevious, !wide, NULL);
     if (pm != NULL) {
@@ -535,7 +541,7 @@ int XDrawLine(Display *display, Drawable d, GC gc, int x1, int y1, int x2, int y
  * function; relative points are offsets from the one before. */
 int XDrawPoints(Display *display, Drawable d, GC gc, XPoint *points, int count, int mode) {
     DrawContext ctx;
-    if (count < 1 || !BeginDraw(display, d, gc, &ctx)) return 0;
+    if (count < 1 || !BeginDrawing(display, d, gc, DRAW_LINE, &ctx)) return 0;
     PPOINTL pm = OS2ConvertPoints(d, points, count, mode == CoordModePrevious, 1, NULL);
     for (int i = 0; pm != NULL && i < count; i++) GpiSetPel(ctx.hps, &pm[i]);
     EndDraw(&ctx);
@@ -546,7 +552,7 @@ int XDrawPoints(Display *display, Drawable d, GC gc, XPoint *points, int count, 
  * hint is not needed. */
 int XFillPolygon(Display *display, Drawable d, GC gc, XPoint *points, int count, int, int mode) {
     DrawContext ctx;
-    if (count < 3 || !BeginDraw(display, d, gc, &ctx)) return 0;
+    if (count < 3 || !BeginDrawing(display, d, gc, DRAW_AREA, &ctx)) return 0;
     PPOINTL pm = OS2ConvertPoints(d, points, count, mode == CoordModePrevious, 0, NULL);
     if (pm != NULL) {
         GpiMove(ctx.hps, &pm[0]);
@@ -573,7 +579,7 @@ static void DrawArc(Display *display, Drawable d, GC gc, int x, int y, unsigned 
                     int angle1, int angle2, int fill) {
     display->request++;
     DrawContext ctx;
-    if (!BeginDraw(display, d, gc, &ctx)) return;
+    if (!BeginDrawing(display, d, gc, fill ? DRAW_AREA : StrokeUses(gc), &ctx)) return;
     int pixelAddressed = !fill && gc->line_width <= 1;
     double start = fmod(angle1 / 64.0, 360.0), sweep = fabs(angle2 / 64.0);
     if (start < 0) start += 360.0;
