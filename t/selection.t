@@ -166,4 +166,20 @@ subtest 'the clipboard' => sub {
     fails_with(sub { $main->clipboard(@{ $_->[0] }) }, $_->[1], "clipboard @{ $_->[0] }") for @cases;
 };
 
+subtest 'the clipboard follows its owner on the platform' => sub {
+    # another program's text right after ours, before any other request
+    $main->clipboard('clear');
+    $main->clipboard('append', 'ours');
+    Qv::Probe::pm_clip_put('theirs');
+    drain();
+    is(selection('get', -selection => 'CLIPBOARD'), 'theirs', 'another program\'s change at once after ours is taken');
+    is(Qv::Probe::pm_clip_get(), 'theirs', 'and stays on the clipboard');
+    $main->clipboard('clear');
+    $main->clipboard('append', 'back');
+    drain();
+    is(selection('get', -selection => 'CLIPBOARD'), 'back', 'an append after the loss owns it again');
+    is(Qv::Probe::pm_clip_get(), 'back', 'and another program pastes our text');
+    $main->clipboard('clear');
+};
+
 done_testing();
