@@ -132,9 +132,10 @@ void QvClassicCmdDeleted(QvWidgetHead *head) {
 }
 
 /* Tells a scroll command the view's fractions.  It runs from idle time, so
- * a failure becomes a background error with context as its last line.  The
- * caller preserves its record and looks at head->window afterwards: the
- * command may have destroyed the widget. */
+ * a failure becomes a background error with context as its last line; the
+ * command's result is cleared while the widget lives.  The caller preserves
+ * its record and looks at head->window afterwards: the command may have
+ * destroyed the widget, or the whole application with its interpreter. */
 void QvClassicScrollNotify(QvWidgetHead *head, LangCallback command, double first, double last,
                            const char *context) {
     LangInterp *interp = head->interp;
@@ -143,6 +144,7 @@ void QvClassicScrollNotify(QvWidgetHead *head, LangCallback command, double firs
         Zel_AddErrorInfo(interp, context);
         Zel_BackgroundError(interp);
     }
+    if (head->window != NULL) Zel_ResetResult(interp);
     Zel_Release(interp);
 }
 
