@@ -9,6 +9,7 @@
 #include <string.h>
 #include "os2Int.h"
 #include "qvBorder.h"
+#include "qvWm.h"
 
 /* A new border record, all fields zero, without solid GC. */
 QvBorder *QvpGetBorder(void) {
@@ -110,6 +111,21 @@ static int ClampCoord(long long c) {
     return (int)(c < -limit ? -limit : c > limit ? limit : c);
 }
 
+/* Narrows the rows [*first, *last) to those that can show: inside the
+ * drawable and, for the window itself, on the screen. */
+static void VisibleRows(QvWindow *win, Drawable drawable, long long *first, long long *last) {
+    long long top = 0, bottom = OS2DrawableHeight(OS2_DRAWABLE(drawable));
+    if (drawable == win->window) {
+        int rootX, rootY;
+        Qv_GetRootCoords(win, &rootX, &rootY);
+        long long screenBottom = (long long)HeightOfScreen(ScreenOfDisplay(win->display, win->screenNum)) - rootY;
+        if (-(long long)rootY > top) top = -(long long)rootY;
+        if (screenBottom < bottom) bottom = screenBottom;
+    }
+    if (*first < top) *first = top;
+    if (*last > bottom) *last = bottom;
+}
+
 /* Fills a rectangle unless it is empty. */
 static void Fill(Display *display, Drawable drawable, GC gc, int x, int y, int width, int height) {
     if (width > 0 && height > 0) XFillRectangle(display, drawable, gc, x, y, (unsigned)width, (unsigned)height);
@@ -163,9 +179,9 @@ void Qv_3DVerticalBevel(QvWindow *win, Drawable drawable, Qv_3DBorder border, in
  * leftIn is set and outward otherwise, the right end likewise, so that the
  * ends meet the vertical sides in mitred corners.  Groove and ridge give
  * the rows above the middle one shade and the rest the other; solid fills
- * the whole rectangle in black.  The rows outside the drawable are left
- * out, so that a bevel as tall as an option asks costs no more than the
- * drawable's rows.
+ * the whole rectangle in black.  The rows that cannot show (outside the
+ * drawable, or off the screen for a window) are left out, so that a bevel
+ * as tall as an option asks costs no more than the rows that show.
  */
 void Qv_3DHorizontalBevel(QvWindow *win, Drawable drawable, Qv_3DBorder border, int x, int y, int width,
                           int height, int leftIn, int rightIn, int topBevel, int relief) {
@@ -189,11 +205,8 @@ void Qv_3DHorizontalBevel(QvWindow *win, Drawable drawable, Qv_3DBorder border, 
     int dx1 = leftIn ? 1 : -1, dx2 = rightIn ? -1 : 1;
     long long middle = y + (long long)height / 2;
     if (!topBevel && (height & 1)) middle++;
-    /* Only the rows inside the drawable are drawn, however tall the bevel. */
-    long long first = y > 0 ? y : 0;
-    long long last = (long long)y + height;
-    long long rows = OS2DrawableHeight(OS2_DRAWABLE(drawable));
-    if (last > rows) last = rows;
+    long long first = y, last = (long long)y + height;
+    VisibleRows(win, drawable, &first, &last);
     for (long long row = first; row < last; row++) {
         long long left = x1 + dx1 * (row - y), right = x2 + dx2 * (row - y);
         Fill(display, drawable, row < middle ? upper : lower, ClampCoord(left), (int)row,

@@ -1,8 +1,9 @@
 # The numbers matrix: every numeric option of every widget type and item
 # type (canvas items, images) given 0, -1, 2**31, -2**31, 1e308, -1e308,
-# NaN and inf.  Configure answers at once, refusing or clamping the number,
-# and the redisplay that follows finishes at once: no number wraps, and no
-# drawing loop runs for as many rounds as the option asks.
+# NaN, inf and 1e7.  Configure answers at once, refusing or clamping the
+# number, and the redisplay that follows finishes at once: no number wraps,
+# no drawing loop runs for as many rounds as the option asks, and a window
+# made larger than the screen costs no more than the pixels that show.
 use strict;
 use warnings;
 use Test::More;

@@ -569,6 +569,13 @@ static void SyncTearoffEntry(MenuWidget *menuPtr) {
     }
 }
 
+/* Borders are clamped where they are set: none below 0, none wider than
+ * the largest window (the entries' geometry adds them up). */
+static void ClampBorder(int *widthPtr) {
+    if (*widthPtr < 0) *widthPtr = 0;
+    if (*widthPtr > 32767) *widthPtr = 32767;
+}
+
 /* Applies option words to one instance.  Returns 0, or 1 with the message;
  * a failed configure still leaves GCs and entries in step with what the
  * record holds. */
@@ -576,6 +583,8 @@ static int ConfigureMenuInstance(LangInterp *interp, MenuWidget *menuPtr, int ar
     int status = Qv_ConfigureWidget(interp, menuPtr->head.window, MenuConfigSpecs, argc, argv, (char *)menuPtr,
                                     flags);
     if (status != ZEL_OK && menuPtr->textGC == NULL) return status;
+    ClampBorder(&menuPtr->borderWidth);
+    ClampBorder(&menuPtr->activeBorderWidth);
     if (menuPtr->menuType == QV_MENU_UNSET) {
         const char *type = menuPtr->menuTypeName != NULL ? menuPtr->menuTypeName : "";
         menuPtr->menuType = strcmp(type, "menubar") == 0   ? QV_MENU_MENUBAR

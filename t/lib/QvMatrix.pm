@@ -46,6 +46,8 @@ our @KNOWN_FAILURES = (
     [qr/^hlist$/, qr/^-\w+ destroys/,
      'the geometry pass goes on with the record a callback option freed (use-after-free in HListRedrawWhenIdle)'],
     [qr/^juxGrid$/, qr/^-(leftmargin|topmargin) -2147483648$/, 'the redisplay never ends'],
+    [qr/^hlist$/, qr/^-\w+ 10000000$/,
+     'a window larger than the screen is drawn through a pixmap of its whole size: seconds per redisplay'],
 );
 
 # The row of a case that is known to fail, or undef.
@@ -62,7 +64,7 @@ sub known_failure {
 # The word no option but a text takes.
 use constant BAD_VALUE => 'bogus';
 # The values a numeric option is tried with.
-use constant NUMBERS => (0, -1, 2**31, -2**31, 1e308, -1e308, 'nan', 'inf');
+use constant NUMBERS => (0, -1, 2**31, -2**31, 1e308, -1e308, 'nan', 'inf', 1e7);
 # Good values to try on an option that refuses "bogus", in order; the first
 # that the option takes and that differs from its value is its good value.
 use constant GOOD_VALUES => ('7', '2.5', '#102030', 'ridge', 'ne', 'right', '10.Courier', 'gray50', 'disabled',
@@ -208,10 +210,9 @@ sub widget_options {
 # Argument lists a subcommand is tried with; most fail, which is the point.
 my @argLists = ([], [0], ['end'], [0, 'end'], [1, 1], ['moveto', 0.5], ['scroll', 1, 'units'], [0, 'text'],
                 ['all'], ['set', 0]);
-# Subcommands left out of the walk: those that wait for a person ...
-my %waiting = map { $_ => 1 } qw(post postcascade unpost tk_popup);
-# and the module's boot, which registers the commands again.
-$waiting{bootstrap} = 1;
+# Subcommands left out of the walk: the module's boot, which registers the
+# commands again.
+my %waiting = (bootstrap => 1);
 
 # The subcommands of a widget, as its command lists them when it refuses
 # one it does not know (cget and configure are walked apart).

@@ -55,11 +55,11 @@ our %V = (
     seq => '<Enter>', key => '<Key-a>', badseq => '<Bogus', virt => '<<Fuzz>>', dbl => '<Double-1>',
     xbm => "#define f_width 3\n#define f_height 2\nstatic char f_bits[] = { 1, 2 };\n", badxbm => '#define',
     xpm => "/* XPM */\nstatic char *p[] = {\n\"2 1 2 1\",\". c red\",\"x c None\",\".x\"};\n",
-    p31 => 2**31, m31 => -2**31, e308 => 1e308, me308 => -1e308, bogus => BAD_VALUE, end => 'end',
+    p31 => 2**31, m31 => -2**31, e308 => 1e308, me308 => -1e308, e7 => 1e7, bogus => BAD_VALUE, end => 'end',
     cb => sub { }, cbdie => sub { die "fuzz callback\n" },
 );
 # The names of the numbers every numeric option is tried with.
-my @numbers = qw(zero minus p31 m31 e308 me308 nan inf big small over);
+my @numbers = qw(zero minus p31 m31 e308 me308 nan inf e7 big small over);
 my @names = sort keys %V;
 my @options = qw(-width -height -borderwidth -relief -background -class -colormap -visual -container
                  -cursor -highlightthickness -highlightcolor -takefocus -x -y -relx -rely -relwidth -relheight
