@@ -159,7 +159,8 @@ sub options_of {
             next;
         }
         my $good;
-        for my $try (alternate($text), GOOD_VALUES) {
+        my @hint = $name =~ /font/ ? ('10.Courier', '12.Helv') : ();   # a font, not a number taken as one
+        for my $try (alternate($text), @hint, GOOD_VALUES) {
             next if defined $text && $try eq $text;
             next unless eval { $configure->($name, $try); 1 };
             $good = $try;
@@ -308,6 +309,54 @@ sub item_hosts {
             delete => sub { my ($c, $id) = @_; $c->delete($id) },
         };
     }
+    if (grep { $_ eq 'hlist' } widget_types()) {
+        # Display item types have no list to ask: these are the Jux core's,
+        # each kept when the item style command takes it.
+        my @types = grep { my $t = $_; eval { Qv::itemstyle($main, $t); 1 } }
+            qw(text imagetext window image);
+        my $n = 0;
+        push @hosts, {
+            name => 'itemstyle', types => \@types,
+            host => sub { $_[0]->Create('hlist', $_[1]) },
+            make => sub {   # a style and an entry of the hlist shown in it
+                my ($h, $type) = @_;
+                my $style = bless Qv::itemstyle($h, $type, -refwindow => $h), 'QvMatrix::Style';
+                $h->add('e' . ++$n, -itemtype => $type, -style => $style, $type =~ /text/ ? (-text => 'entry') : ());
+                return [$style, 'e' . $n];
+            },
+            specs => sub { my ($h, $item) = @_; [Qv::configure($item->[0])] },
+            configure => sub { my ($h, $item, @pairs) = @_; Qv::configure($item->[0], @pairs) },
+            walk => sub {
+                my ($h, $item) = @_;
+                eval { $h->entryconfigure($item->[1], -style => $item->[0]) };
+                eval { $h->see($item->[1]) };
+            },
+            delete => sub { my ($h, $item) = @_; eval { $h->delete('entry', $item->[1]) }; $item->[0]->delete },
+        };
+    }
+    if (grep { $_ eq 'text' } widget_types()) {
+        my $n = 0;
+        push @hosts, {   # the text's tags: "sel" and one of the script's own
+            name => 'text', types => [qw(sel tag)],
+            host => sub { my $t = $_[0]->Create('text', $_[1], -width => 20, -height => 4); $t->insert('end', "one two\nthree\n"); $t },
+            make => sub {
+                my ($t, $type) = @_;
+                my $tag = $type eq 'sel' ? 'sel' : 'tag' . ++$n;
+                $t->tag('add', $tag, '1.0', '1.5');
+                return $tag;
+            },
+            specs => sub { my ($t, $tag) = @_; [$t->tag('configure', $tag)] },
+            configure => sub { my ($t, $tag, @pairs) = @_; $t->tag('configure', $tag, @pairs) },
+            walk => sub {
+                my ($t, $tag) = @_;
+                eval { $t->insert('1.2', 'ab', $tag) };
+                eval { $t->tag('raise', $tag) };
+                eval { my @r = $t->tag('ranges', $tag) };
+                eval { $t->see('end') };
+            },
+            delete => sub { my ($t, $tag) = @_; $t->tag('delete', $tag) },
+        };
+    }
     my @imageTypes = sort(Qv::image($main, 'types'));
     push @hosts, {
         name => 'image', types => \@imageTypes,
@@ -350,5 +399,8 @@ sub item_options {
     return @options;
 }
 push @EXPORT_OK, 'item_options';
+
+# Item styles as objects whose subcommands are methods.
+@QvMatrix::Style::ISA = ('Qv::Widget');
 
 1;
