@@ -327,6 +327,11 @@ subtest 'the widget command' => sub {
     alarm 0;
     ok($m->winfo('ismapped'), 'and the posted menu is drawn at once');
     $m->unpost;
+    # an entry's image that cannot be had is refused and not kept
+    like(error_of(sub { $m->entryconfigure('last', -image => 'nosuch') }), qr/^image "nosuch" doesn't exist/,
+         'an entry image that does not exist is refused');
+    is(error_of(sub { $m->entryconfigure('last', -label => 'y') }), undef, '... and the next entryconfigure works');
+    is($m->entrycget('last', '-label'), 'y', '... and applies');
     $m->destroy;
 }
 

@@ -334,6 +334,30 @@ sub item_hosts {
             delete => sub { my ($h, $item) = @_; eval { $h->delete('entry', $item->[1]) }; $item->[0]->delete },
         };
     }
+    {   # a menu's entries, of the types its refusal of an unknown one names
+        my $m = $main->Create('menu', '.mxitems');
+        my ($list) = (eval { $m->add('mxnosuchtype') } // $@) =~ /must be (.*?) at \S+ line/s;
+        $m->destroy;
+        push @hosts, {
+            name => 'menu', types => [grep { /^[a-z]+$/ } split /,\s*(?:or\s+)?|\s+or\s+/, $list // ''],
+            host => sub { $_[0]->Create('menu', $_[1]) },
+            make => sub {
+                my ($m, $type) = @_;
+                eval { $m->add($type, -label => 'entry'); 1 } or $m->add($type);   # a separator has no label
+                $m->index('last');
+            },
+            specs => sub { my ($m, $i) = @_; [$m->entryconfigure($i)] },
+            configure => sub { my ($m, $i, @pairs) = @_; $m->entryconfigure($i, @pairs) },
+            walk => sub {
+                my ($m, $i) = @_;
+                eval { $m->$_($i) } for qw(activate invoke type yposition);
+                eval { $m->post(5, 5) };
+                QvTest::drain() if defined &QvTest::drain;
+                eval { $m->unpost };
+            },
+            delete => sub { my ($m, $i) = @_; $m->delete($i) },
+        };
+    }
     if (grep { $_ eq 'text' } widget_types()) {
         my $n = 0;
         push @hosts, {   # the text's tags: "sel" and one of the script's own
