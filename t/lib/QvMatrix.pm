@@ -25,6 +25,14 @@ use Qv;
 our @EXPORT_OK = qw(known_failure widget_types widget_options item_hosts walk_methods bounded new_main
                     alive destroy_quietly GOOD_VALUES BAD_VALUE NUMBERS);
 
+# Background errors are answers too (a callback that dies, an image that
+# a bad configure left unusable): the walker counts on the process living,
+# not on them, and keeps them off standard error.
+{
+    no warnings 'redefine';
+    *Qv::Error = sub { };
+}
+
 # ---- the known failures -------------------------------------------------
 #
 # KNOWN_FAILURES: cases the matrices find in widgets whose owners are
