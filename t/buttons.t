@@ -79,7 +79,7 @@ subtest 'option values that need checking' => sub {
         [[-state => 'bogus'], 'bad state value "bogus": must be normal, active, or disabled', -state, 'normal'],
         [[-default => 'bogus'], 'bad -default value "bogus": must be normal, active, or disabled', -default,
          'disabled'],
-        [[-width => 'abc'], "'abc' isn't numeric", -width, 'abc'],
+        [[-width => 'abc'], "'abc' isn't numeric", -width, 0],   # a refused size stays as it was
         [[-image => 'nosuch'], 'image "nosuch" doesn\'t exist', -image, undef],
     );
     for my $case (@cases) {
@@ -319,6 +319,19 @@ subtest 'images and the image-change callback' => sub {
     $l->configure(-width => 10);
     is($l->winfo('reqwidth'), 10, '-width counts pixels for an image');
     $l->destroy;
+    # -image keeps naming the image shown when a new one cannot be had or
+    # the configure fails after it; later configures are not refused for it.
+    for my $class (qw(label button checkbutton radiobutton)) {
+        my $w = make($class, -image => $image);
+        fails_with(sub { $w->configure(-image => 'nosuch') }, q{image "nosuch" doesn't exist},
+                   "$class: an image that does not exist is refused");
+        is($w->cget('-image'), $image, '... and -image names the image shown');
+        ok(eval { $w->configure(-text => 'x'); 1 }, '... and the next configure works') or diag $@;
+        fails_with(sub { $w->configure(-image => '', -relief => 'bogus') }, qr/^bad relief type/,
+                   'a failure after a new -image');
+        is($w->cget('-image'), $image, '... keeps the image shown');
+        $w->destroy;
+    }
 
     # the image command's own values, unblessed, name their images too
     my $plain = $main->image('create', 'bitmap', -data => $xbm->(4, 3));

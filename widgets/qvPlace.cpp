@@ -273,7 +273,8 @@ static int ApplyOption(LangInterp *interp, PlaceSlave *slave, int which, Arg val
 /* Parses the option pairs and queues the arrangement.  The window is
  * placed even when an option fails; the options before it stay set.  A
  * toplevel is refused before the placer takes it; a window being destroyed
- * is left alone (its records would outlive it). */
+ * is left alone (its records would outlive it), also when taking it from
+ * another manager destroys it. */
 static int PlaceConfigureSlave(LangInterp *interp, QvWindow *win, int count, Arg *words) {
     if (win->flags & QV_TOP_LEVEL) {
         Zel_AppendToResult(interp, "can't use placer on top-level window \"", win->pathName,
@@ -281,7 +282,14 @@ static int PlaceConfigureSlave(LangInterp *interp, QvWindow *win, int count, Arg
         return ZEL_ERROR;
     }
     if (win->flags & QV_ALREADY_DEAD) return ZEL_OK;
+    /* taking the window from another manager runs that manager's unmap, and
+     * the window's <Unmap> binding may destroy it (its slave record goes) */
+    Zel_Preserve(win);
     PlaceSlave *slave = PlaceGetSlave(win);
+    if (win->flags & QV_ALREADY_DEAD) {
+        Zel_Release(win);
+        return ZEL_OK;
+    }
     int result = ZEL_OK;
     for (int i = 0; i < count && result == ZEL_OK; i += 2) {
         const char *word = LangValueToString(words[i]);
@@ -302,6 +310,7 @@ static int PlaceConfigureSlave(LangInterp *interp, QvWindow *win, int count, Arg
     }
     if (slave->master == NULL) LinkSlave(slave, PlaceGetMaster(win->parentPtr));
     QueueArrange(slave->master);
+    Zel_Release(win);
     return result;
 }
 
