@@ -209,20 +209,64 @@ static void InsertChanged(TextWidget *textPtr) {
     QvTextRangeChanged(textPtr, &index, &next);
 }
 
+/* The cursor's blink: it shows for the on time and hides for the off
+ * time while the widget has the focus.  An off time of 0 keeps it steady
+ * (no timer), an on time of 0 never shows it. */
 static void TextBlinkProc(void *clientData) {
     TextWidget *textPtr = (TextWidget *)clientData;
     textPtr->insertBlinkHandler = 0;
-    if (!(textPtr->flags & GOT_FOCUS) || textPtr->insertOffTime == 0 || textPtr->head.window == NULL) return;
+    if (!(textPtr->flags & GOT_FOCUS) || textPtr->insertOffTime == 0 || textPtr->insertOnTime == 0 ||
+        textPtr->head.window == NULL)
+        return;
     textPtr->flags ^= INSERT_ON;
     int delay = (textPtr->flags & INSERT_ON) ? textPtr->insertOnTime : textPtr->insertOffTime;
-    textPtr->insertBlinkHandler = Zel_CreateTimerHandler(delay > 0 ? delay : 0, TextBlinkProc, textPtr);
+    textPtr->insertBlinkHandler = Zel_CreateTimerHandler(delay, TextBlinkProc, textPtr);
     InsertChanged(textPtr);
+}
+
+/* Starts the blink afresh, the cursor shown (as when the focus arrives),
+ * when the widget has the focus; without it, no timer and no cursor. */
+static void RestartBlink(TextWidget *textPtr) {
+    Zel_DeleteTimerHandler(textPtr->insertBlinkHandler);
+    textPtr->insertBlinkHandler = 0;
+    int shown = (textPtr->flags & GOT_FOCUS) && textPtr->insertOnTime > 0;
+    int was = (textPtr->flags & INSERT_ON) != 0;
+    textPtr->flags = shown ? textPtr->flags | INSERT_ON : textPtr->flags & ~INSERT_ON;
+    if (shown && textPtr->insertOffTime > 0)
+        textPtr->insertBlinkHandler = Zel_CreateTimerHandler(textPtr->insertOnTime, TextBlinkProc, textPtr);
+    if (shown != was) InsertChanged(textPtr);
+}
+
+/* The widget's numeric options and the range each is held to: pixel
+ * sizes stop far below where the window's sums could wrap, times below
+ * 0 are 0. */
+#define MAX_TEXT_PIXELS (1 << 20)
+static const struct {
+    int offset, low, high;
+} textNumbers[] = {
+    {F(borderWidth), 0, MAX_TEXT_PIXELS}, {F(highlightWidth), 0, MAX_TEXT_PIXELS},
+    {F(padX), 0, MAX_TEXT_PIXELS},        {F(padY), 0, MAX_TEXT_PIXELS},
+    {F(insertWidth), 0, MAX_TEXT_PIXELS}, {F(insertBorderWidth), 0, MAX_TEXT_PIXELS},
+    {F(spacing1), 0, MAX_TEXT_PIXELS},    {F(spacing2), 0, MAX_TEXT_PIXELS},
+    {F(spacing3), 0, MAX_TEXT_PIXELS},    {F(width), 1, MAX_TEXT_PIXELS},
+    {F(height), 1, MAX_TEXT_PIXELS},      {F(insertOnTime), 0, INT_MAX},
+    {F(insertOffTime), 0, INT_MAX},
+};
+
+/* Holds every numeric option to its range. */
+static void ClampTextNumbers(TextWidget *textPtr) {
+    for (size_t i = 0; i < sizeof textNumbers / sizeof textNumbers[0]; i++) {
+        int *valuePtr = (int *)((char *)textPtr + textNumbers[i].offset);
+        if (*valuePtr < textNumbers[i].low) *valuePtr = textNumbers[i].low;
+        if (*valuePtr > textNumbers[i].high) *valuePtr = textNumbers[i].high;
+    }
 }
 
 /* ---- configuration ---- */
 
 /* Parses a -tabs list: positions, each optionally followed by an
- * alignment word (left, right, center, numeric; any prefix). */
+ * alignment word (left, right, center, numeric; any prefix).  NULL on
+ * failure, with the message when interp is not NULL. */
 QvTextTabArray *TextParseTabs(LangInterp *interp, QvWindow *win, Arg value) {
     int argc;
     Arg *argv;
@@ -236,7 +280,8 @@ QvTextTabArray *TextParseTabs(LangInterp *interp, QvWindow *win, Arg value) {
     for (int i = 0; i < argc; i++) {
         int n = tabsPtr->numTabs;
         if (n >= count || Qv_GetPixels(interp, win, LangValueToString(argv[i]), &tabsPtr->tabs[n].location) != ZEL_OK) {
-            if (n >= count) Zel_AppendToResult(interp, "bad screen distance \"", LangValueToString(argv[i]), "\"", (char *)NULL);
+            if (n >= count && interp != NULL)
+                Zel_AppendToResult(interp, "bad screen distance \"", LangValueToString(argv[i]), "\"", (char *)NULL);
             Zel_MemFree(tabsPtr);
             tabsPtr = NULL;
             break;
@@ -250,8 +295,9 @@ QvTextTabArray *TextParseTabs(LangInterp *interp, QvWindow *win, Arg value) {
         for (int a = 0; a < 4; a++)
             if (word[0] == names[a][0] && strncmp(word, names[a], length) == 0) alignment = a;
         if (alignment < 0) {
-            Zel_AppendToResult(interp, "bad tab alignment \"", word, "\": must be left, right, center, or numeric",
-                               (char *)NULL);
+            if (interp != NULL)
+                Zel_AppendToResult(interp, "bad tab alignment \"", word, "\": must be left, right, center, or numeric",
+                                   (char *)NULL);
             Zel_MemFree(tabsPtr);
             tabsPtr = NULL;
             break;
@@ -273,58 +319,108 @@ static int AnythingSelected(TextWidget *textPtr) {
     return QvBTreeNextTag(&search);
 }
 
+/* Puts a word option that failed its check back to its default and
+ * reports it; ZEL_ERROR. */
+static int BadWord(LangInterp *interp, Qv_Uid *fieldPtr, const char *what, const char *choices, const char *def) {
+    Zel_AppendToResult(interp, "bad ", what, " \"", *fieldPtr, "\": must be ", choices, (char *)NULL);
+    *fieldPtr = Qv_InternString(def);
+    return ZEL_ERROR;
+}
+
+/* Checks the state and wrap words; a bad one is reported and set back to
+ * its default. */
+static int CheckTextWords(LangInterp *interp, TextWidget *textPtr) {
+    if (strcmp(textPtr->state, "normal") != 0 && strcmp(textPtr->state, "disabled") != 0)
+        return BadWord(interp, &textPtr->state, "state value", "normal or disabled", "normal");
+    const char *wrap = textPtr->wrapMode;
+    if (strcmp(wrap, "char") != 0 && strcmp(wrap, "none") != 0 && strcmp(wrap, "word") != 0)
+        return BadWord(interp, &textPtr->wrapMode, "wrap mode", "char, none, or word", "char");
+    return ZEL_OK;
+}
+
+/* The tab array from the -tabs value.  A value that does not parse is
+ * replaced by saved (the value before this configure, or NULL), whose
+ * array is built again; ZEL_ERROR then, with the message when interp is
+ * not NULL. */
+static int DeriveTabs(LangInterp *interp, TextWidget *textPtr, Arg saved) {
+    Zel_MemFree(textPtr->tabArrayPtr);
+    textPtr->tabArrayPtr = NULL;
+    if (!QV_GIVEN_ARG(textPtr->tabOptionString)) return ZEL_OK;
+    textPtr->tabArrayPtr = TextParseTabs(interp, textPtr->head.window, textPtr->tabOptionString);
+    if (textPtr->tabArrayPtr != NULL) return ZEL_OK;
+    if (interp != NULL) Zel_AddErrorInfo(interp, "\n    (while processing -tabs option)");
+    /* a value held before that never parsed either goes too */
+    Arg previous = textPtr->tabOptionString != saved ? saved : NULL;
+    LangArgFree(textPtr->tabOptionString);
+    textPtr->tabOptionString = previous != NULL ? Zel_ValueRefIncr(previous) : NULL;
+    if (QV_GIVEN_ARG(textPtr->tabOptionString))
+        textPtr->tabArrayPtr = TextParseTabs(NULL, textPtr->head.window, textPtr->tabOptionString);
+    return ZEL_ERROR;
+}
+
+/* A copy of a string option's text (NULL for none), the caller's to free. */
+static char *CopyText(const char *text) {
+    if (text == NULL) return NULL;
+    char *copy = (char *)Zel_MemAlloc((int)strlen(text) + 1);
+    strcpy(copy, text);
+    return copy;
+}
+
+/* The "sel" tag takes the widget's selection options (the tag owns the
+ * values; the widget's fields are copies of its pointers).  A border
+ * width text that does not convert is replaced by savedBd (the text
+ * before, or NULL); ZEL_ERROR then, with the message when interp is not
+ * NULL. */
+static int MirrorSelection(LangInterp *interp, TextWidget *textPtr, const char *savedBd) {
+    QvTextTag *selPtr = textPtr->selTagPtr;
+    selPtr->border = textPtr->selBorder;
+    selPtr->fgColor = textPtr->selFgColorPtr;
+    selPtr->affectsDisplay = 1;
+    selPtr->bdString = textPtr->selBdString;
+    if (selPtr->bdString == NULL) return ZEL_OK;
+    int width;
+    if (Qv_GetPixels(interp, textPtr->head.window, selPtr->bdString, &width) == ZEL_OK) {
+        selPtr->borderWidth = width < 0 ? 0 : width;
+        return ZEL_OK;
+    }
+    Zel_MemFree(textPtr->selBdString);
+    textPtr->selBdString = NULL;
+    selPtr->borderWidth = 0;
+    if (savedBd != NULL && Qv_GetPixels(NULL, textPtr->head.window, savedBd, &width) == ZEL_OK) {
+        textPtr->selBdString = CopyText(savedBd);
+        selPtr->borderWidth = width < 0 ? 0 : width;
+    }
+    selPtr->bdString = textPtr->selBdString;
+    return ZEL_ERROR;
+}
+
+/* Applies options.  Whatever fails, every value derived from the options
+ * (the "sel" tag's copies, the tab array, the clamped numbers, the
+ * character width, the requested size, the rows, the blink) is derived
+ * again from what the record then holds; the first failure's message and
+ * code are returned. */
 static int ConfigureText(LangInterp *interp, void *record, int argc, Arg *argv, int flags) {
     TextWidget *textPtr = (TextWidget *)record;
     QvWindow *win = textPtr->head.window;
     int oldExport = textPtr->exportSelection;
-    if (Qv_ConfigureWidget(interp, win, TextConfigSpecs, argc, argv, (char *)textPtr, flags) != ZEL_OK)
-        return ZEL_ERROR;
-    if (strcmp(textPtr->state, "normal") != 0 && strcmp(textPtr->state, "disabled") != 0) {
-        Zel_AppendToResult(interp, "bad state value \"", textPtr->state, "\": must be normal or disabled",
-                           (char *)NULL);
-        textPtr->state = Qv_InternString("normal");
-        return ZEL_ERROR;
-    }
-    const char *wrap = textPtr->wrapMode;
-    if (strcmp(wrap, "char") != 0 && strcmp(wrap, "none") != 0 && strcmp(wrap, "word") != 0) {
-        Zel_AppendToResult(interp, "bad wrap mode \"", wrap, "\": must be char, none, or word", (char *)NULL);
-        textPtr->wrapMode = Qv_InternString("char");
-        return ZEL_ERROR;
-    }
+    Arg savedTabs = textPtr->tabOptionString != NULL ? Zel_ValueRefIncr(textPtr->tabOptionString) : NULL;
+    char *savedBd = CopyText(textPtr->selBdString);
+    int result = Qv_ConfigureWidget(interp, win, TextConfigSpecs, argc, argv, (char *)textPtr, flags);
+    if (result == ZEL_OK) result = CheckTextWords(interp, textPtr);
     Qv_SetBackgroundFromBorder(win, textPtr->border);
-    if (textPtr->spacing1 < 0) textPtr->spacing1 = 0;
-    if (textPtr->spacing2 < 0) textPtr->spacing2 = 0;
-    if (textPtr->spacing3 < 0) textPtr->spacing3 = 0;
-    Zel_MemFree(textPtr->tabArrayPtr);
-    textPtr->tabArrayPtr = NULL;
-    if (textPtr->tabOptionString != NULL && LangValueToString(textPtr->tabOptionString)[0] != '\0') {
-        textPtr->tabArrayPtr = TextParseTabs(interp, win, textPtr->tabOptionString);
-        if (textPtr->tabArrayPtr == NULL) {
-            Zel_AddErrorInfo(interp, "\n    (while processing -tabs option)");
-            return ZEL_ERROR;
-        }
-    }
-    /* the selection options are the "sel" tag's */
-    QvTextTag *selPtr = textPtr->selTagPtr;
-    selPtr->border = textPtr->selBorder;
-    if (selPtr->bdString != textPtr->selBdString) {
-        selPtr->bdString = textPtr->selBdString;
-        if (selPtr->bdString != NULL) {
-            if (Qv_GetPixels(interp, win, selPtr->bdString, &selPtr->borderWidth) != ZEL_OK) return ZEL_ERROR;
-            if (selPtr->borderWidth < 0) selPtr->borderWidth = 0;
-        }
-    }
-    selPtr->fgColor = textPtr->selFgColorPtr;
-    selPtr->affectsDisplay = 1;
-    QvTextRedrawTagRange(textPtr, NULL, NULL, selPtr, 1);
+    ClampTextNumbers(textPtr);
+    if (DeriveTabs(result == ZEL_OK ? interp : NULL, textPtr, savedTabs) != ZEL_OK) result = ZEL_ERROR;
+    if (MirrorSelection(result == ZEL_OK ? interp : NULL, textPtr, savedBd) != ZEL_OK) result = ZEL_ERROR;
+    if (savedTabs != NULL) LangArgFree(savedTabs);
+    Zel_MemFree(savedBd);
+    QvTextRedrawTagRange(textPtr, NULL, NULL, textPtr->selTagPtr, 1);
     if (!oldExport && textPtr->exportSelection && AnythingSelected(textPtr)) {
         Qv_OwnSelection(win, QV_XA_PRIMARY, TextLostSelection, textPtr);
         textPtr->flags |= GOT_SELECTION;
     }
-    if (textPtr->width < 1) textPtr->width = 1;
-    if (textPtr->height < 1) textPtr->height = 1;
     TextWorldChanged(textPtr);
-    return ZEL_OK;
+    RestartBlink(textPtr);
+    return result;
 }
 
 static void TextWorldChanged(void *instanceData) {
@@ -376,16 +472,11 @@ static void DestroyText(void *block) {
     Zel_MemFree(textPtr);
 }
 
+/* The focus came or went: the blink starts or stops, and the selection,
+ * shown only with the focus, is drawn again. */
 static void TextFocus(TextWidget *textPtr, int gotFocus) {
-    Zel_DeleteTimerHandler(textPtr->insertBlinkHandler);
-    textPtr->insertBlinkHandler = 0;
-    if (gotFocus) {
-        textPtr->flags |= GOT_FOCUS | INSERT_ON;
-        if (textPtr->insertOffTime != 0)
-            textPtr->insertBlinkHandler = Zel_CreateTimerHandler(textPtr->insertOnTime, TextBlinkProc, textPtr);
-    } else {
-        textPtr->flags &= ~(GOT_FOCUS | INSERT_ON);
-    }
+    textPtr->flags = gotFocus ? textPtr->flags | GOT_FOCUS : textPtr->flags & ~GOT_FOCUS;
+    RestartBlink(textPtr);
     QvTextRedrawTagRange(textPtr, NULL, NULL, textPtr->selTagPtr, 1);
     InsertChanged(textPtr);
 }

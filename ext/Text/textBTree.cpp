@@ -451,7 +451,13 @@ static void AddLines(QvTextNode *nodePtr, int delta) {
 /* The tree that holds a line. */
 static QvTextBTree *TreeOf(const QvTextIndex *indexPtr) { return indexPtr->tree; }
 
+/* Counts a change of the contents in the widget that owns the tree. */
+static void ContentsChanged(QvTextBTree *tree) {
+    if (tree->textPtr != NULL) tree->textPtr->changeCount++;
+}
+
 void QvBTreeInsertText(QvTextIndex *indexPtr, const char *string) {
+    ContentsChanged(TreeOf(indexPtr));
     QvTextLine *linePtr = indexPtr->linePtr;
     QvTextSegment *prevPtr = SplitSeg(indexPtr);
     int newLines = 0;
@@ -510,6 +516,7 @@ static void UnlinkLine(QvTextLine *linePtr) {
  * the range survive at index1. */
 void QvBTreeDeleteRange(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr) {
     QvTextBTree *tree = TreeOf(index1Ptr);
+    ContentsChanged(tree);
     QvTextSegment *lastPtr = SplitSeg(index2Ptr);
     QvTextSegment *stopPtr = lastPtr != NULL ? lastPtr->nextPtr : index2Ptr->linePtr->segPtr;
     QvTextSegment *prevPtr = SplitSeg(index1Ptr);

@@ -282,6 +282,25 @@ static QvTextChunk *NewChunk(QvTextDisplayLine *dlPtr, QvTextChunk **lastPtr) {
     return chunkPtr;
 }
 
+/* Frees the chunks of no characters after the row's last character (the
+ * insertion cursor after the last character that fits on a full row is
+ * shown at the start of the next row, and only there). */
+static void DropTrailingChunks(TextWidget *textPtr, QvTextDisplayLine *dlPtr) {
+    QvTextChunk **cutPtr = NULL; /* the link after the last chunk with characters */
+    for (QvTextChunk **linkPtr = &dlPtr->chunkPtr; *linkPtr != NULL; linkPtr = &(*linkPtr)->nextPtr)
+        if ((*linkPtr)->count > 0) cutPtr = &(*linkPtr)->nextPtr;
+    if (cutPtr == NULL) return;
+    QvTextChunk *chunkPtr = *cutPtr;
+    *cutPtr = NULL;
+    while (chunkPtr != NULL) {
+        QvTextChunk *nextPtr = chunkPtr->nextPtr;
+        if (chunkPtr->stylePtr != NULL) TextStyleRelease(textPtr, chunkPtr->stylePtr);
+        Zel_MemFree(chunkPtr->chars);
+        Zel_MemFree(chunkPtr);
+        chunkPtr = nextPtr;
+    }
+}
+
 /* Lays out the row that begins at the index: its chunks, count, height
  * and baseline.  The row ends after a newline or when the next
  * characters no longer fit (wrap modes char and word). */
@@ -368,13 +387,21 @@ static QvTextDisplayLine *LayoutDLine(TextWidget *textPtr, const QvTextIndex *in
                 if (fit == 0 && dlPtr->count == 0 && used == 0)
                     fit = Qv_MeasureChars(stylePtr->values.font, chars, 1, INT_MAX / 2, 0, &width);
                 if (fit < run) {
-                    /* the row is full: in word mode take the blanks after
-                     * the last word along */
-                    while (flags != 0 && fit < run && chars[fit] == ' ') fit++;
+                    /* the row is full: in word mode the blanks after the
+                     * last word stay on it; a space fits while a pixel of
+                     * the row is left, and takes the rest */
+                    if (flags != 0) {
+                        while (fit < run && chars[fit] == ' ') fit++;
+                    } else if (fit > 0 && chars[fit] == ' ' && width < limit) {
+                        fit++;
+                        width = limit;
+                    }
                     done = 1;
                 }
                 run = fit;
                 chunkPtr->numChars = run;
+            } else if (chars[0] == '\t' && lineStyle->values.justify != QV_JUSTIFY_LEFT) {
+                run = 1; /* no tab stops in a justified row: the tab takes no room */
             } else if (chars[0] == '\t') {
                 if (tabChunk != NULL) x += AlignTabChunks(tabChunk, tabPos, tabAlign, wrap ? maxWidth : INT_MAX / 2);
                 chunkPtr->x = x;
@@ -410,6 +437,7 @@ static QvTextDisplayLine *LayoutDLine(TextWidget *textPtr, const QvTextIndex *in
         dlPtr->count += used;
         TextStyleRelease(textPtr, stylePtr);
     }
+    DropTrailingChunks(textPtr, dlPtr);
     if (ascent == 0 && descent == 0) {
         Qv_FontMetrics fm;
         Qv_GetFontMetrics(textPtr->font, &fm);
@@ -468,6 +496,53 @@ static void RowStart(TextWidget *textPtr, const QvTextIndex *indexPtr, QvTextInd
     *startPtr = index;
 }
 
+/* The text ended space pixels above the bottom of the window: rows before
+ * the top are brought in at the top while they fit, the top index moves
+ * up to the first of them and every row gets its y again.  Returns the
+ * y below the last row. */
+static int FillFromAbove(TextWidget *textPtr, int space) {
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    int lineNum = QvBTreeLineIndex(textPtr->topIndex.linePtr);
+    int limit = textPtr->topIndex.charIndex; /* rows starting before it */
+    if (limit == 0) {
+        lineNum--;
+        limit = INT_MAX;
+    }
+    for (; lineNum >= 0 && space > 0; lineNum--, limit = INT_MAX) {
+        QvTextIndex index;
+        QvTextMakeIndex(textPtr->tree, lineNum, 0, &index);
+        QvTextDisplayLine *rows = NULL; /* the line's rows, lowest first */
+        while (index.charIndex < limit) {
+            QvTextDisplayLine *dlPtr = LayoutDLine(textPtr, &index);
+            dlPtr->nextPtr = rows;
+            rows = dlPtr;
+            QvTextIndex next;
+            IndexAfterRow(dlPtr, &next);
+            if (dlPtr->count == 0 || next.linePtr != index.linePtr) break;
+            index = next;
+        }
+        while (rows != NULL && space - rows->height >= 0) {
+            QvTextDisplayLine *dlPtr = rows;
+            rows = dlPtr->nextPtr;
+            space -= dlPtr->height;
+            dlPtr->nextPtr = dInfoPtr->dLinePtr;
+            dInfoPtr->dLinePtr = dlPtr;
+            if (dlPtr->length > dInfoPtr->maxLength) dInfoPtr->maxLength = dlPtr->length;
+        }
+        if (rows != NULL) {
+            FreeDLines(textPtr, rows);
+            break;
+        }
+    }
+    if (dInfoPtr->dLinePtr != NULL) textPtr->topIndex = dInfoPtr->dLinePtr->index;
+    int y = dInfoPtr->y;
+    for (QvTextDisplayLine *dlPtr = dInfoPtr->dLinePtr; dlPtr != NULL; dlPtr = dlPtr->nextPtr) {
+        dlPtr->y = y;
+        y += dlPtr->height;
+    }
+    return y;
+}
+
 /* Lays out the rows that fill the window from the top index. */
 static void UpdateDisplayInfo(TextWidget *textPtr) {
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
@@ -496,6 +571,7 @@ static void UpdateDisplayInfo(TextWidget *textPtr) {
         if (dlPtr->count == 0) break;
         IndexAfterRow(dlPtr, &index);
     }
+    if (y < dInfoPtr->maxY) y = FillFromAbove(textPtr, dInfoPtr->maxY - y);
     dInfoPtr->topOfEof = y;
     /* the horizontal offset stays within what the rows need */
     int maxOffset = (dInfoPtr->maxLength - (dInfoPtr->maxX - dInfoPtr->x) + textPtr->charWidth - 1) /
@@ -537,7 +613,14 @@ static void RequestRedisplay(TextWidget *textPtr, int flags) {
     Zel_DoWhenIdle(DisplayText, textPtr);
 }
 
-void QvTextRelayout(TextWidget *textPtr) { RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED); }
+/* Everything is laid out again; the next redisplay reports the view to
+ * the scroll commands whether it changed or not. */
+void QvTextRelayout(TextWidget *textPtr) {
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    dInfoPtr->xScrollFirst = dInfoPtr->xScrollLast = -1.0;
+    dInfoPtr->yScrollFirst = dInfoPtr->yScrollLast = -1.0;
+    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED);
+}
 void QvTextRedrawArea(TextWidget *textPtr, int, int, int, int) { RequestRedisplay(textPtr, 0); }
 void QvTextRangeChanged(TextWidget *textPtr, QvTextIndex *, QvTextIndex *) {
     RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED);
@@ -584,7 +667,7 @@ static void DrawChunk(TextWidget *textPtr, Pixmap pixmap, QvTextDisplayLine *dlP
         int y = dlPtr->y + dlPtr->spaceAbove, height = dlPtr->height - dlPtr->spaceAbove - dlPtr->spaceBelow;
         int half = textPtr->insertWidth / 2;
         if (x + half < 0) return;
-        if (textPtr->flags & INSERT_ON)
+        if ((textPtr->flags & INSERT_ON) && strcmp(textPtr->state, "normal") == 0)
             Qv_Fill3DRectangle(textPtr->head.window, pixmap, textPtr->insertBorder, x - half, y, textPtr->insertWidth,
                                height, textPtr->insertBorderWidth, QV_RELIEF_RAISED);
         return;
@@ -915,14 +998,19 @@ static QvTextChunk *FindChar(TextWidget *textPtr, QvTextIndex *indexPtr, QvTextD
         }
         *dlPtrPtr = dlPtr;
         if (chunkPtr->numChars > 0) {
-            int before = Qv_TextWidth(chunkPtr->stylePtr->values.font, chunkPtr->chars, offset);
+            /* from the end of the characters before to the end of this one */
+            Qv_Font font = chunkPtr->stylePtr->values.font;
+            int before = Qv_TextWidth(font, chunkPtr->chars, offset);
+            int after = Qv_TextWidth(font, chunkPtr->chars, offset + 1);
+            if (after > chunkPtr->width) after = chunkPtr->width;
             *xPtr = chunkPtr->x + before;
-            *widthPtr = Qv_TextWidth(chunkPtr->stylePtr->values.font, chunkPtr->chars + offset, 1);
+            *widthPtr = after - before;
         } else {
             *xPtr = chunkPtr->x;
             *widthPtr = chunkPtr->width;
         }
-        if (chunkPtr->nextPtr == NULL) *widthPtr = INT_MAX / 2; /* the row's last character: to the edge */
+        if (chunkPtr->nextPtr == NULL && offset == chunkPtr->count - 1)
+            *widthPtr = INT_MAX / 2; /* the row's last character: to the edge */
         return chunkPtr;
     }
     return NULL;

@@ -76,6 +76,7 @@ static int EmbedCreate(const QvTextEmbedKind *kind, TextWidget *textPtr, LangInt
     QvTextSegment *segPtr = kind->newSegment(textPtr);
     QvTextRangeChanged(textPtr, &index, &index);
     QvBTreeAddSegment(segPtr, &index);
+    textPtr->changeCount++;
     if (kind->configure(textPtr, segPtr, interp, argc - 4, argv + 4) == ZEL_OK) return ZEL_OK;
     QvTextIndex after;
     QvTextIndexForward(&index, 1, &after);

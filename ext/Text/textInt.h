@@ -80,6 +80,8 @@ typedef struct QvTextEmbWindow {
     int chunkCount;          /* chunks now showing the window */
     int displayed;           /* drawn since it was last taken off the rows */
     int createQueued;        /* the -create callback waits for idle time */
+    int createFailed;        /* -create failed: not run again until the text changes */
+    unsigned failedChange;   /* the widget's change count when it failed */
 } QvTextEmbWindow;
 
 struct QvTextSegment {
@@ -237,6 +239,7 @@ struct TextWidget {
     char *takeFocus;
     LangCallback xScrollCmd, yScrollCmd;
     int flags;
+    unsigned changeCount; /* grows with every change of the contents */
 };
 
 /* ---- the tree (textBTree.cpp) ---- */
