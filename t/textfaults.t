@@ -268,17 +268,29 @@ subtest 'callbacks that destroy the text' => sub {
         my @setups = (
             ['-yscrollcommand', sub { my ($kill) = @_; $t->configure(-yscrollcommand => $kill) }],
             ['-xscrollcommand', sub { my ($kill) = @_; $t->configure(-xscrollcommand => $kill) }],
+            ['<Map> of an embedded window', sub {
+                 my ($kill) = @_;
+                 my $b = $t->Button(-text => 'b');
+                 $b->bind('<Map>', $kill);
+                 $t->window('create', '3.0', -window => $b);
+             }],
+            ['<Configure> of an embedded window', sub {
+                 my ($kill) = @_;
+                 my $b = $t->Button(-text => 'b');
+                 $b->bind('<Configure>', $kill);
+                 $t->window('create', '3.0', -window => $b);
+             }],
             ['<Destroy> of an embedded window', sub {
                  my ($kill) = @_;
                  my $b = $t->Button(-text => 'b');
                  $b->bind('<Destroy>', $kill);
-                 $t->window('create', '1.0', -window => $b);
+                 $t->window('create', '3.0', -window => $b);
                  drain();
-                 $t->delete('1.0');
+                 $t->delete('3.0');
              }],
             ['-create of an embedded window', sub {
                  my ($kill) = @_;
-                 $t->window('create', '1.0', -create => sub { $kill->(); return });
+                 $t->window('create', '3.0', -create => sub { $kill->(); return });
              }],
         );
         for my $setup (@setups) {
@@ -328,6 +340,17 @@ subtest 'numbers out of range' => sub {
             }
             unfocus();
         }
+    }
+    my @tag_options = qw(-borderwidth -lmargin1 -lmargin2 -rmargin -offset -spacing1 -spacing2 -spacing3);
+    for my $value (2**31, -2**31, 1e308, -1e308) {
+        fresh(join "\n", map { "line $_\twith a tab" } 1 .. 10);
+        my $start = Qv::timeofday();
+        $t->tag('configure', 'big', -relief => 'raised', -tabs => [$value, $value], map { ($_ => $value) } @tag_options);
+        $t->tag('add', 'big', '2.0', '5.0');
+        drain();
+        $t->see('end');
+        drain();
+        cmp_ok(Qv::timeofday() - $start, '<', 2, "tag options of $value lay out and draw at once");
     }
 };
 

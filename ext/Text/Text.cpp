@@ -16,34 +16,91 @@
 
 #define F(field) ((int)offsetof(TextWidget, field))
 
+/* Numbers from scripts are held to the int range where they are parsed:
+ * the engine's own integer and distance options would wrap a value past
+ * it.  Further limits per option are ClampTextNumbers' below. */
+
+/* A double into an int, cut to the int range and rounded half away from
+ * zero (the caller has refused NaN). */
+static int CutToInt(double value) {
+    if (value >= (double)INT_MAX) return INT_MAX;
+    if (value <= (double)INT_MIN) return INT_MIN;
+    return value < 0 ? (int)(value - 0.5) : (int)(value + 0.5);
+}
+
+/* An integer option: a number, NaN refused, past the int range cut to it. */
+static int ParseTextInt(void *, LangInterp *interp, QvWindow *, Arg value, char *widgRec, int offset) {
+    double number;
+    if (Zel_ArgToDouble(NULL, value, &number) != ZEL_OK || number != number) {
+        int ignored;
+        if (Zel_ArgToInt(interp, value, &ignored) == ZEL_OK) /* a word the engine takes that is no double */
+            Zel_AppendToResult(interp, "expected integer but got \"", LangValueToString(value), "\"", (char *)NULL);
+        return ZEL_ERROR;
+    }
+    if (number > (double)INT_MIN && number < (double)INT_MAX)
+        return Zel_ArgToInt(interp, value, (int *)(widgRec + offset));
+    *(int *)(widgRec + offset) = CutToInt(number);
+    return ZEL_OK;
+}
+
+/* A screen distance in pixels, cut to -QV_TEXT_MAX_DISTANCE ..
+ * QV_TEXT_MAX_DISTANCE (every distance of the widget and its tags comes
+ * here, so that sums of them never wrap).  ZEL_ERROR with the message
+ * when interp is not NULL. */
+int QvTextGetPixels(LangInterp *interp, QvWindow *win, const char *string, int *pixelsPtr) {
+    double mm, mmPerPixel;
+    if (Qv_GetScreenMM(interp, win, string, &mm) != ZEL_OK) return ZEL_ERROR;
+    Qv_GetScreenMM(NULL, win, "1", &mmPerPixel);
+    double pixels = mm / mmPerPixel;
+    if (pixels > QV_TEXT_MAX_DISTANCE) pixels = QV_TEXT_MAX_DISTANCE;
+    if (pixels < -QV_TEXT_MAX_DISTANCE) pixels = -QV_TEXT_MAX_DISTANCE;
+    *pixelsPtr = CutToInt(pixels);
+    return ZEL_OK;
+}
+
+/* A screen distance option, through QvTextGetPixels. */
+static int ParseTextPixels(void *, LangInterp *interp, QvWindow *win, Arg value, char *widgRec, int offset) {
+    return QvTextGetPixels(interp, win, LangValueToString(value), (int *)(widgRec + offset));
+}
+
+static Arg PrintTextInt(void *, QvWindow *, char *widgRec, int offset, Zel_FreeProc **freeProcPtr) {
+    char buffer[32];
+    snprintf(buffer, sizeof buffer, "%d", *(int *)(widgRec + offset));
+    *freeProcPtr = NULL;
+    return Zel_ValueNewString(buffer, -1);
+}
+
+static const Qv_CustomOption textIntOption = {ParseTextInt, PrintTextInt, NULL};
+static const Qv_CustomOption textPixelsOption = {ParseTextPixels, PrintTextInt, NULL};
+
 static Qv_ConfigSpec TextConfigSpecs[] = {
     {QV_OPT_BORDER, "-background", "background", "Background", "SystemButtonFace", F(border), QV_OPTF_COLOR_ONLY,
      NULL},
     {QV_OPT_BORDER, "-background", "background", "Background", "White", F(border), QV_OPTF_MONO_ONLY, NULL},
     {QV_OPT_SYNONYM, "-bd", "borderWidth", NULL, NULL, 0, 0, NULL},
     {QV_OPT_SYNONYM, "-bg", "background", NULL, NULL, 0, 0, NULL},
-    {QV_OPT_PIXELS, "-borderwidth", "borderWidth", "BorderWidth", "2", F(borderWidth), 0, NULL},
+    {QV_OPT_CUSTOM, "-borderwidth", "borderWidth", "BorderWidth", "2", F(borderWidth), 0, &textPixelsOption},
     {QV_OPT_ACTIVE_CURSOR, "-cursor", "cursor", "Cursor", "xterm", F(cursor), QV_OPTF_NULL_OK, NULL},
     {QV_OPT_BOOLEAN, "-exportselection", "exportSelection", "ExportSelection", "1", F(exportSelection), 0, NULL},
     {QV_OPT_SYNONYM, "-fg", "foreground", NULL, NULL, 0, 0, NULL},
     {QV_OPT_FONT, "-font", "font", "Font", "10.Courier", F(font), 0, NULL},
     {QV_OPT_COLOR, "-foreground", "foreground", "Foreground", "Black", F(fgColor), 0, NULL},
-    {QV_OPT_PIXELS, "-height", "height", "Height", "24", F(height), 0, NULL},
+    {QV_OPT_CUSTOM, "-height", "height", "Height", "24", F(height), 0, &textPixelsOption},
     {QV_OPT_COLOR, "-highlightbackground", "highlightBackground", "HighlightBackground", "SystemButtonFace",
      F(highlightBgColor), 0, NULL},
     {QV_OPT_COLOR, "-highlightcolor", "highlightColor", "HighlightColor", "Black", F(highlightColor), 0, NULL},
-    {QV_OPT_PIXELS, "-highlightthickness", "highlightThickness", "HighlightThickness", "2", F(highlightWidth), 0,
-     NULL},
+    {QV_OPT_CUSTOM, "-highlightthickness", "highlightThickness", "HighlightThickness", "2", F(highlightWidth), 0,
+     &textPixelsOption},
     {QV_OPT_BORDER, "-insertbackground", "insertBackground", "Foreground", "Black", F(insertBorder), 0, NULL},
-    {QV_OPT_PIXELS, "-insertborderwidth", "insertBorderWidth", "BorderWidth", "0", F(insertBorderWidth),
-     QV_OPTF_COLOR_ONLY, NULL},
-    {QV_OPT_PIXELS, "-insertborderwidth", "insertBorderWidth", "BorderWidth", "0", F(insertBorderWidth),
-     QV_OPTF_MONO_ONLY, NULL},
-    {QV_OPT_INT, "-insertofftime", "insertOffTime", "OffTime", "300", F(insertOffTime), 0, NULL},
-    {QV_OPT_INT, "-insertontime", "insertOnTime", "OnTime", "600", F(insertOnTime), 0, NULL},
-    {QV_OPT_PIXELS, "-insertwidth", "insertWidth", "InsertWidth", "2", F(insertWidth), 0, NULL},
-    {QV_OPT_PIXELS, "-padx", "padX", "Pad", "1", F(padX), 0, NULL},
-    {QV_OPT_PIXELS, "-pady", "padY", "Pad", "1", F(padY), 0, NULL},
+    {QV_OPT_CUSTOM, "-insertborderwidth", "insertBorderWidth", "BorderWidth", "0", F(insertBorderWidth),
+     QV_OPTF_COLOR_ONLY, &textPixelsOption},
+    {QV_OPT_CUSTOM, "-insertborderwidth", "insertBorderWidth", "BorderWidth", "0", F(insertBorderWidth),
+     QV_OPTF_MONO_ONLY, &textPixelsOption},
+    {QV_OPT_CUSTOM, "-insertofftime", "insertOffTime", "OffTime", "300", F(insertOffTime), 0, &textIntOption},
+    {QV_OPT_CUSTOM, "-insertontime", "insertOnTime", "OnTime", "600", F(insertOnTime), 0, &textIntOption},
+    {QV_OPT_CUSTOM, "-insertwidth", "insertWidth", "InsertWidth", "2", F(insertWidth), 0, &textPixelsOption},
+    {QV_OPT_CUSTOM, "-padx", "padX", "Pad", "1", F(padX), 0, &textPixelsOption},
+    {QV_OPT_CUSTOM, "-pady", "padY", "Pad", "1", F(padY), 0, &textPixelsOption},
     {QV_OPT_RELIEF, "-relief", "relief", "Relief", "sunken", F(relief), 0, NULL},
     {QV_OPT_BORDER, "-selectbackground", "selectBackground", "Foreground", "SystemHighlight", F(selBorder),
      QV_OPTF_COLOR_ONLY, NULL},
@@ -58,13 +115,13 @@ static Qv_ConfigSpec TextConfigSpecs[] = {
     {QV_OPT_COLOR, "-selectforeground", "selectForeground", "Background", "White", F(selFgColorPtr),
      QV_OPTF_MONO_ONLY, NULL},
     {QV_OPT_BOOLEAN, "-setgrid", "setGrid", "SetGrid", "0", F(setGrid), 0, NULL},
-    {QV_OPT_PIXELS, "-spacing1", "spacing1", "Spacing", "0", F(spacing1), QV_OPTF_NO_DEFAULT, NULL},
-    {QV_OPT_PIXELS, "-spacing2", "spacing2", "Spacing", "0", F(spacing2), QV_OPTF_NO_DEFAULT, NULL},
-    {QV_OPT_PIXELS, "-spacing3", "spacing3", "Spacing", "0", F(spacing3), QV_OPTF_NO_DEFAULT, NULL},
+    {QV_OPT_CUSTOM, "-spacing1", "spacing1", "Spacing", "0", F(spacing1), QV_OPTF_NO_DEFAULT, &textPixelsOption},
+    {QV_OPT_CUSTOM, "-spacing2", "spacing2", "Spacing", "0", F(spacing2), QV_OPTF_NO_DEFAULT, &textPixelsOption},
+    {QV_OPT_CUSTOM, "-spacing3", "spacing3", "Spacing", "0", F(spacing3), QV_OPTF_NO_DEFAULT, &textPixelsOption},
     {QV_OPT_UID, "-state", "state", "State", "normal", F(state), 0, NULL},
     {QV_OPT_LANG_VALUE, "-tabs", "tabs", "Tabs", "", F(tabOptionString), QV_OPTF_NULL_OK, NULL},
     {QV_OPT_STRING, "-takefocus", "takeFocus", "TakeFocus", NULL, F(takeFocus), QV_OPTF_NULL_OK, NULL},
-    {QV_OPT_INT, "-width", "width", "Width", "80", F(width), 0, NULL},
+    {QV_OPT_CUSTOM, "-width", "width", "Width", "80", F(width), 0, &textIntOption},
     {QV_OPT_UID, "-wrap", "wrap", "Wrap", "char", F(wrapMode), 0, NULL},
     {QV_OPT_CALLBACK, "-xscrollcommand", "xScrollCommand", "ScrollCommand", "", F(xScrollCmd), QV_OPTF_NULL_OK,
      NULL},
@@ -237,10 +294,11 @@ static void RestartBlink(TextWidget *textPtr) {
     if (shown != was) InsertChanged(textPtr);
 }
 
-/* The widget's numeric options and the range each is held to: pixel
- * sizes stop far below where the window's sums could wrap, times below
- * 0 are 0. */
-#define MAX_TEXT_PIXELS (1 << 20)
+/* The widget's numeric options and the range each is held to: frame and
+ * spacing sizes stop where the window they ask for stays drawable (its
+ * pixels are drawn through one pixmap), times below 0 are 0. */
+#define MAX_TEXT_PIXELS 1000
+#define MAX_REQUEST 32767 /* the largest window side a display has */
 static const struct {
     int offset, low, high;
 } textNumbers[] = {
@@ -248,8 +306,8 @@ static const struct {
     {F(padX), 0, MAX_TEXT_PIXELS},        {F(padY), 0, MAX_TEXT_PIXELS},
     {F(insertWidth), 0, MAX_TEXT_PIXELS}, {F(insertBorderWidth), 0, MAX_TEXT_PIXELS},
     {F(spacing1), 0, MAX_TEXT_PIXELS},    {F(spacing2), 0, MAX_TEXT_PIXELS},
-    {F(spacing3), 0, MAX_TEXT_PIXELS},    {F(width), 1, MAX_TEXT_PIXELS},
-    {F(height), 1, MAX_TEXT_PIXELS},      {F(insertOnTime), 0, INT_MAX},
+    {F(spacing3), 0, MAX_TEXT_PIXELS},    {F(width), 1, MAX_REQUEST},
+    {F(height), 1, MAX_REQUEST},          {F(insertOnTime), 0, INT_MAX},
     {F(insertOffTime), 0, INT_MAX},
 };
 
@@ -279,7 +337,7 @@ QvTextTabArray *TextParseTabs(LangInterp *interp, QvWindow *win, Arg value) {
         (QvTextTabArray *)Zel_MemAlloc((int)sizeof(QvTextTabArray) + count * (int)sizeof(tabsPtr->tabs[0]));
     for (int i = 0; i < argc; i++) {
         int n = tabsPtr->numTabs;
-        if (n >= count || Qv_GetPixels(interp, win, LangValueToString(argv[i]), &tabsPtr->tabs[n].location) != ZEL_OK) {
+        if (n >= count || QvTextGetPixels(interp, win, LangValueToString(argv[i]), &tabsPtr->tabs[n].location) != ZEL_OK) {
             if (n >= count && interp != NULL)
                 Zel_AppendToResult(interp, "bad screen distance \"", LangValueToString(argv[i]), "\"", (char *)NULL);
             Zel_MemFree(tabsPtr);
@@ -379,14 +437,14 @@ static int MirrorSelection(LangInterp *interp, TextWidget *textPtr, const char *
     selPtr->bdString = textPtr->selBdString;
     if (selPtr->bdString == NULL) return ZEL_OK;
     int width;
-    if (Qv_GetPixels(interp, textPtr->head.window, selPtr->bdString, &width) == ZEL_OK) {
+    if (QvTextGetPixels(interp, textPtr->head.window, selPtr->bdString, &width) == ZEL_OK) {
         selPtr->borderWidth = width < 0 ? 0 : width;
         return ZEL_OK;
     }
     Zel_MemFree(textPtr->selBdString);
     textPtr->selBdString = NULL;
     selPtr->borderWidth = 0;
-    if (savedBd != NULL && Qv_GetPixels(NULL, textPtr->head.window, savedBd, &width) == ZEL_OK) {
+    if (savedBd != NULL && QvTextGetPixels(NULL, textPtr->head.window, savedBd, &width) == ZEL_OK) {
         textPtr->selBdString = CopyText(savedBd);
         selPtr->borderWidth = width < 0 ? 0 : width;
     }
@@ -432,9 +490,11 @@ static void TextWorldChanged(void *instanceData) {
     Qv_FontMetrics fm;
     Qv_GetFontMetrics(textPtr->font, &fm);
     int frame = 2 * textPtr->borderWidth + 2 * textPtr->highlightWidth;
-    Qv_GeometryRequest(win, QvClassicClampInt((long long)textPtr->width * textPtr->charWidth + frame + 2LL * textPtr->padX),
-                       QvClassicClampInt((long long)textPtr->height * (fm.linespace + textPtr->spacing1 + textPtr->spacing3) +
-                                         frame + 2LL * textPtr->padY));
+    long long width = (long long)textPtr->width * textPtr->charWidth + frame + 2LL * textPtr->padX;
+    long long height =
+        (long long)textPtr->height * (fm.linespace + textPtr->spacing1 + textPtr->spacing3) + frame + 2LL * textPtr->padY;
+    Qv_GeometryRequest(win, width > MAX_REQUEST ? MAX_REQUEST : (int)width,
+                       height > MAX_REQUEST ? MAX_REQUEST : (int)height);
     Qv_SetInternalBorder(win, textPtr->borderWidth + textPtr->highlightWidth);
     if (textPtr->setGrid)
         Qv_SetGrid(win, textPtr->width, textPtr->height, textPtr->charWidth, fm.linespace);

@@ -707,13 +707,27 @@ static void DrawChunk(TextWidget *textPtr, Pixmap pixmap, QvTextDisplayLine *dlP
     }
 }
 
+/* Places and maps the embedded windows of the rows, once the pixels are
+ * in the window: mapping one runs its bindings, which may destroy the
+ * text, so the window is looked at again before each.  The rows stay
+ * while the caller draws (flag DRAWING). */
+static void PlaceWindows(TextWidget *textPtr) {
+    for (QvTextDisplayLine *dlPtr = textPtr->dInfoPtr->dLinePtr; dlPtr != NULL; dlPtr = dlPtr->nextPtr)
+        for (QvTextChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != NULL; chunkPtr = chunkPtr->nextPtr) {
+            if (textPtr->head.window == NULL) return;
+            if (chunkPtr->winPtr != NULL) DrawChunk(textPtr, None, dlPtr, chunkPtr);
+        }
+}
+
+/* Draws every row, the cursor and the frame through a pixmap, then the
+ * embedded windows; the caller holds the record. */
 static void DrawText(TextWidget *textPtr) {
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
     QvWindow *win = textPtr->head.window;
     Pixmap pixmap = QvClassicBeginDisplay(&textPtr->head, textPtr->border);
     for (QvTextDisplayLine *dlPtr = dInfoPtr->dLinePtr; dlPtr != NULL; dlPtr = dlPtr->nextPtr)
         for (QvTextChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != NULL; chunkPtr = chunkPtr->nextPtr)
-            if (!chunkPtr->isCursor) DrawChunk(textPtr, pixmap, dlPtr, chunkPtr);
+            if (!chunkPtr->isCursor && chunkPtr->winPtr == NULL) DrawChunk(textPtr, pixmap, dlPtr, chunkPtr);
     for (QvTextDisplayLine *dlPtr = dInfoPtr->dLinePtr; dlPtr != NULL; dlPtr = dlPtr->nextPtr)
         for (QvTextChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != NULL; chunkPtr = chunkPtr->nextPtr)
             if (chunkPtr->isCursor) DrawChunk(textPtr, pixmap, dlPtr, chunkPtr);
@@ -735,6 +749,7 @@ static void DrawText(TextWidget *textPtr) {
     QvClassicFinishDisplay(&textPtr->head, pixmap, h,
                            (textPtr->flags & GOT_FOCUS) ? textPtr->highlightColor : textPtr->highlightBgColor, copyGC);
     Qv_FreeGC(textPtr->head.display, copyGC);
+    PlaceWindows(textPtr);
 }
 
 static void ReportXView(LangInterp *interp, TextWidget *textPtr, int report);

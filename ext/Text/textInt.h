@@ -242,6 +242,10 @@ struct TextWidget {
     unsigned changeCount; /* grows with every change of the contents */
 };
 
+/* ---- numbers (Text.cpp) ---- */
+#define QV_TEXT_MAX_DISTANCE 32767
+int QvTextGetPixels(LangInterp *interp, QvWindow *win, const char *string, int *pixelsPtr);
+
 /* ---- the tree (textBTree.cpp) ---- */
 extern int qvTextCheckFlag;
 QvTextBTree *QvBTreeNew(TextWidget *textPtr);

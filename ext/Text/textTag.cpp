@@ -183,7 +183,7 @@ static int ConvertTagOption(LangInterp *interp, TextWidget *textPtr, QvTextTag *
     case TAG_PIXELS:
     case TAG_PIXELS_AT_LEAST_0: {
         int pixels;
-        if (Qv_GetPixels(interp, textPtr->head.window, (char *)text, &pixels) != ZEL_OK) return ZEL_ERROR;
+        if (QvTextGetPixels(interp, textPtr->head.window, (char *)text, &pixels) != ZEL_OK) return ZEL_ERROR;
         *(int *)valuePtr = kind == TAG_PIXELS_AT_LEAST_0 && pixels < 0 ? 0 : pixels;
         return ZEL_OK;
     }
