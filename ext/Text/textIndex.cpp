@@ -217,20 +217,9 @@ static int TagBase(LangInterp *interp, TextWidget *textPtr, const char *string, 
         return 0;
     }
     QvTextTag *tagPtr = (QvTextTag *)Zel_GetHashValue(hPtr);
-    QvTextIndex first, end;
-    QvTextMakeIndex(textPtr->tree, 0, 0, &first);
-    QvTextLastLineStart(textPtr, &end);
-    QvTextTagSearch search;
-    QvBTreeTagSearchStart(&first, &end, tagPtr, &search);
-    int found = QvBTreeCharHasTag(&first, tagPtr);
-    if (found) *indexPtr = first;
-    if (!found || last) {
-        while (QvBTreeNextTag(&search)) {
-            *indexPtr = search.curIndex;
-            found = 1;
-            if (!last) break;
-        }
-    }
+    /* the first toggle opens the first range, the last closes the last */
+    int found = last ? QvBTreeLastToggle(textPtr->tree, tagPtr, indexPtr)
+                     : QvBTreeFirstToggle(textPtr->tree, tagPtr, indexPtr);
     if (!found) {
         Zel_AppendToResult(interp, "text doesn't contain any characters tagged with \"", name, "\"", (char *)NULL);
         Zel_MemFree(name);

@@ -141,7 +141,7 @@ typedef struct QvTextTabArray {
 struct QvTextTag {
     char *name;
     int priority;
-    QvTextNode *tagRootPtr; /* unused: every node up to the root keeps the tag's summary */
+    QvTextNode *tagRootPtr; /* the lowest node whose subtree holds all its toggles, or NULL */
     int toggleCount;
     Qv_3DBorder border;
     char *bdString;
@@ -281,6 +281,8 @@ void QvBTreeTagSearchStart(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr, QvTex
 void QvBTreeTagSearchStartBack(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr, QvTextTag *tagPtr,
                                QvTextTagSearch *searchPtr);
 int QvBTreeNextTag(QvTextTagSearch *searchPtr);
+int QvBTreeFirstToggle(QvTextBTree *tree, QvTextTag *tagPtr, QvTextIndex *indexPtr);
+int QvBTreeLastToggle(QvTextBTree *tree, QvTextTag *tagPtr, QvTextIndex *indexPtr);
 int QvBTreePrevTag(QvTextTagSearch *searchPtr);
 
 /* ---- indices (textIndex.cpp) ---- */
