@@ -282,6 +282,13 @@ static QvTextChunk *NewChunk(QvTextDisplayLine *dlPtr, QvTextChunk **lastPtr) {
     return chunkPtr;
 }
 
+/* The style of the character at offset pos of the index's line. */
+static QvTextStyle *StyleAt(TextWidget *textPtr, const QvTextIndex *indexPtr, int pos) {
+    QvTextIndex at = *indexPtr;
+    at.charIndex = pos;
+    return TextStyleLookup(textPtr, &at);
+}
+
 /* Frees the chunks of no characters after the row's last character (the
  * insertion cursor after the last character that fits on a full row is
  * shown at the start of the next row, and only there). */
@@ -324,6 +331,7 @@ static QvTextDisplayLine *LayoutDLine(TextWidget *textPtr, const QvTextIndex *in
                 QvTextChunk *chunkPtr = NewChunk(dlPtr, &lastPtr);
                 chunkPtr->x = x;
                 chunkPtr->isCursor = 1;
+                chunkPtr->stylePtr = StyleAt(textPtr, &index, pos);
             }
             continue;
         }
@@ -340,6 +348,7 @@ static QvTextDisplayLine *LayoutDLine(TextWidget *textPtr, const QvTextIndex *in
             QvTextChunk *chunkPtr = NewChunk(dlPtr, &lastPtr);
             chunkPtr->x = x;
             chunkPtr->width = w;
+            chunkPtr->stylePtr = StyleAt(textPtr, &index, pos); /* its background joins the row's */
             chunkPtr->count = 1;
             if (isImage)
                 chunkPtr->imagePtr = s;
@@ -683,14 +692,6 @@ static void DrawChunk(TextWidget *textPtr, Pixmap pixmap, QvTextDisplayLine *dlP
     }
     QvTextStyle *stylePtr = chunkPtr->stylePtr;
     if (stylePtr == NULL) return;
-    int isNewline = chunkPtr->count == 1 && chunkPtr->chars[0] == '\n';
-    if (stylePtr->values.border != NULL && (chunkPtr->width > 0 || isNewline)) {
-        int width = chunkPtr->width;
-        if (isNewline)
-            width = dInfoPtr->maxX - x + dInfoPtr->curXOffset; /* a row's last chunk reaches the edge */
-        Qv_Fill3DRectangle(textPtr->head.window, pixmap, stylePtr->values.border, x, dlPtr->y, width,
-                           dlPtr->height, stylePtr->values.borderWidth, stylePtr->values.relief);
-    }
     if (chunkPtr->numChars > 0) {
         int baseY = dlPtr->y + dlPtr->baseline - stylePtr->values.offset;
         Qv_DrawChars(textPtr->head.display, pixmap, stylePtr->fgGC, stylePtr->values.font, chunkPtr->chars,
@@ -705,6 +706,150 @@ static void DrawChunk(TextWidget *textPtr, Pixmap pixmap, QvTextDisplayLine *dlP
                            (unsigned)chunkPtr->width, 1);
         }
     }
+}
+
+/* ---- row backgrounds: runs of one background, bevels joined with the
+ * rows above and below ---- */
+
+/* 1 when two styles draw the same background (border, border width,
+ * relief and background stipple). */
+static int SameBackground(const QvTextStyle *a, const QvTextStyle *b) {
+    if (a == NULL || b == NULL) return a == b;
+    return a->values.border == b->values.border && a->values.borderWidth == b->values.borderWidth &&
+           a->values.relief == b->values.relief && a->values.bgStipple == b->values.bgStipple;
+}
+
+/* 1 when a style draws bevels. */
+static int Beveled(const QvTextStyle *stylePtr) {
+    return stylePtr != NULL && stylePtr->values.border != NULL && stylePtr->values.relief != QV_RELIEF_FLAT &&
+           stylePtr->values.borderWidth > 0;
+}
+
+/* A chunk's right end in row coordinates; the row's last chunk reaches at
+ * least to the visible end. */
+static int RightEnd(const QvTextChunk *chunkPtr, int visibleEnd) {
+    int right = chunkPtr->x + chunkPtr->width;
+    return chunkPtr->nextPtr == NULL && right < visibleEnd ? visibleEnd : right;
+}
+
+/* The geometry a row's background is drawn with. */
+typedef struct RowFrame {
+    TextWidget *textPtr;
+    Pixmap pixmap;
+    int xOffset;    /* window x of row x 0 */
+    int visibleEnd; /* row x of the text area's right edge */
+} RowFrame;
+
+/* Pass 1: each run of chunks with one background is filled and gets its
+ * side bevels; the first run reaches back to the row's left end, the last
+ * to the visible end. */
+static void FillRuns(RowFrame *f, QvTextDisplayLine *dlPtr) {
+    QvWindow *win = f->textPtr->head.window;
+    int left = 0;
+    for (QvTextChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != NULL && left < f->visibleEnd;
+         chunkPtr = chunkPtr->nextPtr) {
+        if (chunkPtr->nextPtr != NULL && SameBackground(chunkPtr->stylePtr, chunkPtr->nextPtr->stylePtr)) continue;
+        int right = RightEnd(chunkPtr, f->visibleEnd);
+        QvTextStyle *stylePtr = chunkPtr->stylePtr;
+        if (stylePtr != NULL && stylePtr->bgGC != NULL && right > left) {
+            XFillRectangle(f->textPtr->head.display, f->pixmap, stylePtr->bgGC, left + f->xOffset, dlPtr->y,
+                           (unsigned)(right - left), (unsigned)dlPtr->height);
+            if (Beveled(stylePtr)) {
+                int bw = stylePtr->values.borderWidth;
+                Qv_3DVerticalBevel(win, f->pixmap, stylePtr->values.border, left + f->xOffset, dlPtr->y, bw,
+                                   dlPtr->height, 1, stylePtr->values.relief);
+                Qv_3DVerticalBevel(win, f->pixmap, stylePtr->values.border, right - bw + f->xOffset, dlPtr->y, bw,
+                                   dlPtr->height, 0, stylePtr->values.relief);
+            }
+        }
+        left = right;
+    }
+}
+
+/* The chunk of the other row that covers a position, walked left to
+ * right: the chunk, its right end (the largest int for the row's last)
+ * and its successor. */
+typedef struct OtherCursor {
+    QvTextChunk *chunkPtr, *nextPtr;
+    int right;
+} OtherCursor;
+
+static void AdvanceOther(OtherCursor *o) {
+    o->chunkPtr = o->nextPtr;
+    if (o->chunkPtr == NULL) {
+        o->right = INT_MAX;
+        return;
+    }
+    o->nextPtr = o->chunkPtr->nextPtr;
+    o->right = o->nextPtr == NULL ? INT_MAX : o->chunkPtr->x + o->chunkPtr->width;
+}
+
+/* Passes 2 and 3: the top (top 1) or bottom edge of a row, matched against
+ * the row above or below (otherPtr, NULL for none): where the other row
+ * carries the same background over the same columns no bevel is drawn,
+ * and where the columns differ the edge turns with an L-shaped piece. */
+static void DrawEdge(RowFrame *f, QvTextDisplayLine *dlPtr, QvTextDisplayLine *otherPtr, int top) {
+    QvWindow *win = f->textPtr->head.window;
+    QvTextChunk *k = dlPtr->chunkPtr;
+    if (k == NULL) return;
+    OtherCursor o = {NULL, NULL, INT_MAX};
+    int left = 0, leftIn = top;
+    if (otherPtr != NULL) {
+        o.nextPtr = otherPtr->chunkPtr;
+        o.right = 0;
+        while (o.right <= left) AdvanceOther(&o); /* a row that runs out leaves the largest int */
+    }
+    int r = RightEnd(k, f->visibleEnd);
+    while (left < f->visibleEnd) {
+        QvTextStyle *stylePtr = k->stylePtr;
+        int bw = stylePtr != NULL ? stylePtr->values.borderWidth : 0;
+        int y = top ? dlPtr->y : dlPtr->y + dlPtr->height - bw;
+        int matchLeft = o.chunkPtr != NULL && SameBackground(o.chunkPtr->stylePtr, stylePtr);
+        if (r <= o.right) {
+            if (k->nextPtr == NULL || !SameBackground(k->nextPtr->stylePtr, stylePtr)) {
+                if (!matchLeft && Beveled(stylePtr) && r > left)
+                    Qv_3DHorizontalBevel(win, f->pixmap, stylePtr->values.border, left + f->xOffset, y, r - left, bw,
+                                         leftIn, top, top, stylePtr->values.relief);
+                left = r;
+                leftIn = top;
+                if (r == o.right && o.chunkPtr != NULL) {
+                    AdvanceOther(&o);
+                    continue;
+                }
+            }
+            k = k->nextPtr;
+            if (k == NULL) break;
+            r = RightEnd(k, f->visibleEnd);
+            continue;
+        }
+        int matchRight = o.nextPtr != NULL && SameBackground(o.nextPtr->stylePtr, stylePtr);
+        if (matchLeft && !matchRight) {
+            if (Beveled(stylePtr))
+                Qv_3DVerticalBevel(win, f->pixmap, stylePtr->values.border, o.right - bw + f->xOffset, y, bw, bw, 0,
+                                   stylePtr->values.relief);
+            left = o.right - bw;
+            leftIn = !top;
+        } else if (!matchLeft && matchRight && Beveled(stylePtr)) {
+            Qv_3DVerticalBevel(win, f->pixmap, stylePtr->values.border, o.right + f->xOffset, y, bw, bw, 1,
+                               stylePtr->values.relief);
+            if (o.right + bw - left > 0)
+                Qv_3DHorizontalBevel(win, f->pixmap, stylePtr->values.border, left + f->xOffset, y,
+                                     o.right + bw - left, bw, leftIn, !top, top, stylePtr->values.relief);
+        }
+        AdvanceOther(&o);
+    }
+}
+
+/* The background layer of a row: fills, side bevels, and the top and
+ * bottom edges joined with the rows above and below. */
+static void DrawLineBackground(TextWidget *textPtr, QvTextDisplayLine *dlPtr, QvTextDisplayLine *abovePtr,
+                               Pixmap pixmap) {
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    RowFrame f = {textPtr, pixmap, dInfoPtr->x - dInfoPtr->curXOffset,
+                  dInfoPtr->curXOffset + (dInfoPtr->maxX - dInfoPtr->x)};
+    FillRuns(&f, dlPtr);
+    DrawEdge(&f, dlPtr, abovePtr, 1);
+    DrawEdge(&f, dlPtr, dlPtr->nextPtr, 0);
 }
 
 /* Places and maps the embedded windows of the rows, once the pixels are
@@ -725,6 +870,9 @@ static void DrawText(TextWidget *textPtr) {
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
     QvWindow *win = textPtr->head.window;
     Pixmap pixmap = QvClassicBeginDisplay(&textPtr->head, textPtr->border);
+    QvTextDisplayLine *abovePtr = NULL;
+    for (QvTextDisplayLine *dlPtr = dInfoPtr->dLinePtr; dlPtr != NULL; abovePtr = dlPtr, dlPtr = dlPtr->nextPtr)
+        DrawLineBackground(textPtr, dlPtr, abovePtr, pixmap);
     for (QvTextDisplayLine *dlPtr = dInfoPtr->dLinePtr; dlPtr != NULL; dlPtr = dlPtr->nextPtr)
         for (QvTextChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != NULL; chunkPtr = chunkPtr->nextPtr)
             if (!chunkPtr->isCursor && chunkPtr->winPtr == NULL) DrawChunk(textPtr, pixmap, dlPtr, chunkPtr);
