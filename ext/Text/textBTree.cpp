@@ -62,6 +62,7 @@ static void AddToSummary(QvTextNode *nodePtr, QvTextTag *tagPtr, int count) {
         summaryPtr->toggleCount += count;
 }
 
+/* Frees every summary of a node. */
 static void FreeSummaries(QvTextNode *nodePtr) {
     while (nodePtr->summaryPtr != NULL) {
         QvTextSummary *summaryPtr = nodePtr->summaryPtr;
@@ -150,6 +151,7 @@ static QvTextSegment *CharSplitProc(QvTextSegment *segPtr, int index) {
     return newPtr1;
 }
 
+/* A deleted run goes: 0. */
 static int CharDeleteProc(QvTextSegment *segPtr, QvTextLine *, int) {
     Zel_MemFree(segPtr);
     return 0;
@@ -170,6 +172,8 @@ static QvTextSegment *CharCleanupProc(QvTextSegment *segPtr, QvTextLine *) {
     return newPtr;
 }
 
+/* Panics unless the run has its size, is merged and ends its line with a
+ * newline when last. */
 static void CharCheckProc(QvTextSegment *segPtr, QvTextLine *) {
     if (segPtr->size <= 0) Zel_Panic("CharCheckProc: segment has size <= 0");
     if ((int)strlen(segPtr->body.chars) != segPtr->size) Zel_Panic("CharCheckProc: segment has wrong size");
@@ -218,6 +222,8 @@ static QvTextSegment *ToggleCleanupProc(QvTextSegment *segPtr, QvTextLine *lineP
     return segPtr;
 }
 
+/* Panics unless the toggle is counted in its line's node, by a summary
+ * below its tag's root and by none in the root. */
 static void ToggleCheckProc(QvTextSegment *segPtr, QvTextLine *linePtr) {
     if (segPtr->size != 0) Zel_Panic("ToggleCheckProc: segment had non-zero size");
     if (!segPtr->body.toggle.inNodeCounts) Zel_Panic("ToggleCheckProc: toggle counts not updated in nodes");
@@ -257,6 +263,8 @@ QvTextBTree *QvBTreeNew(TextWidget *textPtr) {
     return tree;
 }
 
+/* Frees a subtree: lines, their segments (told the tree is going),
+ * summaries and nodes. */
 static void DestroyNode(QvTextNode *nodePtr) {
     if (nodePtr->level == 0) {
         while (nodePtr->children.linePtr != NULL) {
@@ -280,6 +288,7 @@ static void DestroyNode(QvTextNode *nodePtr) {
     Zel_MemFree(nodePtr);
 }
 
+/* Frees the tree and everything in it. */
 void QvBTreeFree(QvTextBTree *tree) {
     DestroyNode(tree->rootPtr);
     Zel_MemFree(tree);
@@ -541,6 +550,9 @@ static void ContentsChanged(QvTextBTree *tree) {
     if (tree->textPtr != NULL) tree->textPtr->changeCount++;
 }
 
+/* Inserts a string at the index; each newline makes a new line in the
+ * same node, which is split when it holds too many.  The index is not
+ * updated. */
 void QvBTreeInsertText(QvTextIndex *indexPtr, const char *string) {
     ContentsChanged(TreeOf(indexPtr));
     QvTextLine *linePtr = indexPtr->linePtr;
@@ -648,6 +660,8 @@ void QvBTreeDeleteRange(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr) {
     if (qvTextCheckFlag) QvBTreeCheck(tree);
 }
 
+/* Links a filled segment (a mark, image or window) at the index and
+ * cleans its line up. */
 void QvBTreeAddSegment(QvTextSegment *segPtr, QvTextIndex *indexPtr) {
     QvTextSegment *prevPtr = SplitSeg(indexPtr);
     QvTextSegment **linkPtr = prevPtr == NULL ? &indexPtr->linePtr->segPtr : &prevPtr->nextPtr;
@@ -657,6 +671,7 @@ void QvBTreeAddSegment(QvTextSegment *segPtr, QvTextIndex *indexPtr) {
     if (qvTextCheckFlag) QvBTreeCheck(TreeOf(indexPtr));
 }
 
+/* Unlinks a segment from its line (not freed) and cleans the line up. */
 void QvBTreeRemoveSegment(QvTextBTree *, QvTextSegment *segPtr, QvTextLine *linePtr) {
     QvTextSegment **linkPtr = &linePtr->segPtr;
     while (*linkPtr != segPtr) linkPtr = &(*linkPtr)->nextPtr;
@@ -716,6 +731,9 @@ static int ChildCountFits(QvTextNode *nodePtr) {
     return nodePtr->numChildren >= least && nodePtr->numChildren <= MAX_CHILDREN;
 }
 
+/* Panics unless a subtree is consistent: child counts in range, lines
+ * and children pointing back, segment checks, levels, counts and
+ * summaries. */
 static void CheckNode(QvTextNode *nodePtr) {
     if (!ChildCountFits(nodePtr)) Zel_Panic("CheckNodeConsistency: bad child count (%d)", nodePtr->numChildren);
     int numChildren = 0, numLines = 0;
@@ -771,6 +789,8 @@ static void CheckTagRoot(QvTextTag *tagPtr) {
                   count);
 }
 
+/* The full consistency check: every tag's root and count, every node,
+ * and the artificial last line; panics at the first fault. */
 void QvBTreeCheck(QvTextBTree *tree) {
     Zel_HashSearch search;
     Zel_HashTable *tagTable = &tree->textPtr->tagTable;
@@ -823,6 +843,7 @@ typedef struct TagParity {
     int count;
 } TagParity;
 
+/* Adds the toggles of the one tag asked for. */
 static void CountOneTag(QvTextTag *tagPtr, int count, void *clientData) {
     TagParity *parityPtr = (TagParity *)clientData;
     if (tagPtr == parityPtr->tagPtr) parityPtr->count += count;
@@ -871,6 +892,8 @@ static void CountAllTags(QvTextTag *tagPtr, int count, void *clientData) {
     c->counts[c->num++] = count;
 }
 
+/* The tags of the character at the index, in the order their toggles
+ * were met; a block the caller frees, NULL for none. */
 QvTextTag **QvBTreeTagsAt(QvTextIndex *indexPtr, int *numTagsPtr) {
     TagCounts c;
     c.size = 10;
@@ -1011,10 +1034,12 @@ static QvTextSegment *FindEndToggle(QvTextBTree *tree, QvTextTag *tagPtr, int la
     return foundPtr;
 }
 
+/* 1 with the position of the tag's first toggle, 0 without toggles. */
 int QvBTreeFirstToggle(QvTextBTree *tree, QvTextTag *tagPtr, QvTextIndex *indexPtr) {
     return FindEndToggle(tree, tagPtr, 0, indexPtr) != NULL;
 }
 
+/* 1 with the position of the tag's last toggle, 0 without toggles. */
 int QvBTreeLastToggle(QvTextBTree *tree, QvTextTag *tagPtr, QvTextIndex *indexPtr) {
     return FindEndToggle(tree, tagPtr, 1, indexPtr) != NULL;
 }
@@ -1052,6 +1077,8 @@ static int SearchOver(QvTextTagSearch *searchPtr) {
     return 0;
 }
 
+/* The next toggle of a forward search: 1 with it in segPtr and its
+ * position in curIndex, 0 when the search is over. */
 int QvBTreeNextTag(QvTextTagSearch *searchPtr) {
     QvTextIndex *curPtr = &searchPtr->curIndex;
     while (searchPtr->linesLeft >= 0) {
@@ -1099,6 +1126,7 @@ void QvBTreeTagSearchStartBack(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr, Q
         QvBTreeLineIndex(searchPtr->curIndex.linePtr) - QvBTreeLineIndex(index2Ptr->linePtr);
 }
 
+/* The next toggle of a backward search, as QvBTreeNextTag. */
 int QvBTreePrevTag(QvTextTagSearch *searchPtr) {
     QvTextIndex *curPtr = &searchPtr->curIndex;
     while (searchPtr->linesLeft >= 0) {
@@ -1139,6 +1167,8 @@ static void AddToggle(QvTextIndex *indexPtr, QvTextTag *tagPtr, const QvTextSegm
     *linkPtr = segPtr;
 }
 
+/* Adds (add 1) or removes the tag over index1 up to index2: toggles at
+ * the ends as needed, the ones between removed. */
 void QvBTreeSetTag(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr, QvTextTag *tagPtr, int add) {
     int oldState = QvBTreeCharHasTag(index1Ptr, tagPtr);
     if (oldState != add) AddToggle(index1Ptr, tagPtr, add ? &qvTextToggleOnType : &qvTextToggleOffType);

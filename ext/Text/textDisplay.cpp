@@ -39,13 +39,19 @@ typedef struct QvTextStyleValues {
     Qv_Uid wrapMode;
 } QvTextStyleValues;
 
+/* A style: the GCs for one set of values, shared by every chunk drawn
+ * with them through the display's table keyed by the values. */
 typedef struct QvTextStyle {
     int refCount;
     GC bgGC; /* NULL: no border, the widget's background shows */
     GC fgGC;
     QvTextStyleValues values;
-    struct QvTextStyle *nextPtr; /* the display's list of styles */
+    Zel_HashEntry *hPtr; /* its entry in the display's style table */
 } QvTextStyle;
+
+/* The style table's keys are the values, as ints (zeroed padding
+ * included). */
+#define STYLE_KEY_INTS ((int)(sizeof(QvTextStyleValues) / sizeof(int)))
 
 /* A run of one segment on one row: characters, or the insertion cursor
  * (count 0, chars NULL). */
@@ -74,7 +80,7 @@ typedef struct QvTextDisplayLine {
 } QvTextDisplayLine;
 
 struct QvTextDisplayInfo {
-    QvTextStyle *stylePtr;
+    Zel_HashTable styleTable; /* QvTextStyle by its values */
     QvTextDisplayLine *dLinePtr;
     int x, y, maxX, maxY;
     int topOfEof;
@@ -88,16 +94,23 @@ struct QvTextDisplayInfo {
 
 static void DisplayText(void *clientData);
 
+/* Gives a new widget its display record: no rows, out of date, the
+ * scroll fractions unknown so that the first report goes out. */
 void QvTextNewDisplayInfo(TextWidget *textPtr) {
     QvTextDisplayInfo *dInfoPtr = (QvTextDisplayInfo *)Zel_MemAlloc(sizeof(QvTextDisplayInfo));
     dInfoPtr->xScrollFirst = dInfoPtr->xScrollLast = -1.0;
     dInfoPtr->yScrollFirst = dInfoPtr->yScrollLast = -1.0;
     dInfoPtr->flags = DINFO_OUT_OF_DATE;
+    Zel_InitHashTable(&dInfoPtr->styleTable, STYLE_KEY_INTS);
     textPtr->dInfoPtr = dInfoPtr;
 }
 
 /* ---- styles ---- */
 
+/* The style of the character at an index: the widget's values overridden
+ * by its tags in ascending priority (the selection only with the focus),
+ * taken from the style table or made with its GCs; one reference is the
+ * caller's, given back with TextStyleRelease. */
 static QvTextStyle *TextStyleLookup(TextWidget *textPtr, QvTextIndex *indexPtr) {
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
     QvTextStyleValues v;
@@ -141,14 +154,18 @@ static QvTextStyle *TextStyleLookup(TextWidget *textPtr, QvTextIndex *indexPtr) 
         if (QV_GIVEN(t->wrapMode)) v.wrapMode = t->wrapMode;
     }
     Zel_MemFree(tags);
-    for (QvTextStyle *stylePtr = dInfoPtr->stylePtr; stylePtr != NULL; stylePtr = stylePtr->nextPtr)
-        if (memcmp(&stylePtr->values, &v, sizeof(v)) == 0) {
-            stylePtr->refCount++;
-            return stylePtr;
-        }
+    int isNew;
+    Zel_HashEntry *hPtr = Zel_CreateHashEntry(&dInfoPtr->styleTable, (char *)&v, &isNew);
+    if (!isNew) {
+        QvTextStyle *stylePtr = (QvTextStyle *)Zel_GetHashValue(hPtr);
+        stylePtr->refCount++;
+        return stylePtr;
+    }
     QvTextStyle *stylePtr = (QvTextStyle *)Zel_MemAlloc(sizeof(QvTextStyle));
     stylePtr->refCount = 1;
     stylePtr->values = v;
+    stylePtr->hPtr = hPtr;
+    Zel_SetHashValue(hPtr, stylePtr);
     XGCValues gcValues;
     unsigned long mask;
     if (v.border != NULL) {
@@ -170,16 +187,13 @@ static QvTextStyle *TextStyleLookup(TextWidget *textPtr, QvTextIndex *indexPtr) 
         mask |= GCStipple | GCFillStyle;
     }
     stylePtr->fgGC = Qv_GetGC(textPtr->head.window, mask, &gcValues);
-    stylePtr->nextPtr = dInfoPtr->stylePtr;
-    dInfoPtr->stylePtr = stylePtr;
     return stylePtr;
 }
 
+/* Gives back a reference; the last one frees the style and its GCs. */
 static void TextStyleRelease(TextWidget *textPtr, QvTextStyle *stylePtr) {
     if (--stylePtr->refCount > 0) return;
-    QvTextStyle **linkPtr = &textPtr->dInfoPtr->stylePtr;
-    while (*linkPtr != stylePtr) linkPtr = &(*linkPtr)->nextPtr;
-    *linkPtr = stylePtr->nextPtr;
+    Zel_DeleteHashEntry(stylePtr->hPtr);
     if (stylePtr->bgGC != NULL) Qv_FreeGC(textPtr->head.display, stylePtr->bgGC);
     Qv_FreeGC(textPtr->head.display, stylePtr->fgGC);
     Zel_MemFree(stylePtr);
@@ -272,6 +286,7 @@ static int AlignTabChunks(QvTextChunk *tabPtr, int pos, int align, int maxX) {
     return shift;
 }
 
+/* A zeroed chunk appended to the row after *lastPtr, which it becomes. */
 static QvTextChunk *NewChunk(QvTextDisplayLine *dlPtr, QvTextChunk **lastPtr) {
     QvTextChunk *chunkPtr = (QvTextChunk *)Zel_MemAlloc(sizeof(QvTextChunk));
     if (*lastPtr == NULL)
@@ -308,175 +323,225 @@ static void DropTrailingChunks(TextWidget *textPtr, QvTextDisplayLine *dlPtr) {
     }
 }
 
-/* Lays out the row that begins at the index: its chunks, count, height
- * and baseline.  The row ends after a newline or when the next
- * characters no longer fit (wrap modes char and word). */
-static QvTextDisplayLine *LayoutDLine(TextWidget *textPtr, const QvTextIndex *indexPtr) {
-    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
-    QvTextDisplayLine *dlPtr = (QvTextDisplayLine *)Zel_MemAlloc(sizeof(QvTextDisplayLine));
-    dlPtr->index = *indexPtr;
-    QvTextChunk *lastPtr = NULL;
-    QvTextIndex index = *indexPtr;
-    int x = 0, ascent = 0, descent = 0, minHeight = 0, done = 0, firstRow = indexPtr->charIndex == 0;
-    QvTextChunk *tabChunk = NULL; /* the row's last tab */
-    int tabNumber = -1, tabPos = 0, tabAlign = 0;
-    QvTextStyle *lineStyle = NULL;
-    int maxWidth = dInfoPtr->maxX - dInfoPtr->x;
-    int pos = 0;
-    for (QvTextSegment *s = index.linePtr->segPtr; s != NULL && !done; pos += s->size, s = s->nextPtr) {
-        if (pos + s->size <= indexPtr->charIndex && (s->size > 0 || pos < indexPtr->charIndex)) continue;
-        int segOffset = pos < indexPtr->charIndex ? indexPtr->charIndex - pos : 0;
-        if (s->size == 0) {
-            if (s == textPtr->insertMarkPtr) {
-                QvTextChunk *chunkPtr = NewChunk(dlPtr, &lastPtr);
-                chunkPtr->x = x;
-                chunkPtr->isCursor = 1;
-                chunkPtr->stylePtr = StyleAt(textPtr, &index, pos);
-            }
-            continue;
-        }
-        if (s->typePtr == &qvTextEmbImageType || s->typePtr == &qvTextEmbWinType) {
-            int isImage = s->typePtr == &qvTextEmbImageType, w, h;
-            if (isImage)
-                QvTextImageBox(s, &w, &h);
-            else
-                QvTextWindowLayout(s, &w, &h);
-            if (x + w > maxWidth && dlPtr->count > 0 && strcmp(textPtr->wrapMode, "none") != 0) {
-                if (!isImage && s->body.ew.qvWin != NULL) s->body.ew.chunkCount--; /* no chunk after all */
-                break;
-            }
-            QvTextChunk *chunkPtr = NewChunk(dlPtr, &lastPtr);
-            chunkPtr->x = x;
-            chunkPtr->width = w;
-            chunkPtr->stylePtr = StyleAt(textPtr, &index, pos); /* its background joins the row's */
-            chunkPtr->count = 1;
-            if (isImage)
-                chunkPtr->imagePtr = s;
-            else if (s->body.ew.qvWin != NULL)
-                chunkPtr->winPtr = s;
-            int align = isImage ? s->body.ei.align : s->body.ew.align, padY = isImage ? s->body.ei.padY : s->body.ew.padY;
-            if (align == 3) {
-                if (h - padY > ascent) ascent = h - padY;
-                if (padY > descent) descent = padY;
-            } else if (h > minHeight) {
-                minHeight = h;
-            }
-            x += w;
-            dlPtr->count++;
-            continue;
-        }
-        if (s->typePtr != &qvTextCharType) continue;
-        QvTextIndex at = index;
-        at.charIndex = pos + segOffset;
-        QvTextStyle *stylePtr = TextStyleLookup(textPtr, &at);
-        if (lineStyle == NULL) lineStyle = stylePtr;
-        Qv_FontMetrics fm;
-        Qv_GetFontMetrics(stylePtr->values.font, &fm);
-        if (x == 0) x = firstRow ? stylePtr->values.lMargin1 : stylePtr->values.lMargin2;
-        const char *chars = s->body.chars + segOffset;
-        int left = s->size - segOffset;
-        int wrap = strcmp(stylePtr->values.wrapMode, "none") != 0;
-        int used = 0;
-        while (left > 0) {
-            int run = 0;
-            while (run < left && chars[run] != '\t' && chars[run] != '\n') run++;
-            QvTextChunk *chunkPtr = NewChunk(dlPtr, &lastPtr);
-            chunkPtr->stylePtr = stylePtr;
-            stylePtr->refCount++;
-            chunkPtr->x = x;
-            chunkPtr->chars = (char *)Zel_MemAlloc(run + 1);
-            int width = 0;
-            if (run > 0) {
-                int limit = wrap ? maxWidth - x - stylePtr->values.rMargin : INT_MAX / 2;
-                int flags = stylePtr->values.wrapMode[0] == 'w' ? QV_MEASURE_WHOLE_WORDS : 0;
-                /* a limit of 0 would measure without bound */
-                int fit = limit <= 0 ? 0 : Qv_MeasureChars(stylePtr->values.font, chars, run, limit, flags, &width);
-                if (fit == 0 && flags != 0 && x == 0 && limit > 0)
-                    fit = Qv_MeasureChars(stylePtr->values.font, chars, run, limit, 0, &width);
-                if (fit == 0 && dlPtr->count == 0 && used == 0)
-                    fit = Qv_MeasureChars(stylePtr->values.font, chars, 1, INT_MAX / 2, 0, &width);
-                if (fit < run) {
-                    /* the row is full: in word mode the blanks after the
-                     * last word stay on it; a space fits while a pixel of
-                     * the row is left, and takes the rest */
-                    if (flags != 0) {
-                        while (fit < run && chars[fit] == ' ') fit++;
-                    } else if (fit > 0 && chars[fit] == ' ' && width < limit) {
-                        fit++;
-                        width = limit;
-                    }
-                    done = 1;
-                }
-                run = fit;
-                chunkPtr->numChars = run;
-            } else if (chars[0] == '\t' && lineStyle->values.justify != QV_JUSTIFY_LEFT) {
-                run = 1; /* no tab stops in a justified row: the tab takes no room */
-            } else if (chars[0] == '\t') {
-                if (tabChunk != NULL) x += AlignTabChunks(tabChunk, tabPos, tabAlign, wrap ? maxWidth : INT_MAX / 2);
-                chunkPtr->x = x;
-                TabStop(textPtr, stylePtr->values.tabArrayPtr, ++tabNumber, x, &tabPos, &tabAlign);
-                /* a left tab reaches its stop; the others are placed once
-                 * the text after them is known; every tab takes a space */
-                int space = Qv_TextWidth(textPtr->font, " ", 1);
-                width = tabAlign == 0 && tabPos - x > space ? tabPos - x : space;
-                if (wrap && x + width > maxWidth && dlPtr->count + used > 0) {
-                    width = maxWidth - x > 0 ? maxWidth - x : 0;
-                }
-                tabChunk = chunkPtr;
-                run = 1;
-            } else {
-                run = 1; /* the newline: it ends the row */
-                done = 1;
-            }
-            chunkPtr->count = run;
-            chunkPtr->width = width;
-            memcpy(chunkPtr->chars, chars, (size_t)run);
-            x += width;
-            chars += run;
-            left -= run;
-            used += run;
-            if (run == 0) { /* nothing fitted: the chunk goes */
-                lastPtr->stylePtr = NULL;
-                stylePtr->refCount--;
-            }
-            if (fm.ascent - stylePtr->values.offset > ascent) ascent = fm.ascent - stylePtr->values.offset;
-            if (fm.descent + stylePtr->values.offset > descent) descent = fm.descent + stylePtr->values.offset;
-            if (done) break;
-        }
-        dlPtr->count += used;
-        TextStyleRelease(textPtr, stylePtr);
+/* The state of one row's layout while its segments are walked. */
+typedef struct RowLayout {
+    TextWidget *textPtr;
+    QvTextDisplayLine *dlPtr;
+    QvTextChunk *lastPtr;   /* the row's last chunk, NULL before the first */
+    int x;                  /* where the next chunk starts, row coordinates */
+    int ascent, descent;    /* the largest above and below the baseline */
+    int minHeight;          /* the tallest embedded object not on the baseline */
+    int done;               /* the row is full, or ended with its newline */
+    int firstRow;           /* the row starts its text line */
+    QvTextChunk *tabChunk;  /* the row's last tab, NULL before one */
+    int tabNumber, tabPos, tabAlign; /* that tab's stop: number, position, alignment */
+    QvTextStyle *lineStyle; /* the style of the row's first characters */
+    int maxWidth;           /* the text area's width */
+} RowLayout;
+
+/* The insertion cursor's chunk (no characters, no width) at offset pos. */
+static void LayoutCursor(RowLayout *l, const QvTextIndex *indexPtr, int pos) {
+    QvTextChunk *chunkPtr = NewChunk(l->dlPtr, &l->lastPtr);
+    chunkPtr->x = l->x;
+    chunkPtr->isCursor = 1;
+    chunkPtr->stylePtr = StyleAt(l->textPtr, indexPtr, pos);
+}
+
+/* An embedded image or window at offset pos: one chunk of its size, or,
+ * when it would pass the right edge of a row that already holds
+ * characters and wraps, nothing and the row is done. */
+static void LayoutEmbedded(RowLayout *l, QvTextSegment *s, const QvTextIndex *indexPtr, int pos) {
+    int isImage = s->typePtr == &qvTextEmbImageType, w, h;
+    if (isImage)
+        QvTextImageBox(s, &w, &h);
+    else
+        QvTextWindowLayout(s, &w, &h);
+    if (l->x + w > l->maxWidth && l->dlPtr->count > 0 && strcmp(l->textPtr->wrapMode, "none") != 0) {
+        if (!isImage && s->body.ew.qvWin != NULL) s->body.ew.chunkCount--; /* no chunk after all */
+        l->done = 1;
+        return;
     }
-    DropTrailingChunks(textPtr, dlPtr);
-    if (ascent == 0 && descent == 0) {
-        Qv_FontMetrics fm;
-        Qv_GetFontMetrics(textPtr->font, &fm);
-        ascent = fm.ascent;
-        descent = fm.descent;
+    QvTextChunk *chunkPtr = NewChunk(l->dlPtr, &l->lastPtr);
+    chunkPtr->x = l->x;
+    chunkPtr->width = w;
+    chunkPtr->stylePtr = StyleAt(l->textPtr, indexPtr, pos); /* its background joins the row's */
+    chunkPtr->count = 1;
+    if (isImage)
+        chunkPtr->imagePtr = s;
+    else if (s->body.ew.qvWin != NULL)
+        chunkPtr->winPtr = s;
+    int align = isImage ? s->body.ei.align : s->body.ew.align, padY = isImage ? s->body.ei.padY : s->body.ew.padY;
+    if (align == 3) {
+        if (h - padY > l->ascent) l->ascent = h - padY;
+        if (padY > l->descent) l->descent = padY;
+    } else if (h > l->minHeight) {
+        l->minHeight = h;
     }
-    if (ascent + descent < minHeight) descent = minHeight - ascent;
-    int lastRow = dlPtr->count == 0 || indexPtr->charIndex + dlPtr->count >= QvBTreeLineLength(index.linePtr);
-    int s1 = lineStyle != NULL ? lineStyle->values.spacing1 : textPtr->spacing1;
-    int s2 = lineStyle != NULL ? lineStyle->values.spacing2 : textPtr->spacing2;
-    int s3 = lineStyle != NULL ? lineStyle->values.spacing3 : textPtr->spacing3;
-    dlPtr->spaceAbove = firstRow ? s1 : (s2 + 1) / 2;
+    l->x += w;
+    l->dlPtr->count++;
+}
+
+/* Characters up to the next tab or newline (run of them, used already
+ * placed from this segment): as many as fit, at least one on an empty
+ * row; a row they fill is done.  Returns how many the chunk takes and
+ * sets its width. */
+static int LayoutCharRun(RowLayout *l, QvTextStyle *stylePtr, const char *chars, int run, int used, int wrap,
+                         QvTextChunk *chunkPtr) {
+    int width = 0;
+    int limit = wrap ? l->maxWidth - l->x - stylePtr->values.rMargin : INT_MAX / 2;
+    int flags = stylePtr->values.wrapMode[0] == 'w' ? QV_MEASURE_WHOLE_WORDS : 0;
+    /* a limit of 0 would measure without bound */
+    int fit = limit <= 0 ? 0 : Qv_MeasureChars(stylePtr->values.font, chars, run, limit, flags, &width);
+    if (fit == 0 && flags != 0 && l->x == 0 && limit > 0)
+        fit = Qv_MeasureChars(stylePtr->values.font, chars, run, limit, 0, &width);
+    if (fit == 0 && l->dlPtr->count == 0 && used == 0)
+        fit = Qv_MeasureChars(stylePtr->values.font, chars, 1, INT_MAX / 2, 0, &width);
+    if (fit < run) {
+        /* the row is full: in word mode the blanks after the last word
+         * stay on it; a space fits while a pixel of the row is left, and
+         * takes the rest */
+        if (flags != 0) {
+            while (fit < run && chars[fit] == ' ') fit++;
+        } else if (fit > 0 && chars[fit] == ' ' && width < limit) {
+            fit++;
+            width = limit;
+        }
+        l->done = 1;
+    }
+    chunkPtr->numChars = fit;
+    chunkPtr->width = width;
+    return fit;
+}
+
+/* A tab (used characters of its segment placed before it): the tab
+ * before it is aligned, and this one reaches its stop when left-aligned,
+ * else takes a space until the text after it is known; on a full
+ * wrapping row it takes what is left.  Sets the chunk's x and width. */
+static void LayoutTab(RowLayout *l, QvTextStyle *stylePtr, int used, int wrap, QvTextChunk *chunkPtr) {
+    if (l->tabChunk != NULL)
+        l->x += AlignTabChunks(l->tabChunk, l->tabPos, l->tabAlign, wrap ? l->maxWidth : INT_MAX / 2);
+    chunkPtr->x = l->x;
+    TabStop(l->textPtr, stylePtr->values.tabArrayPtr, ++l->tabNumber, l->x, &l->tabPos, &l->tabAlign);
+    int space = Qv_TextWidth(l->textPtr->font, " ", 1);
+    int width = l->tabAlign == 0 && l->tabPos - l->x > space ? l->tabPos - l->x : space;
+    if (wrap && l->x + width > l->maxWidth && l->dlPtr->count + used > 0)
+        width = l->maxWidth - l->x > 0 ? l->maxWidth - l->x : 0;
+    chunkPtr->width = width;
+    l->tabChunk = chunkPtr;
+}
+
+/* The characters of a character segment from segOffset (at offset pos
+ * of the line): chunks of runs, tabs and the newline, in the style of
+ * its first character, until the row is done. */
+static void LayoutCharSegment(RowLayout *l, QvTextSegment *s, const QvTextIndex *indexPtr, int pos, int segOffset) {
+    QvTextStyle *stylePtr = StyleAt(l->textPtr, indexPtr, pos + segOffset);
+    if (l->lineStyle == NULL) l->lineStyle = stylePtr;
+    Qv_FontMetrics fm;
+    Qv_GetFontMetrics(stylePtr->values.font, &fm);
+    if (l->x == 0) l->x = l->firstRow ? stylePtr->values.lMargin1 : stylePtr->values.lMargin2;
+    const char *chars = s->body.chars + segOffset;
+    int left = s->size - segOffset, used = 0;
+    int wrap = strcmp(stylePtr->values.wrapMode, "none") != 0;
+    while (left > 0 && !l->done) {
+        int run = 0;
+        while (run < left && chars[run] != '\t' && chars[run] != '\n') run++;
+        QvTextChunk *chunkPtr = NewChunk(l->dlPtr, &l->lastPtr);
+        chunkPtr->stylePtr = stylePtr;
+        stylePtr->refCount++;
+        chunkPtr->x = l->x;
+        chunkPtr->chars = (char *)Zel_MemAlloc(run + 1);
+        if (run > 0) {
+            run = LayoutCharRun(l, stylePtr, chars, run, used, wrap, chunkPtr);
+        } else if (chars[0] == '\t') {
+            /* no tab stops in a justified row: the tab takes no room */
+            if (l->lineStyle->values.justify == QV_JUSTIFY_LEFT) LayoutTab(l, stylePtr, used, wrap, chunkPtr);
+            run = 1;
+        } else {
+            run = 1; /* the newline: it ends the row */
+            l->done = 1;
+        }
+        chunkPtr->count = run;
+        memcpy(chunkPtr->chars, chars, (size_t)run);
+        l->x += chunkPtr->width;
+        chars += run;
+        left -= run;
+        used += run;
+        if (run == 0) { /* nothing fitted: the chunk goes */
+            chunkPtr->stylePtr = NULL;
+            stylePtr->refCount--;
+        }
+        if (fm.ascent - stylePtr->values.offset > l->ascent) l->ascent = fm.ascent - stylePtr->values.offset;
+        if (fm.descent + stylePtr->values.offset > l->descent) l->descent = fm.descent + stylePtr->values.offset;
+    }
+    l->dlPtr->count += used;
+    TextStyleRelease(l->textPtr, stylePtr);
+}
+
+/* The row's height, baseline and spacing from what its chunks need (the
+ * widget's font when nothing placed set them), the last tab aligned, and
+ * the row moved by its justification. */
+static void FinishRow(RowLayout *l, const QvTextIndex *indexPtr) {
+    QvTextDisplayLine *dlPtr = l->dlPtr;
+    QvTextStyle *lineStyle = l->lineStyle;
+    if (l->ascent == 0 && l->descent == 0) {
+        Qv_FontMetrics fm;
+        Qv_GetFontMetrics(l->textPtr->font, &fm);
+        l->ascent = fm.ascent;
+        l->descent = fm.descent;
+    }
+    if (l->ascent + l->descent < l->minHeight) l->descent = l->minHeight - l->ascent;
+    int lastRow = dlPtr->count == 0 || indexPtr->charIndex + dlPtr->count >= QvBTreeLineLength(indexPtr->linePtr);
+    int s1 = lineStyle != NULL ? lineStyle->values.spacing1 : l->textPtr->spacing1;
+    int s2 = lineStyle != NULL ? lineStyle->values.spacing2 : l->textPtr->spacing2;
+    int s3 = lineStyle != NULL ? lineStyle->values.spacing3 : l->textPtr->spacing3;
+    dlPtr->spaceAbove = l->firstRow ? s1 : (s2 + 1) / 2;
     dlPtr->spaceBelow = lastRow ? s3 : s2 / 2;
-    dlPtr->baseline = ascent + dlPtr->spaceAbove;
-    dlPtr->height = ascent + descent + dlPtr->spaceAbove + dlPtr->spaceBelow;
-    if (tabChunk != NULL) {
+    dlPtr->baseline = l->ascent + dlPtr->spaceAbove;
+    dlPtr->height = l->ascent + l->descent + dlPtr->spaceAbove + dlPtr->spaceBelow;
+    if (l->tabChunk != NULL) {
         int wraps = lineStyle == NULL || lineStyle->values.wrapMode[0] != 'n';
-        x += AlignTabChunks(tabChunk, tabPos, tabAlign, wraps ? maxWidth : INT_MAX / 2);
+        l->x += AlignTabChunks(l->tabChunk, l->tabPos, l->tabAlign, wraps ? l->maxWidth : INT_MAX / 2);
     }
-    dlPtr->length = x;
-    /* justification moves the whole row */
+    dlPtr->length = l->x;
     if (lineStyle != NULL && lineStyle->values.justify != QV_JUSTIFY_LEFT && lineStyle->values.wrapMode[0] != 'n') {
-        int slack = maxWidth - x;
+        int slack = l->maxWidth - l->x;
         if (slack > 0) {
             int shift = lineStyle->values.justify == QV_JUSTIFY_RIGHT ? slack : slack / 2;
             for (QvTextChunk *c = dlPtr->chunkPtr; c != NULL; c = c->nextPtr) c->x += shift;
             dlPtr->length += shift;
         }
     }
-    return dlPtr;
+}
+
+/* Lays out the row that begins at the index: walks the line's segments
+ * from there, each laid out by its type (the cursor, embedded images and
+ * windows, characters; other marks and toggles show nothing), until the
+ * row is done; then drops the empty chunks after its last character and
+ * finishes its height, spacing, tabs and justification.  The row is the
+ * caller's, to free with FreeDLines. */
+static QvTextDisplayLine *LayoutDLine(TextWidget *textPtr, const QvTextIndex *indexPtr) {
+    RowLayout l;
+    memset(&l, 0, sizeof l);
+    l.textPtr = textPtr;
+    l.dlPtr = (QvTextDisplayLine *)Zel_MemAlloc(sizeof(QvTextDisplayLine));
+    l.dlPtr->index = *indexPtr;
+    l.firstRow = indexPtr->charIndex == 0;
+    l.tabNumber = -1;
+    l.maxWidth = textPtr->dInfoPtr->maxX - textPtr->dInfoPtr->x;
+    int pos = 0;
+    for (QvTextSegment *s = indexPtr->linePtr->segPtr; s != NULL && !l.done; pos += s->size, s = s->nextPtr) {
+        if (pos + s->size <= indexPtr->charIndex && (s->size > 0 || pos < indexPtr->charIndex)) continue;
+        if (s->size == 0) {
+            if (s == textPtr->insertMarkPtr) LayoutCursor(&l, indexPtr, pos);
+        } else if (s->typePtr == &qvTextEmbImageType || s->typePtr == &qvTextEmbWinType) {
+            LayoutEmbedded(&l, s, indexPtr, pos);
+        } else if (s->typePtr == &qvTextCharType) {
+            LayoutCharSegment(&l, s, indexPtr, pos, pos < indexPtr->charIndex ? indexPtr->charIndex - pos : 0);
+        }
+    }
+    DropTrailingChunks(textPtr, l.dlPtr);
+    FinishRow(&l, indexPtr);
+    return l.dlPtr;
 }
 
 /* The index just after a row. */
@@ -591,14 +656,17 @@ static void UpdateDisplayInfo(TextWidget *textPtr) {
     textPtr->flags |= UPDATE_SCROLLBARS;
 }
 
+/* Lays the rows out when they are out of date. */
 static void UpdateIfNeeded(TextWidget *textPtr) {
     if (textPtr->dInfoPtr->flags & DINFO_OUT_OF_DATE) UpdateDisplayInfo(textPtr);
 }
 
+/* Frees the rows, the queued redisplay and the display record. */
 void QvTextFreeDisplayInfo(TextWidget *textPtr) {
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
     FreeDLines(textPtr, dInfoPtr->dLinePtr);
     if (dInfoPtr->flags & REDRAW_PENDING) Zel_CancelIdleCall(DisplayText, textPtr);
+    Zel_DeleteHashTable(&dInfoPtr->styleTable); /* empty: every style went with its last chunk */
     Zel_MemFree(dInfoPtr);
     textPtr->dInfoPtr = NULL;
 }
@@ -631,9 +699,11 @@ void QvTextRelayout(TextWidget *textPtr) {
     RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED);
 }
 void QvTextRedrawArea(TextWidget *textPtr, int, int, int, int) { RequestRedisplay(textPtr, 0); }
+/* Characters between the indices changed: every row is laid out again. */
 void QvTextRangeChanged(TextWidget *textPtr, QvTextIndex *, QvTextIndex *) {
     RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED);
 }
+/* A tag's display options changed over a range: as a change of it. */
 void QvTextRedrawTagRange(TextWidget *textPtr, QvTextIndex *, QvTextIndex *, QvTextTag *, int) {
     RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED);
 }
@@ -661,6 +731,8 @@ static void ImageChunkBox(QvTextDisplayLine *dlPtr, QvTextChunk *chunkPtr, int *
     *heightPtr = height;
 }
 
+/* Draws an image chunk whose left edge is at window x; nothing without
+ * an image or wholly left of the window. */
 static void DrawImageChunk(QvTextDisplayLine *dlPtr, QvTextChunk *chunkPtr, Pixmap pixmap, int x) {
     QvTextEmbImage *eiPtr = &chunkPtr->imagePtr->body.ei;
     if (eiPtr->image == NULL || x + chunkPtr->width <= 0) return;
@@ -669,6 +741,9 @@ static void DrawImageChunk(QvTextDisplayLine *dlPtr, QvTextChunk *chunkPtr, Pixm
     Qv_RedrawImage(eiPtr->image, 0, 0, width, height, pixmap, x + dx, y);
 }
 
+/* Draws a chunk's foreground into the pixmap (characters, underline,
+ * overstrike; the cursor while shown and the widget is normal; an image),
+ * or places an embedded window; the background is the row's. */
 static void DrawChunk(TextWidget *textPtr, Pixmap pixmap, QvTextDisplayLine *dlPtr, QvTextChunk *chunkPtr) {
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
     int x = dInfoPtr->x + chunkPtr->x - dInfoPtr->curXOffset;
@@ -774,6 +849,7 @@ typedef struct OtherCursor {
     int right;
 } OtherCursor;
 
+/* Steps the cursor to the next chunk of the other row. */
 static void AdvanceOther(OtherCursor *o) {
     o->chunkPtr = o->nextPtr;
     if (o->chunkPtr == NULL) {
@@ -980,6 +1056,9 @@ static QvTextDisplayLine *FindDLine(TextWidget *textPtr, const QvTextIndex *inde
     return NULL;
 }
 
+/* Puts the row of the index at the top (pickPlace 0), or brings the
+ * index into view the least far (pickPlace 1): at the top or bottom when
+ * near, else about the middle. */
 void QvTextSetTopIndex(TextWidget *textPtr, QvTextIndex *indexPtr, int pickPlace) {
     QvTextIndex index = *indexPtr;
     if (OnLastLine(textPtr, &index)) QvTextIndexBackward(&index, 1, &index);
@@ -1070,6 +1149,7 @@ static void YViewFractions(TextWidget *textPtr, double *firstPtr, double *lastPt
     *lastPtr = (QvBTreeLineIndex(end.linePtr) + (double)end.charIndex / QvBTreeLineLength(end.linePtr)) / numLines;
 }
 
+/* The visible part as fractions of the longest row. */
 static void XViewFractions(TextWidget *textPtr, double *firstPtr, double *lastPtr) {
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
     if (dInfoPtr->maxLength <= 0) {
@@ -1116,6 +1196,8 @@ static int CharUnder(QvTextChunk *chunkPtr, int x) {
     return count < chunkPtr->numChars ? count : chunkPtr->numChars - 1;
 }
 
+/* The index of the character nearest window x, y: above the rows the
+ * first, below them the last row's last, right of a row its last. */
 void QvTextPixelIndex(TextWidget *textPtr, int x, int y, QvTextIndex *indexPtr) {
     UpdateIfNeeded(textPtr);
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
@@ -1179,6 +1261,9 @@ static QvTextChunk *FindChar(TextWidget *textPtr, QvTextIndex *indexPtr, QvTextD
     return NULL;
 }
 
+/* The visible box of the character at the index in window coordinates:
+ * 0, or -1 when no part of it is shown.  The row's last character
+ * reaches the right edge of the text area. */
 int QvTextCharBox(TextWidget *textPtr, QvTextIndex *indexPtr, int *xPtr, int *yPtr, int *widthPtr, int *heightPtr) {
     QvTextDisplayLine *dlPtr;
     int x, width;
@@ -1261,6 +1346,8 @@ int TextSeeCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     return ZEL_OK;
 }
 
+/* xview: the fractions, or moveto and scroll by units (characters) and
+ * pages. */
 int TextXviewCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     UpdateIfNeeded(textPtr);
     if (argc == 2) {
@@ -1306,6 +1393,8 @@ static void MoveToFraction(TextWidget *textPtr, double fraction) {
     QvTextSetTopIndex(textPtr, &index, 0);
 }
 
+/* Scrolls by pages (the window less two lines, at least one row); down
+ * never past the last line. */
 static void ScrollPages(TextWidget *textPtr, int count) {
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
     Qv_FontMetrics fm;
@@ -1335,6 +1424,8 @@ static void ScrollPages(TextWidget *textPtr, int count) {
     RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED);
 }
 
+/* yview: the fractions, a line number or index at the top (-pickplace:
+ * into view), moveto, or scroll by units (rows) and pages. */
 int TextYviewCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     UpdateIfNeeded(textPtr);
     if (argc == 2) {
@@ -1373,6 +1464,8 @@ int TextYviewCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     return ZEL_OK;
 }
 
+/* scan mark and dragto: the view follows the pointer ten times as fast,
+ * and stops at the ends with the mark moved along. */
 int TextScanCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     if (argc != 5) return QvClassicWrongArgs(interp, argv, "scan mark|dragto x y");
     int x, y;
