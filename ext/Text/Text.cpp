@@ -63,6 +63,7 @@ static int ParseTextPixels(void *, LangInterp *interp, QvWindow *win, Arg value,
     return QvTextGetPixels(interp, win, LangValueToString(value), (int *)(widgRec + offset));
 }
 
+/* An int option's value as decimal text. */
 static Arg PrintTextInt(void *, QvWindow *, char *widgRec, int offset, Zel_FreeProc **freeProcPtr) {
     char buffer[32];
     snprintf(buffer, sizeof buffer, "%d", *(int *)(widgRec + offset));
@@ -160,14 +161,18 @@ static const QvClassicClass textClass = {
     0, NewText, TextWidgetCmd, TextCmdDeletedProc, TextEventProc, InstallTextHandlers, ConfigureText, TextSubCmd,
 };
 
+/* The "text" command: a new text widget. */
 static int Qv_TextCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     return QvClassicCreate(&textClass, clientData, interp, argc, argv);
 }
 
+/* A text widget's command, through the skeleton's frame. */
 static int TextWidgetCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     return QvClassicWidgetCmd(&textClass, clientData, interp, argc, argv);
 }
 
+/* A new record: an empty tree, the tables, the display, the "sel" tag
+ * and the "insert" and "current" marks at 1.0. */
 static void *NewText(QvWindow *win) {
     TextWidget *textPtr = (TextWidget *)Zel_MemAlloc(sizeof(TextWidget));
     textPtr->tree = QvBTreeNew(textPtr);
@@ -199,6 +204,7 @@ static void *NewText(QvWindow *win) {
 
 static void TextLostSelection(void *clientData) { ((TextWidget *)clientData)->flags &= ~GOT_SELECTION; }
 
+/* Claims PRIMARY for an exported selection not yet owned. */
 void TextClaimSelection(TextWidget *textPtr) {
     if (!textPtr->exportSelection || (textPtr->flags & GOT_SELECTION)) return;
     Qv_OwnSelection(textPtr->head.window, QV_XA_PRIMARY, TextLostSelection, textPtr);
@@ -249,6 +255,7 @@ static int TextFetchSelection(void *clientData, int offset, char *buffer, int ma
     return count;
 }
 
+/* The bindings' event handler and the PRIMARY handler. */
 static void InstallTextHandlers(void *record) {
     TextWidget *textPtr = (TextWidget *)record;
     Qv_CreateEventHandler(textPtr->head.window, 0x4000007fUL, TextBindProc, textPtr);
@@ -266,6 +273,16 @@ static void InsertChanged(TextWidget *textPtr) {
     QvTextRangeChanged(textPtr, &index, &next);
 }
 
+/* The cursor was shown or hidden: its place is drawn again (the rows
+ * stay as they are laid out). */
+static void RedrawCursor(TextWidget *textPtr) {
+    QvTextIndex index;
+    int x, y, width, height;
+    QvTextMarkIndex(textPtr->insertMarkPtr, &index);
+    if (QvTextCharBox(textPtr, &index, &x, &y, &width, &height) == 0)
+        QvTextRedrawArea(textPtr, x - textPtr->insertWidth / 2, y, textPtr->insertWidth, height);
+}
+
 /* The cursor's blink: it shows for the on time and hides for the off
  * time while the widget has the focus.  An off time of 0 keeps it steady
  * (no timer), an on time of 0 never shows it. */
@@ -278,7 +295,7 @@ static void TextBlinkProc(void *clientData) {
     textPtr->flags ^= INSERT_ON;
     int delay = (textPtr->flags & INSERT_ON) ? textPtr->insertOnTime : textPtr->insertOffTime;
     textPtr->insertBlinkHandler = Zel_CreateTimerHandler(delay, TextBlinkProc, textPtr);
-    InsertChanged(textPtr);
+    RedrawCursor(textPtr);
 }
 
 /* Starts the blink afresh, the cursor shown (as when the focus arrives),
@@ -291,7 +308,7 @@ static void RestartBlink(TextWidget *textPtr) {
     textPtr->flags = shown ? textPtr->flags | INSERT_ON : textPtr->flags & ~INSERT_ON;
     if (shown && textPtr->insertOffTime > 0)
         textPtr->insertBlinkHandler = Zel_CreateTimerHandler(textPtr->insertOnTime, TextBlinkProc, textPtr);
-    if (shown != was) InsertChanged(textPtr);
+    if (shown != was) RedrawCursor(textPtr);
 }
 
 /* The widget's numeric options and the range each is held to: frame and
@@ -481,6 +498,9 @@ static int ConfigureText(LangInterp *interp, void *record, int argc, Arg *argv, 
     return result;
 }
 
+/* The character width, requested size (at most a window side a display
+ * has), grid and internal border from the options; everything is laid
+ * out again. */
 static void TextWorldChanged(void *instanceData) {
     TextWidget *textPtr = (TextWidget *)instanceData;
     QvWindow *win = textPtr->head.window;
@@ -541,6 +561,8 @@ static void TextFocus(TextWidget *textPtr, int gotFocus) {
     InsertChanged(textPtr);
 }
 
+/* Exposures redraw, a new size lays out again, the focus starts and
+ * stops the blink, destruction frees the record once it is let go. */
 static void TextEventProc(void *clientData, XEvent *eventPtr) {
     TextWidget *textPtr = (TextWidget *)clientData;
     switch (eventPtr->type) {
@@ -577,6 +599,7 @@ static void TextEventProc(void *clientData, XEvent *eventPtr) {
     }
 }
 
+/* The command went first: the window follows. */
 static void TextCmdDeletedProc(void *clientData) {
     TextWidget *textPtr = (TextWidget *)clientData;
     if (textPtr->head.window != NULL && textPtr->setGrid) Qv_UnsetGrid(textPtr->head.window);
@@ -610,6 +633,8 @@ static void TextInsertChars(TextWidget *textPtr, QvTextIndex *indexPtr, const ch
     textPtr->abortSelections = 1;
 }
 
+/* delete index1 ?index2?: the characters go, the view and the marks
+ * kept where they were. */
 static int TextDeleteChars(TextWidget *textPtr, LangInterp *interp, const char *string1, const char *string2) {
     QvTextIndex index1, index2;
     if (QvTextParseIndex(interp, textPtr, string1, &index1) != ZEL_OK) return ZEL_ERROR;
@@ -666,6 +691,7 @@ static int TextDeleteChars(TextWidget *textPtr, LangInterp *interp, const char *
     return ZEL_OK;
 }
 
+/* insert index chars ?tagList chars tagList ...?; nothing while disabled. */
 static int InsertCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     if (argc < 4) return QvClassicWrongArgs(interp, argv, "insert index chars ?tagList chars tagList ...?");
     QvTextIndex index;
@@ -696,6 +722,8 @@ static int InsertCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *arg
     return ZEL_OK;
 }
 
+/* get index1 ?index2?: the characters between, images and windows
+ * leaving nothing. */
 static int GetCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     if (argc != 3 && argc != 4) return QvClassicWrongArgs(interp, argv, "get index1 ?index2?");
     QvTextIndex index1, index2;
@@ -744,6 +772,7 @@ static int MapOffset(QvTextLine *linePtr, int offset, int toPositions) {
     return toPositions ? pos + (offset - chars) : chars;
 }
 
+/* Turns a string into lower case in place. */
 static void LowerCase(char *s) {
     for (; *s != '\0'; s++)
         if (isupper((unsigned char)*s)) *s = (char)(*s + 32);
@@ -788,6 +817,7 @@ static int MatchIn(LangInterp *interp, SearchOptions *opt, const char *text, int
 
 static const char searchUsage[] = "search ?switches? pattern index ?stopIndex?";
 
+/* The switches of search into opt; *iPtr at the pattern. */
 static int ParseSearchSwitches(LangInterp *interp, int argc, Arg *argv, SearchOptions *opt, int *iPtr) {
     int i;
     for (i = 2; i < argc; i++) {
@@ -889,6 +919,8 @@ static int SearchLines(TextWidget *textPtr, LangInterp *interp, SearchOptions *o
     }
 }
 
+/* search ?switches? pattern index ?stopIndex?: the index of the match,
+ * or an empty result. */
 static int TextSearchCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     SearchOptions opt;
     memset(&opt, 0, sizeof(opt));
@@ -1030,6 +1062,8 @@ static void DumpLineSegments(TextWidget *textPtr, LangInterp *interp, LangCallba
     }
 }
 
+/* dump ?switches? index ?index2?: the items between, as a list or
+ * through -command. */
 static int TextDumpCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     static const char *const names[] = {"-all", "-text", "-tag", "-mark", "-image", "-window", "-command"};
     static const int kinds[] = {DUMP_ALL, DUMP_TEXT, DUMP_TAG, DUMP_MARK, DUMP_IMG, DUMP_WIN, 0};
@@ -1139,6 +1173,8 @@ static int OneIndex(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv
     return QvTextParseIndex(interp, textPtr, LangValueToString(argv[2]), indexPtr);
 }
 
+/* Runs the subcommand of row which (cget and configure are the
+ * skeleton's). */
 static int TextSubCmd(void *record, LangInterp *interp, int which, int argc, Arg *argv) {
     TextWidget *textPtr = (TextWidget *)record;
     QvTextIndex index;

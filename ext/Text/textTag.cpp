@@ -39,6 +39,7 @@ static Qv_ConfigSpec TagConfigSpecs[] = {
     {QV_OPT_END, NULL, NULL, NULL, NULL, 0, 0, NULL},
 };
 
+/* The tag of a name, made with the highest priority when new. */
 QvTextTag *QvTextMakeTag(TextWidget *textPtr, const char *name) {
     int isNew;
     Zel_HashEntry *hPtr = Zel_CreateHashEntry(&textPtr->tagTable, name, &isNew);
@@ -51,6 +52,7 @@ QvTextTag *QvTextMakeTag(TextWidget *textPtr, const char *name) {
     return tagPtr;
 }
 
+/* The tag of a name, or NULL (with the message when interp is not NULL). */
 QvTextTag *QvTextLookupTag(LangInterp *interp, TextWidget *textPtr, const char *name) {
     Zel_HashEntry *hPtr = Zel_FindHashEntry(&textPtr->tagTable, name);
     if (hPtr != NULL) return (QvTextTag *)Zel_GetHashValue(hPtr);
@@ -59,12 +61,14 @@ QvTextTag *QvTextLookupTag(LangInterp *interp, TextWidget *textPtr, const char *
     return NULL;
 }
 
+/* Frees a tag's options and record. */
 void QvTextReleaseTag(TextWidget *textPtr, QvTextTag *tagPtr) {
     Qv_FreeOptions(TagConfigSpecs, (char *)tagPtr, textPtr->head.display, 0);
     Zel_MemFree(tagPtr->tabArrayPtr);
     Zel_MemFree(tagPtr);
 }
 
+/* qsort's order of two tags: ascending priority. */
 static int CompareTagPriority(const void *p1, const void *p2) {
     return (*(QvTextTag *const *)p1)->priority - (*(QvTextTag *const *)p2)->priority;
 }
@@ -162,6 +166,7 @@ static void FreeText(int i, void *text) {
         LangArgFree((Arg)text);
 }
 
+/* Frees the saved texts. */
 static void FreeTagTexts(TagTexts *saved) {
     for (int i = 0; i < NUM_TAG_CONVERSIONS; i++) FreeText(i, saved->texts[i]);
 }
@@ -298,6 +303,8 @@ static int TagAddRemove(TextWidget *textPtr, LangInterp *interp, int argc, Arg *
  * virtual events. */
 #define ALLOWED_EVENTS 0x4000007fUL
 
+/* tag bind tagName ?sequence? ?command?: keys, buttons, motion, crossing
+ * and virtual events only. */
 static int TagBind(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     if (argc < 4 || argc > 6) return QvClassicWrongArgs(interp, argv, "tag bind tagName ?sequence? ?command?");
     QvTextTag *tagPtr = QvTextMakeTag(textPtr, LangValueToString(argv[3]));
@@ -334,6 +341,8 @@ static int TagBind(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv)
     return ZEL_OK;
 }
 
+/* tag delete: each tag named but "sel" goes with its ranges and
+ * bindings; unknown names are passed over. */
 static void TagDelete(TextWidget *textPtr, int argc, Arg *argv) {
     for (int i = 3; i < argc; i++) {
         Zel_HashEntry *hPtr = Zel_FindHashEntry(&textPtr->tagTable, LangValueToString(argv[i]));
@@ -376,6 +385,8 @@ static int ToggleOnAt(const QvTextIndex *indexPtr, QvTextTag *tagPtr) {
     return 0;
 }
 
+/* tag nextrange: the first range starting at or after index1 (before
+ * index2). */
 static int TagNextRange(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     if (argc != 5 && argc != 6) return QvClassicWrongArgs(interp, argv, "tag nextrange tagName index1 ?index2?");
     QvTextTag *tagPtr = QvTextLookupTag(NULL, textPtr, LangValueToString(argv[3]));
@@ -403,6 +414,8 @@ static int TagNextRange(TextWidget *textPtr, LangInterp *interp, int argc, Arg *
     return ZEL_OK;
 }
 
+/* tag prevrange: the last range starting before index1 (at or after
+ * index2). */
 static int TagPrevRange(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     if (argc != 5 && argc != 6) return QvClassicWrongArgs(interp, argv, "tag prevrange tagName index1 ?index2?");
     QvTextTag *tagPtr = QvTextLookupTag(NULL, textPtr, LangValueToString(argv[3]));
@@ -434,6 +447,7 @@ static int TagPrevRange(TextWidget *textPtr, LangInterp *interp, int argc, Arg *
     return ZEL_OK;
 }
 
+/* tag ranges: the start and end of every range, in order. */
 static void TagRanges(TextWidget *textPtr, LangInterp *interp, QvTextTag *tagPtr) {
     QvTextIndex first, last;
     QvTextMakeIndex(textPtr->tree, 0, 0, &first);
@@ -444,6 +458,7 @@ static void TagRanges(TextWidget *textPtr, LangInterp *interp, QvTextTag *tagPtr
     while (QvBTreeNextTag(&search)) AppendIndex(interp, &search.curIndex);
 }
 
+/* tag names ?index?: every tag, or those of one character, by priority. */
 static int TagNames(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     int numTags = 0;
     QvTextTag **tags;
@@ -493,6 +508,7 @@ static const QvWord tagOptions[] = {{"add", 1},   {"bind", 1},      {"cget", 2},
                                       {"prevrange", 2}, {"raise", 3}, {"ranges", 3},    {"remove", 2},
                                       {NULL, 0}};
 
+/* The "tag" subcommand. */
 int TextTagCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     if (argc < 3) return QvClassicWrongArgs(interp, argv, "tag option ?arg arg ...?");
     const char *word = LangValueToString(argv[2]);
@@ -547,6 +563,9 @@ static void DeliverToTags(TextWidget *textPtr, XEvent *eventPtr, int numTags, Qv
     Qv_BindEvent(textPtr->bindingTable, eventPtr, textPtr->head.window, numTags, (void **)tags);
 }
 
+/* Moves "current" to the character under the pointer and sends the
+ * tags left <Leave> and the tags entered <Enter>; the bindings may
+ * destroy the widget, which the caller holds. */
 void TextPickCurrent(TextWidget *textPtr, XEvent *eventPtr) {
     if (textPtr->flags & BUTTON_DOWN) {
         if ((eventPtr->type != EnterNotify && eventPtr->type != LeaveNotify) ||
@@ -630,6 +649,8 @@ void TextPickCurrent(TextWidget *textPtr, XEvent *eventPtr) {
 
 #define ANY_BUTTON_MASK (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask)
 
+/* The bindings' event handler: crossing and motion pick the current
+ * character, other events go to the current character's tags. */
 void TextBindProc(void *clientData, XEvent *eventPtr) {
     TextWidget *textPtr = (TextWidget *)clientData;
     int repick = 0;

@@ -80,6 +80,8 @@ static void AdoptWindow(QvTextSegment *segPtr, QvWindow *win) {
     Zel_SetHashValue(Zel_CreateHashEntry(&ewPtr->textPtr->windowTable, win->pathName, &isNew), segPtr);
 }
 
+/* Applies window options: a new -window leaves the old one unmanaged and
+ * is refused with "can't embed" unless it may be embedded. */
 static int ConfigureEmbWin(TextWidget *textPtr, QvTextSegment *segPtr, LangInterp *interp, int argc, Arg *argv) {
     QvTextEmbWindow *ewPtr = &segPtr->body.ew;
     QvWindow *oldWindow = ewPtr->qvWin;
@@ -107,6 +109,7 @@ static int ConfigureEmbWin(TextWidget *textPtr, QvTextSegment *segPtr, LangInter
     return ZEL_OK;
 }
 
+/* The embedded window was destroyed: its segment stays, empty. */
 static void EmbWinStructureHandler(void *clientData, XEvent *eventPtr) {
     if (eventPtr->type != DestroyNotify) return;
     QvTextSegment *segPtr = (QvTextSegment *)clientData;
@@ -120,6 +123,7 @@ static void EmbWinStructureHandler(void *clientData, XEvent *eventPtr) {
 
 static void EmbWinGeomRequest(void *clientData, QvWindow *) { SegmentChanged((QvTextSegment *)clientData); }
 
+/* Another manager took the window: the segment lets it go. */
 static void EmbWinGeomLost(void *clientData, QvWindow *) {
     QvTextSegment *segPtr = (QvTextSegment *)clientData;
     QvTextEmbWindow *ewPtr = &segPtr->body.ew;
@@ -133,6 +137,8 @@ static void EmbWinGeomLost(void *clientData, QvWindow *) {
 
 static void FreeSegment(void *block) { Zel_MemFree(block); }
 
+/* A deleted segment destroys its window and is freed once no -create
+ * run holds it: 0. */
 static int EmbWinDeleteProc(QvTextSegment *segPtr, QvTextLine *, int) {
     QvTextEmbWindow *ewPtr = &segPtr->body.ew;
     if (ewPtr->qvWin != NULL) {
@@ -289,11 +295,13 @@ void QvTextWindowUndisplay(QvTextSegment *segPtr) {
     Zel_DoWhenIdle(EmbWinUnmapLater, segPtr);
 }
 
+/* At idle time: a window no row shows is unmapped. */
 static void EmbWinUnmapLater(void *clientData) {
     QvTextEmbWindow *ewPtr = &((QvTextSegment *)clientData)->body.ew;
     if (!ewPtr->displayed && ewPtr->qvWin != NULL && ewPtr->textPtr->head.window != NULL) UnmapEmbedded(ewPtr);
 }
 
+/* A new window segment, centered, without a window. */
 static QvTextSegment *NewEmbWin(TextWidget *textPtr) {
     QvTextSegment *segPtr = (QvTextSegment *)Zel_MemAlloc(EWSEG_SIZE);
     segPtr->typePtr = &qvTextEmbWinType;
@@ -308,10 +316,12 @@ static Zel_HashTable *WindowTable(TextWidget *textPtr) { return &textPtr->window
 static const QvTextEmbedKind windowKind = {"window", &qvTextEmbWinType, EmbWinConfigSpecs, WindowTable, NewEmbWin,
                                            ConfigureEmbWin};
 
+/* The "window" subcommand. */
 int TextWindowCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     return QvTextEmbedCmd(&windowKind, textPtr, interp, argc, argv);
 }
 
+/* 1 with the position of the window of a path name, 0 when there is none. */
 int QvTextWindowIndex(TextWidget *textPtr, const char *name, QvTextIndex *indexPtr) {
     return QvTextEmbedIndex(&textPtr->windowTable, name, indexPtr);
 }
