@@ -99,14 +99,14 @@ subtest 'a -create callback that fails is reported once' => sub {
     is($calls, 1, 'the callback ran once');
     is(scalar @bgerrors, 1, '... and became one background error');
     like($bgerrors[0][1] // '', qr/^no window/, '... with its message');
-    $t->insert('end', 'more');
+    $t->insert('1.0', 'x');
     drain();
-    is($calls, 2, 'a change of the text tries it again');
+    is($calls, 2, 'a change of its line tries it again');
     my $b = $main->Button(-text => 'x');
-    $t->window('configure', '1.1', -create => sub { $calls++; $b });
+    $t->window('configure', '1.2', -create => sub { $calls++; $b });
     drain();
     is($calls, 3, 'a new -create runs at once');
-    is($t->window('cget', '1.1', '-window'), $b, '... and embeds the window it names');
+    is($t->window('cget', '1.2', '-window'), $b, '... and embeds the window it names');
 };
 
 subtest 'the blink times' => sub {

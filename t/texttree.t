@@ -15,7 +15,9 @@ use Qv::Text;
 
 my $main = Qv::MainWindow->new(-width => 200, -height => 100);
 my $t = $main->Text(-width => 20, -height => 5);
+my $fresh = $main->Text(-width => 20, -height => 5); # laid out from nothing, to compare rows with
 $t->pack;
+$fresh->pack;
 drain();
 
 my @TAGS = qw(a b c);
@@ -66,6 +68,13 @@ sub step {
     my $length = length $text;
     my $kind = $rand->(10);
     my $at = $rand->($length + 1);
+    if ($rand->(2)) { # half the changes near the top of the view, where rows are kept
+        my ($line, $col) = split /\./, $t->index('@0,0');
+        my $top = 0;
+        $top = index($text, "\n", $top) + 1 for 2 .. $line;
+        $at = $top + $col + $rand->(200);
+        $at = $length if $at > $length;
+    }
     if ($kind < 3) {
         my $chars = join '', map { $rand->(4) ? chr(97 + $rand->(26)) : "\n" } 1 .. 1 + $rand->(40);
         $chars = "\n" x (1 + $rand->(30)) if $rand->(8) == 0;
@@ -130,6 +139,27 @@ sub agrees {
     return 1;
 }
 
+# 1 when the rows the widget keeps from before a change agree with the
+# rows of a widget given the same text and view afresh.
+sub rows_agree {
+    my ($what) = @_;
+    drain();
+    $fresh->delete('1.0', 'end');
+    $fresh->insert('1.0', $text);
+    $fresh->yview($t->index('@0,0'));
+    drain();
+    my $height = ($t->dlineinfo('@0,0'))[3] || 1;
+    for my $row (0 .. 4) {
+        my $at = '@3,' . (2 + $row * $height);
+        my ($mine, $theirs) = ($t->index($at), $fresh->index($at));
+        return differs($what, "row $row: $mine, not $theirs") unless $mine eq $theirs;
+        my @mine = $t->dlineinfo($mine);
+        my @theirs = $fresh->dlineinfo($theirs);
+        return differs($what, "row $row: @mine, not @theirs") unless "@mine" eq "@theirs";
+    }
+    return 1;
+}
+
 # Joins whose second line's node is left with too few children: lines,
 # and the range deleted (from the middle of one line to the middle of a
 # line in another node).
@@ -164,6 +194,9 @@ for my $seed (1 .. 4) {
         my $what = step($rand);
         $steps++;
         $ok = agrees($rand, "seed $seed step $steps ($what)");
+        $ok &&= rows_agree("seed $seed step $steps ($what)");
+        # the next steps change the text around a new view
+        $t->see(index_of($rand->(length($text) + 1))) if $steps % 10 == 0;
         last unless $ok;
     }
     $t->debug(0);

@@ -18,6 +18,8 @@
 #define REDRAW_PENDING 2
 #define REPICK_NEEDED 8
 #define DRAWING 0x10 /* the rows are being drawn and must stay */
+#define ROWS_STALE 0x20 /* rows were to go while they were drawn: none may be kept */
+#define KEEP_ROWS 0x40  /* a request that frees no rows itself (never stored) */
 
 /* The display values that apply to one character. */
 typedef struct QvTextStyleValues {
@@ -617,13 +619,28 @@ static int FillFromAbove(TextWidget *textPtr, int space) {
     return y;
 }
 
-/* Lays out the rows that fill the window from the top index. */
+/* The kept row that starts at the index, taken off the kept list; NULL
+ * when there is none. */
+static QvTextDisplayLine *TakeKeptRow(QvTextDisplayLine **keptPtrPtr, const QvTextIndex *indexPtr) {
+    for (QvTextDisplayLine **linkPtr = keptPtrPtr; *linkPtr != NULL; linkPtr = &(*linkPtr)->nextPtr) {
+        QvTextDisplayLine *dlPtr = *linkPtr;
+        if (dlPtr->index.linePtr != indexPtr->linePtr || dlPtr->index.charIndex != indexPtr->charIndex) continue;
+        *linkPtr = dlPtr->nextPtr;
+        dlPtr->nextPtr = NULL;
+        return dlPtr;
+    }
+    return NULL;
+}
+
+/* Lays out the rows that fill the window from the top index, keeping the
+ * rows that are still valid (those that start where a row is needed). */
 static void UpdateDisplayInfo(TextWidget *textPtr) {
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
     QvWindow *win = textPtr->head.window;
     dInfoPtr->flags &= ~DINFO_OUT_OF_DATE;
-    FreeDLines(textPtr, dInfoPtr->dLinePtr);
+    QvTextDisplayLine *keptPtr = dInfoPtr->dLinePtr; /* rows still valid, in text order */
     dInfoPtr->dLinePtr = NULL;
+    int oldWidth = dInfoPtr->maxX - dInfoPtr->x;
     int inset = textPtr->highlightWidth + textPtr->borderWidth;
     dInfoPtr->x = inset + textPtr->padX;
     dInfoPtr->y = inset + textPtr->padY;
@@ -631,12 +648,18 @@ static void UpdateDisplayInfo(TextWidget *textPtr) {
     dInfoPtr->maxY = win->changes.height - inset - textPtr->padY;
     if (dInfoPtr->maxX <= dInfoPtr->x) dInfoPtr->maxX = dInfoPtr->x + 1;
     if (dInfoPtr->maxY <= dInfoPtr->y) dInfoPtr->maxY = dInfoPtr->y + 1;
+    if ((dInfoPtr->flags & ROWS_STALE) || dInfoPtr->maxX - dInfoPtr->x != oldWidth) {
+        FreeDLines(textPtr, keptPtr);
+        keptPtr = NULL;
+        dInfoPtr->flags &= ~ROWS_STALE;
+    }
     int y = dInfoPtr->y;
     QvTextIndex index = textPtr->topIndex;
     QvTextDisplayLine **linkPtr = &dInfoPtr->dLinePtr;
     dInfoPtr->maxLength = 0;
     while (y < dInfoPtr->maxY && !OnLastLine(textPtr, &index)) {
-        QvTextDisplayLine *dlPtr = LayoutDLine(textPtr, &index);
+        QvTextDisplayLine *dlPtr = TakeKeptRow(&keptPtr, &index);
+        if (dlPtr == NULL) dlPtr = LayoutDLine(textPtr, &index);
         dlPtr->y = y;
         y += dlPtr->height;
         if (dlPtr->length > dInfoPtr->maxLength) dInfoPtr->maxLength = dlPtr->length;
@@ -645,6 +668,7 @@ static void UpdateDisplayInfo(TextWidget *textPtr) {
         if (dlPtr->count == 0) break;
         IndexAfterRow(dlPtr, &index);
     }
+    FreeDLines(textPtr, keptPtr);
     if (y < dInfoPtr->maxY) y = FillFromAbove(textPtr, dInfoPtr->maxY - y);
     dInfoPtr->topOfEof = y;
     /* the horizontal offset stays within what the rows need */
@@ -676,12 +700,17 @@ void QvTextFreeDisplayInfo(TextWidget *textPtr) {
 /* Out of date, redraw queued: every change comes here. */
 static void RequestRedisplay(TextWidget *textPtr, int flags) {
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
-    dInfoPtr->flags |= flags;
+    dInfoPtr->flags |= flags & ~KEEP_ROWS;
     /* rows out of date go at once: they point at lines and segments that
      * the change about to be made may free */
-    if ((flags & DINFO_OUT_OF_DATE) && !(dInfoPtr->flags & DRAWING)) {
-        FreeDLines(textPtr, dInfoPtr->dLinePtr);
-        dInfoPtr->dLinePtr = NULL;
+    if ((flags & DINFO_OUT_OF_DATE) && !(flags & KEEP_ROWS)) {
+        if (dInfoPtr->flags & DRAWING) {
+            dInfoPtr->flags |= ROWS_STALE;
+        } else {
+            FreeDLines(textPtr, dInfoPtr->dLinePtr);
+            dInfoPtr->dLinePtr = NULL;
+            dInfoPtr->flags &= ~ROWS_STALE;
+        }
     }
     if (dInfoPtr->flags & REDRAW_PENDING) return;
     QvWindow *win = textPtr->head.window;
@@ -699,9 +728,35 @@ void QvTextRelayout(TextWidget *textPtr) {
     RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED);
 }
 void QvTextRedrawArea(TextWidget *textPtr, int, int, int, int) { RequestRedisplay(textPtr, 0); }
-/* Characters between the indices changed: every row is laid out again. */
-void QvTextRangeChanged(TextWidget *textPtr, QvTextIndex *, QvTextIndex *) {
-    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED);
+/* Frees the rows of the text lines from index1's through index2's, before
+ * a change of them: the others stay valid and are kept by the next
+ * layout.  While the rows are drawn (or stale already) every row is to
+ * go instead. */
+static void FreeRowsOfLines(TextWidget *textPtr, const QvTextIndex *index1Ptr, const QvTextIndex *index2Ptr) {
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    if (dInfoPtr->flags & (DRAWING | ROWS_STALE)) {
+        RequestRedisplay(textPtr, DINFO_OUT_OF_DATE);
+        return;
+    }
+    int first = QvBTreeLineIndex(index1Ptr->linePtr), last = QvBTreeLineIndex(index2Ptr->linePtr);
+    for (QvTextDisplayLine **linkPtr = &dInfoPtr->dLinePtr; *linkPtr != NULL;) {
+        QvTextDisplayLine *dlPtr = *linkPtr;
+        int line = QvBTreeLineIndex(dlPtr->index.linePtr);
+        if (line < first || line > last) {
+            linkPtr = &dlPtr->nextPtr;
+            continue;
+        }
+        *linkPtr = dlPtr->nextPtr;
+        dlPtr->nextPtr = NULL;
+        FreeDLines(textPtr, dlPtr);
+    }
+}
+
+/* Characters between the indices are about to change: the rows of their
+ * lines are laid out again. */
+void QvTextRangeChanged(TextWidget *textPtr, QvTextIndex *index1Ptr, QvTextIndex *index2Ptr) {
+    FreeRowsOfLines(textPtr, index1Ptr, index2Ptr);
+    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED | KEEP_ROWS);
 }
 /* A tag's display options changed over a range: as a change of it. */
 void QvTextRedrawTagRange(TextWidget *textPtr, QvTextIndex *, QvTextIndex *, QvTextTag *, int) {
