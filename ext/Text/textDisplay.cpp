@@ -19,7 +19,8 @@
 #define REPICK_NEEDED 8
 #define DRAWING 0x10 /* the rows are being drawn and must stay */
 #define ROWS_STALE 0x20 /* rows were to go while they were drawn: none may be kept */
-#define KEEP_ROWS 0x40  /* a request that frees no rows itself (never stored) */
+#define KEEP_ROWS 0x40  /* a request that frees no rows itself (never stored): the view
+                         * moved, or the caller freed the rows of what changed */
 
 /* The display values that apply to one character. */
 typedef struct QvTextStyleValues {
@@ -1122,7 +1123,7 @@ void QvTextSetTopIndex(TextWidget *textPtr, QvTextIndex *indexPtr, int pickPlace
             textPtr->topIndex = index;
         else
             RowStart(textPtr, &index, &textPtr->topIndex);
-        RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED);
+        RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | KEEP_ROWS | REPICK_NEEDED);
         return;
     }
     UpdateIfNeeded(textPtr);
@@ -1148,7 +1149,7 @@ void QvTextSetTopIndex(TextWidget *textPtr, QvTextIndex *indexPtr, int pickPlace
         else
             MeasureLinesUp(textPtr, &index, middle, &textPtr->topIndex);
     }
-    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED);
+    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | KEEP_ROWS | REPICK_NEEDED);
 }
 
 /* Moves the top by rows: down for positive, up for negative. */
@@ -1174,7 +1175,7 @@ static void ScrollDisplayLines(TextWidget *textPtr, int rows) {
             textPtr->topIndex = next;
         }
     }
-    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED);
+    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | KEEP_ROWS | REPICK_NEEDED);
 }
 
 /* The visible part as fractions of the text's lines. */
@@ -1397,7 +1398,7 @@ int TextSeeCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
         else
             dInfoPtr->newXOffset += (delta + cw - 1) / cw;
     }
-    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE);
+    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | KEEP_ROWS);
     return ZEL_OK;
 }
 
@@ -1427,7 +1428,7 @@ int TextXviewCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     case QV_SCROLL_UNITS: dInfoPtr->newXOffset = QvClassicClampInt((long long)dInfoPtr->newXOffset + count); break;
     default: return ZEL_ERROR;
     }
-    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE);
+    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | KEEP_ROWS);
     return ZEL_OK;
 }
 
@@ -1476,7 +1477,7 @@ static void ScrollPages(TextWidget *textPtr, int count) {
             textPtr->topIndex = next;
         } while (pixels > 0);
     }
-    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED);
+    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | KEEP_ROWS | REPICK_NEEDED);
 }
 
 /* yview: the fractions, a line number or index at the top (-pickplace:
@@ -1558,6 +1559,6 @@ int TextScanCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
         Zel_AppendToResult(interp, "bad scan option \"", word, "\": must be mark or dragto", (char *)NULL);
         return ZEL_ERROR;
     }
-    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE);
+    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | KEEP_ROWS);
     return ZEL_OK;
 }
