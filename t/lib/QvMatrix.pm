@@ -41,21 +41,6 @@ our @EXPORT_OK = qw(known_failure widget_types widget_options item_hosts walk_me
 # Empty this table as the mends land: each row is a fault, not a behaviour.
 our @KNOWN_FAILURES = (
     # [widget or item, case pattern, what happens]
-    [qr/^juxGrid$/, qr/^configure\(-\w*(background|foreground) /,
-     'a colour then a refused option: the default item style keeps the freed colour (use-after-free in '
-     . 'TakeColor, jux/juxItemShared.cpp, at the next set)'],
-    [qr/^(hlist|tlist|juxGrid)$/, qr/^configure\(-font /,
-     'a font then a refused option: the default item style keeps the freed font (use-after-free in '
-     . 'JuxStyleApplyTemplate, jux/juxItemShared.cpp, at the next item made)'],
-    [qr/^text$/, qr/^configure\(-select/,
-     'a -select... option then a refused option: the "sel" tag\'s value is freed twice (QvTextReleaseTag at destroy)'],
-    [qr/^canvas$/, qr/^-[xy]scrollcommand destroys the main/,
-     'the scroll callback runs with the main window gone: "() is not a hash", the process aborts'],
-    [qr/^hlist$/, qr/^-\w+ destroys/,
-     'the geometry pass goes on with the record a callback option freed (use-after-free in HListRedrawWhenIdle)'],
-    [qr/^juxGrid$/, qr/^-(leftmargin|topmargin) -2147483648$/, 'the redisplay never ends'],
-    [qr/^hlist$/, qr/^-\w+ 10000000$/,
-     'a window larger than the screen is drawn through a pixmap of its whole size: seconds per redisplay'],
 );
 
 # The row of a case that is known to fail, or undef.
