@@ -57,12 +57,26 @@ static int FreeObjectName(pTHX_ SV *, MAGIC *mg) {
 
 static MGVTBL objectRecordVtbl = {NULL, NULL, NULL, NULL, FreeObjectName, NULL, NULL, NULL};
 
+/* Does the interpreter's entry under name belong to a live widget or object?
+ * Storing over it would drop the only reference that keeps its record. */
+static bool NameIsTaken(pTHX_ LangInterp *interp, const char *name) {
+    SV **svp = hv_fetch((HV *)interp, name, (I32)strlen(name), 0);
+    if (!svp || !SvROK(*svp)) return false;
+    LangCommandRecord *rec = LangRecordOfReferent(aTHX_ SvRV(*svp));
+    return rec != NULL && (rec->qvwin != NULL || rec->Zel.proc != NULL || rec->Zel.objProc != NULL);
+}
+
 LangCommandRecord *Lang_CreateObject(LangInterp *interp, const char *name, Zel_CmdProc *proc, void *clientData,
                                      Zel_CmdDeleteProc *deleteProc) {
     dTHX;
     if (LangIsReservedKey(name)) {
         Zel_ResetResult(interp);
         Zel_AppendToResult(interp, "\"", name, "\" is reserved and cannot name an object", NULL);
+        return NULL;
+    }
+    if (NameIsTaken(aTHX_ interp, name)) {
+        Zel_ResetResult(interp);
+        Zel_AppendToResult(interp, "command \"", name, "\" already exists", NULL);
         return NULL;
     }
     LangCommandRecord *rec;

@@ -68,12 +68,21 @@ XS(XS_Qv__Widget_SelectionGet) {
     for (int i = 1; i < items; i++) {
         STRLEN length;
         const char *word = SvPV(ST(i), length);
+        /* the value after an option; SvPV_nolen reads its argument more
+         * than once, so the index moves on here and not inside it */
+        SV *value = i + 1 < items ? ST(i + 1) : NULL;
         if (length > 0 && word[0] != '-') {
             target = word;
         } else if (length >= 2 && strncmp("-type", word, length) == 0) {
-            if (i + 1 < items) target = SvPV_nolen(ST(++i));
+            if (value != NULL) {
+                target = SvPV_nolen(value);
+                i++;
+            }
         } else if (length >= 2 && strncmp("-selection", word, length) == 0) {
-            if (i + 1 < items) selection = SvPV_nolen(ST(++i));
+            if (value != NULL) {
+                selection = SvPV_nolen(value);
+                i++;
+            }
         } else {
             croak("Bad option '%s'", word);
         }

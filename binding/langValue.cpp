@@ -191,6 +191,13 @@ Arg LangValueAsScalar(Arg value) {
     if (!value || SvTYPE(value) > SVt_PVAV) return value; /* hashes, code: no scalar form */
     SvGETMAGIC(value);
     if (SvTYPE(value) == SVt_PVAV) {
+        /* a list of one plain string that only the list holds is its own
+         * text already: appending to a result then costs the piece, not a
+         * copy of all the text before it */
+        SV **only = AvFILLp((AV *)value) == 0 ? AvARRAY((AV *)value) : NULL;
+        if (only && *only && SvREFCNT(*only) == 1 && !SvROK(*only) && !SvMAGICAL(*only) && !SvREADONLY(*only) &&
+            SvPOK(*only))
+            return *only;
         SV *text = newSV(0);
         LangArrayToString(text, (AV *)value);
         av_clear((AV *)value);
@@ -228,6 +235,14 @@ static const char *ObjectText(pTHX_ HV *hv) {
     return NULL;
 }
 
+/* The name of a named object that nobody blessed (the image command hands
+ * bitmap images out so), so that the value a query gave back names the
+ * object again; NULL for any other hash. */
+static const char *NamedObjectText(pTHX_ HV *hv) {
+    LangCommandRecord *rec = LangRecordOfReferent(aTHX_ (SV *)hv);
+    return rec && !rec->qvwin && rec->image ? LangValueToString(rec->image) : NULL;
+}
+
 /* Perl's own text for a scalar; the empty text for one without defined
  * content (no "uninitialized" warning) and for arrays, hashes and code. */
 static const char *PerlText(pTHX_ SV *sv) {
@@ -239,7 +254,8 @@ static const char *PerlText(pTHX_ SV *sv) {
 /*
  * The text of any value; it belongs to the value (or lives until the end of
  * the current Perl statement) and must not be freed.  NULL gives "".  Get-
- * magic runs once.
+ * magic runs once.  A blessed widget or object gives its path or name, and
+ * so does an unblessed named object.
  */
 const char *LangValueToString(Arg value) {
     dTHX;
@@ -259,6 +275,9 @@ const char *LangValueToString(Arg value) {
             } else {
                 LangDumpVec("Odd object type", 1, &value);
             }
+        } else if (type == SVt_PVHV) {
+            const char *name = NamedObjectText(aTHX_ (HV *)referent);
+            if (name) return name;
         }
     }
     return PerlText(aTHX_ value);

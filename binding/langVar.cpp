@@ -142,6 +142,12 @@ static int ResolveReference(pTHX_ LangInterp *interp, SV *ref, SV **out, int kin
         VarFail(interp, "%s is not an array", PlainText(aTHX_ target));
         return ZEL_ERROR;
     }
+    /* a scalar's traces and values written into a hash, an array, code or
+     * a glob would reach their internals */
+    if (kind == LANG_VAR_SCALAR && (SvTYPE(target) >= SVt_PVAV || SvTYPE(target) == SVt_PVGV)) {
+        VarFail(interp, "%s is not a scalar", PlainText(aTHX_ ref));
+        return ZEL_ERROR;
+    }
     *out = SvREFCNT_inc_simple_NN(target);
     return ZEL_OK;
 }
@@ -177,7 +183,9 @@ static int ResolveName(pTHX_ LangInterp *interp, SV *value, SV **out, int kind) 
 /*
  * Resolves an option value to a variable of the kind asked for
  * (LANG_VAR_SCALAR, _HASH or _ARRAY; any other kind takes a scalar, or a
- * reference to anything).  A reference gives what it refers to (a
+ * reference to anything).  LANG_VAR_SCALAR takes a reference to a scalar
+ * or a name: a reference to a hash (a widget too), an array, code or a
+ * glob fails with "... is not a scalar".  A reference gives what it refers to (a
  * reference to undef warns and is still used); a string names a variable
  * (see ResolveName).  Returns 0 with the variable in *variable, one
  * reference of it the caller's (LangVarRelease); or 1 with *variable NULL
@@ -330,6 +338,16 @@ static int MatchingTrace(const MAGIC *mg, const TraceMatch *match) {
 static int AnyUserMagic(const MAGIC *mg, const TraceMatch *) { return mg->mg_type == PERL_MAGIC_uvar; }
 
 static int RetiredOnly(const MAGIC *mg, const TraceMatch *) { return IsRetired(mg); }
+
+static I32 LinkLoadInt(pTHX_ IV address, SV *sv);
+static I32 LinkLoadDouble(pTHX_ IV address, SV *sv);
+
+/* The link to the native variable at match->clientData. */
+static int LinkToAddress(const MAGIC *mg, const TraceMatch *match) {
+    const struct ufuncs *hooks = HooksOf(mg);
+    return hooks && (hooks->uf_val == LinkLoadInt || hooks->uf_val == LinkLoadDouble) &&
+           hooks->uf_index == PTR2IV(match->clientData);
+}
 
 /* Frees the trace record of mg, if it has one, with its reference to the
  * variable; the caller holds a reference of its own. */
@@ -531,6 +549,19 @@ void Zel_VarUnlink(LangInterp *, const char *name) {
     dTHX;
     SV *sv = LangPackageVar(name, 0);
     if (sv) StripMagic(aTHX_ sv, AnyUserMagic, NULL);
+}
+
+/*
+ * Removes the one link of $Qv::<name> to the native variable at address,
+ * when it exists; the variable's other links and its traces stay.  Several
+ * applications link one variable each to a flag of their own, and each
+ * takes only its own link away.
+ */
+void LangVarUnlinkAddress(LangInterp *, const char *name, void *address) {
+    dTHX;
+    SV *sv = LangPackageVar(name, 0);
+    TraceMatch match = {NULL, NULL, address};
+    if (sv) StripMagic(aTHX_ sv, LinkToAddress, &match);
 }
 
 /* ---- comparisons and references ---- */

@@ -1,12 +1,12 @@
 /*
  * The window methods of package Qv::Widget: read-only accessors of a
  * widget's window record and thin wrappers over the window, geometry, grab,
- * atom and option-database operations of the core, called directly (not
- * through the command dispatch).  Each method is one row of a table: its
- * usage, its argument count, how its first argument is converted, and the
- * procedure that does the work and hands back its results.  All rows share
- * one XSUB body, which checks the count, converts the first argument and
- * puts the results on Perl's stack.
+ * atom, selection, option-database and application-name operations of the
+ * core, called directly (not through the command dispatch).  Each method
+ * is one row of a table: its usage, its argument count, how its first
+ * argument is converted, and the procedure that does the work and hands
+ * back its results.  All rows share one XSUB body, which checks the count,
+ * converts the first argument and puts the results on Perl's stack.
  */
 #include "langInt.h"
 #include "qvAtom.h"
@@ -14,6 +14,8 @@
 #include "qvFocusGrab.h"
 #include "qvGlue.h"
 #include "qvOption.h"
+#include "qvSelect.h"
+#include "qvSend.h"
 #include "qvWindowInt.h"
 #include "qvWm.h"
 
@@ -142,8 +144,11 @@ static int WinDisableButtonEvents(pTHX_ LangCommandRecord *rec, SV **, SV **) {
     return 0;
 }
 
+/* Keeps the slave at a place relative to the master; a toplevel, which the
+ * window manager places, is refused. */
 static int WinMaintainGeometry(pTHX_ LangCommandRecord *rec, SV **args, SV **) {
     QvWindow *master = LangValueToWindow(args[1]);
+    if (WIN->flags & QV_TOP_LEVEL) croak("can't maintain \"%s\": it's a top-level window", WIN->pathName);
     Qv_MaintainGeometry(WIN, master, IV_ARG(2), IV_ARG(3), IV_ARG(4), IV_ARG(5));
     return 0;
 }
@@ -231,6 +236,20 @@ static int WinGetAtomName(pTHX_ LangCommandRecord *rec, SV **args, SV **results)
     return One(results, Text(aTHX_ Qv_GetAtomName(WIN, (Atom)SvIV(args[1]))));
 }
 
+/* Gives up the selection (an atom number) wherever its owner is; the
+ * owner's lost-selection callback may destroy any window, so nothing of
+ * the record is touched after it. */
+static int WinClearSelection(pTHX_ LangCommandRecord *rec, SV **args, SV **) {
+    Qv_ClearSelection(WIN, (Atom)SvIV(args[1]));
+    return 0;
+}
+
+/* Registers the application under the name, made unique on its display;
+ * the name registered comes back (copied: the registry owns its text). */
+static int WinSetAppName(pTHX_ LangCommandRecord *rec, SV **args, SV **results) {
+    return One(results, Text(aTHX_ Qv_SetAppName(WIN, TEXT_ARG(1))));
+}
+
 /* A refused grab leaves its message in the interpreter and raises nothing. */
 static int WinGrab(pTHX_ LangCommandRecord *rec, SV **args, SV **results) {
     (void)Qv_Grab(rec->interp, WIN, IV_ARG(1));
@@ -312,7 +331,9 @@ static const WindowMethod windowMethods[] = {
     {"GetOption", "win,name,class", 3, W, WinGetOption},
     {"InternAtom", "win,name", 2, W, WinInternAtom},
     {"GetAtomName", "win,atom", 2, W, WinGetAtomName},
+    {"ClearSelection", "win,selection", 2, W, WinClearSelection},
     {"DisplayName", "win", 1, W, WinDisplayName},
+    {"SetAppName", "win,name", 2, W, WinSetAppName},
     {"Grab", "win,global", 2, O | W, WinGrab},
     {"Ungrab", "win", 1, W, WinUngrab},
     {"IsWidget", "win", 1, 0, WinIsWidget},

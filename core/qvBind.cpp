@@ -999,6 +999,9 @@ static QvDetail FindMatches(Matches *m, Qv_BindingTable bindPtr, XEvent *eventPt
         if (detail.word != 0) vAny = SequencesOf(vTable, NULL, type, 0);
     }
     for (int i = 0; i < numObjects; i++) {
+        /* a tag naming a window that is gone matches nothing; without an
+         * object the virtual definitions would count as actions */
+        if (objects[i] == NULL) continue;
         QvPatSeq *source = BestSource(dispPtr, bindPtr, objects[i], type, detail, vDetail, vAny);
         if (source != NULL) AddMatch(m, source);
     }

@@ -9,6 +9,7 @@
 #include "qvVtab.h"
 #include "qvSelect.h"
 #include "qvCmds.h"
+#include "qvWords.h"
 
 enum { ATOM_STRING = 31 };
 
@@ -199,17 +200,7 @@ static int Usage(LangInterp *interp, Arg command, const char *rest) {
 }
 
 /* The index of an option by unique prefix among names, or -1. */
-static int OptionIndex(const char *word, const char *const *names) {
-    size_t length = strlen(word);
-    int match = -1, matches = 0;
-    for (int k = 0; names[k] != NULL; k++) {
-        if (strncmp(names[k], word, length) != 0) continue;
-        if (strlen(names[k]) == length) return k;
-        match = k;
-        matches++;
-    }
-    return matches == 1 ? match : -1;
-}
+static int OptionIndex(const char *word, const char *const *names) { return QvLookupUniqueWord(word, names, -1, ~0u); }
 
 /* clipboard append ?-displayof w? ?-format f? ?-type t? ?--? data */
 static int AppendCmd(QvWindow *win, LangInterp *interp, int argc, Arg *argv) {

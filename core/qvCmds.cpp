@@ -9,6 +9,7 @@
 #include "qvSend.h"
 #include "qvBind.h"
 #include "qvVar.h"
+#include "qvWords.h"
 #include <stdio.h>
 #include <string.h>
 
@@ -20,10 +21,7 @@ static int UsageError(LangInterp *interp, Arg word, const char *usage) {
 
 /* Whether the word is at least two characters long and a prefix of
  * "-displayof". */
-static int IsDisplayOf(const char *word) {
-    size_t length = strlen(word);
-    return length >= 2 && strncmp(word, "-displayof", length) == 0;
-}
+static int IsDisplayOf(const char *word) { return QvWordIsPrefix(word, "-displayof", 2); }
 
 int QvGetDisplayOf(LangInterp *interp, int argc, Arg *argv, QvWindow **winPtr) {
     if (argc < 1 || !IsDisplayOf(LangValueToString(argv[0]))) return 0;

@@ -12,6 +12,7 @@
  * disturb it; the rows' QV_OPTF_SPECIFIED flags receive the call's answer
  * when it ends, for the widget to read.
  */
+#include <limits.h>
 #include <stdio.h>
 #include <string.h>
 #include "qvConfig.h"
@@ -22,6 +23,7 @@
 #include "qvOption.h"
 #include "qvResource.h"
 #include "qvVar.h"
+#include "qvWords.h"
 
 #define KIND_MASK (~0xff)  /* the need bits of call flags */
 #define LOCAL_ROWS 256     /* rows whose per-call marks live on the stack */
@@ -233,6 +235,23 @@ static int GetEnumerated(LangInterp *interp, QvWindow *win, int type, const char
     }
 }
 
+/* Puts "integer "value" is out of range" in the result; returns 1. */
+static int OutOfRange(LangInterp *interp, Arg value) {
+    Zel_ResetResult(interp);
+    Zel_AppendToResult(interp, "integer \"", LangValueToString(value), "\" is out of range", NULL);
+    return ZEL_ERROR;
+}
+
+/* An integer option's value: a number an int holds (a fraction is cut),
+ * anything past the int range refused instead of wrapped.  Returns 0, or 1
+ * with the message. */
+static int GetIntInRange(LangInterp *interp, Arg value, int *intPtr) {
+    double real;
+    if (Zel_ArgToDouble(interp, value, &real) != ZEL_OK) return ZEL_ERROR;
+    if (!(real > (double)INT_MIN - 1.0 && real < (double)INT_MAX + 1.0)) return OutOfRange(interp, value);
+    return Zel_ArgToInt(interp, value, intPtr);
+}
+
 /* Converts the value by one row's type into its field.  Returns 0, or 1
  * with the message in the result and the field as it was. */
 static int ConvertOne(LangInterp *interp, QvWindow *win, const Qv_ConfigSpec *specPtr, Arg value, int null,
@@ -243,13 +262,13 @@ static int ConvertOne(LangInterp *interp, QvWindow *win, const Qv_ConfigSpec *sp
     double real;
     switch (specPtr->type) {
     case QV_OPT_BOOLEAN:
-    case QV_OPT_INT: {
-        int status = specPtr->type == QV_OPT_INT ? Zel_ArgToInt(interp, value, &number)
-                                                 : Zel_ArgToBoolean(interp, value, &number);
-        if (status != ZEL_OK) return ZEL_ERROR;
+        if (Zel_ArgToBoolean(interp, value, &number) != ZEL_OK) return ZEL_ERROR;
         *(int *)fieldPtr = number;
         return ZEL_OK;
-    }
+    case QV_OPT_INT:
+        if (GetIntInRange(interp, value, &number) != ZEL_OK) return ZEL_ERROR;
+        *(int *)fieldPtr = number;
+        return ZEL_OK;
     case QV_OPT_DOUBLE:
         if (Zel_ArgToDouble(interp, value, &real) != ZEL_OK) return ZEL_ERROR;
         *(double *)fieldPtr = real;
@@ -351,11 +370,7 @@ static int DoConfig(LangInterp *interp, QvWindow *win, const Qv_ConfigSpec *spec
 /* ---- applying a call ---- */
 
 /* Does the name stand for "-class": a non-empty prefix of it? */
-static int IsClassOption(const char *name) {
-    const char *key = Bare(name);
-    size_t length = strlen(key);
-    return length > 0 && strncmp("class", key, length) == 0;
-}
+static int IsClassOption(const char *name) { return QvWordIsPrefix(Bare(name), "class", 1); }
 
 /* Adds one error-information line made from a format and three texts. */
 static void AddContext(LangInterp *interp, const char *format, const char *a, const char *b, const char *c) {

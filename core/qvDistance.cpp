@@ -5,6 +5,8 @@
  * pixels and in millimetres.
  */
 #include <ctype.h>
+#include <limits.h>
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 #include "qvResource.h"
@@ -77,6 +79,13 @@ bad:
 
 static Screen *ScreenOf(QvWindow *win) { return ScreenOfDisplay(win->display, win->screenNum); }
 
+/* Puts "screen distance "string" is out of range" in the result (when there
+ * is an interpreter); returns 1. */
+static int OutOfRange(LangInterp *interp, const char *string) {
+    if (interp != NULL) Zel_AppendToResult(interp, "screen distance \"", string, "\" is out of range", NULL);
+    return ZEL_ERROR;
+}
+
 /*
  * A screen distance in millimetres; a plain number counts as pixels of the
  * window's screen.  Returns 0 with *doublePtr set, or 1 with the message.
@@ -85,19 +94,29 @@ int Qv_GetScreenMM(LangInterp *interp, QvWindow *win, const char *string, double
     double value, unit;
     if (ParseDistance(interp, string, &value, &unit) != ZEL_OK) return ZEL_ERROR;
     Screen *screen = ScreenOf(win);
-    *doublePtr = unit == 0.0 ? value * screen->mwidth / screen->width : value * unit;
+    double mm = unit == 0.0 ? value * screen->mwidth / screen->width : value * unit;
+    if (!isfinite(mm)) return OutOfRange(interp, string);
+    *doublePtr = mm;
     return ZEL_OK;
 }
 
 /*
  * A screen distance in whole pixels of the window's screen, rounded half
- * away from zero.  Returns 0 with *intPtr set, or 1 with the message.
+ * away from zero.  Returns 0 with *intPtr set, or 1 with the message: a
+ * distance whose pixels no int holds (2**31, 1e308 ...) is refused rather
+ * than wrapped.  On a screen of no known size (0 mm), a distance with a
+ * unit is 0 pixels.
  */
 int Qv_GetPixels(LangInterp *interp, QvWindow *win, const char *string, int *intPtr) {
     double value, unit;
     if (ParseDistance(interp, string, &value, &unit) != ZEL_OK) return ZEL_ERROR;
     Screen *screen = ScreenOf(win);
-    double pixels = unit == 0.0 ? value : value * unit * screen->width / screen->mwidth;
-    *intPtr = pixels < 0 ? (int)(pixels - 0.5) : (int)(pixels + 0.5);
+    /* A screen of no known size (0 mm) gives the other units no pixels. */
+    double pixels = unit == 0.0            ? value
+                    : screen->mwidth <= 0 ? 0.0
+                                          : value * unit * screen->width / screen->mwidth;
+    double rounded = pixels < 0 ? ceil(pixels - 0.5) : floor(pixels + 0.5);
+    if (!(rounded >= (double)INT_MIN && rounded <= (double)INT_MAX)) return OutOfRange(interp, string);
+    *intPtr = (int)rounded;
     return ZEL_OK;
 }

@@ -14,6 +14,7 @@
 #include "qvFont.h"
 #include "qvResource.h"
 #include "zelEvent.h"
+#include "qvWords.h"
 
 /* A named font: the attributes fonts made from it are rebuilt from. */
 typedef struct QvNamedFont {
@@ -622,9 +623,7 @@ int Qv_PostscriptFontName(Qv_Font font, ZelDynString *dsPtr) {
  * error), the window going to *winPtr. */
 static int FontDisplayOf(LangInterp *interp, int count, Arg *words, QvWindow **winPtr) {
     if (count < 1) return 0;
-    const char *word = LangValueToString(words[0]);
-    size_t length = strlen(word);
-    if (length < 2 || strncmp(word, "-displayof", length) != 0) return 0;
+    if (!QvWordIsPrefix(LangValueToString(words[0]), "-displayof", 2)) return 0;
     if (count < 2) {
         Zel_AppendToResult(interp, "value for \"-displayof\" missing", NULL);
         return -1;

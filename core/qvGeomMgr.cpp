@@ -6,6 +6,7 @@
  * its parent ("maintained geometry"), following the master and its
  * ancestors as they move, map, unmap and die.
  */
+#include <assert.h>
 #include <string.h>
 #include "qvWindowInt.h"
 
@@ -47,6 +48,46 @@ void Qv_ManageGeometry(QvWindow *win, const Qv_GeomMgr *mgr, void *clientData) {
     }
     win->geomMgrPtr = mgr;
     win->geomData = clientData;
+}
+
+/* The managers that size a master from its slaves (pack, grid, form ...),
+ * each with the count of its slaves in a master.  Two of them in one master
+ * would each resize it after the other for ever. */
+enum { MAX_SIZING_MANAGERS = 8 };
+static struct {
+    const Qv_GeomMgr *mgr;
+    QvSlaveCountProc *countProc;
+} sizingManagers[MAX_SIZING_MANAGERS];
+static int numSizingManagers = 0;
+
+/* Adds the manager to the sizing managers when it is not there yet. */
+static void RegisterSizingManager(const Qv_GeomMgr *mgr, QvSlaveCountProc *countProc) {
+    for (int i = 0; i < numSizingManagers; i++)
+        if (sizingManagers[i].mgr == mgr) return;
+    assert(numSizingManagers < MAX_SIZING_MANAGERS);
+    if (numSizingManagers == MAX_SIZING_MANAGERS) return;
+    sizingManagers[numSizingManagers].mgr = mgr;
+    sizingManagers[numSizingManagers].countProc = countProc;
+    numSizingManagers++;
+}
+
+/*
+ * May mgr, which sizes its masters from their slaves, take slave into
+ * master?  Not while another such manager has slaves (other than this one)
+ * there: returns 1 with a message naming both managers then, else 0.  A
+ * manager calls this before each slave it adds, which also makes it known
+ * here (countProc tells how many slaves it has in a master).
+ */
+int QvCheckSizingManager(LangInterp *interp, QvWindow *slave, QvWindow *master, const Qv_GeomMgr *mgr,
+                         QvSlaveCountProc *countProc) {
+    RegisterSizingManager(mgr, countProc);
+    for (int i = 0; i < numSizingManagers; i++) {
+        if (sizingManagers[i].mgr == mgr || sizingManagers[i].countProc(master, slave) == 0) continue;
+        Zel_AppendToResult(interp, "can't manage ", slave->pathName, " with ", mgr->name, " inside ",
+                           master->pathName, ": its slaves are managed by ", sizingManagers[i].mgr->name, NULL);
+        return ZEL_ERROR;
+    }
+    return ZEL_OK;
 }
 
 /* Records the window's preferred size (at least 1 by 1) and tells its
@@ -97,9 +138,11 @@ static void MapOrUnmap(QvWindow *win, int mapped) {
 /*
  * Keeps slave at (x, y) relative to master, width by height, from now on:
  * it moves with the master and its ancestors, and is mapped exactly while
- * they all are.
+ * they all are.  A toplevel is placed by the window manager and is never
+ * a managed slave: asking for one does nothing.
  */
 void Qv_MaintainGeometry(QvWindow *slave, QvWindow *master, int x, int y, int width, int height) {
+    if (slave->flags & QV_TOP_LEVEL) return;
     if (!maintainInitialised) {
         Zel_InitHashTable(&maintainTable, ZEL_ONE_WORD_KEYS);
         maintainInitialised = 1;

@@ -210,30 +210,9 @@ static QvWindow *SiblingOf(QvWindow *win, QvWindow *other) {
 /* Moves win in its parent's child list to just before (Below) or after
  * (Above) other. */
 static void MoveInChildList(QvWindow *win, int aboveBelow, QvWindow *other) {
-    QvWindow *parent = win->parentPtr;
-    QvWindow *prev = NULL;
-    for (QvWindow *c = parent->childList; c != win; c = c->nextPtr) prev = c;
-    if (prev == NULL)
-        parent->childList = win->nextPtr;
-    else
-        prev->nextPtr = win->nextPtr;
-    if (parent->lastChildPtr == win) parent->lastChildPtr = prev;
-    win->nextPtr = NULL;
-
-    QvWindow *after = NULL; /* the sibling win goes behind, NULL for the front of the list */
-    if (aboveBelow == Above) {
-        after = other;
-    } else {
-        for (QvWindow *c = parent->childList; c != other; c = c->nextPtr) after = c;
-    }
-    if (after == NULL) {
-        win->nextPtr = parent->childList;
-        parent->childList = win;
-    } else {
-        win->nextPtr = after->nextPtr;
-        after->nextPtr = win;
-    }
-    if (win->nextPtr == NULL) parent->lastChildPtr = win;
+    QvUnlinkChild(win);
+    /* the sibling win goes behind, NULL for the front of the list */
+    QvLinkChildAfter(win, aboveBelow == Above ? other : other->prevPtr);
 }
 
 /*

@@ -492,8 +492,9 @@ int QvGrabFilterPointerEvent(XEvent *eventPtr, QvWindow *win) {
 
 /* ---- the grab command ---- */
 
-static int WrongArgs(LangInterp *interp, const char *cmd, const char *form) {
-    Zel_AppendToResult(interp, "wrong # args: should be \"", cmd, form, "\"", NULL);
+/* The usage message of a grab form: the command word and the form. */
+static int WrongArgs(LangInterp *interp, Arg *argv, const char *form) {
+    Zel_WrongArgsMessage(interp, 1, argv, form);
     return ZEL_ERROR;
 }
 
@@ -505,8 +506,8 @@ static int GrabNamed(LangInterp *interp, QvWindow *mainWin, Arg word, int grabGl
 }
 
 /* grab current ?window? */
-static int GrabCurrent(LangInterp *interp, QvWindow *mainWin, const char *cmd, int argc, Arg *argv) {
-    if (argc > 3) return WrongArgs(interp, cmd, " current ?window?");
+static int GrabCurrent(LangInterp *interp, QvWindow *mainWin, int argc, Arg *argv) {
+    if (argc > 3) return WrongArgs(interp, argv, "current ?window?");
     if (argc == 3) {
         QvWindow *win = Qv_NameToWindow(interp, LangValueToString(argv[2]), mainWin);
         if (win == NULL) return ZEL_ERROR;
@@ -522,8 +523,8 @@ static int GrabCurrent(LangInterp *interp, QvWindow *mainWin, const char *cmd, i
 }
 
 /* grab status window */
-static int GrabStatus(LangInterp *interp, QvWindow *mainWin, const char *cmd, int argc, Arg *argv) {
-    if (argc != 3) return WrongArgs(interp, cmd, " status window");
+static int GrabStatus(LangInterp *interp, QvWindow *mainWin, int argc, Arg *argv) {
+    if (argc != 3) return WrongArgs(interp, argv, "status window");
     QvWindow *win = Qv_NameToWindow(interp, LangValueToString(argv[2]), mainWin);
     if (win == NULL) return ZEL_ERROR;
     QvDisplay *dispPtr = win->dispPtr;
@@ -536,7 +537,7 @@ static int GrabStatus(LangInterp *interp, QvWindow *mainWin, const char *cmd, in
 /* grab set ?-global? window */
 static int GrabSet(LangInterp *interp, QvWindow *mainWin, const char *cmd, int argc, Arg *argv) {
     if (argc == 3) return GrabNamed(interp, mainWin, argv[2], 0);
-    if (argc != 4) return WrongArgs(interp, cmd, " set ?-global? window");
+    if (argc != 4) return WrongArgs(interp, argv, "set ?-global? window");
     const char *word = LangValueToString(argv[2]);
     if (!QvWordIsPrefix(word, "-global", 2)) {
         Zel_AppendToResult(interp, "bad argument \"", word, "\": must be \"", cmd, " set ?-global? window\"", NULL);
@@ -568,9 +569,9 @@ int Qv_GrabCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
         if (argc != 3) goto usage;
         return GrabNamed(interp, mainWin, argv[2], 1);
     }
-    if (QvWordIsPrefix(word, "current", 1)) return GrabCurrent(interp, mainWin, cmd, argc, argv);
+    if (QvWordIsPrefix(word, "current", 1)) return GrabCurrent(interp, mainWin, argc, argv);
     if (QvWordIsPrefix(word, "release", 1)) {
-        if (argc != 3) return WrongArgs(interp, cmd, " release window");
+        if (argc != 3) return WrongArgs(interp, argv, "release window");
         QvWindow *win = Qv_NameToWindow(interp, LangValueToString(argv[2]), mainWin);
         if (win == NULL)
             Zel_ResetResult(interp);
@@ -579,7 +580,7 @@ int Qv_GrabCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
         return ZEL_OK;
     }
     if (QvWordIsPrefix(word, "set", 2)) return GrabSet(interp, mainWin, cmd, argc, argv);
-    if (QvWordIsPrefix(word, "status", 2)) return GrabStatus(interp, mainWin, cmd, argc, argv);
+    if (QvWordIsPrefix(word, "status", 2)) return GrabStatus(interp, mainWin, argc, argv);
     Zel_AppendToResult(interp, "unknown or ambiguous option \"", word, "\": must be current, release, set, or status",
                        NULL);
     return ZEL_ERROR;

@@ -12,12 +12,14 @@
  * from "~/.Xdefaults" when an application first uses the database and from
  * files named to the option command.
  */
+#include <assert.h>
 #include <ctype.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include "qvOption.h"
+#include "qvWords.h"
 
 /* Element flags; the flags value 0-7 is also the element's stack number. */
 #define CLASS 0x1
@@ -53,15 +55,18 @@ typedef struct QvOptionElement {
     int flags;
 } QvOptionElement;
 
-/* A growable array of elements, kept inline after the head.  A tree array
- * that grew past INDEX_FROM elements keeps an index of its elements by name
- * and flags, so that adding to a wide level finds a duplicate at once. */
+/* A growable array of elements.  The head never moves once made (the
+ * elements are a block of their own), so that the copies of a node element
+ * on the search stacks keep pointing at the array below it while more
+ * patterns go in.  A tree array that grew past INDEX_FROM elements keeps an
+ * index of its elements by name and flags, so that adding to a wide level
+ * finds a duplicate at once. */
 typedef struct QvOptionArray {
     int arraySize;
     int numUsed;
     QvOptionElement *nextToUse;
     Zel_HashTable *index; /* ElementKey -> element number, or NULL */
-    QvOptionElement els[1];
+    QvOptionElement *els;
 } QvOptionArray;
 
 /* The key of a tree array's index. */
@@ -80,43 +85,55 @@ typedef struct QvOptionLevel {
     int bases[NUM_STACKS];
 } QvOptionLevel;
 
-/* The search state, shared by all applications. */
+/* The search state, shared by all applications.  At the bottom of the
+ * stacks lie the elements of one application's root array (rootApp's;
+ * rootBases are their counts), above them the levels of the windows on the
+ * path to the window asked last.  A window has its optionLevel exactly
+ * while it is on that path. */
 static QvOptionArray *stacks[NUM_STACKS];
 static QvOptionLevel *levels = NULL;
 static int numLevels = 0;
-static int curLevel = -1;            /* -1 when nothing is cached */
-static QvWindow *cachedWindow = NULL;
+static int curLevel = -1;            /* the highest level built, 0 or -1 when none */
+static QvWindow *cachedWindow = NULL; /* its level holds its exact leaves too */
+static QvMainInfo *rootApp = NULL;   /* whose root elements the stacks hold, NULL for none */
+static int rootBases[NUM_STACKS];
 static long long serial = 0;         /* counts additions; never reset */
 static QvOptionElement defaultMatch; /* no name, no value, precedence -1 */
 
-/* Lookups go through an index of each leaf stack by name, giving the
- * element of highest precedence among the first indexedCount elements; a
- * stack cut back below that count drops its index. */
-static Zel_HashTable leafIndex[NUM_STACKS];
+/* Every stack keeps an index of its first indexedCount elements by name:
+ * the newest element of each name, and for each element the next lower one
+ * of the same name, so that a lookup or a level's extension visits only the
+ * elements of its name, and a cut takes back exactly the entries above it. */
+static Zel_HashTable nameIndex[NUM_STACKS]; /* name uid -> newest element number */
+static int *belowSame[NUM_STACKS];          /* element number -> next lower of its name, -1 for none */
+static int belowSameSize[NUM_STACKS];
 static int indexedCount[NUM_STACKS];
 
 static void OptionDbInit(QvMainInfo *mainPtr);
 
 /* A new, empty array for capacity elements. */
 static QvOptionArray *NewElementArray(int capacity) {
-    long size = (long)sizeof(QvOptionArray) + (long)(capacity - 1) * (long)sizeof(QvOptionElement);
-    QvOptionArray *arrayPtr = (QvOptionArray *)Zel_MemAlloc(size);
+    QvOptionArray *arrayPtr = (QvOptionArray *)Zel_MemAlloc(sizeof(QvOptionArray));
+    arrayPtr->els = (QvOptionElement *)Zel_MemAlloc((long)capacity * (long)sizeof(QvOptionElement));
     arrayPtr->arraySize = capacity;
     arrayPtr->numUsed = 0;
     arrayPtr->nextToUse = arrayPtr->els;
     return arrayPtr;
 }
 
-/* Appends a copy of the element, doubling the array when it is full.
- * Returns the array, which may have moved; callers store it. */
+/* Frees an array's head and elements (not the arrays below them). */
+static void FreeElementArray(QvOptionArray *arrayPtr) {
+    Zel_MemFree(arrayPtr->els);
+    Zel_MemFree(arrayPtr);
+}
+
+/* Appends a copy of the element, doubling the element block when it is
+ * full.  Returns the array (its head stays where it was). */
 static QvOptionArray *GrowElementArray(QvOptionArray *arrayPtr, const QvOptionElement *elPtr) {
     if (arrayPtr->numUsed >= arrayPtr->arraySize) {
-        QvOptionArray *bigger = NewElementArray(2 * arrayPtr->arraySize);
-        memcpy(bigger->els, arrayPtr->els, (size_t)arrayPtr->numUsed * sizeof(QvOptionElement));
-        bigger->numUsed = arrayPtr->numUsed;
-        bigger->index = arrayPtr->index;
-        Zel_MemFree(arrayPtr);
-        arrayPtr = bigger;
+        arrayPtr->arraySize *= 2;
+        arrayPtr->els = (QvOptionElement *)Zel_MemRealloc(
+            arrayPtr->els, (long)arrayPtr->arraySize * (long)sizeof(QvOptionElement));
     }
     arrayPtr->els[arrayPtr->numUsed++] = *elPtr;
     arrayPtr->nextToUse = arrayPtr->els + arrayPtr->numUsed;
@@ -144,7 +161,7 @@ static void ClearOptionTree(QvOptionArray *arrayPtr) {
             Zel_DeleteHashTable(a->index);
             Zel_MemFree(a->index);
         }
-        Zel_MemFree(a);
+        FreeElementArray(a);
     }
     Zel_MemFree(pending);
 }
@@ -159,16 +176,43 @@ static int PatternFields(const char *p) {
     }
 }
 
-/* Cuts one stack back to size elements; its lookup index goes when it
- * covered elements that are gone. */
+/* Brings the stack's name index up to all its elements. */
+static void IndexStack(int stack) {
+    const QvOptionArray *arrayPtr = stacks[stack];
+    if (belowSameSize[stack] < arrayPtr->numUsed) {
+        belowSameSize[stack] = arrayPtr->arraySize;
+        belowSame[stack] = (int *)Zel_MemRealloc(belowSame[stack], (long)belowSameSize[stack] * (long)sizeof(int));
+    }
+    for (int i = indexedCount[stack]; i < arrayPtr->numUsed; i++) {
+        int isNew;
+        Zel_HashEntry *h = Zel_CreateHashEntry(&nameIndex[stack], (const char *)arrayPtr->els[i].nameUid, &isNew);
+        belowSame[stack][i] = isNew ? -1 : (int)(intptr_t)Zel_GetHashValue(h);
+        Zel_SetHashValue(h, (void *)(intptr_t)i);
+    }
+    indexedCount[stack] = arrayPtr->numUsed;
+}
+
+/* The newest indexed element of the stack named key, or -1; the next ones
+ * down come from belowSame. */
+static int NewestNamed(int stack, Qv_Uid key) {
+    Zel_HashEntry *h = Zel_FindHashEntry(&nameIndex[stack], (const char *)key);
+    return h != NULL ? (int)(intptr_t)Zel_GetHashValue(h) : -1;
+}
+
+/* Cuts one stack back to size elements, taking the ones above out of its
+ * index (they are still in place while that is done). */
 static void CutStack(int stack, int size) {
+    for (int i = indexedCount[stack] - 1; i >= size; i--) {
+        Zel_HashEntry *h = Zel_FindHashEntry(&nameIndex[stack], (const char *)stacks[stack]->els[i].nameUid);
+        assert(h != NULL && (int)(intptr_t)Zel_GetHashValue(h) == i);
+        if (belowSame[stack][i] < 0)
+            Zel_DeleteHashEntry(h);
+        else
+            Zel_SetHashValue(h, (void *)(intptr_t)belowSame[stack][i]);
+    }
+    if (size < indexedCount[stack]) indexedCount[stack] = size;
     stacks[stack]->numUsed = size;
     stacks[stack]->nextToUse = stacks[stack]->els + size;
-    if (size < indexedCount[stack]) {
-        Zel_DeleteHashTable(&leafIndex[stack]);
-        Zel_InitHashTable(&leafIndex[stack], ZEL_ONE_WORD_KEYS);
-        indexedCount[stack] = 0;
-    }
 }
 
 /* Cuts every stack back to the sizes in bases. */
@@ -179,6 +223,27 @@ static void CutStacks(const int *bases) {
 /* Takes the levels from first to the current one off their windows. */
 static void DropLevels(int first) {
     for (int j = first; j <= curLevel; j++) levels[j].winPtr->optionLevel = -1;
+}
+
+/* The search state from level l up no longer holds: those levels go and
+ * the stacks are cut back to where level l began (to the root elements for
+ * level 1); the levels below stay, and the next lookup builds the rest. */
+static void ForgetLevelsFrom(int l) {
+    cachedWindow = NULL;
+    if (curLevel < l) return;
+    DropLevels(l);
+    curLevel = l - 1;
+    CutStacks(levels[l].bases);
+}
+
+/* The application's tree is going or being emptied: nothing of it may stay
+ * on the stacks, whose node elements point into it. */
+static void ForgetTree(QvMainInfo *mainPtr) {
+    if (rootApp != mainPtr) return;
+    ForgetLevelsFrom(1);
+    for (int i = 0; i < NUM_STACKS; i++) CutStack(i, 0);
+    rootApp = NULL;
+    curLevel = -1;
 }
 
 /* Enters element i of a tree array in its index. */
@@ -213,12 +278,56 @@ static int FindElement(QvOptionArray *arrayPtr, Qv_Uid nameUid, int flags) {
     return h != NULL ? (int)(intptr_t)Zel_GetHashValue(h) : -1;
 }
 
-/* Appends an element to a tree array (which may move: callers store it),
- * keeping its index. */
+/* Appends an element to a tree array, keeping its index. */
 static QvOptionArray *AddTreeElement(QvOptionArray *arrayPtr, const QvOptionElement *elPtr) {
     arrayPtr = GrowElementArray(arrayPtr, elPtr);
     if (arrayPtr->index != NULL) IndexElement(arrayPtr, arrayPtr->numUsed - 1);
     return arrayPtr;
+}
+
+/* Where a pattern's addition changed the tree: the element added (or the
+ * leaf given a new value), the depth of its array (0: the root array) and
+ * the node element above that array. */
+typedef struct TreeChange {
+    QvOptionElement el;
+    int depth;
+    int replaced;     /* an existing leaf took the new value */
+    Qv_Uid parentUid; /* the node above, when depth > 0 */
+    int parentFlags;
+} TreeChange;
+
+/*
+ * Brings the search state up to a change of the application's tree, instead
+ * of building it again from all patterns.  An array below the root is on
+ * the stacks only at levels whose window the node above it names: the state
+ * holds up to the first such level.  A new root element goes onto its stack
+ * among the root elements (the levels above them are built again at the
+ * next lookup, from the index, which costs what they hold); a root leaf's
+ * new value is put into its copy there.
+ */
+static void NoteTreeChange(QvMainInfo *mainPtr, const TreeChange *change) {
+    if (rootApp != mainPtr) return; /* none of its tree is on the stacks */
+    if (change->depth > 0) {
+        for (int l = 1; l <= curLevel; l++) {
+            const QvWindow *w = levels[l].winPtr;
+            if (change->parentUid == ((change->parentFlags & CLASS) ? w->classUid : w->nameUid)) {
+                ForgetLevelsFrom(l);
+                return;
+            }
+        }
+        return;
+    }
+    int kind = change->el.flags;
+    if (!(kind & (NODE | WILDCARD))) return; /* root exact leaves never go onto the stacks */
+    if (change->replaced) {
+        IndexStack(kind);
+        for (int i = NewestNamed(kind, change->el.nameUid); i >= 0; i = belowSame[kind][i])
+            if (i < rootBases[kind]) stacks[kind]->els[i] = change->el;
+        return;
+    }
+    ForgetLevelsFrom(1); /* the stacks end at the root elements now */
+    stacks[kind] = GrowElementArray(stacks[kind], &change->el);
+    rootBases[kind]++;
 }
 
 /*
@@ -233,7 +342,9 @@ void Qv_AddOption(QvWindow *win, const char *pattern, const char *value, int pri
     if (PatternFields(pattern) > MAX_PATTERN_FIELDS) return;
     QvMainInfo *mainPtr = win->mainPtr;
     if (mainPtr->optionRootPtr == NULL) OptionDbInit(mainPtr);
-    cachedWindow = NULL;
+    TreeChange change;
+    memset(&change, 0, sizeof change);
+    int noted = 0; /* the change was noted: the rest goes into arrays no stack has seen */
     if (priority < 0) priority = 0;
     if (priority > 100) priority = 100;
     long long precedence = ((long long)priority << SERIAL_BITS) + serial++;
@@ -260,10 +371,14 @@ void Qv_AddOption(QvWindow *win, const char *pattern, const char *value, int pri
             el.u.valueUid = Qv_InternString(value);
             el.precedence = precedence;
             int i = FindElement(*arrayPtrPtr, el.nameUid, el.flags);
+            if (i >= 0 && (*arrayPtrPtr)->els[i].precedence >= precedence) return;
             if (i < 0)
                 *arrayPtrPtr = AddTreeElement(*arrayPtrPtr, &el);
-            else if ((*arrayPtrPtr)->els[i].precedence < precedence)
+            else
                 (*arrayPtrPtr)->els[i] = el;
+            change.el = el;
+            change.replaced = i >= 0;
+            if (!noted) NoteTreeChange(mainPtr, &change);
             return;
         }
         el.flags |= NODE;
@@ -276,8 +391,16 @@ void Qv_AddOption(QvWindow *win, const char *pattern, const char *value, int pri
             el.u.arrayPtr = NewElementArray(5);
             *arrayPtrPtr = AddTreeElement(*arrayPtrPtr, &el);
             i = (*arrayPtrPtr)->numUsed - 1;
+            if (!noted) {
+                change.el = el;
+                NoteTreeChange(mainPtr, &change);
+                noted = 1;
+            }
         }
         arrayPtrPtr = &(*arrayPtrPtr)->els[i].u.arrayPtr;
+        change.depth++;
+        change.parentUid = el.nameUid;
+        change.parentFlags = el.flags;
         if (*p == '.') p++;
     }
 }
@@ -293,12 +416,26 @@ static void ExtendSearchStacks(const QvOptionArray *arrayPtr, int leaf) {
 }
 
 /* Adds the children of the node elements of one stack, between the two
- * sizes, whose name is key. */
+ * sizes, whose name is key, lowest first.  Only the elements of that name
+ * are visited; they are listed before any is extended, since extending may
+ * add to this stack too. */
 static void ExtendFromStack(int stack, int from, int to, Qv_Uid key, int leaf) {
-    for (int i = from; i < to; i++) {
-        const QvOptionElement *elPtr = &stacks[stack]->els[i]; /* reread: the stack may move */
-        if (elPtr->nameUid == key) ExtendSearchStacks(elPtr->u.arrayPtr, leaf);
+    IndexStack(stack);
+    int space[16];
+    int *found = space, room = 16, count = 0; /* matching element numbers, highest first */
+    for (int i = NewestNamed(stack, key); i >= from; i = belowSame[stack][i]) {
+        if (i >= to) continue;
+        if (count == room) {
+            int *bigger = (int *)Zel_MemAlloc((long)(2 * room) * (long)sizeof(int));
+            memcpy(bigger, found, (size_t)count * sizeof(int));
+            if (found != space) Zel_MemFree(found);
+            found = bigger;
+            room *= 2;
+        }
+        found[count++] = i;
     }
+    for (int k = count - 1; k >= 0; k--) ExtendSearchStacks(stacks[stack]->els[found[k]].u.arrayPtr, leaf);
+    if (found != space) Zel_MemFree(found);
 }
 
 /*
@@ -312,7 +449,7 @@ static void BuildSearchStacks(QvWindow *win, int leaf) {
     if (mainPtr->optionRootPtr == NULL) OptionDbInit(mainPtr);
     int level = 1;
     if (win->parentPtr != NULL) {
-        if (win->parentPtr->optionLevel == -1 || cachedWindow == NULL) BuildSearchStacks(win->parentPtr, 0);
+        if (win->parentPtr->optionLevel == -1) BuildSearchStacks(win->parentPtr, 0);
         level = win->parentPtr->optionLevel + 1;
     }
     if (curLevel >= level) {
@@ -320,11 +457,13 @@ static void BuildSearchStacks(QvWindow *win, int leaf) {
         curLevel = level - 1;
         CutStacks(levels[level].bases);
     }
-    curLevel = win->optionLevel = level;
-    if (level == 1 && (cachedWindow == NULL || cachedWindow->mainPtr != mainPtr)) {
+    if (level == 1 && rootApp != mainPtr) {
         for (int i = 0; i < NUM_STACKS; i++) CutStack(i, 0);
         ExtendSearchStacks((QvOptionArray *)mainPtr->optionRootPtr, 0);
+        for (int i = 0; i < NUM_STACKS; i++) rootBases[i] = stacks[i]->numUsed;
+        rootApp = mainPtr;
     }
+    curLevel = win->optionLevel = level;
     if (curLevel >= numLevels) {
         QvOptionLevel *bigger = (QvOptionLevel *)Zel_MemAlloc((long)(2 * numLevels) * (long)sizeof(QvOptionLevel));
         memcpy(bigger, levels, (size_t)numLevels * sizeof(QvOptionLevel));
@@ -346,22 +485,15 @@ static void BuildSearchStacks(QvWindow *win, int leaf) {
 }
 
 /* Raises *bestPtr to the element of one leaf stack named key with a higher
- * precedence, if any.  The stack's index first takes in the elements added
- * since it was last brought up to date; for equal precedence the earlier
- * element stays, as a scan in stack order would keep it. */
+ * precedence, if any.  Only the elements of that name are visited; for
+ * equal precedence the earlier element stays, as a scan in stack order
+ * would keep it. */
 static void ScanStack(int stack, Qv_Uid key, const QvOptionElement **bestPtr) {
-    const QvOptionArray *arrayPtr = stacks[stack];
-    for (int i = indexedCount[stack]; i < arrayPtr->numUsed; i++) {
-        int isNew;
-        Zel_HashEntry *h = Zel_CreateHashEntry(&leafIndex[stack], (const char *)arrayPtr->els[i].nameUid, &isNew);
-        if (isNew || arrayPtr->els[i].precedence > arrayPtr->els[(intptr_t)Zel_GetHashValue(h)].precedence)
-            Zel_SetHashValue(h, (void *)(intptr_t)i);
-    }
-    indexedCount[stack] = arrayPtr->numUsed;
-    Zel_HashEntry *h = Zel_FindHashEntry(&leafIndex[stack], (const char *)key);
-    if (h == NULL) return;
-    const QvOptionElement *elPtr = &arrayPtr->els[(intptr_t)Zel_GetHashValue(h)];
-    if (elPtr->precedence > (*bestPtr)->precedence) *bestPtr = elPtr;
+    IndexStack(stack);
+    const QvOptionElement *best = NULL; /* of this stack */
+    for (int i = NewestNamed(stack, key); i >= 0; i = belowSame[stack][i])
+        if (best == NULL || stacks[stack]->els[i].precedence >= best->precedence) best = &stacks[stack]->els[i];
+    if (best != NULL && best->precedence > (*bestPtr)->precedence) *bestPtr = best;
 }
 
 /*
@@ -392,10 +524,7 @@ void QvOptionClassChanged(QvWindow *win) {
     if (win->optionLevel == -1) return;
     for (int i = 1; i <= curLevel; i++) {
         if (levels[i].winPtr != win) continue;
-        DropLevels(i);
-        curLevel = i - 1;
-        CutStacks(levels[i].bases);
-        cachedWindow = NULL;
+        ForgetLevelsFrom(i);
         return;
     }
 }
@@ -403,13 +532,10 @@ void QvOptionClassChanged(QvWindow *win) {
 /* Called when a window is destroyed: a window on the search path ends the
  * search state; a main window takes its application's tree with it. */
 void QvOptionDeadWindow(QvWindow *win) {
-    if (win->optionLevel != -1) {
-        DropLevels(1);
-        curLevel = -1;
-        cachedWindow = NULL;
-    }
+    if (win->optionLevel != -1) ForgetLevelsFrom(win->optionLevel);
     QvMainInfo *mainPtr = win->mainPtr;
     if (mainPtr != NULL && mainPtr->winPtr == win && mainPtr->optionRootPtr != NULL) {
+        ForgetTree(mainPtr);
         ClearOptionTree((QvOptionArray *)mainPtr->optionRootPtr);
         mainPtr->optionRootPtr = NULL;
     }
@@ -599,7 +725,7 @@ static void OptionDbInit(QvMainInfo *mainPtr) {
         levels = (QvOptionLevel *)Zel_MemAlloc((long)numLevels * (long)sizeof(QvOptionLevel));
         for (int i = 0; i < NUM_STACKS; i++) {
             stacks[i] = NewElementArray(10);
-            Zel_InitHashTable(&leafIndex[i], ZEL_ONE_WORD_KEYS);
+            Zel_InitHashTable(&nameIndex[i], ZEL_ONE_WORD_KEYS);
         }
         defaultMatch.precedence = -1;
     }
@@ -622,9 +748,8 @@ static int ParsePriority(LangInterp *interp, const char *text) {
                  {"startupFile", QV_STARTUP_FILE_PRIO},
                  {"userDefault", QV_USER_DEFAULT_PRIO},
                  {"interactive", QV_INTERACTIVE_PRIO}};
-    size_t length = strlen(text);
     for (const auto &n : names)
-        if (length > 0 && strncmp(text, n.name, length) == 0) return n.priority;
+        if (QvWordIsPrefix(text, n.name, 1)) return n.priority;
     if (isdigit((unsigned char)text[0])) {
         char *end;
         unsigned long number = strtoul(text, &end, 0);
@@ -641,16 +766,11 @@ static int OptionalPriority(LangInterp *interp, int argc, Arg *argv, int index) 
     return argc > index ? ParsePriority(interp, LangValueToString(argv[index])) : QV_INTERACTIVE_PRIO;
 }
 
-/* Sets the "wrong # args" message for the command word and a usage tail. */
-static int WrongArgs(LangInterp *interp, Arg word, const char *usage) {
+/* Sets the "wrong # args" message for the command word and a usage. */
+static int WrongArgs(LangInterp *interp, Arg *argv, const char *usage) {
     Zel_ResetResult(interp);
-    Zel_AppendToResult(interp, "wrong # args: should be \"", LangValueToString(word), usage, "\"", NULL);
+    Zel_WrongArgsMessage(interp, 1, argv, usage);
     return ZEL_ERROR;
-}
-
-/* Does the word name the subcommand: a non-empty prefix of it? */
-static int IsSubcommand(const char *word, size_t length, const char *name) {
-    return length > 0 && strncmp(word, name, length) == 0;
 }
 
 /*
@@ -661,16 +781,15 @@ static int IsSubcommand(const char *word, size_t length, const char *name) {
  */
 int Qv_OptionCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     QvWindow *win = clientData != NULL ? (QvWindow *)clientData : Lang_InterpMainWindow(interp);
-    if (argc < 2) return WrongArgs(interp, argv[0], " cmd arg ?arg ...?");
+    if (argc < 2) return WrongArgs(interp, argv, "cmd arg ?arg ...?");
     if (win == NULL || win->mainPtr == NULL) {
         Zel_ResetResult(interp);
         Zel_AppendToResult(interp, "the option command needs an application", NULL);
         return ZEL_ERROR;
     }
     const char *word = LangValueToString(argv[1]);
-    size_t length = strlen(word);
-    if (IsSubcommand(word, length, "add")) {
-        if (argc != 4 && argc != 5) return WrongArgs(interp, argv[0], " add pattern value ?priority?");
+    if (QvWordIsPrefix(word, "add", 1)) {
+        if (argc != 4 && argc != 5) return WrongArgs(interp, argv, "add pattern value ?priority?");
         int priority = OptionalPriority(interp, argc, argv, 4);
         if (priority < 0) return ZEL_ERROR;
         if (PatternFields(LangValueToString(argv[2])) > MAX_PATTERN_FIELDS) {
@@ -682,19 +801,19 @@ int Qv_OptionCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
         Zel_ResetResult(interp);
         return ZEL_OK;
     }
-    if (IsSubcommand(word, length, "clear")) {
-        if (argc != 2) return WrongArgs(interp, argv[0], " clear");
+    if (QvWordIsPrefix(word, "clear", 1)) {
+        if (argc != 2) return WrongArgs(interp, argv, "clear");
         QvMainInfo *mainPtr = win->mainPtr;
+        ForgetTree(mainPtr);
         if (mainPtr->optionRootPtr != NULL) {
             ClearOptionTree((QvOptionArray *)mainPtr->optionRootPtr);
             mainPtr->optionRootPtr = NULL;
         }
-        cachedWindow = NULL;
         Zel_ResetResult(interp);
         return ZEL_OK;
     }
-    if (IsSubcommand(word, length, "get")) {
-        if (argc != 5) return WrongArgs(interp, argv[0], " get window name class");
+    if (QvWordIsPrefix(word, "get", 1)) {
+        if (argc != 5) return WrongArgs(interp, argv, "get window name class");
         QvWindow *target = Qv_NameToWindow(interp, LangValueToString(argv[2]), win);
         if (target == NULL) return ZEL_ERROR;
         Qv_Uid value = Qv_GetOption(target, LangValueToString(argv[3]), LangValueToString(argv[4]));
@@ -702,8 +821,8 @@ int Qv_OptionCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
         if (value != NULL) Zel_AppendToResult(interp, value, NULL);
         return ZEL_OK;
     }
-    if (IsSubcommand(word, length, "readfile")) {
-        if (argc != 3 && argc != 4) return WrongArgs(interp, argv[0], " readfile fileName ?priority?");
+    if (QvWordIsPrefix(word, "readfile", 1)) {
+        if (argc != 3 && argc != 4) return WrongArgs(interp, argv, "readfile fileName ?priority?");
         int priority = OptionalPriority(interp, argc, argv, 3);
         if (priority < 0) return ZEL_ERROR;
         if (ReadOptionFile(interp, win, LangValueToString(argv[2]), priority) != ZEL_OK) return ZEL_ERROR;

@@ -123,8 +123,7 @@ const char *QvFindStateString(const QvStateMap *mapPtr, int numKey) {
 
 /* Appends the wrong-count message of a view command's form. */
 static int ScrollWrongCount(LangInterp *interp, Arg *argv, const char *form) {
-    Zel_AppendToResult(interp, "wrong # args: should be \"", LangValueToString(argv[0]), " ",
-                       LangValueToString(argv[1]), form, "\"", NULL);
+    Zel_WrongArgsMessage(interp, 2, argv, form);
     return QV_SCROLL_ERROR;
 }
 
@@ -138,12 +137,12 @@ static int ScrollWrongCount(LangInterp *interp, Arg *argv, const char *form) {
 int Qv_GetScrollInfo(LangInterp *interp, int argc, Arg *argv, double *dblPtr, int *intPtr) {
     const char *word = argc > 2 ? LangValueToString(argv[2]) : "";
     if (word[0] == 'm' && QvWordIsPrefix(word, "moveto", 1)) {
-        if (argc != 4) return ScrollWrongCount(interp, argv, " moveto fraction");
+        if (argc != 4) return ScrollWrongCount(interp, argv, "moveto fraction");
         if (Zel_ArgToDouble(interp, argv[3], dblPtr) != ZEL_OK) return QV_SCROLL_ERROR;
         return QV_SCROLL_MOVETO;
     }
     if (word[0] == 's' && QvWordIsPrefix(word, "scroll", 1)) {
-        if (argc != 5) return ScrollWrongCount(interp, argv, " scroll number units|pages");
+        if (argc != 5) return ScrollWrongCount(interp, argv, "scroll number units|pages");
         if (Zel_ArgToInt(interp, argv[3], intPtr) != ZEL_OK) return QV_SCROLL_ERROR;
         const char *unit = LangValueToString(argv[4]);
         if (unit[0] == 'p' && QvWordIsPrefix(unit, "pages", 1)) return QV_SCROLL_PAGES;

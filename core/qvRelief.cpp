@@ -6,6 +6,7 @@
  */
 #include <string.h>
 #include "qvResource.h"
+#include "qvWords.h"
 
 /* The names in matching order, each with the least length it needs. */
 static const struct {
@@ -20,9 +21,8 @@ static const struct {
 /* The relief a name (or unique abbreviation) stands for in *reliefPtr: 0, or
  * 1 with the relief message in the interpreter's result. */
 int Qv_GetRelief(LangInterp *interp, const char *name, int *reliefPtr) {
-    size_t n = strlen(name);
     for (const auto &r : reliefs)
-        if (n >= r.minLength && strncmp(name, r.name, n) == 0) {
+        if (QvWordIsPrefix(name, r.name, (int)r.minLength)) {
             *reliefPtr = r.value;
             return ZEL_OK;
         }

@@ -195,17 +195,25 @@ void Qv_ClearSelection(QvWindow *win, Atom selection) {
     if (proc != NULL) (*proc)(data);
 }
 
-/* A SelectionClear from the platform: another program took the selection
- * from the window (an event older than the ownership is stale). */
-void QvSelClearEvent(QvWindow *win, XEvent *eventPtr) {
+/* Another program took the selection from the window: the record goes,
+ * then its owner hears of it.  Nothing when the window does not own it. */
+void QvSelLost(QvWindow *win, Atom selection) {
     QvDisplay *dispPtr = win->dispPtr;
-    QvSelectionInfo *info = QvSelOwnerInfo(dispPtr, eventPtr->xselectionclear.selection);
-    if (info == NULL || info->owner != win || (long)(eventPtr->xany.serial - info->serial) < 0) return;
+    QvSelectionInfo *info = QvSelOwnerInfo(dispPtr, selection);
+    if (info == NULL || info->owner != win) return;
     UnlinkOwnerInfo(dispPtr, info->selection);
     Qv_LostSelProc *proc = info->clearProc;
     void *data = info->clearData;
     Zel_MemFree(info);
     if (proc != NULL) (*proc)(data);
+}
+
+/* A SelectionClear from the platform: another program took the selection
+ * from the window (an event older than the ownership is stale). */
+void QvSelClearEvent(QvWindow *win, XEvent *eventPtr) {
+    QvSelectionInfo *info = QvSelOwnerInfo(win->dispPtr, eventPtr->xselectionclear.selection);
+    if (info == NULL || info->owner != win || (long)(eventPtr->xany.serial - info->serial) < 0) return;
+    QvSelLost(win, info->selection);
 }
 
 /* A dying window loses its handlers and its ownerships, without being told. */

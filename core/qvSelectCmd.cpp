@@ -6,6 +6,7 @@
 #include <string.h>
 #include "qvVtab.h"
 #include "qvSelect.h"
+#include "qvWords.h"
 
 enum { ATOM_PRIMARY = 1, ATOM_STRING = 31 };
 
@@ -118,19 +119,8 @@ static int ReadOptions(LangInterp *interp, int argc, Arg *argv, int first, unsig
     for (; i < argc; i += 2) {
         const char *word = LangValueToString(argv[i]);
         if (word[0] != '-') break;
-        size_t length = strlen(word);
-        int match = -1, matches = 0;
-        for (int k = 0; k < OPT_COUNT; k++) {
-            if (!(allowed & (1u << k)) || strncmp(optionNames[k], word, length) != 0) continue;
-            if (strlen(optionNames[k]) == length) {
-                match = k;
-                matches = 1;
-                break;
-            }
-            match = k;
-            matches++;
-        }
-        if (matches != 1) {
+        int match = QvLookupUniqueWord(word, optionNames, OPT_COUNT, allowed);
+        if (match < 0) {
             Zel_AppendToResult(interp, "unknown option \"", word, "\"", NULL);
             return -1;
         }

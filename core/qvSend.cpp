@@ -14,6 +14,7 @@
 #include "qvVtab.h"
 #include "qvCmds.h"
 #include "qvSend.h"
+#include "qvWords.h"
 
 enum { ATOM_ATOM = 4, ATOM_STRING = 31, MAX_PROP_WORDS = 100000 };
 
@@ -324,14 +325,13 @@ int Qv_SendCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     int i = 1;
     for (; i + 1 < argc; i++) {
         const char *word = LangValueToString(argv[i]);
-        size_t length = strlen(word);
         if (word[0] != '-') break;
         if (strcmp(word, "--") == 0) {
             i++;
             break;
         }
-        if (length >= 2 && strncmp(word, "-async", length) == 0) continue;
-        if (length >= 2 && strncmp(word, "-displayof", length) == 0) {
+        if (QvWordIsPrefix(word, "-async", 2)) continue;
+        if (QvWordIsPrefix(word, "-displayof", 2)) {
             if ((win = Qv_NameToWindow(interp, LangValueToString(argv[++i]), win)) == NULL) return ZEL_ERROR;
             continue;
         }

@@ -76,34 +76,49 @@ QvWindow *QvAllocWindow(QvDisplay *dispPtr, int screenNum, QvWindow *parent) {
     return win;
 }
 
+/* Puts the window into its parent's child list just above after (at the
+ * bottom when after is NULL). */
+void QvLinkChildAfter(QvWindow *win, QvWindow *after) {
+    QvWindow *parent = win->parentPtr;
+    QvWindow *next = after != NULL ? after->nextPtr : parent->childList;
+    win->prevPtr = after;
+    win->nextPtr = next;
+    if (after != NULL)
+        after->nextPtr = win;
+    else
+        parent->childList = win;
+    if (next != NULL)
+        next->prevPtr = win;
+    else
+        parent->lastChildPtr = win;
+}
+
+/* Takes the window out of its parent's child list. */
+void QvUnlinkChild(QvWindow *win) {
+    QvWindow *parent = win->parentPtr;
+    assert(win->prevPtr != NULL ? win->prevPtr->nextPtr == win : parent->childList == win);
+    if (win->prevPtr != NULL)
+        win->prevPtr->nextPtr = win->nextPtr;
+    else
+        parent->childList = win->nextPtr;
+    if (win->nextPtr != NULL)
+        win->nextPtr->prevPtr = win->prevPtr;
+    else
+        parent->lastChildPtr = win->prevPtr;
+    win->prevPtr = win->nextPtr = NULL;
+}
+
 /* Links the window as the highest child of its parent. */
 static void LinkWindow(QvWindow *win, QvWindow *parent) {
     win->parentPtr = parent;
-    if (parent->lastChildPtr == NULL)
-        parent->childList = win;
-    else
-        parent->lastChildPtr->nextPtr = win;
-    parent->lastChildPtr = win;
+    QvLinkChildAfter(win, parent->lastChildPtr);
 }
 
-/* Removes the window from its parent's child list; an inconsistent list is
- * fatal. */
+/* Removes the window from its parent's child list, in one step whatever
+ * the number of siblings. */
 static void UnlinkWindow(QvWindow *win) {
-    QvWindow *parent = win->parentPtr;
-    if (parent == NULL) return;
-    QvWindow *prev = NULL;
-    QvWindow *child = parent->childList;
-    while (child != win) {
-        if (child == NULL) Zel_Panic("UnlinkWindow couldn't find child in parent");
-        prev = child;
-        child = child->nextPtr;
-    }
-    if (prev == NULL)
-        parent->childList = win->nextPtr;
-    else
-        prev->nextPtr = win->nextPtr;
-    if (parent->lastChildPtr == win) parent->lastChildPtr = prev;
-    win->nextPtr = NULL;
+    if (win->parentPtr == NULL) return;
+    QvUnlinkChild(win);
 }
 
 /*
@@ -306,8 +321,7 @@ static void DestroyChildren(QvWindow *win) {
         child->flags |= QV_DONT_DESTROY_WINDOW;
         Qv_DestroyWindow(child);
         if (win->childList == child) {
-            win->childList = child->nextPtr;
-            if (win->lastChildPtr == child) win->lastChildPtr = NULL;
+            QvUnlinkChild(child);
             child->parentPtr = NULL;
         }
     }
@@ -351,7 +365,9 @@ static void ReleaseFromApplication(QvWindow *win) {
     assert(mainPtr->refCount > 0); /* every window of the application holds one */
     if (--mainPtr->refCount > 0) return;
     LangInterp *interp = mainPtr->interp;
-    Zel_VarUnlink(interp, "qv_strictMotif");
+    /* only this application's link: the others' main windows still read
+     * the variable */
+    LangVarUnlinkAddress(interp, "qv_strictMotif", &mainPtr->strictMotif);
     Zel_DeleteHashTable(&mainPtr->nameTable);
     QvDeleteAllImages(mainPtr);
     Zel_DeleteHashTable(&mainPtr->imageTable);

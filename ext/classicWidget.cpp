@@ -1,8 +1,9 @@
 /*
  * The classic widgets' shared skeleton (see classicWidget.h): creation, the
  * widget command frame, redraw scheduling, the display's frame, both
- * destruction orders and scroll-command notification.  Compiled into each
- * classic widget module; it reaches the core only through the tables.
+ * destruction orders, scroll-command notification and the pick event of
+ * widgets with a current element.  Compiled into each classic widget
+ * module; it reaches the core only through the tables.
  */
 #include <limits.h>
 #include <math.h>
@@ -87,25 +88,45 @@ void QvClassicScheduleRedraw(QvWidgetHead *head, int *flags, int pendingBit, Zel
     Zel_DoWhenIdle(display, head);
 }
 
-/* A pixmap the size of the widget's window, filled flat with background
- * (NULL: left as it comes, for a widget that paints every pixel itself);
- * the widget draws into it and hands it to QvClassicFinishDisplay. */
-Pixmap QvClassicBeginDisplay(QvWidgetHead *head, Qv_3DBorder background) {
+/* Where a redraw is drawn: a pixmap the size of the widget's window, or the
+ * window itself when the window is larger than its screen (it can never
+ * show whole, and a pixmap of its size would cost every pixel of it, while
+ * drawing on the window costs only the pixels that show). */
+Drawable QvClassicGetBuffer(QvWidgetHead *head) {
     QvWindow *win = head->window;
-    int width = win->changes.width, height = win->changes.height;
-    Pixmap pixmap = Qv_GetPixmap(head->display, win->window, width, height, win->depth);
-    if (background != NULL) Qv_Fill3DRectangle(win, pixmap, background, 0, 0, width, height, 0, QV_RELIEF_FLAT);
-    return pixmap;
+    Screen *screen = ScreenOfDisplay(win->display, win->screenNum);
+    if (win->changes.width > WidthOfScreen(screen) || win->changes.height > HeightOfScreen(screen))
+        return win->window;
+    return Qv_GetPixmap(head->display, win->window, win->changes.width, win->changes.height, win->depth);
 }
 
-/* Draws the focus ring (highlight above 0) in ringColor, copies the pixmap
+/* Copies the part (x, y, width, height) of a buffer from QvClassicGetBuffer
+ * to the window with copyGC and frees it (nothing for the window itself). */
+void QvClassicPutBuffer(QvWidgetHead *head, Drawable buffer, GC copyGC, int x, int y, int width, int height) {
+    QvWindow *win = head->window;
+    if (buffer == win->window) return;
+    if (width > 0 && height > 0)
+        XCopyArea(head->display, buffer, win->window, copyGC, x, y, (unsigned)width, (unsigned)height, x, y);
+    Qv_FreePixmap(head->display, buffer);
+}
+
+/* A buffer for the widget's window (QvClassicGetBuffer), filled flat with
+ * background (NULL: left as it comes, for a widget that paints every pixel
+ * itself); the widget draws into it and hands it to QvClassicFinishDisplay. */
+Pixmap QvClassicBeginDisplay(QvWidgetHead *head, Qv_3DBorder background) {
+    QvWindow *win = head->window;
+    Drawable buffer = QvClassicGetBuffer(head);
+    if (background != NULL)
+        Qv_Fill3DRectangle(win, buffer, background, 0, 0, win->changes.width, win->changes.height, 0, QV_RELIEF_FLAT);
+    return buffer;
+}
+
+/* Draws the focus ring (highlight above 0) in ringColor, copies the buffer
  * to the window with copyGC and frees it. */
 void QvClassicFinishDisplay(QvWidgetHead *head, Pixmap pixmap, int highlight, XColor *ringColor, GC copyGC) {
     QvWindow *win = head->window;
     if (highlight > 0) Qv_DrawFocusHighlight(win, Qv_GCForColor(ringColor, pixmap), highlight, pixmap);
-    XCopyArea(head->display, pixmap, win->window, copyGC, 0, 0, (unsigned)win->changes.width,
-              (unsigned)win->changes.height, 0, 0);
-    Qv_FreePixmap(head->display, pixmap);
+    QvClassicPutBuffer(head, pixmap, copyGC, 0, 0, win->changes.width, win->changes.height);
 }
 
 /* DestroyNotify: the window goes first.  The command is deleted (its
@@ -132,9 +153,10 @@ void QvClassicCmdDeleted(QvWidgetHead *head) {
 }
 
 /* Tells a scroll command the view's fractions.  It runs from idle time, so
- * a failure becomes a background error with context as its last line.  The
- * caller preserves its record and looks at head->window afterwards: the
- * command may have destroyed the widget. */
+ * a failure becomes a background error with context as its last line; the
+ * command's result is cleared while the widget lives.  The caller preserves
+ * its record and looks at head->window afterwards: the command may have
+ * destroyed the widget, or the whole application with its interpreter. */
 void QvClassicScrollNotify(QvWidgetHead *head, LangCallback command, double first, double last,
                            const char *context) {
     LangInterp *interp = head->interp;
@@ -143,6 +165,7 @@ void QvClassicScrollNotify(QvWidgetHead *head, LangCallback command, double firs
         Zel_AddErrorInfo(interp, context);
         Zel_BackgroundError(interp);
     }
+    if (head->window != NULL) Zel_ResetResult(interp);
     Zel_Release(interp);
 }
 
@@ -151,6 +174,49 @@ GC QvClassicReplaceGC(QvWidgetHead *head, GC old, unsigned long mask, XGCValues 
     GC gc = Qv_GetGC(head->window, mask, values);
     if (old != NULL) Qv_FreeGC(head->display, old);
     return gc;
+}
+
+/* ---- the pick event ---- */
+
+/* Stores eventPtr as the pick event at pick: a motion or a button release
+ * becomes an EnterNotify at its place, time and state (normal mode,
+ * nonlinear detail), so that a later repick sees the pointer entering
+ * where it is; any other event is copied as it is.  The two source types
+ * share their fields up to the state. */
+void QvClassicRememberPick(XEvent *pick, const XEvent *eventPtr) {
+    if (eventPtr->type != MotionNotify && eventPtr->type != ButtonRelease) {
+        *pick = *eventPtr;
+        return;
+    }
+    const XButtonEvent *b = &eventPtr->xbutton;
+    XCrossingEvent *c = &pick->xcrossing;
+    memset(pick, 0, sizeof *pick);
+    c->type = EnterNotify;
+    c->serial = b->serial;
+    c->send_event = b->send_event;
+    c->display = b->display;
+    c->window = b->window;
+    c->root = b->root;
+    c->subwindow = None;
+    c->time = b->time;
+    c->x = b->x;
+    c->y = b->y;
+    c->x_root = b->x_root;
+    c->y_root = b->y_root;
+    c->mode = NotifyNormal;
+    c->detail = NotifyNonlinear;
+    c->same_screen = eventPtr->type == MotionNotify ? eventPtr->xmotion.same_screen : b->same_screen;
+    c->focus = False;
+    c->state = b->state;
+}
+
+/* The made-up crossing event of type (EnterNotify or LeaveNotify) that a
+ * widget delivers to the elements its current element changes between:
+ * the pick event with that type, entered from or left to the ancestor. */
+void QvClassicPickCrossing(const XEvent *pick, int type, XEvent *out) {
+    *out = *pick;
+    out->type = type;
+    out->xcrossing.detail = NotifyAncestor;
 }
 
 /* ---- numbers from scripts ---- */

@@ -59,11 +59,17 @@ int QvClassicWrongArgs(LangInterp *interp, Arg *argv, const char *usage);
 void QvClassicScheduleRedraw(QvWidgetHead *head, int *flags, int pendingBit, Zel_IdleProc *display);
 Pixmap QvClassicBeginDisplay(QvWidgetHead *head, Qv_3DBorder background);
 void QvClassicFinishDisplay(QvWidgetHead *head, Pixmap pixmap, int highlight, XColor *ringColor, GC copyGC);
+Drawable QvClassicGetBuffer(QvWidgetHead *head);
+void QvClassicPutBuffer(QvWidgetHead *head, Drawable buffer, GC copyGC, int x, int y, int width, int height);
 void QvClassicDestroyNotify(QvWidgetHead *head, Zel_IdleProc *display, Zel_FreeProc *freeProc);
 void QvClassicCmdDeleted(QvWidgetHead *head);
 void QvClassicScrollNotify(QvWidgetHead *head, LangCallback command, double first, double last,
                            const char *context);
 GC QvClassicReplaceGC(QvWidgetHead *head, GC old, unsigned long mask, XGCValues *values);
+
+/* ---- the pick event of widgets with a current element ---- */
+void QvClassicRememberPick(XEvent *pick, const XEvent *eventPtr);
+void QvClassicPickCrossing(const XEvent *pick, int type, XEvent *out);
 
 /* ---- numbers from scripts ---- */
 int QvClassicToInt(double value);

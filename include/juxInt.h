@@ -37,6 +37,10 @@ typedef struct Jux_List {
     void *tail;
 } Jux_List;
 
+/* Flag of Jux_ListAppend: the item is new to every list, so the list is
+ * not searched for it (an append then costs the same at any length). */
+#define JUX_LIST_NEW 1
+
 /* Iterator flags. */
 #define JUX_LIST_STARTED 1 /* Jux_ListStart has run */
 #define JUX_LIST_DELETED 2 /* the item that was current has just been unlinked */
@@ -507,6 +511,21 @@ void JuxpXpmRealizePixmap(PixmapImageMaster *masterPtr, PixmapImageInstance *ins
                           XImage *mask, int isTransp);
 void JuxpXpmSetPixel(PixmapImageInstance *instancePtr, XImage *image, XImage *mask, int x, int y, XColor *colorPtr,
                      int *isTranspPtr);
+
+/* The largest pixel size a Jux host takes for a border, a pad, a ring or
+ * a row: its pixel options are clamped to 0 .. JUX_MAX_PIXELS after each
+ * configure, so that sums of them never wrap and no drawing loop runs
+ * over a size no window has. */
+#define JUX_MAX_PIXELS (1 << 24)
+
+static inline int Jux_ClampPixels(long long pixels) {
+    return pixels < 0 ? 0 : pixels > JUX_MAX_PIXELS ? JUX_MAX_PIXELS : (int)pixels;
+}
+
+/* Clamps each of n pixel fields of a host record. */
+static inline void Jux_ClampPixelFields(int *const *fields, int n) {
+    for (int i = 0; i < n; i++) *fields[i] = Jux_ClampPixels(*fields[i]);
+}
 
 #ifdef __cplusplus
 }

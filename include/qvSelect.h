@@ -76,6 +76,8 @@ int Qv_GetSelection(LangInterp *interp, QvWindow *win, Atom selection, Atom targ
 void QvSelInit(QvWindow *win);
 void QvSelDeadWindow(QvWindow *win);
 void QvSelClearEvent(QvWindow *win, XEvent *eventPtr);
+/* The window no longer owns the selection, whatever the order of events. */
+void QvSelLost(QvWindow *win, Atom selection);
 /* The display's ownership record of a selection, or NULL. */
 QvSelectionInfo *QvSelOwnerInfo(QvDisplay *dispPtr, Atom selection);
 /* The error of a retrieval that finds nothing: "<selection> selection

@@ -71,6 +71,7 @@ void Zel_VarUntraceElement(LangInterp *interp, Arg variable, const char *element
 /* ---- links of native variables ---- */
 int Zel_VarLink(LangInterp *interp, const char *name, void *address, int type);
 void Zel_VarUnlink(LangInterp *interp, const char *name);
+void LangVarUnlinkAddress(LangInterp *interp, const char *name, void *address);
 
 /* ---- comparisons and references ---- */
 int LangCompareValues(Arg a, Arg b);

@@ -88,6 +88,7 @@ struct QvWindow {
     QvWmInfo *wmInfoPtr;       /* toplevels only */
     const QvClassProcs *classProcsPtr;
     void *instanceData;
+    QvWindow *prevPtr;     /* next lower sibling: a window leaves its parent's list at once */
 };
 
 typedef QvWindow Qv_FakeWin; /* the public view: the same record */
@@ -151,6 +152,10 @@ void Qv_GeometryRequest(QvWindow *win, int width, int height);
 void Qv_SetInternalBorder(QvWindow *win, int width);
 void Qv_MaintainGeometry(QvWindow *slave, QvWindow *master, int x, int y, int width, int height);
 void Qv_UnmaintainGeometry(QvWindow *slave, QvWindow *master);
+/* The number of slaves other than except that a manager sizes master from. */
+typedef int QvSlaveCountProc(QvWindow *master, QvWindow *except);
+int QvCheckSizingManager(LangInterp *interp, QvWindow *slave, QvWindow *master, const Qv_GeomMgr *mgr,
+                         QvSlaveCountProc *countProc);
 
 /* ---- events ---- */
 void Qv_CreateEventHandler(QvWindow *win, unsigned long mask, Qv_EventProc *proc, void *clientData);

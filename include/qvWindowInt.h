@@ -80,6 +80,8 @@ QvDisplay *QvGetDisplay(Display *display);
 QvDisplay *QvGetScreen(LangInterp *interp, const char *screenName, int *screenPtr);
 void QvForgetDisplays(void);
 void QvSetClassProcs(QvWindow *win, const QvClassProcs *procs, void *instanceData);
+void QvLinkChildAfter(QvWindow *win, QvWindow *after);
+void QvUnlinkChild(QvWindow *win);
 Window FindClientWindow(Display *display, Window window);
 
 /* ---- geometry ---- */

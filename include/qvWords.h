@@ -4,9 +4,11 @@
  * are matched: the word is a prefix of the full name over its own length,
  * at least the row's shortest prefix long, and the first row in table
  * order wins (where two names begin alike, the shortest prefix settles
- * it).  Unique-prefix matching with its "bad"/"ambiguous" message is
- * Zel_LookupTableIndex's.  Header-only, so that extension modules, which
- * reach the core only through its tables, use the same code.
+ * it); or the word must name one name alone (QvLookupUniqueWord, where
+ * the caller words its own message).  Unique-prefix matching with the
+ * "bad"/"ambiguous" message is Zel_LookupTableIndex's.  Header-only, so
+ * that extension modules, which reach the core only through its tables,
+ * use the same code.
  */
 #ifndef QV_WORDS_H
 #define QV_WORDS_H
@@ -46,6 +48,24 @@ static inline int QvLookupWord(const char *word, const QvWord *rows, int count, 
     for (int i = 0; count < 0 ? rows[i].name != NULL : i < count; i++)
         if (QvWordIsPrefixOfLength(word, length, rows[i].name, rows[i].minLength > 0 ? rows[i].minLength : 1)) return i;
     return -1;
+}
+
+/*
+ * The index of the name that word abbreviates uniquely, or that it equals
+ * (an equal name wins over others it is a prefix of), among the first
+ * count names (count < 0: up to a NULL name); -1 when it names none or is
+ * ambiguous.  Name k takes part only while bit k of allowed is set.
+ */
+static inline int QvLookupUniqueWord(const char *word, const char *const *names, int count, unsigned allowed) {
+    size_t length = strlen(word);
+    int match = -1, matches = 0;
+    for (int k = 0; count < 0 ? names[k] != NULL : k < count; k++) {
+        if (!(allowed & (1u << k)) || strncmp(names[k], word, length) != 0) continue;
+        if (strlen(names[k]) == length) return k;
+        match = k;
+        matches++;
+    }
+    return matches == 1 ? match : -1;
 }
 
 #endif

@@ -939,6 +939,7 @@ struct _XImage {
 /* graphics contexts */
 GC XCreateGC(Display *display, Drawable d, unsigned long mask, XGCValues *values);
 int XFreeGC(Display *display, GC gc);
+int XChangeGC(Display *display, GC gc, unsigned long mask, XGCValues *values);
 int XSetForeground(Display *display, GC gc, unsigned long pixel);
 int XSetBackground(Display *display, GC gc, unsigned long pixel);
 int XSetTSOrigin(Display *display, GC gc, int x, int y);

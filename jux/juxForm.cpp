@@ -130,6 +130,21 @@ static void JuxFormScheduleArrange(FormMaster *m) {
     Zel_DoWhenIdle(JuxFormArrange, m);
 }
 
+/* The form's clients in master other than except. */
+static int FormClientCount(QvWindow *master, QvWindow *except) {
+    FormMaster *m = FindMaster(master);
+    int count = 0;
+    for (FormClient *c = m ? m->client : NULL; c != NULL; c = c->next)
+        if (c->window != except) count++;
+    return count;
+}
+
+/* May the form of m take the client's window?  Not while another manager
+ * sizes m's window from its slaves (1 with the message then). */
+static int CheckSizing(LangInterp *interp, FormMaster *m, FormClient *c) {
+    return QvCheckSizingManager(interp, c->window, m->window, &juxFormType, FormClientCount);
+}
+
 /* Appends a client to a master and takes its window under juxForm. */
 static void JuxFormLinkClient(FormMaster *m, FormClient *c) {
     c->master = m;
@@ -242,17 +257,16 @@ static FormClient *AttachTarget(LangInterp *interp, FormClient *c, const char *p
         return NULL;
     }
     target = GetClient(window);
-    if (target->master == NULL && c->master) JuxFormLinkClient(c->master, target);
+    if (target->master == NULL && c->master) {
+        if (CheckSizing(interp, c->master, target) != ZEL_OK) return NULL;
+        JuxFormLinkClient(c->master, target);
+    }
     return target;
 }
 
-/* Parses the attachment of one side: none, a grid position with offset,
- * the opposite or (after "&") the same side of another client with
- * offset, or a lone distance from the near (or, negative, the far) side. */
-static int JuxFormParseAttachment(LangInterp *interp, FormClient *c, int a, int s, Arg value) {
-    int n;
-    Arg *el;
-    Zel_ListElements(interp, value, &n, &el);
+/* The attachment of one side from its n words el (value: the whole, for
+ * messages). */
+static int ParseAttachmentWords(LangInterp *interp, FormClient *c, int a, int s, Arg value, int n, Arg *el) {
     const char *first = n > 0 ? LangValueToString(el[0]) : "";
     int type = ATT_NONE, grid = 0, offset = 0, next = 1;
     FormClient *target = NULL;
@@ -301,6 +315,32 @@ error:
     return ZEL_ERROR;
 }
 
+/* The words of an attachment value, *n of them in *el: a list value's own
+ * elements, or those of a copy of its text, so that the caller's value is
+ * never turned into a list.  Returns the copy (NULL when none) for the
+ * caller to let go with Zel_ValueRefDecr once it has read the words. */
+static Arg AttachmentWords(LangInterp *interp, Arg value, int *n, Arg **el) {
+    LangFreeProc *release;
+    LangValueVector(interp, value, n, el, &release);
+    if (release == NULL) return NULL; /* an array: reading it changes nothing */
+    (*release)(*n, *el);
+    Arg copy = Zel_ValueNewString(LangValueToString(value), -1);
+    Zel_ListElements(interp, copy, n, el);
+    return copy;
+}
+
+/* Parses the attachment of one side: none, a grid position with offset,
+ * the opposite or (after "&") the same side of another client with
+ * offset, or a lone distance from the near (or, negative, the far) side. */
+static int JuxFormParseAttachment(LangInterp *interp, FormClient *c, int a, int s, Arg value) {
+    int n;
+    Arg *el;
+    Arg words = AttachmentWords(interp, value, &n, &el);
+    int result = ParseAttachmentWords(interp, c, a, s, value, n, el);
+    Zel_ValueRefDecr(words);
+    return result;
+}
+
 /* Sets a spring strength, pairing the side with the client it is attached
  * to (opposite side) when it has no partner yet. */
 static void SetSpring(FormClient *c, int a, int s, int strength) {
@@ -342,9 +382,8 @@ static const FormOption formOptions[] = {
 static int ParseFill(LangInterp *interp, FormClient *c, const char *value) {
     static const char *const names[] = {"x", "y", "both", "none"};
     static const int fills[][2] = {{1, 0}, {0, 1}, {1, 1}, {0, 0}};
-    size_t length = strlen(value);
     for (int i = 0; i < 4; i++)
-        if (strncmp(value, names[i], length) == 0) {
+        if (QvWordIsPrefix(value, names[i], 0)) {
             c->fill[0] = fills[i][0];
             c->fill[1] = fills[i][1];
             return ZEL_OK;
@@ -796,6 +835,7 @@ static int FormConfigure(void *clientData, LangInterp *interp, int argc, Arg *ar
     if (masterWin == NULL) return ZEL_ERROR;
     FormMaster *m = GetMaster(masterWin);
     if (c->master != m) {
+        if (CheckSizing(interp, m, c) != ZEL_OK) return ZEL_ERROR;
         if (c->master) {
             FormMaster *old = c->master;
             Qv_ManageGeometry(window, NULL, NULL);

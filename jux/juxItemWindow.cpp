@@ -32,10 +32,12 @@ static void JuxWindowItemRequestProc(void *clientData, QvWindow *qvWin);
 static void JuxWindowItemLostSlaveProc(void *clientData, QvWindow *qvWin);
 static const Qv_GeomMgr juxWindowItemType = {"juxWindowItem", JuxWindowItemRequestProc, JuxWindowItemLostSlaveProc};
 
-/* Ends the maintained geometry of a window the host is not the parent of. */
+/* Ends the maintained geometry of a window the host is not the parent of
+ * (a host that has forgotten its window, qvWin NULL, is being destroyed,
+ * and the destruction of its window ended that already). */
 static void StopMaintaining(Jux_WindowItem *wi) {
     QvWindow *host = wi->head.ddPtr->qvWin;
-    if (wi->qvWin->parentPtr != host) Qv_UnmaintainGeometry(wi->qvWin, host);
+    if (host != NULL && wi->qvWin->parentPtr != host) Qv_UnmaintainGeometry(wi->qvWin, host);
 }
 
 /* Hides the item's window (nothing without one). */
@@ -49,7 +51,8 @@ static void JuxWindowItemUnmap(Jux_WindowItem *wi) {
 static void ReleaseWindow(Jux_WindowItem *wi, QvWindow *qvWin) {
     Qv_DeleteEventHandler(qvWin, StructureNotifyMask, JuxWindowItemEventProc, wi);
     Qv_ManageGeometry(qvWin, NULL, NULL);
-    if (qvWin->parentPtr != wi->head.ddPtr->qvWin) Qv_UnmaintainGeometry(qvWin, wi->head.ddPtr->qvWin);
+    QvWindow *host = wi->head.ddPtr->qvWin;
+    if (host != NULL && qvWin->parentPtr != host) Qv_UnmaintainGeometry(qvWin, host);
     Qv_UnmapWindow(qvWin);
 }
 
@@ -154,7 +157,8 @@ static void JuxWindowItemLostSlaveProc(void *clientData, QvWindow *qvWin) {
     if (wi->qvWin != qvWin) return;
     wi->qvWin = NULL;
     Qv_DeleteEventHandler(qvWin, StructureNotifyMask, JuxWindowItemEventProc, wi);
-    if (qvWin->parentPtr != wi->head.ddPtr->qvWin) Qv_UnmaintainGeometry(qvWin, wi->head.ddPtr->qvWin);
+    QvWindow *host = wi->head.ddPtr->qvWin;
+    if (host != NULL && qvWin->parentPtr != host) Qv_UnmaintainGeometry(qvWin, host);
     Qv_UnmapWindow(qvWin);
     JuxItemSizeChanged((Jux_DItem *)wi);
 }

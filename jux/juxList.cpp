@@ -27,12 +27,13 @@ void Jux_ListInit(Jux_List *list) {
     list->tail = NULL;
 }
 
-/* Makes item the tail of list, unless it is listed already.  Callers pass 0
- * for flags. */
+/* Makes item the tail of list, unless it is listed already.  With
+ * JUX_LIST_NEW in flags the caller vouches that it is not, and the list is
+ * not searched. */
 void Jux_ListAppend(const Jux_ListInfo *info, Jux_List *list, void *item, int flags) {
-    (void)flags;
-    for (void *p = list->head; p; p = NextOf(info, p))
-        if (p == item) return;
+    if (!(flags & JUX_LIST_NEW))
+        for (void *p = list->head; p; p = NextOf(info, p))
+            if (p == item) return;
     *NextSlot(info, item) = NULL;
     if (list->tail)
         *NextSlot(info, list->tail) = item;

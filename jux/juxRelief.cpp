@@ -5,6 +5,7 @@
  */
 #include <string.h>
 #include "juxInt.h"
+#include "qvWords.h"
 
 /* The relief names in matching order: an abbreviation takes the first name
  * it begins, so the empty text means raised. */
@@ -27,9 +28,8 @@ int JuxReliefOptionParse(void *clientData, LangInterp *interp, QvWindow *win, Ar
     (void)clientData;
     (void)win;
     const char *text = LangValueToString(value);
-    size_t len = strlen(text);
     for (int i = 0; i < RELIEF_COUNT; i++) {
-        if (strncmp(text, reliefNames[i].name, len) == 0) {
+        if (QvWordIsPrefix(text, reliefNames[i].name, 0)) {
             *(int *)(widgRec + offset) = reliefNames[i].relief;
             return ZEL_OK;
         }

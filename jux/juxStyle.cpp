@@ -213,13 +213,16 @@ static Jux_DItemStyle *FindDefaultStyle(Jux_DItemType *diTypePtr, QvWindow *qvWi
 /*
  * Moves an item from oldStylePtr (when given) to the host window's default
  * style of the type, made "style<path>:<type>" on first need, and returns
- * that style.  A host window being destroyed gets no new default style:
+ * that style.  A host window being destroyed (or already forgotten by its
+ * host, qvWin NULL: a host destroyed from one of its callbacks keeps its
+ * record and items until the callback returns) gets no new default style:
  * the item is then left without one (NULL).
  */
 Jux_DItemStyle *Jux_GetDefaultItemStyle(Jux_DispData *ddPtr, Jux_DItemType *diTypePtr, Jux_DItem *iPtr,
                                         Jux_DItemStyle *oldStylePtr) {
-    Jux_DItemStyle *style = FindDefaultStyle(diTypePtr, ddPtr->qvWin);
-    if (style == NULL && !(ddPtr->qvWin->flags & QV_ALREADY_DEAD)) {
+    QvWindow *host = ddPtr->qvWin;
+    Jux_DItemStyle *style = host ? FindDefaultStyle(diTypePtr, host) : NULL;
+    if (style == NULL && host && !(host->flags & QV_ALREADY_DEAD)) {
         /* a script may hold the name with a style of its own (of any type):
          * the default style then takes the next free "#n" form of it */
         size_t size = strlen(ddPtr->qvWin->pathName) + strlen(diTypePtr->name) + 20;

@@ -73,8 +73,8 @@ int Jux_DispatchSubCmd(const Jux_CmdInfo *cmdInfo, Jux_SubCmdRow *rows, void *cl
                        int argc, Arg *argv) {
     if (OutOfBounds(argc - 1, cmdInfo->minargc, cmdInfo->maxargc)) {
         Zel_ResetResult(interp);
-        Zel_AppendToResult(interp, "wrong # args: should be \"", WordAt(argc, argv, 0), " ", cmdInfo->info,
-                           "\".", NULL);
+        Zel_WrongArgsMessage(interp, argc > 0 ? 1 : 0, argv, cmdInfo->info);
+        Zel_AppendToResult(interp, ".", NULL);
         return ZEL_ERROR;
     }
     const char *word = WordAt(argc, argv, 1); /* the subcommand as typed */

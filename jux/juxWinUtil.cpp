@@ -27,8 +27,13 @@ static int NoteFailure(void *clientData, XErrorEvent *) {
 }
 
 /* An off-screen pixmap for drawing that is then copied to d; d itself when
- * no pixmap can be had (drawing then goes straight to it). */
+ * no pixmap can be had (drawing then goes straight to it), or when the area
+ * is larger than the screen: it can never show whole, and a pixmap of its
+ * size would cost every pixel of it where drawing on d costs only the
+ * pixels that show. */
 Pixmap Jux_AllocRenderPixmap(Display *display, Drawable d, int width, int height, int depth) {
+    Screen *screen = DefaultScreenOfDisplay(display);
+    if (width > WidthOfScreen(screen) || height > HeightOfScreen(screen)) return d;
     int failed = 0;
     Qv_ErrorHandler handler = Qv_CreateErrorHandler(display, JUX_BAD_ALLOC, -1, -1, NoteFailure, &failed);
     Pixmap pixmap = Qv_GetPixmap(display, d, width, height, depth);

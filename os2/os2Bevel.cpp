@@ -7,7 +7,9 @@
  * background over black and white.
  */
 #include <string.h>
+#include "os2Int.h"
 #include "qvBorder.h"
+#include "qvWm.h"
 
 /* A new border record, all fields zero, without solid GC. */
 QvBorder *QvpGetBorder(void) {
@@ -103,6 +105,27 @@ void QvpGetShadows(QvBorder *borderPtr, QvWindow *win) {
     else ColorShadows(borderPtr, win);
 }
 
+/* A coordinate of a row end, kept where the width between two stays an int. */
+static int ClampCoord(long long c) {
+    const long long limit = 1 << 30;
+    return (int)(c < -limit ? -limit : c > limit ? limit : c);
+}
+
+/* Narrows the rows [*first, *last) to those that can show: inside the
+ * drawable and, for the window itself, on the screen. */
+static void VisibleRows(QvWindow *win, Drawable drawable, long long *first, long long *last) {
+    long long top = 0, bottom = OS2DrawableHeight(OS2_DRAWABLE(drawable));
+    if (drawable == win->window) {
+        int rootX, rootY;
+        Qv_GetRootCoords(win, &rootX, &rootY);
+        long long screenBottom = (long long)HeightOfScreen(ScreenOfDisplay(win->display, win->screenNum)) - rootY;
+        if (-(long long)rootY > top) top = -(long long)rootY;
+        if (screenBottom < bottom) bottom = screenBottom;
+    }
+    if (*first < top) *first = top;
+    if (*last > bottom) *last = bottom;
+}
+
 /* Fills a rectangle unless it is empty. */
 static void Fill(Display *display, Drawable drawable, GC gc, int x, int y, int width, int height) {
     if (width > 0 && height > 0) XFillRectangle(display, drawable, gc, x, y, (unsigned)width, (unsigned)height);
@@ -156,7 +179,9 @@ void Qv_3DVerticalBevel(QvWindow *win, Drawable drawable, Qv_3DBorder border, in
  * leftIn is set and outward otherwise, the right end likewise, so that the
  * ends meet the vertical sides in mitred corners.  Groove and ridge give
  * the rows above the middle one shade and the rest the other; solid fills
- * the whole rectangle in black.
+ * the whole rectangle in black.  The rows that cannot show (outside the
+ * drawable, or off the screen for a window) are left out, so that a bevel
+ * as tall as an option asks costs no more than the rows that show.
  */
 void Qv_3DHorizontalBevel(QvWindow *win, Drawable drawable, Qv_3DBorder border, int x, int y, int width,
                           int height, int leftIn, int rightIn, int topBevel, int relief) {
@@ -174,12 +199,17 @@ void Qv_3DHorizontalBevel(QvWindow *win, Drawable drawable, Qv_3DBorder border, 
     } else {
         upper = lower = SideGC(win, border, topBevel, relief);
     }
-    if (upper == NULL) return;
-    int x1 = leftIn ? x : x + height;
-    int x2 = rightIn ? x + width : x + width - height;
+    if (upper == NULL || height <= 0) return;
+    long long x1 = leftIn ? x : (long long)x + height;
+    long long x2 = rightIn ? (long long)x + width : (long long)x + width - height;
     int dx1 = leftIn ? 1 : -1, dx2 = rightIn ? -1 : 1;
-    int middle = y + height / 2;
+    long long middle = y + (long long)height / 2;
     if (!topBevel && (height & 1)) middle++;
-    for (int row = y; row < y + height; row++, x1 += dx1, x2 += dx2)
-        Fill(display, drawable, row < middle ? upper : lower, x1, row, x2 - x1, 1);
+    long long first = y, last = (long long)y + height;
+    VisibleRows(win, drawable, &first, &last);
+    for (long long row = first; row < last; row++) {
+        long long left = x1 + dx1 * (row - y), right = x2 + dx2 * (row - y);
+        Fill(display, drawable, row < middle ? upper : lower, ClampCoord(left), (int)row,
+             ClampCoord(right) - ClampCoord(left), 1);
+    }
 }

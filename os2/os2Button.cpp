@@ -241,7 +241,11 @@ void QvpDisplayButton(void *clientData) {
     Display *display = butPtr->head.display;
     int width = win->changes.width, height = win->changes.height;
     DrawStyle style = ChooseStyle(butPtr);
-    Pixmap pixmap = Qv_GetPixmap(display, win->window, width, height, win->depth);
+    /* a window larger than its screen is drawn on itself: a pixmap of its
+     * size would cost every pixel of it, the window only those that show */
+    Screen *screen = ScreenOfDisplay(display, win->screenNum);
+    int direct = width > WidthOfScreen(screen) || height > HeightOfScreen(screen);
+    Pixmap pixmap = direct ? win->window : Qv_GetPixmap(display, win->window, width, height, win->depth);
     Qv_Fill3DRectangle(win, pixmap, style.border, 0, 0, width, height, 0, QV_RELIEF_FLAT);
     int x, y;
     DrawLabel(butPtr, &style, pixmap, &x, &y);
@@ -253,6 +257,7 @@ void QvpDisplayButton(void *clientData) {
         DrawDisabledStipple(butPtr, pixmap, width, height);
     if (style.relief != QV_RELIEF_FLAT) DrawBorder(butPtr, &style, pixmap, width, height);
     if (butPtr->highlightWidth != 0) DrawFocusRing(butPtr, pixmap);
+    if (direct) return;
     XCopyArea(display, pixmap, win->window, butPtr->copyGC, 0, 0, (unsigned)width, (unsigned)height, 0, 0);
     Qv_FreePixmap(display, pixmap);
 }

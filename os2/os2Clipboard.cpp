@@ -3,7 +3,8 @@
  * only one clipboard of text per desktop: owning CLIPBOARD makes the
  * owner's PM window the clipboard owner with delayed rendering of text,
  * PM's request to render is answered from the clipboard's STRING pieces,
- * another program's emptying becomes a SelectionClear, and retrieving
+ * another program's emptying becomes a SelectionClear, which takes the
+ * selection away unless the window owns PM's clipboard again, and retrieving
  * CLIPBOARD as STRING when no window of the process owns it reads PM's
  * text.  Every other selection exists only inside the process.
  */
@@ -92,9 +93,22 @@ int QvpSelGetSelection(LangInterp *interp, QvWindow *win, Atom selection, Atom t
     return ZEL_ERROR;
 }
 
-/* The dispatcher's hook for selection events: SelectionClear only. */
+/*
+ * The dispatcher's hook for selection events: SelectionClear only.  For
+ * CLIPBOARD the PM clipboard's owner decides, not the order of events:
+ * while the window's PM window owns it again the notice is stale, and
+ * otherwise the loss is real however recently the window took it.
+ */
 void QvSelEventProc(QvWindow *win, XEvent *eventPtr) {
-    if (eventPtr->type == SelectionClear) QvSelClearEvent(win, eventPtr);
+    if (eventPtr->type != SelectionClear) return;
+    Atom selection = eventPtr->xselectionclear.selection;
+    if (selection == None || selection != win->dispPtr->clipboardAtom) {
+        QvSelClearEvent(win, eventPtr);
+        return;
+    }
+    HWND hwnd = win->window != None ? (HWND)OS2_DRAWABLE(win->window)->handle : NULLHANDLE;
+    if (hwnd != NULLHANDLE && WinQueryClipbrdOwner(OS2GetAnchorBlock()) == hwnd) return;
+    QvSelLost(win, selection);
 }
 
 /* Property events of the selection package: none on this platform. */

@@ -14,6 +14,10 @@
  * foreground under the GC function; clear bits are left alone
  * (FillStippled) or drawn in the background under the same function
  * (FillOpaqueStippled).  A tile is laid with bit-block transfers.
+ *
+ * A GC whose subwindow mode includes inferiors draws on the root window
+ * over every window of the screen, as a rubber-band line drawn there must
+ * show; otherwise the root's pixels lie under the windows.
  */
 #include <math.h>
 #include <string.h>
@@ -46,6 +50,14 @@ const LONG OS2LineJoinTable[3] = {LINEJOIN_MITRE, LINEJOIN_ROUND, LINEJOIN_BEVEL
                     ABB_REF_POINT)
 #define IMAGE_ATTRS (IBB_COLOR | IBB_BACK_COLOR | IBB_MIX_MODE | IBB_BACK_MIX_MODE)
 
+/* The attributes a call draws with, which alone it sets and puts back:
+ * lines and outlines the line bundle; areas the area bundle, with the GC's
+ * stipple as its pattern; copies the area and image bundles. */
+enum DrawUses { USES_LINE = 1, USES_AREA = 2, USES_IMAGE = 4, USES_STIPPLE = 8 };
+#define DRAW_COPY (USES_AREA | USES_IMAGE)
+#define DRAW_AREA (USES_AREA | USES_STIPPLE)
+#define DRAW_LINE USES_LINE
+
 /* One drawing call's hold on its drawable. */
 typedef struct DrawContext {
     Drawable d;
@@ -56,6 +68,7 @@ typedef struct DrawContext {
     LINEBUNDLE savedLine;
     AREABUNDLE savedArea;
     IMAGEBUNDLE savedImage;
+    int uses;              /* DrawUses */
     POINTL savedPosition;
     HBITMAP stipple;       /* installed as the pattern set, or 0 */
 } DrawContext;
@@ -71,12 +84,39 @@ static HWND DrawWindow(OS2Drawable *drawable) {
     return drawable->handle;
 }
 
+/* The height of a PM window, 0 when it cannot be asked. */
+LONG OS2WindowHeight(HWND hwnd) {
+    SWP swp;
+    if (!WinQueryWindowPos(hwnd, &swp)) return 0;
+    return swp.cy;
+}
+
+/*
+ * The height against which y is flipped in a drawable: a pixmap's bitmap
+ * height, a window's height, and for a toplevel frame the height of its
+ * client area (the frame's decorations are not drawn on).
+ */
+LONG OS2DrawableHeight(OS2Drawable *drawable) {
+    if (drawable->kind == OS2_PIXMAP) {
+        SIZEL size = {0, 0};
+        GpiQueryBitmapDimension(drawable->handle, &size);
+        return size.cy;
+    }
+    if (drawable->handle == HWND_DESKTOP) return OS2Screen.height;
+    if (drawable->kind == OS2_FRAME) {
+        HWND client = WinWindowFromID(drawable->handle, FID_CLIENT);
+        if (client != NULLHANDLE) return OS2WindowHeight(client);
+    }
+    return OS2WindowHeight(drawable->handle);
+}
+
 /*
  * A presentation space for drawing into d with its colormap's pixels: a
- * window's from WinGetPS, a pixmap's own.  Returns the palette that was
+ * window's from WinGetPS, a pixmap's own; for the root with inferiors
+ * included, the screen's over every window.  Returns the palette that was
  * replaced in *savedPalette, for OS2ReleaseDrawablePS.
  */
-HPS OS2GetDrawablePS(Display *display, Drawable d, HPAL *savedPalette) {
+static HPS DrawablePS(Display *display, Drawable d, int includeInferiors, HPAL *savedPalette) {
     OS2Drawable *drawable = OS2_DRAWABLE(d);
     HPS hps;
     HWND hwnd;
@@ -87,14 +127,24 @@ HPS OS2GetDrawablePS(Display *display, Drawable d, HPAL *savedPalette) {
         colormap = drawable->u.colormap;
     } else {
         hwnd = DrawWindow(drawable);
-        hps = WinGetPS(hwnd);
+        hps = includeInferiors && hwnd == HWND_DESKTOP ? WinGetScreenPS(HWND_DESKTOP) : WinGetPS(hwnd);
         colormap = drawable->u.winPtr != NULL ? drawable->u.winPtr->atts.colormap
                                               : DefaultColormap(display, DefaultScreen(display));
     }
+    int trueColor = DefaultVisual(display, DefaultScreen(display))->c_class == TrueColor;
+    if (trueColor && OS2ColormapOf(colormap)->palette == NULLHANDLE) {
+        /* pixels are 0x00RRGGBB: a pixmap's PS keeps that mode from the last call */
+        *savedPalette = NULLHANDLE;
+        if (GpiQueryLogColorTable(hps, 0, 0, 0, NULL) != QLCT_RGB) GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, NULL);
+        return hps;
+    }
     *savedPalette = OS2SelectPalette(hps, hwnd, colormap);
-    if (GpiQueryPalette(hps) == NULLHANDLE && DefaultVisual(display, DefaultScreen(display))->c_class == TrueColor)
-        GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, NULL); /* pixels are 0x00RRGGBB */
+    if (GpiQueryPalette(hps) == NULLHANDLE && trueColor) GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, NULL);
     return hps;
+}
+
+HPS OS2GetDrawablePS(Display *display, Drawable d, HPAL *savedPalette) {
+    return DrawablePS(display, d, 0, savedPalette);
 }
 
 /* Gives back what OS2GetDrawablePS took: the palette, realised for the
@@ -188,63 +238,63 @@ static void RemoveStipple(DrawContext *ctx) {
 }
 
 /*
- * Takes the drawable's PS and sets the line and area attributes from the
- * GC: colours, mix from the function, solid pattern or (for figures) the
- * stipple, line width, style, ends and joins.  Returns 0 (and takes
- * nothing) for no drawable.
+ * Takes the drawable's PS and sets the attributes the call uses (DrawUses)
+ * from the GC: colours, mix from the function, solid pattern or the
+ * stipple, line width, style, ends and joins; the others are left alone.
+ * Returns 0 (and takes nothing) for no drawable.
  */
-/* What is drawn: a figure takes the GC's stipple as its pattern, a copy does not. */
-enum DrawKind { DRAW_COPY = 0, DRAW_FIGURE = 1 };
-
-static int BeginDrawing(Display *display, Drawable d, GC gc, DrawKind kind, DrawContext *ctx) {
+static int BeginDrawing(Display *display, Drawable d, GC gc, int uses, DrawContext *ctx) {
     if (d == None) return 0;
     memset(ctx, 0, sizeof *ctx);
     ctx->d = d;
     ctx->gc = gc;
-    ctx->hps = OS2GetDrawablePS(display, d, &ctx->palette);
+    ctx->uses = uses;
+    ctx->hps = DrawablePS(display, d, gc->subwindow_mode == IncludeInferiors, &ctx->palette);
     ctx->height = OS2DrawableHeight(OS2_DRAWABLE(d));
-    GpiQueryAttrs(ctx->hps, PRIM_LINE, LINE_ATTRS, &ctx->savedLine);
-    GpiQueryAttrs(ctx->hps, PRIM_AREA, AREA_ATTRS, &ctx->savedArea);
-    GpiQueryAttrs(ctx->hps, PRIM_IMAGE, IMAGE_ATTRS, &ctx->savedImage);
+    if (uses & USES_LINE) GpiQueryAttrs(ctx->hps, PRIM_LINE, LINE_ATTRS, &ctx->savedLine);
+    if (uses & USES_AREA) GpiQueryAttrs(ctx->hps, PRIM_AREA, AREA_ATTRS, &ctx->savedArea);
+    if (uses & USES_IMAGE) GpiQueryAttrs(ctx->hps, PRIM_IMAGE, IMAGE_ATTRS, &ctx->savedImage);
     GpiQueryCurrentPosition(ctx->hps, &ctx->savedPosition);
 
     LONG mix = OS2MixTable[gc->function & 0xf];
-    LINEBUNDLE line;
-    memset(&line, 0, sizeof line);
-    line.lColor = (LONG)gc->foreground;
-    line.lBackColor = (LONG)gc->background;
-    line.usMixMode = (USHORT)mix;
-    line.usBackMixMode = BM_LEAVEALONE;
-    line.lGeomWidth = gc->line_width;
-    line.usType = (USHORT)OS2LineTypeTable[gc->line_style >= 0 && gc->line_style < 3 ? gc->line_style : 0];
-    line.usEnd = (USHORT)OS2LineEndTable[gc->cap_style & 3];
-    line.usJoin = (USHORT)OS2LineJoinTable[gc->join_style >= 0 && gc->join_style < 3 ? gc->join_style : 0];
-    GpiSetAttrs(ctx->hps, PRIM_LINE, LINE_ATTRS, 0, &line);
-    AREABUNDLE area;
-    memset(&area, 0, sizeof area);
-    area.lColor = (LONG)gc->foreground;
-    area.lBackColor = (LONG)gc->background;
-    area.usMixMode = (USHORT)mix;
-    area.usBackMixMode = BM_LEAVEALONE;
-    area.usSet = LCID_DEFAULT;
-    area.usSymbol = PATSYM_SOLID;
-    GpiSetAttrs(ctx->hps, PRIM_AREA, AREA_ATTRS & ~ABB_REF_POINT, 0, &area);
-    if (kind == DRAW_FIGURE && IsStippled(gc)) InstallStipple(ctx);
+    if (uses & USES_LINE) {
+        LINEBUNDLE line;
+        memset(&line, 0, sizeof line);
+        line.lColor = (LONG)gc->foreground;
+        line.lBackColor = (LONG)gc->background;
+        line.usMixMode = (USHORT)mix;
+        line.usBackMixMode = BM_LEAVEALONE;
+        line.lGeomWidth = gc->line_width;
+        line.usType = (USHORT)OS2LineTypeTable[gc->line_style >= 0 && gc->line_style < 3 ? gc->line_style : 0];
+        line.usEnd = (USHORT)OS2LineEndTable[gc->cap_style & 3];
+        line.usJoin = (USHORT)OS2LineJoinTable[gc->join_style >= 0 && gc->join_style < 3 ? gc->join_style : 0];
+        GpiSetAttrs(ctx->hps, PRIM_LINE, LINE_ATTRS, 0, &line);
+    }
+    if (uses & USES_AREA) {
+        AREABUNDLE area;
+        memset(&area, 0, sizeof area);
+        area.lColor = (LONG)gc->foreground;
+        area.lBackColor = (LONG)gc->background;
+        area.usMixMode = (USHORT)mix;
+        area.usBackMixMode = BM_LEAVEALONE;
+        area.usSet = LCID_DEFAULT;
+        area.usSymbol = PATSYM_SOLID;
+        GpiSetAttrs(ctx->hps, PRIM_AREA, AREA_ATTRS & ~ABB_REF_POINT, 0, &area);
+    }
+    if ((uses & USES_STIPPLE) && IsStippled(gc)) InstallStipple(ctx);
     return 1;
 }
 
-/* BeginDrawing for figures, which the stipple patterns; copies take
- * their pixels from the source instead. */
-static int BeginDraw(Display *display, Drawable d, GC gc, DrawContext *ctx) {
-    return BeginDrawing(display, d, gc, DRAW_FIGURE, ctx);
-}
+/* What a stroke draws with: a thin one the line colour alone, a wide one
+ * (a filled outline) the area pattern too. */
+static int StrokeUses(GC gc) { return gc->line_width > 1 ? DRAW_LINE | DRAW_AREA : DRAW_LINE; }
 
-/* Puts back every attribute BeginDraw changed and releases the PS. */
+/* Puts back every attribute BeginDrawing changed and releases the PS. */
 static void EndDraw(DrawContext *ctx) {
     RemoveStipple(ctx);
-    GpiSetAttrs(ctx->hps, PRIM_LINE, LINE_ATTRS, 0, &ctx->savedLine);
-    GpiSetAttrs(ctx->hps, PRIM_AREA, AREA_ATTRS, 0, &ctx->savedArea);
-    GpiSetAttrs(ctx->hps, PRIM_IMAGE, IMAGE_ATTRS, 0, &ctx->savedImage);
+    if (ctx->uses & USES_LINE) GpiSetAttrs(ctx->hps, PRIM_LINE, LINE_ATTRS, 0, &ctx->savedLine);
+    if (ctx->uses & USES_AREA) GpiSetAttrs(ctx->hps, PRIM_AREA, AREA_ATTRS, 0, &ctx->savedArea);
+    if (ctx->uses & USES_IMAGE) GpiSetAttrs(ctx->hps, PRIM_IMAGE, IMAGE_ATTRS, 0, &ctx->savedImage);
     GpiSetCurrentPosition(ctx->hps, &ctx->savedPosition);
     OS2ReleaseDrawablePS(ctx->d, ctx->hps, ctx->palette);
 }
@@ -413,7 +463,7 @@ static void TileRectangle(DrawContext *ctx, HPS tilePS, LONG tileWidth, LONG til
  * function; each is one GPI area call. */
 int XFillRectangles(Display *display, Drawable d, GC gc, XRectangle *rectangles, int count) {
     DrawContext ctx;
-    if (!BeginDraw(display, d, gc, &ctx)) return 0;
+    if (!BeginDrawing(display, d, gc, DRAW_AREA, &ctx)) return 0;
     int tiled = gc->fill_style == FillTiled && gc->tile != None && OS2_DRAWABLE(gc->tile)->kind == OS2_PIXMAP;
     LONG tileWidth = 0, tileHeight = 0;
     if (tiled && (!OS2PixmapSize(OS2_DRAWABLE(gc->tile), &tileWidth, &tileHeight) || tileWidth <= 0 ||
@@ -444,7 +494,7 @@ int XFillRectangle(Display *display, Drawable d, GC gc, int x, int y, unsigned i
  * inclusive, the line width centred on that path. */
 int XDrawRectangle(Display *display, Drawable d, GC gc, int x, int y, unsigned int width, unsigned int height) {
     DrawContext ctx;
-    if (!BeginDraw(display, d, gc, &ctx)) return 0;
+    if (!BeginDrawing(display, d, gc, DRAW_LINE, &ctx)) return 0;
     LONG w = gc->line_width > 1 ? gc->line_width : 1;
     GpiSetLineType(ctx.hps, LINETYPE_SOLID);
     GpiSetLineWidthGeom(ctx.hps, w);
@@ -462,7 +512,7 @@ int XDrawRectangle(Display *display, Drawable d, GC gc, int x, int y, unsigned i
  * ones are stroked as geometric paths (stippled like areas). */
 int XDrawLines(Display *display, Drawable d, GC gc, XPoint *points, int count, int mode) {
     DrawContext ctx;
-    if (count < 1 || !BeginDraw(display, d, gc, &ctx)) return 0;
+    if (count < 1 || !BeginDrawing(display, d, gc, StrokeUses(gc), &ctx)) return 0;
     int wide = gc->line_width > 1;
     PPOINTL pm = OS2ConvertPoints(d, points, count, mode == CoordModePrevious, !wide, NULL);
     if (pm != NULL) {
@@ -491,7 +541,7 @@ int XDrawLine(Display *display, Drawable d, GC gc, int x1, int y1, int x2, int y
  * function; relative points are offsets from the one before. */
 int XDrawPoints(Display *display, Drawable d, GC gc, XPoint *points, int count, int mode) {
     DrawContext ctx;
-    if (count < 1 || !BeginDraw(display, d, gc, &ctx)) return 0;
+    if (count < 1 || !BeginDrawing(display, d, gc, DRAW_LINE, &ctx)) return 0;
     PPOINTL pm = OS2ConvertPoints(d, points, count, mode == CoordModePrevious, 1, NULL);
     for (int i = 0; pm != NULL && i < count; i++) GpiSetPel(ctx.hps, &pm[i]);
     EndDraw(&ctx);
@@ -502,7 +552,7 @@ int XDrawPoints(Display *display, Drawable d, GC gc, XPoint *points, int count, 
  * hint is not needed. */
 int XFillPolygon(Display *display, Drawable d, GC gc, XPoint *points, int count, int, int mode) {
     DrawContext ctx;
-    if (count < 3 || !BeginDraw(display, d, gc, &ctx)) return 0;
+    if (count < 3 || !BeginDrawing(display, d, gc, DRAW_AREA, &ctx)) return 0;
     PPOINTL pm = OS2ConvertPoints(d, points, count, mode == CoordModePrevious, 0, NULL);
     if (pm != NULL) {
         GpiMove(ctx.hps, &pm[0]);
@@ -529,7 +579,7 @@ static void DrawArc(Display *display, Drawable d, GC gc, int x, int y, unsigned 
                     int angle1, int angle2, int fill) {
     display->request++;
     DrawContext ctx;
-    if (!BeginDraw(display, d, gc, &ctx)) return;
+    if (!BeginDrawing(display, d, gc, fill ? DRAW_AREA : StrokeUses(gc), &ctx)) return;
     int pixelAddressed = !fill && gc->line_width <= 1;
     double start = fmod(angle1 / 64.0, 360.0), sweep = fabs(angle2 / 64.0);
     if (start < 0) start += 360.0;

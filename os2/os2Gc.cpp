@@ -2,8 +2,8 @@
  * Graphics contexts of the emulation.  A GC is its value record followed
  * by a clip region (OS2GC): XCreateGC fills one from the caller's mask and
  * values, with this platform's defaults for every field the mask leaves
- * out, and the drawing calls read it directly.  The setters store; there
- * is no server to tell.  A clip region (QvSetRegion) and a clip mask
+ * out, and the drawing calls read it directly.  XChangeGC and the setters
+ * store; there is no server to tell.  A clip region (QvSetRegion) and a clip mask
  * exclude each other, as in X: setting one drops the other.
  */
 #include <string.h>
@@ -67,6 +67,15 @@ int XFreeGC(Display *, GC gc) {
     if (gc == NULL) return 0;
     DropClipRegion(gc);
     Zel_MemFree(gc);
+    return 0;
+}
+
+/* Stores the fields the mask names, as XCreateGC takes them; a clip mask
+ * given here ends a clip region, as XSetClipMask does. */
+int XChangeGC(Display *, GC gc, unsigned long mask, XGCValues *values) {
+    if (gc == NULL || values == NULL) return 0;
+    if (mask & GCClipMask) DropClipRegion(gc);
+    ApplyValues(gc, mask, values);
     return 0;
 }
 

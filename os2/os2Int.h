@@ -72,6 +72,7 @@ int OS2ReadPixelResolution(const char *text, LONG *resolution);
 /* ---- windows and messages ---- */
 OS2Drawable *OS2CreateChildWindow(QvWindow *win, OS2Drawable *parent);
 LONG OS2DrawableHeight(OS2Drawable *drawable);
+LONG OS2WindowHeight(HWND hwnd);
 OS2Drawable *OS2WindowFromHandle(HWND hwnd);
 void OS2ForgetWindowHandle(HWND hwnd);
 void OS2EnterWindowHandle(HWND hwnd, OS2Drawable *drawable);

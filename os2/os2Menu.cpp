@@ -391,15 +391,18 @@ static void OS2DrawMenuSeparator(MenuEntry *mePtr, const EntryStyle *s, Drawable
     RaisedLine(mePtr->menuPtr->head.window, d, s->border, x, y + height / 2, width - 1);
 }
 
-/* The tear-off line: 6-pixel dashes every 12 pixels (normal menus only). */
+/* The tear-off line: 6-pixel dashes every 12 pixels (normal menus only),
+ * only those inside the menu's window, however wide the entry. */
 static void OS2DrawTearoffEntry(MenuEntry *mePtr, const EntryStyle *s, Drawable d, int x, int y, int width,
                                 int height) {
     if (mePtr->menuPtr->menuType != QV_MENU_NORMAL) return;
     QvWindow *win = mePtr->menuPtr->head.window;
-    int right = x + width - 1;
-    for (int left = x; left < right; left += 12) {
-        int segment = left + 6 > right ? right - left : 6;
-        RaisedLine(win, d, s->border, left, y + height / 2, segment);
+    long long right = (long long)x + width - 1, left = x;
+    if (right > win->changes.width) right = win->changes.width;
+    if (left < -12) left += (-left / 12 - 1) * 12;   /* whole dashes left of the window are skipped */
+    for (; left < right; left += 12) {
+        long long segment = left + 6 > right ? right - left : 6;
+        RaisedLine(win, d, s->border, (int)left, y + height / 2, (int)segment);
     }
 }
 

@@ -36,6 +36,7 @@ typedef struct OS2SelecterShared {
     pthread_t thread;
     int pumping;            /* OS2PumpPendingEvents runs */
     int selectFailed;       /* a select() failure has been reported */
+    int resultError;        /* selecterAnswer: errno of the failed pass the result reports, 0 when none */
     pthread_mutex_t answer;
     sem_t handshake;
 } OS2SelecterShared;
@@ -84,8 +85,8 @@ static void CreateSelecterPipe(void) {
 }
 
 /* One select() over the working masks; on return they hold what is ready.
- * Interrupted calls are repeated; any other failure is reported once and
- * counts as nothing ready. */
+ * Interrupted calls are repeated; any other failure is written to the
+ * error stream once and gives -1 with errno kept. */
 static int SelectOnce(ZelFdMasks *work, int bound) {
     fd_set sets[3];
     for (;;) {
@@ -103,42 +104,59 @@ static int SelectOnce(ZelFdMasks *work, int bound) {
             return count;
         }
         if (errno == EINTR) continue;
+        int error = errno;
         if (!sel.selectFailed) {
             sel.selectFailed = 1;
             char text[160];
-            snprintf(text, sizeof text, "selecter,select: %s\n", strerror(errno));
+            snprintf(text, sizeof text, "selecter,select: %s\n", strerror(error));
             ssize_t ignored = write(2, text, strlen(text));
             (void)ignored;
         }
-        return 0;
+        errno = error;
+        return -1;
     }
 }
 
+/* Posts a result to the interpreter thread (error: the errno of a failed
+ * pass, 0 for ready masks) and waits until it has been consumed. */
+static void PostResult(const ZelFdMasks *work, int error) {
+    LockAnswer();
+    sel.result = *work;
+    sel.resultError = error;
+    UnlockAnswer();
+    if (!WinPostQueueMsg(OS2Screen.hmq, WM_SELECTER_ANSWER, MPVOID, MPVOID)) SelecterFatal("WinPostQueueMsg");
+    while (sem_wait(&sel.handshake) != 0)
+        if (errno != EINTR) SelecterFatal("sem_wait");
+}
+
 /* The selecter thread: watches the request masks, reports each pass that
- * found something, and waits for that report to be consumed. */
+ * found something, and waits for that report to be consumed.  A failed
+ * pass is reported too, so that the notifier drops the handler of a
+ * descriptor closed under it and the next request watches the others. */
 static void *Selecter(void *) {
     ZelFdMasks work;
+    int failures = 0; /* failed passes in a row */
     for (;;) {
         LockAnswer();
         work = sel.request;
         int bound = sel.selecterBound;
         UnlockAnswer();
         int count = SelectOnce(&work, bound);
-        if (count <= 0) {
-            if (count == 0 && sel.selectFailed) usleep(100000); /* do not spin on a broken descriptor */
+        if (count < 0) {
+            int error = errno;
+            if (failures++ > 0) usleep(100000); /* do not spin on a descriptor nobody drops */
+            memset(&work, 0, sizeof work);
+            PostResult(&work, error);
             continue;
         }
+        failures = 0;
+        if (count == 0) continue;
         if (sel.pipeRead >= 0 && MaskHas(work.sets[0], sel.pipeRead)) {
             char byte;
             if (read(sel.pipeRead, &byte, 1) != 1) SelecterFatal("read");
             continue; /* new masks: other ready descriptors are reported by the next pass */
         }
-        LockAnswer();
-        sel.result = work;
-        UnlockAnswer();
-        if (!WinPostQueueMsg(OS2Screen.hmq, WM_SELECTER_ANSWER, MPVOID, MPVOID)) SelecterFatal("WinPostQueueMsg");
-        while (sem_wait(&sel.handshake) != 0)
-            if (errno != EINTR) SelecterFatal("sem_wait");
+        PostResult(&work, 0);
     }
     return NULL;
 }
@@ -213,8 +231,9 @@ static void ConfirmReady(ZelFdMasks *masks, int bound) {
 /*
  * The notifier's wait over PM: takes at most one PM message and dispatches
  * it; a selecter result leaves its ready descriptors in masks.  Returns 1
- * (the notifier then queues at most one file event), or 0 at once while the
- * nested pump runs.
+ * (the notifier then queues at most one file event), 0 at once while the
+ * nested pump runs, or -1 with errno set when the message reported a
+ * failed select.
  */
 int OS2PMSelect(int bound, ZelFdMasks *masks, const Zel_Time *blockTime) {
     if (sel.pumping) {
@@ -227,16 +246,20 @@ int OS2PMSelect(int bound, ZelFdMasks *masks, const Zel_Time *blockTime) {
     memset(&qmsg, 0, sizeof qmsg);
     if (!TakeMessage(&qmsg, blockTime)) return 1;
     if (qmsg.msg == WM_QUIT) Zel_Exit(0);
+    int error = 0; /* of a failed select the message reports */
     if (qmsg.msg == WM_SELECTER_ANSWER && qmsg.hwnd == NULLHANDLE) {
         LockAnswer();
         *masks = sel.result;
+        error = sel.resultError;
         UnlockAnswer();
         if (sel.pipeRead >= 0) MaskClear(masks->sets[0], sel.pipeRead);
         if (sem_post(&sel.handshake) != 0) SelecterFatal("sem_post");
         ConfirmReady(masks, bound);
     }
     WinDispatchMsg(OS2Screen.hab, &qmsg);
-    return 1;
+    if (error == 0) return 1;
+    errno = error;
+    return -1;
 }
 
 /* Services the window events and idle work queued so far without waiting;

@@ -58,37 +58,11 @@ void OS2ForgetWindowHandle(HWND hwnd) {
         drawable->handle = NULLHANDLE;
 }
 
-/* The height of a PM window, 0 when it cannot be asked. */
-static LONG WindowHeight(HWND hwnd) {
-    SWP swp;
-    if (!WinQueryWindowPos(hwnd, &swp)) return 0;
-    return swp.cy;
-}
-
-/*
- * The height against which y is flipped in a drawable: a pixmap's bitmap
- * height, a window's height, and for a toplevel frame the height of its
- * client area (the frame's decorations are not drawn on).
- */
-LONG OS2DrawableHeight(OS2Drawable *drawable) {
-    if (drawable->kind == OS2_PIXMAP) {
-        SIZEL size = {0, 0};
-        GpiQueryBitmapDimension(drawable->handle, &size);
-        return size.cy;
-    }
-    if (drawable->handle == HWND_DESKTOP) return OS2Screen.height;
-    if (drawable->kind == OS2_FRAME) {
-        HWND client = WinWindowFromID(drawable->handle, FID_CLIENT);
-        if (client != NULLHANDLE) return WindowHeight(client);
-    }
-    return WindowHeight(drawable->handle);
-}
-
 /* The height of a PM window's parent. */
 static LONG ParentHeight(HWND hwnd) {
     HWND parent = WinQueryWindow(hwnd, QW_PARENT);
     if (parent == NULLHANDLE || parent == HWND_DESKTOP) return OS2Screen.height;
-    return WindowHeight(parent);
+    return OS2WindowHeight(parent);
 }
 
 /* The PM y of a window's bottom edge for its X y and height in a parent of

@@ -779,9 +779,11 @@ static int WmTracingCmd(LangInterp *interp, int argc, Arg *argv, const WmSubcomm
 int Qv_WmCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     if (argc < 2) return ArgsError(interp, argv);
     const WmSubcommand *row = LookupSubcommand(argv[1]);
+    /* the words are counted first: "wm window" names no subcommand, and
+     * only tracing goes without a window */
+    if (argc < 3 && (row == NULL || row->proc != NULL)) return ArgsError(interp, argv);
     if (row == NULL) return WmError(interp, MSG_UNKNOWN, LangValueToString(argv[1]));
     if (row->proc == NULL) return WmTracingCmd(interp, argc, argv, row);
-    if (argc < 3) return ArgsError(interp, argv);
     QvWindow *win = Qv_NameToWindow(interp, LangValueToString(argv[2]), (QvWindow *)clientData);
     if (win == NULL) return ZEL_ERROR;
     if (!(win->flags & QV_TOP_LEVEL) && row->proc != WmRelease)

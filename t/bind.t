@@ -237,6 +237,16 @@ subtest 'virtual events' => sub {
     is(error_of(sub { Qv::event($w, 'delete', '<<Paste>>', '<Key-z>') }), undef,
        'deleting what does not exist is no error');
     Qv::bind($w, '<<Paste>>', '');
+
+    # a tag that names a window that does not exist matches nothing, and a
+    # physical event of a virtual one finds no action there
+    Qv::event($w, 'add', '<<Gone>>', '<Key-g>');
+    Qv::bindtags($w, ['.nowindow', 'all']);
+    Qv::bind($w, 'all', '<<Gone>>', logger('all'));
+    is_deeply(fired(sub { gen($w, '<Key-g>') }), ['all'], 'a tag naming no window is passed over');
+    Qv::bindtags($w, []);
+    Qv::bind($w, 'all', '<<Gone>>', '');
+    Qv::event($w, 'delete', '<<Gone>>');
 };
 
 subtest 'event command errors' => sub {

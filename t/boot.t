@@ -62,6 +62,7 @@ for my $table (sort keys %counts) {
     my @warned = $out =~ /^\Q$table\E slot (\d+) is NULL/mg;
     is_deeply(\@warned, \@empty, "$table: a warning for each empty entry");
 }
+is($out, "LOADED\n", 'every table is whole: loading Qv prints nothing');
 
 # Entry positions as an extension sees them.
 is(Qv::Probe::intern('normal'), Qv::Probe::intern('normal'), 'QvVtab 103 interns: equal texts, equal uid');

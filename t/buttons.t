@@ -10,7 +10,7 @@ use Test::More;
 use B;
 use FindBin;
 use lib "$FindBin::Bin/lib";
-use QvTest qw(drain fails_with);
+use QvTest qw(drain error_of fails_with);
 use Qv;
 use Qv::Bitmap;
 
@@ -79,7 +79,7 @@ subtest 'option values that need checking' => sub {
         [[-state => 'bogus'], 'bad state value "bogus": must be normal, active, or disabled', -state, 'normal'],
         [[-default => 'bogus'], 'bad -default value "bogus": must be normal, active, or disabled', -default,
          'disabled'],
-        [[-width => 'abc'], "'abc' isn't numeric", -width, 'abc'],
+        [[-width => 'abc'], "'abc' isn't numeric", -width, 0],   # a refused size stays as it was
         [[-image => 'nosuch'], 'image "nosuch" doesn\'t exist', -image, undef],
     );
     for my $case (@cases) {
@@ -236,6 +236,28 @@ subtest 'text variables and the sizes asked for' => sub {
     $u = 'after the end'; # with a trace left behind this would reach a freed record
 };
 
+subtest 'variables are scalars: a reference to one, or a name' => sub {
+    my (%h, @a);
+    my $c = make('checkbutton');
+    my @refused = (
+        [\%h, qr/^HASH\(0x[0-9a-f]+\) is not a scalar$/, 'a hash'],
+        [\@a, qr/^ARRAY\(0x[0-9a-f]+\) is not a scalar$/, 'an array'],
+        [$main, qr/^Qv::\w+=HASH\(0x[0-9a-f]+\) is not a scalar$/, 'a widget'],
+        [sub { 1 }, qr/^CODE\(0x[0-9a-f]+\) is not a scalar$/, 'code'],
+    );
+    for my $r (@refused) {
+        my ($value, $message, $name) = @$r;
+        like(error_of(sub { $c->configure(-variable => $value) }), $message, "-variable refuses $name");
+        like(error_of(sub { make('label', -textvariable => $value) }), $message, "-textvariable refuses $name");
+    }
+    $c->invoke;
+    is_deeply([scalar keys %h, scalar @a], [0, 0], 'nothing was written into them');
+    $c->configure(-variable => 'buttons_by_name');
+    $c->invoke;
+    is($Qv::buttons_by_name, 1, 'a name is a variable');
+    $c->destroy;
+};
+
 subtest 'geometry by class' => sub {
     my $b = make('button', -text => 'x', -padx => 3, -pady => 4, -borderwidth => 2, -highlightthickness => 1);
     my $x = $main->font('measure', $b->cget('-font'), 'x');
@@ -297,6 +319,44 @@ subtest 'images and the image-change callback' => sub {
     $l->configure(-width => 10);
     is($l->winfo('reqwidth'), 10, '-width counts pixels for an image');
     $l->destroy;
+    # -image keeps naming the image shown when a new one cannot be had or
+    # the configure fails after it; later configures are not refused for it.
+    for my $class (qw(label button checkbutton radiobutton)) {
+        my $w = make($class, -image => $image);
+        fails_with(sub { $w->configure(-image => 'nosuch') }, q{image "nosuch" doesn't exist},
+                   "$class: an image that does not exist is refused");
+        is($w->cget('-image'), $image, '... and -image names the image shown');
+        ok(eval { $w->configure(-text => 'x'); 1 }, '... and the next configure works') or diag $@;
+        fails_with(sub { $w->configure(-image => '', -relief => 'bogus') }, qr/^bad relief type/,
+                   'a failure after a new -image');
+        is($w->cget('-image'), $image, '... keeps the image shown');
+        $w->destroy;
+    }
+
+    # the image command's own values, unblessed, name their images too
+    my $plain = $main->image('create', 'bitmap', -data => $xbm->(4, 3));
+    my $b = make('button', -image => $plain, -borderwidth => 0, -highlightthickness => 0, -padx => 0, -pady => 0);
+    my $back = $b->cget('-image');
+    $b->configure(-image => undef);
+    $b->configure(-image => $back);
+    is_deeply([$b->winfo('reqwidth'), $b->winfo('reqheight')], [4 + 2, 3 + 2],
+              'an image value from cget goes back to -image');
+    is($b->cget('-image'), $back, '... and reads back as the same object');
+    $b->destroy;
+};
+
+subtest 'strict Motif mode: one variable for all the applications' => sub {
+    my $b = make('button', -text => 'x', -padx => 0, -pady => 0, -borderwidth => 0, -highlightthickness => 0);
+    my $loose = $b->winfo('reqwidth');
+    my $other = Qv::MainWindow->new;
+    $other->destroy;
+    $Qv::strictMotif = 1;
+    $b->configure(-text => 'x');
+    is($b->winfo('reqwidth'), $loose - 2, 'another main window gone: the flag still follows $Qv::strictMotif');
+    $Qv::strictMotif = 0;
+    $b->configure(-text => 'x');
+    is($b->winfo('reqwidth'), $loose, '... both ways');
+    $b->destroy;
 };
 
 # ---- a configure that fails ----

@@ -514,7 +514,11 @@ subtest 'postscript' => sub {
     like($written, qr/\A%!PS-Adobe.*%%EOF\n\z/s, '... and the file holds the document');
     $c->delete('all');
     $c->create('bitmap', 10, 10, -bitmap => 'gray50');
-    fails_with(sub { $c->postscript }, qr/^can't generate Postscript for bitmaps/, 'bitmap pixels cannot be printed');
+    like(join('', $c->postscript), qr/^<(5555aaaa){7}5555\naaaa>\n\} imagemask$/m, 'a built-in bitmap prints its bits');
+    $c->delete('all');
+    $c->create('bitmap', 10, 10, -bitmap => "\@$FindBin::Bin/data/probe.xbm");
+    fails_with(sub { $c->postscript }, qr/^can't generate Postscript for bitmap "\@.*probe\.xbm": its bits cannot be read back$/,
+               'one read from a file cannot be printed');
     $c->delete('all');
 };
 

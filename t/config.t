@@ -79,6 +79,8 @@ subtest 'configure and cget round trips for every type' => sub {
         ['-justify', 'right', 'right'], ['-anchor', 'ne', 'ne'], ['-capstyle', 'round', 'round'],
         ['-joinstyle', 'bevel', 'bevel'], ['-millimetres', '2c', 20], ['-percent', '75%', '75%'],
         ['-string', undef, undef], ['-cursor', undef, undef], ['-bitmap', '', undef],
+        ['-integer', 2147483647, 2147483647], ['-integer', -2147483648, -2147483648], ['-integer', '7.9', 7],
+        ['-borderwidth', 2147483647, 2147483647], ['-borderwidth', '-2147483648', -2147483648],
     );
     for my $case (@cases) {
         my ($option, $value, $want) = @$case;
@@ -108,6 +110,15 @@ subtest 'configure and cget round trips for every type' => sub {
         ['-background', 'nosuchcolour', 'unknown color name "nosuchcolour"'],
         ['-window', '.nosuch', 'bad window path name ".nosuch"'],
         ['-percent', 'half', 'bad percentage "half"'],
+        ['-integer', 2**31, 'integer "2147483648" is out of range'],
+        ['-integer', -2**31 - 1, 'integer "-2147483649" is out of range'],
+        ['-integer', 1e308, 'integer "1e+308" is out of range'],
+        ['-integer', 'nan', 'integer "nan" is out of range'],
+        ['-borderwidth', '4e9', 'screen distance "4e9" is out of range'],
+        ['-borderwidth', 2**31, 'screen distance "2147483648" is out of range'],
+        ['-borderwidth', '-1e308', 'screen distance "-1e308" is out of range'],
+        ['-borderwidth', '1e300c', 'screen distance "1e300c" is out of range'],
+        ['-millimetres', '1e308c', 'screen distance "1e308c" is out of range'],
     );
     for my $case (@bad) {
         my ($option, $value, $message) = @$case;

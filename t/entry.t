@@ -242,6 +242,12 @@ subtest 'destruction in both orders' => sub {
     Qv::Probe::delete_widget($two);
     drain();
     ok(!defined $main->Widget($path), 'the command first takes the window with it');
+    # a scroll command that destroys its whole application, interpreter and all
+    my $other = Qv::MainWindow->new;
+    my $e = $other->Entry(-xscrollcommand => sub { $other->destroy });
+    $e->pack;
+    drain();
+    is(Qv::MainWindow->Count, 1, 'a scroll command may destroy the application it runs in');
 };
 
 subtest 'the PRIMARY selection' => sub {

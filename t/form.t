@@ -92,6 +92,38 @@ for my $s (@scenarios) {
     $m->destroy;
 }
 
+# The caller's variables keep what they held: the manager reads its words
+# from them without turning them into lists.
+{
+    my ($m, $w) = master();
+    my $pa = $w->{a}->PathName;
+    my ($left, $top, $right) = ('%50 5', "$pa 2", 0);
+    $w->{b}->form(-left => $left, -top => $top, -right => $right);
+    is_deeply([$left, $top, $right], ['%50 5', "$pa 2", 0], 'attachment values are not written back');
+    my $list = ['%10', 3];
+    $w->{c}->form(-left => $list);
+    is_deeply($list, ['%10', 3], 'a list value stays the list it was');
+    drain();
+    is(geometry($w->{c}), '40x10+23+0', '... and both still attach');
+    $m->destroy;
+}
+
+# A master that another manager sizes from its slaves is refused.
+{
+    my ($m, $w) = master();
+    $w->{a}->pack;
+    my $pb = $w->{b}->PathName;
+    fails_with(sub { $w->{b}->form(-left => 0) },
+               "can't manage $pb with juxForm inside " . $m->PathName . ': its slaves are managed by pack',
+               'form in a master with packed slaves');
+    drain();
+    $w->{a}->pack('forget');
+    $w->{b}->form(-left => 0);
+    drain();
+    is(geometry($w->{b}), '30x10+0+0', 'once pack has no slaves there, the form takes it');
+    $m->destroy;
+}
+
 # ---- grid, check, info, slaves ----
 {
     my ($m, $w) = master();

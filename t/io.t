@@ -1,6 +1,8 @@
 # Qv::IO over pipes: reads that wait in the event loop (timers run
 # meanwhile), offsets, lines, the end of the file, the descriptor's flags
-# put back, objects told when a descriptor is ready, and the messages.
+# put back, objects told when a descriptor is ready, the messages, taint
+# under -T, and descriptors that are not open (refused, or dropped alone
+# when one is closed under its handler).
 use strict;
 use warnings;
 use Test::More;
@@ -87,6 +89,56 @@ subtest 'objects told when a descriptor is ready' => sub {
     Qv::IO::CreateFileHandler(fileno $r, Qv::IO::READABLE(), Reader->new);
     is(error_of(sub { Qv::DoOneEvent(Qv::DONT_WAIT()) for 1 .. 3 }), undef,
        'a handler whose object is gone ends itself quietly');
+};
+
+subtest 'what is read is tainted under -T' => sub {
+    # a taint-checking child: -T ignores PERL5LIB, so the build's folders go on its command line
+    my @inc = map { ('-I', $_) } grep { !ref } @INC;
+    my $script = <<'PERL';
+use Qv; use Qv::IO; use Scalar::Util qw(tainted);
+pipe(my $r, my $w) or die; syswrite $w, "abc\nline\n";
+my $buf = ''; Qv::IO::read($r, $buf, 4);
+my $line = Qv::IO::readline($r);
+print tainted($buf) ? 1 : 0, tainted($line) ? 1 : 0, " $buf$line";
+PERL
+    local $ENV{PATH} = '/usr/bin:/bin';
+    open(my $child, '-|', $^X, '-T', @inc, '-e', $script) or die $!;
+    my $out = do { local $/; <$child> };
+    close $child;
+    is($out, "11 abc\nline\n", 'read and readline give tainted values');
+};
+
+subtest 'descriptors that are not open' => sub {
+    my $main = Qv::MainWindow->new;    # from here on the loop waits through the window system's selecter
+    $main->update;
+    my ($closedR, $closedW) = pipe_pair();
+    my $number = fileno $closedR;
+    close $closedR;
+    close $closedW;
+    fails_with(sub { Qv::IO::CreateFileHandler($number, Qv::IO::READABLE(), Reader->new) },
+               "descriptor $number is not open", 'CreateFileHandler refuses a closed descriptor');
+    fails_with(sub { Qv::IO::CreateFileHandler(300, Qv::IO::READABLE(), Reader->new) },
+               'descriptor 300 is outside 0..255', '... and one beyond the sets');
+
+    my ($r, $w) = pipe_pair();
+    print $w "first\n";
+    is(Qv::IO::readline($r), "first\n", 'a read starts the watching');
+    my ($lost, $lostW) = pipe_pair();
+    my $reader = Reader->new;
+    my $fd = fileno $lost;
+    Qv::IO::CreateFileHandler($fd, Qv::IO::READABLE(), $reader);
+    close $lost;    # the handler stays behind its closed descriptor
+    my @warnings;
+    local $SIG{__WARN__} = sub { push @warnings, @_ };
+    local $SIG{ALRM} = sub { die "the wait never ended\n" };
+    alarm 10;
+    print $w "second\n";
+    is(Qv::IO::readline($r), "second\n", 'a ready pipe is read after a select that failed');
+    alarm 0;
+    like(join('', @warnings), qr/^File \($fd\) closed without deleting handler/, 'the bad handler is dropped, warned');
+    print $w "third\n";
+    is(Qv::IO::readline($r), "third\n", 'and the other descriptors stay watched');
+    $main->destroy;
 };
 
 done_testing();

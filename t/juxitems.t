@@ -142,6 +142,7 @@ my @messages = (
     [['text', -refwindow => '.nowhere'], qr/\.nowhere/],
     [['text', -bogus => 1], qr/-bogus/],
     [['text', -stylename => '_QV_RESULT_'], '"_QV_RESULT_" is reserved and cannot name an object'],
+    [['text', -stylename => '.'], 'command "." already exists'],
 );
 for my $m (@messages) {
     my ($args, $want) = @$m;
@@ -149,6 +150,16 @@ for my $m (@messages) {
 }
 fails_with(sub { $again->bogus }, qr/^unknown option "bogus"\. Must be cget, configure or delete\./,
            'the style command\'s subcommands');
+
+# A name a widget holds is refused, and the widget is whole afterwards.
+my $holder = $main->Create('frame', '.holder');
+fails_with(sub { itemstyle('text', -stylename => '.holder') }, 'command ".holder" already exists',
+           'a style named like a widget');
+is($holder->winfo('class'), 'Frame', 'the widget keeps its command');
+$holder->destroy;
+fails_with(sub { Qv::image($main, 'create', 'bitmap', $again) }, 'command "juxStyle1" already exists',
+           'an image named like a style');
+is(name($again), 'juxStyle1', 'the style keeps its name');
 
 # The reference window's destruction deletes the style.
 my $r = $main->Create('frame', '.r');

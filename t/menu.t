@@ -312,4 +312,27 @@ subtest 'the widget command' => sub {
     is_deeply([$m->index('end'), $m->cget('-relief')], [0, 'raised'], '... leaves the menu as it was');
 };
 
+# Borders out of range are clamped where they are set; a posted menu
+# with its tear-off line is drawn at once (the process would end by the
+# alarm otherwise).
+{
+    my $m = $main->Create('menu', '.clamped');
+    $m->add('command', -label => 'x');
+    $m->configure(-borderwidth => -2147483648, -activeborderwidth => 2147483647);
+    is_deeply([map { $m->cget($_) } qw(-borderwidth -activeborderwidth)], [0, 32767],
+              'menu borders are clamped to 0 .. 32767');
+    $m->post(10, 10);
+    alarm 20;
+    drain();
+    alarm 0;
+    ok($m->winfo('ismapped'), 'and the posted menu is drawn at once');
+    $m->unpost;
+    # an entry's image that cannot be had is refused and not kept
+    like(error_of(sub { $m->entryconfigure('last', -image => 'nosuch') }), qr/^image "nosuch" doesn't exist/,
+         'an entry image that does not exist is refused');
+    is(error_of(sub { $m->entryconfigure('last', -label => 'y') }), undef, '... and the next entryconfigure works');
+    is($m->entrycget('last', '-label'), 'y', '... and applies');
+    $m->destroy;
+}
+
 done_testing();

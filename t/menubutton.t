@@ -52,6 +52,13 @@ subtest 'subcommands, defaults and messages' => sub {
     fails_with(sub { $mb->configure(-width => 'wide') }, q{'wide' isn't numeric}, '-width counts characters with text');
     fails_with(sub { $mb->configure(-image => image(4, 4), -width => 0, -height => 'tall') }, qr/^bad screen distance "tall"/,
                '... and is a distance with an image');
+    my $shown = $mb->cget('-image');
+    fails_with(sub { $mb->configure(-image => 'nosuch') }, q{image "nosuch" doesn't exist}, 'a missing image');
+    is($mb->cget('-image'), $shown, '... leaves -image naming the image shown');
+    ok(eval { $mb->configure(-text => 'Edit'); 1 }, '... and the next configure works') or diag $@;
+    fails_with(sub { $mb->configure(-image => '', -relief => 'bogus') }, qr/^bad relief type/,
+               'a failure after a new -image');
+    is($mb->cget('-image'), $shown, '... keeps the image shown');
     $mb->destroy;
 };
 

@@ -34,9 +34,10 @@ my @usages = (
     [GeometryRequest => 'win,width,height'], [MaintainGeometry => 'slave,master,x,y,width,height'],
     [UnmaintainGeometry => 'slave,master'], [AddOption => 'win,name,value,priority'],
     [GetOption => 'win,name,class'], [InternAtom => 'win,name'], [GetAtomName => 'win,atom'],
+    [ClearSelection => 'win,selection'], [SetAppName => 'win,name'],
     [Grab => 'win,global'], [Widget => 'win,path'], [MainWindow => 'interp'], [Containing => 'win,X,Y'],
 );
-is(scalar @usages, 49, 'every method built is in the table');
+is(scalar @usages, 51, 'every method built is in the table');
 for my $row (@usages) {
     my ($method, $args) = @$row;
     my $count = ($args =~ tr/,//) + 1;
@@ -145,6 +146,16 @@ $frame->XSync(1);
 is(Qv::Probe::display_info(Qv::Probe::widget_window($main))->{request}, $before + 1, 'XSync: one request');
 fails_with(sub { $frame->SendClientMessage('QV_PROTO', ${$top->WindowId}, 8, 'x' x 30) }, 'XSendEvent failed',
    'SendClientMessage: nothing is sent on this platform');
+
+is($main->SetAppName('registered'), 'registered', 'SetAppName: the name registered');
+my $second = Qv::MainWindow->new;
+is($second->SetAppName('registered'), 'registered #2', 'a name that is taken is made unique');
+$second->destroy;
+
+fails_with(sub { $top->MaintainGeometry($frame, 0, 0, 5, 5) }, 'can\'t maintain ".t": it\'s a top-level window',
+   'MaintainGeometry refuses a toplevel as the slave');
+drain();
+pass('... and the event loop goes on');
 
 $frame->UnmanageGeometry;
 $inner->UnmaintainGeometry($frame);

@@ -100,6 +100,23 @@ subtest 'precedence: priority first, then the later addition, whatever the speci
         get($_, 'pad3', 'Pad3') for '.f.l', '.f';
         is(get(@$query), $want, "$name (wide levels, asked again)");
     }
+    # The same with lookups before and between the additions, on the path
+    # asked for and off it: each addition brings the search state up to date
+    # where it was built.
+    for my $case (@cases) {
+        my ($entries, $query, $want, $name) = @$case;
+        for my $wide (0, 1) {
+            option('clear');
+            option('add', $_, 'filler') for $wide ? @fillers : ();
+            for my $entry (@$entries) {
+                get(@$query);
+                get($_, 'pad2', 'Pad2') for '.b2', '.f.b';
+                get(@$query);
+                option('add', @$entry);
+            }
+            is(get(@$query), $want, "$name (looked up between additions" . ($wide ? ', wide levels)' : ')'));
+        }
+    }
 };
 
 subtest 'priorities never bleed into each other, however many additions' => sub {

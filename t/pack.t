@@ -202,6 +202,31 @@ is_deeply([$m->pack('slaves')], [$o2, $old, $a], 'pack before with several pairs
     $gm->destroy;
 }
 
+# Two managers that size one master from their slaves would resize it after
+# each other for ever: the second is refused, naming both.
+{
+    my ($pm, $packed) = layout([], [], [20, 10]);
+    my $mp = path($pm);
+    my $other = frame("$mp.g", -width => 40, -height => 5);
+    my $outer = frame('.outer2', -width => 8, -height => 8);
+    my @cases = (
+        [sub { $other->grid }, "can't manage $mp.g with grid inside $mp: its slaves are managed by pack", 'grid'],
+        [sub { $outer->grid(-in => $pm) }, "can't manage .outer2 with grid inside $mp: its slaves are managed by pack",
+         'grid -in'],
+    );
+    is(error_of($_->[0]), $_->[1], "a packed master refuses $_->[2]") for @cases;
+    my ($gm, $g) = layout([], [], [5, 5]);
+    $g->grid;    # its only slave moves from pack to grid
+    my $gp = path($gm);
+    my $late = frame("$gp.late", -width => 30, -height => 3);
+    my $refusal = "can't manage $gp.late with pack inside $gp: its slaves are managed by grid";
+    is(error_of(sub { $late->pack }), $refusal, 'a gridded master refuses pack');
+    is(error_of(sub { $late->pack(-in => $gm) }), $refusal, '... also with -in');
+    drain();
+    is_deeply([requested($pm), requested($gm)], [[20, 10], [5, 5]], 'update returns, each master sized by its own');
+    $_->destroy for $pm, $gm, $outer;
+}
+
 # ---- errors ----
 my $e = frame('.e');
 my $ec = frame('.e.c');

@@ -154,4 +154,13 @@ is($top->winfo('ismapped'), 1, 'forget leaves the toplevel mapped');
 $top->destroy;
 drain();
 
+# ---- a window that dies as the placer takes it from the packer ----
+my $doomed = $main->Create('frame', '.doomed', -width => 5, -height => 5);
+$doomed->pack;
+drain();
+$doomed->bind('<Unmap>', sub { $doomed->destroy });
+is(error_of(sub { $doomed->place(-x => 3, -bogus => 1) }), undef, 'placing a window its <Unmap> binding destroys');
+drain();
+ok(!defined $main->Widget('.doomed'), 'leaves it destroyed, and the loop goes on');
+
 done_testing();

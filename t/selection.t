@@ -1,6 +1,7 @@
 # Selections and the clipboard as scripts use them: handlers answering in
 # 4000-byte pieces, the targets every owner answers, format-32 data as text,
-# ownership passing between windows, the owner's death, the clipboard's
+# ownership passing between windows, SelectionGet's options and the
+# ClearSelection method, the owner's death, the clipboard's
 # targets, and the clipboard as another program sees it through the
 # window-system driver.
 use strict;
@@ -77,6 +78,30 @@ subtest 'ownership passes between windows' => sub {
     is($a->SelectionOwner, undef, 'and owns nothing after');
 };
 
+subtest 'SelectionGet options and the ClearSelection method' => sub {
+    $a->SelectionHandle(sub { 'primary text' });
+    $a->SelectionOwn;
+    $main->clipboard('clear');
+    $main->clipboard('append', 'clipped');
+    my @cases = (
+        [[-selection => 'CLIPBOARD'], 'clipped', '-selection and its value'],
+        [[-selection => 'CLIPBOARD', 'STRING'], 'clipped', '... then a target'],
+        [[-type => 'STRING', -selection => 'PRIMARY'], 'primary text', '-type, then -selection'],
+        [['-sel', 'CLIPBOARD'], 'clipped', 'an option abbreviated'],
+    );
+    for my $c (@cases) {
+        my ($args, $want, $name) = @$c;
+        is(scalar $a->SelectionGet(@$args), $want, "SelectionGet: $name");
+    }
+    is(scalar $a->SelectionGet('-selection'), 'primary text', 'an option without its value at the end is left out');
+    my @lost;
+    $b->SelectionOwn(-command => sub { push @lost, 'b' });
+    $a->ClearSelection($a->InternAtom('PRIMARY'));
+    is_deeply(\@lost, ['b'], 'ClearSelection takes the selection from its owner, which hears of it');
+    is($a->SelectionOwner, undef, '... and nobody owns it');
+    $main->clipboard('clear');
+};
+
 subtest 'handlers that go away' => sub {
     $a->SelectionOwn;
     $a->SelectionHandle(sub { Qv::selection('Qv', 'handle', $a, ''); 'gone' });
@@ -139,6 +164,22 @@ subtest 'the clipboard' => sub {
         [['clear', 'x'], 'wrong # args: should be "clipboard clear ?options?"'],
     );
     fails_with(sub { $main->clipboard(@{ $_->[0] }) }, $_->[1], "clipboard @{ $_->[0] }") for @cases;
+};
+
+subtest 'the clipboard follows its owner on the platform' => sub {
+    # another program's text right after ours, before any other request
+    $main->clipboard('clear');
+    $main->clipboard('append', 'ours');
+    Qv::Probe::pm_clip_put('theirs');
+    drain();
+    is(selection('get', -selection => 'CLIPBOARD'), 'theirs', 'another program\'s change at once after ours is taken');
+    is(Qv::Probe::pm_clip_get(), 'theirs', 'and stays on the clipboard');
+    $main->clipboard('clear');
+    $main->clipboard('append', 'back');
+    drain();
+    is(selection('get', -selection => 'CLIPBOARD'), 'back', 'an append after the loss owns it again');
+    is(Qv::Probe::pm_clip_get(), 'back', 'and another program pastes our text');
+    $main->clipboard('clear');
 };
 
 done_testing();

@@ -105,6 +105,44 @@ subtest 'the cursor blinks while focused' => sub {
     is($on->(), 0, 'hidden without the focus');
 };
 
+subtest 'a raised tag over several rows is one shape' => sub {
+    # 25 characters in rows of 10; the tag's first and last character
+    my @cases = ([3, 16], [3, 23], [12, 14], [0, 19], [5, 22], [10, 19]);
+    for my $case (@cases) {
+        my ($first, $last) = @$case;
+        fresh('a' x 25, -width => 10, -wrap => 'char');
+        $t->place(-x => 0, -y => 0, -width => 10 * ($t->bbox('1.0'))[2], -height => 80);
+        $t->tag('configure', 'r', -background => '#808080', -relief => 'raised', -borderwidth => 2);
+        $t->tag('add', 'r', "1.$first", '1.' . ($last + 1));
+        drain();
+        my $cw = ($t->bbox('1.0'))[2];
+        my @rows = map { [$t->dlineinfo('1.' . 10 * $_)] } 0 .. 2;
+        my $tagged = sub { my ($row, $col) = @_; my $c = 10 * $row + $col; $c >= $first && $c <= $last };
+        my @wrong;
+        for my $row (0 .. 1) {
+            my $yBottom = $rows[$row][1] + $rows[$row][3] - 1;
+            my $yTop = $rows[$row + 1][1];
+            for my $col (0 .. 9) {
+                next if $col == 0 || $col == 9; # the side bevels of a run's ends
+                my $x = $col * $cw + int($cw / 2);
+                my ($above, $below) = ($tagged->($row, $col), $tagged->($row + 1, $col));
+                my ($pa, $pb) = (hx(pel($t, $x, $yBottom)), hx(pel($t, $x, $yTop)));
+                # joined: the background on both sides; else the lower edge
+                # of the row above is dark, the upper edge of the row below light
+                my $want_a = $above && $below ? '808080' : $above ? 'dark' : 'ffffff';
+                my $want_b = $above && $below ? '808080' : $below ? 'light' : 'ffffff';
+                my $is = sub {
+                    my ($p, $want) = @_;
+                    return $want eq 'dark' ? hex($p) < 0x808080 : $want eq 'light' ? hex($p) > 0x808080 && $p ne 'ffffff'
+                        : $p eq $want;
+                };
+                push @wrong, "row $row/" . ($row + 1) . " column $col: $pa $pb" unless $is->($pa, $want_a) && $is->($pb, $want_b);
+            }
+        }
+        is_deeply(\@wrong, [], "characters $first to $last: bevels only where the shape has an edge");
+    }
+};
+
 subtest 'scrolling moves the pixels' => sub {
     fresh(join("\n", 'top', map { '.' } 1 .. 20));
     my @top = $t->bbox('1.0');

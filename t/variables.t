@@ -317,7 +317,6 @@ my @log;
         ['scalar reference, kind 24', \$s, 24, \$s],
         ['hash reference, kind 25', \%h, 25, \%h],
         ['array reference, kind 26', \@a, 26, \@a],
-        ['code reference, kind 24', $code, 24, $code],
         ['hash reference, other kind', \%h, 99, \%h],
         ['plain name, kind 24', 'rv_made', 24, \$Qv::rv_made],
         ['qualified name, kind 24', 'main::rv_main', 24, \$main::rv_main],
@@ -339,6 +338,10 @@ my @log;
         ['array reference as hash', \@a, 25, qr/^ARRAY\(0x[0-9a-f]+\) is not a hash$/],
         ['scalar reference as array', \$s, 26, qr/^abc is not an array$/],
         ['hash reference as array', \%h, 26, qr/^HASH\(0x[0-9a-f]+\) is not an array$/],
+        ['hash reference as scalar', \%h, 24, qr/^HASH\(0x[0-9a-f]+\) is not a scalar$/],
+        ['array reference as scalar', \@a, 24, qr/^ARRAY\(0x[0-9a-f]+\) is not a scalar$/],
+        ['code reference as scalar', $code, 24, qr/^CODE\(0x[0-9a-f]+\) is not a scalar$/],
+        ['glob reference as scalar', \*STDERR, 24, qr/^GLOB\(0x[0-9a-f]+\) is not a scalar$/],
         ['a plain number', 42, 24, qr/^Not a reference 42$/],
         ['undef', undef, 24, qr/^Not a reference $/],
     );

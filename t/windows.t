@@ -218,6 +218,25 @@ subtest 'stacking' => sub {
     op($w[1], 'lower');
     is((Qv::Probe::pm_child_order($main))[-1], info($w[1])->{hwnd}, 'XLowerWindow puts it at the bottom');
     op($_, 'destroy') for @w, $other;
+
+    # the child list through restacking and destruction at either end and
+    # in the middle
+    my %t = map { $_ => Qv::Probe::create($interp, $main, ".t$_") } 1 .. 4;
+    my $ts = sub { join ' ', grep { /^\.t/ } @{ info($main)->{children} } };
+    op($t{4}, 'restack', 1, $t{1});
+    my @steps = (
+        [sub { op($t{2}, 'destroy') }, '.t4 .t1 .t3', 'a middle child destroyed'],
+        [sub { op($t{4}, 'destroy') }, '.t1 .t3', 'the lowest'],
+        [sub { op($t{3}, 'destroy') }, '.t1', 'the highest'],
+        [sub { $t{5} = Qv::Probe::create($interp, $main, '.t5') }, '.t1 .t5', 'a new child goes on top'],
+        [sub { op($t{1}, 'restack', 0, $t{5}) }, '.t5 .t1', 'and is restacked from the top'],
+    );
+    is($ts->(), '.t4 .t1 .t2 .t3', 'restacked below the first');
+    for my $step (@steps) {
+        $step->[0]->();
+        is($ts->(), $step->[1], $step->[2]);
+    }
+    op($_, 'destroy') for @t{1, 5};
 };
 
 subtest 'geometry managers' => sub {

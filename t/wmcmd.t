@@ -155,6 +155,9 @@ subtest 'messages' => sub {
         fails_with(sub { Qv::wm($top, @$words) }, $want, "wm @$words");
     }
     fails_with(sub { Qv::wm($main, 'tracing', 1, 2) }, "$usage tracing ?boolean?\"", 'wm tracing with two words');
+    fails_with(sub { Qv::wm($top) }, 'wrong # args: should be "wm option window ?arg ...?"',
+               'wm with a window and no subcommand: the words are counted first');
+    is(Qv::wm($main, 'tracing'), 'off', 'wm tracing alone still needs no window');
     is_deeply([scalar wm($top, 'aspect'), wm_of($top)->{sizeHintsFlags} & 0x80], ['', 0],
               'a refused setting leaves the record as it was');
     for my $sub (qw(aspect client colormapwindows command deiconify focusmodel frame geometry grid group iconbitmap

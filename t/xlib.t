@@ -66,10 +66,16 @@ subtest 'the temporary line' => sub {
     isnt($once, 0xffffff, 'flag 2: exclusive-or changes the pixels ...');
     $frame->tmpLine(0, 30, 40, 30, 2);
     is(grab($frame)->(20, 30), 0xffffff, '... and drawing it again restores them');
-    # the window system here draws the screen's own pixels under its windows
-    my $rootY = $frame->winfo('rooty') + 35;
+    # on the root the line shows over the windows, as a rubber band must
+    my ($rootX, $rootY) = ($frame->winfo('rootx'), $frame->winfo('rooty') + 35);
     $frame->tmpLine(0, 35, 600, 35, 5);
     is(Qv::Probe::pm_desktop_pel(500, 767 - $rootY), 0, 'flag 4: on the screen at the window\'s root coordinates');
+    is(Qv::Probe::pm_desktop_pel($rootX + 20, 767 - $rootY), 0, '... and over the window');
+    my $shown = Qv::Probe::pm_desktop_pel($rootX + 20, 766 - $rootY);
+    $frame->tmpLine(0, 36, 600, 36, 6);
+    isnt(Qv::Probe::pm_desktop_pel($rootX + 20, 766 - $rootY), $shown, 'flag 6: exclusive-or over the window ...');
+    $frame->tmpLine(0, 36, 600, 36, 6);
+    is(Qv::Probe::pm_desktop_pel($rootX + 20, 766 - $rootY), $shown, '... and again restores the screen');
 };
 
 subtest 'messages' => sub {

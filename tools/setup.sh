@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make perl libperl-dev libgtest-dev libpng-dev libfreetype-dev libfontconfig-dev
           fonts-dejavu-core fonts-dejavu-extra pkg-config netpbm imagemagick giflib-tools
-          libxcb1-dev libxcb-shm0-dev libxcb-xtest0-dev xvfb x11-apps)
+          libxcb1-dev libxcb-shm0-dev libxcb-xtest0-dev xvfb x11-apps ghostscript)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -187,8 +187,7 @@ static int ConfigureButton(LangInterp *interp, ButtonWidget *butPtr, int argc, A
 static int CreateButton(void *clientData, LangInterp *interp, int argc, Arg *argv, int type) {
     if (argc < 2) {
         Zel_ResetResult(interp);
-        Zel_AppendToResult(interp, "wrong # args: should be \"", LangValueToString(argv[0]), " pathName ?options?\"",
-                           (char *)NULL);
+        Zel_WrongArgsMessage(interp, 1, argv, "pathName ?options?");
         return ZEL_ERROR;
     }
     if (normalUid == NULL) {
@@ -305,15 +304,59 @@ static int ReadVariable(LangInterp *interp, ButtonWidget *butPtr) {
     return Zel_VarSetValue(interp, butPtr->variable, initial, ZEL_VAR_GLOBAL_ONLY) != NULL ? ZEL_OK : ZEL_ERROR;
 }
 
-/* Gets a new instance of the image name (NULL or empty: none) into
- * *imagePtr, freeing the old one.  Returns 0, or 1 with the registry's
- * message and the old instance kept. */
-static int GetImageInstance(LangInterp *interp, ButtonWidget *butPtr, const char *name, Qv_Image *imagePtr,
-                            Qv_ImageChangedProc *proc) {
+/* A heap copy of a name, or NULL for none. */
+static char *CopyName(const char *name) {
+    if (name == NULL) return NULL;
+    char *copy = (char *)Zel_MemAlloc((long)strlen(name) + 1);
+    strcpy(copy, name);
+    return copy;
+}
+
+/* The values a configure converts after the engine, copied before it: the
+ * image names the widget holds instances of and -width and -height.  A
+ * value that cannot be converted goes back to the one held. */
+typedef struct HeldValues {
+    char *image;
+    char *selectImage;
+    Arg width;
+    Arg height;
+} HeldValues;
+
+/* Puts the held name back into *namePtr (the held copy moves there). */
+static void RestoreName(char **namePtr, char **heldPtr) {
+    Zel_MemFree(*namePtr);
+    *namePtr = *heldPtr;
+    *heldPtr = NULL;
+}
+
+/* Puts the held value back into *valuePtr (the held copy moves there). */
+static void RestoreValue(Arg *valuePtr, Arg *heldPtr) {
+    if (*valuePtr != NULL) LangArgFree(*valuePtr);
+    *valuePtr = *heldPtr;
+    *heldPtr = NULL;
+}
+
+/* Lets go of what a configure held. */
+static void FreeHeld(HeldValues *held) {
+    Zel_MemFree(held->image);
+    Zel_MemFree(held->selectImage);
+    if (held->width != NULL) LangArgFree(held->width);
+    if (held->height != NULL) LangArgFree(held->height);
+}
+
+/* Gets a new instance of the image named at *namePtr (NULL or empty: none)
+ * into *imagePtr, freeing the old one.  Returns 0, or 1 with the registry's
+ * message, the old instance kept and its name (*heldPtr) back in *namePtr. */
+static int GetImageInstance(LangInterp *interp, ButtonWidget *butPtr, char **namePtr, char **heldPtr,
+                            Qv_Image *imagePtr, Qv_ImageChangedProc *proc) {
     Qv_Image image = NULL;
+    const char *name = *namePtr;
     if (name != NULL && name[0] != '\0') {
         image = Qv_GetImage(interp, butPtr->head.window, name, proc, butPtr);
-        if (image == NULL) return ZEL_ERROR;
+        if (image == NULL) {
+            RestoreName(namePtr, heldPtr);
+            return ZEL_ERROR;
+        }
     }
     if (*imagePtr != NULL) Qv_FreeImage(*imagePtr);
     *imagePtr = image;
@@ -353,24 +396,36 @@ static int ConvertSize(LangInterp *interp, ButtonWidget *butPtr, Arg value, int 
         status = Zel_ArgToInt(interp, value, sizePtr);
     else
         status = Qv_GetPixels(interp, butPtr->head.window, LangValueToString(value), sizePtr);
-    if (status != ZEL_OK) Zel_AddErrorInfo(interp, context);
+    if (status != ZEL_OK && interp != NULL) Zel_AddErrorInfo(interp, context);
     return status;
 }
 
+/* -width and -height back to the held values, their sizes converted again
+ * for what the widget now shows (0 for one that does not convert). */
+static void RestoreSizes(ButtonWidget *butPtr, HeldValues *held) {
+    RestoreValue(&butPtr->widthValue, &held->width);
+    RestoreValue(&butPtr->heightValue, &held->height);
+    if (ConvertSize(NULL, butPtr, butPtr->widthValue, &butPtr->width, NULL) != ZEL_OK) butPtr->width = 0;
+    if (ConvertSize(NULL, butPtr, butPtr->heightValue, &butPtr->height, NULL) != ZEL_OK) butPtr->height = 0;
+}
+
 /* What follows the engine: checks, variables, images, sizes. */
-static int ApplyConfiguration(LangInterp *interp, ButtonWidget *butPtr) {
+static int ApplyConfiguration(LangInterp *interp, ButtonWidget *butPtr, HeldValues *held) {
     if (CheckValues(interp, butPtr) != ZEL_OK) return ZEL_ERROR;
     if (IsSelectKind(butPtr) && ReadVariable(interp, butPtr) != ZEL_OK) return ZEL_ERROR;
-    if (GetImageInstance(interp, butPtr, butPtr->imageName, &butPtr->image, ButtonImageProc) != ZEL_OK ||
-        GetImageInstance(interp, butPtr, butPtr->selectImageName, &butPtr->selectImage, ButtonSelectImageProc) !=
-            ZEL_OK)
+    if (GetImageInstance(interp, butPtr, &butPtr->imageName, &held->image, &butPtr->image, ButtonImageProc) !=
+            ZEL_OK ||
+        GetImageInstance(interp, butPtr, &butPtr->selectImageName, &held->selectImage, &butPtr->selectImage,
+                         ButtonSelectImageProc) != ZEL_OK)
         return ZEL_ERROR;
     if (ReadTextVariable(interp, butPtr) != ZEL_OK) return ZEL_ERROR;
     if (ConvertSize(interp, butPtr, butPtr->widthValue, &butPtr->width, "\n    (processing -width option)") !=
             ZEL_OK ||
         ConvertSize(interp, butPtr, butPtr->heightValue, &butPtr->height, "\n    (processing -height option)") !=
-            ZEL_OK)
+            ZEL_OK) {
+        RestoreSizes(butPtr, held);
         return ZEL_ERROR;
+    }
     return ZEL_OK;
 }
 
@@ -380,13 +435,25 @@ static int ApplyConfiguration(LangInterp *interp, ButtonWidget *butPtr) {
  * stays usable: its variables are traced again (a check or radio button
  * keeps a variable) and, once it has been drawable, its text layout is
  * rebuilt from the text it now holds, since the engine may have freed the
- * text the old layout points into.
+ * text the old layout points into.  The image names keep naming the images
+ * shown, and -width and -height the sizes used, when the engine fails or
+ * one of them cannot be converted.
  */
 static int ConfigureButton(LangInterp *interp, ButtonWidget *butPtr, int argc, Arg *argv, int flags) {
     UntraceVariables(butPtr);
+    HeldValues held = {CopyName(butPtr->imageName), CopyName(butPtr->selectImageName),
+                       butPtr->widthValue != NULL ? LangArgCopy(butPtr->widthValue) : NULL,
+                       butPtr->heightValue != NULL ? LangArgCopy(butPtr->heightValue) : NULL};
     int status = Qv_ConfigureWidget(interp, butPtr->head.window, ButtonConfigSpecs, argc, argv, (char *)butPtr,
                                     flags | KIND_MASK(butPtr->type));
-    if (status == ZEL_OK) status = ApplyConfiguration(interp, butPtr);
+    if (status == ZEL_OK) {
+        status = ApplyConfiguration(interp, butPtr, &held);
+    } else {
+        RestoreName(&butPtr->imageName, &held.image);
+        RestoreName(&butPtr->selectImageName, &held.selectImage);
+        RestoreSizes(butPtr, &held);
+    }
+    FreeHeld(&held);
     if (status != ZEL_OK && IsSelectKind(butPtr)) {
         EnsureVariable(butPtr);
         SyncSelected(butPtr);

@@ -271,8 +271,7 @@ static FrameWidget *NewFrameRecord(LangInterp *interp, QvWindow *win, int toplev
 int QvCreateFrame(void *clientData, LangInterp *interp, int argc, Arg *argv, int toplevel, const char *appName) {
     if (argc < 2) {
         Zel_ResetResult(interp);
-        Zel_AppendToResult(interp, "wrong # args: should be \"", LangValueToString(argv[0]), " pathName ?options?\"",
-                           (char *)NULL);
+        Zel_WrongArgsMessage(interp, 1, argv, "pathName ?options?");
         return ZEL_ERROR;
     }
     CreationWords words;

@@ -324,10 +324,21 @@ static void RefuseSlave(GridRecord *slave, int wasLinked) {
     else GridUnlink(slave);
 }
 
+/* The grid's slaves in master other than except. */
+static int GridSlaveCount(QvWindow *master, QvWindow *except) {
+    Zel_HashEntry *entry = tableReady ? Zel_FindHashEntry(&gridTable, master) : NULL;
+    GridRecord *rec = entry ? (GridRecord *)Zel_GetHashValue(entry) : NULL;
+    int count = 0;
+    for (GridRecord *slave = rec ? rec->firstSlave : NULL; slave; slave = slave->next)
+        if (slave->window != except) count++;
+    return count;
+}
+
 /* Fails (unlinking the slave) unless master may hold slave: the master's
  * window lies inside the slave's parent without crossing a toplevel or the
- * slave itself, and the master is not gridded (at any depth) inside the
- * slave, which would make the two follow each other for ever. */
+ * slave itself, the master is not gridded (at any depth) inside the slave,
+ * which would make the two follow each other for ever, and no other
+ * manager sizes it from its slaves. */
 static int CheckMaster(LangInterp *interp, GridRecord *slave, GridRecord *master, int wasLinked) {
     QvWindow *win = slave->window, *mwin = master->window;
     const char *loop = NULL;
@@ -335,8 +346,11 @@ static int CheckMaster(LangInterp *interp, GridRecord *slave, GridRecord *master
         if (w == NULL || w == win || (w->flags & QV_TOP_LEVEL)) loop = "";
     for (GridRecord *m = master; m && loop == NULL; m = m->master)
         if (m == slave) loop = ", would cause management loop.";
-    if (loop == NULL) return ZEL_OK;
-    Zel_AppendToResult(interp, "can't put ", win->pathName, " inside ", mwin->pathName, loop, NULL);
+    if (loop == NULL) {
+        if (QvCheckSizingManager(interp, win, mwin, &gridMgrType, GridSlaveCount) == ZEL_OK) return ZEL_OK;
+    } else {
+        Zel_AppendToResult(interp, "can't put ", win->pathName, " inside ", mwin->pathName, loop, NULL);
+    }
     RefuseSlave(slave, wasLinked);
     return ZEL_ERROR;
 }
@@ -897,8 +911,8 @@ static int GridSlaves(LangInterp *interp, QvWindow *mainWin, int argc, Arg *argv
             Zel_AppendToResult(interp, LangValueToString(argv[i + 1]), " is an invalid value: should NOT be < 0", NULL);
             return ZEL_ERROR;
         }
-        if (strncmp(option, "-column", length) == 0) filter[0] = value;
-        else if (strncmp(option, "-row", length) == 0) filter[1] = value;
+        if (QvWordIsPrefix(option, "-column", 2)) filter[0] = value;
+        else if (QvWordIsPrefix(option, "-row", 2)) filter[1] = value;
         else {
             Zel_AppendToResult(interp, option, " is an invalid option: should be \"", "-row, -column\"", NULL);
             return ZEL_ERROR;

@@ -386,14 +386,35 @@ static void MenuDeleteEntries(MenuWidget *menuPtr, int first, int last) {
 
 /* ---- configuring entries ---- */
 
-/* Gets a new instance of the image name (NULL or empty: none) into
- * *imagePtr, freeing the old one.  Returns 0, or 1 with the message. */
-static int GetEntryImage(MenuEntry *mePtr, const char *name, Qv_Image *imagePtr, Qv_ImageChangedProc *proc) {
+/* A heap copy of a name, or NULL for none. */
+static char *CopyName(const char *name) {
+    if (name == NULL) return NULL;
+    char *copy = (char *)Zel_MemAlloc((long)strlen(name) + 1);
+    strcpy(copy, name);
+    return copy;
+}
+
+/* Puts the held name back into *namePtr (the held copy moves there). */
+static void RestoreName(char **namePtr, char **heldPtr) {
+    Zel_MemFree(*namePtr);
+    *namePtr = *heldPtr;
+    *heldPtr = NULL;
+}
+
+/* Gets a new instance of the image named at *namePtr (NULL or empty: none)
+ * into *imagePtr, freeing the old one.  Returns 0, or 1 with the message,
+ * the old instance kept and its name (*heldPtr) back in *namePtr. */
+static int GetEntryImage(MenuEntry *mePtr, char **namePtr, char **heldPtr, Qv_Image *imagePtr,
+                         Qv_ImageChangedProc *proc) {
     MenuWidget *menuPtr = mePtr->menuPtr;
     Qv_Image image = NULL;
+    const char *name = *namePtr;
     if (name != NULL && name[0] != '\0') {
         image = Qv_GetImage(menuPtr->head.interp, menuPtr->head.window, name, proc, mePtr);
-        if (image == NULL) return ZEL_ERROR;
+        if (image == NULL) {
+            RestoreName(namePtr, heldPtr);
+            return ZEL_ERROR;
+        }
     }
     if (*imagePtr != NULL) Qv_FreeImage(*imagePtr);
     *imagePtr = image;
@@ -433,14 +454,15 @@ static int ReadEntryVariable(MenuEntry *mePtr) {
     return Zel_VarSetValue(interp, mePtr->variable, initial, ZEL_VAR_GLOBAL_ONLY) != NULL ? ZEL_OK : ZEL_ERROR;
 }
 
-/* What follows the engine for one entry; 0, or 1 with a message. */
-static int ApplyEntryConfiguration(MenuEntry *mePtr) {
+/* What follows the engine for one entry; 0, or 1 with a message.  held
+ * names the images the entry showed before. */
+static int ApplyEntryConfiguration(MenuEntry *mePtr, char **held) {
     if (mePtr->type == QV_MENU_CASCADE) HookCascade(mePtr);
     if (MenuEntryMakeGCs(mePtr) != ZEL_OK || QvpConfigureMenuEntry(mePtr) != ZEL_OK) return ZEL_ERROR;
     if ((mePtr->type == QV_MENU_CHECK || mePtr->type == QV_MENU_RADIO) && ReadEntryVariable(mePtr) != ZEL_OK)
         return ZEL_ERROR;
-    if (GetEntryImage(mePtr, mePtr->imageName, &mePtr->image, MenuImageProc) != ZEL_OK ||
-        GetEntryImage(mePtr, mePtr->selectImageName, &mePtr->selectImage, MenuSelectImageProc) != ZEL_OK)
+    if (GetEntryImage(mePtr, &mePtr->imageName, &held[0], &mePtr->image, MenuImageProc) != ZEL_OK ||
+        GetEntryImage(mePtr, &mePtr->selectImageName, &held[1], &mePtr->selectImage, MenuSelectImageProc) != ZEL_OK)
         return ZEL_ERROR;
     return ZEL_OK;
 }
@@ -449,8 +471,9 @@ static int ApplyEntryConfiguration(MenuEntry *mePtr) {
  * Applies option words to one entry of one instance; flags are or-ed with
  * the entry type's mask.  Returns 0, or 1 with the message in the menu's
  * interpreter.  Whatever fails, the lengths follow the texts the engine
- * left (a failed call may have replaced some of them) and a check or radio
- * entry keeps a traced variable, so the entry stays usable.
+ * left (a failed call may have replaced some of them), the image names
+ * name the images shown, and a check or radio entry keeps a traced
+ * variable, so the entry stays usable.
  */
 static int ConfigureMenuEntry(MenuEntry *mePtr, int argc, Arg *argv, int flags) {
     MenuWidget *menuPtr = mePtr->menuPtr;
@@ -459,12 +482,20 @@ static int ConfigureMenuEntry(MenuEntry *mePtr, int argc, Arg *argv, int flags) 
     if (selectKind && mePtr->variable != NULL)
         Zel_VarUntrace(interp, mePtr->variable, TRACE_FLAGS, MenuEntryVarProc, mePtr);
     int status = ZEL_OK;
+    char *held[2] = {CopyName(mePtr->imageName), CopyName(mePtr->selectImageName)};
     if (menuPtr->head.window != NULL)
         status = Qv_ConfigureWidget(interp, menuPtr->head.window, MenuEntryConfigSpecs, argc, argv, (char *)mePtr,
                                     flags | ENTRY_KIND(mePtr->type));
     mePtr->labelLength = mePtr->label != NULL ? (int)strlen(mePtr->label) : 0;
     mePtr->accelLength = mePtr->accel != NULL ? (int)strlen(mePtr->accel) : 0;
-    if (status == ZEL_OK) status = ApplyEntryConfiguration(mePtr);
+    if (status == ZEL_OK) {
+        status = ApplyEntryConfiguration(mePtr, held);
+    } else {   /* the images shown stay named */
+        RestoreName(&mePtr->imageName, &held[0]);
+        RestoreName(&mePtr->selectImageName, &held[1]);
+    }
+    Zel_MemFree(held[0]);
+    Zel_MemFree(held[1]);
     if (selectKind && mePtr->variable != NULL &&
         Zel_VarTrace(interp, mePtr->variable, TRACE_FLAGS, MenuEntryVarProc, mePtr) != ZEL_OK)
         status = ZEL_ERROR;
@@ -569,6 +600,13 @@ static void SyncTearoffEntry(MenuWidget *menuPtr) {
     }
 }
 
+/* Borders are clamped where they are set: none below 0, none wider than
+ * the largest window (the entries' geometry adds them up). */
+static void ClampBorder(int *widthPtr) {
+    if (*widthPtr < 0) *widthPtr = 0;
+    if (*widthPtr > 32767) *widthPtr = 32767;
+}
+
 /* Applies option words to one instance.  Returns 0, or 1 with the message;
  * a failed configure still leaves GCs and entries in step with what the
  * record holds. */
@@ -576,6 +614,8 @@ static int ConfigureMenuInstance(LangInterp *interp, MenuWidget *menuPtr, int ar
     int status = Qv_ConfigureWidget(interp, menuPtr->head.window, MenuConfigSpecs, argc, argv, (char *)menuPtr,
                                     flags);
     if (status != ZEL_OK && menuPtr->textGC == NULL) return status;
+    ClampBorder(&menuPtr->borderWidth);
+    ClampBorder(&menuPtr->activeBorderWidth);
     if (menuPtr->menuType == QV_MENU_UNSET) {
         const char *type = menuPtr->menuTypeName != NULL ? menuPtr->menuTypeName : "";
         menuPtr->menuType = strcmp(type, "menubar") == 0   ? QV_MENU_MENUBAR
@@ -951,9 +991,7 @@ int QvSetWindowMenubar(LangInterp *interp, QvWindow *toplevel, const char *oldNa
  * -type (three letters at least) decides. */
 static int AsksForMenubar(int argc, Arg *argv) {
     for (int i = 2; i + 1 < argc; i += 2) {
-        const char *word = LangValueToString(argv[i]);
-        size_t length = strlen(word);
-        if (length >= 3 && word[1] == 't' && strncmp(word, "-type", length) == 0)
+        if (QvWordIsPrefix(LangValueToString(argv[i]), "-type", 3))
             return strcmp(LangValueToString(argv[i + 1]), "menubar") == 0;
     }
     return 0;
@@ -992,8 +1030,7 @@ static void AttachWaiting(LangInterp *interp, MenuWidget *menuPtr) {
 int Qv_MenuCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     if (argc < 2) {
         Zel_ResetResult(interp);
-        Zel_AppendToResult(interp, "wrong # args: should be \"", LangValueToString(argv[0]), " pathName ?options?\"",
-                           (char *)NULL);
+        Zel_WrongArgsMessage(interp, 1, argv, "pathName ?options?");
         return ZEL_ERROR;
     }
     const char *screenName = AsksForMenubar(argc, argv) ? NULL : "";

@@ -216,8 +216,7 @@ static int ConfigureMessage(LangInterp *interp, MessageWidget *msgPtr, int argc,
 int Qv_MessageCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     if (argc < 2) {
         Zel_ResetResult(interp);
-        Zel_AppendToResult(interp, "wrong # args: should be \"", LangValueToString(argv[0]), " pathName ?options?\"",
-                           (char *)NULL);
+        Zel_WrongArgsMessage(interp, 1, argv, "pathName ?options?");
         return ZEL_ERROR;
     }
     QvWindow *win = Qv_CreateWindowFromPath(interp, (QvWindow *)clientData, LangValueToString(argv[1]), NULL);

@@ -136,11 +136,21 @@ static int PackMove(LangInterp *interp, Packer *slave, Packer *master, Packer *p
     return ZEL_OK;
 }
 
+/* The packer's slaves in master other than except. */
+static int PackSlaveCount(QvWindow *master, QvWindow *except) {
+    Zel_HashEntry *entry = tableReady ? Zel_FindHashEntry(&packerTable, master) : NULL;
+    int count = 0;
+    for (Packer *p = entry ? ((Packer *)Zel_GetHashValue(entry))->firstSlave : NULL; p != NULL; p = p->next)
+        if (p->window != except) count++;
+    return count;
+}
+
 /*
  * Checks that master may hold slave: its window lies inside the slave's
- * parent without crossing a toplevel or the slave itself, and it is not
- * packed (at any depth) inside the slave, which would make the two follow
- * each other for ever.  oldStyle: the old syntax's one message for all.
+ * parent without crossing a toplevel or the slave itself, it is not packed
+ * (at any depth) inside the slave, which would make the two follow each
+ * other for ever, and no other manager sizes it from its slaves.
+ * oldStyle: the old syntax's one message for the first two.
  */
 static int CheckMaster(LangInterp *interp, Packer *slave, Packer *master, int oldStyle) {
     QvWindow *win = slave->window, *mwin = master->window;
@@ -157,7 +167,7 @@ static int CheckMaster(LangInterp *interp, Packer *slave, Packer *master, int ol
         Zel_AppendToResult(interp, "can't pack ", win->pathName, " inside itself", NULL);
         return ZEL_ERROR;
     }
-    return ZEL_OK;
+    return QvCheckSizingManager(interp, win, mwin, &packerType, PackSlaveCount);
 }
 
 /* Takes a window off the packer: forget, unpack and the lost-slave notice
@@ -356,12 +366,6 @@ static int OldStylePad(LangInterp *interp, QvWindow *win, int count, Arg *words,
     return ZEL_OK;
 }
 
-/* Is word a prefix (at least min characters) of name? */
-static int IsPrefix(const char *word, const char *name, size_t min) {
-    size_t length = strlen(word);
-    return length >= min && strncmp(word, name, length) == 0;
-}
-
 /* Applies one old-style option list to slave. */
 static int OldStyleOptions(LangInterp *interp, Packer *slave, int count, Arg *words) {
     QvWindow *win = slave->window;
@@ -370,10 +374,9 @@ static int OldStyleOptions(LangInterp *interp, Packer *slave, int count, Arg *wo
     for (int i = 0; i < count; i++) {
         const char *word = LangValueToString(words[i]);
         int side;
-        for (side = 0; sideNames[side] && !(word[0] == sideNames[side][0] && IsPrefix(word, sideNames[side], 1));
-             side++) {}
+        for (side = 0; sideNames[side] && !QvWordIsPrefix(word, sideNames[side], 1); side++) {}
         if (sideNames[side]) slave->side = side;
-        else if (IsPrefix(word, "expand", 1)) slave->flags |= QV_PACK_EXPAND;
+        else if (QvWordIsPrefix(word, "expand", 1)) slave->flags |= QV_PACK_EXPAND;
         else if (strcmp(word, "fill") == 0) slave->flags |= QV_PACK_FILL_X | QV_PACK_FILL_Y;
         else if (strcmp(word, "fillx") == 0) slave->flags |= QV_PACK_FILL_X;
         else if (strcmp(word, "filly") == 0) slave->flags |= QV_PACK_FILL_Y;
@@ -383,7 +386,7 @@ static int OldStyleOptions(LangInterp *interp, Packer *slave, int count, Arg *wo
                 return ZEL_ERROR;
             *(x ? &slave->iPadX : &slave->iPadY) = 0;
             i++;
-        } else if (IsPrefix(word, "frame", 2)) {
+        } else if (QvWordIsPrefix(word, "frame", 2)) {
             if (i + 1 >= count) {
                 Zel_AppendToResult(interp, "wrong # args: \"frame\" ", "option must be followed by anchor point",
                                    NULL);

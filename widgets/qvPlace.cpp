@@ -273,7 +273,8 @@ static int ApplyOption(LangInterp *interp, PlaceSlave *slave, int which, Arg val
 /* Parses the option pairs and queues the arrangement.  The window is
  * placed even when an option fails; the options before it stay set.  A
  * toplevel is refused before the placer takes it; a window being destroyed
- * is left alone (its records would outlive it). */
+ * is left alone (its records would outlive it), also when taking it from
+ * another manager destroys it. */
 static int PlaceConfigureSlave(LangInterp *interp, QvWindow *win, int count, Arg *words) {
     if (win->flags & QV_TOP_LEVEL) {
         Zel_AppendToResult(interp, "can't use placer on top-level window \"", win->pathName,
@@ -281,7 +282,14 @@ static int PlaceConfigureSlave(LangInterp *interp, QvWindow *win, int count, Arg
         return ZEL_ERROR;
     }
     if (win->flags & QV_ALREADY_DEAD) return ZEL_OK;
+    /* taking the window from another manager runs that manager's unmap, and
+     * the window's <Unmap> binding may destroy it (its slave record goes) */
+    Zel_Preserve(win);
     PlaceSlave *slave = PlaceGetSlave(win);
+    if (win->flags & QV_ALREADY_DEAD) {
+        Zel_Release(win);
+        return ZEL_OK;
+    }
     int result = ZEL_OK;
     for (int i = 0; i < count && result == ZEL_OK; i += 2) {
         const char *word = LangValueToString(words[i]);
@@ -302,6 +310,7 @@ static int PlaceConfigureSlave(LangInterp *interp, QvWindow *win, int count, Arg
     }
     if (slave->master == NULL) LinkSlave(slave, PlaceGetMaster(win->parentPtr));
     QueueArrange(slave->master);
+    Zel_Release(win);
     return result;
 }
 
@@ -461,7 +470,7 @@ static void PlaceMasterEventProc(void *clientData, XEvent *eventPtr) {
 
 /* Sets the usage message "wrong # args: should be \"place <rest>\"". */
 static int Usage(LangInterp *interp, Arg *argv, const char *rest) {
-    Zel_AppendToResult(interp, "wrong # args: should be \"", LangValueToString(argv[0]), rest, "\"", NULL);
+    Zel_WrongArgsMessage(interp, 1, argv, rest);
     return ZEL_ERROR;
 }
 
@@ -554,19 +563,19 @@ int Qv_PlaceCmd(void *mainWindow, LangInterp *interp, int argc, Arg *argv) {
     QvWindow *win = Qv_NameToWindow(interp, LangValueToString(argv[2]), mainWin);
     if (win == NULL) return ZEL_ERROR;
     if (QvWordIsPrefix(word, "configure", 1)) {
-        if (argc < 5) return Usage(interp, argv, " configure pathName option value ?option value ...?");
+        if (argc < 5) return Usage(interp, argv, "configure pathName option value ?option value ...?");
         return PlaceConfigureSlave(interp, win, argc - 3, argv + 3);
     }
     if (QvWordIsPrefix(word, "forget", 1)) {
-        if (argc != 3) return Usage(interp, argv, " forget pathName");
+        if (argc != 3) return Usage(interp, argv, "forget pathName");
         return ForgetSlave(win);
     }
     if (QvWordIsPrefix(word, "info", 1)) {
-        if (argc != 3) return Usage(interp, argv, " info pathName");
+        if (argc != 3) return Usage(interp, argv, "info pathName");
         return SlaveInfo(interp, win);
     }
     if (QvWordIsPrefix(word, "slaves", 1)) {
-        if (argc != 3) return Usage(interp, argv, " slaves pathName");
+        if (argc != 3) return Usage(interp, argv, "slaves pathName");
         return MasterSlaves(interp, win);
     }
     Zel_AppendToResult(interp, "unknown or ambiguous option \"", word,

@@ -11,7 +11,7 @@
 ** prints one table line per pair with the median ratio.  Built when Google
 ** Benchmark is installed; never run as a test.
 */
-#include <benchmark/benchmark.h>
+#include "benchRun.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -319,21 +319,6 @@ const Pair kPairs[] = {
     {"text per glyph vs expanding its 1-bit mask", "BM_Text/0/2", "BM_GlyphMaskFloor", false, "at most 2x"},
 };
 
-/* The console output, plus the median (or only) time of every benchmark. */
-class TableReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs) {
-            bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            std::string name = r.run_name.str();
-            if (median || (r.run_type == Run::RT_Iteration && !times.count(name)))
-                times[name] = r.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> times;
-};
-
 void printTable(const std::map<std::string, double> &t) {
     std::printf("\n| path | ratio to its floor | goal |\n|---|---|---|\n");
     for (const Pair &p : kPairs) {
@@ -346,23 +331,4 @@ void printTable(const std::map<std::string, double> &t) {
 
 } // namespace
 
-/* Seven repetitions reported as aggregates unless the caller says otherwise. */
-int main(int argc, char **argv) {
-    std::vector<char *> args(argv, argv + argc);
-    bool reps = false;
-    for (int i = 1; i < argc; i++) reps |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
-    static char r1[] = "--benchmark_repetitions=7", r2[] = "--benchmark_report_aggregates_only=true";
-    if (!reps) {
-        args.push_back(r1);
-        args.push_back(r2);
-    }
-    int n = int(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&n, args.data());
-    TableReporter rep;
-    benchmark::RunSpecifiedBenchmarks(&rep);
-    benchmark::Shutdown();
-    std::fflush(stdout);
-    printTable(rep.times);
-    return 0;
-}
+int main(int argc, char **argv) { return runBenchmarks(argc, argv, "7", printTable); }

@@ -257,20 +257,20 @@ static void QueueFileEvents(int count) {
  * descriptor to become ready, through ZelWaitHook when one is installed, and
  * queues file events for what became ready.  Returns 0, or -1 at once when
  * nothing could end the wait (no time, no descriptor, no hook).  A failed
- * wait counts as nothing ready; after an interrupted select the signal hook
- * runs, after one that met a closed descriptor that handler is dropped. */
+ * wait (select's, or the hook's, which sets errno) counts as nothing ready;
+ * after an interrupted one the signal hook runs, after one that met a
+ * closed descriptor that handler alone is dropped. */
 int Zel_WaitForEvent(const Zel_Time *timePtr) {
     InitFiles();
     if (timePtr == NULL && files.bound == 0 && ZelWaitHook == NULL) return -1;
     files.ready = files.interest;
     int count;
     int error = 0; /* errno of a failed select */
-    if (ZelWaitHook != NULL) {
+    if (ZelWaitHook != NULL)
         count = ZelWaitHook(files.bound, &files.ready, timePtr);
-    } else {
+    else
         count = SelectOnce(timePtr);
-        if (count < 0) error = errno;
-    }
+    if (count < 0) error = errno;
     if (count < 0) {
         memset(&files.ready, 0, sizeof files.ready);
         if (error == EBADF) DropClosedHandlers();

@@ -8,6 +8,8 @@
  * their types.  The display list and search are canvasItems.cpp's,
  * redisplay and scrolling canvasDisplay.cpp's, bindings canvasBind.cpp's.
  */
+#include <assert.h>
+#include <math.h>
 #include <stddef.h>
 #include <string.h>
 #include "canvasInt.h"
@@ -122,6 +124,7 @@ static int Qv_CanvasCmd(void *clientData, LangInterp *interp, int argc, Arg *arg
     return QvClassicCreate(&canvasClass, clientData, interp, argc, argv);
 }
 
+/* The widget command: the classic frame around the subcommands. */
 static int CanvasWidgetCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     return QvClassicWidgetCmd(&canvasClass, clientData, interp, argc, argv);
 }
@@ -131,6 +134,9 @@ static void CanvasCmdDeletedProc(void *clientData) {
     QvClassicCmdDeleted(&((CanvasWidget *)clientData)->head);
 }
 
+/* A zeroed canvas record for win with the starting values the options do
+ * not set (flat relief, no selection, a Leave as the pick event, the
+ * screen's pixels per millimetre, ids from 1). */
 static void *NewCanvas(QvWindow *win) {
     CanvasWidget *canvas = (CanvasWidget *)Zel_MemAlloc(sizeof(CanvasWidget));
     canvas->relief = QV_RELIEF_FLAT;
@@ -183,15 +189,20 @@ static int ParseScrollRegion(LangInterp *interp, CanvasWidget *canvas) {
     return ZEL_OK;
 }
 
-/* Applies option/value pairs and everything that depends on them. */
+/* Applies option/value pairs and everything that depends on them: the
+ * background and copy GC, the inset, the requested size, the scroll
+ * region and view.  A failed option still leaves all of these matching
+ * the values the record holds (those set before it); a bad -scrollregion
+ * is dropped. */
 static int ConfigureCanvas(LangInterp *interp, void *record, int argc, Arg *argv, int flags) {
     CanvasWidget *canvas = (CanvasWidget *)record;
     QvWindow *win = canvas->head.window;
-    if (Qv_ConfigureWidget(interp, win, CanvasConfigSpecs, argc, argv, (char *)canvas, flags) != ZEL_OK)
-        return ZEL_ERROR;
+    int result = Qv_ConfigureWidget(interp, win, CanvasConfigSpecs, argc, argv, (char *)canvas, flags);
+    if (canvas->bgBorder == NULL) return ZEL_ERROR; /* a creation that failed before the defaults */
     Qv_SetBackgroundFromBorder(win, canvas->bgBorder);
     if (canvas->highlightWidth < 0) canvas->highlightWidth = 0;
-    canvas->inset = canvas->borderWidth + canvas->highlightWidth;
+    if (canvas->borderWidth < 0) canvas->borderWidth = 0;
+    canvas->inset = QvClassicClampInt((long long)canvas->borderWidth + canvas->highlightWidth);
     XGCValues gcValues;
     gcValues.function = GXcopy;
     gcValues.foreground = Qv_3DBorderColor(canvas->bgBorder)->pixel;
@@ -201,15 +212,19 @@ static int ConfigureCanvas(LangInterp *interp, void *record, int argc, Arg *argv
     Qv_GeometryRequest(win, QvClassicClampInt((long long)canvas->width + 2LL * canvas->inset),
                        QvClassicClampInt((long long)canvas->height + 2LL * canvas->inset));
     if (canvas->textInfo.gotFocus) CanvasFocusProc(canvas, 1);
+    /* after a failed option, that option's message stands */
+    LangInterp *keep = interp;
+    Arg saved = result == ZEL_OK ? NULL : LangSaveResult(&keep);
     if (ParseScrollRegion(interp, canvas) != ZEL_OK) {
         if (canvas->regionArg != NULL) Zel_ValueRefDecr(canvas->regionArg);
         canvas->regionArg = NULL;
-        return ZEL_ERROR;
+        result = ZEL_ERROR;
     }
+    if (saved != NULL) LangRestoreResult(&keep, saved);
     CanvasSetOrigin(canvas, canvas->xOrigin, canvas->yOrigin);
     canvas->flags |= CANVAS_UPDATE_SCROLLBARS | CANVAS_REDRAW_BORDERS;
     CanvasDamageWindow(canvas);
-    return ZEL_OK;
+    return result;
 }
 
 /* ---- subcommands on items ---- */
@@ -292,40 +307,18 @@ static int CreateCmd(CanvasWidget *canvas, LangInterp *interp, int argc, Arg *ar
     return ZEL_OK;
 }
 
-/* Unlinks item, whose predecessor is prevPtr, and frees it, forgetting it
- * wherever the canvas remembers it. */
-static void DeleteItem(CanvasWidget *canvas, QvCanvasItem *item, QvCanvasItem *prevPtr) {
-    CanvasDamageItem(canvas, item);
-    if (canvas->bindingTable != NULL) Qv_DeleteAllBindings(canvas->bindingTable, item);
-    if (prevPtr == NULL)
-        canvas->firstItemPtr = item->nextPtr;
-    else
-        prevPtr->nextPtr = item->nextPtr;
-    if (canvas->lastItemPtr == item) canvas->lastItemPtr = prevPtr;
-    if (canvas->currentItemPtr == item) {
-        canvas->currentItemPtr = NULL;
-        canvas->flags |= CANVAS_REPICK_NEEDED;
-    }
-    if (canvas->newCurrentPtr == item) {
-        canvas->newCurrentPtr = NULL;
-        canvas->flags |= CANVAS_REPICK_NEEDED;
-    }
-    QvCanvasTextInfo *info = &canvas->textInfo;
-    if (info->focusItemPtr == item) info->focusItemPtr = NULL;
-    if (info->selItemPtr == item) info->selItemPtr = NULL;
-    if (info->anchorItemPtr == item) info->anchorItemPtr = NULL;
-    if (canvas->hotPtr == item || canvas->hotPrevPtr == item) canvas->hotPtr = NULL;
-    CanvasFreeItem(canvas, item);
-}
-
 /* "delete ?tagOrId ...?". */
+/* A window item's delete procedure unmaps its window, whose bindings may
+ * delete more items or destroy the canvas: the list is held throughout. */
 static int DeleteCmd(CanvasWidget *canvas, int argc, Arg *argv) {
-    for (int i = 2; i < argc; i++) {
+    CanvasHoldItems(canvas);
+    for (int i = 2; i < argc && canvas->head.window != NULL; i++) {
         CanvasSearch search;
         for (QvCanvasItem *item = CanvasSearchFirst(canvas, LangValueToString(argv[i]), &search); item != NULL;
              item = CanvasSearchNext(&search))
-            DeleteItem(canvas, item, search.prevPtr);
+            CanvasDeleteItem(canvas, item, search.prevPtr);
     }
+    CanvasReleaseItems(canvas);
     return ZEL_OK;
 }
 
@@ -346,20 +339,26 @@ static int ItemcgetCmd(CanvasWidget *canvas, LangInterp *interp, Arg *argv) {
 }
 
 /* "itemconfigure tagOrId ?option value ...?". */
+/* A window item's configure may unmap its old window and so run
+ * bindings: the list is held across the walk. */
 static int ItemconfigureCmd(CanvasWidget *canvas, LangInterp *interp, int argc, Arg *argv) {
     CanvasSearch search;
-    for (QvCanvasItem *item = CanvasSearchFirst(canvas, LangValueToString(argv[2]), &search); item != NULL;
-         item = CanvasSearchNext(&search)) {
-        if (argc <= 4)
-            return Qv_ConfigureInfo(interp, canvas->head.window, item->typePtr->configSpecs, (char *)item,
-                                    argc == 4 ? LangValueToString(argv[3]) : NULL, 0);
+    int result = ZEL_OK;
+    CanvasHoldItems(canvas);
+    for (QvCanvasItem *item = CanvasSearchFirst(canvas, LangValueToString(argv[2]), &search);
+         item != NULL && result == ZEL_OK && canvas->head.window != NULL; item = CanvasSearchNext(&search)) {
+        if (argc <= 4) {
+            result = Qv_ConfigureInfo(interp, canvas->head.window, item->typePtr->configSpecs, (char *)item,
+                                      argc == 4 ? LangValueToString(argv[3]) : NULL, 0);
+            break;
+        }
         CanvasDamageItem(canvas, item);
-        int result = item->typePtr->configProc(interp, canvas, item, argc - 3, argv + 3, QV_OPTF_ARGV_ONLY);
-        CanvasDamageItem(canvas, item);
+        result = item->typePtr->configProc(interp, canvas, item, argc - 3, argv + 3, QV_OPTF_ARGV_ONLY);
+        if (!item->dead) CanvasDamageItem(canvas, item);
         canvas->flags |= CANVAS_REPICK_NEEDED;
-        if (result != ZEL_OK) return result;
     }
-    return ZEL_OK;
+    CanvasReleaseItems(canvas);
+    return result;
 }
 
 /* "move tagOrId xAmount yAmount". */
@@ -378,12 +377,23 @@ static int MoveCmd(CanvasWidget *canvas, LangInterp *interp, Arg *argv) {
     return ZEL_OK;
 }
 
-/* "scale tagOrId xOrigin yOrigin xScale yScale". */
+/* A scale factor: a number, NaN and the infinities refused (no
+ * coordinate could follow from them). */
+static int GetScaleFactor(LangInterp *interp, Arg value, double *factor) {
+    if (Zel_ArgToDouble(interp, value, factor) != ZEL_OK) return ZEL_ERROR;
+    if (isfinite(*factor)) return ZEL_OK;
+    Zel_ResetResult(interp);
+    Zel_AppendToResult(interp, "'", LangValueToString(value), "' isn't a finite number", (char *)NULL);
+    return ZEL_ERROR;
+}
+
+/* "scale tagOrId xOrigin yOrigin xScale yScale": origins through
+ * CanvasGetCoord, which refuses what is not finite. */
 static int ScaleCmd(CanvasWidget *canvas, LangInterp *interp, Arg *argv) {
     double xOrigin, yOrigin, xScale, yScale;
     if (CanvasGetCoord(interp, canvas, argv[3], &xOrigin) != ZEL_OK ||
         CanvasGetCoord(interp, canvas, argv[4], &yOrigin) != ZEL_OK ||
-        Zel_ArgToDouble(interp, argv[5], &xScale) != ZEL_OK || Zel_ArgToDouble(interp, argv[6], &yScale) != ZEL_OK)
+        GetScaleFactor(interp, argv[5], &xScale) != ZEL_OK || GetScaleFactor(interp, argv[6], &yScale) != ZEL_OK)
         return ZEL_ERROR;
     if (xScale == 0.0 || yScale == 0.0) {
         Zel_AppendToResult(interp, "scale factor cannot be zero", (char *)NULL);
@@ -482,6 +492,7 @@ static int CanvasSubCmd(void *record, LangInterp *interp, int index, int argc, A
  * item through its type, then what the record holds. */
 void DestroyCanvas(void *clientData) {
     CanvasWidget *canvas = (CanvasWidget *)clientData;
+    assert(canvas->itemHold == 0 && canvas->deadItems == NULL);
     while (canvas->firstItemPtr != NULL) {
         QvCanvasItem *item = canvas->firstItemPtr;
         canvas->firstItemPtr = item->nextPtr;
@@ -494,6 +505,7 @@ void DestroyCanvas(void *clientData) {
     Zel_MemFree(canvas);
 }
 
+/* The module's one registration: the creation command "canvas". */
 extern "C" void QvExtRegister(pTHX) {
     PERL_UNUSED_CONTEXT;
     LangDefineObjectCommand("canvas", Qv_CanvasCmd);

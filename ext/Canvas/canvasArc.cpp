@@ -59,6 +59,7 @@ static void Offset(double *p, double *a, double *b, double *c) {
     p[1] = a[1] + b[1] - c[1];
 }
 
+/* Copies the point from into to. */
 static void CopyPoint(double *to, double *from) {
     to[0] = from[0];
     to[1] = from[1];
@@ -118,6 +119,8 @@ static int DirectionInRange(ArcItem *arc, double d) {
     return t < arc->extent || t - 360 > arc->extent;
 }
 
+/* The box of the oval's rectangle (or of the arc's outline polygons),
+ * grown by half the outline width; the outline is recomputed first. */
 static void ArcItemComputeBbox(CanvasWidget *, ArcItem *arc) {
     double *b = arc->bbox;
     if (b[3] < b[1]) { double t = b[3]; b[3] = b[1]; b[1] = t; }
@@ -154,21 +157,24 @@ static GC ArcGC(CanvasWidget *canvas, XColor *color, Pixmap stipple, unsigned lo
     return gc;
 }
 
+/* The arc's configure procedure: angles reduced to one turn (NaN and
+ * infinities to 0), a -style that is not arc, chord or pieslice refused
+ * (pieslice kept), both GCs and the box re-derived also after a failure. */
 static int ArcItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv,
                             int flags) {
     ArcItem *arc = (ArcItem *)item;
-    if (Qv_ConfigureWidget(interp, canvas->head.window, ArcItemConfigSpecs, argc, argv, (char *)arc, flags) != ZEL_OK)
-        return ZEL_ERROR;
+    int result = Qv_ConfigureWidget(interp, canvas->head.window, ArcItemConfigSpecs, argc, argv, (char *)arc, flags);
     if (!isfinite(arc->start)) arc->start = 0.0;
     if (!isfinite(arc->extent)) arc->extent = 0.0;
     arc->start -= 360.0 * trunc(arc->start / 360.0);
     if (arc->start < 0) arc->start += 360.0;
     arc->extent -= 360.0 * trunc(arc->extent / 360.0);
     if (arc->style != arcUid && arc->style != chordUid && arc->style != pieSliceUid) {
-        Zel_AppendToResult(interp, "bad -style option \"", arc->style, "\": must be arc, chord, or pieslice",
-                           (char *)NULL);
+        if (result == ZEL_OK)
+            Zel_AppendToResult(interp, "bad -style option \"", arc->style, "\": must be arc, chord, or pieslice",
+                               (char *)NULL);
         arc->style = pieSliceUid;
-        return ZEL_ERROR;
+        result = ZEL_ERROR;
     }
     if (arc->width < 0) arc->width = 1;
     XGCValues values;
@@ -180,9 +186,10 @@ static int ArcItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanvasIt
     arc->fillGC = ArcGC(canvas, arc->style == arcUid ? NULL : arc->fillColor, arc->fillStipple, GCArcMode, &values,
                         arc->fillGC);
     ArcItemComputeBbox(canvas, arc);
-    return ZEL_OK;
+    return result;
 }
 
+/* The arc's delete procedure: outline points, GCs, options. */
 static void ArcItemDelete(CanvasWidget *, QvCanvasItem *item, Display *display) {
     ArcItem *arc = (ArcItem *)item;
     if (arc->numOutlinePoints != 0) Zel_MemFree(arc->outlinePtr);
@@ -194,6 +201,7 @@ static void ArcItemDelete(CanvasWidget *, QvCanvasItem *item, Display *display) 
     Qv_FreeOptions(ArcItemConfigSpecs, (char *)arc, display, 0);
 }
 
+/* The arc's create procedure: x1 y1 x2 y2 and options. */
 static int ArcItemCreate(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv) {
     ArcItem *arc = (ArcItem *)item;
     if (arcUid == NULL) {
@@ -217,6 +225,7 @@ static int ArcItemCreate(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem 
     return ZEL_OK;
 }
 
+/* The arc's coords procedure: the four values of its oval's rectangle. */
 static int ArcItemCoords(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv) {
     ArcItem *arc = (ArcItem *)item;
     int set;
@@ -235,6 +244,8 @@ static void DrawSegment(CanvasWidget *canvas, Display *display, Drawable drawabl
     XDrawLine(display, drawable, gc, x1, y1, x2, y2);
 }
 
+/* The arc's display procedure: the fill, then the outline (arc or
+ * polygons of the chord and pie sides). */
 static void ArcItemDisplay(CanvasWidget *canvas, QvCanvasItem *item, Display *display, Drawable drawable, int, int,
                            int, int) {
     ArcItem *arc = (ArcItem *)item;
@@ -274,6 +285,8 @@ static void ArcItemDisplay(CanvasWidget *canvas, QvCanvasItem *item, Display *di
 
 /* ---- hit tests ---- */
 
+/* 1 when the direction (x, y) from the centre lies within the arc's angles
+ * (the centre itself counts as inside). */
 static int ArcAngleInside(double x, double y, double start, double extent) {
     if (x == 0.0 && y == 0.0) return 1;
     double diff = -atan2(y, x) * RAD_TO_DEG - start;
@@ -282,6 +295,8 @@ static int ArcAngleInside(double x, double y, double start, double extent) {
     return extent >= 0 ? diff <= extent : diff - 360.0 >= extent;
 }
 
+/* 1 when the ellipse of radii rx, ry crosses the horizontal side y, x1..x2
+ * (centre-relative) within the arc's angles. */
 static int ArcHorizontalSideHit(double x1, double x2, double y, double rx, double ry, double start, double extent) {
     double ty = y / ry, q = 1 - ty * ty;
     if (q < 0) return 0;
@@ -290,6 +305,8 @@ static int ArcHorizontalSideHit(double x1, double x2, double y, double rx, doubl
            (x1 <= -x && -x <= x2 && ArcAngleInside(-tx, ty, start, extent));
 }
 
+/* 1 when the ellipse crosses the vertical side x, y1..y2 within the arc's
+ * angles. */
 static int ArcVerticalSideHit(double x, double y1, double y2, double rx, double ry, double start, double extent) {
     double tx = x / rx, q = 1 - tx * tx;
     if (q < 0) return 0;
@@ -298,6 +315,8 @@ static int ArcVerticalSideHit(double x, double y1, double y2, double rx, double 
            (y1 < -y && -y < y2 && ArcAngleInside(tx, -ty, start, extent));
 }
 
+/* The arc's point procedure: 0 inside a filled chord or pie, else the
+ * distance to the outline or the nearest side. */
 static double ArcItemPoint(CanvasWidget *, QvCanvasItem *item, double *p) {
     ArcItem *arc = (ArcItem *)item;
     double *b = arc->bbox, *o = arc->outlinePtr;
@@ -349,6 +368,7 @@ static int SidesHit(ArcItem *arc, double *t, double rx, double ry) {
            ArcVerticalSideHit(t[2], t[1], t[3], rx, ry, arc->start, arc->extent);
 }
 
+/* The arc's area procedure. */
 static int ArcItemArea(CanvasWidget *canvas, QvCanvasItem *item, double *a) {
     ArcItem *arc = (ArcItem *)item;
     double *b = arc->bbox, *o = arc->outlinePtr;
@@ -387,6 +407,7 @@ static int ArcItemArea(CanvasWidget *canvas, QvCanvasItem *item, double *a) {
     return ArcItemPoint(canvas, item, corner) == 0.0 ? 0 : -1;
 }
 
+/* The arc's scale procedure: its rectangle's corners. */
 static void ArcItemScale(CanvasWidget *canvas, QvCanvasItem *item, double originX, double originY, double scaleX,
                          double scaleY) {
     ArcItem *arc = (ArcItem *)item;
@@ -394,12 +415,15 @@ static void ArcItemScale(CanvasWidget *canvas, QvCanvasItem *item, double origin
     ArcItemComputeBbox(canvas, arc);
 }
 
+/* The arc's translate procedure. */
 static void ArcItemTranslate(CanvasWidget *canvas, QvCanvasItem *item, double dx, double dy) {
     ArcItem *arc = (ArcItem *)item;
     CanvasTranslatePoints(arc->bbox, 2, dx, dy);
     ArcItemComputeBbox(canvas, arc);
 }
 
+/* The arc's postscript procedure: the fill through the oval transform,
+ * then the outline (stroked, or the sides' polygons), stipples as masks. */
 static int ArcItemPostscript(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int) {
     ArcItem *arc = (ArcItem *)item;
     double *b = arc->bbox, *o = arc->outlinePtr;
@@ -410,32 +434,32 @@ static int ArcItemPostscript(LangInterp *interp, CanvasWidget *canvas, QvCanvasI
     snprintf(transform, sizeof transform, "matrix currentmatrix\n%.15g %.15g translate %.15g %.15g scale\n",
              (b[0] + b[2]) / 2, (py1 + py2) / 2, (b[2] - b[0]) / 2, (py1 - py2) / 2);
     if (arc->fillGC != NULL) {
-        Zel_AppendToResult(interp, transform, (char *)NULL);
-        CanvasPsPrintf(interp, arc->style == chordUid ? "0 0 1 %.15g %.15g arc closepath\nsetmatrix\n"
+        CanvasPsAppend(canvas, transform, (char *)NULL);
+        CanvasPsPrintf(canvas, arc->style == chordUid ? "0 0 1 %.15g %.15g arc closepath\nsetmatrix\n"
                                                       : "0 0 moveto 0 0 1 %.15g %.15g arc closepath\nsetmatrix\n",
                        ang1, ang2);
         if (CanvasPsFillPath(interp, canvas, arc->fillColor, arc->fillStipple, "clip ", "fill\n") != ZEL_OK)
             return ZEL_ERROR;
         if (arc->fillStipple != None) {
             if (arc->outlineGC == NULL) return ZEL_OK;
-            Zel_AppendToResult(interp, "grestore gsave\n", (char *)NULL);
+            CanvasPsAppend(canvas, "grestore gsave\n", (char *)NULL);
         }
     }
     if (arc->outlineGC == NULL) return ZEL_OK;
-    Zel_AppendToResult(interp, transform, (char *)NULL);
-    CanvasPsPrintf(interp, "0 0 1 %.15g %.15g arc\nsetmatrix\n%d setlinewidth\n0 setlinecap\n", ang1, ang2,
+    CanvasPsAppend(canvas, transform, (char *)NULL);
+    CanvasPsPrintf(canvas, "0 0 1 %.15g %.15g arc\nsetmatrix\n%d setlinewidth\n0 setlinecap\n", ang1, ang2,
                    arc->width);
     if (CanvasPsFillPath(interp, canvas, arc->outlineColor, arc->outlineStipple, "StrokeClip ", "stroke\n") != ZEL_OK)
         return ZEL_ERROR;
     if (arc->style == arcUid) return ZEL_OK;
-    Zel_AppendToResult(interp, "grestore gsave\n", (char *)NULL);
+    CanvasPsAppend(canvas, "grestore gsave\n", (char *)NULL);
     if (arc->style == chordUid) {
         CanvasPsPath(interp, canvas, o, 7);
     } else {
         CanvasPsPath(interp, canvas, o, 6);
         if (CanvasPsFillPath(interp, canvas, arc->outlineColor, arc->outlineStipple, "clip ", "fill\n") != ZEL_OK)
             return ZEL_ERROR;
-        Zel_AppendToResult(interp, "grestore gsave\n", (char *)NULL);
+        CanvasPsAppend(canvas, "grestore gsave\n", (char *)NULL);
         CanvasPsPath(interp, canvas, o + 2 * PIE_ARM2, 7);
     }
     return CanvasPsFillPath(interp, canvas, arc->outlineColor, arc->outlineStipple, "clip ", "fill\n");

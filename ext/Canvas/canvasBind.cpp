@@ -96,43 +96,23 @@ static QvCanvasItem *CanvasFindClosest(CanvasWidget *canvas, double *point) {
     return best;
 }
 
-/* A copy of the pick event turned into a crossing event of type. */
+/* The current item's bindings for a made-up crossing event of type. */
 static void DeliverCrossing(CanvasWidget *canvas, int type) {
-    XEvent event = canvas->pickEvent;
-    event.type = type;
-    event.xcrossing.detail = NotifyAncestor;
+    XEvent event;
+    QvClassicPickCrossing(&canvas->pickEvent, type, &event);
     CanvasDoItemEvent(canvas, &event);
 }
 
+/* Finds the item under the pick event (remembering eventPtr as the pick
+ * event first, unless it is that event) and makes it current: Leave to the
+ * old item, the "current" tag moved, Enter to the new one.  With a button
+ * down the old item stays current (the grab).  The bindings run may delete
+ * items or destroy the canvas: the caller holds the record; every step
+ * looks again at the fields. */
 void CanvasPickCurrentItem(CanvasWidget *canvas, XEvent *eventPtr) {
     int buttonDown = canvas->state & ANY_BUTTON_MASK;
     if (!buttonDown) canvas->flags &= ~CANVAS_LEFT_GRABBED_ITEM;
-    if (eventPtr != &canvas->pickEvent) {
-        if (eventPtr->type == MotionNotify || eventPtr->type == ButtonRelease) {
-            XCrossingEvent *c = &canvas->pickEvent.xcrossing;
-            XButtonEvent *b = &eventPtr->xbutton; /* motion has the same fields up to state */
-            memset(&canvas->pickEvent, 0, sizeof canvas->pickEvent);
-            c->type = EnterNotify;
-            c->serial = b->serial;
-            c->send_event = b->send_event;
-            c->display = b->display;
-            c->window = b->window;
-            c->root = b->root;
-            c->subwindow = None;
-            c->time = b->time;
-            c->x = b->x;
-            c->y = b->y;
-            c->x_root = b->x_root;
-            c->y_root = b->y_root;
-            c->mode = NotifyNormal;
-            c->detail = NotifyNonlinear;
-            c->same_screen = eventPtr->type == MotionNotify ? eventPtr->xmotion.same_screen : b->same_screen;
-            c->focus = False;
-            c->state = b->state;
-        } else {
-            canvas->pickEvent = *eventPtr;
-        }
-    }
+    if (eventPtr != &canvas->pickEvent) QvClassicRememberPick(&canvas->pickEvent, eventPtr);
     if (canvas->flags & CANVAS_REPICK_IN_PROGRESS) return;
     double point[2] = {(double)canvas->pickEvent.xcrossing.x + canvas->xOrigin,
                        (double)canvas->pickEvent.xcrossing.y + canvas->yOrigin};
@@ -163,6 +143,9 @@ static int ButtonMask(unsigned int button) {
     return button >= 1 && button <= 5 ? (int)(Button1Mask << (button - 1)) : 0;
 }
 
+/* The handler of the input events item bindings ask for: repicks where
+ * the event moves the pointer or changes the buttons, then runs the
+ * current (or focus) item's bindings.  The record is held throughout. */
 void CanvasBindProc(void *clientData, XEvent *eventPtr) {
     CanvasWidget *canvas = (CanvasWidget *)clientData;
     Zel_Preserve(canvas);

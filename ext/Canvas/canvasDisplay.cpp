@@ -44,6 +44,7 @@ void CanvasScheduleRedraw(CanvasWidget *canvas) {
     Zel_DoWhenIdle(DisplayCanvas, canvas);
 }
 
+/* Damages the item's box. */
 void CanvasDamageItem(CanvasWidget *canvas, QvCanvasItem *item) {
     CanvasDamageArea(canvas, item->x1, item->y1, item->x2, item->y2);
 }
@@ -56,15 +57,20 @@ void CanvasDamageWindow(CanvasWidget *canvas) {
                      canvas->yOrigin + win->changes.height);
 }
 
-/* Draws the damaged part of the visible area, through a pixmap. */
-static void DrawDamage(CanvasWidget *canvas, QvWindow *win) {
+/* Draws the part of the visible area inside area (x1, y1, x2, y2 of
+ * canvas coordinates), through a pixmap.  Window
+ * items place their windows as they are drawn, and the bindings that runs
+ * may delete items or destroy the canvas: the list is held, and the walk
+ * stops when the window went. */
+static void DrawDamage(CanvasWidget *canvas, QvWindow *win, const int *area) {
     int sx1 = canvas->xOrigin + canvas->inset, sy1 = canvas->yOrigin + canvas->inset;
     int sx2 = canvas->xOrigin + win->changes.width - canvas->inset;
     int sy2 = canvas->yOrigin + win->changes.height - canvas->inset;
-    if (sx1 < canvas->redrawX1) sx1 = canvas->redrawX1;
-    if (sy1 < canvas->redrawY1) sy1 = canvas->redrawY1;
-    if (sx2 > canvas->redrawX2) sx2 = canvas->redrawX2;
-    if (sy2 > canvas->redrawY2) sy2 = canvas->redrawY2;
+    int rx1 = area[0], ry1 = area[1], rx2 = area[2], ry2 = area[3];
+    if (sx1 < rx1) sx1 = rx1;
+    if (sy1 < ry1) sy1 = ry1;
+    if (sx2 > rx2) sx2 = rx2;
+    if (sy2 > ry2) sy2 = ry2;
     if (sx1 >= sx2 || sy1 >= sy2) return;
     Display *display = canvas->head.display;
     int width = sx2 - sx1, height = sy2 - sy1;
@@ -72,16 +78,19 @@ static void DrawDamage(CanvasWidget *canvas, QvWindow *win) {
     canvas->drawableYOrigin = sy1 - DRAW_MARGIN;
     Pixmap pixmap = Qv_GetPixmap(display, win->window, width + 2 * DRAW_MARGIN, height + 2 * DRAW_MARGIN, win->depth);
     XFillRectangle(display, pixmap, canvas->pixmapGC, DRAW_MARGIN, DRAW_MARGIN, (unsigned)width, (unsigned)height);
-    for (QvCanvasItem *item = canvas->firstItemPtr; item != NULL; item = item->nextPtr) {
+    CanvasHoldItems(canvas);
+    for (QvCanvasItem *item = canvas->firstItemPtr; item != NULL && canvas->head.window != NULL;
+         item = CanvasNextItem(item)) {
         int meets = item->x1 < sx2 && item->y1 < sy2 && item->x2 >= sx1 && item->y2 >= sy1;
         if (!meets && item->typePtr->alwaysRedraw)
-            meets = item->x1 < canvas->redrawX2 && item->y1 < canvas->redrawY2 && item->x2 >= canvas->redrawX1 &&
-                    item->y2 >= canvas->redrawY1;
+            meets = item->x1 < rx2 && item->y1 < ry2 && item->x2 >= rx1 && item->y2 >= ry1;
         if (meets) item->typePtr->displayProc(canvas, item, display, pixmap, sx1, sy1, width, height);
     }
-    XCopyArea(display, pixmap, win->window, canvas->pixmapGC, DRAW_MARGIN, DRAW_MARGIN, (unsigned)width,
-              (unsigned)height, sx1 - canvas->xOrigin, sy1 - canvas->yOrigin);
+    if (canvas->head.window == win)
+        XCopyArea(display, pixmap, win->window, canvas->pixmapGC, DRAW_MARGIN, DRAW_MARGIN, (unsigned)width,
+                  (unsigned)height, sx1 - canvas->xOrigin, sy1 - canvas->yOrigin);
     Qv_FreePixmap(display, pixmap);
+    CanvasReleaseItems(canvas);
 }
 
 /* The border and focus ring, straight onto the window. */
@@ -111,23 +120,30 @@ static void DisplayCanvas(void *clientData) {
             CanvasPickCurrentItem(canvas, &canvas->pickEvent);
             win = canvas->head.window;
         }
-        if (win != NULL && canvas->redrawX1 < canvas->redrawX2 && canvas->redrawY1 < canvas->redrawY2)
-            DrawDamage(canvas, win);
-        if (win != NULL && (canvas->flags & CANVAS_REDRAW_BORDERS)) {
+    }
+    if (win != NULL) {
+        /* the area is taken before drawing: damage done by the bindings
+         * that placing windows runs queues a redraw of its own */
+        int area[4] = {canvas->redrawX1, canvas->redrawY1, canvas->redrawX2, canvas->redrawY2};
+        int mapped = (win->flags & QV_MAPPED) != 0;
+        canvas->flags &= ~CANVAS_REDRAW_PENDING;
+        canvas->redrawX1 = canvas->redrawY1 = canvas->redrawX2 = canvas->redrawY2 = 0;
+        if (mapped && area[0] < area[2] && area[1] < area[3]) {
+            DrawDamage(canvas, win, area);
+            win = canvas->head.window;
+        }
+        if (mapped && win != NULL && (canvas->flags & CANVAS_REDRAW_BORDERS)) {
             canvas->flags &= ~CANVAS_REDRAW_BORDERS;
             DrawBorders(canvas, win);
         }
-    }
-    if (win != NULL) {
-        canvas->flags &= ~CANVAS_REDRAW_PENDING;
-        canvas->redrawX1 = canvas->redrawY1 = canvas->redrawX2 = canvas->redrawY2 = 0;
-        if (canvas->flags & CANVAS_UPDATE_SCROLLBARS) CanvasUpdateScrollbars(canvas);
+        if (win != NULL && (canvas->flags & CANVAS_UPDATE_SCROLLBARS)) CanvasUpdateScrollbars(canvas);
     }
     Zel_Release(canvas);
 }
 
 /* ---- window events ---- */
 
+/* The canvas window's structure, exposure and focus events. */
 void CanvasEventProc(void *clientData, XEvent *eventPtr) {
     CanvasWidget *canvas = (CanvasWidget *)clientData;
     QvWindow *win = canvas->head.window;
@@ -148,6 +164,10 @@ void CanvasEventProc(void *clientData, XEvent *eventPtr) {
             Lang_DeleteWidget(canvas->head.interp, canvas->head.widgetCmd);
         }
         if (canvas->flags & CANVAS_REDRAW_PENDING) Zel_CancelIdleCall(DisplayCanvas, canvas);
+        /* The items give up their fonts and colours now: a script that
+         * destroys the main window from inside the canvas holds the record
+         * past the end of the application whose resources they are. */
+        CanvasDeleteAllItems(canvas);
         Zel_EventuallyFree(canvas, DestroyCanvas);
         break;
     case ConfigureNotify:
@@ -161,9 +181,13 @@ void CanvasEventProc(void *clientData, XEvent *eventPtr) {
         if (eventPtr->xfocus.detail != NotifyInferior) CanvasFocusProc(canvas, eventPtr->type == FocusIn);
         break;
     case UnmapNotify:
-        for (QvCanvasItem *item = canvas->firstItemPtr; item != NULL; item = item->nextPtr)
+        /* the windows' Unmap bindings run as each goes */
+        CanvasHoldItems(canvas);
+        for (QvCanvasItem *item = canvas->firstItemPtr; item != NULL && canvas->head.window != NULL;
+             item = CanvasNextItem(item))
             if (item->typePtr->alwaysRedraw)
                 item->typePtr->displayProc(canvas, item, canvas->head.display, None, 0, 0, 0, 0);
+        CanvasReleaseItems(canvas);
         break;
     }
 }
@@ -208,6 +232,9 @@ static int Confine(int x, int low, int high, int size, int inset, int increment)
     return x;
 }
 
+/* Moves the view to (xOrigin, yOrigin), rounded to the scroll increments
+ * and confined to the scroll region (with -confine); a move damages the
+ * whole window, and the scroll commands hear of it at the next redraw. */
 void CanvasSetOrigin(CanvasWidget *canvas, int xOrigin, int yOrigin) {
     QvWindow *win = canvas->head.window;
     if (win == NULL) return;
@@ -227,6 +254,8 @@ void CanvasSetOrigin(CanvasWidget *canvas, int xOrigin, int yOrigin) {
     CanvasDamageWindow(canvas);
 }
 
+/* The fractions first and last of the region region1..region2 that the
+ * screen span screen1..screen2 shows, each within 0..1. */
 void CanvasScrollFractions(int screen1, int screen2, int region1, int region2, double *first, double *last) {
     double range = (double)region2 - region1;
     if (range <= 0) {
@@ -263,7 +292,11 @@ static void CanvasUpdateScrollbars(CanvasWidget *canvas) {
     ViewFractions(canvas, 1, &yFirst, &yLast);
     QvWidgetHead head = canvas->head;
     /* A reference each: the first command may reconfigure the canvas and
-     * drop the second. */
+     * drop the second.  The interpreter is held too (saving its result
+     * holds it): a command may destroy the main window, and with it the
+     * interpreter the results live in. */
+    LangInterp *interp = head.interp;
+    Arg saved = LangSaveResult(&interp);
     if (xCmd != NULL) Zel_ValueRefIncr((Arg)xCmd);
     if (yCmd != NULL) Zel_ValueRefIncr((Arg)yCmd);
     if (xCmd != NULL) {
@@ -272,10 +305,14 @@ static void CanvasUpdateScrollbars(CanvasWidget *canvas) {
         Zel_ValueRefDecr((Arg)xCmd);
     }
     if (yCmd != NULL) {
-        QvClassicScrollNotify(&head, yCmd, yFirst, yLast, "\n    (vertical scrolling command executed by canvas)");
-        Zel_ResetResult(head.interp);
+        /* not after the first command destroyed the canvas */
+        if (canvas->head.window != NULL) {
+            QvClassicScrollNotify(&head, yCmd, yFirst, yLast, "\n    (vertical scrolling command executed by canvas)");
+            Zel_ResetResult(head.interp);
+        }
         Zel_ValueRefDecr((Arg)yCmd);
     }
+    LangRestoreResult(&interp, saved);
 }
 
 /* "xview ?args?" and "yview ?args?". */
@@ -331,6 +368,7 @@ int CanvasScanCmd(CanvasWidget *canvas, LangInterp *interp, int, Arg *argv) {
     return ZEL_OK;
 }
 
+/* value rounded to the nearest multiple of spacing (spacing <= 0: as is). */
 double CanvasGridRound(double value, double spacing) {
     if (spacing <= 0) return value;
     if (value >= 0) return spacing * trunc(value / spacing + 0.5);

@@ -20,6 +20,7 @@ static void PerpendicularFoot(double *p1, double *p2, double *point, double *x, 
     *y = m1 * *x + b1;
 }
 
+/* v held within the interval of a and b, whichever is the lower. */
 static double Clamp(double v, double a, double b) {
     double low = a < b ? a : b, high = a < b ? b : a;
     return v < low ? low : (v > high ? high : v);
@@ -46,6 +47,7 @@ static void NearestOnSegment(double *p1, double *p2, double *point, double *x, d
     }
 }
 
+/* The distance from point to the segment end1-end2. */
 double GeomSegmentDistance(double *end1, double *end2, double *point) {
     double x, y;
     NearestOnSegment(end1, end2, point, &x, &y);
@@ -54,6 +56,7 @@ double GeomSegmentDistance(double *end1, double *end2, double *point) {
 
 static int Inside(double *p, double *r) { return r[0] <= p[0] && p[0] <= r[2] && r[1] <= p[1] && p[1] <= r[3]; }
 
+/* The segment against the rectangle: -1 outside, 0 crossing, 1 inside. */
 int GeomSegmentVsRect(double *end1, double *end2, double *rect) {
     int in1 = Inside(end1, rect), in2 = Inside(end2, rect);
     if (in1 != in2) return 0;
@@ -126,6 +129,8 @@ typedef struct RectTest {
     int answer;
 } RectTest;
 
+/* A wide line's piece against the test's rectangle; 0 (stop) when the
+ * piece disagrees with the answer so far. */
 static int PieceVsRect(void *clientData, double *centre, double r, double *poly) {
     RectTest *test = (RectTest *)clientData;
     if (centre != NULL) {
@@ -135,11 +140,14 @@ static int PieceVsRect(void *clientData, double *centre, double r, double *poly)
     return GeomPolygonVsRect(poly, 5, test->rect) == test->answer;
 }
 
+/* A line of points with width, caps and joins against the rectangle: -1,
+ * 0 or 1 as for an area procedure. */
 int GeomWideLineVsRect(double *points, int numPoints, double width, int capStyle, int joinStyle, double *rect) {
     RectTest test = {rect, Inside(points, rect) ? 1 : -1};
     return GeomWideLineWalk(points, numPoints, width, capStyle, joinStyle, PieceVsRect, &test) ? test.answer : 0;
 }
 
+/* The distance from point to the closed polygon, 0 inside it (even-odd). */
 double GeomPolygonDistance(double *polygon, int numPoints, double *point) {
     double best = 1.0e36, px = point[0], py = point[1];
     int crossings = 0;
@@ -165,6 +173,7 @@ double GeomPolygonDistance(double *polygon, int numPoints, double *point) {
     return (crossings & 1) ? 0.0 : best;
 }
 
+/* The closed polygon against the rectangle: -1, 0 or 1. */
 int GeomPolygonVsRect(double *polygon, int numPoints, double *rect) {
     int state = GeomSegmentVsRect(polygon, polygon + 2, rect);
     if (state == 0) return 0;
@@ -174,11 +183,20 @@ int GeomPolygonVsRect(double *polygon, int numPoints, double *rect) {
     return GeomPolygonDistance(polygon, numPoints, rect) == 0.0 ? 0 : -1;
 }
 
+/* The distance from point to the oval inscribed in oval (x1, y1, x2, y2)
+ * with an outline of width: 0 inside a filled one or on the outline.  An
+ * oval of no width or height is its point or segment. */
 double GeomOvalDistance(double *oval, double width, int filled, double *point) {
     double cx = (oval[0] + oval[2]) / 2, cy = (oval[1] + oval[3]) / 2;
     double dx = point[0] - cx, dy = point[1] - cy;
     double dc = hypot(dx, dy);
-    double s = hypot(dx / ((oval[2] + width - oval[0]) / 2), dy / ((oval[3] + width - oval[1]) / 2));
+    double rx = (oval[2] + width - oval[0]) / 2, ry = (oval[3] + width - oval[1]) / 2;
+    if (rx <= 0 || ry <= 0) {
+        /* a degenerate oval is its point or its segment */
+        double ex = fabs(dx) - (rx > 0 ? rx : 0), ey = fabs(dy) - (ry > 0 ? ry : 0);
+        return hypot(ex > 0 ? ex : 0, ey > 0 ? ey : 0);
+    }
+    double s = hypot(dx / rx, dy / ry);
     if (s > 1) return (dc / s) * (s - 1);
     if (filled) return 0.0;
     double d;
@@ -191,11 +209,13 @@ double GeomOvalDistance(double *oval, double width, int filled, double *point) {
     return d < 0 ? 0.0 : d;
 }
 
+/* The oval inscribed in oval against the rectangle: -1, 0 or 1. */
 int GeomOvalVsRect(double *oval, double *rect) {
     if (rect[0] <= oval[0] && rect[2] >= oval[2] && rect[1] <= oval[1] && rect[3] >= oval[3]) return 1;
     if (rect[2] < oval[0] || rect[0] > oval[2] || rect[3] < oval[1] || rect[1] > oval[3]) return -1;
     double cx = (oval[0] + oval[2]) / 2, cy = (oval[1] + oval[3]) / 2;
     double rx = (oval[2] - oval[0]) / 2, ry = (oval[3] - oval[1]) / 2;
+    if (rx <= 0 || ry <= 0) return 0; /* a point or segment inside the rectangle's reach */
     double dy = rect[1] - cy;
     if (dy < 0) {
         dy = cy - rect[3];
@@ -237,6 +257,7 @@ void CanvasGrowBox(QvCanvasItem *item, long long by) {
     item->y2 = CanvasBoxCoord((double)item->y2 + (double)by);
 }
 
+/* Grows the item's box to hold the point (x, y), clamped to the box range. */
 void GeomGrowItemBbox(QvCanvasItem *item, double x, double y) {
     int ix = CanvasBoxCoord(x + 0.5), iy = CanvasBoxCoord(y + 0.5);
     if (ix < item->x1) item->x1 = ix;
@@ -245,6 +266,8 @@ void GeomGrowItemBbox(QvCanvasItem *item, double x, double y) {
     if (iy > item->y2) item->y2 = iy;
 }
 
+/* The two corners m1, m2 of a butt (or, with project, projecting) end of
+ * width at p1 of the segment p1-p2. */
 void GeomButtEnd(double *p1, double *p2, double width, int project, double *m1, double *m2) {
     double h = width * 0.5, len = hypot(p2[0] - p1[0], p2[1] - p1[1]);
     if (len == 0.0) {
@@ -272,6 +295,8 @@ static double Direction(double *p2, double *p3) {
     return atan2(p3[1] - p2[1], p3[0] - p2[0]);
 }
 
+/* The two points m1, m2 of the miter at p2 between the segments p1-p2 and
+ * p2-p3 of width; 0 (and no points) when the corner is too sharp to miter. */
 int GeomMiterCorner(double *p1, double *p2, double *p3, double width, double *m1, double *m2) {
     double a[2] = {floor(p1[0] + 0.5), floor(p1[1] + 0.5)};
     double b[2] = {floor(p2[0] + 0.5), floor(p2[1] + 0.5)};
@@ -301,10 +326,13 @@ static void BezierAt(double *c, double t, double *out) {
         out[i] = c[i] * u2 * u + 3.0 * (c[2 + i] * t * u2 + c[4 + i] * t2 * u) + c[6 + i] * t2 * t;
 }
 
+/* numSteps points of the Bezier curve of the four control points, in
+ * canvas coordinates, into points. */
 void GeomBezierCanvasPoints(double *control, int numSteps, double *points) {
     for (int j = 1; j <= numSteps; j++) BezierAt(control, (double)j / numSteps, points + 2 * (j - 1));
 }
 
+/* numSteps points of the Bezier curve as drawable points. */
 void GeomBezierDrawablePoints(CanvasWidget *canvas, double *control, int numSteps, XPoint *points) {
     for (int j = 1; j <= numSteps; j++) {
         double p[2];
@@ -337,6 +365,9 @@ static void EmitSegment(CanvasWidget *canvas, double *control, int numSteps, XPo
 
 static int Same(double *a, double *b) { return a[0] == b[0] && a[1] == b[1]; }
 
+/* The points of the smoothed curve through numPoints points, numSteps a
+ * segment, as drawable points (xPoints) or canvas points (dblPoints),
+ * whichever is given; with neither only the count.  Returns the count. */
 int GeomSmoothPoints(CanvasWidget *canvas, double *points, int numPoints, int numSteps, XPoint *xPoints,
                      double *dblPoints) {
     if (numPoints < 2) return 0;
@@ -385,6 +416,8 @@ int GeomSmoothPoints(CanvasWidget *canvas, double *points, int numPoints, int nu
     return count;
 }
 
+/* Fills and outlines the polygon of numPoints canvas points (either GC may
+ * be NULL). */
 void CanvasDrawPolygon(CanvasWidget *canvas, double *points, int numPoints, Display *display, Drawable drawable,
                        GC fillGC, GC outlineGC) {
     XPoint staticPoints[CANVAS_MAX_STATIC_POINTS];
@@ -397,18 +430,26 @@ void CanvasDrawPolygon(CanvasWidget *canvas, double *points, int numPoints, Disp
     if (xPoints != staticPoints) Zel_MemFree(xPoints);
 }
 
+/* A coordinate that scaling or moving produced, pulled back into the
+ * range a script may give (a product of finite values can overflow). */
+double CanvasClampCoord(double v) {
+    if (v > CANVAS_COORD_LIMIT) return CANVAS_COORD_LIMIT;
+    if (v < -CANVAS_COORD_LIMIT) return -CANVAS_COORD_LIMIT;
+    return v;
+}
+
 /* Moves count points by (dx, dy). */
 void CanvasTranslatePoints(double *points, int count, double dx, double dy) {
     for (int i = 0; i < count; i++) {
-        points[2 * i] += dx;
-        points[2 * i + 1] += dy;
+        points[2 * i] = CanvasClampCoord(points[2 * i] + dx);
+        points[2 * i + 1] = CanvasClampCoord(points[2 * i + 1] + dy);
     }
 }
 
-/* Scales count points about the origin. */
+/* Scales count points about the origin (all finite). */
 void CanvasScalePoints(double *points, int count, double originX, double originY, double scaleX, double scaleY) {
     for (int i = 0; i < count; i++) {
-        points[2 * i] = (points[2 * i] - originX) * scaleX + originX;
-        points[2 * i + 1] = (points[2 * i + 1] - originY) * scaleY + originY;
+        points[2 * i] = CanvasClampCoord((points[2 * i] - originX) * scaleX + originX);
+        points[2 * i + 1] = CanvasClampCoord((points[2 * i + 1] - originY) * scaleY + originY);
     }
 }

@@ -8,6 +8,7 @@
  */
 #include <math.h>
 #include <stddef.h>
+#include <string.h>
 #include "canvasInt.h"
 
 /* What bitmap and image items share after the head. */
@@ -57,12 +58,14 @@ static Qv_ConfigSpec ImageItemConfigSpecs[] = {
 
 /* ---- what both share ---- */
 
+/* The bitmap's box: its size placed by the anchor (empty without a bitmap). */
 static void BitmapItemComputeBbox(CanvasWidget *canvas, BitmapItem *bm) {
     int w = 0, h = 0;
     if (bm->bitmap != None) Qv_SizeOfBitmap(canvas->head.display, bm->bitmap, &w, &h);
     CanvasAnchorBox(&bm->at.header, bm->at.x, bm->at.y, bm->at.anchor, w, h);
 }
 
+/* The image's box: its size placed by the anchor (empty without an image). */
 static void ImageItemComputeBbox(CanvasWidget *, ImageItem *im) {
     int w = 0, h = 0;
     if (im->image != NULL) Qv_SizeOfImage(im->image, &w, &h);
@@ -77,6 +80,7 @@ static void ComputeBbox(CanvasWidget *canvas, QvCanvasItem *item) {
         ImageItemComputeBbox(canvas, (ImageItem *)item);
 }
 
+/* The coords procedure of the point items (bitmap, image). */
 static int AnchoredCoords(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv) {
     AnchoredItem *at = (AnchoredItem *)item;
     int set;
@@ -111,29 +115,39 @@ static double AnchoredPoint(CanvasWidget *, QvCanvasItem *item, double *p) {
     return hypot(xd, yd);
 }
 
+/* The scale procedure of the point items: the point moves, the picture
+ * keeps its size. */
 static void AnchoredScale(CanvasWidget *canvas, QvCanvasItem *item, double originX, double originY, double scaleX,
                           double scaleY) {
     AnchoredItem *at = (AnchoredItem *)item;
-    at->x = (at->x - originX) * scaleX + originX;
-    at->y = (at->y - originY) * scaleY + originY;
+    at->x = CanvasClampCoord((at->x - originX) * scaleX + originX);
+    at->y = CanvasClampCoord((at->y - originY) * scaleY + originY);
     ComputeBbox(canvas, item);
 }
 
+/* The translate procedure of the point items. */
 static void AnchoredTranslate(CanvasWidget *canvas, QvCanvasItem *item, double dx, double dy) {
     AnchoredItem *at = (AnchoredItem *)item;
-    at->x += dx;
-    at->y += dy;
+    at->x = CanvasClampCoord(at->x + dx);
+    at->y = CanvasClampCoord(at->y + dy);
     ComputeBbox(canvas, item);
 }
 
 /* ---- bitmap ---- */
 
+/* The bitmap's configure procedure: the GC of the colours (a clip mask of
+ * the bitmap without a background) and the box, also after a failure. */
 static int BitmapItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv,
                                int flags) {
     BitmapItem *bm = (BitmapItem *)item;
     QvWindow *win = canvas->head.window;
-    if (Qv_ConfigureWidget(interp, win, BitmapItemConfigSpecs, argc, argv, (char *)bm, flags) != ZEL_OK)
-        return ZEL_ERROR;
+    int result = Qv_ConfigureWidget(interp, win, BitmapItemConfigSpecs, argc, argv, (char *)bm, flags);
+    if (bm->fgColor == NULL) { /* a creation that failed before the colour was set */
+        if (bm->gc != NULL) Qv_FreeGC(canvas->head.display, bm->gc);
+        bm->gc = NULL;
+        BitmapItemComputeBbox(canvas, bm);
+        return result;
+    }
     XGCValues gcValues;
     unsigned long mask = GCForeground;
     gcValues.foreground = bm->fgColor->pixel;
@@ -148,9 +162,10 @@ static int BitmapItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanva
     if (bm->gc != NULL) Qv_FreeGC(canvas->head.display, bm->gc);
     bm->gc = gc;
     BitmapItemComputeBbox(canvas, bm);
-    return ZEL_OK;
+    return result;
 }
 
+/* The bitmap's delete procedure. */
 static void BitmapItemDelete(CanvasWidget *, QvCanvasItem *item, Display *display) {
     BitmapItem *bm = (BitmapItem *)item;
     if (bm->gc != NULL) Qv_FreeGC(display, bm->gc);
@@ -170,6 +185,7 @@ static void CoveredSpan(int low, int high, int start, int length, int *from, int
     }
 }
 
+/* The bitmap's display procedure: the part of the bitmap under the region. */
 static void BitmapItemDisplay(CanvasWidget *canvas, QvCanvasItem *item, Display *display, Drawable drawable, int x,
                               int y, int width, int height) {
     BitmapItem *bm = (BitmapItem *)item;
@@ -187,6 +203,8 @@ static void BitmapItemDisplay(CanvasWidget *canvas, QvCanvasItem *item, Display 
 
 /* ---- image ---- */
 
+/* The image changed: damage what changed, and the whole box when the size
+ * did. */
 static void ImageItemChangedProc(void *clientData, int x, int y, int width, int height, int imageWidth,
                                  int imageHeight) {
     ImageItem *im = (ImageItem *)clientData;
@@ -201,24 +219,47 @@ static void ImageItemChangedProc(void *clientData, int x, int y, int width, int 
     CanvasDamageArea(im->canvas, h->x1 + x, h->y1 + y, h->x1 + x + width, h->y1 + y + height);
 }
 
+/* Copies a name with the toolkit's allocator; NULL stays NULL. */
+static char *CopyName(const char *name) {
+    if (name == NULL) return NULL;
+    size_t length = strlen(name) + 1;
+    char *copy = (char *)Zel_MemAlloc((long)length);
+    memcpy(copy, name, length);
+    return copy;
+}
+
+/* Sets the options and takes the image -image names.  A name that names
+ * no image is refused: the item keeps its image and its old name, also
+ * when another option failed. */
 static int ImageItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv,
                               int flags) {
     ImageItem *im = (ImageItem *)item;
     QvWindow *win = canvas->head.window;
-    if (Qv_ConfigureWidget(interp, win, ImageItemConfigSpecs, argc, argv, (char *)im, flags) != ZEL_OK)
-        return ZEL_ERROR;
+    char *oldName = CopyName(im->imageString);
+    int result = Qv_ConfigureWidget(interp, win, ImageItemConfigSpecs, argc, argv, (char *)im, flags);
     Qv_Image image = NULL;
     if (im->imageString != NULL) {
+        /* after a failed option, that option's message stands */
+        LangInterp *keep = interp;
+        Arg saved = result == ZEL_OK ? NULL : LangSaveResult(&keep);
         image = Qv_GetImage(interp, win, im->imageString, ImageItemChangedProc, im);
-        if (image == NULL) return ZEL_ERROR;
+        if (saved != NULL) LangRestoreResult(&keep, saved);
     }
-    /* The old instance goes only now, so an unchanged name keeps its master. */
-    if (im->image != NULL) Qv_FreeImage(im->image);
-    im->image = image;
+    if (im->imageString != NULL && image == NULL) {
+        Zel_MemFree(im->imageString);
+        im->imageString = oldName;
+        result = ZEL_ERROR;
+    } else {
+        /* The old instance goes only now, so an unchanged name keeps its master. */
+        if (im->image != NULL) Qv_FreeImage(im->image);
+        im->image = image;
+        Zel_MemFree(oldName);
+    }
     ImageItemComputeBbox(canvas, im);
-    return ZEL_OK;
+    return result;
 }
 
+/* The image's delete procedure. */
 static void ImageItemDelete(CanvasWidget *, QvCanvasItem *item, Display *display) {
     ImageItem *im = (ImageItem *)item;
     if (im->image != NULL) Qv_FreeImage(im->image);
@@ -226,6 +267,7 @@ static void ImageItemDelete(CanvasWidget *, QvCanvasItem *item, Display *display
     Qv_FreeOptions(ImageItemConfigSpecs, (char *)im, display, 0);
 }
 
+/* The image's display procedure: the part of the image under the region. */
 static void ImageItemDisplay(CanvasWidget *canvas, QvCanvasItem *item, Display *, Drawable drawable, int x, int y,
                              int width, int height) {
     ImageItem *im = (ImageItem *)item;
@@ -235,6 +277,8 @@ static void ImageItemDisplay(CanvasWidget *canvas, QvCanvasItem *item, Display *
     Qv_RedrawImage(im->image, x - item->x1, y - item->y1, width, height, drawable, dx, dy);
 }
 
+/* The bitmap's postscript procedure: the background box, then the bits as
+ * image masks in chunks of rows; ZEL_ERROR when the bits are not known. */
 static int BitmapItemPostscript(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int) {
     BitmapItem *bm = (BitmapItem *)item;
     if (bm->bitmap == None) return ZEL_OK;
@@ -253,7 +297,7 @@ static int BitmapItemPostscript(LangInterp *interp, CanvasWidget *canvas, QvCanv
     default: x -= w / 2.0; y -= h / 2.0; break;
     }
     if (bm->bgColor != NULL) {
-        CanvasPsPrintf(interp, "%.15g %.15g moveto %d 0 rlineto 0 %d rlineto %d %s\n", x, y, w, h, -w,
+        CanvasPsPrintf(canvas, "%.15g %.15g moveto %d 0 rlineto 0 %d rlineto %d %s\n", x, y, w, h, -w,
                        "0 rlineto closepath");
         if (CanvasPsFillPath(interp, canvas, bm->bgColor, None, "", "fill\n") != ZEL_OK) return ZEL_ERROR;
     }
@@ -265,12 +309,12 @@ static int BitmapItemPostscript(LangInterp *interp, CanvasWidget *canvas, QvCanv
     }
     int rows = 60000 / (w > 0 ? w : 1);
     if (rows < 1) rows = 1;
-    CanvasPsPrintf(interp, "%.15g %.15g translate\n", x, y + h);
+    CanvasPsPrintf(canvas, "%.15g %.15g translate\n", x, y + h);
     for (int row = 0; row < h; row += rows) {
         int n = rows < h - row ? rows : h - row;
-        CanvasPsPrintf(interp, "0 -%.15g translate\n%d %d true matrix {\n", (double)n, w, n);
+        CanvasPsPrintf(canvas, "0 -%.15g translate\n%d %d true matrix {\n", (double)n, w, n);
         if (CanvasPsBitmap(interp, canvas, bm->bitmap, 0, row, w, n) != ZEL_OK) return ZEL_ERROR;
-        Zel_AppendToResult(interp, "\n} imagemask\n", (char *)NULL);
+        CanvasPsAppend(canvas, "\n} imagemask\n", (char *)NULL);
     }
     return ZEL_OK;
 }

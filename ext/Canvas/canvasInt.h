@@ -24,54 +24,110 @@ typedef struct QvCanvasItem {
     int numTags;
     struct QvCanvasItemType *typePtr;
     int x1, y1, x2, y2;              /* bounding box; x2 and y2 one past the last pixel */
+    int dead;                        /* deleted while the display list was held: out of the list,
+                                      * its type's delete procedure run, the record not yet freed */
+    struct QvCanvasItem *deadNextPtr; /* the canvas's chain of dead records */
 } QvCanvasItem;
 
+/*
+ * The procedures of an item type.  The canvas calls them with the canvas
+ * record and the item; every one that reads numbers from a script checks
+ * them where it reads them.  Procedures that return an int give ZEL_OK,
+ * or ZEL_ERROR with a message in the interpreter's result.  Only a window
+ * item's procedures run scripts (its window's bindings run as it is
+ * moved, mapped and unmapped); the canvas holds the display list around
+ * every call that may, so an item deleted meanwhile stays readable until
+ * the call returns (QvCanvasItem.dead).
+ */
+
+/* Fills a fresh record (zeroed, head filled in, not yet in the display
+ * list) from "create type args...": argv holds the coordinates, then
+ * option/value pairs.  Must set the head's box.  On failure it releases
+ * all it took (the canvas frees only the record). */
 typedef int QvItemCreateProc(LangInterp *interp, struct CanvasWidget *canvas, QvCanvasItem *item, int argc,
                              Arg *argv);
+/* Applies option/value pairs (flags as Qv_ConfigureWidget takes them)
+ * and re-derives what follows from the options: GCs, layouts, arrows,
+ * the box.  Also after a failed option: the derived state then matches
+ * the values the record holds (those applied before the failure).  The
+ * canvas damages the old and the new box around the call. */
 typedef int QvItemConfigureProc(LangInterp *interp, struct CanvasWidget *canvas, QvCanvasItem *item, int argc,
                                 Arg *argv, int flags);
+/* "coords": with argc 0 appends the coordinates to the result; else reads
+ * all of argv first and changes the item only when every value is good,
+ * then recomputes the box. */
 typedef int QvItemCoordProc(LangInterp *interp, struct CanvasWidget *canvas, QvCanvasItem *item, int argc,
                             Arg *argv);
+/* Releases everything the item holds except its head's tags and the record
+ * itself, which the canvas frees.  Called once, with the item already out
+ * of the display list. */
 typedef void QvItemDeleteProc(struct CanvasWidget *canvas, QvCanvasItem *item, Display *display);
+/* Draws the item into drawable, whose pixel (0, 0) is the canvas point
+ * (drawableXOrigin, drawableYOrigin); x, y, width, height is the region
+ * being redrawn, in canvas coordinates (the item may draw outside it).
+ * Types with alwaysRedraw are also called with drawable None and a region
+ * of 0 when the canvas is unmapped. */
 typedef void QvItemDisplayProc(struct CanvasWidget *canvas, QvCanvasItem *item, Display *display,
                                Drawable drawable, int x, int y, int width, int height);
+/* The distance from the canvas point (point[0], point[1]) to the item, 0
+ * inside it; never NaN. */
 typedef double QvItemPointProc(struct CanvasWidget *canvas, QvCanvasItem *item, double *point);
+/* The item against the rectangle rect (x1, y1, x2, y2): -1 wholly outside,
+ * 0 overlapping, 1 wholly inside. */
 typedef int QvItemAreaProc(struct CanvasWidget *canvas, QvCanvasItem *item, double *rect);
+/* Writes the item's section of a PostScript document through the
+ * CanvasPs services (never into the result, which holds messages only).
+ * With prepass 1 only the fonts are to be named (CanvasPsFont); the
+ * services write nothing then. */
 typedef int QvItemPostscriptProc(LangInterp *interp, struct CanvasWidget *canvas, QvCanvasItem *item,
                                  int prepass);
+/* Scales the item about the origin by finite, non-zero factors (the
+ * canvas refuses others); coordinates stay within CANVAS_COORD_LIMIT.
+ * Recomputes the box. */
 typedef void QvItemScaleProc(struct CanvasWidget *canvas, QvCanvasItem *item, double originX, double originY,
                              double scaleX, double scaleY);
+/* Moves the item by finite amounts, coordinates clamped as for scaling;
+ * recomputes the box. */
 typedef void QvItemTranslateProc(struct CanvasWidget *canvas, QvCanvasItem *item, double dx, double dy);
+/* The character index a text index names, within 0 .. the item's count
+ * (text items; NULL for the others). */
 typedef int QvItemIndexProc(LangInterp *interp, struct CanvasWidget *canvas, QvCanvasItem *item, Arg index,
                             int *indexPtr);
+/* Puts the insertion cursor before character index, clamped to the text. */
 typedef void QvItemCursorProc(struct CanvasWidget *canvas, QvCanvasItem *item, int index);
+/* Copies at most maxBytes of the selection from offset into buffer (which
+ * has room for maxBytes and a NUL); returns the count copied. */
 typedef int QvItemSelectionProc(struct CanvasWidget *canvas, QvCanvasItem *item, int offset, char *buffer,
                                 int maxBytes);
+/* Inserts string before character beforeThis (clamped), moving the
+ * selection, anchor and cursor that follow; recomputes the box. */
 typedef void QvItemInsertProc(struct CanvasWidget *canvas, QvCanvasItem *item, int beforeThis, char *string);
+/* Deletes characters first to last inclusive (clamped), moving the
+ * selection, anchor and cursor; recomputes the box. */
 typedef void QvItemDCharsProc(struct CanvasWidget *canvas, QvCanvasItem *item, int first, int last);
 
 /* One item type: a static record of the module. */
 typedef struct QvCanvasItemType {
-    const char *name;
+    const char *name;                /* the word of "create" */
     int itemSize;                    /* record size, head included */
     QvItemCreateProc *createProc;
-    Qv_ConfigSpec *configSpecs;
+    Qv_ConfigSpec *configSpecs;      /* the options, for itemcget and itemconfigure */
     QvItemConfigureProc *configProc;
     QvItemCoordProc *coordProc;
     QvItemDeleteProc *deleteProc;
     QvItemDisplayProc *displayProc;
-    int alwaysRedraw;
+    int alwaysRedraw;                /* displayed whenever the damage meets the box, visible or not */
     QvItemPointProc *pointProc;
     QvItemAreaProc *areaProc;
-    QvItemPostscriptProc *postscriptProc;
+    QvItemPostscriptProc *postscriptProc; /* NULL: the type prints nothing */
     QvItemScaleProc *scaleProc;
     QvItemTranslateProc *translateProc;
-    QvItemIndexProc *indexProc;
+    QvItemIndexProc *indexProc;      /* this and the four after it: text items only, else NULL */
     QvItemCursorProc *icursorProc;
     QvItemSelectionProc *selectionProc;
     QvItemInsertProc *insertProc;
     QvItemDCharsProc *dCharsProc;
-    struct QvCanvasItemType *nextPtr;
+    struct QvCanvasItemType *nextPtr; /* the list of registered types */
     void *reserved[4];
 } QvCanvasItemType;
 
@@ -137,6 +193,8 @@ typedef struct CanvasWidget {
     int flags;
     int nextId;
     void *psInfoPtr;                 /* the PostScript job under way; none yet */
+    int itemHold;                    /* CanvasHoldItems calls not yet released */
+    QvCanvasItem *deadItems;         /* items deleted while held, freed at the last release */
 } CanvasWidget;
 
 /* One search over the display list (owned by the caller). */
@@ -175,6 +233,9 @@ void CanvasAppendListText(LangInterp *interp, Arg value);
 int CanvasIsCoordText(const char *text, int dotOk);
 void CanvasTranslatePoints(double *points, int count, double dx, double dy);
 void CanvasScalePoints(double *points, int count, double originX, double originY, double scaleX, double scaleY);
+/* The largest coordinate magnitude a script may give or an item reach. */
+#define CANVAS_COORD_LIMIT 1e300
+double CanvasClampCoord(double v);
 
 /* ---- display list, tags and search (canvasItems.cpp) ---- */
 QvCanvasItem *CanvasSearchFirst(CanvasWidget *canvas, const char *tagOrId, CanvasSearch *search);
@@ -185,6 +246,11 @@ int CanvasSearchCommand(LangInterp *interp, CanvasWidget *canvas, int argc, Arg 
 void CanvasAddTagOrId(LangInterp *interp, QvCanvasItem *item, Qv_Uid tag);
 void CanvasRemoveTag(QvCanvasItem *item, Qv_Uid tag, int all);
 void CanvasRelinkItems(CanvasWidget *canvas, const char *tagOrId, QvCanvasItem *prevPtr);
+void CanvasHoldItems(CanvasWidget *canvas);
+void CanvasReleaseItems(CanvasWidget *canvas);
+QvCanvasItem *CanvasNextItem(QvCanvasItem *item);
+void CanvasDeleteItem(CanvasWidget *canvas, QvCanvasItem *item, QvCanvasItem *prevPtr);
+void CanvasDeleteAllItems(CanvasWidget *canvas);
 
 /* ---- the widget (Canvas.cpp) ---- */
 void DestroyCanvas(void *clientData);
@@ -220,7 +286,9 @@ void CanvasInstallSelHandler(CanvasWidget *canvas);
 
 /* ---- PostScript (canvasPs.cpp) ---- */
 int CanvasPostscriptCmd(CanvasWidget *canvas, LangInterp *interp, int argc, Arg *argv);
-void CanvasPsPrintf(LangInterp *interp, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void CanvasPsPrintf(CanvasWidget *canvas, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void CanvasPsAppend(CanvasWidget *canvas, ...) __attribute__((sentinel));
+void CanvasPsTextLayout(LangInterp *interp, CanvasWidget *canvas, Qv_TextLayout layout);
 double CanvasPsY(CanvasWidget *canvas, double y);
 int CanvasPsColor(LangInterp *interp, CanvasWidget *canvas, XColor *color);
 int CanvasPsFont(LangInterp *interp, CanvasWidget *canvas, Qv_Font font);

@@ -6,6 +6,7 @@
  * before the current one, so callers may delete or relink what it returned
  * before asking for the next.
  */
+#include <assert.h>
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
@@ -63,11 +64,13 @@ static short PixelOf(double d) {
     return (short)d;
 }
 
+/* The drawable point of a canvas point, rounded and clamped to short. */
 void CanvasDrawableCoords(CanvasWidget *canvas, double x, double y, short *drawX, short *drawY) {
     *drawX = PixelOf(x - canvas->drawableXOrigin);
     *drawY = PixelOf(y - canvas->drawableYOrigin);
 }
 
+/* The window point of a canvas point, rounded and clamped to short. */
 void CanvasWindowCoords(CanvasWidget *canvas, double x, double y, short *winX, short *winY) {
     *winX = PixelOf(x - canvas->xOrigin);
     *winY = PixelOf(y - canvas->yOrigin);
@@ -80,7 +83,7 @@ int CanvasGetCoord(LangInterp *interp, CanvasWidget *canvas, Arg value, double *
     const char *text = LangValueToString(value);
     if (Qv_GetScreenMM(interp, canvas->head.window, text, &mm) != ZEL_OK) return ZEL_ERROR;
     double pixels = mm * canvas->pixelsPerMM;
-    if (pixels != pixels || pixels > 1e300 || pixels < -1e300) {
+    if (pixels != pixels || pixels > CANVAS_COORD_LIMIT || pixels < -CANVAS_COORD_LIMIT) {
         Zel_ResetResult(interp);
         Zel_AppendToResult(interp, "bad distance \"", text, "\"", (char *)NULL);
         return ZEL_ERROR;
@@ -89,6 +92,7 @@ int CanvasGetCoord(LangInterp *interp, CanvasWidget *canvas, Arg value, double *
     return ZEL_OK;
 }
 
+/* Aligns gc's stipple with the canvas origin for the drawable in use. */
 void CanvasSetStippleOrigin(CanvasWidget *canvas, GC gc) {
     XSetTSOrigin(canvas->head.display, gc, -canvas->drawableXOrigin, -canvas->drawableYOrigin);
 }
@@ -116,6 +120,7 @@ static int CanvasTagsParseProc(void *, LangInterp *interp, QvWindow *, Arg value
     return ZEL_OK;
 }
 
+/* The -tags option's value: the item's tags as a list. */
 static Arg CanvasTagsPrintProc(void *, QvWindow *, char *widgRec, int, Zel_FreeProc **) {
     QvCanvasItem *item = (QvCanvasItem *)widgRec;
     if (item->numTags == 0) return NULL;
@@ -171,7 +176,8 @@ int CanvasPointCoords(LangInterp *interp, CanvasWidget *canvas, int argc, Arg *a
     return ZEL_OK;
 }
 
-/* Reads count coordinates into values, in order; stops at the first bad one. */
+/* Reads count coordinates into values, in order; stops at the first bad
+ * one with its message, values then partly written. */
 int CanvasParseCoords(LangInterp *interp, CanvasWidget *canvas, int count, Arg *argv, double *values) {
     for (int i = 0; i < count; i++)
         if (CanvasGetCoord(interp, canvas, argv[i], &values[i]) != ZEL_OK) return ZEL_ERROR;
@@ -179,7 +185,8 @@ int CanvasParseCoords(LangInterp *interp, CanvasWidget *canvas, int count, Arg *
 }
 
 /* The coords procedure of an item given by a rectangle: as
- * CanvasPointCoords with the four values of bbox. */
+ * CanvasPointCoords with the four values of bbox, which a bad value
+ * leaves as it was. */
 int CanvasRectCoords(LangInterp *interp, CanvasWidget *canvas, int argc, Arg *argv, double *bbox, int *setPtr) {
     *setPtr = 0;
     if (argc == 0) {
@@ -190,7 +197,9 @@ int CanvasRectCoords(LangInterp *interp, CanvasWidget *canvas, int argc, Arg *ar
         Zel_FormatResult(interp, "wrong # coordinates: expected 0 or 4, got %d", argc);
         return ZEL_ERROR;
     }
-    if (CanvasParseCoords(interp, canvas, 4, argv, bbox) != ZEL_OK) return ZEL_ERROR;
+    double values[4];
+    if (CanvasParseCoords(interp, canvas, 4, argv, values) != ZEL_OK) return ZEL_ERROR;
+    memcpy(bbox, values, sizeof values);
     *setPtr = 1;
     return ZEL_OK;
 }
@@ -223,11 +232,107 @@ int CanvasBoxArea(struct CanvasWidget *, QvCanvasItem *item, double *a) {
     return 0;
 }
 
-/* Releases an item already out of the display list. */
+/* Releases an item already out of the display list (its type's delete
+ * procedure, then the record); the canvas's teardown only: a deletion
+ * from a script goes through CanvasDeleteItem. */
 void CanvasFreeItem(CanvasWidget *canvas, QvCanvasItem *item) {
     item->typePtr->deleteProc(canvas, item, canvas->head.display);
     if (item->tagPtr != item->staticTagSpace) Zel_MemFree(item->tagPtr);
     Zel_MemFree(item);
+}
+
+/* ---- holding the display list ---- */
+
+/*
+ * Anything that walks the display list and calls what can run a script
+ * (a window item places, maps and unmaps its window, whose bindings run at
+ * once; a PostScript colour map may be a tied hash) holds the list first.
+ * While it is held the canvas record is preserved and a deleted item is
+ * taken out of the list and given up by its type at once, but its record
+ * stays, marked dead, so that a walk standing on it can still step to its
+ * successor (CanvasNextItem); the last release frees the dead records.
+ * Holds nest.
+ */
+void CanvasHoldItems(CanvasWidget *canvas) {
+    Zel_Preserve(canvas);
+    canvas->itemHold++;
+}
+
+/* Ends one hold; the last frees the dead records.  The canvas record may
+ * be gone after this call when the window went while it was held. */
+void CanvasReleaseItems(CanvasWidget *canvas) {
+    assert(canvas->itemHold > 0);
+    if (--canvas->itemHold == 0) {
+        while (canvas->deadItems != NULL) {
+            QvCanvasItem *item = canvas->deadItems;
+            canvas->deadItems = item->deadNextPtr;
+            if (item->tagPtr != item->staticTagSpace) Zel_MemFree(item->tagPtr);
+            Zel_MemFree(item);
+        }
+    }
+    Zel_Release(canvas);
+}
+
+/* The first live item after item, which may itself be dead (deleted while
+ * the walk that stands on it ran a script); NULL at the end of the list. */
+QvCanvasItem *CanvasNextItem(QvCanvasItem *item) {
+    do item = item->nextPtr;
+    while (item != NULL && item->dead);
+    return item;
+}
+
+/* The predecessor of a live item in the list: prevPtr when it still is
+ * (a script may have changed the list since the caller found it). */
+static QvCanvasItem *PredecessorOf(CanvasWidget *canvas, QvCanvasItem *item, QvCanvasItem *prevPtr) {
+    if (prevPtr == NULL ? canvas->firstItemPtr == item : (!prevPtr->dead && prevPtr->nextPtr == item)) return prevPtr;
+    QvCanvasItem *prev = NULL;
+    for (QvCanvasItem *walk = canvas->firstItemPtr; walk != item; walk = walk->nextPtr) prev = walk;
+    return prev;
+}
+
+/* Deletes a live item whose predecessor is (or was) prevPtr: out of the
+ * list, forgotten wherever the canvas remembers it, its bindings and its
+ * type's resources released, its record freed when no walk holds the
+ * list.  The type's delete procedure may run a script (a window item's
+ * window is unmapped), which may delete more or destroy the canvas; the
+ * caller looks again at what survived. */
+void CanvasDeleteItem(CanvasWidget *canvas, QvCanvasItem *item, QvCanvasItem *prevPtr) {
+    if (item->dead) return;
+    CanvasHoldItems(canvas);
+    prevPtr = PredecessorOf(canvas, item, prevPtr);
+    CanvasDamageItem(canvas, item);
+    if (canvas->bindingTable != NULL) Qv_DeleteAllBindings(canvas->bindingTable, item);
+    if (prevPtr == NULL)
+        canvas->firstItemPtr = item->nextPtr;
+    else
+        prevPtr->nextPtr = item->nextPtr;
+    if (canvas->lastItemPtr == item) canvas->lastItemPtr = prevPtr;
+    if (canvas->currentItemPtr == item) {
+        canvas->currentItemPtr = NULL;
+        canvas->flags |= CANVAS_REPICK_NEEDED;
+    }
+    if (canvas->newCurrentPtr == item) {
+        canvas->newCurrentPtr = NULL;
+        canvas->flags |= CANVAS_REPICK_NEEDED;
+    }
+    QvCanvasTextInfo *info = &canvas->textInfo;
+    if (info->focusItemPtr == item) info->focusItemPtr = NULL;
+    if (info->selItemPtr == item) info->selItemPtr = NULL;
+    if (info->anchorItemPtr == item) info->anchorItemPtr = NULL;
+    if (canvas->hotPtr == item || canvas->hotPrevPtr == item) canvas->hotPtr = NULL;
+    item->dead = 1;
+    item->deadNextPtr = canvas->deadItems;
+    canvas->deadItems = item;
+    item->typePtr->deleteProc(canvas, item, canvas->head.display);
+    CanvasReleaseItems(canvas);
+}
+
+/* Deletes every item, topmost last; their records go when no walk holds
+ * the list. */
+void CanvasDeleteAllItems(CanvasWidget *canvas) {
+    CanvasHoldItems(canvas);
+    while (canvas->firstItemPtr != NULL) CanvasDeleteItem(canvas, canvas->firstItemPtr, NULL);
+    CanvasReleaseItems(canvas);
 }
 
 /* ---- search ---- */
@@ -264,6 +369,8 @@ static QvCanvasItem *FindById(CanvasWidget *canvas, int id, QvCanvasItem **prevP
     return item;
 }
 
+/* Starts a search for tagOrId (an id, "all" or a tag): the first item it
+ * names, or NULL.  The search state lives in the caller's search. */
 QvCanvasItem *CanvasSearchFirst(CanvasWidget *canvas, const char *tagOrId, CanvasSearch *search) {
     search->canvas = canvas;
     search->searchOver = 0;
@@ -294,9 +401,14 @@ QvCanvasItem *CanvasSearchFirst(CanvasWidget *canvas, const char *tagOrId, Canva
     return NULL;
 }
 
+/* The next item of the search, or NULL at its end.  The caller may delete
+ * the current item (through CanvasDeleteItem) between the calls, and a
+ * script run meanwhile may delete others while the list is held. */
 QvCanvasItem *CanvasSearchNext(CanvasSearch *search) {
     QvCanvasItem *prev = search->prevPtr;
     QvCanvasItem *item = prev == NULL ? search->canvas->firstItemPtr : prev->nextPtr;
+    /* prev died while the caller ran a script: step on from it */
+    while (item != NULL && item->dead) item = item->nextPtr;
     if (item == NULL || search->searchOver) {
         search->searchOver = 1;
         return NULL;

@@ -89,6 +89,7 @@ static void BuildArrow(LineItem *line, double **arrowPtr, double *end, double *n
     end[1] = p[1] - backup * sinT;
 }
 
+/* Builds the arrowheads the -arrow value asks for. */
 static void LineConfigureArrows(CanvasWidget *, LineItem *line) {
     double *c = line->coordPtr, *last = c + 2 * (line->numPoints - 1);
     if (line->arrow != lastUid) BuildArrow(line, &line->firstArrowPtr, c, c + 2);
@@ -97,10 +98,12 @@ static void LineConfigureArrows(CanvasWidget *, LineItem *line) {
 
 /* ---- box ---- */
 
+/* Grows the item's box to hold count points. */
 static void GrowByPoints(QvCanvasItem *item, double *points, int count) {
     for (int i = 0; i < count; i++) GeomGrowItemBbox(item, points[2 * i], points[2 * i + 1]);
 }
 
+/* The line's box: its points, its arrowheads and half its width. */
 static void LineItemComputeBbox(CanvasWidget *, LineItem *line) {
     QvCanvasItem *h = &line->header;
     double *c = line->coordPtr;
@@ -123,6 +126,8 @@ static void LineItemComputeBbox(CanvasWidget *, LineItem *line) {
 
 /* ---- create, coords, configure, delete ---- */
 
+/* The line's coords procedure: at least 4 values, an even count, all read
+ * before the line changes; arrowheads rebuilt. */
 static int LineItemCoords(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv) {
     LineItem *line = (LineItem *)item;
     if (argc == 0) {
@@ -142,13 +147,15 @@ static int LineItemCoords(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem
         Zel_AppendToResult(interp, "odd number of coordinates specified for line", (char *)NULL);
         return ZEL_ERROR;
     }
-    if (line->numPoints != argc / 2) {
-        if (line->coordPtr != NULL) Zel_MemFree(line->coordPtr);
-        line->coordPtr = (double *)Zel_MemAlloc((long)argc * (long)sizeof(double));
-        line->numPoints = argc / 2;
+    /* every value is read before the item changes */
+    double *coords = (double *)Zel_MemAlloc((long)argc * (long)sizeof(double));
+    if (CanvasParseCoords(interp, canvas, argc, argv, coords) != ZEL_OK) {
+        Zel_MemFree(coords);
+        return ZEL_ERROR;
     }
-    for (int i = argc - 1; i >= 0; i--)
-        if (CanvasGetCoord(interp, canvas, argv[i], &line->coordPtr[i]) != ZEL_OK) return ZEL_ERROR;
+    if (line->coordPtr != NULL) Zel_MemFree(line->coordPtr);
+    line->coordPtr = coords;
+    line->numPoints = argc / 2;
     if (line->firstArrowPtr != NULL) Zel_MemFree(line->firstArrowPtr);
     if (line->lastArrowPtr != NULL) Zel_MemFree(line->lastArrowPtr);
     line->firstArrowPtr = line->lastArrowPtr = NULL;
@@ -157,12 +164,20 @@ static int LineItemCoords(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem
     return ZEL_OK;
 }
 
+/* The line's configure procedure: a bad -arrow refused (none kept), the GC,
+ * the arrowheads and the box re-derived also after a failure. */
 static int LineItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv,
                              int flags) {
     LineItem *line = (LineItem *)item;
     QvWindow *win = canvas->head.window;
-    if (Qv_ConfigureWidget(interp, win, LineItemConfigSpecs, argc, argv, (char *)line, flags) != ZEL_OK)
-        return ZEL_ERROR;
+    int result = Qv_ConfigureWidget(interp, win, LineItemConfigSpecs, argc, argv, (char *)line, flags);
+    if (line->arrow != noneUid && line->arrow != firstUid && line->arrow != lastUid && line->arrow != bothUid) {
+        if (result == ZEL_OK)
+            Zel_AppendToResult(interp, "bad arrow spec \"", line->arrow, "\": must be none, first, last, or both",
+                               (char *)NULL);
+        line->arrow = noneUid;
+        result = ZEL_ERROR;
+    }
     GC gc = NULL;
     if (line->fg != NULL) {
         if (line->width < 0) line->width = 1;
@@ -190,17 +205,12 @@ static int LineItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanvasI
     if (line->arrow != firstUid && line->arrow != bothUid) RemoveArrow(&line->firstArrowPtr, c);
     if (line->arrow != lastUid && line->arrow != bothUid)
         RemoveArrow(&line->lastArrowPtr, c + 2 * (line->numPoints - 1));
-    if (line->arrow != noneUid && line->arrow != firstUid && line->arrow != lastUid && line->arrow != bothUid) {
-        Zel_AppendToResult(interp, "bad arrow spec \"", line->arrow, "\": must be none, first, last, or both",
-                           (char *)NULL);
-        line->arrow = noneUid;
-        return ZEL_ERROR;
-    }
     if (line->arrow != noneUid) LineConfigureArrows(canvas, line);
     LineItemComputeBbox(canvas, line);
-    return ZEL_OK;
+    return result;
 }
 
+/* The line's delete procedure. */
 static void LineItemDelete(CanvasWidget *, QvCanvasItem *item, Display *display) {
     LineItem *line = (LineItem *)item;
     if (line->coordPtr != NULL) Zel_MemFree(line->coordPtr);
@@ -219,6 +229,8 @@ int CanvasIsCoordText(const char *text, int dotOk) {
     return text[0] == '-' && ((text[1] >= '0' && text[1] <= '9') || (dotOk && text[1] == '.'));
 }
 
+/* The line's create procedure: coordinates up to the first option, then
+ * options. */
 static int LineItemCreate(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv) {
     LineItem *line = (LineItem *)item;
     if (argc < 4) {
@@ -261,10 +273,12 @@ static double *LinePoints(LineItem *line, double *buffer, int *count) {
     return points;
 }
 
+/* Frees points unless it is the stack buffer or the line's own array. */
 static void FreePoints(LineItem *line, double *points, double *buffer) {
     if (points != buffer && points != line->coordPtr) Zel_MemFree(points);
 }
 
+/* The line's display procedure: the (smoothed) polyline and arrowheads. */
 static void LineItemDisplay(CanvasWidget *canvas, QvCanvasItem *item, Display *display, Drawable drawable, int, int,
                             int, int) {
     LineItem *line = (LineItem *)item;
@@ -296,6 +310,8 @@ typedef struct NearestPiece {
     double best;
 } NearestPiece;
 
+/* Keeps the least distance from the point to a piece of the wide line; 0
+ * (stop) on a piece that holds the point. */
 static int PieceDistance(void *clientData, double *centre, double r, double *poly) {
     NearestPiece *n = (NearestPiece *)clientData;
     double d = centre != NULL ? hypot(centre[0] - n->point[0], centre[1] - n->point[1]) - r
@@ -308,6 +324,7 @@ static int PieceDistance(void *clientData, double *centre, double r, double *pol
     return 1;
 }
 
+/* The line's point procedure. */
 static double LineItemPoint(CanvasWidget *, QvCanvasItem *item, double *point) {
     LineItem *line = (LineItem *)item;
     double buffer[2 * CANVAS_MAX_STATIC_POINTS];
@@ -328,6 +345,7 @@ static double LineItemPoint(CanvasWidget *, QvCanvasItem *item, double *point) {
     return n.best;
 }
 
+/* The line's area procedure. */
 static int LineItemArea(CanvasWidget *, QvCanvasItem *item, double *rect) {
     LineItem *line = (LineItem *)item;
     double buffer[2 * CANVAS_MAX_STATIC_POINTS];
@@ -345,6 +363,7 @@ static int LineItemArea(CanvasWidget *, QvCanvasItem *item, double *rect) {
     return result;
 }
 
+/* The line's scale procedure: points and arrowheads (rebuilt). */
 static void LineItemScale(CanvasWidget *canvas, QvCanvasItem *item, double originX, double originY, double scaleX,
                           double scaleY) {
     LineItem *line = (LineItem *)item;
@@ -356,6 +375,7 @@ static void LineItemScale(CanvasWidget *canvas, QvCanvasItem *item, double origi
     LineItemComputeBbox(canvas, line);
 }
 
+/* The line's translate procedure. */
 static void LineItemTranslate(CanvasWidget *canvas, QvCanvasItem *item, double dx, double dy) {
     LineItem *line = (LineItem *)item;
     CanvasTranslatePoints(line->coordPtr, line->numPoints, dx, dy);
@@ -366,6 +386,7 @@ static void LineItemTranslate(CanvasWidget *canvas, QvCanvasItem *item, double d
 
 /* ---- -arrowshape ---- */
 
+/* Reads -arrowshape: a list of three distances; refused otherwise. */
 static int ParseArrowShape(void *, LangInterp *interp, QvWindow *, Arg value, char *widgRec, int offset) {
     LineItem *line = (LineItem *)widgRec;
     if (offset != L(arrowShapeA)) Zel_Panic("ParseArrowShape received bogus offset");
@@ -389,6 +410,7 @@ static int ParseArrowShape(void *, LangInterp *interp, QvWindow *, Arg value, ch
     return ZEL_OK;
 }
 
+/* The -arrowshape value as a list of three numbers. */
 static Arg ArrowShapePrintProc(void *, QvWindow *, char *widgRec, int, Zel_FreeProc **) {
     LineItem *line = (LineItem *)widgRec;
     double shape[3] = {line->arrowShapeA, line->arrowShapeB, line->arrowShapeC};
@@ -399,6 +421,8 @@ static Arg ArrowShapePrintProc(void *, QvWindow *, char *widgRec, int, Zel_FreeP
     return list;
 }
 
+/* The line's postscript procedure: the path stroked (clipped to the stipple),
+ * then the arrowheads filled. */
 static int LineItemPostscript(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int) {
     LineItem *line = (LineItem *)item;
     if (line->fg == NULL) return ZEL_OK;
@@ -413,7 +437,7 @@ static int LineItemPostscript(LangInterp *interp, CanvasWidget *canvas, QvCanvas
         CanvasPsPath(interp, canvas, points, count);
         FreePoints(line, points, buffer);
     }
-    CanvasPsPrintf(interp, "%d setlinewidth\n%d setlinecap\n%d setlinejoin\n", line->width,
+    CanvasPsPrintf(canvas, "%d setlinewidth\n%d setlinecap\n%d setlinejoin\n", line->width,
                    line->capStyle == CapRound ? 1 : (line->capStyle == CapProjecting ? 2 : 0),
                    line->joinStyle == JoinRound ? 1 : (line->joinStyle == JoinBevel ? 2 : 0));
     if (CanvasPsFillPath(interp, canvas, line->fg, line->fillStipple, "StrokeClip ", "stroke\n") != ZEL_OK)
@@ -421,13 +445,13 @@ static int LineItemPostscript(LangInterp *interp, CanvasWidget *canvas, QvCanvas
     double *arrows[2] = {line->firstArrowPtr, line->lastArrowPtr};
     for (int i = 0; i < 2; i++) {
         if (arrows[i] == NULL) continue;
-        if (line->fillStipple != None) Zel_AppendToResult(interp, "grestore gsave\n", (char *)NULL);
+        if (line->fillStipple != None) CanvasPsAppend(canvas, "grestore gsave\n", (char *)NULL);
         CanvasPsPath(interp, canvas, arrows[i], ARROW_POINTS);
         if (line->fillStipple != None) {
-            Zel_AppendToResult(interp, "clip ", (char *)NULL);
+            CanvasPsAppend(canvas, "clip ", (char *)NULL);
             if (CanvasPsStipple(interp, canvas, line->fillStipple) != ZEL_OK) return ZEL_ERROR;
         } else {
-            Zel_AppendToResult(interp, "fill\n", (char *)NULL);
+            CanvasPsAppend(canvas, "fill\n", (char *)NULL);
         }
     }
     return ZEL_OK;

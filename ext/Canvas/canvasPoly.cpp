@@ -37,6 +37,7 @@ static Qv_ConfigSpec PolygonItemConfigSpecs[] = {
     {QV_OPT_END, NULL, NULL, NULL, NULL, 0, 0, NULL},
 };
 
+/* The polygon's box: its points grown by half the outline width and 1. */
 static void PolygonItemComputeBbox(CanvasWidget *, PolygonItem *poly) {
     QvCanvasItem *h = &poly->header;
     double *c = poly->coordPtr;
@@ -46,6 +47,8 @@ static void PolygonItemComputeBbox(CanvasWidget *, PolygonItem *poly) {
     CanvasGrowBox(h, ((long long)poly->width + 1) / 2 + 1);
 }
 
+/* The polygon's coords procedure: at least 6 values, an even count, all
+ * read before the polygon changes; closed when the ends differ. */
 static int PolygonItemCoords(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv) {
     PolygonItem *poly = (PolygonItem *)item;
     if (argc == 0) {
@@ -61,15 +64,16 @@ static int PolygonItemCoords(LangInterp *interp, CanvasWidget *canvas, QvCanvasI
         Zel_AppendToResult(interp, "odd number of coordinates specified for polygon", (char *)NULL);
         return ZEL_ERROR;
     }
+    /* every value is read before the item changes; room for the closing point */
     int n = argc / 2;
-    if (poly->pointsAllocated <= n) {
-        if (poly->coordPtr != NULL) Zel_MemFree(poly->coordPtr);
-        poly->coordPtr = (double *)Zel_MemAlloc((long)(argc + 2) * (long)sizeof(double));
-        poly->pointsAllocated = n + 1;
+    double *c = (double *)Zel_MemAlloc((long)(argc + 2) * (long)sizeof(double));
+    if (CanvasParseCoords(interp, canvas, argc, argv, c) != ZEL_OK) {
+        Zel_MemFree(c);
+        return ZEL_ERROR;
     }
-    for (int i = argc - 1; i >= 0; i--)
-        if (CanvasGetCoord(interp, canvas, argv[i], &poly->coordPtr[i]) != ZEL_OK) return ZEL_ERROR;
-    double *c = poly->coordPtr;
+    if (poly->coordPtr != NULL) Zel_MemFree(poly->coordPtr);
+    poly->coordPtr = c;
+    poly->pointsAllocated = n + 1;
     poly->numPoints = n;
     poly->autoClosed = 0;
     if (c[argc - 2] != c[0] || c[argc - 1] != c[1]) {
@@ -82,12 +86,13 @@ static int PolygonItemCoords(LangInterp *interp, CanvasWidget *canvas, QvCanvasI
     return ZEL_OK;
 }
 
+/* The polygon's configure procedure: both GCs and the box re-derived, also
+ * after a failure. */
 static int PolygonItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv,
                                 int flags) {
     PolygonItem *poly = (PolygonItem *)item;
     QvWindow *win = canvas->head.window;
-    if (Qv_ConfigureWidget(interp, win, PolygonItemConfigSpecs, argc, argv, (char *)poly, flags) != ZEL_OK)
-        return ZEL_ERROR;
+    int result = Qv_ConfigureWidget(interp, win, PolygonItemConfigSpecs, argc, argv, (char *)poly, flags);
     if (poly->width < 1) poly->width = 1;
     XGCValues gcValues;
     GC gc = NULL;
@@ -116,9 +121,10 @@ static int PolygonItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanv
     if (poly->splineSteps < 1) poly->splineSteps = 1;
     if (poly->splineSteps > 100) poly->splineSteps = 100;
     PolygonItemComputeBbox(canvas, poly);
-    return ZEL_OK;
+    return result;
 }
 
+/* The polygon's delete procedure. */
 static void PolygonItemDelete(CanvasWidget *, QvCanvasItem *item, Display *display) {
     PolygonItem *poly = (PolygonItem *)item;
     if (poly->coordPtr != NULL) Zel_MemFree(poly->coordPtr);
@@ -129,6 +135,8 @@ static void PolygonItemDelete(CanvasWidget *, QvCanvasItem *item, Display *displ
     Qv_FreeOptions(PolygonItemConfigSpecs, (char *)poly, display, 0);
 }
 
+/* The polygon's create procedure: coordinates up to the first option, then
+ * options. */
 static int PolygonItemCreate(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv) {
     PolygonItem *poly = (PolygonItem *)item;
     if (argc < 6) {
@@ -149,6 +157,7 @@ static int PolygonItemCreate(LangInterp *interp, CanvasWidget *canvas, QvCanvasI
     return ZEL_OK;
 }
 
+/* The polygon's display procedure. */
 static void PolygonItemDisplay(CanvasWidget *canvas, QvCanvasItem *item, Display *display, Drawable drawable, int,
                                int, int, int) {
     PolygonItem *poly = (PolygonItem *)item;
@@ -183,6 +192,7 @@ static double *PolygonPoints(PolygonItem *poly, double *buffer, int *count) {
     return points;
 }
 
+/* The polygon's point procedure. */
 static double PolygonItemPoint(CanvasWidget *, QvCanvasItem *item, double *point) {
     PolygonItem *poly = (PolygonItem *)item;
     double buffer[2 * CANVAS_MAX_STATIC_POINTS];
@@ -197,6 +207,7 @@ static double PolygonItemPoint(CanvasWidget *, QvCanvasItem *item, double *point
     return d;
 }
 
+/* The polygon's area procedure. */
 static int PolygonItemArea(CanvasWidget *, QvCanvasItem *item, double *rect) {
     PolygonItem *poly = (PolygonItem *)item;
     double buffer[2 * CANVAS_MAX_STATIC_POINTS];
@@ -216,6 +227,7 @@ static int PolygonItemArea(CanvasWidget *, QvCanvasItem *item, double *rect) {
     return result;
 }
 
+/* The polygon's scale procedure. */
 static void PolygonItemScale(CanvasWidget *canvas, QvCanvasItem *item, double originX, double originY,
                              double scaleX, double scaleY) {
     PolygonItem *poly = (PolygonItem *)item;
@@ -223,6 +235,7 @@ static void PolygonItemScale(CanvasWidget *canvas, QvCanvasItem *item, double or
     PolygonItemComputeBbox(canvas, poly);
 }
 
+/* The polygon's translate procedure. */
 static void PolygonItemTranslate(CanvasWidget *canvas, QvCanvasItem *item, double dx, double dy) {
     PolygonItem *poly = (PolygonItem *)item;
     CanvasTranslatePoints(poly->coordPtr, poly->numPoints, dx, dy);
@@ -237,6 +250,7 @@ static void PolygonPath(LangInterp *interp, CanvasWidget *canvas, PolygonItem *p
         CanvasPsPath(interp, canvas, poly->coordPtr, poly->numPoints);
 }
 
+/* The polygon's postscript procedure: the even-odd fill, then the outline. */
 static int PolygonItemPostscript(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int) {
     PolygonItem *poly = (PolygonItem *)item;
     if (poly->fillColor != NULL) {
@@ -245,14 +259,14 @@ static int PolygonItemPostscript(LangInterp *interp, CanvasWidget *canvas, QvCan
             return ZEL_ERROR;
         if (poly->fillStipple != None) {
             if (poly->outlineColor == NULL) return ZEL_OK;
-            Zel_AppendToResult(interp, "grestore gsave\n", (char *)NULL);
+            CanvasPsAppend(canvas, "grestore gsave\n", (char *)NULL);
         }
     }
     if (poly->outlineColor != NULL) {
         PolygonPath(interp, canvas, poly);
-        CanvasPsPrintf(interp, "%d setlinewidth\n1 setlinecap\n1 setlinejoin\n", poly->width);
+        CanvasPsPrintf(canvas, "%d setlinewidth\n1 setlinecap\n1 setlinejoin\n", poly->width);
         if (CanvasPsColor(interp, canvas, poly->outlineColor) != ZEL_OK) return ZEL_ERROR;
-        Zel_AppendToResult(interp, "stroke\n", (char *)NULL);
+        CanvasPsAppend(canvas, "stroke\n", (char *)NULL);
     }
     return ZEL_OK;
 }

@@ -7,6 +7,7 @@
  * colour mode, font map and colour map; the state of the command under
  * way hangs off the canvas record while it runs.
  */
+#include <errno.h>
 #include <math.h>
 #include <stdarg.h>
 #include <stddef.h>
@@ -35,7 +36,14 @@ typedef struct QvCanvasPsState {
     Zel_Channel chan;                /* NULL: the document is the result */
     Zel_HashTable fontTable;         /* PostScript names of the fonts used */
     int prepass;
+    ZelDynString out;                /* the document not yet written; all of it without a channel */
+    int writeFailed;                 /* errno of the first failed write or close, else 0 */
+    CanvasWidget *canvas;            /* whose psInfoPtr points here, held with its items */
+    void *previous;                  /* psInfoPtr before this command */
 } QvCanvasPsState;
+
+/* Output goes to the channel in pieces of about this size. */
+#define PS_FLUSH_SIZE 65536
 
 #define S(field) ((int)offsetof(QvCanvasPsState, field))
 
@@ -173,31 +181,54 @@ static const char prologEnd[] =
 
 /* ---- services for item types ---- */
 
+/*
+ * Item procedures write their sections with these services, into the
+ * command's own output buffer (appending to the interpreter's result
+ * would copy the whole document so far at every piece); the result holds
+ * only messages.  Nothing is written during the prepass.
+ */
+
 static QvCanvasPsState *PsState(CanvasWidget *canvas) { return (QvCanvasPsState *)canvas->psInfoPtr; }
 
-/* Appends formatted text to the result (each piece well under 1000 bytes). */
-void CanvasPsPrintf(LangInterp *interp, const char *format, ...) {
+/* Appends the NULL-terminated list of texts to the document. */
+void CanvasPsAppend(CanvasWidget *canvas, ...) {
+    QvCanvasPsState *ps = PsState(canvas);
+    if (ps->prepass) return;
+    va_list args;
+    va_start(args, canvas);
+    const char *piece;
+    while ((piece = va_arg(args, const char *)) != NULL) Zel_DynStringAppend(&ps->out, piece, -1);
+    va_end(args);
+}
+
+/* Appends formatted text to the document (each piece well under 1000 bytes). */
+void CanvasPsPrintf(CanvasWidget *canvas, const char *format, ...) {
+    QvCanvasPsState *ps = PsState(canvas);
+    if (ps->prepass) return;
     char buffer[1000];
     va_list args;
     va_start(args, format);
-    vsnprintf(buffer, sizeof buffer, format, args);
+    int n = vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    Zel_AppendToResult(interp, buffer, (char *)NULL);
+    if (n >= (int)sizeof buffer) n = (int)sizeof buffer - 1;
+    if (n > 0) Zel_DynStringAppend(&ps->out, buffer, n);
 }
 
 double CanvasPsY(CanvasWidget *canvas, double y) { return PsState(canvas)->y2 - y; }
 
+/* Sets the colour: the colour map's entry for its name when there is one,
+ * else its RGB through AdjustColor.  Always ZEL_OK. */
 int CanvasPsColor(LangInterp *interp, CanvasWidget *canvas, XColor *color) {
     QvCanvasPsState *ps = PsState(canvas);
     if (ps->prepass) return ZEL_OK;
     if (ps->colorVar != NULL) {
         Arg entry = Zel_VarGetElement(interp, ps->colorVar, Qv_NameOfColor(color), 0);
         if (entry != NULL && !LangValueIsUndef(entry)) {
-            Zel_AppendToResult(interp, LangValueToString(entry), "\n", (char *)NULL);
+            CanvasPsAppend(canvas, LangValueToString(entry), "\n", (char *)NULL);
             return ZEL_OK;
         }
     }
-    CanvasPsPrintf(interp, "%.3f %.3f %.3f setrgbcolor AdjustColor\n", (color->red >> 8) / 255.0,
+    CanvasPsPrintf(canvas, "%.3f %.3f %.3f setrgbcolor AdjustColor\n", (color->red >> 8) / 255.0,
                    (color->green >> 8) / 255.0, (color->blue >> 8) / 255.0);
     return ZEL_OK;
 }
@@ -230,6 +261,9 @@ static int MappedFont(LangInterp *interp, QvCanvasPsState *ps, Qv_Font font, cha
     return !*bad;
 }
 
+/* Sets the font (also in the prepass, which fills the font table): the
+ * font map's name and size when it has an entry, else the core's
+ * PostScript name.  ZEL_ERROR with a message for a bad map entry. */
 int CanvasPsFont(LangInterp *interp, CanvasWidget *canvas, Qv_Font font) {
     QvCanvasPsState *ps = PsState(canvas);
     char name[256];
@@ -243,37 +277,96 @@ int CanvasPsFont(LangInterp *interp, CanvasWidget *canvas, Qv_Font font) {
         snprintf(name, sizeof name, "%s", Zel_DynStringValue(&ds));
         Zel_DynStringFree(&ds);
     }
-    CanvasPsPrintf(interp, "/%s findfont %d scalefont%s setfont\n", name, QvClassicToInt(size),
+    CanvasPsPrintf(canvas, "/%s findfont %d scalefont%s setfont\n", name, QvClassicToInt(size),
                    strcasecmp(name, "Symbol") == 0 ? "" : " ISOEncode");
     int isNew;
     Zel_CreateHashEntry(&ps->fontTable, name, &isNew);
     return ZEL_OK;
 }
 
-/* The pixels of bitmaps cannot be read back on this platform, so the
- * PostScript of bitmaps and stipples fails with a message. */
-int CanvasPsBitmap(LangInterp *interp, CanvasWidget *canvas, Pixmap, int, int, int, int) {
-    if (PsState(canvas)->prepass) return ZEL_OK;
-    Zel_ResetResult(interp);
-    Zel_AppendToResult(interp, "can't generate Postscript for bitmaps: their pixels cannot be read back",
-                       (char *)NULL);
-    return ZEL_ERROR;
+/* The bits of a bitmap the core made from a defined or built-in pattern
+ * (X bitmap layout), or NULL: the window system keeps no bits it could
+ * give back for the others. */
+static const QvPredefBitmap *BitmapBits(Display *display, Pixmap bitmap) {
+    const char *name = Qv_NameOfBitmap(display, bitmap);
+    Zel_HashEntry *entry = name != NULL ? Zel_FindHashEntry(&Qv_PredefinedBitmapTable, name) : NULL;
+    return entry != NULL ? (const QvPredefBitmap *)Zel_GetHashValue(entry) : NULL;
 }
 
+/* Appends the part (x, y, width, height) of a bitmap as a hexadecimal
+ * string of image mask data: bottom row first, first pixel of a row in
+ * a byte's high bit, set pixels 1, rows padded to whole bytes, a newline
+ * after every 60 digits.  ZEL_ERROR with a message when the bitmap's bits
+ * are not known. */
+int CanvasPsBitmap(LangInterp *interp, CanvasWidget *canvas, Pixmap bitmap, int x, int y, int width, int height) {
+    if (PsState(canvas)->prepass) return ZEL_OK;
+    const QvPredefBitmap *bits = BitmapBits(canvas->head.display, bitmap);
+    if (bits == NULL || x < 0 || y < 0 || x + width > bits->width || y + height > bits->height) {
+        Zel_ResetResult(interp);
+        Zel_AppendToResult(interp, "can't generate Postscript for bitmap \"", Qv_NameOfBitmap(canvas->head.display, bitmap),
+                           "\": its bits cannot be read back", (char *)NULL);
+        return ZEL_ERROR;
+    }
+    static const char hex[] = "0123456789abcdef";
+    int stride = (bits->width + 7) / 8;
+    char chunk[256];
+    int used = 0;   /* bytes in chunk */
+    int digits = 0; /* digits since the last newline */
+    CanvasPsAppend(canvas, "<", (char *)NULL);
+    for (int row = y + height - 1; row >= y; row--) {
+        const unsigned char *src = (const unsigned char *)bits->source + (long)row * stride;
+        for (int col = 0; col < width; col += 8) {
+            unsigned value = 0;
+            for (int k = 0; k < 8 && col + k < width; k++) {
+                int px = x + col + k;
+                if (src[px >> 3] & (1u << (px & 7))) value |= 0x80u >> k;
+            }
+            chunk[used++] = hex[value >> 4];
+            chunk[used++] = hex[value & 15];
+            digits += 2;
+            /* a row's last, partial byte never ends a line */
+            if (col + 8 <= width && digits >= 60) {
+                chunk[used++] = '\n';
+                digits = 0;
+            }
+            if (used > (int)sizeof chunk - 4) {
+                chunk[used] = '\0';
+                CanvasPsAppend(canvas, chunk, (char *)NULL);
+                used = 0;
+            }
+        }
+    }
+    chunk[used] = '\0';
+    CanvasPsAppend(canvas, chunk, ">", (char *)NULL);
+    return ZEL_OK;
+}
+
+/* Fills the current clip region with the stipple as an image mask
+ * (StippleFill).  ZEL_ERROR with CanvasPsBitmap's message. */
 int CanvasPsStipple(LangInterp *interp, CanvasWidget *canvas, Pixmap bitmap) {
     if (PsState(canvas)->prepass) return ZEL_OK;
     int w, h;
     Qv_SizeOfBitmap(canvas->head.display, bitmap, &w, &h);
-    CanvasPsPrintf(interp, "%d %d ", w, h);
+    CanvasPsPrintf(canvas, "%d %d ", w, h);
     if (CanvasPsBitmap(interp, canvas, bitmap, 0, 0, w, h) != ZEL_OK) return ZEL_ERROR;
-    Zel_AppendToResult(interp, " StippleFill\n", (char *)NULL);
+    CanvasPsAppend(canvas, " StippleFill\n", (char *)NULL);
     return ZEL_OK;
 }
 
-void CanvasPsPath(LangInterp *interp, CanvasWidget *canvas, double *points, int count) {
+/* The lines of a text layout as PostScript strings, for DrawText. */
+void CanvasPsTextLayout(LangInterp *interp, CanvasWidget *canvas, Qv_TextLayout layout) {
+    if (PsState(canvas)->prepass) return;
+    Arg saved = LangSaveResult(&interp);
+    Qv_TextLayoutToPostscript(interp, layout);
+    CanvasPsAppend(canvas, Zel_GetResult(interp), (char *)NULL);
+    LangRestoreResult(&interp, saved);
+}
+
+/* The path through count points: a moveto, then linetos. */
+void CanvasPsPath(LangInterp *, CanvasWidget *canvas, double *points, int count) {
     if (PsState(canvas)->prepass) return;
     for (int i = 0; i < count; i++)
-        CanvasPsPrintf(interp, i == 0 ? "%.15g %.15g moveto\n" : "%.15g %.15g lineto\n", points[2 * i],
+        CanvasPsPrintf(canvas, i == 0 ? "%.15g %.15g moveto\n" : "%.15g %.15g lineto\n", points[2 * i],
                        CanvasPsY(canvas, points[2 * i + 1]));
 }
 
@@ -302,12 +395,28 @@ static int CanvasPsPageDistance(LangInterp *interp, const char *text, double *po
 
 /* ---- the subcommand ---- */
 
-/* Moves what the result holds to the channel, when there is one. */
-static void Flush(LangInterp *interp, QvCanvasPsState *ps) {
-    if (ps->chan == NULL) return;
-    const char *text = Zel_GetResult(interp);
-    Zel_ChannelWrite(ps->chan, text, (int)strlen(text));
+/* Writes what the buffer holds to the channel, when there is one and the
+ * buffer holds at least least bytes; the first failure is remembered
+ * (errno) and nothing more is written. */
+static void Flush(QvCanvasPsState *ps, int least) {
+    int length = Zel_DynStringLength(&ps->out);
+    if (ps->chan == NULL || length == 0 || length < least) return;
+    if (ps->writeFailed == 0) {
+        errno = 0;
+        if (Zel_ChannelWrite(ps->chan, Zel_DynStringValue(&ps->out), length) != length)
+            ps->writeFailed = errno != 0 ? errno : EIO;
+    }
+    Zel_DynStringFree(&ps->out);
+}
+
+/* ZEL_ERROR with "error writing ..." when a write to the channel failed. */
+static int WriteStatus(LangInterp *interp, QvCanvasPsState *ps) {
+    if (ps->writeFailed == 0) return ZEL_OK;
     Zel_ResetResult(interp);
+    Zel_AppendToResult(interp, "error writing \"", ps->fileName != NULL ? ps->fileName : ps->channelName, "\": ",
+                       strerror(ps->writeFailed), (char *)NULL);
+    if (ps->fileName != NULL) Zel_AppendToResult(interp, " (the file holds a part of the document)", (char *)NULL);
+    return ZEL_ERROR;
 }
 
 /* Reads the options into the state; fails with the message. */
@@ -316,8 +425,9 @@ static int ReadOptions(CanvasWidget *canvas, LangInterp *interp, QvCanvasPsState
     if (Qv_ConfigureWidget(interp, win, CanvasPsConfigSpecs, argc - 2, argv + 2, (char *)ps, QV_OPTF_ARGV_ONLY) !=
         ZEL_OK)
         return ZEL_ERROR;
-    if (ps->width == -1) ps->width = win->changes.width;
-    if (ps->height == -1) ps->height = win->changes.height;
+    /* no width (or height), 0 and below: the window's */
+    if (ps->width <= 0) ps->width = win->changes.width;
+    if (ps->height <= 0) ps->height = win->changes.height;
     ps->x2 = QvClassicClampInt((long long)ps->x + ps->width);
     ps->y2 = QvClassicClampInt((long long)ps->y + ps->height);
     if (ps->pageXString != NULL && CanvasPsPageDistance(interp, ps->pageXString, &ps->pageX) != ZEL_OK) return ZEL_ERROR;
@@ -382,60 +492,62 @@ static int Printable(QvCanvasPsState *ps, QvCanvasItem *item) {
 }
 
 /* The header lines down to the end of the comments, then the prolog. */
-static void WriteHeader(CanvasWidget *canvas, LangInterp *interp, QvCanvasPsState *ps, int deltaX, int deltaY) {
+static void WriteHeader(CanvasWidget *canvas, QvCanvasPsState *ps, int deltaX, int deltaY) {
     time_t now = time(NULL);
     char date[64] = "";
     if (ctime_r(&now, date) == NULL) date[0] = '\0';
     date[strcspn(date, "\n")] = '\0';
-    Zel_AppendToResult(interp, "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: Qv Canvas Widget\n%%Title: Window ",
+    CanvasPsAppend(canvas, "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: Qv Canvas Widget\n%%Title: Window ",
                        canvas->head.window->pathName, "\n%%CreationDate: ", date, "\n", (char *)NULL);
     double s = ps->scale;
     if (!ps->rotate)
-        CanvasPsPrintf(interp, "%%%%BoundingBox: %d %d %d %d\n", (int)(ps->pageX + s * deltaX), (int)(ps->pageY + s * deltaY),
-                       (int)(ps->pageX + s * (deltaX + ps->width) + 1), (int)(ps->pageY + s * (deltaY + ps->height) + 1));
+        CanvasPsPrintf(canvas, "%%%%BoundingBox: %d %d %d %d\n", QvClassicToInt(ps->pageX + s * deltaX), QvClassicToInt(ps->pageY + s * deltaY),
+                       QvClassicToInt(ps->pageX + s * (deltaX + ps->width) + 1), QvClassicToInt(ps->pageY + s * (deltaY + ps->height) + 1));
     else
-        CanvasPsPrintf(interp, "%%%%BoundingBox: %d %d %d %d\n", (int)(ps->pageX - s * (deltaY + ps->height)),
-                       (int)(ps->pageY + s * deltaX), (int)(ps->pageX - s * deltaY + 1),
-                       (int)(ps->pageY + s * (deltaX + ps->width) + 1));
-    Zel_AppendToResult(interp, "%%Pages: 1\n%%DocumentData: Clean7Bit\n%%Orientation: ",
+        CanvasPsPrintf(canvas, "%%%%BoundingBox: %d %d %d %d\n", QvClassicToInt(ps->pageX - s * (deltaY + ps->height)),
+                       QvClassicToInt(ps->pageY + s * deltaX), QvClassicToInt(ps->pageX - s * deltaY + 1),
+                       QvClassicToInt(ps->pageY + s * (deltaX + ps->width) + 1));
+    CanvasPsAppend(canvas, "%%Pages: 1\n%%DocumentData: Clean7Bit\n%%Orientation: ",
                        ps->rotate ? "Landscape\n" : "Portrait\n", (char *)NULL);
     Zel_HashSearch search;
     int first = 1;
     for (Zel_HashEntry *e = Zel_FirstHashEntry(&ps->fontTable, &search); e != NULL; e = Zel_NextHashEntry(&search)) {
-        Zel_AppendToResult(interp, first ? "%%DocumentNeededResources: font " : "%%+ font ",
+        CanvasPsAppend(canvas, first ? "%%DocumentNeededResources: font " : "%%+ font ",
                            (const char *)Zel_GetHashKey(&ps->fontTable, e), "\n", (char *)NULL);
         first = 0;
     }
-    Zel_AppendToResult(interp, "%%EndComments\n\n", prologStart, (char *)NULL);
+    CanvasPsAppend(canvas, "%%EndComments\n\n", prologStart, (char *)NULL);
     int count = (int)(sizeof isoLatin1Names / sizeof isoLatin1Names[0]);
     for (int i = 0; i < count; i += 8) {
-        Zel_AppendToResult(interp, "       ", (char *)NULL);
-        for (int j = i; j < i + 8 && j < count; j++) Zel_AppendToResult(interp, " /", isoLatin1Names[j], (char *)NULL);
-        Zel_AppendToResult(interp, "\n", (char *)NULL);
+        CanvasPsAppend(canvas, "       ", (char *)NULL);
+        for (int j = i; j < i + 8 && j < count; j++) CanvasPsAppend(canvas, " /", isoLatin1Names[j], (char *)NULL);
+        CanvasPsAppend(canvas, "\n", (char *)NULL);
     }
-    Zel_AppendToResult(interp, prologEnd, (char *)NULL);
+    CanvasPsAppend(canvas, prologEnd, (char *)NULL);
 }
 
 /* Setup, page transform and clip. */
-static void WriteSetup(LangInterp *interp, QvCanvasPsState *ps, int deltaX, int deltaY) {
-    CanvasPsPrintf(interp, "%%%%BeginSetup\n/CL %d def\n", ps->colorLevel);
+static void WriteSetup(CanvasWidget *canvas, QvCanvasPsState *ps, int deltaX, int deltaY) {
+    CanvasPsPrintf(canvas, "%%%%BeginSetup\n/CL %d def\n", ps->colorLevel);
     Zel_HashSearch search;
     for (Zel_HashEntry *e = Zel_FirstHashEntry(&ps->fontTable, &search); e != NULL; e = Zel_NextHashEntry(&search))
-        Zel_AppendToResult(interp, "%%IncludeResource: font ", (const char *)Zel_GetHashKey(&ps->fontTable, e), "\n",
+        CanvasPsAppend(canvas, "%%IncludeResource: font ", (const char *)Zel_GetHashKey(&ps->fontTable, e), "\n",
                            (char *)NULL);
-    Zel_AppendToResult(interp, "%%EndSetup\n\n%%Page: 1 1\nsave\n", (char *)NULL);
-    CanvasPsPrintf(interp, "%.1f %.1f translate\n", ps->pageX, ps->pageY);
-    if (ps->rotate) Zel_AppendToResult(interp, "90 rotate\n", (char *)NULL);
-    CanvasPsPrintf(interp, "%.4g %.4g scale\n%d %d translate\n", ps->scale, ps->scale, deltaX - ps->x, deltaY);
-    CanvasPsPrintf(interp, "%d %.15g moveto %d %.15g lineto %d %.15g lineto %d %.15g", ps->x, (double)ps->y2 - ps->y,
+    CanvasPsAppend(canvas, "%%EndSetup\n\n%%Page: 1 1\nsave\n", (char *)NULL);
+    CanvasPsPrintf(canvas, "%.1f %.1f translate\n", ps->pageX, ps->pageY);
+    if (ps->rotate) CanvasPsAppend(canvas, "90 rotate\n", (char *)NULL);
+    CanvasPsPrintf(canvas, "%.4g %.4g scale\n%d %d translate\n", ps->scale, ps->scale,
+                   QvClassicClampInt((long long)deltaX - ps->x), deltaY);
+    CanvasPsPrintf(canvas, "%d %.15g moveto %d %.15g lineto %d %.15g lineto %d %.15g", ps->x, (double)ps->y2 - ps->y,
                    ps->x2, (double)ps->y2 - ps->y, ps->x2, 0.0, ps->x, 0.0);
-    Zel_AppendToResult(interp, " lineto closepath clip newpath\n", (char *)NULL);
+    CanvasPsAppend(canvas, " lineto closepath clip newpath\n", (char *)NULL);
 }
 
-/* Runs every printable item's procedure once to collect the fonts. */
+/* Runs every printable item's procedure once to collect the fonts; the
+ * first failure ends the pass, without error. */
 static void Prepass(CanvasWidget *canvas, LangInterp *interp, QvCanvasPsState *ps) {
     ps->prepass = 1;
-    for (QvCanvasItem *item = canvas->firstItemPtr; item != NULL; item = item->nextPtr) {
+    for (QvCanvasItem *item = canvas->firstItemPtr; item != NULL; item = CanvasNextItem(item)) {
         if (!Printable(ps, item)) continue;
         int result = item->typePtr->postscriptProc(interp, canvas, item, 1);
         Zel_ResetResult(interp);
@@ -444,7 +556,10 @@ static void Prepass(CanvasWidget *canvas, LangInterp *interp, QvCanvasPsState *p
     ps->prepass = 0;
 }
 
-/* The document after the options are read and the output is open. */
+/* The document after the options are read and the output is open: in
+ * the buffer, written to the channel (when there is one) in pieces at
+ * item boundaries.  After a failed item the channel has the document up
+ * to the last item completed. */
 static int WriteDocument(CanvasWidget *canvas, LangInterp *interp, QvCanvasPsState *ps) {
     int deltaX = 0, deltaY = 0;
     switch (ps->pageAnchor) {
@@ -459,29 +574,54 @@ static int WriteDocument(CanvasWidget *canvas, LangInterp *interp, QvCanvasPsSta
     }
     Prepass(canvas, interp, ps);
     Zel_ResetResult(interp);
-    WriteHeader(canvas, interp, ps, deltaX, deltaY);
-    Flush(interp, ps);
-    WriteSetup(interp, ps, deltaX, deltaY);
-    Flush(interp, ps);
-    for (QvCanvasItem *item = canvas->firstItemPtr; item != NULL; item = item->nextPtr) {
+    WriteHeader(canvas, ps, deltaX, deltaY);
+    WriteSetup(canvas, ps, deltaX, deltaY);
+    Flush(ps, 0);
+    int result = ZEL_OK;
+    for (QvCanvasItem *item = canvas->firstItemPtr; item != NULL && canvas->head.window != NULL;
+         item = CanvasNextItem(item)) {
         if (!Printable(ps, item)) continue;
-        Zel_AppendToResult(interp, "gsave\n", (char *)NULL);
+        int complete = Zel_DynStringLength(&ps->out); /* the document up to the last whole item */
+        CanvasPsAppend(canvas, "gsave\n", (char *)NULL);
         if (item->typePtr->postscriptProc(interp, canvas, item, 0) != ZEL_OK) {
             char line[80];
             snprintf(line, sizeof line, "\n    (generating Postscript for item %d)", item->id);
             Zel_AddErrorInfo(interp, line);
-            return ZEL_ERROR;
+            Zel_DynStringSetLength(&ps->out, complete);
+            result = ZEL_ERROR;
+            break;
         }
-        Zel_AppendToResult(interp, "grestore\n", (char *)NULL);
-        Flush(interp, ps);
+        CanvasPsAppend(canvas, "grestore\n", (char *)NULL);
+        Flush(ps, PS_FLUSH_SIZE);
     }
-    Zel_AppendToResult(interp, "restore showpage\n\n%%Trailer\nend\n%%EOF\n", (char *)NULL);
-    Flush(interp, ps);
-    return ZEL_OK;
+    if (result == ZEL_OK) CanvasPsAppend(canvas, "restore showpage\n\n%%Trailer\nend\n%%EOF\n", (char *)NULL);
+    Flush(ps, 0);
+    return result;
 }
 
-/* "postscript ?option value ...?". */
+/* Ends a "postscript" command, also when Perl code it ran (a tied colour
+ * or font map) croaks: closes a -file left open, frees the state, gives
+ * the canvas its previous state back and releases the display list, after
+ * which the canvas may be gone. */
+static void EndPostscript(pTHX_ void *data) {
+    QvCanvasPsState *ps = (QvCanvasPsState *)data;
+    CanvasWidget *canvas = ps->canvas;
+    if (ps->chan != NULL && ps->fileName != NULL) Zel_ChannelClose(NULL, ps->chan);
+    Zel_DynStringFree(&ps->out);
+    Qv_FreeOptions(CanvasPsConfigSpecs, (char *)ps, canvas->head.display, 0);
+    Zel_DeleteHashTable(&ps->fontTable);
+    canvas->psInfoPtr = ps->previous;
+    Zel_MemFree(ps);
+    CanvasReleaseItems(canvas);
+}
+
+/* "postscript ?option value ...?": the document as the result, or into
+ * the -file or -channel.  A failed write or close of the file is an
+ * error; the file then holds what was written.  The display list is held
+ * throughout: a colour map may be a tied hash, whose code may delete
+ * items or destroy the canvas. */
 int CanvasPostscriptCmd(CanvasWidget *canvas, LangInterp *interp, int argc, Arg *argv) {
+    dTHX;
     QvCanvasPsState *ps = (QvCanvasPsState *)Zel_MemAlloc(sizeof(QvCanvasPsState));
     ps->x = canvas->xOrigin;
     ps->y = canvas->yOrigin;
@@ -491,22 +631,31 @@ int CanvasPostscriptCmd(CanvasWidget *canvas, LangInterp *interp, int argc, Arg 
     ps->scale = 1.0;
     ps->pageAnchor = QV_ANCHOR_CENTER;
     Zel_InitHashTable(&ps->fontTable, ZEL_STRING_KEYS);
-    void *previous = canvas->psInfoPtr;
+    Zel_DynStringInit(&ps->out);
+    ps->canvas = canvas;
+    ps->previous = canvas->psInfoPtr;
     canvas->psInfoPtr = ps;
+    CanvasHoldItems(canvas);
+    ENTER;
+    SAVEDESTRUCTOR_X(EndPostscript, ps);
     int result = ReadOptions(canvas, interp, ps, argc, argv);
     if (result == ZEL_OK) result = OpenOutput(interp, ps);
     if (result == ZEL_OK) result = WriteDocument(canvas, interp, ps);
-    if (ps->chan != NULL && ps->fileName != NULL) Zel_ChannelClose(interp, ps->chan);
-    Qv_FreeOptions(CanvasPsConfigSpecs, (char *)ps, canvas->head.display, 0);
-    Zel_DeleteHashTable(&ps->fontTable);
-    canvas->psInfoPtr = previous;
-    Zel_MemFree(ps);
+    if (ps->chan != NULL && ps->fileName != NULL) {
+        errno = 0;
+        if (Zel_ChannelClose(interp, ps->chan) != 0 && ps->writeFailed == 0) ps->writeFailed = errno != 0 ? errno : EIO;
+        ps->chan = NULL;
+    }
+    if (result == ZEL_OK) result = WriteStatus(interp, ps);
+    if (result == ZEL_OK && ps->chan == NULL && ps->fileName == NULL && ps->channelName == NULL)
+        Zel_DynStringToResult(interp, &ps->out);
+    LEAVE;
     return result;
 }
 
 /* A smoothed curve through the points, as the screen's smoothing draws
  * it, in PostScript's own curves. */
-void GeomSmoothPostscript(LangInterp *interp, CanvasWidget *canvas, double *p, int n) {
+void GeomSmoothPostscript(LangInterp *, CanvasWidget *canvas, double *p, int n) {
     double c0[2], c1[2], c2[2], c3[2];
     int closed = p[0] == p[2 * n - 2] && p[1] == p[2 * n - 1];
     if (closed) {
@@ -517,13 +666,13 @@ void GeomSmoothPostscript(LangInterp *interp, CanvasWidget *canvas, double *p, i
             c2[i] = 0.833 * p[i] + 0.167 * p[2 + i];
             c3[i] = 0.5 * p[i] + 0.5 * p[2 + i];
         }
-        CanvasPsPrintf(interp, "%.15g %.15g moveto\n%.15g %.15g %.15g %.15g %.15g %.15g curveto\n", c0[0],
+        CanvasPsPrintf(canvas, "%.15g %.15g moveto\n%.15g %.15g %.15g %.15g %.15g %.15g curveto\n", c0[0],
                        CanvasPsY(canvas, c0[1]), c1[0], CanvasPsY(canvas, c1[1]), c2[0], CanvasPsY(canvas, c2[1]), c3[0],
                        CanvasPsY(canvas, c3[1]));
     } else {
         c3[0] = p[0];
         c3[1] = p[1];
-        CanvasPsPrintf(interp, "%.15g %.15g moveto\n", c3[0], CanvasPsY(canvas, c3[1]));
+        CanvasPsPrintf(canvas, "%.15g %.15g moveto\n", c3[0], CanvasPsY(canvas, c3[1]));
     }
     for (int k = 1; k <= n - 2; k++) {
         double *b = p + 2 * k, *d = b + 2;
@@ -532,7 +681,7 @@ void GeomSmoothPostscript(LangInterp *interp, CanvasWidget *canvas, double *p, i
             c3[i] = (k == n - 2 && !closed) ? d[i] : 0.5 * b[i] + 0.5 * d[i];
             c2[i] = 0.333 * c3[i] + 0.667 * b[i];
         }
-        CanvasPsPrintf(interp, "%.15g %.15g %.15g %.15g %.15g %.15g curveto\n", c1[0], CanvasPsY(canvas, c1[1]), c2[0],
+        CanvasPsPrintf(canvas, "%.15g %.15g %.15g %.15g %.15g %.15g curveto\n", c1[0], CanvasPsY(canvas, c1[1]), c2[0],
                        CanvasPsY(canvas, c2[1]), c3[0], CanvasPsY(canvas, c3[1]));
     }
 }
@@ -543,9 +692,9 @@ int CanvasPsFillPath(LangInterp *interp, CanvasWidget *canvas, XColor *color, Pi
                      const char *fillOp) {
     if (CanvasPsColor(interp, canvas, color) != ZEL_OK) return ZEL_ERROR;
     if (stipple == None) {
-        Zel_AppendToResult(interp, fillOp, (char *)NULL);
+        CanvasPsAppend(canvas, fillOp, (char *)NULL);
         return ZEL_OK;
     }
-    Zel_AppendToResult(interp, clipOp, (char *)NULL);
+    CanvasPsAppend(canvas, clipOp, (char *)NULL);
     return CanvasPsStipple(interp, canvas, stipple);
 }

@@ -46,12 +46,13 @@ static void RectOvalItemComputeBbox(CanvasWidget *, RectOvalItem *ro) {
     CanvasGrowBox(&ro->header, ro->outlineColor != NULL ? ((long long)ro->width + 1) / 2 : 0);
 }
 
+/* The configure procedure of rectangles and ovals: both GCs and the box
+ * re-derived, also after a failure. */
 static int RectOvalItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv,
                                  int flags) {
     RectOvalItem *ro = (RectOvalItem *)item;
     QvWindow *win = canvas->head.window;
-    if (Qv_ConfigureWidget(interp, win, RectOvalItemConfigSpecs, argc, argv, (char *)ro, flags) != ZEL_OK)
-        return ZEL_ERROR;
+    int result = Qv_ConfigureWidget(interp, win, RectOvalItemConfigSpecs, argc, argv, (char *)ro, flags);
     if (ro->width < 1) ro->width = 1;
     XGCValues gcValues;
     GC gc = NULL;
@@ -77,9 +78,10 @@ static int RectOvalItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCan
     if (ro->fillGC != NULL) Qv_FreeGC(canvas->head.display, ro->fillGC);
     ro->fillGC = gc;
     RectOvalItemComputeBbox(canvas, ro);
-    return ZEL_OK;
+    return result;
 }
 
+/* The delete procedure of rectangles and ovals. */
 static void RectOvalItemDelete(CanvasWidget *, QvCanvasItem *item, Display *display) {
     RectOvalItem *ro = (RectOvalItem *)item;
     if (ro->outlineGC != NULL) Qv_FreeGC(display, ro->outlineGC);
@@ -88,6 +90,7 @@ static void RectOvalItemDelete(CanvasWidget *, QvCanvasItem *item, Display *disp
     Qv_FreeOptions(RectOvalItemConfigSpecs, (char *)ro, display, 0);
 }
 
+/* The create procedure of rectangles and ovals: x1 y1 x2 y2, options. */
 static int RectOvalItemCreate(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv) {
     RectOvalItem *ro = (RectOvalItem *)item;
     if (argc < 4) {
@@ -104,6 +107,7 @@ static int RectOvalItemCreate(LangInterp *interp, CanvasWidget *canvas, QvCanvas
     return ZEL_OK;
 }
 
+/* The coords procedure of rectangles and ovals. */
 static int RectOvalItemCoords(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv) {
     RectOvalItem *ro = (RectOvalItem *)item;
     int set;
@@ -112,6 +116,7 @@ static int RectOvalItemCoords(LangInterp *interp, CanvasWidget *canvas, QvCanvas
     return ZEL_OK;
 }
 
+/* The display procedure of rectangles and ovals: fill, then outline. */
 static void RectOvalItemDisplay(CanvasWidget *canvas, QvCanvasItem *item, Display *display, Drawable drawable, int,
                                 int, int, int) {
     RectOvalItem *ro = (RectOvalItem *)item;
@@ -138,6 +143,7 @@ static void RectOvalItemDisplay(CanvasWidget *canvas, QvCanvasItem *item, Displa
     }
 }
 
+/* The rectangle's point procedure: 0 inside a filled one or on the outline. */
 static double RectangleItemPoint(CanvasWidget *, QvCanvasItem *item, double *point) {
     RectOvalItem *ro = (RectOvalItem *)item;
     double x1 = ro->bbox[0], y1 = ro->bbox[1], x2 = ro->bbox[2], y2 = ro->bbox[3];
@@ -160,12 +166,14 @@ static double RectangleItemPoint(CanvasWidget *, QvCanvasItem *item, double *poi
     return hypot(xd, yd);
 }
 
+/* The oval's point procedure. */
 static double OvalItemPoint(CanvasWidget *, QvCanvasItem *item, double *point) {
     RectOvalItem *ro = (RectOvalItem *)item;
     if (ro->outlineGC == NULL) return GeomOvalDistance(ro->bbox, 0.0, 1, point);
     return GeomOvalDistance(ro->bbox, ro->width, ro->fillGC != NULL, point);
 }
 
+/* The rectangle's area procedure. */
 static int RectangleItemArea(CanvasWidget *, QvCanvasItem *item, double *a) {
     RectOvalItem *ro = (RectOvalItem *)item;
     double hw = ro->outlineGC != NULL ? ro->width / 2.0 : 0.0;
@@ -178,6 +186,7 @@ static int RectangleItemArea(CanvasWidget *, QvCanvasItem *item, double *a) {
     return 0;
 }
 
+/* The oval's area procedure. */
 static int OvalItemArea(CanvasWidget *, QvCanvasItem *item, double *a) {
     RectOvalItem *ro = (RectOvalItem *)item;
     double hw = ro->outlineGC != NULL ? ro->width / 2.0 : 0.0;
@@ -195,53 +204,50 @@ static int OvalItemArea(CanvasWidget *, QvCanvasItem *item, double *a) {
     return -1;
 }
 
+/* The scale procedure of rectangles and ovals. */
 static void RectOvalItemScale(CanvasWidget *canvas, QvCanvasItem *item, double originX, double originY,
                               double scaleX, double scaleY) {
     RectOvalItem *ro = (RectOvalItem *)item;
-    for (int i = 0; i < 4; i += 2) {
-        ro->bbox[i] = (ro->bbox[i] - originX) * scaleX + originX;
-        ro->bbox[i + 1] = (ro->bbox[i + 1] - originY) * scaleY + originY;
-    }
+    CanvasScalePoints(ro->bbox, 2, originX, originY, scaleX, scaleY);
     RectOvalItemComputeBbox(canvas, ro);
 }
 
+/* The translate procedure of rectangles and ovals. */
 static void RectOvalItemTranslate(CanvasWidget *canvas, QvCanvasItem *item, double dx, double dy) {
     RectOvalItem *ro = (RectOvalItem *)item;
-    ro->bbox[0] += dx;
-    ro->bbox[2] += dx;
-    ro->bbox[1] += dy;
-    ro->bbox[3] += dy;
+    CanvasTranslatePoints(ro->bbox, 2, dx, dy);
     RectOvalItemComputeBbox(canvas, ro);
 }
 
 /* The rectangle's or oval's path. */
-static void RectOvalPath(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item) {
+static void RectOvalPath(CanvasWidget *canvas, QvCanvasItem *item) {
     RectOvalItem *ro = (RectOvalItem *)item;
     double *b = ro->bbox, py1 = CanvasPsY(canvas, b[1]), py2 = CanvasPsY(canvas, b[3]);
     if (item->typePtr == &QvOvalType)
-        CanvasPsPrintf(interp,
+        CanvasPsPrintf(canvas,
                        "matrix currentmatrix\n%.15g %.15g translate %.15g %.15g scale 1 0 moveto 0 0 1 0 360 arc\n"
                        "setmatrix\n",
                        (b[0] + b[2]) / 2, (py1 + py2) / 2, (b[2] - b[0]) / 2, (py1 - py2) / 2);
     else
-        CanvasPsPrintf(interp, "%.15g %.15g moveto %.15g 0 rlineto 0 %.15g rlineto %.15g 0 rlineto closepath\n", b[0],
+        CanvasPsPrintf(canvas, "%.15g %.15g moveto %.15g 0 rlineto 0 %.15g rlineto %.15g 0 rlineto closepath\n", b[0],
                        py1, b[2] - b[0], py2 - py1, b[0] - b[2]);
 }
 
+/* The postscript procedure of rectangles and ovals: fill, then outline. */
 static int RectOvalItemPostscript(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int) {
     RectOvalItem *ro = (RectOvalItem *)item;
     if (ro->fillColor != NULL) {
-        RectOvalPath(interp, canvas, item);
+        RectOvalPath(canvas, item);
         if (CanvasPsFillPath(interp, canvas, ro->fillColor, ro->fillStipple, "clip ", "fill\n") != ZEL_OK)
             return ZEL_ERROR;
         if (ro->fillStipple != None && ro->outlineColor != NULL)
-            Zel_AppendToResult(interp, "grestore gsave\n", (char *)NULL);
+            CanvasPsAppend(canvas, "grestore gsave\n", (char *)NULL);
     }
     if (ro->outlineColor != NULL) {
-        RectOvalPath(interp, canvas, item);
-        CanvasPsPrintf(interp, "%d setlinewidth 0 setlinejoin 2 setlinecap\n", ro->width);
+        RectOvalPath(canvas, item);
+        CanvasPsPrintf(canvas, "%d setlinewidth 0 setlinejoin 2 setlinecap\n", ro->width);
         if (CanvasPsColor(interp, canvas, ro->outlineColor) != ZEL_OK) return ZEL_ERROR;
-        Zel_AppendToResult(interp, "stroke\n", (char *)NULL);
+        CanvasPsAppend(canvas, "stroke\n", (char *)NULL);
     }
     return ZEL_OK;
 }

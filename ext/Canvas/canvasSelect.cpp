@@ -185,6 +185,7 @@ int CanvasFetchSelection(void *clientData, int offset, char *buffer, int maxByte
     return item->typePtr->selectionProc(canvas, item, offset, buffer, maxBytes);
 }
 
+/* Another owner took the selection: nothing is selected any more. */
 static void CanvasLostSelection(void *clientData) {
     CanvasWidget *canvas = (CanvasWidget *)clientData;
     if (canvas->textInfo.selItemPtr != NULL) CanvasDamageItem(canvas, canvas->textInfo.selItemPtr);
@@ -207,6 +208,7 @@ void CanvasFocusProc(CanvasWidget *canvas, int gotFocus) {
     }
 }
 
+/* The cursor blink timer: turns the cursor over and damages the focus item. */
 static void CanvasBlinkProc(void *clientData) {
     CanvasWidget *canvas = (CanvasWidget *)clientData;
     QvCanvasTextInfo *info = &canvas->textInfo;

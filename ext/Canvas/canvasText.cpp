@@ -44,6 +44,8 @@ static Qv_ConfigSpec TextItemConfigSpecs[] = {
     {QV_OPT_END, NULL, NULL, NULL, NULL, 0, 0, NULL},
 };
 
+/* Lays the text out again and sets the box: the layout placed by the
+ * anchor, widened by the cursor's and the selection's bevel. */
 static void TextItemComputeBbox(CanvasWidget *canvas, TextItem *t) {
     int width = 0, height = 0;
     Qv_FreeTextLayout(t->textLayout);
@@ -92,13 +94,16 @@ static void DropGC(Display *display, GC *gcPtr) {
     *gcPtr = NULL;
 }
 
+/* The text's configure procedure: GCs, the character count, the selection
+ * and cursor held inside the text, the layout and the box, all re-derived
+ * also after a failure, so that the count always matches the text. */
 static int TextItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv,
                              int flags) {
     TextItem *t = (TextItem *)item;
     QvCanvasTextInfo *info = t->textInfoPtr;
     Display *display = canvas->head.display;
-    if (Qv_ConfigureWidget(interp, canvas->head.window, TextItemConfigSpecs, argc, argv, (char *)t, flags) != ZEL_OK)
-        return ZEL_ERROR;
+    int result = Qv_ConfigureWidget(interp, canvas->head.window, TextItemConfigSpecs, argc, argv, (char *)t, flags);
+    if (t->font == NULL) return ZEL_ERROR; /* a creation that failed before the font was set: deleted next */
     if (t->color != NULL && t->font != NULL) {
         t->gc = TextGC(canvas, t, t->color->pixel, t->gc);
         t->selTextGC = TextGC(canvas, t, info->selFgColorPtr != NULL ? info->selFgColorPtr->pixel : t->color->pixel,
@@ -128,9 +133,10 @@ static int TextItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanvasI
     }
     if (t->insertPos > t->numChars) t->insertPos = t->numChars;
     TextItemComputeBbox(canvas, t);
-    return ZEL_OK;
+    return result;
 }
 
+/* The text's delete procedure. */
 static void TextItemDelete(CanvasWidget *, QvCanvasItem *item, Display *display) {
     TextItem *t = (TextItem *)item;
     Qv_FreeTextLayout(t->textLayout);
@@ -141,6 +147,7 @@ static void TextItemDelete(CanvasWidget *, QvCanvasItem *item, Display *display)
     Qv_FreeOptions(TextItemConfigSpecs, (char *)t, display, 0);
 }
 
+/* The text's create procedure: x y, options. */
 static int TextItemCreate(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv) {
     TextItem *t = (TextItem *)item;
     if (argc < 2) {
@@ -160,6 +167,7 @@ static int TextItemCreate(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem
     return ZEL_OK;
 }
 
+/* The text's coords procedure. */
 static int TextItemCoords(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv) {
     TextItem *t = (TextItem *)item;
     int set;
@@ -168,10 +176,19 @@ static int TextItemCoords(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem
     return ZEL_OK;
 }
 
+/* A border or cursor width as drawn: within 0 and the window's width
+ * plus height, beyond which nothing more of it could show (so that no
+ * drawing is sized by the option's value itself). */
+static int DrawnWidth(CanvasWidget *canvas, int width) {
+    QvWindow *win = canvas->head.window;
+    int limit = win != NULL ? win->changes.width + win->changes.height : 1;
+    return width < 0 ? 0 : (width > limit ? limit : width);
+}
+
 /* The selection's bevels behind the characters first to last. */
 static void DrawSelection(CanvasWidget *canvas, TextItem *t, Drawable drawable, int first, int last, short x, short y) {
     QvCanvasTextInfo *info = t->textInfoPtr;
-    int x1, y1, w1, h1, x2, y2, w2, h2, bw = info->selBorderWidth;
+    int x1, y1, w1, h1, x2, y2, w2, h2, bw = DrawnWidth(canvas, info->selBorderWidth);
     if (!Qv_CharBbox(t->textLayout, first, &x1, &y1, &w1, &h1) || !Qv_CharBbox(t->textLayout, last, &x2, &y2, &w2, &h2))
         return;
     int layoutWidth = t->rightEdge - t->leftEdge;
@@ -189,14 +206,16 @@ static void DrawCursor(CanvasWidget *canvas, TextItem *t, Display *display, Draw
     QvCanvasTextInfo *info = t->textInfoPtr;
     int cx, cy, cw, ch;
     if (!Qv_CharBbox(t->textLayout, t->insertPos, &cx, &cy, &cw, &ch)) return;
-    int left = x + cx - info->insertWidth / 2;
+    int width = DrawnWidth(canvas, info->insertWidth);
+    int left = x + cx - width / 2;
     if (info->cursorOn)
-        Qv_Fill3DRectangle(canvas->head.window, drawable, info->insertBorder, left, y + cy, info->insertWidth, ch,
-                           info->insertBorderWidth, QV_RELIEF_RAISED);
+        Qv_Fill3DRectangle(canvas->head.window, drawable, info->insertBorder, left, y + cy, width, ch,
+                           DrawnWidth(canvas, info->insertBorderWidth), QV_RELIEF_RAISED);
     else if (t->cursorOffGC != NULL)
-        XFillRectangle(display, drawable, t->cursorOffGC, left, y + cy, (unsigned)info->insertWidth, (unsigned)ch);
+        XFillRectangle(display, drawable, t->cursorOffGC, left, y + cy, (unsigned)width, (unsigned)ch);
 }
 
+/* The text's display procedure: selection, cursor, text. */
 static void TextItemDisplay(CanvasWidget *canvas, QvCanvasItem *item, Display *display, Drawable drawable, int, int,
                             int, int) {
     TextItem *t = (TextItem *)item;
@@ -218,12 +237,14 @@ static void TextItemDisplay(CanvasWidget *canvas, QvCanvasItem *item, Display *d
     if (t->stipple != None) XSetTSOrigin(display, t->gc, 0, 0);
 }
 
+/* The text's point procedure: the distance to the layout's characters. */
 static double TextItemPoint(CanvasWidget *, QvCanvasItem *item, double *point) {
     TextItem *t = (TextItem *)item;
     return Qv_DistanceToTextLayout(t->textLayout, CanvasBoxCoord(point[0]) - t->leftEdge,
                                    CanvasBoxCoord(point[1]) - t->header.y1);
 }
 
+/* The text's area procedure. */
 static int TextItemArea(CanvasWidget *, QvCanvasItem *item, double *r) {
     TextItem *t = (TextItem *)item;
     return Qv_IntersectTextLayout(t->textLayout, CanvasBoxCoord(r[0] + 0.5) - t->leftEdge,
@@ -231,18 +252,20 @@ static int TextItemArea(CanvasWidget *, QvCanvasItem *item, double *r) {
                                   CanvasBoxCoord(r[3] - r[1] + 0.5));
 }
 
+/* The text's scale procedure: the point moves, the font stays. */
 static void TextItemScale(CanvasWidget *canvas, QvCanvasItem *item, double originX, double originY, double scaleX,
                           double scaleY) {
     TextItem *t = (TextItem *)item;
-    t->x = (t->x - originX) * scaleX + originX;
-    t->y = (t->y - originY) * scaleY + originY;
+    t->x = CanvasClampCoord((t->x - originX) * scaleX + originX);
+    t->y = CanvasClampCoord((t->y - originY) * scaleY + originY);
     TextItemComputeBbox(canvas, t);
 }
 
+/* The text's translate procedure. */
 static void TextItemTranslate(CanvasWidget *canvas, QvCanvasItem *item, double dx, double dy) {
     TextItem *t = (TextItem *)item;
-    t->x += dx;
-    t->y += dy;
+    t->x = CanvasClampCoord(t->x + dx);
+    t->y = CanvasClampCoord(t->y + dy);
     TextItemComputeBbox(canvas, t);
 }
 
@@ -254,6 +277,8 @@ static int AtNumber(const char *text, char **end, int *out) {
     return 1;
 }
 
+/* The text's index procedure: end, insert, sel.first, sel.last, @x,y or a
+ * number (clamped). */
 static int TextItemIndex(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, Arg value, int *indexPtr) {
     TextItem *t = (TextItem *)item;
     QvCanvasTextInfo *info = t->textInfoPtr;
@@ -285,11 +310,13 @@ badIndex:
     return ZEL_ERROR;
 }
 
+/* The text's cursor procedure. */
 static void TextItemSetCursor(CanvasWidget *, QvCanvasItem *item, int index) {
     TextItem *t = (TextItem *)item;
     t->insertPos = index < 0 ? 0 : (index > t->numChars ? t->numChars : index);
 }
 
+/* The text's selection procedure. */
 static int TextItemSelection(CanvasWidget *, QvCanvasItem *item, int offset, char *buffer, int maxBytes) {
     TextItem *t = (TextItem *)item;
     QvCanvasTextInfo *info = t->textInfoPtr;
@@ -308,6 +335,7 @@ static void ShiftUp(int *index, int at, int n) {
     if (*index >= at) *index += n;
 }
 
+/* The text's insert procedure. */
 static void TextItemInsert(CanvasWidget *canvas, QvCanvasItem *item, int before, char *string) {
     TextItem *t = (TextItem *)item;
     QvCanvasTextInfo *info = t->textInfoPtr;
@@ -341,6 +369,7 @@ static void ShiftDown(int *index, int beyond, int n, int floor) {
     }
 }
 
+/* The text's dchars procedure. */
 static void TextItemDeleteChars(CanvasWidget *canvas, QvCanvasItem *item, int first, int last) {
     TextItem *t = (TextItem *)item;
     QvCanvasTextInfo *info = t->textInfoPtr;
@@ -360,6 +389,8 @@ static void TextItemDeleteChars(CanvasWidget *canvas, QvCanvasItem *item, int fi
     TextItemComputeBbox(canvas, t);
 }
 
+/* The text's postscript procedure: font, colour, the stipple as StippleText,
+ * then the lines through DrawText. */
 static int TextItemPostscript(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int prepass) {
     TextItem *t = (TextItem *)item;
     if (t->color == NULL) return ZEL_OK;
@@ -367,12 +398,12 @@ static int TextItemPostscript(LangInterp *interp, CanvasWidget *canvas, QvCanvas
     if (prepass) return ZEL_OK;
     if (CanvasPsColor(interp, canvas, t->color) != ZEL_OK) return ZEL_ERROR;
     if (t->stipple != None) {
-        Zel_AppendToResult(interp, "/StippleText {\n    ", (char *)NULL);
+        CanvasPsAppend(canvas, "/StippleText {\n    ", (char *)NULL);
         if (CanvasPsStipple(interp, canvas, t->stipple) != ZEL_OK) return ZEL_ERROR;
-        Zel_AppendToResult(interp, "} bind def\n", (char *)NULL);
+        CanvasPsAppend(canvas, "} bind def\n", (char *)NULL);
     }
-    CanvasPsPrintf(interp, "%.15g %.15g [\n", t->x, CanvasPsY(canvas, t->y));
-    Qv_TextLayoutToPostscript(interp, t->textLayout);
+    CanvasPsPrintf(canvas, "%.15g %.15g [\n", t->x, CanvasPsY(canvas, t->y));
+    CanvasPsTextLayout(interp, canvas, t->textLayout);
     int column = 1, row = 1; /* center */
     switch (t->anchor) {
     case QV_ANCHOR_NW: column = 0; row = 0; break;
@@ -388,7 +419,7 @@ static int TextItemPostscript(LangInterp *interp, CanvasWidget *canvas, QvCanvas
     Qv_FontMetrics fm;
     Qv_GetFontMetrics(t->font, &fm);
     const char *justify = t->justify == QV_JUSTIFY_RIGHT ? "1" : (t->justify == QV_JUSTIFY_CENTER ? "0.5" : "0");
-    CanvasPsPrintf(interp, "] %d %g %g %s %s DrawText\n", fm.linespace, column / -2.0, row / 2.0, justify,
+    CanvasPsPrintf(canvas, "] %d %g %g %s %s DrawText\n", fm.linespace, column / -2.0, row / 2.0, justify,
                    t->stipple != None ? "true" : "false");
     return ZEL_OK;
 }

@@ -34,6 +34,8 @@ static void WindowItemRequestProc(void *clientData, QvWindow *win);
 static void WindowItemLostSlaveProc(void *clientData, QvWindow *win);
 static const Qv_GeomMgr WindowItemGeomMgr = {"canvas", WindowItemRequestProc, WindowItemLostSlaveProc};
 
+/* The window item's box: the fixed or requested size placed by the anchor;
+ * 1 x 1 at the point without a window. */
 static void WindowItemComputeBbox(CanvasWidget *, WindowItem *wi) {
     if (wi->win == NULL) {
         CanvasAnchorBox(&wi->header, wi->x, wi->y, QV_ANCHOR_NW, 1, 1);
@@ -49,13 +51,18 @@ static void WindowItemStructureProc(void *clientData, XEvent *eventPtr) {
     if (eventPtr->type == DestroyNotify) ((WindowItem *)clientData)->win = NULL;
 }
 
-/* Gives the embedded window up: no handler, no manager, unmapped. */
+/* Gives the embedded window up: no handler, no manager, unmapped.  The
+ * item forgets it first; the Unmap bindings that run may destroy it, so
+ * its record is held until the last call. */
 static void ReleaseWindow(WindowItem *wi, int unmanage) {
-    QvWindow *canvasWin = wi->canvas->head.window;
-    Qv_DeleteEventHandler(wi->win, StructureNotifyMask, WindowItemStructureProc, wi);
-    if (unmanage) Qv_ManageGeometry(wi->win, NULL, NULL);
-    if (canvasWin != NULL && wi->win->parentPtr != canvasWin) Qv_UnmaintainGeometry(wi->win, canvasWin);
-    Qv_UnmapWindow(wi->win);
+    QvWindow *win = wi->win, *canvasWin = wi->canvas->head.window;
+    wi->win = NULL;
+    Zel_Preserve(win);
+    Qv_DeleteEventHandler(win, StructureNotifyMask, WindowItemStructureProc, wi);
+    if (unmanage) Qv_ManageGeometry(win, NULL, NULL);
+    if (canvasWin != NULL && win->parentPtr != canvasWin) Qv_UnmaintainGeometry(win, canvasWin);
+    if (!(win->flags & QV_ALREADY_DEAD)) Qv_UnmapWindow(win);
+    Zel_Release(win);
 }
 
 /* 1 when win may live in the canvas: not a toplevel, not the canvas, and
@@ -69,42 +76,47 @@ static int Embeddable(QvWindow *canvasWin, QvWindow *win) {
     return 0;
 }
 
+/* Sets the options; the item then uses the window the record names, or
+ * none when that window cannot live in this canvas (the message), also
+ * after a failed option.  Giving the old window up runs its Unmap
+ * bindings, which may destroy the new one or the canvas. */
 static int WindowItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv,
                                int flags) {
     WindowItem *wi = (WindowItem *)item;
     QvWindow *old = wi->win, *canvasWin = canvas->head.window;
-    if (Qv_ConfigureWidget(interp, canvasWin, WindowItemConfigSpecs, argc, argv, (char *)wi, flags) != ZEL_OK)
-        return ZEL_ERROR;
+    int result = Qv_ConfigureWidget(interp, canvasWin, WindowItemConfigSpecs, argc, argv, (char *)wi, flags);
     if (wi->win != old) {
         QvWindow *fresh = wi->win;
-        if (old != NULL) {
-            Qv_DeleteEventHandler(old, StructureNotifyMask, WindowItemStructureProc, wi);
-            Qv_ManageGeometry(old, NULL, NULL);
-            Qv_UnmaintainGeometry(old, canvasWin);
-            Qv_UnmapWindow(old);
-        }
-        if (fresh != NULL) {
-            if (!Embeddable(canvasWin, fresh)) {
+        if (fresh != NULL && !Embeddable(canvasWin, fresh)) {
+            if (result == ZEL_OK)
                 Zel_AppendToResult(interp, "can't use ", fresh->pathName, " in a window item of this canvas",
                                    (char *)NULL);
-                wi->win = NULL;
-                return ZEL_ERROR;
-            }
+            result = ZEL_ERROR;
+            fresh = NULL;
+        }
+        wi->win = old;
+        if (fresh != NULL) Zel_Preserve(fresh);
+        if (old != NULL) ReleaseWindow(wi, 1);
+        if (fresh != NULL && !(fresh->flags & QV_ALREADY_DEAD) && !item->dead && canvas->head.window != NULL) {
+            wi->win = fresh;
             Qv_CreateEventHandler(fresh, StructureNotifyMask, WindowItemStructureProc, wi);
             Qv_ManageGeometry(fresh, &WindowItemGeomMgr, wi);
         }
+        if (fresh != NULL) Zel_Release(fresh);
     }
     WindowItemComputeBbox(canvas, wi);
-    return ZEL_OK;
+    return result;
 }
 
+/* The window item's delete procedure: gives the window up (its Unmap
+ * bindings run). */
 static void WindowItemDelete(CanvasWidget *, QvCanvasItem *item, Display *display) {
     WindowItem *wi = (WindowItem *)item;
     if (wi->win != NULL) ReleaseWindow(wi, 1);
-    wi->win = NULL;
     Qv_FreeOptions(WindowItemConfigSpecs, (char *)wi, display, 0);
 }
 
+/* The window item's create procedure: x y, options. */
 static int WindowItemCreate(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv) {
     WindowItem *wi = (WindowItem *)item;
     if (argc < 2) {
@@ -123,6 +135,7 @@ static int WindowItemCreate(LangInterp *interp, CanvasWidget *canvas, QvCanvasIt
     return ZEL_OK;
 }
 
+/* The window item's coords procedure. */
 static int WindowItemCoords(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv) {
     WindowItem *wi = (WindowItem *)item;
     int set;
@@ -132,30 +145,32 @@ static int WindowItemCoords(LangInterp *interp, CanvasWidget *canvas, QvCanvasIt
 }
 
 /* Places the window where the item's box shows in the canvas window, or
- * takes it away while the box lies outside. */
+ * takes it away while the box lies outside.  Moving and mapping run the
+ * window's bindings at once, which may delete the item or destroy either
+ * window: the display list is held and the item looked at again. */
 static void WindowItemDisplay(CanvasWidget *canvas, QvCanvasItem *item, Display *, Drawable, int, int, int, int) {
     WindowItem *wi = (WindowItem *)item;
     QvWindow *win = wi->win, *canvasWin = canvas->head.window;
-    if (win == NULL || canvasWin == NULL) return;
+    if (win == NULL || canvasWin == NULL || item->dead) return;
     short wx, wy;
     CanvasWindowCoords(canvas, item->x1, item->y1, &wx, &wy);
     int w = item->x2 - item->x1, h = item->y2 - item->y1;
     int isChild = win->parentPtr == canvasWin;
+    CanvasHoldItems(canvas);
     if (wx + w <= 0 || wy + h <= 0 || wx >= canvasWin->changes.width || wy >= canvasWin->changes.height ||
         !(canvasWin->flags & QV_MAPPED)) {
         if (isChild)
             Qv_UnmapWindow(win);
         else
             Qv_UnmaintainGeometry(win, canvasWin);
-        return;
-    }
-    if (!isChild) {
+    } else if (!isChild) {
         Qv_MaintainGeometry(win, canvasWin, wx, wy, w, h);
-        return;
+    } else {
+        if (wx != win->changes.x || wy != win->changes.y || w != win->changes.width || h != win->changes.height)
+            Qv_MoveResizeWindow(win, wx, wy, w, h);
+        if (wi->win == win && !item->dead && canvas->head.window == canvasWin) Qv_MapWindow(win);
     }
-    if (wx != win->changes.x || wy != win->changes.y || w != win->changes.width || h != win->changes.height)
-        Qv_MoveResizeWindow(win, wx, wy, w, h);
-    Qv_MapWindow(win);
+    CanvasReleaseItems(canvas);
 }
 
 /* The box's right and bottom edges are exclusive here. */
@@ -165,33 +180,37 @@ static double WindowItemPoint(CanvasWidget *, QvCanvasItem *item, double *p) {
     return hypot(xd, yd);
 }
 
+/* The window item's scale procedure: the point moves; a fixed size scales. */
 static void WindowItemScale(CanvasWidget *canvas, QvCanvasItem *item, double originX, double originY, double scaleX,
                             double scaleY) {
     WindowItem *wi = (WindowItem *)item;
-    wi->x = (wi->x - originX) * scaleX + originX;
-    wi->y = (wi->y - originY) * scaleY + originY;
+    wi->x = CanvasClampCoord((wi->x - originX) * scaleX + originX);
+    wi->y = CanvasClampCoord((wi->y - originY) * scaleY + originY);
     if (wi->width > 0) wi->width = QvClassicToInt(scaleX * wi->width);
     if (wi->height > 0) wi->height = QvClassicToInt(scaleY * wi->height);
     WindowItemComputeBbox(canvas, wi);
 }
 
+/* The window item's translate procedure. */
 static void WindowItemTranslate(CanvasWidget *canvas, QvCanvasItem *item, double dx, double dy) {
     WindowItem *wi = (WindowItem *)item;
-    wi->x += dx;
-    wi->y += dy;
+    wi->x = CanvasClampCoord(wi->x + dx);
+    wi->y = CanvasClampCoord(wi->y + dy);
     WindowItemComputeBbox(canvas, wi);
 }
 
+/* The window asks for another size: the box follows and the window is
+ * placed again. */
 static void WindowItemRequestProc(void *clientData, QvWindow *) {
     WindowItem *wi = (WindowItem *)clientData;
     WindowItemComputeBbox(wi->canvas, wi);
     WindowItemDisplay(wi->canvas, &wi->header, NULL, None, 0, 0, 0, 0);
 }
 
+/* Another geometry manager took the window: the item lets it go. */
 static void WindowItemLostSlaveProc(void *clientData, QvWindow *) {
     WindowItem *wi = (WindowItem *)clientData;
-    ReleaseWindow(wi, 0);
-    wi->win = NULL;
+    if (wi->win != NULL) ReleaseWindow(wi, 0);
 }
 
 QvCanvasItemType QvWindowType = {

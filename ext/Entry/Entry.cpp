@@ -766,7 +766,6 @@ static void DisplayEntry(void *clientData) {
         EntryVisibleFractions(e, &first, &last);
         QvClassicScrollNotify(&e->head, e->scrollCmd, first, last,
                               "\n    (horizontal scrolling command executed by entry)");
-        Zel_ResetResult(e->head.interp);
     }
     e->flags &= ~UPDATE_SCROLLBAR;
     if (e->head.window != NULL && (e->head.window->flags & QV_MAPPED)) DrawEntry(e);

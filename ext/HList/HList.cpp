@@ -372,20 +372,29 @@ static void HListSetStyleTemplate(HListWidget *wPtr) {
     Jux_SetDefaultStyleTemplate(wPtr->dispData.qvWin, &t);
 }
 
-/* Applies option arguments; returns ZEL_OK or ZEL_ERROR with the message. */
+/*
+ * Applies option arguments; returns ZEL_OK or ZEL_ERROR with the message.
+ * A configure that fails part-way has set the options before the failing
+ * one: what derives from them (font measures, GCs, the style template) is
+ * derived all the same, unless the record never had a complete set (a
+ * failing creation, whose record goes at once).
+ */
 static int ConfigureHList(LangInterp *interp, HListWidget *wPtr, int argc, Arg *argv, int flags) {
     int oldExport = wPtr->exportSelection, oldColumns = wPtr->numColumns;
     Qv_Font oldFont = wPtr->font;
     QvWindow *win = wPtr->dispData.qvWin;
-    if (Qv_ConfigureWidget(interp, win, HListConfigSpecs, argc, argv, (char *)wPtr, flags) != ZEL_OK)
-        return ZEL_ERROR;
-    if ((wPtr->flags & HLIST_INITIALIZED) && wPtr->numColumns != oldColumns) {
+    int result = Qv_ConfigureWidget(interp, win, HListConfigSpecs, argc, argv, (char *)wPtr, flags);
+    if (result != ZEL_OK && wPtr->backgroundGC == NULL) return ZEL_ERROR;
+    if (result == ZEL_OK && (wPtr->flags & HLIST_INITIALIZED) && wPtr->numColumns != oldColumns) {
         Zel_ResetResult(interp);
         Zel_AppendToResult(interp, "Cannot change the number of columns ", (char *)NULL);
-        wPtr->numColumns = oldColumns;
-        return ZEL_ERROR;
+        result = ZEL_ERROR;
     }
+    if (wPtr->flags & HLIST_INITIALIZED) wPtr->numColumns = oldColumns;
     if (wPtr->numColumns < 1) wPtr->numColumns = 1;
+    int *const pixels[] = {&wPtr->borderWidth, &wPtr->gap, &wPtr->highlightWidth, &wPtr->indent, &wPtr->padX,
+                           &wPtr->padY, &wPtr->selBorderWidth, &wPtr->width, &wPtr->height};
+    Jux_ClampPixelFields(pixels, 9); /* -width and -height in characters and lines */
     if (wPtr->separator == NULL || wPtr->separator[0] == '\0') {
         Zel_MemFree(wPtr->separator);
         wPtr->separator = Jux_StrDup(".");
@@ -397,7 +406,7 @@ static int ConfigureHList(LangInterp *interp, HListWidget *wPtr, int argc, Arg *
     HListResizeWhenIdle(wPtr);
     if (!oldExport && wPtr->exportSelection && wPtr->root != NULL && HListHasSelection(wPtr))
         Qv_OwnSelection(win, HLIST_XA_PRIMARY, HListLostSelection, wPtr);
-    return ZEL_OK;
+    return result;
 }
 
 /* Another window took PRIMARY: an exporting widget forgets its selection. */

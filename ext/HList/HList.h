@@ -101,6 +101,12 @@ struct HListWidget {
     GC backgroundGC, normalGC, selectGC, anchorGC, dropSiteGC;
     Cursor cursor;
     int topPixel, leftPixel, bottomPixel;
+    /* where the last drawing pass found the first row in view among the
+     * children of one entry: that child and the pixels of the unhidden
+     * siblings before it; the next pass walks from there (NULL: none, and
+     * none after the rows were measured again or that child went) */
+    HListEntry *drawHint;
+    int drawHintOffset;
     int wideSelect, selectWidth;
     int exportSelection;
     int highlightWidth;

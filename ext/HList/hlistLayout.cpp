@@ -119,8 +119,10 @@ void ComputeHListGeometry(void *clientData) {
     if (wPtr->dispData.qvWin == NULL) return;
     if (wPtr->useHeader && (wPtr->flags & HLIST_HEADER_DIRTY)) HListComputeHeaders(wPtr);
     HListEntry *root = wPtr->root;
-    if ((root->flags & HLIST_DIRTY) || (wPtr->flags & HLIST_ALL_SUBWINDOWS))
+    if ((root->flags & HLIST_DIRTY) || (wPtr->flags & HLIST_ALL_SUBWINDOWS)) {
         HListComputeSubtree(wPtr, root, wPtr->useIndicator ? wPtr->indent : 0);
+        wPtr->drawHint = NULL; /* its offset may have moved */
+    }
     int totalW = 0;
     for (int i = 0; i < wPtr->numColumns; i++) {
         int w = wPtr->reqSize[i].width;
@@ -140,8 +142,10 @@ void ComputeHListGeometry(void *clientData) {
     reqW += pad;
     reqH += pad + HListHeaderTop(wPtr);
     Qv_GeometryRequest(wPtr->dispData.qvWin, reqW, reqH);
+    Zel_Preserve(wPtr); /* the callbacks may destroy the list */
     HListUpdateScrollbars(wPtr, 1);
-    HListRedrawWhenIdle(wPtr);
+    HListRedrawWhenIdle(wPtr); /* nothing once the window went */
+    Zel_Release(wPtr);
 }
 
 /* Runs a pending re-measuring at once when the tree needs it. */
@@ -213,8 +217,39 @@ static int Visible(HListWidget *wPtr, int y, int h) {
     return y < wPtr->bottomPixel && y + h >= HListHeaderTop(wPtr);
 }
 
+/*
+ * The first unhidden child of chPtr whose rows reach the view, its list y
+ * in *childY (which holds the y of the first child on entry): from the
+ * last pass's hint when it is a child of chPtr, so that paging through a
+ * long list walks the rows scrolled over, not every row above them.  The
+ * hint becomes the child found.  NULL when no child reaches the view.
+ */
+static HListEntry *FirstChildInView(HListWidget *wPtr, HListEntry *chPtr, HListEntry *end, int *childY) {
+    int top = HListHeaderTop(wPtr), base = *childY, offset = 0;
+    HListEntry *c = chPtr->childHead;
+    if (wPtr->drawHint != NULL && wPtr->drawHint->parent == chPtr) {
+        c = wPtr->drawHint;
+        offset = wPtr->drawHintOffset;
+        while (c->prev != NULL && base + offset > top) { /* back over the rows scrolled into view above */
+            c = c->prev;
+            if (!(c->flags & HLIST_HIDDEN)) offset -= c->allHeight;
+        }
+    }
+    for (; c != end; c = c->next) {
+        if (c->flags & HLIST_HIDDEN) continue;
+        if (base + offset + c->allHeight >= top) break;
+        offset += c->allHeight;
+    }
+    if (c == end) return NULL;
+    wPtr->drawHint = c;
+    wPtr->drawHintOffset = offset;
+    *childY = base + offset;
+    return c;
+}
+
 /* Draws the rows below chPtr (and chPtr's own) at x, y, with branch lines
- * and indicators. */
+ * and indicators; the children walked are those from the first in view
+ * to the last in view. */
 static void HListDrawEntries(HListWidget *wPtr, Drawable d, GC gc, HListEntry *chPtr, int x, int y, int xOff) {
     Display *display = wPtr->dispData.display;
     int isRoot = chPtr == wPtr->root, childX = x, childY = y, bx = 0, by = 0;
@@ -232,20 +267,25 @@ static void HListDrawEntries(HListWidget *wPtr, Drawable d, GC gc, HListEntry *c
     if (last == NULL) return;
     int winH = wPtr->dispData.qvWin->changes.height;
     int lines = wPtr->drawBranch && !isRoot;
-    for (HListEntry *c = chPtr->childHead, *end = last->next; c != end; c = c->next) {
+    int firstY = childY;
+    HListEntry *first = FirstChildInView(wPtr, chPtr, last->next, &firstY);
+    childY = firstY;
+    for (HListEntry *c = first, *end = last->next; c != NULL && c != end && childY < wPtr->bottomPixel; c = c->next) {
         if (c->flags & HLIST_HIDDEN) continue;
         int iconX = childX + c->iconX, iconY = childY + c->iconY;
         if (Visible(wPtr, childY, c->allHeight)) {
             HListDrawEntries(wPtr, d, gc, c, childX, childY, xOff);
             if (lines) XDrawLine(display, d, gc, bx, iconY, iconX, iconY);
         }
-        if (lines && c == last)
-            XDrawLine(display, d, gc, bx, by < 0 ? 0 : by, bx, iconY > winH ? winH : iconY);
         childY += c->allHeight;
     }
+    if (lines) { /* the branch line down to the last child, wherever the view is */
+        int lastIconY = y + chPtr->allHeight - last->allHeight + last->iconY;
+        XDrawLine(display, d, gc, bx, by < 0 ? 0 : by, bx, lastIconY > winH ? winH : lastIconY);
+    }
     if (!wPtr->useIndicator) return;
-    childY = isRoot ? y : y + chPtr->height;
-    for (HListEntry *c = chPtr->childHead, *end = last->next; c != end; c = c->next) {
+    childY = firstY;
+    for (HListEntry *c = first, *end = last->next; c != NULL && c != end && childY < wPtr->bottomPixel; c = c->next) {
         if (c->flags & HLIST_HIDDEN) continue;
         Jux_DItem *ind = c->indicator;
         if (ind != NULL && Visible(wPtr, childY, c->height)) {

@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <string.h>
 #include "HList.h"
+#include "qvWords.h"
 
 #define E(field) ((int)offsetof(HListEntry, field))
 static Qv_ConfigSpec HListEntryConfigSpecs[] = {
@@ -83,6 +84,7 @@ static void HListDeselectEntry(HListWidget *wPtr, HListEntry *chPtr);
 void HListFreeEntry(HListWidget *wPtr, HListEntry *chPtr) {
     if (chPtr->flags & HLIST_SELECTED) HListDeselectEntry(wPtr, chPtr);
     if (wPtr->anchor == chPtr) wPtr->anchor = NULL;
+    if (wPtr->drawHint == chPtr) wPtr->drawHint = NULL;
     if (wPtr->dragSite == chPtr) wPtr->dragSite = NULL;
     if (wPtr->dropSite == chPtr) wPtr->dropSite = NULL;
     for (int i = 0; i < wPtr->numColumns; i++) HListDropItem(wPtr, chPtr->col[i].iPtr);
@@ -154,10 +156,7 @@ static void HListInsertEntry(HListEntry *parent, HListEntry *chPtr, int at, HLis
 }
 
 /* word is a prefix of name over its own length (and not empty). */
-static int IsPrefix(const char *word, const char *name) {
-    size_t n = strlen(word);
-    return n > 0 && strncmp(word, name, n) == 0;
-}
+static int IsPrefix(const char *word, const char *name) { return QvWordIsPrefix(word, name, 1); }
 
 /* Leaves value for "last" missing; returns ZEL_ERROR. */
 static int ValueMissing(LangInterp *interp, Arg last) {
@@ -326,6 +325,29 @@ int HListAddChildCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
 
 static const char *const DELETE_WORDS[] = {"entry", "offsprings", "siblings"};
 
+
+/*
+ * A measured row leaves the layout with its subtree: its height leaves
+ * every ancestor's total at once, so that deleting rows one by one does not
+ * measure every sibling again each time.  Only a row as wide as its parent
+ * in some column (it may have been the widest), or one not measured since
+ * it changed, sends the parent to be measured again.  A hidden row counts
+ * in nothing.  The drawing hint's offset may have moved: it is dropped.
+ */
+static void HListRowLeaves(HListWidget *wPtr, HListEntry *chPtr) {
+    HListEntry *parent = chPtr->parent;
+    wPtr->drawHint = NULL;
+    if (chPtr->flags & HLIST_HIDDEN) return;
+    int remeasure = (chPtr->flags & HLIST_DIRTY) || (parent->flags & HLIST_DIRTY) ||
+                    (wPtr->flags & HLIST_ALL_SUBWINDOWS);
+    for (int i = 0; i < wPtr->numColumns && !remeasure; i++)
+        if (chPtr->col[i].width >= parent->col[i].width) remeasure = 1;
+    if (remeasure) {
+        HListMarkEntryDirty(parent);
+        return;
+    }
+    for (HListEntry *p = parent; p != NULL; p = p->parent) p->allHeight -= chPtr->allHeight;
+}
 /* delete all | entry | offsprings | siblings ?entryPath? */
 int HListDeleteCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     HListWidget *wPtr = (HListWidget *)cd;
@@ -350,7 +372,7 @@ int HListDeleteCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
         return ZEL_ERROR;
     switch (which) {
         case 0:
-            HListMarkEntryDirty(chPtr->parent);
+            HListRowLeaves(wPtr, chPtr);
             HListDeleteEntry(wPtr, chPtr);
             break;
         case 1:
@@ -379,8 +401,9 @@ int HListDeleteCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
 int HListAnchorCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     HListWidget *wPtr = (HListWidget *)cd;
     const char *sub = LangValueToString(argv[-1]), *word = LangValueToString(argv[0]);
-    HListEntry **mark = strncmp(sub, "anchor", 6) == 0 ? &wPtr->anchor
-                        : strncmp(sub, "dragsite", 8) == 0 ? &wPtr->dragSite : &wPtr->dropSite;
+    /* the subcommand as typed: "an" is anchor, "dr" dragsite, as the table has them */
+    HListEntry **mark = IsPrefix(sub, "anchor") ? &wPtr->anchor
+                        : QvWordIsPrefix(sub, "dragsite", 2) ? &wPtr->dragSite : &wPtr->dropSite;
     HListEntry *chPtr = NULL;
     if (IsPrefix(word, "set")) {
         if (argc != 2) {
@@ -515,28 +538,25 @@ HListEntry *HListEntryAtY(HListWidget *wPtr, int y) {
 
 /* ---- selection ---- */
 
-/* Selects chPtr and counts it in the ancestors it brings a selection to. */
-static void HListSelectEntry(HListWidget *wPtr, HListEntry *chPtr) {
+/* Selects chPtr and counts it in every ancestor: an entry's selectCount
+ * is the number of selected entries below it, so a full clear finds each
+ * of them along non-zero counts whatever order they were selected in. */
+static void HListSelectEntry(HListWidget *, HListEntry *chPtr) {
     if (chPtr->flags & HLIST_SELECTED) return;
     chPtr->flags |= HLIST_SELECTED;
-    for (HListEntry *p = chPtr->parent; p != NULL; p = p->parent) {
-        p->selectCount++;
-        if ((p->flags & HLIST_SELECTED) || p == wPtr->root || p->selectCount != 1) break;
-    }
+    for (HListEntry *p = chPtr->parent; p != NULL; p = p->parent) p->selectCount++;
 }
 
-/* Deselects chPtr and uncounts it in the ancestors left without one. */
-static void HListDeselectEntry(HListWidget *wPtr, HListEntry *chPtr) {
+/* Deselects chPtr and uncounts it in every ancestor. */
+static void HListDeselectEntry(HListWidget *, HListEntry *chPtr) {
     if (!(chPtr->flags & HLIST_SELECTED)) return;
     chPtr->flags &= ~HLIST_SELECTED;
-    for (HListEntry *p = chPtr->parent; p != NULL; p = p->parent) {
-        p->selectCount--;
-        if ((p->flags & HLIST_SELECTED) || p == wPtr->root || p->selectCount > 0) break;
-    }
+    for (HListEntry *p = chPtr->parent; p != NULL; p = p->parent) p->selectCount--;
 }
 
-/* Clears the selection below chPtr along non-zero counts; 1 when a flag
- * was cleared. */
+/* Clears the selection of chPtr and below it along non-zero counts (the
+ * ancestors' counts are the caller's: a full clear starts at the root);
+ * 1 when a flag was cleared. */
 int HListUnselectAll(HListWidget *wPtr, HListEntry *chPtr) {
     int changed = 0;
     if (chPtr->flags & HLIST_SELECTED) {

@@ -80,6 +80,9 @@ XS(XS_Qv__IO_CreateFileHandler) {
     int fd = (int)SvIV(ST(0));
     int mode = (int)SvIV(ST(1));
     if (!SvROK(ST(2))) croak("obj is not a reference");
+    /* a closed descriptor would make every later wait fail */
+    if (fd < 0 || fd >= ZEL_FD_LIMIT) croak("descriptor %d is outside 0..%d", fd, ZEL_FD_LIMIT - 1);
+    if (fcntl(fd, F_GETFD) == -1) croak("descriptor %d is not open", fd);
     ForgetHandler(aTHX_ fd);
     IoHandler *h = (IoHandler *)Zel_MemAlloc(sizeof(IoHandler));
     h->fd = fd;
@@ -279,7 +282,10 @@ XS(XS_Qv__IO_read) {
     int got = st->got, failed = st->error != 0 || (st->eof && st->got == 0);
     EndNormally(st);
     LEAVE;
+    /* taint magic's set hook gives the value the statement's taint, which
+     * a read from a handle does not raise: the taint goes on after it */
     SvSETMAGIC(buffer);
+    if (got > 0 && TAINTING_get) SvTAINTED_on(buffer);
     if (failed) XSRETURN_UNDEF;
     XSRETURN_IV(got);
 }

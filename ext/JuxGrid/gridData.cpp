@@ -7,6 +7,8 @@
  * cell indices, the grid's extent, and deleting or moving whole rows and
  * columns.
  */
+#include <limits.h>
+#include <stdlib.h>
 #include <string.h>
 #include "juxGrid.h"
 
@@ -150,7 +152,8 @@ static int GetOneIndex(LangInterp *interp, JuxGridWidget *wPtr, Arg arg, int whi
     const char *text = LangValueToString(arg);
     int value;
     if (strcmp(text, "max") == 0 || strcmp(text, "end") == 0) {
-        value = wPtr->dataSet->maxIdx[which] + (text[0] == 'e');
+        long long last = wPtr->dataSet->maxIdx[which] + (text[0] == 'e' ? 1LL : 0LL);
+        value = last > INT_MAX ? INT_MAX : (int)last;
         if (value < wPtr->hdrSize[which]) value = wPtr->hdrSize[which];
     } else if (Zel_ArgToInt(interp, arg, &value) != ZEL_OK) {
         return ZEL_ERROR;
@@ -201,15 +204,42 @@ static int DeleteRowCol(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which,
     return freed;
 }
 
+static int CompareIndices(const void *a, const void *b) {
+    int x = *(const int *)a, y = *(const int *)b;
+    return (x > y) - (x < y);
+}
+
+/* The indices of the records of axis which in from..to, increasing (the
+ * caller frees them); *count tells how many.  The walk is over the records
+ * or over the range, whichever is shorter. */
+static int *RecordsIn(JuxGridDataSet *dataSet, int which, int from, int to, int *count) {
+    Zel_HashTable *table = &dataSet->index[which];
+    long long span = (long long)to - from + 1, most = span < table->numEntries ? span : table->numEntries;
+    int *found = (int *)Zel_MemAlloc((long)sizeof(int) * (most + 1));
+    int n = 0;
+    if (span <= table->numEntries) {
+        for (long long i = from; i <= to; i++)
+            if (FindRowCol(dataSet, which, (int)i) != NULL) found[n++] = (int)i;
+    } else {
+        Zel_HashSearch search;
+        for (Zel_HashEntry *h = Zel_FirstHashEntry(table, &search); h; h = Zel_NextHashEntry(&search)) {
+            int i = ((JuxGridRowCol *)Zel_GetHashValue(h))->dispIndex;
+            if (i >= from && i <= to) found[n++] = i;
+        }
+        qsort(found, (size_t)n, sizeof(int), CompareIndices);
+    }
+    *count = n;
+    return found;
+}
+
 /* Deletes rows or columns from..to with their cells and size settings;
  * the others keep their numbers. */
 void JuxGridDeleteRange(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which, int from, int to) {
     ClampRange(&from, &to);
-    int freed = 0;
-    for (int i = from; i <= to; i++) {
-        JuxGridRowCol *rowCol = FindRowCol(dataSet, which, i);
-        if (rowCol != NULL) freed |= DeleteRowCol(wPtr, dataSet, which, rowCol);
-    }
+    int freed = 0, n;
+    int *found = RecordsIn(dataSet, which, from, to, &n);
+    for (int k = 0; k < n; k++) freed |= DeleteRowCol(wPtr, dataSet, which, FindRowCol(dataSet, which, found[k]));
+    Zel_MemFree(found);
     if (freed) ScheduleJuxGridUpdate(wPtr, JG_UPDATE_RESIZE);
 }
 
@@ -223,25 +253,31 @@ static void Rekey(JuxGridDataSet *dataSet, int which, JuxGridRowCol *rowCol, int
 }
 
 /* Moves rows or columns from..to by places, deleting what they would land
- * on and what would fall below 0. */
+ * on and what would fall below 0 or past the largest index; the moved
+ * records ask for a resize. */
 void JuxGridMoveRange(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which, int from, int to, int by) {
     if (by == 0) return;
     ClampRange(&from, &to);
-    if (from + by < 0) {
-        int e = to + 1 < -by ? to + 1 : -by;
-        JuxGridDeleteRange(wPtr, dataSet, which, from, e - 1);
-        if (to < e) return;
-        from = e;
+    long long f = from, t = to, b = by;
+    if (f + b < 0) {
+        long long e = t + 1 < -b ? t + 1 : -b; /* the first that stays at 0 or more */
+        JuxGridDeleteRange(wPtr, dataSet, which, from, (int)(e - 1));
+        if (t < e) return;
+        f = e;
     }
-    if (by < 0)
-        JuxGridDeleteRange(wPtr, dataSet, which, from + by, to + by < from - 1 ? to + by : from - 1);
-    else
-        JuxGridDeleteRange(wPtr, dataSet, which, from + by > to + 1 ? from + by : to + 1, to + by);
-    int step = by < 0 ? 1 : -1;
-    for (int h = by < 0 ? from : to; by < 0 ? h <= to : h >= from; h += step) {
-        JuxGridRowCol *rowCol = FindRowCol(dataSet, which, h);
-        if (rowCol != NULL) Rekey(dataSet, which, rowCol, h + by);
+    long long lo = b < 0 ? f + b : (f + b > t + 1 ? f + b : t + 1);
+    long long hi = b < 0 ? (t + b < f - 1 ? t + b : f - 1) : t + b;
+    if (lo <= INT_MAX) JuxGridDeleteRange(wPtr, dataSet, which, (int)lo, hi > INT_MAX ? INT_MAX : (int)hi);
+    int n;
+    int *found = RecordsIn(dataSet, which, (int)f, to, &n);
+    for (int k = 0; k < n; k++) { /* the first to land goes first, so no record lands on one not yet moved */
+        int i = found[b < 0 ? k : n - 1 - k];
+        JuxGridRowCol *rowCol = FindRowCol(dataSet, which, i);
+        if (i + b > INT_MAX) DeleteRowCol(wPtr, dataSet, which, rowCol);
+        else Rekey(dataSet, which, rowCol, (int)(i + b));
     }
+    Zel_MemFree(found);
+    if (n > 0) ScheduleJuxGridUpdate(wPtr, JG_UPDATE_RESIZE);
 }
 
 /* Unfiles and frees every cell with its item (the records stay). */
@@ -276,31 +312,29 @@ void JuxGridFreeDataSet(JuxGridDataSet *dataSet) {
     Zel_MemFree(dataSet);
 }
 
-/* Files the records of start..end of axis which in the order of the sorted
- * items (each naming its former index); 1 when maxIdx changed. */
-int JuxGridUpdateSort(JuxGridDataSet *dataSet, int which, int start, int end, JuxGridSortItem *items) {
-    if (end < start) return 0;
-    int n = end - start + 1;
-    JuxGridRowCol **taken = (JuxGridRowCol **)NewBlock((long)sizeof(JuxGridRowCol *) * n);
-    for (int i = start; i <= end; i++) {
-        Zel_HashEntry *h = Zel_FindHashEntry(&dataSet->index[which], (char *)(intptr_t)i);
-        if (h == NULL) continue;
-        taken[i - start] = (JuxGridRowCol *)Zel_GetHashValue(h);
+/* Files the records of the m sorted items (each naming the index of a
+ * record of axis which) at first, first+1 ...; the same maxIdx rule as
+ * the sort subcommand expects for a range ending at end: one past the last
+ * position filled when the range reaches the largest index. */
+int JuxGridRefileSorted(JuxGridDataSet *dataSet, int which, int first, int m, JuxGridSortItem *items, int end) {
+    JuxGridRowCol **taken = (JuxGridRowCol **)NewBlock((long)sizeof(JuxGridRowCol *) * (m + 1));
+    for (int i = 0; i < m; i++) {
+        Zel_HashEntry *h = Zel_FindHashEntry(&dataSet->index[which], (char *)(intptr_t)items[i].index);
+        taken[i] = (JuxGridRowCol *)Zel_GetHashValue(h);
         Zel_DeleteHashEntry(h);
     }
-    int lastFilled = 0;
-    for (int i = start; i <= end; i++) {
-        JuxGridRowCol *rowCol = taken[items[i - start].index - start];
-        if (rowCol == NULL) continue;
+    for (int i = 0; i < m; i++) {
         int isNew;
-        Zel_SetHashValue(Zel_CreateHashEntry(&dataSet->index[which], (char *)(intptr_t)i, &isNew), rowCol);
-        rowCol->dispIndex = i;
-        lastFilled = i;
+        Zel_SetHashValue(Zel_CreateHashEntry(&dataSet->index[which], (char *)(intptr_t)(first + i), &isNew),
+                         taken[i]);
+        taken[i]->dispIndex = first + i;
     }
     Zel_MemFree(taken);
+    int lastFilled = m > 0 ? first + m - 1 : 0;
     if (end + 1 >= dataSet->maxIdx[which] && dataSet->maxIdx[which] != lastFilled + 1) {
         dataSet->maxIdx[which] = lastFilled + 1;
         return 1;
     }
     return 0;
 }
+

@@ -7,14 +7,16 @@
  * anchor outline, border and focus ring, window items, and the scroll and
  * size callbacks, which run whenever the block is rebuilt.
  */
+#include <limits.h>
 #include <string.h>
 #include "juxGrid.h"
 
-/* The extent (pads and content) of row or column index of axis which. */
+/* The extent (pads and content) of row or column index of axis which,
+ * each part clamped to 0 .. JG_MAX_PIXELS. */
 int JuxGridRowColExtent(JuxGridWidget *wPtr, int which, int index) {
     int pad0, pad1;
     int size = JuxGridElementSize(wPtr, wPtr->dataSet, which, index, &wPtr->defSize[which], &pad0, &pad1);
-    return pad0 + size + pad1;
+    return JuxGridClampPixels(pad0) + JuxGridClampPixels(size) + JuxGridClampPixels(pad1);
 }
 
 /* The pixels inside the border and highlight ring, per axis. */
@@ -24,27 +26,33 @@ static void InsideSize(JuxGridWidget *wPtr, int avail[2]) {
     avail[1] = win->changes.height - 2 * wPtr->highlightWidth - 2 * wPtr->borderWidth;
 }
 
-/* max and window of one axis for avail pixels; the offset clamped. */
+/*
+ * max and window of one axis for avail pixels; the offset clamped.  The
+ * rows that fit at the end are counted backwards from the last one until
+ * one no longer fits or the pixels are used up exactly; w is what is left
+ * of the pixels then (below 0 when a row did not fit).
+ */
 static void UpdateAxis(JuxGridWidget *wPtr, int which, int avail, int n, JuxGridScrollInfo *si) {
     int h = wPtr->hdrSize[which];
-    int r = avail;
-    for (int k = 0; k < (h < n ? h : n); k++) r -= JuxGridRowColExtent(wPtr, which, k);
+    long long r = avail - JuxGridSpan(wPtr, which, 0, h < n ? h : n);
     if (r <= 0 || h >= n) {
         si->max = 0;
         si->window = 1.0;
     } else {
-        int w = r, count = 0;
-        for (int k = n - 1; k >= h; k--) {
-            w -= JuxGridRowColExtent(wPtr, which, k);
-            if (w < 0) break;
-            count++;
-            if (w == 0) break;
+        long long count = JuxGridFitBackward(wPtr, which, n, h, r), w;
+        long long used = JuxGridSpan(wPtr, which, n - count, n);
+        if (used == r) {
+            count = JuxGridFitBackward(wPtr, which, n, h, r - 1) + 1;
+            w = 0;
+        } else if (count < n - h) {
+            w = r - JuxGridSpan(wPtr, which, n - count - 1, n);
+        } else {
+            w = r - used;
         }
         if (count < 1) count = 1;
-        si->max = n - h - count;
-        long long total = 0;
-        for (int k = h; k < n; k++) total += JuxGridRowColExtent(wPtr, which, k);
-        si->window = (double)r / (double)(total - w);
+        si->max = (int)(n - h - count);
+        long long total = JuxGridSpan(wPtr, which, h, n);
+        si->window = total - w > 0 ? (double)r / (double)(total - w) : 1.0;
     }
     if (si->offset > si->max) si->offset = si->max;
     if (si->offset < 0) si->offset = 0;
@@ -52,10 +60,8 @@ static void UpdateAxis(JuxGridWidget *wPtr, int which, int avail, int n, JuxGrid
 
 /* The scroll state of both axes for a width x height inside. */
 void JuxGridUpdateScrollInfo(JuxGridWidget *wPtr, int width, int height, JuxGridScrollInfo *siPtr) {
-    int n[2];
-    JuxGridGetGridSize(wPtr->dataSet, &n[0], &n[1]);
-    UpdateAxis(wPtr, 0, width, n[0], &siPtr[0]);
-    UpdateAxis(wPtr, 1, height, n[1], &siPtr[1]);
+    UpdateAxis(wPtr, 0, width, JuxGridExtentOf(wPtr, 0), &siPtr[0]);
+    UpdateAxis(wPtr, 1, height, JuxGridExtentOf(wPtr, 1), &siPtr[1]);
 }
 
 /* The scrollbar fractions of one axis. */
@@ -98,21 +104,28 @@ static int BlockToIndex(JuxGridWidget *wPtr, int which, int k) {
     return k < h ? k : k + wPtr->scrollInfo[which].offset;
 }
 
-/* The positions of one axis that fit in avail pixels.  Past the grid's
- * extent every position takes the default size; when that is 0 pixels the
- * window would never fill, so the count stops there. */
+/* The positions from start on (below hi) whose first pixel falls inside
+ * avail pixels. */
+static long long CountShown(JuxGridWidget *wPtr, int which, long long start, long long hi, long long avail) {
+    if (avail <= 0 || hi <= start) return 0;
+    long long m = JuxGridFitForward(wPtr, which, start, hi, avail - 1) + 1;
+    return m < hi - start ? m : hi - start;
+}
+
+/* The positions of one axis that fit in avail pixels: the margin's, then
+ * the scrolled ones from the offset on.  Past the grid's extent every
+ * position takes the default size; when that is 0 pixels the window would
+ * never fill, so the count stops there.  Positions of no pixels never
+ * make the block larger than the window has pixels. */
 static int CountPositions(JuxGridWidget *wPtr, int which, int avail) {
-    int h = wPtr->hdrSize[which], count = 0, n[2];
-    long long sum = 0;
+    int h = wPtr->hdrSize[which], n = JuxGridExtentOf(wPtr, which);
     if (avail <= 0) return 0;
-    JuxGridGetGridSize(wPtr->dataSet, &n[0], &n[1]);
-    for (int k = 0; k < h && sum < avail; k++, count++) sum += JuxGridRowColExtent(wPtr, which, k);
-    for (int k = wPtr->scrollInfo[which].offset + h; sum < avail; k++, count++) {
-        int extent = JuxGridRowColExtent(wPtr, which, k);
-        if (extent <= 0 && k >= n[which]) break;
-        sum += extent;
-    }
-    return count;
+    long long count = CountShown(wPtr, which, 0, h, avail);
+    long long rest = avail - JuxGridSpan(wPtr, which, 0, count);
+    long long start = (long long)wPtr->scrollInfo[which].offset + h;
+    long long hi = wPtr->sums[which].defExtent > 0 ? (long long)INT_MAX + 1 : (n > start ? n : start);
+    if (count == h) count += CountShown(wPtr, which, start, hi, rest);
+    return count > avail ? avail : (int)count;
 }
 
 /* A block of the cells that fit in width x height pixels. */
@@ -127,8 +140,10 @@ static JuxGridRenderBlock *JuxGridMakeRenderBlock(JuxGridWidget *wPtr, int width
         rbPtr->dispSize[i] = (JuxGridDispSize *)Zel_MemAlloc((long)sizeof(JuxGridDispSize) * (n ? n : 1));
         for (int k = 0; k < n; k++) {
             JuxGridDispSize *d = &rbPtr->dispSize[i][k];
-            d->size = JuxGridElementSize(wPtr, wPtr->dataSet, i, BlockToIndex(wPtr, i, k), &wPtr->defSize[i],
-                                         &d->preBorder, &d->postBorder);
+            d->size = JuxGridClampPixels(JuxGridElementSize(wPtr, wPtr->dataSet, i, BlockToIndex(wPtr, i, k),
+                                                            &wPtr->defSize[i], &d->preBorder, &d->postBorder));
+            d->preBorder = JuxGridClampPixels(d->preBorder);
+            d->postBorder = JuxGridClampPixels(d->postBorder);
             d->total = d->preBorder + d->size + d->postBorder;
         }
     }

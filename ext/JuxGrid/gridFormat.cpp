@@ -124,7 +124,7 @@ static int JuxGridRememberColor(JuxGridWidget *wPtr, Qv_3DBorder border) {
     c->type = JG_COLOR_BORDER;
     c->pixel = pixel;
     c->border = border;
-    Jux_SimpleListAppend(&wPtr->colorInfo, c, 0);
+    Jux_SimpleListAppend(&wPtr->colorInfo, c, JUX_LIST_NEW);
     return 0;
 }
 

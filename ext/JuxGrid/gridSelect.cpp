@@ -6,6 +6,7 @@
  * display pass turns it into the selected flags of the render block.
  */
 #include <limits.h>
+#include <stdlib.h>
 #include <string.h>
 #include "juxGrid.h"
 
@@ -141,13 +142,47 @@ static int JuxGridSelectionModifyCmd(void *clientData, LangInterp *interp, int a
         if (!(all && b.type == SEL_CLEAR)) {
             JuxGridSelectBlock *block = (JuxGridSelectBlock *)Zel_MemAlloc(sizeof b);
             *block = b;
-            Jux_SimpleListAppend(&wPtr->selList, block, 0);
+            Jux_SimpleListAppend(&wPtr->selList, block, JUX_LIST_NEW);
         }
         Refresh(wPtr, b.range);
     }
     wPtr->flags |= JG_RECOMPUTE_SEL;
     Zel_ResetResult(interp);
     return ZEL_OK;
+}
+
+static int CompareCuts(const void *a, const void *b) {
+    long long x = *(const long long *)a, y = *(const long long *)b;
+    return (x > y) - (x < y);
+}
+
+/* The first index of each piece the blocks' edges cut lo..hi into, sorted
+ * (duplicates kept: they test a cell twice); *count tells how many. */
+static long long *Cuts(JuxGridWidget *wPtr, int axis, int lo, int hi, int *count) {
+    long long *cuts = (long long *)Zel_MemAlloc((long)sizeof(long long) * (2 * wPtr->selList.numItems + 1));
+    int n = 0;
+    cuts[n++] = lo;
+    for (JuxGridSelectBlock *b = (JuxGridSelectBlock *)wPtr->selList.head; b; b = b->next) {
+        long long edges[2] = {b->range[axis][0], b->range[axis][1] + 1LL};
+        for (long long e : edges)
+            if (e > lo && e <= hi) cuts[n++] = e;
+    }
+    qsort(cuts, (size_t)n, sizeof *cuts, CompareCuts);
+    *count = n;
+    return cuts;
+}
+
+/* 1 when every cell of the rectangle r is selected.  The blocks' edges cut
+ * it into pieces over each of which the state is the same, so one cell of
+ * each piece is tested: the cost follows the blocks, not the cells. */
+static int RectSelected(JuxGridWidget *wPtr, int r[2][2]) {
+    int nx, ny, all = 1;
+    long long *xs = Cuts(wPtr, 0, r[0][0], r[0][1], &nx), *ys = Cuts(wPtr, 1, r[1][0], r[1][1], &ny);
+    for (int i = 0; all && i < nx; i++)
+        for (int j = 0; all && j < ny; j++) all = JuxGridIsSelected(wPtr, (int)xs[i], (int)ys[j]);
+    Zel_MemFree(xs);
+    Zel_MemFree(ys);
+    return all;
 }
 
 /* selection includes x1 y1 ?x2 y2? */
@@ -165,10 +200,7 @@ static int JuxGridSelectionIncludesCmd(void *clientData, LangInterp *interp, int
         Order(r[0]);
         Order(r[1]);
     }
-    int all = 1;
-    for (int x = r[0][0]; all && x <= r[0][1]; x++)
-        for (int y = r[1][0]; all && y <= r[1][1]; y++) all = JuxGridIsSelected(wPtr, x, y);
-    Zel_IntResults(interp, 1, 0, all);
+    Zel_IntResults(interp, 1, 0, RectSelected(wPtr, r));
     return ZEL_OK;
 }
 

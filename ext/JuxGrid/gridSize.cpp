@@ -24,6 +24,13 @@ int JuxGridAutoSize(JuxGridRowCol *rowCol, int which, JuxGridSize *defSize) {
     return size;
 }
 
+/* chars characters of unit pixels each (chars is never negative), at most
+ * JG_MAX_PIXELS. */
+static int CharPixels(double chars, int unit) {
+    double pixels = chars * unit;
+    return pixels < JG_MAX_PIXELS ? (int)pixels : JG_MAX_PIXELS;
+}
+
 /* The content size in pixels of row or column index, with its pads. */
 int JuxGridElementSize(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which, int index, JuxGridSize *defSize,
                        int *pad0, int *pad1) {
@@ -34,7 +41,7 @@ int JuxGridElementSize(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which, 
     if (rowCol != NULL) switch (rowCol->size.sizeType) {
         case JUX_GRID_AUTO: size = JuxGridAutoSize(rowCol, which, defSize); break;
         case JUX_GRID_PIXELS: size = rowCol->size.sizeValue; break;
-        case JUX_GRID_CHARS: size = (int)(rowCol->size.charValue * wPtr->fontSize[which]); break;
+        case JUX_GRID_CHARS: size = CharPixels(rowCol->size.charValue, wPtr->fontSize[which]); break;
         default:
             pads = defSize;
             if (defSize->sizeType == JUX_GRID_AUTO) size = JuxGridAutoSize(rowCol, which, defSize);
@@ -51,7 +58,7 @@ static void DefaultPixels(JuxGridWidget *wPtr, int which, int autoToo) {
     if (s->sizeType == JUX_GRID_AUTO && autoToo)
         s->pixels = which == 0 ? 10 * wPtr->fontSize[0] : wPtr->fontSize[1];
     else if (s->sizeType == JUX_GRID_CHARS)
-        s->pixels = (int)(s->charValue * wPtr->fontSize[which]);
+        s->pixels = CharPixels(s->charValue, wPtr->fontSize[which]);
     else if (s->sizeType == JUX_GRID_PIXELS && !autoToo)
         s->pixels = s->sizeValue;
 }
@@ -108,6 +115,7 @@ static int ParseSizeValue(LangInterp *interp, JuxGridWidget *wPtr, const char *v
         s->sizeValue = 0;
     } else if (Qv_GetPixels(interp, JG_WINDOW(wPtr), value, &s->sizeValue) == ZEL_OK) {
         s->sizeType = JUX_GRID_PIXELS;
+        s->sizeValue = JuxGridClampPixels(s->sizeValue);
     } else {
         Zel_ResetResult(interp);
         if (JuxGridParseCharSize(interp, value, &s->charValue) != ZEL_OK) return ZEL_ERROR;
@@ -146,6 +154,8 @@ int JuxGridConfigSize(LangInterp *interp, JuxGridWidget *wPtr, int argc, Arg *ar
         }
         if (result != ZEL_OK) return ZEL_ERROR;
     }
+    s.pad0 = JuxGridClampPixels(s.pad0);
+    s.pad1 = JuxGridClampPixels(s.pad1);
     if (changed)
         *changed = s.sizeType != sizePtr->sizeType || s.sizeValue != sizePtr->sizeValue ||
                    s.charValue != sizePtr->charValue || s.pad0 != sizePtr->pad0 || s.pad1 != sizePtr->pad1;

@@ -121,18 +121,38 @@ static int EndSort(int code) {
     return code;
 }
 
-/* Sorts start..end by key and refiles the records. */
-static int SortRange(JuxGridWidget *wPtr, LangInterp *interp, int rows, int start, int end, int key) {
-    int n = end - start + 1;
-    JuxGridSortItem *items = (JuxGridSortItem *)Zel_MemAlloc((long)sizeof(JuxGridSortItem) * n);
-    for (int i = 0; i < n; i++) {
-        items[i].index = start + i;
-        items[i].data = rows ? JuxGridKeyOfCell(wPtr, key, start + i) : JuxGridKeyOfCell(wPtr, start + i, key);
+/* The records of axis which in start..end as sort items keyed on key;
+ * *count tells how many. */
+static JuxGridSortItem *RecordItems(JuxGridWidget *wPtr, int rows, int start, int end, int key, int *count) {
+    Zel_HashTable *table = &wPtr->dataSet->index[rows];
+    JuxGridSortItem *items = (JuxGridSortItem *)Zel_MemAlloc((long)sizeof(JuxGridSortItem) * (table->numEntries + 1));
+    int m = 0;
+    Zel_HashSearch search;
+    for (Zel_HashEntry *h = Zel_FirstHashEntry(table, &search); h; h = Zel_NextHashEntry(&search)) {
+        int i = ((JuxGridRowCol *)Zel_GetHashValue(h))->dispIndex;
+        if (i < start || i > end) continue;
+        items[m].index = i;
+        items[m++].data = rows ? JuxGridKeyOfCell(wPtr, key, i) : JuxGridKeyOfCell(wPtr, i, key);
     }
-    qsort(items, (size_t)n, sizeof *items, JuxGridSortCompare);
-    if (JuxGridUpdateSort(wPtr->dataSet, rows, start, end, items)) {
+    *count = m;
+    return items;
+}
+
+/*
+ * Sorts start..end by key and refiles the records.  Only the rows that
+ * hold a record take part: those without one have no key, and rows
+ * without a key come first in increasing order and last in decreasing
+ * order, so the records sorted fill the range's end or its start.
+ */
+static int SortRange(JuxGridWidget *wPtr, LangInterp *interp, int rows, int start, int end, int key) {
+    int m;
+    JuxGridSortItem *items = RecordItems(wPtr, rows, start, end, key, &m);
+    qsort(items, (size_t)m, sizeof *items, JuxGridSortCompare);
+    int first = sortState.increasing ? end - m + 1 : start;
+    if (JuxGridRefileSorted(wPtr->dataSet, rows, first, m, items, end)) {
         ScheduleJuxGridUpdate(wPtr, JG_UPDATE_RESIZE);
     } else {
+        JuxGridDropSums(wPtr); /* the rows moved with their sizes */
         wPtr->flags |= JG_REBUILD_BLOCK;
         ScheduleJuxGridUpdate(wPtr, JG_UPDATE_REDRAW);
     }
@@ -162,7 +182,8 @@ int JuxGridSortCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     if (start > end) std::swap(start, end);
     int extent[2];
     JuxGridGetGridSize(wPtr->dataSet, &extent[0], &extent[1]);
-    if (start >= extent[rows] || start == end) return ZEL_OK;
+    if (end >= extent[rows]) end = extent[rows] - 1; /* rows past the extent hold nothing */
+    if (start >= extent[rows] || start >= end) return ZEL_OK;
     if ((argc - 3) % 2) {
         Zel_AppendToResult(interp, "value for \"", LangValueToString(argv[argc - 1]), "\" missing", (char *)NULL);
         return ZEL_ERROR;

@@ -10,34 +10,52 @@
 #include <string.h>
 #include "juxGrid.h"
 
-/* Rows or columns that fit in avail pixels walking from start by step
- * (while inside lo..hi-1): an exact fit counts, a part does not; at
- * least 1. */
-static int CountFitting(JuxGridWidget *wPtr, int which, int start, int step, int lo, int hi, int avail) {
-    int count = 0;
-    for (int k = start; k >= lo && k < hi; k += step) {
-        avail -= JuxGridRowColExtent(wPtr, which, k);
-        if (avail < 0) break;
-        count++;
-        if (avail == 0) break;
-    }
-    return count < 1 ? 1 : count;
+/* Rows or columns that fit in avail pixels from start forwards (below
+ * hi), or backwards ending before start (from lo): at least 1. */
+static long long PageRows(JuxGridWidget *wPtr, int which, long long start, int forward, long long limit,
+                          long long avail) {
+    long long m = forward ? JuxGridFitForward(wPtr, which, start, limit, avail)
+                          : JuxGridFitBackward(wPtr, which, start, limit, avail);
+    return m < 1 ? 1 : m;
 }
 
-/* Scrolls axis which by count pages of whole rows or columns. */
+/*
+ * Scrolls axis which by count pages of whole rows or columns.  Between
+ * records every row has the default extent, so the pages over such a gap
+ * are taken together; a page over records is measured.  The walk stops at
+ * either end of the grid, so its cost follows the records, not count.
+ */
 static void JuxGridScrollPage(JuxGridWidget *wPtr, int count, int which) {
-    int n[2];
-    JuxGridGetGridSize(wPtr->dataSet, &n[0], &n[1]);
+    long long n = JuxGridExtentOf(wPtr, which);
     int h = wPtr->hdrSize[which];
-    if (n[which] < h || count == 0) return;
+    if (n < h || count == 0) return;
     QvWindow *win = JG_WINDOW(wPtr);
-    int avail = (which == 0 ? win->changes.width : win->changes.height) - 2 * wPtr->bdPad;
-    for (int k = 0; k < (h < n[which] ? h : n[which]); k++) avail -= JuxGridRowColExtent(wPtr, which, k);
+    long long avail = (which == 0 ? win->changes.width : win->changes.height) - 2 * wPtr->bdPad;
+    avail -= JuxGridSpan(wPtr, which, 0, h < n ? h : n);
     if (avail <= 0) return;
-    int start = wPtr->scrollInfo[which].offset + h;
-    for (; count > 0; count--) start += CountFitting(wPtr, which, start, 1, 0, n[which], avail);
-    for (; count < 0; count++) start -= CountFitting(wPtr, which, start - 1, -1, h, n[which] + 1, avail);
-    wPtr->scrollInfo[which].offset = start - h;
+    long long def = wPtr->sums[which].defExtent, start = (long long)wPtr->scrollInfo[which].offset + h;
+    long long uniform = def > 0 ? (avail / def < 1 ? 1 : avail / def) : 0, left = count < 0 ? -(long long)count : count;
+    while (left > 0 && (count > 0 ? start < n : start > h)) {
+        if (uniform > 0) {
+            long long gap;
+            if (count > 0) {
+                int next = JuxGridNextRecord(wPtr, which, start);
+                gap = (next < 0 ? n : next) - start;
+            } else {
+                int prev = JuxGridPrevRecord(wPtr, which, start);
+                gap = start - (prev < h - 1 ? h - 1 : prev) - 1;
+            }
+            long long pages = gap / uniform < left ? gap / uniform : left;
+            start += (count > 0 ? pages : -pages) * uniform;
+            left -= pages;
+            if (left == 0) break;
+        }
+        start += count > 0 ? PageRows(wPtr, which, start, 1, n, avail) : -PageRows(wPtr, which, start, 0, h, avail);
+        left--;
+    }
+    if (start > n) start = n;
+    if (start < h) start = h;
+    wPtr->scrollInfo[which].offset = (int)(start - h);
 }
 
 /* A new offset of axis which from the view words (words from the widget
@@ -53,12 +71,18 @@ static int SetView(JuxGridWidget *wPtr, LangInterp *interp, int which, int argc,
     double fraction;
     int count;
     switch (Qv_GetScrollInfo(interp, argc + 2, argv - 2, &fraction, &count)) {
-    case QV_SCROLL_MOVETO:
+    case QV_SCROLL_MOVETO: {
         if (si->window < 1.0) fraction /= 1.0 - si->window;
-        si->offset = (int)(fraction * (si->max + 1));
+        double offset = fraction * (si->max + 1.0);
+        si->offset = offset >= 0 ? (offset < si->max ? (int)offset : si->max) : 0; /* NaN goes to 0 */
         break;
+    }
     case QV_SCROLL_PAGES: JuxGridScrollPage(wPtr, count, which); break;
-    case QV_SCROLL_UNITS: si->offset += count * si->unit; break;
+    case QV_SCROLL_UNITS: {
+        long long offset = si->offset + (long long)count * si->unit;
+        si->offset = offset < 0 ? 0 : offset > si->max ? si->max : (int)offset;
+        break;
+    }
     default: return ZEL_ERROR;
     }
     return ZEL_OK;

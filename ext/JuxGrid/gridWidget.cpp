@@ -91,6 +91,7 @@ static Qv_ConfigSpec JuxGridConfigSpecs[] = {
  * being freed (items freed with it may still report a size change). */
 void ScheduleJuxGridUpdate(JuxGridWidget *wPtr, int kind) {
     wPtr->flags |= kind == JG_UPDATE_RESIZE ? JG_RESIZE : JG_REDRAW;
+    if (kind == JG_UPDATE_RESIZE) JuxGridDropSums(wPtr);
     if ((wPtr->flags & JG_IDLE_PENDING) || JG_WINDOW(wPtr) == NULL) return;
     wPtr->flags |= JG_IDLE_PENDING;
     Zel_DoWhenIdle(JuxGridIdleHandler, wPtr);
@@ -112,17 +113,14 @@ static void JuxGridItemSizeChanged(Jux_DItem *item) {
 }
 
 /* Requests room for -width columns and -height rows (0: every used one
- * and one more), then asks for a rebuilt block and a redraw. */
+ * and one more), at most JG_MAX_REQUEST pixels, then asks for a rebuilt
+ * block and a redraw. */
 static void ComputeJuxGridGeometry(JuxGridWidget *wPtr) {
-    int extent[2], req[2];
-    JuxGridGetGridSize(wPtr->dataSet, &extent[0], &extent[1]);
+    int req[2];
     for (int i = 0; i < 2; i++) {
-        int n = wPtr->reqSize[i] == 0 ? extent[i] + 1 : wPtr->reqSize[i];
-        req[i] = 2 * wPtr->bdPad;
-        for (int k = 0; k < n; k++) {
-            int pad0, pad1;
-            req[i] += JuxGridElementSize(wPtr, wPtr->dataSet, i, k, &wPtr->defSize[i], &pad0, &pad1) + pad0 + pad1;
-        }
+        long long n = wPtr->reqSize[i] == 0 ? JuxGridExtentOf(wPtr, i) + 1LL : wPtr->reqSize[i];
+        long long pixels = 2LL * wPtr->bdPad + JuxGridSpan(wPtr, i, 0, n);
+        req[i] = pixels > JG_MAX_REQUEST ? JG_MAX_REQUEST : (int)pixels;
     }
     QvWindow *win = JG_WINDOW(wPtr);
     if (req[0] != win->reqWidth || req[1] != win->reqHeight) Qv_GeometryRequest(win, req[0], req[1]);
@@ -196,19 +194,35 @@ static void SetStyleTemplate(JuxGridWidget *wPtr) {
     Jux_SetDefaultStyleTemplate(JG_WINDOW(wPtr), &tmpl);
 }
 
-/* Applies option/value pairs; every success ends in a resize request. */
+/* Sizes, pads and margins below 0 become 0, pixel sizes above
+ * JG_MAX_PIXELS that many; -width and -height keep 0 (every used one). */
+static void ClampSizes(JuxGridWidget *wPtr) {
+    int *const pixels[] = {&wPtr->borderWidth, &wPtr->highlightWidth, &wPtr->selBorderWidth, &wPtr->padX,
+                           &wPtr->padY};
+    Jux_ClampPixelFields(pixels, 5);
+    for (int i = 0; i < 2; i++) {
+        if (wPtr->hdrSize[i] < 0) wPtr->hdrSize[i] = 0;
+        if (wPtr->reqSize[i] < 0) wPtr->reqSize[i] = 0;
+    }
+}
+
+/* Applies option/value pairs; each ends in a resize request. */
 static int ConfigureJuxGrid(LangInterp *interp, JuxGridWidget *wPtr, int argc, Arg *argv, int flags) {
     Qv_Font oldFont = wPtr->font;
     QvWindow *win = JG_WINDOW(wPtr);
-    if (Qv_ConfigureWidget(interp, win, JuxGridConfigSpecs, argc, argv, (char *)wPtr, flags) != ZEL_OK)
-        return ZEL_ERROR;
+    /* a configure failing part-way set the options before the failing one:
+     * what derives from them is derived all the same, unless the record
+     * never had a complete set (a failing creation, freed at once) */
+    int result = Qv_ConfigureWidget(interp, win, JuxGridConfigSpecs, argc, argv, (char *)wPtr, flags);
+    if (result != ZEL_OK && wPtr->backgroundGC == NULL) return ZEL_ERROR;
+    ClampSizes(wPtr);
     wPtr->bdPad = wPtr->highlightWidth + wPtr->borderWidth;
     if (wPtr->state != Jux_NormalUid && wPtr->state != Jux_DisabledUid) {
         Zel_ResetResult(interp);
         Zel_AppendToResult(interp, "bad state value \"", wPtr->state, "\":  must be normal or disabled",
                            (char *)NULL);
         wPtr->state = Jux_NormalUid;
-        return ZEL_ERROR;
+        result = ZEL_ERROR;
     }
     if (wPtr->font != oldFont) {
         wPtr->flags |= JG_REBUILD_BLOCK;
@@ -219,7 +233,7 @@ static int ConfigureJuxGrid(LangInterp *interp, JuxGridWidget *wPtr, int argc, A
     MakeGCs(wPtr);
     SetStyleTemplate(wPtr);
     ScheduleJuxGridUpdate(wPtr, JG_UPDATE_RESIZE);
-    return ZEL_OK;
+    return result;
 }
 
 /* A new record for win with its starting values. */
@@ -340,6 +354,7 @@ static void DestroyJuxGrid(void *clientData) {
     if (wPtr->mainRB != NULL) JuxGridFreeRenderBlock(wPtr, wPtr->mainRB);
     JuxGridFreeSelection(wPtr);
     JuxGridFreeUnusedColors(wPtr, 1);
+    JuxGridFreeSums(wPtr);
     if (wPtr->mappedWindows.numItems != 0) Zel_Panic("juxGrid: mappedWindows not NULL");
     Qv_FreeOptions(JuxGridConfigSpecs, (char *)wPtr, display, 0);
     Zel_MemFree(wPtr);

@@ -82,6 +82,22 @@ typedef struct JuxGridScrollInfo {
     double window;
 } JuxGridScrollInfo;
 
+/* The running sums of one axis: the records' indices in increasing order
+ * and, before each, the sum of how far the earlier records' extents differ
+ * from the default extent (gridExtent.cpp). */
+typedef struct JuxGridAxisSums {
+    int numRecs;
+    int *index;
+    long long *before; /* numRecs + 1 sums */
+    long long defExtent;
+    int extent;        /* rows or columns the grid spans */
+} JuxGridAxisSums;
+
+/* The largest pixel size of one row or column, of a margin in rows, and of
+ * a geometry request: larger values are clamped where they are parsed. */
+#define JG_MAX_PIXELS JUX_MAX_PIXELS
+#define JG_MAX_REQUEST 32767
+
 /* ---- the widget ---- */
 
 /* Flags of the record. */
@@ -141,6 +157,8 @@ typedef struct JuxGridWidget {
     Jux_List mappedWindows;
     int colorInfoCounter;
     int flags;
+    int sumsValid;
+    JuxGridAxisSums sums[2];
 } JuxGridWidget;
 
 #define JG_WINDOW(w) ((w)->dispData.qvWin)
@@ -167,7 +185,7 @@ void JuxGridDeleteRange(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which,
 void JuxGridMoveRange(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which, int from, int to, int by);
 JuxGridRowCol *JuxGridFindOrNewRowCol(JuxGridDataSet *dataSet, int which, int index, int *isNew);
 void JuxGridFreeAllEntries(JuxGridWidget *wPtr, JuxGridDataSet *dataSet);
-int JuxGridUpdateSort(JuxGridDataSet *dataSet, int which, int start, int end, JuxGridSortItem *items);
+int JuxGridRefileSorted(JuxGridDataSet *dataSet, int which, int first, int m, JuxGridSortItem *items, int end);
 void JuxGridFreeDataSet(JuxGridDataSet *dataSet);
 
 /* ---- gridSize.cpp ---- */
@@ -179,6 +197,17 @@ int JuxGridConfigSize(LangInterp *interp, JuxGridWidget *wPtr, int argc, Arg *ar
 int JuxGridParseCharSize(LangInterp *interp, const char *text, double *out);
 void JuxGridDefaultPixels(JuxGridWidget *wPtr);
 int JuxGridSizeCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
+
+/* ---- gridExtent.cpp ---- */
+void JuxGridDropSums(JuxGridWidget *wPtr);
+void JuxGridFreeSums(JuxGridWidget *wPtr);
+int JuxGridExtentOf(JuxGridWidget *wPtr, int which);
+long long JuxGridSpan(JuxGridWidget *wPtr, int which, long long from, long long to);
+long long JuxGridFitForward(JuxGridWidget *wPtr, int which, long long start, long long hi, long long avail);
+long long JuxGridFitBackward(JuxGridWidget *wPtr, int which, long long end, long long lo, long long avail);
+int JuxGridNextRecord(JuxGridWidget *wPtr, int which, long long from);
+int JuxGridPrevRecord(JuxGridWidget *wPtr, int which, long long before);
+int JuxGridClampPixels(long long pixels);
 
 /* ---- gridWidget.cpp ---- */
 void ScheduleJuxGridUpdate(JuxGridWidget *wPtr, int kind);

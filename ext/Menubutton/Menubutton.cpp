@@ -222,13 +222,32 @@ static int CheckWords(LangInterp *interp, MenubuttonWidget *mb) {
     return ZEL_OK;
 }
 
+/* A heap copy of a name, or NULL for none. */
+static char *CopyName(const char *name) {
+    if (name == NULL) return NULL;
+    char *copy = (char *)Zel_MemAlloc((long)strlen(name) + 1);
+    strcpy(copy, name);
+    return copy;
+}
+
+/* Puts the held name back into -image (the held copy moves there). */
+static void RestoreImageName(MenubuttonWidget *mb, char **heldPtr) {
+    Zel_MemFree(mb->imageName);
+    mb->imageName = *heldPtr;
+    *heldPtr = NULL;
+}
+
 /* Gets an instance of -image (none without a name), freeing the old one;
- * 1 with the registry's message and the old instance kept. */
-static int GetImageInstance(LangInterp *interp, MenubuttonWidget *mb) {
+ * 1 with the registry's message, the old instance kept and -image back to
+ * its name (*heldPtr). */
+static int GetImageInstance(LangInterp *interp, MenubuttonWidget *mb, char **heldPtr) {
     Qv_Image image = NULL;
     if (mb->imageName != NULL && mb->imageName[0] != '\0') {
         image = Qv_GetImage(interp, mb->head.window, mb->imageName, MenubuttonImageProc, mb);
-        if (image == NULL) return ZEL_ERROR;
+        if (image == NULL) {
+            RestoreImageName(mb, heldPtr);
+            return ZEL_ERROR;
+        }
     }
     if (mb->image != NULL) Qv_FreeImage(mb->image);
     mb->image = image;
@@ -245,32 +264,57 @@ static int ConvertSize(LangInterp *interp, MenubuttonWidget *mb, Arg value, int 
         status = Zel_ArgToInt(interp, value, size);
     else
         status = Qv_GetPixels(interp, mb->head.window, LangValueToString(value), size);
-    if (status != ZEL_OK) Zel_AddErrorInfo(interp, context);
+    if (status != ZEL_OK && interp != NULL) Zel_AddErrorInfo(interp, context);
     return status;
 }
 
+/* -width and -height as held before a configure: the values put back (the
+ * held copies move there) and their sizes converted again for what the
+ * widget now shows (0 for one that does not convert). */
+static void RestoreSizes(MenubuttonWidget *mb, Arg *heldWidth, Arg *heldHeight) {
+    if (mb->widthValue != NULL) LangArgFree(mb->widthValue);
+    if (mb->heightValue != NULL) LangArgFree(mb->heightValue);
+    mb->widthValue = *heldWidth;
+    mb->heightValue = *heldHeight;
+    *heldWidth = *heldHeight = NULL;
+    if (ConvertSize(NULL, mb, mb->widthValue, &mb->width, NULL) != ZEL_OK) mb->width = 0;
+    if (ConvertSize(NULL, mb, mb->heightValue, &mb->height, NULL) != ZEL_OK) mb->height = 0;
+}
+
+/* A copy of a value, or NULL for none. */
+static Arg CopyValue(Arg value) { return value != NULL ? LangArgCopy(value) : NULL; }
+
 /* Applies option words.  Whatever fails, the text variable the option
- * holds then stays traced, and a widget laid out before is laid out again
- * from the text it holds now: the engine may have freed the text its old
- * layout points into. */
+ * holds then stays traced, a widget laid out before is laid out again
+ * from the text it holds now (the engine may have freed the text its old
+ * layout points into), -image names the image shown and -width and
+ * -height the sizes used. */
 static int ConfigureMenubutton(LangInterp *interp, void *record, int argc, Arg *argv, int flags) {
     MenubuttonWidget *mb = (MenubuttonWidget *)record;
     if (mb->textVariable != NULL)
         Zel_VarUntrace(interp, mb->textVariable, TRACE_FLAGS, MenubuttonTextVarProc, mb);
+    char *heldImage = CopyName(mb->imageName);
+    Arg heldWidth = CopyValue(mb->widthValue), heldHeight = CopyValue(mb->heightValue);
     int status = Qv_ConfigureWidget(interp, mb->head.window, MenubuttonConfigSpecs, argc, argv, (char *)mb, flags);
     if (status == 0) status = CheckWords(interp, mb);
     if (status == ZEL_OK) {
         if (mb->highlightWidth < 0) mb->highlightWidth = 0;
         if (mb->padX < 0) mb->padX = 0;
         if (mb->padY < 0) mb->padY = 0;
-        status = GetImageInstance(interp, mb);
+        status = GetImageInstance(interp, mb, &heldImage);
+    } else {
+        RestoreImageName(mb, &heldImage);
     }
+    Zel_MemFree(heldImage);
     if (status == ZEL_OK && mb->textVariable != NULL && ShowsText(mb)) CopyTextVariable(mb);
     TraceTextVariable(mb);
     if (status == ZEL_OK &&
         (ConvertSize(interp, mb, mb->widthValue, &mb->width, "\n    (processing -width option)") != ZEL_OK ||
          ConvertSize(interp, mb, mb->heightValue, &mb->height, "\n    (processing -height option)") != ZEL_OK))
         status = ZEL_ERROR;
+    if (status != ZEL_OK) RestoreSizes(mb, &heldWidth, &heldHeight);
+    if (heldWidth != NULL) LangArgFree(heldWidth);
+    if (heldHeight != NULL) LangArgFree(heldHeight);
     if (status == ZEL_OK)
         MenubuttonWorldChanged(mb);
     else if (mb->textLayout != NULL)

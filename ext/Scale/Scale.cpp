@@ -796,7 +796,7 @@ static void QvpDisplayScale(void *clientData) {
     if (!alive) return;
     int W = win->changes.width, H = win->changes.height, h = scale->highlightWidth;
     ScaleDraw d;
-    d.pixmap = Qv_GetPixmap(scale->head.display, win->window, W, H, win->depth);
+    d.pixmap = QvClassicGetBuffer(&scale->head);
     Qv_GetFontMetrics(scale->font, &d.fm);
     d.what = scale->flags & REDRAW_ALL;
     d.x = d.y = 0;
@@ -815,10 +815,7 @@ static void QvpDisplayScale(void *clientData) {
             Qv_DrawFocusHighlight(win, Qv_GCForColor(ring, d.pixmap), h, d.pixmap);
         }
     }
-    if (d.width > 0 && d.height > 0)
-        XCopyArea(scale->head.display, d.pixmap, win->window, scale->copyGC, d.x, d.y, (unsigned)d.width,
-                  (unsigned)d.height, d.x, d.y);
-    Qv_FreePixmap(scale->head.display, d.pixmap);
+    QvClassicPutBuffer(&scale->head, d.pixmap, scale->copyGC, d.x, d.y, d.width, d.height);
     scale->flags &= ~REDRAW_ALL;
 }
 

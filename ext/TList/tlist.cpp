@@ -114,6 +114,7 @@ static int Jux_TListCmd(void *clientData, LangInterp *interp, int argc, Arg *arg
     wPtr->maxSize[0] = wPtr->maxSize[1] = 1;
     wPtr->numRowAllocd = wPtr->numRow = 1;
     wPtr->rows = (TListRow *)Zel_MemAlloc(sizeof(TListRow));
+    Jux_SimpleListInit(&wPtr->mappedWindows);
     Jux_ListInit(&wPtr->entList);
     Jux_ScrollInfoInit(&wPtr->scrollInfo[0], JUX_SCROLL_INT);
     Jux_ScrollInfoInit(&wPtr->scrollInfo[1], JUX_SCROLL_INT);
@@ -213,9 +214,16 @@ static void ComputeTListGeometry(TListWidget *wPtr) {
 int ConfigureTList(LangInterp *interp, TListWidget *wPtr, int argc, Arg *argv, int flags) {
     QvWindow *win = wPtr->dispData.qvWin;
     Qv_Font oldFont = wPtr->font;
-    if (Qv_ConfigureWidget(interp, win, TListConfigSpecs, argc, argv, (char *)wPtr, flags) != ZEL_OK)
-        return ZEL_ERROR;
-    if (CheckOrient(interp, wPtr) != ZEL_OK || CheckState(interp, wPtr) != ZEL_OK) return ZEL_ERROR;
+    /* a configure failing part-way set the options before the failing one:
+     * what derives from them is derived all the same, unless the record
+     * never had a complete set (a failing creation, freed at once) */
+    int result = Qv_ConfigureWidget(interp, win, TListConfigSpecs, argc, argv, (char *)wPtr, flags);
+    if (result != ZEL_OK && wPtr->backgroundGC == NULL) return ZEL_ERROR;
+    int *const pixels[] = {&wPtr->borderWidth, &wPtr->selBorderWidth, &wPtr->highlightWidth, &wPtr->padX,
+                           &wPtr->padY, &wPtr->width, &wPtr->height};
+    Jux_ClampPixelFields(pixels, 7); /* -width and -height in characters and lines */
+    if (result == ZEL_OK && (CheckOrient(interp, wPtr) != ZEL_OK || CheckState(interp, wPtr) != ZEL_OK))
+        result = ZEL_ERROR;
     if (oldFont != wPtr->font) {
         int w, h;
         Jux_MeasureText(wPtr->font, "0", 1, 0, &w, &h);
@@ -226,7 +234,7 @@ int ConfigureTList(LangInterp *interp, TListWidget *wPtr, int argc, Arg *argv, i
     TListMakeGCs(wPtr);
     ComputeTListGeometry(wPtr);
     ScheduleTListResize(wPtr);
-    return ZEL_OK;
+    return result;
 }
 
 /* ---- events and idle scheduling ---- */
@@ -348,7 +356,7 @@ TListEntry *TListNewEntry(void) {
 /* Links the entry before the one at position at, or last. */
 void TListAddEntry(TListWidget *wPtr, TListEntry *chPtr, int at) {
     if (at >= wPtr->entList.numItems) {
-        Jux_ListAppend(&tlistListInfo, &wPtr->entList, chPtr, 0);
+        Jux_ListAppend(&tlistListInfo, &wPtr->entList, chPtr, JUX_LIST_NEW);
         return;
     }
     Jux_ListIterator li;
@@ -381,7 +389,10 @@ void TListFreeEntry(TListWidget *wPtr, TListEntry *chPtr) {
     TListEntry **marks[] = {&wPtr->seeElem, &wPtr->anchor, &wPtr->active, &wPtr->dropSite, &wPtr->dragSite};
     for (TListEntry **mark : marks)
         if (*mark == chPtr) *mark = NULL;
-    if (chPtr->item != NULL) Jux_FreeItem(chPtr->item);
+    if (chPtr->item != NULL) {
+        if (chPtr->item->base.diTypePtr->type == JUX_TYPE_WINDOW) Jux_DropWindowItem(&wPtr->mappedWindows, chPtr->item);
+        Jux_FreeItem(chPtr->item);
+    }
     Qv_FreeOptions(TListEntryConfigSpecs, (char *)chPtr, wPtr->dispData.display, 0);
     Zel_MemFree(chPtr);
 }

@@ -67,6 +67,7 @@ typedef struct TListWidget {
     int maxSize[2];              /* the cell: largest entry width and height */
     char *takeFocus;
     int serial;                  /* display passes */
+    Jux_List mappedWindows;      /* window entries shown by the last pass */
     Jux_DItemType *diTypePtr;    /* -itemtype */
     Jux_ScrollInfo scrollInfo[2]; /* x and y, in pixels */
     int flags;

@@ -144,6 +144,8 @@ static int TListInsertCmd(void *clientData, LangInterp *interp, int argc, Arg *a
     chPtr->size[0] = chPtr->item->base.size[0];
     chPtr->size[1] = chPtr->item->base.size[1];
     TListAddEntry(wPtr, chPtr, at);
+    /* the entry's own options start from their defaults (-state normal) */
+    Qv_ConfigureWidget(interp, wPtr->dispData.qvWin, TListEntryConfigSpecs, 0, NULL, (char *)chPtr, 0);
     if (TListConfigEntry(wPtr, chPtr, argc - 1, argv + 1, 0, 1) != ZEL_OK) {
         Jux_ListRemove(&tlistListInfo, &wPtr->entList, chPtr, NULL);
         TListFreeEntry(wPtr, chPtr);
@@ -334,10 +336,10 @@ static int TListSelectionCmd(void *clientData, LangInterp *interp, int argc, Arg
     return ZEL_OK;
 }
 
-/* The mark a subcommand word of anchor, active, dragsite or dropsite names. */
+/* The mark a subcommand word of active, anchor, dragsite or dropsite names. */
 static TListEntry **MarkOf(TListWidget *wPtr, const char *word) {
+    if (QvWordIsPrefix(word, "active", 1)) return &wPtr->active; /* "a" is active, as in the table */
     if (QvWordIsPrefix(word, "anchor", 1)) return &wPtr->anchor;
-    if (QvWordIsPrefix(word, "active", 1)) return &wPtr->active;
     if (QvWordIsPrefix(word, "dragsite", 1)) return &wPtr->dragSite;
     return &wPtr->dropSite;
 }

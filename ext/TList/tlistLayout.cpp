@@ -128,8 +128,9 @@ static void TListSeeElem(TListWidget *wPtr, int across, int room) {
 }
 
 /* Draws one line's entries from pos[along] on, skipping those scrolled
- * off along the line. */
-static void TListDrawLine(TListWidget *wPtr, Pixmap pixmap, TListRow *row, int along, int pos[2]) {
+ * off along the line and stopping at the window's end (limit); window
+ * entries drawn are noted as shown. */
+static void TListDrawLine(TListWidget *wPtr, Pixmap pixmap, TListRow *row, int along, int pos[2], int limit) {
     int offset = wPtr->scrollInfo[along].i.offset, extent = 0;
     TListEntry *chPtr = row->first;
     int left = row->numEnt;
@@ -139,10 +140,12 @@ static void TListDrawLine(TListWidget *wPtr, Pixmap pixmap, TListRow *row, int a
         extent = end;
     }
     if (offset > 0) pos[along] += extent - offset; /* the part scrolled off */
-    for (; left > 0; left--, chPtr = chPtr->next) {
+    for (; left > 0 && pos[along] < limit; left--, chPtr = chPtr->next) {
         int flags = (chPtr->flags & TLIST_SELECTED) ? JUX_DITEM_SELECTED_BG | JUX_DITEM_SELECTED_FG | JUX_DITEM_NORMAL_FG
                                                     : JUX_DITEM_NORMAL_FG;
         Jux_DisplayItem(pixmap, NULL, chPtr->item, pos[0], pos[1], wPtr->maxSize[0], wPtr->maxSize[1], flags);
+        if (chPtr->item->base.diTypePtr->type == JUX_TYPE_WINDOW)
+            Jux_NoteWindowItemShown(&wPtr->mappedWindows, chPtr->item, wPtr->serial);
         if (chPtr == wPtr->anchor)
             Jux_DrawBoxOutline(wPtr->dispData.display, pixmap, wPtr->anchorGC, pos[0], pos[1], wPtr->maxSize[0] - 1,
                                wPtr->maxSize[1] - 1);
@@ -150,7 +153,8 @@ static void TListDrawLine(TListWidget *wPtr, Pixmap pixmap, TListRow *row, int a
     }
 }
 
-/* Draws the lines from the first one in view across on. */
+/* Draws the lines from the first one in view across on, as far as the
+ * window reaches. */
 static void TListDrawRows(TListWidget *wPtr, Pixmap pixmap) {
     if (wPtr->entList.numItems == 0) return;
     QvWindow *win = wPtr->dispData.qvWin;
@@ -169,9 +173,9 @@ static void TListDrawRows(TListWidget *wPtr, Pixmap pixmap) {
         start = end;
     }
     pos[across] += start - offset;
-    for (; i < wPtr->numRow; i++) {
+    for (; i < wPtr->numRow && pos[across] < winSize[across]; i++) {
         pos[along] = bdPad;
-        TListDrawLine(wPtr, pixmap, &wPtr->rows[i], along, pos);
+        TListDrawLine(wPtr, pixmap, &wPtr->rows[i], along, pos, winSize[along]);
         pos[across] += wPtr->rows[i].size[across];
     }
 }
@@ -191,6 +195,7 @@ void DisplayTList(void *clientData) {
     XFillRectangle(display, pixmap, wPtr->backgroundGC, 0, 0, (unsigned)width, (unsigned)height);
     if (width - pad > 0 && height - pad > 0) TListDrawRows(wPtr, pixmap);
     if (wPtr->dispData.qvWin != NULL) {
+        Jux_UnmapHiddenWindowItems(&wPtr->mappedWindows, wPtr->serial);
         Qv_Draw3DRectangle(win, pixmap, wPtr->border, hw, hw, width - 2 * hw, height - 2 * hw, wPtr->borderWidth,
                            wPtr->relief);
         if (hw > 0)

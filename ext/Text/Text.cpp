@@ -16,34 +16,92 @@
 
 #define F(field) ((int)offsetof(TextWidget, field))
 
+/* Numbers from scripts are held to the int range where they are parsed:
+ * the engine's own integer and distance options would wrap a value past
+ * it.  Further limits per option are ClampTextNumbers' below. */
+
+/* A double into an int, cut to the int range and rounded half away from
+ * zero (the caller has refused NaN). */
+static int CutToInt(double value) {
+    if (value >= (double)INT_MAX) return INT_MAX;
+    if (value <= (double)INT_MIN) return INT_MIN;
+    return value < 0 ? (int)(value - 0.5) : (int)(value + 0.5);
+}
+
+/* An integer option: a number, NaN refused, past the int range cut to it. */
+static int ParseTextInt(void *, LangInterp *interp, QvWindow *, Arg value, char *widgRec, int offset) {
+    double number;
+    if (Zel_ArgToDouble(NULL, value, &number) != ZEL_OK || number != number) {
+        int ignored;
+        if (Zel_ArgToInt(interp, value, &ignored) == ZEL_OK) /* a word the engine takes that is no double */
+            Zel_AppendToResult(interp, "expected integer but got \"", LangValueToString(value), "\"", (char *)NULL);
+        return ZEL_ERROR;
+    }
+    if (number > (double)INT_MIN && number < (double)INT_MAX)
+        return Zel_ArgToInt(interp, value, (int *)(widgRec + offset));
+    *(int *)(widgRec + offset) = CutToInt(number);
+    return ZEL_OK;
+}
+
+/* A screen distance in pixels, cut to -QV_TEXT_MAX_DISTANCE ..
+ * QV_TEXT_MAX_DISTANCE (every distance of the widget and its tags comes
+ * here, so that sums of them never wrap).  ZEL_ERROR with the message
+ * when interp is not NULL. */
+int QvTextGetPixels(LangInterp *interp, QvWindow *win, const char *string, int *pixelsPtr) {
+    double mm, mmPerPixel;
+    if (Qv_GetScreenMM(interp, win, string, &mm) != ZEL_OK) return ZEL_ERROR;
+    Qv_GetScreenMM(NULL, win, "1", &mmPerPixel);
+    double pixels = mm / mmPerPixel;
+    if (pixels > QV_TEXT_MAX_DISTANCE) pixels = QV_TEXT_MAX_DISTANCE;
+    if (pixels < -QV_TEXT_MAX_DISTANCE) pixels = -QV_TEXT_MAX_DISTANCE;
+    *pixelsPtr = CutToInt(pixels);
+    return ZEL_OK;
+}
+
+/* A screen distance option, through QvTextGetPixels. */
+static int ParseTextPixels(void *, LangInterp *interp, QvWindow *win, Arg value, char *widgRec, int offset) {
+    return QvTextGetPixels(interp, win, LangValueToString(value), (int *)(widgRec + offset));
+}
+
+/* An int option's value as decimal text. */
+static Arg PrintTextInt(void *, QvWindow *, char *widgRec, int offset, Zel_FreeProc **freeProcPtr) {
+    char buffer[32];
+    snprintf(buffer, sizeof buffer, "%d", *(int *)(widgRec + offset));
+    *freeProcPtr = NULL;
+    return Zel_ValueNewString(buffer, -1);
+}
+
+static const Qv_CustomOption textIntOption = {ParseTextInt, PrintTextInt, NULL};
+static const Qv_CustomOption textPixelsOption = {ParseTextPixels, PrintTextInt, NULL};
+
 static Qv_ConfigSpec TextConfigSpecs[] = {
     {QV_OPT_BORDER, "-background", "background", "Background", "SystemButtonFace", F(border), QV_OPTF_COLOR_ONLY,
      NULL},
     {QV_OPT_BORDER, "-background", "background", "Background", "White", F(border), QV_OPTF_MONO_ONLY, NULL},
     {QV_OPT_SYNONYM, "-bd", "borderWidth", NULL, NULL, 0, 0, NULL},
     {QV_OPT_SYNONYM, "-bg", "background", NULL, NULL, 0, 0, NULL},
-    {QV_OPT_PIXELS, "-borderwidth", "borderWidth", "BorderWidth", "2", F(borderWidth), 0, NULL},
+    {QV_OPT_CUSTOM, "-borderwidth", "borderWidth", "BorderWidth", "2", F(borderWidth), 0, &textPixelsOption},
     {QV_OPT_ACTIVE_CURSOR, "-cursor", "cursor", "Cursor", "xterm", F(cursor), QV_OPTF_NULL_OK, NULL},
     {QV_OPT_BOOLEAN, "-exportselection", "exportSelection", "ExportSelection", "1", F(exportSelection), 0, NULL},
     {QV_OPT_SYNONYM, "-fg", "foreground", NULL, NULL, 0, 0, NULL},
     {QV_OPT_FONT, "-font", "font", "Font", "10.Courier", F(font), 0, NULL},
     {QV_OPT_COLOR, "-foreground", "foreground", "Foreground", "Black", F(fgColor), 0, NULL},
-    {QV_OPT_PIXELS, "-height", "height", "Height", "24", F(height), 0, NULL},
+    {QV_OPT_CUSTOM, "-height", "height", "Height", "24", F(height), 0, &textPixelsOption},
     {QV_OPT_COLOR, "-highlightbackground", "highlightBackground", "HighlightBackground", "SystemButtonFace",
      F(highlightBgColor), 0, NULL},
     {QV_OPT_COLOR, "-highlightcolor", "highlightColor", "HighlightColor", "Black", F(highlightColor), 0, NULL},
-    {QV_OPT_PIXELS, "-highlightthickness", "highlightThickness", "HighlightThickness", "2", F(highlightWidth), 0,
-     NULL},
+    {QV_OPT_CUSTOM, "-highlightthickness", "highlightThickness", "HighlightThickness", "2", F(highlightWidth), 0,
+     &textPixelsOption},
     {QV_OPT_BORDER, "-insertbackground", "insertBackground", "Foreground", "Black", F(insertBorder), 0, NULL},
-    {QV_OPT_PIXELS, "-insertborderwidth", "insertBorderWidth", "BorderWidth", "0", F(insertBorderWidth),
-     QV_OPTF_COLOR_ONLY, NULL},
-    {QV_OPT_PIXELS, "-insertborderwidth", "insertBorderWidth", "BorderWidth", "0", F(insertBorderWidth),
-     QV_OPTF_MONO_ONLY, NULL},
-    {QV_OPT_INT, "-insertofftime", "insertOffTime", "OffTime", "300", F(insertOffTime), 0, NULL},
-    {QV_OPT_INT, "-insertontime", "insertOnTime", "OnTime", "600", F(insertOnTime), 0, NULL},
-    {QV_OPT_PIXELS, "-insertwidth", "insertWidth", "InsertWidth", "2", F(insertWidth), 0, NULL},
-    {QV_OPT_PIXELS, "-padx", "padX", "Pad", "1", F(padX), 0, NULL},
-    {QV_OPT_PIXELS, "-pady", "padY", "Pad", "1", F(padY), 0, NULL},
+    {QV_OPT_CUSTOM, "-insertborderwidth", "insertBorderWidth", "BorderWidth", "0", F(insertBorderWidth),
+     QV_OPTF_COLOR_ONLY, &textPixelsOption},
+    {QV_OPT_CUSTOM, "-insertborderwidth", "insertBorderWidth", "BorderWidth", "0", F(insertBorderWidth),
+     QV_OPTF_MONO_ONLY, &textPixelsOption},
+    {QV_OPT_CUSTOM, "-insertofftime", "insertOffTime", "OffTime", "300", F(insertOffTime), 0, &textIntOption},
+    {QV_OPT_CUSTOM, "-insertontime", "insertOnTime", "OnTime", "600", F(insertOnTime), 0, &textIntOption},
+    {QV_OPT_CUSTOM, "-insertwidth", "insertWidth", "InsertWidth", "2", F(insertWidth), 0, &textPixelsOption},
+    {QV_OPT_CUSTOM, "-padx", "padX", "Pad", "1", F(padX), 0, &textPixelsOption},
+    {QV_OPT_CUSTOM, "-pady", "padY", "Pad", "1", F(padY), 0, &textPixelsOption},
     {QV_OPT_RELIEF, "-relief", "relief", "Relief", "sunken", F(relief), 0, NULL},
     {QV_OPT_BORDER, "-selectbackground", "selectBackground", "Foreground", "SystemHighlight", F(selBorder),
      QV_OPTF_COLOR_ONLY, NULL},
@@ -58,13 +116,13 @@ static Qv_ConfigSpec TextConfigSpecs[] = {
     {QV_OPT_COLOR, "-selectforeground", "selectForeground", "Background", "White", F(selFgColorPtr),
      QV_OPTF_MONO_ONLY, NULL},
     {QV_OPT_BOOLEAN, "-setgrid", "setGrid", "SetGrid", "0", F(setGrid), 0, NULL},
-    {QV_OPT_PIXELS, "-spacing1", "spacing1", "Spacing", "0", F(spacing1), QV_OPTF_NO_DEFAULT, NULL},
-    {QV_OPT_PIXELS, "-spacing2", "spacing2", "Spacing", "0", F(spacing2), QV_OPTF_NO_DEFAULT, NULL},
-    {QV_OPT_PIXELS, "-spacing3", "spacing3", "Spacing", "0", F(spacing3), QV_OPTF_NO_DEFAULT, NULL},
+    {QV_OPT_CUSTOM, "-spacing1", "spacing1", "Spacing", "0", F(spacing1), QV_OPTF_NO_DEFAULT, &textPixelsOption},
+    {QV_OPT_CUSTOM, "-spacing2", "spacing2", "Spacing", "0", F(spacing2), QV_OPTF_NO_DEFAULT, &textPixelsOption},
+    {QV_OPT_CUSTOM, "-spacing3", "spacing3", "Spacing", "0", F(spacing3), QV_OPTF_NO_DEFAULT, &textPixelsOption},
     {QV_OPT_UID, "-state", "state", "State", "normal", F(state), 0, NULL},
     {QV_OPT_LANG_VALUE, "-tabs", "tabs", "Tabs", "", F(tabOptionString), QV_OPTF_NULL_OK, NULL},
     {QV_OPT_STRING, "-takefocus", "takeFocus", "TakeFocus", NULL, F(takeFocus), QV_OPTF_NULL_OK, NULL},
-    {QV_OPT_INT, "-width", "width", "Width", "80", F(width), 0, NULL},
+    {QV_OPT_CUSTOM, "-width", "width", "Width", "80", F(width), 0, &textIntOption},
     {QV_OPT_UID, "-wrap", "wrap", "Wrap", "char", F(wrapMode), 0, NULL},
     {QV_OPT_CALLBACK, "-xscrollcommand", "xScrollCommand", "ScrollCommand", "", F(xScrollCmd), QV_OPTF_NULL_OK,
      NULL},
@@ -103,14 +161,18 @@ static const QvClassicClass textClass = {
     0, NewText, TextWidgetCmd, TextCmdDeletedProc, TextEventProc, InstallTextHandlers, ConfigureText, TextSubCmd,
 };
 
+/* The "text" command: a new text widget. */
 static int Qv_TextCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     return QvClassicCreate(&textClass, clientData, interp, argc, argv);
 }
 
+/* A text widget's command, through the skeleton's frame. */
 static int TextWidgetCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     return QvClassicWidgetCmd(&textClass, clientData, interp, argc, argv);
 }
 
+/* A new record: an empty tree, the tables, the display, the "sel" tag
+ * and the "insert" and "current" marks at 1.0. */
 static void *NewText(QvWindow *win) {
     TextWidget *textPtr = (TextWidget *)Zel_MemAlloc(sizeof(TextWidget));
     textPtr->tree = QvBTreeNew(textPtr);
@@ -142,6 +204,7 @@ static void *NewText(QvWindow *win) {
 
 static void TextLostSelection(void *clientData) { ((TextWidget *)clientData)->flags &= ~GOT_SELECTION; }
 
+/* Claims PRIMARY for an exported selection not yet owned. */
 void TextClaimSelection(TextWidget *textPtr) {
     if (!textPtr->exportSelection || (textPtr->flags & GOT_SELECTION)) return;
     Qv_OwnSelection(textPtr->head.window, QV_XA_PRIMARY, TextLostSelection, textPtr);
@@ -192,6 +255,7 @@ static int TextFetchSelection(void *clientData, int offset, char *buffer, int ma
     return count;
 }
 
+/* The bindings' event handler and the PRIMARY handler. */
 static void InstallTextHandlers(void *record) {
     TextWidget *textPtr = (TextWidget *)record;
     Qv_CreateEventHandler(textPtr->head.window, 0x4000007fUL, TextBindProc, textPtr);
@@ -209,20 +273,75 @@ static void InsertChanged(TextWidget *textPtr) {
     QvTextRangeChanged(textPtr, &index, &next);
 }
 
+/* The cursor was shown or hidden: its place is drawn again (the rows
+ * stay as they are laid out). */
+static void RedrawCursor(TextWidget *textPtr) {
+    QvTextIndex index;
+    int x, y, width, height;
+    QvTextMarkIndex(textPtr->insertMarkPtr, &index);
+    if (QvTextCharBox(textPtr, &index, &x, &y, &width, &height) == 0)
+        QvTextRedrawArea(textPtr, x - textPtr->insertWidth / 2, y, textPtr->insertWidth, height);
+}
+
+/* The cursor's blink: it shows for the on time and hides for the off
+ * time while the widget has the focus.  An off time of 0 keeps it steady
+ * (no timer), an on time of 0 never shows it. */
 static void TextBlinkProc(void *clientData) {
     TextWidget *textPtr = (TextWidget *)clientData;
     textPtr->insertBlinkHandler = 0;
-    if (!(textPtr->flags & GOT_FOCUS) || textPtr->insertOffTime == 0 || textPtr->head.window == NULL) return;
+    if (!(textPtr->flags & GOT_FOCUS) || textPtr->insertOffTime == 0 || textPtr->insertOnTime == 0 ||
+        textPtr->head.window == NULL)
+        return;
     textPtr->flags ^= INSERT_ON;
     int delay = (textPtr->flags & INSERT_ON) ? textPtr->insertOnTime : textPtr->insertOffTime;
-    textPtr->insertBlinkHandler = Zel_CreateTimerHandler(delay > 0 ? delay : 0, TextBlinkProc, textPtr);
-    InsertChanged(textPtr);
+    textPtr->insertBlinkHandler = Zel_CreateTimerHandler(delay, TextBlinkProc, textPtr);
+    RedrawCursor(textPtr);
+}
+
+/* Starts the blink afresh, the cursor shown (as when the focus arrives),
+ * when the widget has the focus; without it, no timer and no cursor. */
+static void RestartBlink(TextWidget *textPtr) {
+    Zel_DeleteTimerHandler(textPtr->insertBlinkHandler);
+    textPtr->insertBlinkHandler = 0;
+    int shown = (textPtr->flags & GOT_FOCUS) && textPtr->insertOnTime > 0;
+    int was = (textPtr->flags & INSERT_ON) != 0;
+    textPtr->flags = shown ? textPtr->flags | INSERT_ON : textPtr->flags & ~INSERT_ON;
+    if (shown && textPtr->insertOffTime > 0)
+        textPtr->insertBlinkHandler = Zel_CreateTimerHandler(textPtr->insertOnTime, TextBlinkProc, textPtr);
+    if (shown != was) RedrawCursor(textPtr);
+}
+
+/* The widget's numeric options and the range each is held to: frame and
+ * spacing sizes stop where the window they ask for stays drawable (its
+ * pixels are drawn through one pixmap), times below 0 are 0. */
+#define MAX_TEXT_PIXELS 1000
+#define MAX_REQUEST 32767 /* the largest window side a display has */
+static const struct {
+    int offset, low, high;
+} textNumbers[] = {
+    {F(borderWidth), 0, MAX_TEXT_PIXELS}, {F(highlightWidth), 0, MAX_TEXT_PIXELS},
+    {F(padX), 0, MAX_TEXT_PIXELS},        {F(padY), 0, MAX_TEXT_PIXELS},
+    {F(insertWidth), 0, MAX_TEXT_PIXELS}, {F(insertBorderWidth), 0, MAX_TEXT_PIXELS},
+    {F(spacing1), 0, MAX_TEXT_PIXELS},    {F(spacing2), 0, MAX_TEXT_PIXELS},
+    {F(spacing3), 0, MAX_TEXT_PIXELS},    {F(width), 1, MAX_REQUEST},
+    {F(height), 1, MAX_REQUEST},          {F(insertOnTime), 0, INT_MAX},
+    {F(insertOffTime), 0, INT_MAX},
+};
+
+/* Holds every numeric option to its range. */
+static void ClampTextNumbers(TextWidget *textPtr) {
+    for (size_t i = 0; i < sizeof textNumbers / sizeof textNumbers[0]; i++) {
+        int *valuePtr = (int *)((char *)textPtr + textNumbers[i].offset);
+        if (*valuePtr < textNumbers[i].low) *valuePtr = textNumbers[i].low;
+        if (*valuePtr > textNumbers[i].high) *valuePtr = textNumbers[i].high;
+    }
 }
 
 /* ---- configuration ---- */
 
 /* Parses a -tabs list: positions, each optionally followed by an
- * alignment word (left, right, center, numeric; any prefix). */
+ * alignment word (left, right, center, numeric; any prefix).  NULL on
+ * failure, with the message when interp is not NULL. */
 QvTextTabArray *TextParseTabs(LangInterp *interp, QvWindow *win, Arg value) {
     int argc;
     Arg *argv;
@@ -235,8 +354,9 @@ QvTextTabArray *TextParseTabs(LangInterp *interp, QvWindow *win, Arg value) {
         (QvTextTabArray *)Zel_MemAlloc((int)sizeof(QvTextTabArray) + count * (int)sizeof(tabsPtr->tabs[0]));
     for (int i = 0; i < argc; i++) {
         int n = tabsPtr->numTabs;
-        if (n >= count || Qv_GetPixels(interp, win, LangValueToString(argv[i]), &tabsPtr->tabs[n].location) != ZEL_OK) {
-            if (n >= count) Zel_AppendToResult(interp, "bad screen distance \"", LangValueToString(argv[i]), "\"", (char *)NULL);
+        if (n >= count || QvTextGetPixels(interp, win, LangValueToString(argv[i]), &tabsPtr->tabs[n].location) != ZEL_OK) {
+            if (n >= count && interp != NULL)
+                Zel_AppendToResult(interp, "bad screen distance \"", LangValueToString(argv[i]), "\"", (char *)NULL);
             Zel_MemFree(tabsPtr);
             tabsPtr = NULL;
             break;
@@ -250,8 +370,9 @@ QvTextTabArray *TextParseTabs(LangInterp *interp, QvWindow *win, Arg value) {
         for (int a = 0; a < 4; a++)
             if (word[0] == names[a][0] && strncmp(word, names[a], length) == 0) alignment = a;
         if (alignment < 0) {
-            Zel_AppendToResult(interp, "bad tab alignment \"", word, "\": must be left, right, center, or numeric",
-                               (char *)NULL);
+            if (interp != NULL)
+                Zel_AppendToResult(interp, "bad tab alignment \"", word, "\": must be left, right, center, or numeric",
+                                   (char *)NULL);
             Zel_MemFree(tabsPtr);
             tabsPtr = NULL;
             break;
@@ -273,60 +394,113 @@ static int AnythingSelected(TextWidget *textPtr) {
     return QvBTreeNextTag(&search);
 }
 
+/* Puts a word option that failed its check back to its default and
+ * reports it; ZEL_ERROR. */
+static int BadWord(LangInterp *interp, Qv_Uid *fieldPtr, const char *what, const char *choices, const char *def) {
+    Zel_AppendToResult(interp, "bad ", what, " \"", *fieldPtr, "\": must be ", choices, (char *)NULL);
+    *fieldPtr = Qv_InternString(def);
+    return ZEL_ERROR;
+}
+
+/* Checks the state and wrap words; a bad one is reported and set back to
+ * its default. */
+static int CheckTextWords(LangInterp *interp, TextWidget *textPtr) {
+    if (strcmp(textPtr->state, "normal") != 0 && strcmp(textPtr->state, "disabled") != 0)
+        return BadWord(interp, &textPtr->state, "state value", "normal or disabled", "normal");
+    const char *wrap = textPtr->wrapMode;
+    if (strcmp(wrap, "char") != 0 && strcmp(wrap, "none") != 0 && strcmp(wrap, "word") != 0)
+        return BadWord(interp, &textPtr->wrapMode, "wrap mode", "char, none, or word", "char");
+    return ZEL_OK;
+}
+
+/* The tab array from the -tabs value.  A value that does not parse is
+ * replaced by saved (the value before this configure, or NULL), whose
+ * array is built again; ZEL_ERROR then, with the message when interp is
+ * not NULL. */
+static int DeriveTabs(LangInterp *interp, TextWidget *textPtr, Arg saved) {
+    Zel_MemFree(textPtr->tabArrayPtr);
+    textPtr->tabArrayPtr = NULL;
+    if (!QV_GIVEN_ARG(textPtr->tabOptionString)) return ZEL_OK;
+    textPtr->tabArrayPtr = TextParseTabs(interp, textPtr->head.window, textPtr->tabOptionString);
+    if (textPtr->tabArrayPtr != NULL) return ZEL_OK;
+    if (interp != NULL) Zel_AddErrorInfo(interp, "\n    (while processing -tabs option)");
+    /* a value held before that never parsed either goes too */
+    Arg previous = textPtr->tabOptionString != saved ? saved : NULL;
+    LangArgFree(textPtr->tabOptionString);
+    textPtr->tabOptionString = previous != NULL ? Zel_ValueRefIncr(previous) : NULL;
+    if (QV_GIVEN_ARG(textPtr->tabOptionString))
+        textPtr->tabArrayPtr = TextParseTabs(NULL, textPtr->head.window, textPtr->tabOptionString);
+    return ZEL_ERROR;
+}
+
+/* A copy of a string option's text (NULL for none), the caller's to free. */
+static char *CopyText(const char *text) {
+    if (text == NULL) return NULL;
+    char *copy = (char *)Zel_MemAlloc((int)strlen(text) + 1);
+    strcpy(copy, text);
+    return copy;
+}
+
+/* The "sel" tag takes the widget's selection options (the tag owns the
+ * values; the widget's fields are copies of its pointers).  A border
+ * width text that does not convert is replaced by savedBd (the text
+ * before, or NULL); ZEL_ERROR then, with the message when interp is not
+ * NULL. */
+static int MirrorSelection(LangInterp *interp, TextWidget *textPtr, const char *savedBd) {
+    QvTextTag *selPtr = textPtr->selTagPtr;
+    selPtr->border = textPtr->selBorder;
+    selPtr->fgColor = textPtr->selFgColorPtr;
+    selPtr->affectsDisplay = 1;
+    selPtr->bdString = textPtr->selBdString;
+    if (selPtr->bdString == NULL) return ZEL_OK;
+    int width;
+    if (QvTextGetPixels(interp, textPtr->head.window, selPtr->bdString, &width) == ZEL_OK) {
+        selPtr->borderWidth = width < 0 ? 0 : width;
+        return ZEL_OK;
+    }
+    Zel_MemFree(textPtr->selBdString);
+    textPtr->selBdString = NULL;
+    selPtr->borderWidth = 0;
+    if (savedBd != NULL && QvTextGetPixels(NULL, textPtr->head.window, savedBd, &width) == ZEL_OK) {
+        textPtr->selBdString = CopyText(savedBd);
+        selPtr->borderWidth = width < 0 ? 0 : width;
+    }
+    selPtr->bdString = textPtr->selBdString;
+    return ZEL_ERROR;
+}
+
+/* Applies options.  Whatever fails, every value derived from the options
+ * (the "sel" tag's copies, the tab array, the clamped numbers, the
+ * character width, the requested size, the rows, the blink) is derived
+ * again from what the record then holds; the first failure's message and
+ * code are returned. */
 static int ConfigureText(LangInterp *interp, void *record, int argc, Arg *argv, int flags) {
     TextWidget *textPtr = (TextWidget *)record;
     QvWindow *win = textPtr->head.window;
     int oldExport = textPtr->exportSelection;
-    if (Qv_ConfigureWidget(interp, win, TextConfigSpecs, argc, argv, (char *)textPtr, flags) != ZEL_OK)
-        return ZEL_ERROR;
-    if (strcmp(textPtr->state, "normal") != 0 && strcmp(textPtr->state, "disabled") != 0) {
-        Zel_AppendToResult(interp, "bad state value \"", textPtr->state, "\": must be normal or disabled",
-                           (char *)NULL);
-        textPtr->state = Qv_InternString("normal");
-        return ZEL_ERROR;
-    }
-    const char *wrap = textPtr->wrapMode;
-    if (strcmp(wrap, "char") != 0 && strcmp(wrap, "none") != 0 && strcmp(wrap, "word") != 0) {
-        Zel_AppendToResult(interp, "bad wrap mode \"", wrap, "\": must be char, none, or word", (char *)NULL);
-        textPtr->wrapMode = Qv_InternString("char");
-        return ZEL_ERROR;
-    }
+    Arg savedTabs = textPtr->tabOptionString != NULL ? Zel_ValueRefIncr(textPtr->tabOptionString) : NULL;
+    char *savedBd = CopyText(textPtr->selBdString);
+    int result = Qv_ConfigureWidget(interp, win, TextConfigSpecs, argc, argv, (char *)textPtr, flags);
+    if (result == ZEL_OK) result = CheckTextWords(interp, textPtr);
     Qv_SetBackgroundFromBorder(win, textPtr->border);
-    if (textPtr->spacing1 < 0) textPtr->spacing1 = 0;
-    if (textPtr->spacing2 < 0) textPtr->spacing2 = 0;
-    if (textPtr->spacing3 < 0) textPtr->spacing3 = 0;
-    Zel_MemFree(textPtr->tabArrayPtr);
-    textPtr->tabArrayPtr = NULL;
-    if (textPtr->tabOptionString != NULL && LangValueToString(textPtr->tabOptionString)[0] != '\0') {
-        textPtr->tabArrayPtr = TextParseTabs(interp, win, textPtr->tabOptionString);
-        if (textPtr->tabArrayPtr == NULL) {
-            Zel_AddErrorInfo(interp, "\n    (while processing -tabs option)");
-            return ZEL_ERROR;
-        }
-    }
-    /* the selection options are the "sel" tag's */
-    QvTextTag *selPtr = textPtr->selTagPtr;
-    selPtr->border = textPtr->selBorder;
-    if (selPtr->bdString != textPtr->selBdString) {
-        selPtr->bdString = textPtr->selBdString;
-        if (selPtr->bdString != NULL) {
-            if (Qv_GetPixels(interp, win, selPtr->bdString, &selPtr->borderWidth) != ZEL_OK) return ZEL_ERROR;
-            if (selPtr->borderWidth < 0) selPtr->borderWidth = 0;
-        }
-    }
-    selPtr->fgColor = textPtr->selFgColorPtr;
-    selPtr->affectsDisplay = 1;
-    QvTextRedrawTagRange(textPtr, NULL, NULL, selPtr, 1);
+    ClampTextNumbers(textPtr);
+    if (DeriveTabs(result == ZEL_OK ? interp : NULL, textPtr, savedTabs) != ZEL_OK) result = ZEL_ERROR;
+    if (MirrorSelection(result == ZEL_OK ? interp : NULL, textPtr, savedBd) != ZEL_OK) result = ZEL_ERROR;
+    if (savedTabs != NULL) LangArgFree(savedTabs);
+    Zel_MemFree(savedBd);
+    QvTextRedrawTagRange(textPtr, NULL, NULL, textPtr->selTagPtr, 1);
     if (!oldExport && textPtr->exportSelection && AnythingSelected(textPtr)) {
         Qv_OwnSelection(win, QV_XA_PRIMARY, TextLostSelection, textPtr);
         textPtr->flags |= GOT_SELECTION;
     }
-    if (textPtr->width < 1) textPtr->width = 1;
-    if (textPtr->height < 1) textPtr->height = 1;
     TextWorldChanged(textPtr);
-    return ZEL_OK;
+    RestartBlink(textPtr);
+    return result;
 }
 
+/* The character width, requested size (at most a window side a display
+ * has), grid and internal border from the options; everything is laid
+ * out again. */
 static void TextWorldChanged(void *instanceData) {
     TextWidget *textPtr = (TextWidget *)instanceData;
     QvWindow *win = textPtr->head.window;
@@ -336,9 +510,11 @@ static void TextWorldChanged(void *instanceData) {
     Qv_FontMetrics fm;
     Qv_GetFontMetrics(textPtr->font, &fm);
     int frame = 2 * textPtr->borderWidth + 2 * textPtr->highlightWidth;
-    Qv_GeometryRequest(win, QvClassicClampInt((long long)textPtr->width * textPtr->charWidth + frame + 2LL * textPtr->padX),
-                       QvClassicClampInt((long long)textPtr->height * (fm.linespace + textPtr->spacing1 + textPtr->spacing3) +
-                                         frame + 2LL * textPtr->padY));
+    long long width = (long long)textPtr->width * textPtr->charWidth + frame + 2LL * textPtr->padX;
+    long long height =
+        (long long)textPtr->height * (fm.linespace + textPtr->spacing1 + textPtr->spacing3) + frame + 2LL * textPtr->padY;
+    Qv_GeometryRequest(win, width > MAX_REQUEST ? MAX_REQUEST : (int)width,
+                       height > MAX_REQUEST ? MAX_REQUEST : (int)height);
     Qv_SetInternalBorder(win, textPtr->borderWidth + textPtr->highlightWidth);
     if (textPtr->setGrid)
         Qv_SetGrid(win, textPtr->width, textPtr->height, textPtr->charWidth, fm.linespace);
@@ -376,20 +552,17 @@ static void DestroyText(void *block) {
     Zel_MemFree(textPtr);
 }
 
+/* The focus came or went: the blink starts or stops, and the selection,
+ * shown only with the focus, is drawn again. */
 static void TextFocus(TextWidget *textPtr, int gotFocus) {
-    Zel_DeleteTimerHandler(textPtr->insertBlinkHandler);
-    textPtr->insertBlinkHandler = 0;
-    if (gotFocus) {
-        textPtr->flags |= GOT_FOCUS | INSERT_ON;
-        if (textPtr->insertOffTime != 0)
-            textPtr->insertBlinkHandler = Zel_CreateTimerHandler(textPtr->insertOnTime, TextBlinkProc, textPtr);
-    } else {
-        textPtr->flags &= ~(GOT_FOCUS | INSERT_ON);
-    }
+    textPtr->flags = gotFocus ? textPtr->flags | GOT_FOCUS : textPtr->flags & ~GOT_FOCUS;
+    RestartBlink(textPtr);
     QvTextRedrawTagRange(textPtr, NULL, NULL, textPtr->selTagPtr, 1);
     InsertChanged(textPtr);
 }
 
+/* Exposures redraw, a new size lays out again, the focus starts and
+ * stops the blink, destruction frees the record once it is let go. */
 static void TextEventProc(void *clientData, XEvent *eventPtr) {
     TextWidget *textPtr = (TextWidget *)clientData;
     switch (eventPtr->type) {
@@ -426,6 +599,7 @@ static void TextEventProc(void *clientData, XEvent *eventPtr) {
     }
 }
 
+/* The command went first: the window follows. */
 static void TextCmdDeletedProc(void *clientData) {
     TextWidget *textPtr = (TextWidget *)clientData;
     if (textPtr->head.window != NULL && textPtr->setGrid) Qv_UnsetGrid(textPtr->head.window);
@@ -459,6 +633,8 @@ static void TextInsertChars(TextWidget *textPtr, QvTextIndex *indexPtr, const ch
     textPtr->abortSelections = 1;
 }
 
+/* delete index1 ?index2?: the characters go, the view and the marks
+ * kept where they were. */
 static int TextDeleteChars(TextWidget *textPtr, LangInterp *interp, const char *string1, const char *string2) {
     QvTextIndex index1, index2;
     if (QvTextParseIndex(interp, textPtr, string1, &index1) != ZEL_OK) return ZEL_ERROR;
@@ -515,6 +691,7 @@ static int TextDeleteChars(TextWidget *textPtr, LangInterp *interp, const char *
     return ZEL_OK;
 }
 
+/* insert index chars ?tagList chars tagList ...?; nothing while disabled. */
 static int InsertCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     if (argc < 4) return QvClassicWrongArgs(interp, argv, "insert index chars ?tagList chars tagList ...?");
     QvTextIndex index;
@@ -545,6 +722,8 @@ static int InsertCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *arg
     return ZEL_OK;
 }
 
+/* get index1 ?index2?: the characters between, images and windows
+ * leaving nothing. */
 static int GetCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     if (argc != 3 && argc != 4) return QvClassicWrongArgs(interp, argv, "get index1 ?index2?");
     QvTextIndex index1, index2;
@@ -593,6 +772,7 @@ static int MapOffset(QvTextLine *linePtr, int offset, int toPositions) {
     return toPositions ? pos + (offset - chars) : chars;
 }
 
+/* Turns a string into lower case in place. */
 static void LowerCase(char *s) {
     for (; *s != '\0'; s++)
         if (isupper((unsigned char)*s)) *s = (char)(*s + 32);
@@ -637,6 +817,7 @@ static int MatchIn(LangInterp *interp, SearchOptions *opt, const char *text, int
 
 static const char searchUsage[] = "search ?switches? pattern index ?stopIndex?";
 
+/* The switches of search into opt; *iPtr at the pattern. */
 static int ParseSearchSwitches(LangInterp *interp, int argc, Arg *argv, SearchOptions *opt, int *iPtr) {
     int i;
     for (i = 2; i < argc; i++) {
@@ -738,6 +919,8 @@ static int SearchLines(TextWidget *textPtr, LangInterp *interp, SearchOptions *o
     }
 }
 
+/* search ?switches? pattern index ?stopIndex?: the index of the match,
+ * or an empty result. */
 static int TextSearchCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     SearchOptions opt;
     memset(&opt, 0, sizeof(opt));
@@ -879,6 +1062,8 @@ static void DumpLineSegments(TextWidget *textPtr, LangInterp *interp, LangCallba
     }
 }
 
+/* dump ?switches? index ?index2?: the items between, as a list or
+ * through -command. */
 static int TextDumpCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     static const char *const names[] = {"-all", "-text", "-tag", "-mark", "-image", "-window", "-command"};
     static const int kinds[] = {DUMP_ALL, DUMP_TEXT, DUMP_TAG, DUMP_MARK, DUMP_IMG, DUMP_WIN, 0};
@@ -988,6 +1173,8 @@ static int OneIndex(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv
     return QvTextParseIndex(interp, textPtr, LangValueToString(argv[2]), indexPtr);
 }
 
+/* Runs the subcommand of row which (cget and configure are the
+ * skeleton's). */
 static int TextSubCmd(void *record, LangInterp *interp, int which, int argc, Arg *argv) {
     TextWidget *textPtr = (TextWidget *)record;
     QvTextIndex index;

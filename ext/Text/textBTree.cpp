@@ -7,9 +7,13 @@
  * artificial line.  Tag ranges are toggle segments in the lines: a
  * toggle-on where a range begins, a toggle-off where it ends.
  *
- * Every node counts the toggles of each tag in its subtree, so that the
- * tag test of one character adds up whole subtrees and the toggle
- * searches skip every subtree without a toggle of their tag.
+ * Each tag has a root node, the lowest node whose subtree holds all its
+ * toggles.  Every node strictly inside that subtree whose own subtree
+ * holds toggles of the tag counts them in a summary; the root and the
+ * nodes above it keep none.  So the tag test of one character adds up
+ * whole subtrees, the toggle searches skip every subtree without a toggle
+ * of their tag and never leave the root's subtree, and the first and last
+ * toggle are found by descending from the root.
  */
 #include <limits.h>
 #include <stdlib.h>
@@ -29,29 +33,36 @@ static QvTextSummary *FindSummary(QvTextNode *nodePtr, QvTextTag *tagPtr) {
     return summaryPtr;
 }
 
-/* Adds delta to a node's count for a tag; a count of 0 goes. */
-static void AddToSummary(QvTextNode *nodePtr, QvTextTag *tagPtr, int delta) {
-    QvTextSummary **linkPtr = &nodePtr->summaryPtr;
-    while (*linkPtr != NULL && (*linkPtr)->tagPtr != tagPtr) linkPtr = &(*linkPtr)->nextPtr;
-    if (*linkPtr == NULL) {
-        QvTextSummary *summaryPtr = (QvTextSummary *)Zel_MemAlloc(sizeof(QvTextSummary));
-        summaryPtr->tagPtr = tagPtr;
-        summaryPtr->toggleCount = delta;
-        summaryPtr->nextPtr = nodePtr->summaryPtr;
-        nodePtr->summaryPtr = summaryPtr;
-        return;
-    }
-    QvTextSummary *summaryPtr = *linkPtr;
-    summaryPtr->toggleCount += delta;
-    if (summaryPtr->toggleCount < 0)
-        Zel_Panic("ChangeNodeToggleCount: bad toggle count (%d) max (%d)", summaryPtr->toggleCount,
-                  tagPtr->toggleCount);
-    if (summaryPtr->toggleCount == 0) {
-        *linkPtr = summaryPtr->nextPtr;
-        Zel_MemFree(summaryPtr);
-    }
+/* Puts a new summary for a tag with count at the head of a node's list. */
+static void NewSummary(QvTextNode *nodePtr, QvTextTag *tagPtr, int count) {
+    QvTextSummary *summaryPtr = (QvTextSummary *)Zel_MemAlloc(sizeof(QvTextSummary));
+    summaryPtr->tagPtr = tagPtr;
+    summaryPtr->toggleCount = count;
+    summaryPtr->nextPtr = nodePtr->summaryPtr;
+    nodePtr->summaryPtr = summaryPtr;
 }
 
+/* Takes a node's summary for a tag out and frees it; nothing without one. */
+static void DropSummary(QvTextNode *nodePtr, QvTextTag *tagPtr) {
+    QvTextSummary **linkPtr = &nodePtr->summaryPtr;
+    while (*linkPtr != NULL && (*linkPtr)->tagPtr != tagPtr) linkPtr = &(*linkPtr)->nextPtr;
+    if (*linkPtr == NULL) return;
+    QvTextSummary *summaryPtr = *linkPtr;
+    *linkPtr = summaryPtr->nextPtr;
+    Zel_MemFree(summaryPtr);
+}
+
+/* Adds count to a node's summary for a tag, making one when missing (a
+ * count kept while the node is being recounted). */
+static void AddToSummary(QvTextNode *nodePtr, QvTextTag *tagPtr, int count) {
+    QvTextSummary *summaryPtr = FindSummary(nodePtr, tagPtr);
+    if (summaryPtr == NULL)
+        NewSummary(nodePtr, tagPtr, count);
+    else
+        summaryPtr->toggleCount += count;
+}
+
+/* Frees every summary of a node. */
 static void FreeSummaries(QvTextNode *nodePtr) {
     while (nodePtr->summaryPtr != NULL) {
         QvTextSummary *summaryPtr = nodePtr->summaryPtr;
@@ -60,11 +71,56 @@ static void FreeSummaries(QvTextNode *nodePtr) {
     }
 }
 
-/* The one way a toggle enters (+1) or leaves (-1) the counts: its line's
- * node and every ancestor. */
+/* While the tag's root node holds all its toggles in one child, that
+ * child becomes the root (after toggles left). */
+static void LowerTagRoot(QvTextTag *tagPtr) {
+    QvTextNode *rootPtr = tagPtr->tagRootPtr;
+    while (rootPtr->level > 0) {
+        QvTextNode *childPtr = rootPtr->children.nodePtr;
+        QvTextSummary *summaryPtr = NULL;
+        for (; childPtr != NULL; childPtr = childPtr->nextPtr)
+            if ((summaryPtr = FindSummary(childPtr, tagPtr)) != NULL) break;
+        if (childPtr == NULL || summaryPtr->toggleCount != tagPtr->toggleCount) break;
+        DropSummary(childPtr, tagPtr);
+        rootPtr = childPtr;
+    }
+    tagPtr->tagRootPtr = rootPtr;
+}
+
+/* The one way a toggle enters (+1) or leaves (-1) the counts: the
+ * summaries from its line's node up to the tag's root change, the root
+ * moving up when the toggle lies outside its subtree and down when the
+ * toggles left fit in one child. */
 static void ChangeNodeToggleCount(QvTextNode *nodePtr, QvTextTag *tagPtr, int delta) {
     tagPtr->toggleCount += delta;
-    for (; nodePtr != NULL; nodePtr = nodePtr->parentPtr) AddToSummary(nodePtr, tagPtr, delta);
+    if (tagPtr->tagRootPtr == NULL) {
+        tagPtr->tagRootPtr = nodePtr;
+        return;
+    }
+    for (; nodePtr != tagPtr->tagRootPtr; nodePtr = nodePtr->parentPtr) {
+        QvTextSummary *summaryPtr = FindSummary(nodePtr, tagPtr);
+        if (summaryPtr != NULL) {
+            summaryPtr->toggleCount += delta;
+            if (summaryPtr->toggleCount > 0 && summaryPtr->toggleCount < tagPtr->toggleCount) continue;
+            if (summaryPtr->toggleCount != 0)
+                Zel_Panic("ChangeNodeToggleCount: bad toggle count (%d) max (%d)", summaryPtr->toggleCount,
+                          tagPtr->toggleCount);
+            DropSummary(nodePtr, tagPtr);
+            continue;
+        }
+        if (nodePtr->level == tagPtr->tagRootPtr->level) {
+            /* a branch beside the root: the root moves up a level */
+            QvTextNode *oldRootPtr = tagPtr->tagRootPtr;
+            NewSummary(oldRootPtr, tagPtr, tagPtr->toggleCount - delta);
+            tagPtr->tagRootPtr = oldRootPtr->parentPtr;
+        }
+        NewSummary(nodePtr, tagPtr, delta);
+    }
+    if (delta >= 0) return;
+    if (tagPtr->toggleCount == 0)
+        tagPtr->tagRootPtr = NULL;
+    else
+        LowerTagRoot(tagPtr);
 }
 
 /* Takes a counted toggle out of the counts. */
@@ -95,6 +151,7 @@ static QvTextSegment *CharSplitProc(QvTextSegment *segPtr, int index) {
     return newPtr1;
 }
 
+/* A deleted run goes: 0. */
 static int CharDeleteProc(QvTextSegment *segPtr, QvTextLine *, int) {
     Zel_MemFree(segPtr);
     return 0;
@@ -115,6 +172,8 @@ static QvTextSegment *CharCleanupProc(QvTextSegment *segPtr, QvTextLine *) {
     return newPtr;
 }
 
+/* Panics unless the run has its size, is merged and ends its line with a
+ * newline when last. */
 static void CharCheckProc(QvTextSegment *segPtr, QvTextLine *) {
     if (segPtr->size <= 0) Zel_Panic("CharCheckProc: segment has size <= 0");
     if ((int)strlen(segPtr->body.chars) != segPtr->size) Zel_Panic("CharCheckProc: segment has wrong size");
@@ -163,11 +222,15 @@ static QvTextSegment *ToggleCleanupProc(QvTextSegment *segPtr, QvTextLine *lineP
     return segPtr;
 }
 
+/* Panics unless the toggle is counted in its line's node, by a summary
+ * below its tag's root and by none in the root. */
 static void ToggleCheckProc(QvTextSegment *segPtr, QvTextLine *linePtr) {
     if (segPtr->size != 0) Zel_Panic("ToggleCheckProc: segment had non-zero size");
     if (!segPtr->body.toggle.inNodeCounts) Zel_Panic("ToggleCheckProc: toggle counts not updated in nodes");
-    if (FindSummary(linePtr->parentPtr, segPtr->body.toggle.tagPtr) == NULL)
-        Zel_Panic("ToggleCheckProc: tag not present in node");
+    QvTextTag *tagPtr = segPtr->body.toggle.tagPtr;
+    int isRoot = tagPtr->tagRootPtr == linePtr->parentPtr, summary = FindSummary(linePtr->parentPtr, tagPtr) != NULL;
+    if (!isRoot && !summary) Zel_Panic("ToggleCheckProc: tag not present in node");
+    if (isRoot && summary) Zel_Panic("ToggleCheckProc: tag present in root node summary");
 }
 
 const QvTextSegmentType qvTextCharType = {"character", 0, CharSplitProc, CharDeleteProc, CharCleanupProc,
@@ -200,6 +263,8 @@ QvTextBTree *QvBTreeNew(TextWidget *textPtr) {
     return tree;
 }
 
+/* Frees a subtree: lines, their segments (told the tree is going),
+ * summaries and nodes. */
 static void DestroyNode(QvTextNode *nodePtr) {
     if (nodePtr->level == 0) {
         while (nodePtr->children.linePtr != NULL) {
@@ -223,6 +288,7 @@ static void DestroyNode(QvTextNode *nodePtr) {
     Zel_MemFree(nodePtr);
 }
 
+/* Frees the tree and everything in it. */
 void QvBTreeFree(QvTextBTree *tree) {
     DestroyNode(tree->rootPtr);
     Zel_MemFree(tree);
@@ -327,7 +393,28 @@ static void CleanupLine(QvTextLine *linePtr) {
     } while (changed);
 }
 
-/* Child and line counts of a node from its children. */
+/* After a recount: a summary holding all of its tag's toggles makes the
+ * node the tag's root and goes; one holding part of them, where the root
+ * was at the node's level (the node has just taken children from it or
+ * given some away), moves the root to the node's parent. */
+static void PruneSummaries(QvTextNode *nodePtr) {
+    for (QvTextSummary **linkPtr = &nodePtr->summaryPtr; *linkPtr != NULL;) {
+        QvTextSummary *summaryPtr = *linkPtr;
+        QvTextTag *tagPtr = summaryPtr->tagPtr;
+        if (summaryPtr->toggleCount > 0 && summaryPtr->toggleCount < tagPtr->toggleCount) {
+            if (tagPtr->tagRootPtr != NULL && tagPtr->tagRootPtr->level == nodePtr->level)
+                tagPtr->tagRootPtr = nodePtr->parentPtr;
+            linkPtr = &summaryPtr->nextPtr;
+            continue;
+        }
+        if (summaryPtr->toggleCount == tagPtr->toggleCount && summaryPtr->toggleCount > 0) tagPtr->tagRootPtr = nodePtr;
+        *linkPtr = summaryPtr->nextPtr;
+        Zel_MemFree(summaryPtr);
+    }
+}
+
+/* Child and line counts of a node from its children, and its summaries
+ * (see PruneSummaries). */
 static void RecountNode(QvTextNode *nodePtr) {
     nodePtr->numChildren = 0;
     nodePtr->numLines = 0;
@@ -351,6 +438,7 @@ static void RecountNode(QvTextNode *nodePtr) {
                 AddToSummary(nodePtr, summaryPtr->tagPtr, summaryPtr->toggleCount);
         }
     }
+    PruneSummaries(nodePtr);
 }
 
 /* The first child of a node, line or node alike. */
@@ -400,10 +488,16 @@ static void Rebalance(QvTextBTree *tree, QvTextNode *nodePtr) {
             QvTextNode *parentPtr = nodePtr->parentPtr;
             if (parentPtr == NULL) {
                 if (nodePtr->numChildren == 1 && nodePtr->level > 0) {
-                    tree->rootPtr = nodePtr->children.nodePtr;
-                    tree->rootPtr->parentPtr = NULL;
+                    QvTextNode *childPtr = nodePtr->children.nodePtr;
+                    tree->rootPtr = childPtr;
+                    childPtr->parentPtr = NULL;
                     FreeSummaries(nodePtr);
                     Zel_MemFree(nodePtr);
+                    /* tags rooted at the old root are rooted at its child */
+                    for (QvTextSummary *summaryPtr = childPtr->summaryPtr; summaryPtr != NULL;
+                         summaryPtr = summaryPtr->nextPtr)
+                        summaryPtr->tagPtr->tagRootPtr = childPtr;
+                    FreeSummaries(childPtr);
                 }
                 return;
             }
@@ -451,7 +545,16 @@ static void AddLines(QvTextNode *nodePtr, int delta) {
 /* The tree that holds a line. */
 static QvTextBTree *TreeOf(const QvTextIndex *indexPtr) { return indexPtr->tree; }
 
+/* Counts a change of the contents in the widget that owns the tree. */
+static void ContentsChanged(QvTextBTree *tree) {
+    if (tree->textPtr != NULL) tree->textPtr->changeCount++;
+}
+
+/* Inserts a string at the index; each newline makes a new line in the
+ * same node, which is split when it holds too many.  The index is not
+ * updated. */
 void QvBTreeInsertText(QvTextIndex *indexPtr, const char *string) {
+    ContentsChanged(TreeOf(indexPtr));
     QvTextLine *linePtr = indexPtr->linePtr;
     QvTextSegment *prevPtr = SplitSeg(indexPtr);
     int newLines = 0;
@@ -486,7 +589,7 @@ void QvBTreeInsertText(QvTextIndex *indexPtr, const char *string) {
 }
 
 /* Takes a line out of its node (and empty nodes out of theirs). */
-static void UnlinkLine(QvTextLine *linePtr) {
+static QvTextNode *UnlinkLine(QvTextLine *linePtr) {
     QvTextNode *nodePtr = linePtr->parentPtr;
     QvTextLine **linkPtr = &nodePtr->children.linePtr;
     while (*linkPtr != linePtr) linkPtr = &(*linkPtr)->nextPtr;
@@ -504,12 +607,14 @@ static void UnlinkLine(QvTextLine *linePtr) {
         Zel_MemFree(nodePtr);
         nodePtr = parentPtr;
     }
+    return nodePtr;
 }
 
 /* Deletes the characters from index1 up to index2; marks and toggles in
  * the range survive at index1. */
 void QvBTreeDeleteRange(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr) {
     QvTextBTree *tree = TreeOf(index1Ptr);
+    ContentsChanged(tree);
     QvTextSegment *lastPtr = SplitSeg(index2Ptr);
     QvTextSegment *stopPtr = lastPtr != NULL ? lastPtr->nextPtr : index2Ptr->linePtr->segPtr;
     QvTextSegment *prevPtr = SplitSeg(index1Ptr);
@@ -547,13 +652,16 @@ void QvBTreeDeleteRange(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr) {
             if (s->typePtr->lineChangeProc != NULL) s->typePtr->lineChangeProc(s, stopLine);
         if (curLine != linePtr1 && curLine != stopLine) UnlinkLine(curLine);
         stopLine->segPtr = NULL;
-        UnlinkLine(stopLine);
+        /* the joined line's node may now have too few children */
+        Rebalance(tree, UnlinkLine(stopLine));
     }
     CleanupLine(linePtr1);
     Rebalance(tree, linePtr1->parentPtr);
     if (qvTextCheckFlag) QvBTreeCheck(tree);
 }
 
+/* Links a filled segment (a mark, image or window) at the index and
+ * cleans its line up. */
 void QvBTreeAddSegment(QvTextSegment *segPtr, QvTextIndex *indexPtr) {
     QvTextSegment *prevPtr = SplitSeg(indexPtr);
     QvTextSegment **linkPtr = prevPtr == NULL ? &indexPtr->linePtr->segPtr : &prevPtr->nextPtr;
@@ -563,6 +671,7 @@ void QvBTreeAddSegment(QvTextSegment *segPtr, QvTextIndex *indexPtr) {
     if (qvTextCheckFlag) QvBTreeCheck(TreeOf(indexPtr));
 }
 
+/* Unlinks a segment from its line (not freed) and cleans the line up. */
 void QvBTreeRemoveSegment(QvTextBTree *, QvTextSegment *segPtr, QvTextLine *linePtr) {
     QvTextSegment **linkPtr = &linePtr->segPtr;
     while (*linkPtr != segPtr) linkPtr = &(*linkPtr)->nextPtr;
@@ -590,8 +699,22 @@ static int CountChildToggles(QvTextNode *nodePtr, QvTextTag *tagPtr) {
     return count;
 }
 
+/* The summaries of a node against its children, and its children's
+ * summaries against it. */
 static void CheckSummaries(QvTextNode *nodePtr) {
+    if (nodePtr->level > 0)
+        for (QvTextNode *childPtr = nodePtr->children.nodePtr; childPtr != NULL; childPtr = childPtr->nextPtr)
+            for (QvTextSummary *s = childPtr->summaryPtr; s != NULL; s = s->nextPtr)
+                if (FindSummary(nodePtr, s->tagPtr) == NULL && s->tagPtr->tagRootPtr != nodePtr)
+                    Zel_Panic("CheckNodeConsistency: node tag \"%s\" not %s", s->tagPtr->name,
+                              "present in parent summaries");
+}
+
+/* The counts of a node's own summaries. */
+static void CheckOwnSummaries(QvTextNode *nodePtr) {
     for (QvTextSummary *summaryPtr = nodePtr->summaryPtr; summaryPtr != NULL; summaryPtr = summaryPtr->nextPtr) {
+        if (summaryPtr->toggleCount == summaryPtr->tagPtr->toggleCount)
+            Zel_Panic("CheckNodeConsistency: found unpruned root for \"%s\"", summaryPtr->tagPtr->name);
         int count = CountChildToggles(nodePtr, summaryPtr->tagPtr);
         if (count != summaryPtr->toggleCount)
             Zel_Panic("CheckNodeConsistency: mismatch in toggleCount (%d %d)", count, summaryPtr->toggleCount);
@@ -599,18 +722,20 @@ static void CheckSummaries(QvTextNode *nodePtr) {
             if (otherPtr->tagPtr == summaryPtr->tagPtr)
                 Zel_Panic("CheckNodeConsistency: duplicated node tag: %s", summaryPtr->tagPtr->name);
     }
-    if (nodePtr->level > 0)
-        for (QvTextNode *childPtr = nodePtr->children.nodePtr; childPtr != NULL; childPtr = childPtr->nextPtr)
-            for (QvTextSummary *s = childPtr->summaryPtr; s != NULL; s = s->nextPtr)
-                if (FindSummary(nodePtr, s->tagPtr) == NULL)
-                    Zel_Panic("CheckNodeConsistency: node tag \"%s\" not %s", s->tagPtr->name,
-                              "present in parent summaries");
 }
 
+/* The child counts a node may have: 6 to 12 below the root; the root 1 to
+ * 12 at level 0 and 2 to 12 above. */
+static int ChildCountFits(QvTextNode *nodePtr) {
+    int least = nodePtr->parentPtr != NULL ? MIN_CHILDREN : nodePtr->level == 0 ? 1 : 2;
+    return nodePtr->numChildren >= least && nodePtr->numChildren <= MAX_CHILDREN;
+}
+
+/* Panics unless a subtree is consistent: child counts in range, lines
+ * and children pointing back, segment checks, levels, counts and
+ * summaries. */
 static void CheckNode(QvTextNode *nodePtr) {
-    if (nodePtr->numChildren < 1 ||
-        nodePtr->numChildren > MAX_CHILDREN)
-        Zel_Panic("CheckNodeConsistency: bad child count (%d)", nodePtr->numChildren);
+    if (!ChildCountFits(nodePtr)) Zel_Panic("CheckNodeConsistency: bad child count (%d)", nodePtr->numChildren);
     int numChildren = 0, numLines = 0;
     if (nodePtr->level == 0) {
         for (QvTextLine *linePtr = nodePtr->children.linePtr; linePtr != NULL; linePtr = linePtr->nextPtr) {
@@ -637,25 +762,40 @@ static void CheckNode(QvTextNode *nodePtr) {
             numChildren++;
             numLines += childPtr->numLines;
         }
+        CheckSummaries(nodePtr);
     }
     if (numChildren != nodePtr->numChildren)
         Zel_Panic("CheckNodeConsistency: mismatch in numChildren (%d %d)", numChildren, nodePtr->numChildren);
-    CheckSummaries(nodePtr);
     if (numLines != nodePtr->numLines)
         Zel_Panic("CheckNodeConsistency: mismatch in numLines (%d %d)", numLines, nodePtr->numLines);
+    CheckOwnSummaries(nodePtr);
 }
 
+/* A tag's count and root: the root holds all its toggles and no summary. */
+static void CheckTagRoot(QvTextTag *tagPtr) {
+    QvTextNode *rootPtr = tagPtr->tagRootPtr;
+    if (rootPtr == NULL) {
+        if (tagPtr->toggleCount != 0)
+            Zel_Panic("QvBTreeCheck found \"%s\" with toggles (%d) but no root", tagPtr->name, tagPtr->toggleCount);
+        return;
+    }
+    if (tagPtr->toggleCount == 0) Zel_Panic("QvBTreeCheck found root for \"%s\" with no toggles", tagPtr->name);
+    if (tagPtr->toggleCount & 1)
+        Zel_Panic("QvBTreeCheck found odd toggle count for \"%s\" (%d)", tagPtr->name, tagPtr->toggleCount);
+    if (FindSummary(rootPtr, tagPtr) != NULL) Zel_Panic("QvBTreeCheck found root node with summary info");
+    int count = CountChildToggles(rootPtr, tagPtr);
+    if (count != tagPtr->toggleCount)
+        Zel_Panic("QvBTreeCheck toggleCount (%d) wrong for \"%s\" should be (%d)", tagPtr->toggleCount, tagPtr->name,
+                  count);
+}
+
+/* The full consistency check: every tag's root and count, every node,
+ * and the artificial last line; panics at the first fault. */
 void QvBTreeCheck(QvTextBTree *tree) {
     Zel_HashSearch search;
     Zel_HashTable *tagTable = &tree->textPtr->tagTable;
     for (Zel_HashEntry *hPtr = Zel_FirstHashEntry(tagTable, &search); hPtr != NULL; hPtr = Zel_NextHashEntry(&search)) {
-        QvTextTag *tagPtr = (QvTextTag *)Zel_GetHashValue(hPtr);
-        if (tagPtr->toggleCount & 1)
-            Zel_Panic("QvBTreeCheck found odd toggle count for \"%s\" (%d)", tagPtr->name, tagPtr->toggleCount);
-        int count = CountChildToggles(tree->rootPtr, tagPtr);
-        if (count != tagPtr->toggleCount)
-            Zel_Panic("QvBTreeCheck toggleCount (%d) wrong for \"%s\" should be (%d)", tagPtr->toggleCount,
-                      tagPtr->name, count);
+        CheckTagRoot((QvTextTag *)Zel_GetHashValue(hPtr));
     }
     CheckNode(tree->rootPtr);
     if (tree->rootPtr->numLines < 2) Zel_Panic("QvBTreeCheck: less than 2 lines in tree");
@@ -677,9 +817,10 @@ static int IsToggleOf(const QvTextSegment *segPtr, const QvTextTag *tagPtr) {
 
 /* Calls visit for every toggle before or at the index: the line's own up
  * to the index, the earlier lines of its node, then the summaries of the
- * nodes that precede each ancestor (summary 1, count in count). */
+ * nodes that precede each ancestor below stopPtr (NULL: every ancestor)
+ * under its parent (summary 1, count in count). */
 typedef void ToggleVisitor(QvTextTag *tagPtr, int count, void *clientData);
-static void VisitTogglesBefore(QvTextIndex *indexPtr, ToggleVisitor *visit, void *clientData) {
+static void VisitTogglesBefore(QvTextIndex *indexPtr, QvTextNode *stopPtr, ToggleVisitor *visit, void *clientData) {
     QvTextLine *linePtr = indexPtr->linePtr;
     QvTextNode *nodePtr = linePtr->parentPtr;
     for (QvTextLine *l = nodePtr->children.linePtr;; l = l->nextPtr) {
@@ -691,7 +832,7 @@ static void VisitTogglesBefore(QvTextIndex *indexPtr, ToggleVisitor *visit, void
         }
         if (l == linePtr) break;
     }
-    for (; nodePtr->parentPtr != NULL; nodePtr = nodePtr->parentPtr)
+    for (; nodePtr != stopPtr && nodePtr->parentPtr != NULL; nodePtr = nodePtr->parentPtr)
         for (QvTextNode *sibPtr = nodePtr->parentPtr->children.nodePtr; sibPtr != nodePtr; sibPtr = sibPtr->nextPtr)
             for (QvTextSummary *summaryPtr = sibPtr->summaryPtr; summaryPtr != NULL; summaryPtr = summaryPtr->nextPtr)
                 visit(summaryPtr->tagPtr, summaryPtr->toggleCount, clientData);
@@ -702,55 +843,69 @@ typedef struct TagParity {
     int count;
 } TagParity;
 
+/* Adds the toggles of the one tag asked for. */
 static void CountOneTag(QvTextTag *tagPtr, int count, void *clientData) {
     TagParity *parityPtr = (TagParity *)clientData;
     if (tagPtr == parityPtr->tagPtr) parityPtr->count += count;
 }
 
 /* A character carries a tag when an odd number of the tag's toggles lie
- * before or at it. */
+ * before or at it; nodes above the tag's root hold none. */
 int QvBTreeCharHasTag(QvTextIndex *indexPtr, QvTextTag *tagPtr) {
     if (tagPtr->toggleCount == 0) return 0;
     TagParity parity = {tagPtr, 0};
-    VisitTogglesBefore(indexPtr, CountOneTag, &parity);
+    VisitTogglesBefore(indexPtr, tagPtr->tagRootPtr, CountOneTag, &parity);
     return parity.count & 1;
 }
 
-/* Flips the entry of a tag in a growing table of tags and toggle counts. */
-static void CountTagToggle(QvTextTag *tagPtr, int count, QvTextTag ***tagsPtr, int **countsPtr, int *numPtr,
-                           int *sizePtr) {
-    for (int i = 0; i < *numPtr; i++)
-        if ((*tagsPtr)[i] == tagPtr) {
-            (*countsPtr)[i] += count;
-            return;
-        }
-    if (*numPtr == *sizePtr) {
-        *sizePtr *= 2;
-        *tagsPtr = (QvTextTag **)Zel_MemRealloc(*tagsPtr, *sizePtr * (int)sizeof(QvTextTag *));
-        *countsPtr = (int *)Zel_MemRealloc(*countsPtr, *sizePtr * (int)sizeof(int));
-    }
-    (*tagsPtr)[*numPtr] = tagPtr;
-    (*countsPtr)[(*numPtr)++] = count;
-}
-
+/* The tags met while counting toggles, in the order first met, with
+ * their counts; slots maps a tag's priority (0 .. numSlots - 1) to its
+ * place in the table, -1 before it is met, so that adding a count costs
+ * the same however many tags there are. */
 typedef struct TagCounts {
     QvTextTag **tags;
     int *counts;
     int num, size;
+    int *slots;
+    int numSlots;
 } TagCounts;
 
+/* Adds count to a tag's entry, appending the tag when it is new. */
 static void CountAllTags(QvTextTag *tagPtr, int count, void *clientData) {
     TagCounts *c = (TagCounts *)clientData;
-    CountTagToggle(tagPtr, count, &c->tags, &c->counts, &c->num, &c->size);
+    int priority = tagPtr->priority;
+    int i = priority >= 0 && priority < c->numSlots ? c->slots[priority] : -1;
+    if (i < 0 && (priority < 0 || priority >= c->numSlots))
+        for (int j = 0; j < c->num; j++)
+            if (c->tags[j] == tagPtr) i = j;
+    if (i >= 0) {
+        c->counts[i] += count;
+        return;
+    }
+    if (c->num == c->size) {
+        c->size *= 2;
+        c->tags = (QvTextTag **)Zel_MemRealloc(c->tags, c->size * (int)sizeof(QvTextTag *));
+        c->counts = (int *)Zel_MemRealloc(c->counts, c->size * (int)sizeof(int));
+    }
+    if (priority >= 0 && priority < c->numSlots) c->slots[priority] = c->num;
+    c->tags[c->num] = tagPtr;
+    c->counts[c->num++] = count;
 }
 
+/* The tags of the character at the index, in the order their toggles
+ * were met; a block the caller frees, NULL for none. */
 QvTextTag **QvBTreeTagsAt(QvTextIndex *indexPtr, int *numTagsPtr) {
     TagCounts c;
     c.size = 10;
     c.num = 0;
     c.tags = (QvTextTag **)Zel_MemAlloc(c.size * (int)sizeof(QvTextTag *));
     c.counts = (int *)Zel_MemAlloc(c.size * (int)sizeof(int));
-    VisitTogglesBefore(indexPtr, CountAllTags, &c);
+    TextWidget *textPtr = indexPtr->tree->textPtr;
+    c.numSlots = textPtr != NULL ? textPtr->numTags : 0;
+    c.slots = (int *)Zel_MemAlloc((c.numSlots + 1) * (int)sizeof(int));
+    for (int i = 0; i < c.numSlots; i++) c.slots[i] = -1;
+    VisitTogglesBefore(indexPtr, NULL, CountAllTags, &c);
+    Zel_MemFree(c.slots);
     QvTextTag **tags = c.tags;
     int *counts = c.counts, num = c.num;
     int kept = 0;
@@ -773,11 +928,12 @@ static QvTextLine *NextTaggedLine(QvTextLine *linePtr, QvTextTag *tagPtr, int *l
         (*linesLeftPtr)--;
         return linePtr->nextPtr;
     }
-    QvTextNode *nodePtr = linePtr->parentPtr;
+    QvTextNode *nodePtr = linePtr->parentPtr, *rootPtr = tagPtr->tagRootPtr;
+    if (nodePtr == rootPtr) return NULL;
     for (;;) {
         while (nodePtr->nextPtr == NULL) {
             nodePtr = nodePtr->parentPtr;
-            if (nodePtr == NULL) return NULL;
+            if (nodePtr == NULL || nodePtr == rootPtr) return NULL;
         }
         nodePtr = nodePtr->nextPtr;
         if (FindSummary(nodePtr, tagPtr) != NULL) break;
@@ -807,7 +963,7 @@ static QvTextLine *PrevTaggedLine(QvTextLine *linePtr, QvTextTag *tagPtr, int *l
     }
     for (;;) {
         QvTextNode *parentPtr = nodePtr->parentPtr, *foundPtr = NULL;
-        if (parentPtr == NULL) return NULL;
+        if (parentPtr == NULL || nodePtr == tagPtr->tagRootPtr) return NULL;
         int between = 0;
         for (QvTextNode *sibPtr = parentPtr->children.nodePtr; sibPtr != nodePtr; sibPtr = sibPtr->nextPtr) {
             if (FindSummary(sibPtr, tagPtr) != NULL) {
@@ -824,6 +980,7 @@ static QvTextLine *PrevTaggedLine(QvTextLine *linePtr, QvTextTag *tagPtr, int *l
             break;
         }
         nodePtr = parentPtr;
+        if (nodePtr == tagPtr->tagRootPtr) return NULL;
     }
     while (nodePtr->level > 0) {
         QvTextNode *foundPtr = NULL;
@@ -846,7 +1003,50 @@ static QvTextLine *PrevTaggedLine(QvTextLine *linePtr, QvTextTag *tagPtr, int *l
     return lastPtr;
 }
 
-/* Forward: toggles of the tag after index1, up to and including index2. */
+/* The first (last: the last) toggle of a tag, found by descending from
+ * its root through the first (last) child with a summary for it; NULL
+ * when it has none, else *indexPtr is the toggle's position. */
+static QvTextSegment *FindEndToggle(QvTextBTree *tree, QvTextTag *tagPtr, int last, QvTextIndex *indexPtr) {
+    QvTextNode *nodePtr = tagPtr->tagRootPtr;
+    if (nodePtr == NULL) return NULL;
+    while (nodePtr->level > 0) {
+        QvTextNode *foundPtr = NULL;
+        for (QvTextNode *childPtr = nodePtr->children.nodePtr; childPtr != NULL; childPtr = childPtr->nextPtr)
+            if (FindSummary(childPtr, tagPtr) != NULL) {
+                foundPtr = childPtr;
+                if (!last) break;
+            }
+        if (foundPtr == NULL) Zel_Panic("FindEndToggle found incorrect tag summary info.");
+        nodePtr = foundPtr;
+    }
+    QvTextSegment *foundPtr = NULL;
+    for (QvTextLine *linePtr = nodePtr->children.linePtr; linePtr != NULL; linePtr = linePtr->nextPtr) {
+        int offset = 0;
+        for (QvTextSegment *segPtr = linePtr->segPtr; segPtr != NULL; offset += segPtr->size, segPtr = segPtr->nextPtr) {
+            if (!IsToggleOf(segPtr, tagPtr)) continue;
+            foundPtr = segPtr;
+            indexPtr->tree = tree;
+            indexPtr->linePtr = linePtr;
+            indexPtr->charIndex = offset;
+            if (!last) return foundPtr;
+        }
+    }
+    return foundPtr;
+}
+
+/* 1 with the position of the tag's first toggle, 0 without toggles. */
+int QvBTreeFirstToggle(QvTextBTree *tree, QvTextTag *tagPtr, QvTextIndex *indexPtr) {
+    return FindEndToggle(tree, tagPtr, 0, indexPtr) != NULL;
+}
+
+/* 1 with the position of the tag's last toggle, 0 without toggles. */
+int QvBTreeLastToggle(QvTextBTree *tree, QvTextTag *tagPtr, QvTextIndex *indexPtr) {
+    return FindEndToggle(tree, tagPtr, 1, indexPtr) != NULL;
+}
+
+/* Forward: toggles of the tag after index1, up to and including index2.
+ * A start before the tag's first toggle starts at that toggle, since the
+ * climb through the summaries stays inside the tag's root. */
 void QvBTreeTagSearchStart(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr, QvTextTag *tagPtr,
                            QvTextTagSearch *searchPtr) {
     memset(searchPtr, 0, sizeof(*searchPtr));
@@ -855,10 +1055,19 @@ void QvBTreeTagSearchStart(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr, QvTex
     searchPtr->stopIndex = *index2Ptr;
     searchPtr->linesLeft = -1;
     if (tagPtr->toggleCount == 0 || QvTextCompareIndices(index1Ptr, index2Ptr) >= 0) return;
-    int offset;
-    searchPtr->nextPtr = QvTextIndexSegment(index1Ptr, &offset);
-    searchPtr->curIndex.charIndex -= offset;
-    searchPtr->linesLeft = QvBTreeLineIndex(index2Ptr->linePtr) - QvBTreeLineIndex(index1Ptr->linePtr);
+    QvTextIndex first;
+    QvTextSegment *firstPtr = FindEndToggle(index1Ptr->tree, tagPtr, 0, &first);
+    if (firstPtr == NULL) return;
+    if (QvTextCompareIndices(index1Ptr, &first) < 0) {
+        searchPtr->curIndex = first;
+        searchPtr->nextPtr = firstPtr;
+    } else {
+        int offset;
+        searchPtr->nextPtr = QvTextIndexSegment(index1Ptr, &offset);
+        searchPtr->curIndex.charIndex -= offset;
+    }
+    searchPtr->linesLeft =
+        QvBTreeLineIndex(index2Ptr->linePtr) - QvBTreeLineIndex(searchPtr->curIndex.linePtr);
 }
 
 /* The search is over: every further step finds nothing. */
@@ -868,6 +1077,8 @@ static int SearchOver(QvTextTagSearch *searchPtr) {
     return 0;
 }
 
+/* The next toggle of a forward search: 1 with it in segPtr and its
+ * position in curIndex, 0 when the search is over. */
 int QvBTreeNextTag(QvTextTagSearch *searchPtr) {
     QvTextIndex *curPtr = &searchPtr->curIndex;
     while (searchPtr->linesLeft >= 0) {
@@ -890,7 +1101,8 @@ int QvBTreeNextTag(QvTextTagSearch *searchPtr) {
     return SearchOver(searchPtr);
 }
 
-/* Backward: toggles of the tag before index1, down to and including index2. */
+/* Backward: toggles of the tag before index1, down to and including
+ * index2.  A start after the tag's last toggle starts at that toggle. */
 void QvBTreeTagSearchStartBack(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr, QvTextTag *tagPtr,
                                QvTextTagSearch *searchPtr) {
     memset(searchPtr, 0, sizeof(*searchPtr));
@@ -899,10 +1111,22 @@ void QvBTreeTagSearchStartBack(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr, Q
     searchPtr->stopIndex = *index2Ptr;
     searchPtr->linesLeft = -1;
     if (tagPtr->toggleCount == 0 || QvTextCompareIndices(index1Ptr, index2Ptr) <= 0) return;
-    searchPtr->hiPos = index1Ptr->charIndex;
-    searchPtr->linesLeft = QvBTreeLineIndex(index1Ptr->linePtr) - QvBTreeLineIndex(index2Ptr->linePtr);
+    QvTextIndex last;
+    QvTextSegment *lastPtr = FindEndToggle(index1Ptr->tree, tagPtr, 1, &last);
+    if (lastPtr == NULL) return;
+    if (QvTextCompareIndices(index1Ptr, &last) > 0) {
+        /* the scan of the toggle's line ends just after it */
+        searchPtr->curIndex = last;
+        searchPtr->nextPtr = lastPtr->nextPtr;
+        searchPtr->hiPos = INT_MAX;
+    } else {
+        searchPtr->hiPos = index1Ptr->charIndex;
+    }
+    searchPtr->linesLeft =
+        QvBTreeLineIndex(searchPtr->curIndex.linePtr) - QvBTreeLineIndex(index2Ptr->linePtr);
 }
 
+/* The next toggle of a backward search, as QvBTreeNextTag. */
 int QvBTreePrevTag(QvTextTagSearch *searchPtr) {
     QvTextIndex *curPtr = &searchPtr->curIndex;
     while (searchPtr->linesLeft >= 0) {
@@ -943,6 +1167,8 @@ static void AddToggle(QvTextIndex *indexPtr, QvTextTag *tagPtr, const QvTextSegm
     *linkPtr = segPtr;
 }
 
+/* Adds (add 1) or removes the tag over index1 up to index2: toggles at
+ * the ends as needed, the ones between removed. */
 void QvBTreeSetTag(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr, QvTextTag *tagPtr, int add) {
     int oldState = QvBTreeCharHasTag(index1Ptr, tagPtr);
     if (oldState != add) AddToggle(index1Ptr, tagPtr, add ? &qvTextToggleOnType : &qvTextToggleOffType);
@@ -958,12 +1184,15 @@ void QvBTreeSetTag(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr, QvTextTag *ta
         while (*linkPtr != segPtr) linkPtr = &(*linkPtr)->nextPtr;
         *linkPtr = segPtr->nextPtr;
         search.nextPtr = segPtr->nextPtr;
+        int counted = segPtr->body.toggle.inNodeCounts;
         UncountToggle(segPtr, linePtr);
         Zel_MemFree(segPtr);
         if (linePtr != cleanupLine) {
             CleanupLine(cleanupLine);
             cleanupLine = linePtr;
         }
+        /* the tag's root may have moved down past the search's place */
+        if (counted) QvBTreeTagSearchStart(index1Ptr, index2Ptr, tagPtr, &search);
     }
     if (oldState != add) AddToggle(index2Ptr, tagPtr, add ? &qvTextToggleOffType : &qvTextToggleOnType);
     CleanupLine(cleanupLine);

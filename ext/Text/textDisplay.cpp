@@ -18,6 +18,9 @@
 #define REDRAW_PENDING 2
 #define REPICK_NEEDED 8
 #define DRAWING 0x10 /* the rows are being drawn and must stay */
+#define ROWS_STALE 0x20 /* rows were to go while they were drawn: none may be kept */
+#define KEEP_ROWS 0x40  /* a request that frees no rows itself (never stored): the view
+                         * moved, or the caller freed the rows of what changed */
 
 /* The display values that apply to one character. */
 typedef struct QvTextStyleValues {
@@ -39,13 +42,19 @@ typedef struct QvTextStyleValues {
     Qv_Uid wrapMode;
 } QvTextStyleValues;
 
+/* A style: the GCs for one set of values, shared by every chunk drawn
+ * with them through the display's table keyed by the values. */
 typedef struct QvTextStyle {
     int refCount;
     GC bgGC; /* NULL: no border, the widget's background shows */
     GC fgGC;
     QvTextStyleValues values;
-    struct QvTextStyle *nextPtr; /* the display's list of styles */
+    Zel_HashEntry *hPtr; /* its entry in the display's style table */
 } QvTextStyle;
+
+/* The style table's keys are the values, as ints (zeroed padding
+ * included). */
+#define STYLE_KEY_INTS ((int)(sizeof(QvTextStyleValues) / sizeof(int)))
 
 /* A run of one segment on one row: characters, or the insertion cursor
  * (count 0, chars NULL). */
@@ -74,7 +83,7 @@ typedef struct QvTextDisplayLine {
 } QvTextDisplayLine;
 
 struct QvTextDisplayInfo {
-    QvTextStyle *stylePtr;
+    Zel_HashTable styleTable; /* QvTextStyle by its values */
     QvTextDisplayLine *dLinePtr;
     int x, y, maxX, maxY;
     int topOfEof;
@@ -88,16 +97,23 @@ struct QvTextDisplayInfo {
 
 static void DisplayText(void *clientData);
 
+/* Gives a new widget its display record: no rows, out of date, the
+ * scroll fractions unknown so that the first report goes out. */
 void QvTextNewDisplayInfo(TextWidget *textPtr) {
     QvTextDisplayInfo *dInfoPtr = (QvTextDisplayInfo *)Zel_MemAlloc(sizeof(QvTextDisplayInfo));
     dInfoPtr->xScrollFirst = dInfoPtr->xScrollLast = -1.0;
     dInfoPtr->yScrollFirst = dInfoPtr->yScrollLast = -1.0;
     dInfoPtr->flags = DINFO_OUT_OF_DATE;
+    Zel_InitHashTable(&dInfoPtr->styleTable, STYLE_KEY_INTS);
     textPtr->dInfoPtr = dInfoPtr;
 }
 
 /* ---- styles ---- */
 
+/* The style of the character at an index: the widget's values overridden
+ * by its tags in ascending priority (the selection only with the focus),
+ * taken from the style table or made with its GCs; one reference is the
+ * caller's, given back with TextStyleRelease. */
 static QvTextStyle *TextStyleLookup(TextWidget *textPtr, QvTextIndex *indexPtr) {
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
     QvTextStyleValues v;
@@ -141,14 +157,18 @@ static QvTextStyle *TextStyleLookup(TextWidget *textPtr, QvTextIndex *indexPtr) 
         if (QV_GIVEN(t->wrapMode)) v.wrapMode = t->wrapMode;
     }
     Zel_MemFree(tags);
-    for (QvTextStyle *stylePtr = dInfoPtr->stylePtr; stylePtr != NULL; stylePtr = stylePtr->nextPtr)
-        if (memcmp(&stylePtr->values, &v, sizeof(v)) == 0) {
-            stylePtr->refCount++;
-            return stylePtr;
-        }
+    int isNew;
+    Zel_HashEntry *hPtr = Zel_CreateHashEntry(&dInfoPtr->styleTable, (char *)&v, &isNew);
+    if (!isNew) {
+        QvTextStyle *stylePtr = (QvTextStyle *)Zel_GetHashValue(hPtr);
+        stylePtr->refCount++;
+        return stylePtr;
+    }
     QvTextStyle *stylePtr = (QvTextStyle *)Zel_MemAlloc(sizeof(QvTextStyle));
     stylePtr->refCount = 1;
     stylePtr->values = v;
+    stylePtr->hPtr = hPtr;
+    Zel_SetHashValue(hPtr, stylePtr);
     XGCValues gcValues;
     unsigned long mask;
     if (v.border != NULL) {
@@ -170,16 +190,13 @@ static QvTextStyle *TextStyleLookup(TextWidget *textPtr, QvTextIndex *indexPtr) 
         mask |= GCStipple | GCFillStyle;
     }
     stylePtr->fgGC = Qv_GetGC(textPtr->head.window, mask, &gcValues);
-    stylePtr->nextPtr = dInfoPtr->stylePtr;
-    dInfoPtr->stylePtr = stylePtr;
     return stylePtr;
 }
 
+/* Gives back a reference; the last one frees the style and its GCs. */
 static void TextStyleRelease(TextWidget *textPtr, QvTextStyle *stylePtr) {
     if (--stylePtr->refCount > 0) return;
-    QvTextStyle **linkPtr = &textPtr->dInfoPtr->stylePtr;
-    while (*linkPtr != stylePtr) linkPtr = &(*linkPtr)->nextPtr;
-    *linkPtr = stylePtr->nextPtr;
+    Zel_DeleteHashEntry(stylePtr->hPtr);
     if (stylePtr->bgGC != NULL) Qv_FreeGC(textPtr->head.display, stylePtr->bgGC);
     Qv_FreeGC(textPtr->head.display, stylePtr->fgGC);
     Zel_MemFree(stylePtr);
@@ -272,6 +289,7 @@ static int AlignTabChunks(QvTextChunk *tabPtr, int pos, int align, int maxX) {
     return shift;
 }
 
+/* A zeroed chunk appended to the row after *lastPtr, which it becomes. */
 static QvTextChunk *NewChunk(QvTextDisplayLine *dlPtr, QvTextChunk **lastPtr) {
     QvTextChunk *chunkPtr = (QvTextChunk *)Zel_MemAlloc(sizeof(QvTextChunk));
     if (*lastPtr == NULL)
@@ -282,164 +300,251 @@ static QvTextChunk *NewChunk(QvTextDisplayLine *dlPtr, QvTextChunk **lastPtr) {
     return chunkPtr;
 }
 
-/* Lays out the row that begins at the index: its chunks, count, height
- * and baseline.  The row ends after a newline or when the next
- * characters no longer fit (wrap modes char and word). */
-static QvTextDisplayLine *LayoutDLine(TextWidget *textPtr, const QvTextIndex *indexPtr) {
-    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
-    QvTextDisplayLine *dlPtr = (QvTextDisplayLine *)Zel_MemAlloc(sizeof(QvTextDisplayLine));
-    dlPtr->index = *indexPtr;
-    QvTextChunk *lastPtr = NULL;
-    QvTextIndex index = *indexPtr;
-    int x = 0, ascent = 0, descent = 0, minHeight = 0, done = 0, firstRow = indexPtr->charIndex == 0;
-    QvTextChunk *tabChunk = NULL; /* the row's last tab */
-    int tabNumber = -1, tabPos = 0, tabAlign = 0;
-    QvTextStyle *lineStyle = NULL;
-    int maxWidth = dInfoPtr->maxX - dInfoPtr->x;
-    int pos = 0;
-    for (QvTextSegment *s = index.linePtr->segPtr; s != NULL && !done; pos += s->size, s = s->nextPtr) {
-        if (pos + s->size <= indexPtr->charIndex && (s->size > 0 || pos < indexPtr->charIndex)) continue;
-        int segOffset = pos < indexPtr->charIndex ? indexPtr->charIndex - pos : 0;
-        if (s->size == 0) {
-            if (s == textPtr->insertMarkPtr) {
-                QvTextChunk *chunkPtr = NewChunk(dlPtr, &lastPtr);
-                chunkPtr->x = x;
-                chunkPtr->isCursor = 1;
-            }
-            continue;
-        }
-        if (s->typePtr == &qvTextEmbImageType || s->typePtr == &qvTextEmbWinType) {
-            int isImage = s->typePtr == &qvTextEmbImageType, w, h;
-            if (isImage)
-                QvTextImageBox(s, &w, &h);
-            else
-                QvTextWindowLayout(s, &w, &h);
-            if (x + w > maxWidth && dlPtr->count > 0 && strcmp(textPtr->wrapMode, "none") != 0) {
-                if (!isImage && s->body.ew.qvWin != NULL) s->body.ew.chunkCount--; /* no chunk after all */
-                break;
-            }
-            QvTextChunk *chunkPtr = NewChunk(dlPtr, &lastPtr);
-            chunkPtr->x = x;
-            chunkPtr->width = w;
-            chunkPtr->count = 1;
-            if (isImage)
-                chunkPtr->imagePtr = s;
-            else if (s->body.ew.qvWin != NULL)
-                chunkPtr->winPtr = s;
-            int align = isImage ? s->body.ei.align : s->body.ew.align, padY = isImage ? s->body.ei.padY : s->body.ew.padY;
-            if (align == 3) {
-                if (h - padY > ascent) ascent = h - padY;
-                if (padY > descent) descent = padY;
-            } else if (h > minHeight) {
-                minHeight = h;
-            }
-            x += w;
-            dlPtr->count++;
-            continue;
-        }
-        if (s->typePtr != &qvTextCharType) continue;
-        QvTextIndex at = index;
-        at.charIndex = pos + segOffset;
-        QvTextStyle *stylePtr = TextStyleLookup(textPtr, &at);
-        if (lineStyle == NULL) lineStyle = stylePtr;
-        Qv_FontMetrics fm;
-        Qv_GetFontMetrics(stylePtr->values.font, &fm);
-        if (x == 0) x = firstRow ? stylePtr->values.lMargin1 : stylePtr->values.lMargin2;
-        const char *chars = s->body.chars + segOffset;
-        int left = s->size - segOffset;
-        int wrap = strcmp(stylePtr->values.wrapMode, "none") != 0;
-        int used = 0;
-        while (left > 0) {
-            int run = 0;
-            while (run < left && chars[run] != '\t' && chars[run] != '\n') run++;
-            QvTextChunk *chunkPtr = NewChunk(dlPtr, &lastPtr);
-            chunkPtr->stylePtr = stylePtr;
-            stylePtr->refCount++;
-            chunkPtr->x = x;
-            chunkPtr->chars = (char *)Zel_MemAlloc(run + 1);
-            int width = 0;
-            if (run > 0) {
-                int limit = wrap ? maxWidth - x - stylePtr->values.rMargin : INT_MAX / 2;
-                int flags = stylePtr->values.wrapMode[0] == 'w' ? QV_MEASURE_WHOLE_WORDS : 0;
-                /* a limit of 0 would measure without bound */
-                int fit = limit <= 0 ? 0 : Qv_MeasureChars(stylePtr->values.font, chars, run, limit, flags, &width);
-                if (fit == 0 && flags != 0 && x == 0 && limit > 0)
-                    fit = Qv_MeasureChars(stylePtr->values.font, chars, run, limit, 0, &width);
-                if (fit == 0 && dlPtr->count == 0 && used == 0)
-                    fit = Qv_MeasureChars(stylePtr->values.font, chars, 1, INT_MAX / 2, 0, &width);
-                if (fit < run) {
-                    /* the row is full: in word mode take the blanks after
-                     * the last word along */
-                    while (flags != 0 && fit < run && chars[fit] == ' ') fit++;
-                    done = 1;
-                }
-                run = fit;
-                chunkPtr->numChars = run;
-            } else if (chars[0] == '\t') {
-                if (tabChunk != NULL) x += AlignTabChunks(tabChunk, tabPos, tabAlign, wrap ? maxWidth : INT_MAX / 2);
-                chunkPtr->x = x;
-                TabStop(textPtr, stylePtr->values.tabArrayPtr, ++tabNumber, x, &tabPos, &tabAlign);
-                /* a left tab reaches its stop; the others are placed once
-                 * the text after them is known; every tab takes a space */
-                int space = Qv_TextWidth(textPtr->font, " ", 1);
-                width = tabAlign == 0 && tabPos - x > space ? tabPos - x : space;
-                if (wrap && x + width > maxWidth && dlPtr->count + used > 0) {
-                    width = maxWidth - x > 0 ? maxWidth - x : 0;
-                }
-                tabChunk = chunkPtr;
-                run = 1;
-            } else {
-                run = 1; /* the newline: it ends the row */
-                done = 1;
-            }
-            chunkPtr->count = run;
-            chunkPtr->width = width;
-            memcpy(chunkPtr->chars, chars, (size_t)run);
-            x += width;
-            chars += run;
-            left -= run;
-            used += run;
-            if (run == 0) { /* nothing fitted: the chunk goes */
-                lastPtr->stylePtr = NULL;
-                stylePtr->refCount--;
-            }
-            if (fm.ascent - stylePtr->values.offset > ascent) ascent = fm.ascent - stylePtr->values.offset;
-            if (fm.descent + stylePtr->values.offset > descent) descent = fm.descent + stylePtr->values.offset;
-            if (done) break;
-        }
-        dlPtr->count += used;
-        TextStyleRelease(textPtr, stylePtr);
+/* The style of the character at offset pos of the index's line. */
+static QvTextStyle *StyleAt(TextWidget *textPtr, const QvTextIndex *indexPtr, int pos) {
+    QvTextIndex at = *indexPtr;
+    at.charIndex = pos;
+    return TextStyleLookup(textPtr, &at);
+}
+
+/* Frees the chunks of no characters after the row's last character (the
+ * insertion cursor after the last character that fits on a full row is
+ * shown at the start of the next row, and only there). */
+static void DropTrailingChunks(TextWidget *textPtr, QvTextDisplayLine *dlPtr) {
+    QvTextChunk **cutPtr = NULL; /* the link after the last chunk with characters */
+    for (QvTextChunk **linkPtr = &dlPtr->chunkPtr; *linkPtr != NULL; linkPtr = &(*linkPtr)->nextPtr)
+        if ((*linkPtr)->count > 0) cutPtr = &(*linkPtr)->nextPtr;
+    if (cutPtr == NULL) return;
+    QvTextChunk *chunkPtr = *cutPtr;
+    *cutPtr = NULL;
+    while (chunkPtr != NULL) {
+        QvTextChunk *nextPtr = chunkPtr->nextPtr;
+        if (chunkPtr->stylePtr != NULL) TextStyleRelease(textPtr, chunkPtr->stylePtr);
+        Zel_MemFree(chunkPtr->chars);
+        Zel_MemFree(chunkPtr);
+        chunkPtr = nextPtr;
     }
-    if (ascent == 0 && descent == 0) {
-        Qv_FontMetrics fm;
-        Qv_GetFontMetrics(textPtr->font, &fm);
-        ascent = fm.ascent;
-        descent = fm.descent;
+}
+
+/* The state of one row's layout while its segments are walked. */
+typedef struct RowLayout {
+    TextWidget *textPtr;
+    QvTextDisplayLine *dlPtr;
+    QvTextChunk *lastPtr;   /* the row's last chunk, NULL before the first */
+    int x;                  /* where the next chunk starts, row coordinates */
+    int ascent, descent;    /* the largest above and below the baseline */
+    int minHeight;          /* the tallest embedded object not on the baseline */
+    int done;               /* the row is full, or ended with its newline */
+    int firstRow;           /* the row starts its text line */
+    QvTextChunk *tabChunk;  /* the row's last tab, NULL before one */
+    int tabNumber, tabPos, tabAlign; /* that tab's stop: number, position, alignment */
+    QvTextStyle *lineStyle; /* the style of the row's first characters */
+    int maxWidth;           /* the text area's width */
+} RowLayout;
+
+/* The insertion cursor's chunk (no characters, no width) at offset pos. */
+static void LayoutCursor(RowLayout *l, const QvTextIndex *indexPtr, int pos) {
+    QvTextChunk *chunkPtr = NewChunk(l->dlPtr, &l->lastPtr);
+    chunkPtr->x = l->x;
+    chunkPtr->isCursor = 1;
+    chunkPtr->stylePtr = StyleAt(l->textPtr, indexPtr, pos);
+}
+
+/* An embedded image or window at offset pos: one chunk of its size, or,
+ * when it would pass the right edge of a row that already holds
+ * characters and wraps, nothing and the row is done. */
+static void LayoutEmbedded(RowLayout *l, QvTextSegment *s, const QvTextIndex *indexPtr, int pos) {
+    int isImage = s->typePtr == &qvTextEmbImageType, w, h;
+    if (isImage)
+        QvTextImageBox(s, &w, &h);
+    else
+        QvTextWindowLayout(s, &w, &h);
+    if (l->x + w > l->maxWidth && l->dlPtr->count > 0 && strcmp(l->textPtr->wrapMode, "none") != 0) {
+        if (!isImage && s->body.ew.qvWin != NULL) s->body.ew.chunkCount--; /* no chunk after all */
+        l->done = 1;
+        return;
     }
-    if (ascent + descent < minHeight) descent = minHeight - ascent;
-    int lastRow = dlPtr->count == 0 || indexPtr->charIndex + dlPtr->count >= QvBTreeLineLength(index.linePtr);
-    int s1 = lineStyle != NULL ? lineStyle->values.spacing1 : textPtr->spacing1;
-    int s2 = lineStyle != NULL ? lineStyle->values.spacing2 : textPtr->spacing2;
-    int s3 = lineStyle != NULL ? lineStyle->values.spacing3 : textPtr->spacing3;
-    dlPtr->spaceAbove = firstRow ? s1 : (s2 + 1) / 2;
+    QvTextChunk *chunkPtr = NewChunk(l->dlPtr, &l->lastPtr);
+    chunkPtr->x = l->x;
+    chunkPtr->width = w;
+    chunkPtr->stylePtr = StyleAt(l->textPtr, indexPtr, pos); /* its background joins the row's */
+    chunkPtr->count = 1;
+    if (isImage)
+        chunkPtr->imagePtr = s;
+    else if (s->body.ew.qvWin != NULL)
+        chunkPtr->winPtr = s;
+    int align = isImage ? s->body.ei.align : s->body.ew.align, padY = isImage ? s->body.ei.padY : s->body.ew.padY;
+    if (align == 3) {
+        if (h - padY > l->ascent) l->ascent = h - padY;
+        if (padY > l->descent) l->descent = padY;
+    } else if (h > l->minHeight) {
+        l->minHeight = h;
+    }
+    l->x += w;
+    l->dlPtr->count++;
+}
+
+/* Characters up to the next tab or newline (run of them, used already
+ * placed from this segment): as many as fit, at least one on an empty
+ * row; a row they fill is done.  Returns how many the chunk takes and
+ * sets its width. */
+static int LayoutCharRun(RowLayout *l, QvTextStyle *stylePtr, const char *chars, int run, int used, int wrap,
+                         QvTextChunk *chunkPtr) {
+    int width = 0;
+    int limit = wrap ? l->maxWidth - l->x - stylePtr->values.rMargin : INT_MAX / 2;
+    int flags = stylePtr->values.wrapMode[0] == 'w' ? QV_MEASURE_WHOLE_WORDS : 0;
+    /* a limit of 0 would measure without bound */
+    int fit = limit <= 0 ? 0 : Qv_MeasureChars(stylePtr->values.font, chars, run, limit, flags, &width);
+    if (fit == 0 && flags != 0 && l->x == 0 && limit > 0)
+        fit = Qv_MeasureChars(stylePtr->values.font, chars, run, limit, 0, &width);
+    if (fit == 0 && l->dlPtr->count == 0 && used == 0)
+        fit = Qv_MeasureChars(stylePtr->values.font, chars, 1, INT_MAX / 2, 0, &width);
+    if (fit < run) {
+        /* the row is full: in word mode the blanks after the last word
+         * stay on it; a space fits while a pixel of the row is left, and
+         * takes the rest */
+        if (flags != 0) {
+            while (fit < run && chars[fit] == ' ') fit++;
+        } else if (fit > 0 && chars[fit] == ' ' && width < limit) {
+            fit++;
+            width = limit;
+        }
+        l->done = 1;
+    }
+    chunkPtr->numChars = fit;
+    chunkPtr->width = width;
+    return fit;
+}
+
+/* A tab (used characters of its segment placed before it): the tab
+ * before it is aligned, and this one reaches its stop when left-aligned,
+ * else takes a space until the text after it is known; on a full
+ * wrapping row it takes what is left.  Sets the chunk's x and width. */
+static void LayoutTab(RowLayout *l, QvTextStyle *stylePtr, int used, int wrap, QvTextChunk *chunkPtr) {
+    if (l->tabChunk != NULL)
+        l->x += AlignTabChunks(l->tabChunk, l->tabPos, l->tabAlign, wrap ? l->maxWidth : INT_MAX / 2);
+    chunkPtr->x = l->x;
+    TabStop(l->textPtr, stylePtr->values.tabArrayPtr, ++l->tabNumber, l->x, &l->tabPos, &l->tabAlign);
+    int space = Qv_TextWidth(l->textPtr->font, " ", 1);
+    int width = l->tabAlign == 0 && l->tabPos - l->x > space ? l->tabPos - l->x : space;
+    if (wrap && l->x + width > l->maxWidth && l->dlPtr->count + used > 0)
+        width = l->maxWidth - l->x > 0 ? l->maxWidth - l->x : 0;
+    chunkPtr->width = width;
+    l->tabChunk = chunkPtr;
+}
+
+/* The characters of a character segment from segOffset (at offset pos
+ * of the line): chunks of runs, tabs and the newline, in the style of
+ * its first character, until the row is done. */
+static void LayoutCharSegment(RowLayout *l, QvTextSegment *s, const QvTextIndex *indexPtr, int pos, int segOffset) {
+    QvTextStyle *stylePtr = StyleAt(l->textPtr, indexPtr, pos + segOffset);
+    if (l->lineStyle == NULL) l->lineStyle = stylePtr;
+    Qv_FontMetrics fm;
+    Qv_GetFontMetrics(stylePtr->values.font, &fm);
+    if (l->x == 0) l->x = l->firstRow ? stylePtr->values.lMargin1 : stylePtr->values.lMargin2;
+    const char *chars = s->body.chars + segOffset;
+    int left = s->size - segOffset, used = 0;
+    int wrap = strcmp(stylePtr->values.wrapMode, "none") != 0;
+    while (left > 0 && !l->done) {
+        int run = 0;
+        while (run < left && chars[run] != '\t' && chars[run] != '\n') run++;
+        QvTextChunk *chunkPtr = NewChunk(l->dlPtr, &l->lastPtr);
+        chunkPtr->stylePtr = stylePtr;
+        stylePtr->refCount++;
+        chunkPtr->x = l->x;
+        chunkPtr->chars = (char *)Zel_MemAlloc(run + 1);
+        if (run > 0) {
+            run = LayoutCharRun(l, stylePtr, chars, run, used, wrap, chunkPtr);
+        } else if (chars[0] == '\t') {
+            /* no tab stops in a justified row: the tab takes no room */
+            if (l->lineStyle->values.justify == QV_JUSTIFY_LEFT) LayoutTab(l, stylePtr, used, wrap, chunkPtr);
+            run = 1;
+        } else {
+            run = 1; /* the newline: it ends the row */
+            l->done = 1;
+        }
+        chunkPtr->count = run;
+        memcpy(chunkPtr->chars, chars, (size_t)run);
+        l->x += chunkPtr->width;
+        chars += run;
+        left -= run;
+        used += run;
+        if (run == 0) { /* nothing fitted: the chunk goes */
+            chunkPtr->stylePtr = NULL;
+            stylePtr->refCount--;
+        }
+        if (fm.ascent - stylePtr->values.offset > l->ascent) l->ascent = fm.ascent - stylePtr->values.offset;
+        if (fm.descent + stylePtr->values.offset > l->descent) l->descent = fm.descent + stylePtr->values.offset;
+    }
+    l->dlPtr->count += used;
+    TextStyleRelease(l->textPtr, stylePtr);
+}
+
+/* The row's height, baseline and spacing from what its chunks need (the
+ * widget's font when nothing placed set them), the last tab aligned, and
+ * the row moved by its justification. */
+static void FinishRow(RowLayout *l, const QvTextIndex *indexPtr) {
+    QvTextDisplayLine *dlPtr = l->dlPtr;
+    QvTextStyle *lineStyle = l->lineStyle;
+    if (l->ascent == 0 && l->descent == 0) {
+        Qv_FontMetrics fm;
+        Qv_GetFontMetrics(l->textPtr->font, &fm);
+        l->ascent = fm.ascent;
+        l->descent = fm.descent;
+    }
+    if (l->ascent + l->descent < l->minHeight) l->descent = l->minHeight - l->ascent;
+    int lastRow = dlPtr->count == 0 || indexPtr->charIndex + dlPtr->count >= QvBTreeLineLength(indexPtr->linePtr);
+    int s1 = lineStyle != NULL ? lineStyle->values.spacing1 : l->textPtr->spacing1;
+    int s2 = lineStyle != NULL ? lineStyle->values.spacing2 : l->textPtr->spacing2;
+    int s3 = lineStyle != NULL ? lineStyle->values.spacing3 : l->textPtr->spacing3;
+    dlPtr->spaceAbove = l->firstRow ? s1 : (s2 + 1) / 2;
     dlPtr->spaceBelow = lastRow ? s3 : s2 / 2;
-    dlPtr->baseline = ascent + dlPtr->spaceAbove;
-    dlPtr->height = ascent + descent + dlPtr->spaceAbove + dlPtr->spaceBelow;
-    if (tabChunk != NULL) {
+    dlPtr->baseline = l->ascent + dlPtr->spaceAbove;
+    dlPtr->height = l->ascent + l->descent + dlPtr->spaceAbove + dlPtr->spaceBelow;
+    if (l->tabChunk != NULL) {
         int wraps = lineStyle == NULL || lineStyle->values.wrapMode[0] != 'n';
-        x += AlignTabChunks(tabChunk, tabPos, tabAlign, wraps ? maxWidth : INT_MAX / 2);
+        l->x += AlignTabChunks(l->tabChunk, l->tabPos, l->tabAlign, wraps ? l->maxWidth : INT_MAX / 2);
     }
-    dlPtr->length = x;
-    /* justification moves the whole row */
+    dlPtr->length = l->x;
     if (lineStyle != NULL && lineStyle->values.justify != QV_JUSTIFY_LEFT && lineStyle->values.wrapMode[0] != 'n') {
-        int slack = maxWidth - x;
+        int slack = l->maxWidth - l->x;
         if (slack > 0) {
             int shift = lineStyle->values.justify == QV_JUSTIFY_RIGHT ? slack : slack / 2;
             for (QvTextChunk *c = dlPtr->chunkPtr; c != NULL; c = c->nextPtr) c->x += shift;
             dlPtr->length += shift;
         }
     }
-    return dlPtr;
+}
+
+/* Lays out the row that begins at the index: walks the line's segments
+ * from there, each laid out by its type (the cursor, embedded images and
+ * windows, characters; other marks and toggles show nothing), until the
+ * row is done; then drops the empty chunks after its last character and
+ * finishes its height, spacing, tabs and justification.  The row is the
+ * caller's, to free with FreeDLines. */
+static QvTextDisplayLine *LayoutDLine(TextWidget *textPtr, const QvTextIndex *indexPtr) {
+    RowLayout l;
+    memset(&l, 0, sizeof l);
+    l.textPtr = textPtr;
+    l.dlPtr = (QvTextDisplayLine *)Zel_MemAlloc(sizeof(QvTextDisplayLine));
+    l.dlPtr->index = *indexPtr;
+    l.firstRow = indexPtr->charIndex == 0;
+    l.tabNumber = -1;
+    l.maxWidth = textPtr->dInfoPtr->maxX - textPtr->dInfoPtr->x;
+    int pos = 0;
+    for (QvTextSegment *s = indexPtr->linePtr->segPtr; s != NULL && !l.done; pos += s->size, s = s->nextPtr) {
+        if (pos + s->size <= indexPtr->charIndex && (s->size > 0 || pos < indexPtr->charIndex)) continue;
+        if (s->size == 0) {
+            if (s == textPtr->insertMarkPtr) LayoutCursor(&l, indexPtr, pos);
+        } else if (s->typePtr == &qvTextEmbImageType || s->typePtr == &qvTextEmbWinType) {
+            LayoutEmbedded(&l, s, indexPtr, pos);
+        } else if (s->typePtr == &qvTextCharType) {
+            LayoutCharSegment(&l, s, indexPtr, pos, pos < indexPtr->charIndex ? indexPtr->charIndex - pos : 0);
+        }
+    }
+    DropTrailingChunks(textPtr, l.dlPtr);
+    FinishRow(&l, indexPtr);
+    return l.dlPtr;
 }
 
 /* The index just after a row. */
@@ -468,13 +573,75 @@ static void RowStart(TextWidget *textPtr, const QvTextIndex *indexPtr, QvTextInd
     *startPtr = index;
 }
 
-/* Lays out the rows that fill the window from the top index. */
+/* The text ended space pixels above the bottom of the window: rows before
+ * the top are brought in at the top while they fit, the top index moves
+ * up to the first of them and every row gets its y again.  Returns the
+ * y below the last row. */
+static int FillFromAbove(TextWidget *textPtr, int space) {
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    int lineNum = QvBTreeLineIndex(textPtr->topIndex.linePtr);
+    int limit = textPtr->topIndex.charIndex; /* rows starting before it */
+    if (limit == 0) {
+        lineNum--;
+        limit = INT_MAX;
+    }
+    for (; lineNum >= 0 && space > 0; lineNum--, limit = INT_MAX) {
+        QvTextIndex index;
+        QvTextMakeIndex(textPtr->tree, lineNum, 0, &index);
+        QvTextDisplayLine *rows = NULL; /* the line's rows, lowest first */
+        while (index.charIndex < limit) {
+            QvTextDisplayLine *dlPtr = LayoutDLine(textPtr, &index);
+            dlPtr->nextPtr = rows;
+            rows = dlPtr;
+            QvTextIndex next;
+            IndexAfterRow(dlPtr, &next);
+            if (dlPtr->count == 0 || next.linePtr != index.linePtr) break;
+            index = next;
+        }
+        while (rows != NULL && space - rows->height >= 0) {
+            QvTextDisplayLine *dlPtr = rows;
+            rows = dlPtr->nextPtr;
+            space -= dlPtr->height;
+            dlPtr->nextPtr = dInfoPtr->dLinePtr;
+            dInfoPtr->dLinePtr = dlPtr;
+            if (dlPtr->length > dInfoPtr->maxLength) dInfoPtr->maxLength = dlPtr->length;
+        }
+        if (rows != NULL) {
+            FreeDLines(textPtr, rows);
+            break;
+        }
+    }
+    if (dInfoPtr->dLinePtr != NULL) textPtr->topIndex = dInfoPtr->dLinePtr->index;
+    int y = dInfoPtr->y;
+    for (QvTextDisplayLine *dlPtr = dInfoPtr->dLinePtr; dlPtr != NULL; dlPtr = dlPtr->nextPtr) {
+        dlPtr->y = y;
+        y += dlPtr->height;
+    }
+    return y;
+}
+
+/* The kept row that starts at the index, taken off the kept list; NULL
+ * when there is none. */
+static QvTextDisplayLine *TakeKeptRow(QvTextDisplayLine **keptPtrPtr, const QvTextIndex *indexPtr) {
+    for (QvTextDisplayLine **linkPtr = keptPtrPtr; *linkPtr != NULL; linkPtr = &(*linkPtr)->nextPtr) {
+        QvTextDisplayLine *dlPtr = *linkPtr;
+        if (dlPtr->index.linePtr != indexPtr->linePtr || dlPtr->index.charIndex != indexPtr->charIndex) continue;
+        *linkPtr = dlPtr->nextPtr;
+        dlPtr->nextPtr = NULL;
+        return dlPtr;
+    }
+    return NULL;
+}
+
+/* Lays out the rows that fill the window from the top index, keeping the
+ * rows that are still valid (those that start where a row is needed). */
 static void UpdateDisplayInfo(TextWidget *textPtr) {
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
     QvWindow *win = textPtr->head.window;
     dInfoPtr->flags &= ~DINFO_OUT_OF_DATE;
-    FreeDLines(textPtr, dInfoPtr->dLinePtr);
+    QvTextDisplayLine *keptPtr = dInfoPtr->dLinePtr; /* rows still valid, in text order */
     dInfoPtr->dLinePtr = NULL;
+    int oldWidth = dInfoPtr->maxX - dInfoPtr->x;
     int inset = textPtr->highlightWidth + textPtr->borderWidth;
     dInfoPtr->x = inset + textPtr->padX;
     dInfoPtr->y = inset + textPtr->padY;
@@ -482,12 +649,18 @@ static void UpdateDisplayInfo(TextWidget *textPtr) {
     dInfoPtr->maxY = win->changes.height - inset - textPtr->padY;
     if (dInfoPtr->maxX <= dInfoPtr->x) dInfoPtr->maxX = dInfoPtr->x + 1;
     if (dInfoPtr->maxY <= dInfoPtr->y) dInfoPtr->maxY = dInfoPtr->y + 1;
+    if ((dInfoPtr->flags & ROWS_STALE) || dInfoPtr->maxX - dInfoPtr->x != oldWidth) {
+        FreeDLines(textPtr, keptPtr);
+        keptPtr = NULL;
+        dInfoPtr->flags &= ~ROWS_STALE;
+    }
     int y = dInfoPtr->y;
     QvTextIndex index = textPtr->topIndex;
     QvTextDisplayLine **linkPtr = &dInfoPtr->dLinePtr;
     dInfoPtr->maxLength = 0;
     while (y < dInfoPtr->maxY && !OnLastLine(textPtr, &index)) {
-        QvTextDisplayLine *dlPtr = LayoutDLine(textPtr, &index);
+        QvTextDisplayLine *dlPtr = TakeKeptRow(&keptPtr, &index);
+        if (dlPtr == NULL) dlPtr = LayoutDLine(textPtr, &index);
         dlPtr->y = y;
         y += dlPtr->height;
         if (dlPtr->length > dInfoPtr->maxLength) dInfoPtr->maxLength = dlPtr->length;
@@ -496,6 +669,8 @@ static void UpdateDisplayInfo(TextWidget *textPtr) {
         if (dlPtr->count == 0) break;
         IndexAfterRow(dlPtr, &index);
     }
+    FreeDLines(textPtr, keptPtr);
+    if (y < dInfoPtr->maxY) y = FillFromAbove(textPtr, dInfoPtr->maxY - y);
     dInfoPtr->topOfEof = y;
     /* the horizontal offset stays within what the rows need */
     int maxOffset = (dInfoPtr->maxLength - (dInfoPtr->maxX - dInfoPtr->x) + textPtr->charWidth - 1) /
@@ -506,14 +681,17 @@ static void UpdateDisplayInfo(TextWidget *textPtr) {
     textPtr->flags |= UPDATE_SCROLLBARS;
 }
 
+/* Lays the rows out when they are out of date. */
 static void UpdateIfNeeded(TextWidget *textPtr) {
     if (textPtr->dInfoPtr->flags & DINFO_OUT_OF_DATE) UpdateDisplayInfo(textPtr);
 }
 
+/* Frees the rows, the queued redisplay and the display record. */
 void QvTextFreeDisplayInfo(TextWidget *textPtr) {
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
     FreeDLines(textPtr, dInfoPtr->dLinePtr);
     if (dInfoPtr->flags & REDRAW_PENDING) Zel_CancelIdleCall(DisplayText, textPtr);
+    Zel_DeleteHashTable(&dInfoPtr->styleTable); /* empty: every style went with its last chunk */
     Zel_MemFree(dInfoPtr);
     textPtr->dInfoPtr = NULL;
 }
@@ -523,12 +701,17 @@ void QvTextFreeDisplayInfo(TextWidget *textPtr) {
 /* Out of date, redraw queued: every change comes here. */
 static void RequestRedisplay(TextWidget *textPtr, int flags) {
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
-    dInfoPtr->flags |= flags;
+    dInfoPtr->flags |= flags & ~KEEP_ROWS;
     /* rows out of date go at once: they point at lines and segments that
      * the change about to be made may free */
-    if ((flags & DINFO_OUT_OF_DATE) && !(dInfoPtr->flags & DRAWING)) {
-        FreeDLines(textPtr, dInfoPtr->dLinePtr);
-        dInfoPtr->dLinePtr = NULL;
+    if ((flags & DINFO_OUT_OF_DATE) && !(flags & KEEP_ROWS)) {
+        if (dInfoPtr->flags & DRAWING) {
+            dInfoPtr->flags |= ROWS_STALE;
+        } else {
+            FreeDLines(textPtr, dInfoPtr->dLinePtr);
+            dInfoPtr->dLinePtr = NULL;
+            dInfoPtr->flags &= ~ROWS_STALE;
+        }
     }
     if (dInfoPtr->flags & REDRAW_PENDING) return;
     QvWindow *win = textPtr->head.window;
@@ -537,11 +720,46 @@ static void RequestRedisplay(TextWidget *textPtr, int flags) {
     Zel_DoWhenIdle(DisplayText, textPtr);
 }
 
-void QvTextRelayout(TextWidget *textPtr) { RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED); }
-void QvTextRedrawArea(TextWidget *textPtr, int, int, int, int) { RequestRedisplay(textPtr, 0); }
-void QvTextRangeChanged(TextWidget *textPtr, QvTextIndex *, QvTextIndex *) {
+/* Everything is laid out again; the next redisplay reports the view to
+ * the scroll commands whether it changed or not. */
+void QvTextRelayout(TextWidget *textPtr) {
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    dInfoPtr->xScrollFirst = dInfoPtr->xScrollLast = -1.0;
+    dInfoPtr->yScrollFirst = dInfoPtr->yScrollLast = -1.0;
     RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED);
 }
+void QvTextRedrawArea(TextWidget *textPtr, int, int, int, int) { RequestRedisplay(textPtr, 0); }
+/* Frees the rows of the text lines from index1's through index2's, before
+ * a change of them: the others stay valid and are kept by the next
+ * layout.  While the rows are drawn (or stale already) every row is to
+ * go instead. */
+static void FreeRowsOfLines(TextWidget *textPtr, const QvTextIndex *index1Ptr, const QvTextIndex *index2Ptr) {
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    if (dInfoPtr->flags & (DRAWING | ROWS_STALE)) {
+        RequestRedisplay(textPtr, DINFO_OUT_OF_DATE);
+        return;
+    }
+    int first = QvBTreeLineIndex(index1Ptr->linePtr), last = QvBTreeLineIndex(index2Ptr->linePtr);
+    for (QvTextDisplayLine **linkPtr = &dInfoPtr->dLinePtr; *linkPtr != NULL;) {
+        QvTextDisplayLine *dlPtr = *linkPtr;
+        int line = QvBTreeLineIndex(dlPtr->index.linePtr);
+        if (line < first || line > last) {
+            linkPtr = &dlPtr->nextPtr;
+            continue;
+        }
+        *linkPtr = dlPtr->nextPtr;
+        dlPtr->nextPtr = NULL;
+        FreeDLines(textPtr, dlPtr);
+    }
+}
+
+/* Characters between the indices are about to change: the rows of their
+ * lines are laid out again. */
+void QvTextRangeChanged(TextWidget *textPtr, QvTextIndex *index1Ptr, QvTextIndex *index2Ptr) {
+    FreeRowsOfLines(textPtr, index1Ptr, index2Ptr);
+    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED | KEEP_ROWS);
+}
+/* A tag's display options changed over a range: as a change of it. */
 void QvTextRedrawTagRange(TextWidget *textPtr, QvTextIndex *, QvTextIndex *, QvTextTag *, int) {
     RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED);
 }
@@ -569,6 +787,8 @@ static void ImageChunkBox(QvTextDisplayLine *dlPtr, QvTextChunk *chunkPtr, int *
     *heightPtr = height;
 }
 
+/* Draws an image chunk whose left edge is at window x; nothing without
+ * an image or wholly left of the window. */
 static void DrawImageChunk(QvTextDisplayLine *dlPtr, QvTextChunk *chunkPtr, Pixmap pixmap, int x) {
     QvTextEmbImage *eiPtr = &chunkPtr->imagePtr->body.ei;
     if (eiPtr->image == NULL || x + chunkPtr->width <= 0) return;
@@ -577,6 +797,9 @@ static void DrawImageChunk(QvTextDisplayLine *dlPtr, QvTextChunk *chunkPtr, Pixm
     Qv_RedrawImage(eiPtr->image, 0, 0, width, height, pixmap, x + dx, y);
 }
 
+/* Draws a chunk's foreground into the pixmap (characters, underline,
+ * overstrike; the cursor while shown and the widget is normal; an image),
+ * or places an embedded window; the background is the row's. */
 static void DrawChunk(TextWidget *textPtr, Pixmap pixmap, QvTextDisplayLine *dlPtr, QvTextChunk *chunkPtr) {
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
     int x = dInfoPtr->x + chunkPtr->x - dInfoPtr->curXOffset;
@@ -584,7 +807,7 @@ static void DrawChunk(TextWidget *textPtr, Pixmap pixmap, QvTextDisplayLine *dlP
         int y = dlPtr->y + dlPtr->spaceAbove, height = dlPtr->height - dlPtr->spaceAbove - dlPtr->spaceBelow;
         int half = textPtr->insertWidth / 2;
         if (x + half < 0) return;
-        if (textPtr->flags & INSERT_ON)
+        if ((textPtr->flags & INSERT_ON) && strcmp(textPtr->state, "normal") == 0)
             Qv_Fill3DRectangle(textPtr->head.window, pixmap, textPtr->insertBorder, x - half, y, textPtr->insertWidth,
                                height, textPtr->insertBorderWidth, QV_RELIEF_RAISED);
         return;
@@ -600,14 +823,6 @@ static void DrawChunk(TextWidget *textPtr, Pixmap pixmap, QvTextDisplayLine *dlP
     }
     QvTextStyle *stylePtr = chunkPtr->stylePtr;
     if (stylePtr == NULL) return;
-    int isNewline = chunkPtr->count == 1 && chunkPtr->chars[0] == '\n';
-    if (stylePtr->values.border != NULL && (chunkPtr->width > 0 || isNewline)) {
-        int width = chunkPtr->width;
-        if (isNewline)
-            width = dInfoPtr->maxX - x + dInfoPtr->curXOffset; /* a row's last chunk reaches the edge */
-        Qv_Fill3DRectangle(textPtr->head.window, pixmap, stylePtr->values.border, x, dlPtr->y, width,
-                           dlPtr->height, stylePtr->values.borderWidth, stylePtr->values.relief);
-    }
     if (chunkPtr->numChars > 0) {
         int baseY = dlPtr->y + dlPtr->baseline - stylePtr->values.offset;
         Qv_DrawChars(textPtr->head.display, pixmap, stylePtr->fgGC, stylePtr->values.font, chunkPtr->chars,
@@ -624,13 +839,175 @@ static void DrawChunk(TextWidget *textPtr, Pixmap pixmap, QvTextDisplayLine *dlP
     }
 }
 
+/* ---- row backgrounds: runs of one background, bevels joined with the
+ * rows above and below ---- */
+
+/* 1 when two styles draw the same background (border, border width,
+ * relief and background stipple). */
+static int SameBackground(const QvTextStyle *a, const QvTextStyle *b) {
+    if (a == NULL || b == NULL) return a == b;
+    return a->values.border == b->values.border && a->values.borderWidth == b->values.borderWidth &&
+           a->values.relief == b->values.relief && a->values.bgStipple == b->values.bgStipple;
+}
+
+/* 1 when a style draws bevels. */
+static int Beveled(const QvTextStyle *stylePtr) {
+    return stylePtr != NULL && stylePtr->values.border != NULL && stylePtr->values.relief != QV_RELIEF_FLAT &&
+           stylePtr->values.borderWidth > 0;
+}
+
+/* A chunk's right end in row coordinates; the row's last chunk reaches at
+ * least to the visible end. */
+static int RightEnd(const QvTextChunk *chunkPtr, int visibleEnd) {
+    int right = chunkPtr->x + chunkPtr->width;
+    return chunkPtr->nextPtr == NULL && right < visibleEnd ? visibleEnd : right;
+}
+
+/* The geometry a row's background is drawn with. */
+typedef struct RowFrame {
+    TextWidget *textPtr;
+    Pixmap pixmap;
+    int xOffset;    /* window x of row x 0 */
+    int visibleEnd; /* row x of the text area's right edge */
+} RowFrame;
+
+/* Pass 1: each run of chunks with one background is filled and gets its
+ * side bevels; the first run reaches back to the row's left end, the last
+ * to the visible end. */
+static void FillRuns(RowFrame *f, QvTextDisplayLine *dlPtr) {
+    QvWindow *win = f->textPtr->head.window;
+    int left = 0;
+    for (QvTextChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != NULL && left < f->visibleEnd;
+         chunkPtr = chunkPtr->nextPtr) {
+        if (chunkPtr->nextPtr != NULL && SameBackground(chunkPtr->stylePtr, chunkPtr->nextPtr->stylePtr)) continue;
+        int right = RightEnd(chunkPtr, f->visibleEnd);
+        QvTextStyle *stylePtr = chunkPtr->stylePtr;
+        if (stylePtr != NULL && stylePtr->bgGC != NULL && right > left) {
+            XFillRectangle(f->textPtr->head.display, f->pixmap, stylePtr->bgGC, left + f->xOffset, dlPtr->y,
+                           (unsigned)(right - left), (unsigned)dlPtr->height);
+            if (Beveled(stylePtr)) {
+                int bw = stylePtr->values.borderWidth;
+                Qv_3DVerticalBevel(win, f->pixmap, stylePtr->values.border, left + f->xOffset, dlPtr->y, bw,
+                                   dlPtr->height, 1, stylePtr->values.relief);
+                Qv_3DVerticalBevel(win, f->pixmap, stylePtr->values.border, right - bw + f->xOffset, dlPtr->y, bw,
+                                   dlPtr->height, 0, stylePtr->values.relief);
+            }
+        }
+        left = right;
+    }
+}
+
+/* The chunk of the other row that covers a position, walked left to
+ * right: the chunk, its right end (the largest int for the row's last)
+ * and its successor. */
+typedef struct OtherCursor {
+    QvTextChunk *chunkPtr, *nextPtr;
+    int right;
+} OtherCursor;
+
+/* Steps the cursor to the next chunk of the other row. */
+static void AdvanceOther(OtherCursor *o) {
+    o->chunkPtr = o->nextPtr;
+    if (o->chunkPtr == NULL) {
+        o->right = INT_MAX;
+        return;
+    }
+    o->nextPtr = o->chunkPtr->nextPtr;
+    o->right = o->nextPtr == NULL ? INT_MAX : o->chunkPtr->x + o->chunkPtr->width;
+}
+
+/* Passes 2 and 3: the top (top 1) or bottom edge of a row, matched against
+ * the row above or below (otherPtr, NULL for none): where the other row
+ * carries the same background over the same columns no bevel is drawn,
+ * and where the columns differ the edge turns with an L-shaped piece. */
+static void DrawEdge(RowFrame *f, QvTextDisplayLine *dlPtr, QvTextDisplayLine *otherPtr, int top) {
+    QvWindow *win = f->textPtr->head.window;
+    QvTextChunk *k = dlPtr->chunkPtr;
+    if (k == NULL) return;
+    OtherCursor o = {NULL, NULL, INT_MAX};
+    int left = 0, leftIn = top;
+    if (otherPtr != NULL) {
+        o.nextPtr = otherPtr->chunkPtr;
+        o.right = 0;
+        while (o.right <= left) AdvanceOther(&o); /* a row that runs out leaves the largest int */
+    }
+    int r = RightEnd(k, f->visibleEnd);
+    while (left < f->visibleEnd) {
+        QvTextStyle *stylePtr = k->stylePtr;
+        int bw = stylePtr != NULL ? stylePtr->values.borderWidth : 0;
+        int y = top ? dlPtr->y : dlPtr->y + dlPtr->height - bw;
+        int matchLeft = o.chunkPtr != NULL && SameBackground(o.chunkPtr->stylePtr, stylePtr);
+        if (r <= o.right) {
+            if (k->nextPtr == NULL || !SameBackground(k->nextPtr->stylePtr, stylePtr)) {
+                if (!matchLeft && Beveled(stylePtr) && r > left)
+                    Qv_3DHorizontalBevel(win, f->pixmap, stylePtr->values.border, left + f->xOffset, y, r - left, bw,
+                                         leftIn, top, top, stylePtr->values.relief);
+                left = r;
+                leftIn = top;
+                if (r == o.right && o.chunkPtr != NULL) {
+                    AdvanceOther(&o);
+                    continue;
+                }
+            }
+            k = k->nextPtr;
+            if (k == NULL) break;
+            r = RightEnd(k, f->visibleEnd);
+            continue;
+        }
+        int matchRight = o.nextPtr != NULL && SameBackground(o.nextPtr->stylePtr, stylePtr);
+        if (matchLeft && !matchRight) {
+            if (Beveled(stylePtr))
+                Qv_3DVerticalBevel(win, f->pixmap, stylePtr->values.border, o.right - bw + f->xOffset, y, bw, bw, 0,
+                                   stylePtr->values.relief);
+            left = o.right - bw;
+            leftIn = !top;
+        } else if (!matchLeft && matchRight && Beveled(stylePtr)) {
+            Qv_3DVerticalBevel(win, f->pixmap, stylePtr->values.border, o.right + f->xOffset, y, bw, bw, 1,
+                               stylePtr->values.relief);
+            if (o.right + bw - left > 0)
+                Qv_3DHorizontalBevel(win, f->pixmap, stylePtr->values.border, left + f->xOffset, y,
+                                     o.right + bw - left, bw, leftIn, !top, top, stylePtr->values.relief);
+        }
+        AdvanceOther(&o);
+    }
+}
+
+/* The background layer of a row: fills, side bevels, and the top and
+ * bottom edges joined with the rows above and below. */
+static void DrawLineBackground(TextWidget *textPtr, QvTextDisplayLine *dlPtr, QvTextDisplayLine *abovePtr,
+                               Pixmap pixmap) {
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    RowFrame f = {textPtr, pixmap, dInfoPtr->x - dInfoPtr->curXOffset,
+                  dInfoPtr->curXOffset + (dInfoPtr->maxX - dInfoPtr->x)};
+    FillRuns(&f, dlPtr);
+    DrawEdge(&f, dlPtr, abovePtr, 1);
+    DrawEdge(&f, dlPtr, dlPtr->nextPtr, 0);
+}
+
+/* Places and maps the embedded windows of the rows, once the pixels are
+ * in the window: mapping one runs its bindings, which may destroy the
+ * text, so the window is looked at again before each.  The rows stay
+ * while the caller draws (flag DRAWING). */
+static void PlaceWindows(TextWidget *textPtr) {
+    for (QvTextDisplayLine *dlPtr = textPtr->dInfoPtr->dLinePtr; dlPtr != NULL; dlPtr = dlPtr->nextPtr)
+        for (QvTextChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != NULL; chunkPtr = chunkPtr->nextPtr) {
+            if (textPtr->head.window == NULL) return;
+            if (chunkPtr->winPtr != NULL) DrawChunk(textPtr, None, dlPtr, chunkPtr);
+        }
+}
+
+/* Draws every row, the cursor and the frame through a pixmap, then the
+ * embedded windows; the caller holds the record. */
 static void DrawText(TextWidget *textPtr) {
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
     QvWindow *win = textPtr->head.window;
     Pixmap pixmap = QvClassicBeginDisplay(&textPtr->head, textPtr->border);
+    QvTextDisplayLine *abovePtr = NULL;
+    for (QvTextDisplayLine *dlPtr = dInfoPtr->dLinePtr; dlPtr != NULL; abovePtr = dlPtr, dlPtr = dlPtr->nextPtr)
+        DrawLineBackground(textPtr, dlPtr, abovePtr, pixmap);
     for (QvTextDisplayLine *dlPtr = dInfoPtr->dLinePtr; dlPtr != NULL; dlPtr = dlPtr->nextPtr)
         for (QvTextChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != NULL; chunkPtr = chunkPtr->nextPtr)
-            if (!chunkPtr->isCursor) DrawChunk(textPtr, pixmap, dlPtr, chunkPtr);
+            if (!chunkPtr->isCursor && chunkPtr->winPtr == NULL) DrawChunk(textPtr, pixmap, dlPtr, chunkPtr);
     for (QvTextDisplayLine *dlPtr = dInfoPtr->dLinePtr; dlPtr != NULL; dlPtr = dlPtr->nextPtr)
         for (QvTextChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != NULL; chunkPtr = chunkPtr->nextPtr)
             if (chunkPtr->isCursor) DrawChunk(textPtr, pixmap, dlPtr, chunkPtr);
@@ -652,6 +1029,7 @@ static void DrawText(TextWidget *textPtr) {
     QvClassicFinishDisplay(&textPtr->head, pixmap, h,
                            (textPtr->flags & GOT_FOCUS) ? textPtr->highlightColor : textPtr->highlightBgColor, copyGC);
     Qv_FreeGC(textPtr->head.display, copyGC);
+    PlaceWindows(textPtr);
 }
 
 static void ReportXView(LangInterp *interp, TextWidget *textPtr, int report);
@@ -734,6 +1112,9 @@ static QvTextDisplayLine *FindDLine(TextWidget *textPtr, const QvTextIndex *inde
     return NULL;
 }
 
+/* Puts the row of the index at the top (pickPlace 0), or brings the
+ * index into view the least far (pickPlace 1): at the top or bottom when
+ * near, else about the middle. */
 void QvTextSetTopIndex(TextWidget *textPtr, QvTextIndex *indexPtr, int pickPlace) {
     QvTextIndex index = *indexPtr;
     if (OnLastLine(textPtr, &index)) QvTextIndexBackward(&index, 1, &index);
@@ -742,7 +1123,7 @@ void QvTextSetTopIndex(TextWidget *textPtr, QvTextIndex *indexPtr, int pickPlace
             textPtr->topIndex = index;
         else
             RowStart(textPtr, &index, &textPtr->topIndex);
-        RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED);
+        RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | KEEP_ROWS | REPICK_NEEDED);
         return;
     }
     UpdateIfNeeded(textPtr);
@@ -768,7 +1149,7 @@ void QvTextSetTopIndex(TextWidget *textPtr, QvTextIndex *indexPtr, int pickPlace
         else
             MeasureLinesUp(textPtr, &index, middle, &textPtr->topIndex);
     }
-    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED);
+    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | KEEP_ROWS | REPICK_NEEDED);
 }
 
 /* Moves the top by rows: down for positive, up for negative. */
@@ -794,7 +1175,7 @@ static void ScrollDisplayLines(TextWidget *textPtr, int rows) {
             textPtr->topIndex = next;
         }
     }
-    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED);
+    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | KEEP_ROWS | REPICK_NEEDED);
 }
 
 /* The visible part as fractions of the text's lines. */
@@ -824,6 +1205,7 @@ static void YViewFractions(TextWidget *textPtr, double *firstPtr, double *lastPt
     *lastPtr = (QvBTreeLineIndex(end.linePtr) + (double)end.charIndex / QvBTreeLineLength(end.linePtr)) / numLines;
 }
 
+/* The visible part as fractions of the longest row. */
 static void XViewFractions(TextWidget *textPtr, double *firstPtr, double *lastPtr) {
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
     if (dInfoPtr->maxLength <= 0) {
@@ -870,6 +1252,8 @@ static int CharUnder(QvTextChunk *chunkPtr, int x) {
     return count < chunkPtr->numChars ? count : chunkPtr->numChars - 1;
 }
 
+/* The index of the character nearest window x, y: above the rows the
+ * first, below them the last row's last, right of a row its last. */
 void QvTextPixelIndex(TextWidget *textPtr, int x, int y, QvTextIndex *indexPtr) {
     UpdateIfNeeded(textPtr);
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
@@ -915,19 +1299,27 @@ static QvTextChunk *FindChar(TextWidget *textPtr, QvTextIndex *indexPtr, QvTextD
         }
         *dlPtrPtr = dlPtr;
         if (chunkPtr->numChars > 0) {
-            int before = Qv_TextWidth(chunkPtr->stylePtr->values.font, chunkPtr->chars, offset);
+            /* from the end of the characters before to the end of this one */
+            Qv_Font font = chunkPtr->stylePtr->values.font;
+            int before = Qv_TextWidth(font, chunkPtr->chars, offset);
+            int after = Qv_TextWidth(font, chunkPtr->chars, offset + 1);
+            if (after > chunkPtr->width) after = chunkPtr->width;
             *xPtr = chunkPtr->x + before;
-            *widthPtr = Qv_TextWidth(chunkPtr->stylePtr->values.font, chunkPtr->chars + offset, 1);
+            *widthPtr = after - before;
         } else {
             *xPtr = chunkPtr->x;
             *widthPtr = chunkPtr->width;
         }
-        if (chunkPtr->nextPtr == NULL) *widthPtr = INT_MAX / 2; /* the row's last character: to the edge */
+        if (chunkPtr->nextPtr == NULL && offset == chunkPtr->count - 1)
+            *widthPtr = INT_MAX / 2; /* the row's last character: to the edge */
         return chunkPtr;
     }
     return NULL;
 }
 
+/* The visible box of the character at the index in window coordinates:
+ * 0, or -1 when no part of it is shown.  The row's last character
+ * reaches the right edge of the text area. */
 int QvTextCharBox(TextWidget *textPtr, QvTextIndex *indexPtr, int *xPtr, int *yPtr, int *widthPtr, int *heightPtr) {
     QvTextDisplayLine *dlPtr;
     int x, width;
@@ -1006,10 +1398,12 @@ int TextSeeCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
         else
             dInfoPtr->newXOffset += (delta + cw - 1) / cw;
     }
-    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE);
+    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | KEEP_ROWS);
     return ZEL_OK;
 }
 
+/* xview: the fractions, or moveto and scroll by units (characters) and
+ * pages. */
 int TextXviewCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     UpdateIfNeeded(textPtr);
     if (argc == 2) {
@@ -1034,7 +1428,7 @@ int TextXviewCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     case QV_SCROLL_UNITS: dInfoPtr->newXOffset = QvClassicClampInt((long long)dInfoPtr->newXOffset + count); break;
     default: return ZEL_ERROR;
     }
-    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE);
+    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | KEEP_ROWS);
     return ZEL_OK;
 }
 
@@ -1055,6 +1449,8 @@ static void MoveToFraction(TextWidget *textPtr, double fraction) {
     QvTextSetTopIndex(textPtr, &index, 0);
 }
 
+/* Scrolls by pages (the window less two lines, at least one row); down
+ * never past the last line. */
 static void ScrollPages(TextWidget *textPtr, int count) {
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
     Qv_FontMetrics fm;
@@ -1081,9 +1477,11 @@ static void ScrollPages(TextWidget *textPtr, int count) {
             textPtr->topIndex = next;
         } while (pixels > 0);
     }
-    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED);
+    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | KEEP_ROWS | REPICK_NEEDED);
 }
 
+/* yview: the fractions, a line number or index at the top (-pickplace:
+ * into view), moveto, or scroll by units (rows) and pages. */
 int TextYviewCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     UpdateIfNeeded(textPtr);
     if (argc == 2) {
@@ -1122,6 +1520,8 @@ int TextYviewCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     return ZEL_OK;
 }
 
+/* scan mark and dragto: the view follows the pointer ten times as fast,
+ * and stops at the ends with the mark moved along. */
 int TextScanCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     if (argc != 5) return QvClassicWrongArgs(interp, argv, "scan mark|dragto x y");
     int x, y;
@@ -1159,6 +1559,6 @@ int TextScanCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
         Zel_AppendToResult(interp, "bad scan option \"", word, "\": must be mark or dragto", (char *)NULL);
         return ZEL_ERROR;
     }
-    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE);
+    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | KEEP_ROWS);
     return ZEL_OK;
 }

@@ -22,6 +22,7 @@ static int AlignParse(void *, LangInterp *interp, QvWindow *, Arg value, char *w
     return ZEL_ERROR;
 }
 
+/* -align's value as its name. */
 static Arg AlignPrint(void *, QvWindow *, char *widgRec, int offset, Zel_FreeProc **freeProcPtr) {
     *freeProcPtr = NULL;
     int align = *(int *)(widgRec + offset);
@@ -76,6 +77,7 @@ static int EmbedCreate(const QvTextEmbedKind *kind, TextWidget *textPtr, LangInt
     QvTextSegment *segPtr = kind->newSegment(textPtr);
     QvTextRangeChanged(textPtr, &index, &index);
     QvBTreeAddSegment(segPtr, &index);
+    textPtr->changeCount++;
     if (kind->configure(textPtr, segPtr, interp, argc - 4, argv + 4) == ZEL_OK) return ZEL_OK;
     QvTextIndex after;
     QvTextIndexForward(&index, 1, &after);
@@ -93,6 +95,7 @@ static int EmbedUsage(const QvTextEmbedKind *kind, LangInterp *interp, Arg *argv
     return QvClassicWrongArgs(interp, argv, usage);
 }
 
+/* The "image" or "window" subcommand: cget, configure, create, names. */
 int QvTextEmbedCmd(const QvTextEmbedKind *kind, TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     if (argc < 3) return EmbedUsage(kind, interp, argv, "option ?arg arg ...?");
     const char *word = LangValueToString(argv[2]);

@@ -49,6 +49,7 @@ void QvTextImageBox(QvTextSegment *segPtr, int *widthPtr, int *heightPtr) {
     *heightPtr += 2 * eiPtr->padY;
 }
 
+/* The position of an image segment. */
 static void ImageIndex(QvTextSegment *segPtr, QvTextIndex *indexPtr) {
     indexPtr->tree = segPtr->body.ei.textPtr->tree;
     indexPtr->linePtr = segPtr->body.ei.linePtr;
@@ -64,6 +65,7 @@ static void EmbImageChanged(void *clientData, int, int, int, int, int, int) {
     QvTextRangeChanged(segPtr->body.ei.textPtr, &index, &index);
 }
 
+/* 1 with the position of the image of a name, 0 when there is none. */
 int QvTextImageIndex(TextWidget *textPtr, const char *name, QvTextIndex *indexPtr) {
     return QvTextEmbedIndex(&textPtr->imageTable, name, indexPtr);
 }
@@ -98,6 +100,7 @@ static int NameImage(TextWidget *textPtr, QvTextSegment *segPtr, LangInterp *int
     return ZEL_OK;
 }
 
+/* Applies image options; a new -image takes the image and a unique name. */
 static int ConfigureEmbImage(TextWidget *textPtr, QvTextSegment *segPtr, LangInterp *interp, int argc, Arg *argv) {
     QvTextEmbImage *eiPtr = &segPtr->body.ei;
     if (Qv_ConfigureWidget(interp, textPtr->head.window, EmbImageConfigSpecs, argc, argv, (char *)eiPtr,
@@ -114,6 +117,7 @@ static int ConfigureEmbImage(TextWidget *textPtr, QvTextSegment *segPtr, LangInt
     return NameImage(textPtr, segPtr, interp);
 }
 
+/* A new image segment, centered, without an image. */
 static QvTextSegment *NewEmbImage(TextWidget *textPtr) {
     QvTextSegment *segPtr = (QvTextSegment *)Zel_MemAlloc(EISEG_SIZE);
     segPtr->typePtr = &qvTextEmbImageType;
@@ -128,6 +132,7 @@ static Zel_HashTable *ImageTable(TextWidget *textPtr) { return &textPtr->imageTa
 static const QvTextEmbedKind imageKind = {"image", &qvTextEmbImageType, EmbImageConfigSpecs, ImageTable, NewEmbImage,
                                           ConfigureEmbImage};
 
+/* The "image" subcommand. */
 int TextImageCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     return QvTextEmbedCmd(&imageKind, textPtr, interp, argc, argv);
 }

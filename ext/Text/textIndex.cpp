@@ -48,6 +48,7 @@ QvTextSegment *QvTextIndexSegment(const QvTextIndex *indexPtr, int *offsetPtr) {
     return segPtr;
 }
 
+/* The offset of a segment in its line. */
 int QvTextSegmentOffset(QvTextSegment *segPtr, QvTextLine *linePtr) {
     int offset = 0;
     for (QvTextSegment *segPtr2 = linePtr->segPtr; segPtr2 != segPtr; segPtr2 = segPtr2->nextPtr)
@@ -55,10 +56,12 @@ int QvTextSegmentOffset(QvTextSegment *segPtr, QvTextLine *linePtr) {
     return offset;
 }
 
+/* "line.char" of an index into buffer. */
 void QvTextFormatIndex(const QvTextIndex *indexPtr, char *buffer) {
     sprintf(buffer, "%d.%d", QvBTreeLineIndex(indexPtr->linePtr) + 1, indexPtr->charIndex);
 }
 
+/* Below 0, 0 or above 0 as index1 lies before, at or after index2. */
 int QvTextCompareIndices(const QvTextIndex *index1Ptr, const QvTextIndex *index2Ptr) {
     if (index1Ptr->linePtr == index2Ptr->linePtr)
         return index1Ptr->charIndex < index2Ptr->charIndex ? -1 : index1Ptr->charIndex > index2Ptr->charIndex;
@@ -89,6 +92,7 @@ void QvTextIndexForward(const QvTextIndex *srcPtr, int count, QvTextIndex *dstPt
     dstPtr->charIndex = (int)offset;
 }
 
+/* The index count characters before, not before 1.0. */
 void QvTextIndexBackward(const QvTextIndex *srcPtr, int count, QvTextIndex *dstPtr) {
     if (count < 0) {
         QvTextIndexForward(srcPtr, count == INT_MIN ? INT_MAX : -count, dstPtr);
@@ -217,20 +221,9 @@ static int TagBase(LangInterp *interp, TextWidget *textPtr, const char *string, 
         return 0;
     }
     QvTextTag *tagPtr = (QvTextTag *)Zel_GetHashValue(hPtr);
-    QvTextIndex first, end;
-    QvTextMakeIndex(textPtr->tree, 0, 0, &first);
-    QvTextLastLineStart(textPtr, &end);
-    QvTextTagSearch search;
-    QvBTreeTagSearchStart(&first, &end, tagPtr, &search);
-    int found = QvBTreeCharHasTag(&first, tagPtr);
-    if (found) *indexPtr = first;
-    if (!found || last) {
-        while (QvBTreeNextTag(&search)) {
-            *indexPtr = search.curIndex;
-            found = 1;
-            if (!last) break;
-        }
-    }
+    /* the first toggle opens the first range, the last closes the last */
+    int found = last ? QvBTreeLastToggle(textPtr->tree, tagPtr, indexPtr)
+                     : QvBTreeFirstToggle(textPtr->tree, tagPtr, indexPtr);
     if (!found) {
         Zel_AppendToResult(interp, "text doesn't contain any characters tagged with \"", name, "\"", (char *)NULL);
         Zel_MemFree(name);
@@ -291,6 +284,8 @@ static int ParseBase(LangInterp *interp, TextWidget *textPtr, const char *string
     return result;
 }
 
+/* An index string (a base and modifiers) into an index; ZEL_ERROR with
+ * the message. */
 int QvTextParseIndex(LangInterp *interp, TextWidget *textPtr, const char *string, QvTextIndex *indexPtr) {
     if (QvTextMarkNameToIndex(textPtr, string, indexPtr) == ZEL_OK) return ZEL_OK;
     const char *p;

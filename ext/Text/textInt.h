@@ -80,6 +80,8 @@ typedef struct QvTextEmbWindow {
     int chunkCount;          /* chunks now showing the window */
     int displayed;           /* drawn since it was last taken off the rows */
     int createQueued;        /* the -create callback waits for idle time */
+    int createFailed;        /* -create failed: not run again until the text changes */
+    unsigned failedChange;   /* the widget's change count when it failed */
 } QvTextEmbWindow;
 
 struct QvTextSegment {
@@ -139,7 +141,7 @@ typedef struct QvTextTabArray {
 struct QvTextTag {
     char *name;
     int priority;
-    QvTextNode *tagRootPtr; /* unused: every node up to the root keeps the tag's summary */
+    QvTextNode *tagRootPtr; /* the lowest node whose subtree holds all its toggles, or NULL */
     int toggleCount;
     Qv_3DBorder border;
     char *bdString;
@@ -237,7 +239,12 @@ struct TextWidget {
     char *takeFocus;
     LangCallback xScrollCmd, yScrollCmd;
     int flags;
+    unsigned changeCount; /* grows with every change of the contents */
 };
+
+/* ---- numbers (Text.cpp) ---- */
+#define QV_TEXT_MAX_DISTANCE 32767
+int QvTextGetPixels(LangInterp *interp, QvWindow *win, const char *string, int *pixelsPtr);
 
 /* ---- the tree (textBTree.cpp) ---- */
 extern int qvTextCheckFlag;
@@ -274,6 +281,8 @@ void QvBTreeTagSearchStart(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr, QvTex
 void QvBTreeTagSearchStartBack(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr, QvTextTag *tagPtr,
                                QvTextTagSearch *searchPtr);
 int QvBTreeNextTag(QvTextTagSearch *searchPtr);
+int QvBTreeFirstToggle(QvTextBTree *tree, QvTextTag *tagPtr, QvTextIndex *indexPtr);
+int QvBTreeLastToggle(QvTextBTree *tree, QvTextTag *tagPtr, QvTextIndex *indexPtr);
 int QvBTreePrevTag(QvTextTagSearch *searchPtr);
 
 /* ---- indices (textIndex.cpp) ---- */

@@ -11,11 +11,13 @@
 /* A mark refuses deletion: it moves to the start of the deleted range. */
 static int MarkDeleteProc(QvTextSegment *, QvTextLine *, int) { return 1; }
 
+/* A mark records its line. */
 static QvTextSegment *MarkCleanupProc(QvTextSegment *segPtr, QvTextLine *linePtr) {
     segPtr->body.mark.linePtr = linePtr;
     return segPtr;
 }
 
+/* Panics unless the mark is found in the line it records. */
 static void MarkCheckProc(QvTextSegment *segPtr, QvTextLine *linePtr) {
     if (segPtr->body.mark.linePtr != linePtr) Zel_Panic("MarkCheckProc: markPtr->body.mark.linePtr bogus");
     Zel_HashSearch search;
@@ -30,10 +32,12 @@ const QvTextSegmentType qvTextRightMarkType = {"mark", 0, NULL, MarkDeleteProc, 
 const QvTextSegmentType qvTextLeftMarkType = {"mark", 1, NULL, MarkDeleteProc, MarkCleanupProc,
                                               NULL, NULL, MarkCheckProc};
 
+/* 1 for a mark segment of either gravity. */
 static int IsMark(const QvTextSegment *segPtr) {
     return segPtr->typePtr == &qvTextRightMarkType || segPtr->typePtr == &qvTextLeftMarkType;
 }
 
+/* The position of a mark. */
 void QvTextMarkIndex(QvTextSegment *markPtr, QvTextIndex *indexPtr) {
     indexPtr->tree = markPtr->body.mark.textPtr->tree;
     indexPtr->linePtr = markPtr->body.mark.linePtr;
@@ -47,6 +51,8 @@ static void InsertChanged(TextWidget *textPtr, QvTextIndex *indexPtr) {
     QvTextRangeChanged(textPtr, indexPtr, &next);
 }
 
+/* Sets a mark at the index (a new one has right gravity; the insert mark
+ * never stands on the artificial last line); returns it. */
 QvTextSegment *QvTextPlaceMark(TextWidget *textPtr, const char *name, QvTextIndex *indexPtr) {
     int isNew;
     Zel_HashEntry *hPtr = Zel_CreateHashEntry(&textPtr->markTable, name, &isNew);
@@ -74,6 +80,7 @@ QvTextSegment *QvTextPlaceMark(TextWidget *textPtr, const char *name, QvTextInde
     return markPtr;
 }
 
+/* 1 with the position of the mark of a name, 0 when there is none. */
 int QvTextMarkNameToIndex(TextWidget *textPtr, const char *name, QvTextIndex *indexPtr) {
     Zel_HashEntry *hPtr = Zel_FindHashEntry(&textPtr->markTable, name);
     if (hPtr == NULL) return ZEL_ERROR;
@@ -153,6 +160,7 @@ static int FindPreviousMark(TextWidget *textPtr, LangInterp *interp, const char 
     return ZEL_OK;
 }
 
+/* mark gravity markName ?left|right?. */
 static int MarkGravity(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     const char *name = LangValueToString(argv[3]);
     Zel_HashEntry *hPtr = Zel_FindHashEntry(&textPtr->markTable, name);
@@ -191,6 +199,7 @@ static const char *const markUsages[] = {"mark gravity markName ?gravity?", "mar
                                          "mark previous index", "mark set markName index", ""};
 static const int markMinArgs[] = {4, 3, 4, 4, 5, 3}, markMaxArgs[] = {5, 3, 4, 4, 5, INT_MAX};
 
+/* The "mark" subcommand. */
 int TextMarkCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     if (argc < 3) return QvClassicWrongArgs(interp, argv, "mark option ?arg arg ...?");
     const char *word = LangValueToString(argv[2]);

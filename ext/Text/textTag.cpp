@@ -39,6 +39,7 @@ static Qv_ConfigSpec TagConfigSpecs[] = {
     {QV_OPT_END, NULL, NULL, NULL, NULL, 0, 0, NULL},
 };
 
+/* The tag of a name, made with the highest priority when new. */
 QvTextTag *QvTextMakeTag(TextWidget *textPtr, const char *name) {
     int isNew;
     Zel_HashEntry *hPtr = Zel_CreateHashEntry(&textPtr->tagTable, name, &isNew);
@@ -51,6 +52,7 @@ QvTextTag *QvTextMakeTag(TextWidget *textPtr, const char *name) {
     return tagPtr;
 }
 
+/* The tag of a name, or NULL (with the message when interp is not NULL). */
 QvTextTag *QvTextLookupTag(LangInterp *interp, TextWidget *textPtr, const char *name) {
     Zel_HashEntry *hPtr = Zel_FindHashEntry(&textPtr->tagTable, name);
     if (hPtr != NULL) return (QvTextTag *)Zel_GetHashValue(hPtr);
@@ -59,12 +61,14 @@ QvTextTag *QvTextLookupTag(LangInterp *interp, TextWidget *textPtr, const char *
     return NULL;
 }
 
+/* Frees a tag's options and record. */
 void QvTextReleaseTag(TextWidget *textPtr, QvTextTag *tagPtr) {
     Qv_FreeOptions(TagConfigSpecs, (char *)tagPtr, textPtr->head.display, 0);
     Zel_MemFree(tagPtr->tabArrayPtr);
     Zel_MemFree(tagPtr);
 }
 
+/* qsort's order of two tags: ascending priority. */
 static int CompareTagPriority(const void *p1, const void *p2) {
     return (*(QvTextTag *const *)p1)->priority - (*(QvTextTag *const *)p2)->priority;
 }
@@ -102,55 +106,149 @@ static void SetTagPriority(TextWidget *textPtr, QvTextTag *tagPtr, int priority)
     tagPtr->priority = priority;
 }
 
-/* A pixel option's text into its value (none leaves it alone). */
-static int TagPixels(LangInterp *interp, TextWidget *textPtr, const char *string, int *valuePtr, int atLeast0) {
-    if (!QV_GIVEN(string)) return ZEL_OK;
-    if (Qv_GetPixels(interp, textPtr->head.window, string, valuePtr) != ZEL_OK) return ZEL_ERROR;
-    if (atLeast0 && *valuePtr < 0) *valuePtr = 0;
-    return ZEL_OK;
-}
+/* How a tag option's text becomes its value. */
+enum { TAG_PIXELS, TAG_PIXELS_AT_LEAST_0, TAG_RELIEF, TAG_JUSTIFY, TAG_BOOLEAN, TAG_TABS };
 
-static int TagBoolean(LangInterp *interp, Arg value, int *flagPtr) {
-    return !QV_GIVEN_ARG(value) ? ZEL_OK : Zel_ArgToBoolean(interp, value, flagPtr);
-}
+/* The tag options that derive a value from their text, in the order they
+ * are converted.  The text field is a string (char *) for the pixel,
+ * relief and justify kinds, a language value (Arg) for the others. */
+static const struct {
+    int text, value, kind;
+} tagConversions[] = {
+    {T(bdString), T(borderWidth), TAG_PIXELS_AT_LEAST_0},
+    {T(reliefString), T(relief), TAG_RELIEF},
+    {T(justifyString), T(justify), TAG_JUSTIFY},
+    {T(lMargin1String), T(lMargin1), TAG_PIXELS},
+    {T(lMargin2String), T(lMargin2), TAG_PIXELS},
+    {T(offsetString), T(offset), TAG_PIXELS},
+    {T(overstrikeString), T(overstrike), TAG_BOOLEAN},
+    {T(rMarginString), T(rMargin), TAG_PIXELS},
+    {T(spacing1String), T(spacing1), TAG_PIXELS_AT_LEAST_0},
+    {T(spacing2String), T(spacing2), TAG_PIXELS_AT_LEAST_0},
+    {T(spacing3String), T(spacing3), TAG_PIXELS_AT_LEAST_0},
+    {T(tabString), T(tabArrayPtr), TAG_TABS},
+    {T(underlineString), T(underline), TAG_BOOLEAN},
+};
+#define NUM_TAG_CONVERSIONS ((int)(sizeof tagConversions / sizeof tagConversions[0]))
 
-/* Converts the option texts the engine stored; ZEL_ERROR at the first
- * that does not convert. */
-static int ConvertTagOptions(LangInterp *interp, TextWidget *textPtr, QvTextTag *tagPtr) {
-    if (TagPixels(interp, textPtr, tagPtr->bdString, &tagPtr->borderWidth, 1) != ZEL_OK) return ZEL_ERROR;
-    if (QV_GIVEN(tagPtr->reliefString) && Qv_GetRelief(interp, tagPtr->reliefString, &tagPtr->relief) != ZEL_OK)
-        return ZEL_ERROR;
-    if (QV_GIVEN(tagPtr->justifyString) && Qv_GetJustify(interp, tagPtr->justifyString, &tagPtr->justify) != ZEL_OK)
-        return ZEL_ERROR;
-    if (TagPixels(interp, textPtr, tagPtr->lMargin1String, &tagPtr->lMargin1, 0) != ZEL_OK ||
-        TagPixels(interp, textPtr, tagPtr->lMargin2String, &tagPtr->lMargin2, 0) != ZEL_OK ||
-        TagPixels(interp, textPtr, tagPtr->offsetString, &tagPtr->offset, 0) != ZEL_OK ||
-        TagBoolean(interp, tagPtr->overstrikeString, &tagPtr->overstrike) != ZEL_OK ||
-        TagPixels(interp, textPtr, tagPtr->rMarginString, &tagPtr->rMargin, 0) != ZEL_OK ||
-        TagPixels(interp, textPtr, tagPtr->spacing1String, &tagPtr->spacing1, 1) != ZEL_OK ||
-        TagPixels(interp, textPtr, tagPtr->spacing2String, &tagPtr->spacing2, 1) != ZEL_OK ||
-        TagPixels(interp, textPtr, tagPtr->spacing3String, &tagPtr->spacing3, 1) != ZEL_OK)
-        return ZEL_ERROR;
-    Zel_MemFree(tagPtr->tabArrayPtr);
-    tagPtr->tabArrayPtr = NULL;
-    if (QV_GIVEN_ARG(tagPtr->tabString)) {
-        tagPtr->tabArrayPtr = TextParseTabs(interp, textPtr->head.window, tagPtr->tabString);
-        if (tagPtr->tabArrayPtr == NULL) return ZEL_ERROR;
+/* The texts of a tag's converted options as they were before a
+ * configure: copies of the strings, held references to the values. */
+typedef struct TagTexts {
+    void *texts[NUM_TAG_CONVERSIONS];
+} TagTexts;
+
+static int IsStringKind(int kind) { return kind != TAG_BOOLEAN && kind != TAG_TABS; }
+
+static void **TextField(QvTextTag *tagPtr, int i) { return (void **)((char *)tagPtr + tagConversions[i].text); }
+
+/* Saves the texts of the tag's converted options into saved. */
+static void SaveTagTexts(QvTextTag *tagPtr, TagTexts *saved) {
+    for (int i = 0; i < NUM_TAG_CONVERSIONS; i++) {
+        void *text = *TextField(tagPtr, i);
+        if (text == NULL) {
+            saved->texts[i] = NULL;
+        } else if (IsStringKind(tagConversions[i].kind)) {
+            char *copy = (char *)Zel_MemAlloc((int)strlen((char *)text) + 1);
+            strcpy(copy, (char *)text);
+            saved->texts[i] = copy;
+        } else {
+            saved->texts[i] = Zel_ValueRefIncr((Arg)text);
+        }
     }
-    return TagBoolean(interp, tagPtr->underlineString, &tagPtr->underline);
 }
 
+/* Frees a text of option i (a string or a held value). */
+static void FreeText(int i, void *text) {
+    if (text == NULL) return;
+    if (IsStringKind(tagConversions[i].kind))
+        Zel_MemFree(text);
+    else
+        LangArgFree((Arg)text);
+}
+
+/* Frees the saved texts. */
+static void FreeTagTexts(TagTexts *saved) {
+    for (int i = 0; i < NUM_TAG_CONVERSIONS; i++) FreeText(i, saved->texts[i]);
+}
+
+/* Converts option i's text into its value; none (unset or empty) leaves
+ * the value alone.  ZEL_ERROR with the message when interp is not NULL. */
+static int ConvertTagOption(LangInterp *interp, TextWidget *textPtr, QvTextTag *tagPtr, int i) {
+    void *text = *TextField(tagPtr, i);
+    void *valuePtr = (char *)tagPtr + tagConversions[i].value;
+    int kind = tagConversions[i].kind;
+    if (IsStringKind(kind) ? !QV_GIVEN((char *)text) : !QV_GIVEN_ARG((Arg)text)) {
+        if (kind == TAG_TABS) {
+            Zel_MemFree(tagPtr->tabArrayPtr);
+            tagPtr->tabArrayPtr = NULL;
+        }
+        return ZEL_OK;
+    }
+    switch (kind) {
+    case TAG_PIXELS:
+    case TAG_PIXELS_AT_LEAST_0: {
+        int pixels;
+        if (QvTextGetPixels(interp, textPtr->head.window, (char *)text, &pixels) != ZEL_OK) return ZEL_ERROR;
+        *(int *)valuePtr = kind == TAG_PIXELS_AT_LEAST_0 && pixels < 0 ? 0 : pixels;
+        return ZEL_OK;
+    }
+    case TAG_RELIEF: return Qv_GetRelief(interp, (char *)text, (int *)valuePtr);
+    case TAG_JUSTIFY: return Qv_GetJustify(interp, (char *)text, (int *)valuePtr);
+    case TAG_BOOLEAN: return Zel_ArgToBoolean(interp, (Arg)text, (int *)valuePtr);
+    default: {
+        QvTextTabArray *tabsPtr = TextParseTabs(interp, textPtr->head.window, (Arg)text);
+        if (tabsPtr == NULL) return ZEL_ERROR;
+        Zel_MemFree(tagPtr->tabArrayPtr);
+        tagPtr->tabArrayPtr = tabsPtr;
+        return ZEL_OK;
+    }
+    }
+}
+
+/* Converts the option texts the engine stored.  An option whose text does
+ * not convert gets back its text from saved, whose value it still holds
+ * (a saved text that fails as well is dropped); the others are converted
+ * all the same, so that every text matches its value.  ZEL_ERROR with the
+ * first failure's message. */
+static int ConvertTagOptions(LangInterp *interp, TextWidget *textPtr, QvTextTag *tagPtr, TagTexts *saved) {
+    int result = ZEL_OK;
+    for (int i = 0; i < NUM_TAG_CONVERSIONS; i++) {
+        if (ConvertTagOption(result == ZEL_OK ? interp : NULL, textPtr, tagPtr, i) == ZEL_OK) continue;
+        result = ZEL_ERROR;
+        void **fieldPtr = TextField(tagPtr, i);
+        FreeText(i, *fieldPtr);
+        *fieldPtr = saved->texts[i];
+        saved->texts[i] = NULL;
+        if (ConvertTagOption(NULL, textPtr, tagPtr, i) != ZEL_OK) {
+            FreeText(i, *fieldPtr);
+            *fieldPtr = NULL;
+            ConvertTagOption(NULL, textPtr, tagPtr, i);
+        }
+    }
+    return result;
+}
+
+/* Applies option/value pairs to a tag.  Whatever fails, the tag's values
+ * match its texts afterwards, the "sel" tag's values are copied back into
+ * the widget (the engine may have freed the ones it held) and the tag's
+ * ranges are drawn again; the first failure's code and message are the
+ * result. */
 int QvTextTagConfigure(TextWidget *textPtr, QvTextTag *tagPtr, LangInterp *interp, int argc, Arg *argv) {
+    TagTexts saved;
+    SaveTagTexts(tagPtr, &saved);
     int result = Qv_ConfigureWidget(interp, textPtr->head.window, TagConfigSpecs, argc, argv, (char *)tagPtr,
                                     QV_OPTF_ARGV_ONLY) == ZEL_OK
                      ? ZEL_OK
                      : ZEL_ERROR;
-    if (ConvertTagOptions(interp, textPtr, tagPtr) != ZEL_OK) return ZEL_ERROR;
+    if (ConvertTagOptions(result == ZEL_OK ? interp : NULL, textPtr, tagPtr, &saved) != ZEL_OK) result = ZEL_ERROR;
+    FreeTagTexts(&saved);
     Qv_Uid wrap = tagPtr->wrapMode;
-    if (wrap != NULL && wrap[0] != '\0' && strcmp(wrap, "char") != 0 && strcmp(wrap, "none") != 0 && strcmp(wrap, "word") != 0) {
-        Zel_AppendToResult(interp, "bad wrap mode \"", wrap, "\": must be char, none, or word", (char *)NULL);
+    if (wrap != NULL && wrap[0] != '\0' && strcmp(wrap, "char") != 0 && strcmp(wrap, "none") != 0 &&
+        strcmp(wrap, "word") != 0) {
+        if (result == ZEL_OK)
+            Zel_AppendToResult(interp, "bad wrap mode \"", wrap, "\": must be char, none, or word", (char *)NULL);
         tagPtr->wrapMode = NULL;
-        return ZEL_ERROR;
+        result = ZEL_ERROR;
     }
     if (tagPtr == textPtr->selTagPtr) {
         textPtr->selBorder = tagPtr->border;
@@ -205,6 +303,8 @@ static int TagAddRemove(TextWidget *textPtr, LangInterp *interp, int argc, Arg *
  * virtual events. */
 #define ALLOWED_EVENTS 0x4000007fUL
 
+/* tag bind tagName ?sequence? ?command?: keys, buttons, motion, crossing
+ * and virtual events only. */
 static int TagBind(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     if (argc < 4 || argc > 6) return QvClassicWrongArgs(interp, argv, "tag bind tagName ?sequence? ?command?");
     QvTextTag *tagPtr = QvTextMakeTag(textPtr, LangValueToString(argv[3]));
@@ -241,6 +341,8 @@ static int TagBind(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv)
     return ZEL_OK;
 }
 
+/* tag delete: each tag named but "sel" goes with its ranges and
+ * bindings; unknown names are passed over. */
 static void TagDelete(TextWidget *textPtr, int argc, Arg *argv) {
     for (int i = 3; i < argc; i++) {
         Zel_HashEntry *hPtr = Zel_FindHashEntry(&textPtr->tagTable, LangValueToString(argv[i]));
@@ -283,6 +385,8 @@ static int ToggleOnAt(const QvTextIndex *indexPtr, QvTextTag *tagPtr) {
     return 0;
 }
 
+/* tag nextrange: the first range starting at or after index1 (before
+ * index2). */
 static int TagNextRange(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     if (argc != 5 && argc != 6) return QvClassicWrongArgs(interp, argv, "tag nextrange tagName index1 ?index2?");
     QvTextTag *tagPtr = QvTextLookupTag(NULL, textPtr, LangValueToString(argv[3]));
@@ -310,6 +414,8 @@ static int TagNextRange(TextWidget *textPtr, LangInterp *interp, int argc, Arg *
     return ZEL_OK;
 }
 
+/* tag prevrange: the last range starting before index1 (at or after
+ * index2). */
 static int TagPrevRange(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     if (argc != 5 && argc != 6) return QvClassicWrongArgs(interp, argv, "tag prevrange tagName index1 ?index2?");
     QvTextTag *tagPtr = QvTextLookupTag(NULL, textPtr, LangValueToString(argv[3]));
@@ -341,6 +447,7 @@ static int TagPrevRange(TextWidget *textPtr, LangInterp *interp, int argc, Arg *
     return ZEL_OK;
 }
 
+/* tag ranges: the start and end of every range, in order. */
 static void TagRanges(TextWidget *textPtr, LangInterp *interp, QvTextTag *tagPtr) {
     QvTextIndex first, last;
     QvTextMakeIndex(textPtr->tree, 0, 0, &first);
@@ -351,6 +458,7 @@ static void TagRanges(TextWidget *textPtr, LangInterp *interp, QvTextTag *tagPtr
     while (QvBTreeNextTag(&search)) AppendIndex(interp, &search.curIndex);
 }
 
+/* tag names ?index?: every tag, or those of one character, by priority. */
 static int TagNames(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     int numTags = 0;
     QvTextTag **tags;
@@ -400,6 +508,7 @@ static const QvWord tagOptions[] = {{"add", 1},   {"bind", 1},      {"cget", 2},
                                       {"prevrange", 2}, {"raise", 3}, {"ranges", 3},    {"remove", 2},
                                       {NULL, 0}};
 
+/* The "tag" subcommand. */
 int TextTagCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     if (argc < 3) return QvClassicWrongArgs(interp, argv, "tag option ?arg arg ...?");
     const char *word = LangValueToString(argv[2]);
@@ -454,6 +563,9 @@ static void DeliverToTags(TextWidget *textPtr, XEvent *eventPtr, int numTags, Qv
     Qv_BindEvent(textPtr->bindingTable, eventPtr, textPtr->head.window, numTags, (void **)tags);
 }
 
+/* Moves "current" to the character under the pointer and sends the
+ * tags left <Leave> and the tags entered <Enter>; the bindings may
+ * destroy the widget, which the caller holds. */
 void TextPickCurrent(TextWidget *textPtr, XEvent *eventPtr) {
     if (textPtr->flags & BUTTON_DOWN) {
         if ((eventPtr->type != EnterNotify && eventPtr->type != LeaveNotify) ||
@@ -461,29 +573,7 @@ void TextPickCurrent(TextWidget *textPtr, XEvent *eventPtr) {
             return;
         textPtr->flags &= ~BUTTON_DOWN;
     }
-    if (eventPtr != &textPtr->pickEvent) {
-        if (eventPtr->type == MotionNotify || eventPtr->type == ButtonRelease) {
-            XCrossingEvent *c = &textPtr->pickEvent.xcrossing;
-            memset(&textPtr->pickEvent, 0, sizeof(XEvent));
-            c->type = EnterNotify;
-            c->serial = eventPtr->xmotion.serial;
-            c->send_event = eventPtr->xmotion.send_event;
-            c->display = eventPtr->xmotion.display;
-            c->window = eventPtr->xmotion.window;
-            c->root = eventPtr->xmotion.root;
-            c->time = eventPtr->xmotion.time;
-            c->x = eventPtr->xmotion.x;
-            c->y = eventPtr->xmotion.y;
-            c->x_root = eventPtr->xmotion.x_root;
-            c->y_root = eventPtr->xmotion.y_root;
-            c->same_screen = eventPtr->xmotion.same_screen;
-            c->state = eventPtr->xmotion.state;
-            c->mode = NotifyNormal;
-            c->detail = NotifyNonlinear;
-        } else {
-            textPtr->pickEvent = *eventPtr;
-        }
-    }
+    if (eventPtr != &textPtr->pickEvent) QvClassicRememberPick(&textPtr->pickEvent, eventPtr);
     QvTextIndex index;
     int numNew = 0;
     QvTextTag **newTags = NULL;
@@ -514,9 +604,8 @@ void TextPickCurrent(TextWidget *textPtr, XEvent *eventPtr) {
     textPtr->numCurTags = numNew;
     textPtr->curTagArrayPtr = newTags;
     if (numOld > 0) {
-        XEvent event = textPtr->pickEvent;
-        event.type = LeaveNotify;
-        event.xcrossing.detail = NotifyAncestor;
+        XEvent event;
+        QvClassicPickCrossing(&textPtr->pickEvent, LeaveNotify, &event);
         DeliverToTags(textPtr, &event, numOld, oldTags);
     }
     Zel_MemFree(oldTags);
@@ -527,9 +616,8 @@ void TextPickCurrent(TextWidget *textPtr, XEvent *eventPtr) {
     QvTextPixelIndex(textPtr, textPtr->pickEvent.xcrossing.x, textPtr->pickEvent.xcrossing.y, &index);
     QvTextPlaceMark(textPtr, "current", &index);
     if (numNew > 0) {
-        XEvent event = textPtr->pickEvent;
-        event.type = EnterNotify;
-        event.xcrossing.detail = NotifyAncestor;
+        XEvent event;
+        QvClassicPickCrossing(&textPtr->pickEvent, EnterNotify, &event);
         DeliverToTags(textPtr, &event, numNew, copy);
         Zel_MemFree(copy);
     }
@@ -537,6 +625,8 @@ void TextPickCurrent(TextWidget *textPtr, XEvent *eventPtr) {
 
 #define ANY_BUTTON_MASK (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask)
 
+/* The bindings' event handler: crossing and motion pick the current
+ * character, other events go to the current character's tags. */
 void TextBindProc(void *clientData, XEvent *eventPtr) {
     TextWidget *textPtr = (TextWidget *)clientData;
     int repick = 0;

@@ -80,9 +80,12 @@ static void AdoptWindow(QvTextSegment *segPtr, QvWindow *win) {
     Zel_SetHashValue(Zel_CreateHashEntry(&ewPtr->textPtr->windowTable, win->pathName, &isNew), segPtr);
 }
 
+/* Applies window options: a new -window leaves the old one unmanaged and
+ * is refused with "can't embed" unless it may be embedded. */
 static int ConfigureEmbWin(TextWidget *textPtr, QvTextSegment *segPtr, LangInterp *interp, int argc, Arg *argv) {
     QvTextEmbWindow *ewPtr = &segPtr->body.ew;
     QvWindow *oldWindow = ewPtr->qvWin;
+    ewPtr->createFailed = 0; /* a new configuration may mend -create */
     if (Qv_ConfigureWidget(interp, textPtr->head.window, EmbWinConfigSpecs, argc, argv, (char *)ewPtr,
                            QV_OPTF_ARGV_ONLY) != ZEL_OK)
         return ZEL_ERROR;
@@ -106,6 +109,7 @@ static int ConfigureEmbWin(TextWidget *textPtr, QvTextSegment *segPtr, LangInter
     return ZEL_OK;
 }
 
+/* The embedded window was destroyed: its segment stays, empty. */
 static void EmbWinStructureHandler(void *clientData, XEvent *eventPtr) {
     if (eventPtr->type != DestroyNotify) return;
     QvTextSegment *segPtr = (QvTextSegment *)clientData;
@@ -119,6 +123,7 @@ static void EmbWinStructureHandler(void *clientData, XEvent *eventPtr) {
 
 static void EmbWinGeomRequest(void *clientData, QvWindow *) { SegmentChanged((QvTextSegment *)clientData); }
 
+/* Another manager took the window: the segment lets it go. */
 static void EmbWinGeomLost(void *clientData, QvWindow *) {
     QvTextSegment *segPtr = (QvTextSegment *)clientData;
     QvTextEmbWindow *ewPtr = &segPtr->body.ew;
@@ -132,6 +137,8 @@ static void EmbWinGeomLost(void *clientData, QvWindow *) {
 
 static void FreeSegment(void *block) { Zel_MemFree(block); }
 
+/* A deleted segment destroys its window and is freed once no -create
+ * run holds it: 0. */
 static int EmbWinDeleteProc(QvTextSegment *segPtr, QvTextLine *, int) {
     QvTextEmbWindow *ewPtr = &segPtr->body.ew;
     if (ewPtr->qvWin != NULL) {
@@ -156,38 +163,53 @@ static void EmbWinCheckProc(QvTextSegment *segPtr, QvTextLine *) { QvTextEmbedCh
 const QvTextSegmentType qvTextEmbWinType = {"window", 0, NULL, EmbWinDeleteProc, QvTextEmbedCleanupProc,
                                             NULL, NULL, EmbWinCheckProc};
 
-/* -create: the callback names the window to embed.  It runs during
- * layout, so failures become background errors. */
-static void CreateEmbedded(QvTextSegment *segPtr) {
+/* Marks the -create callback failed: it is reported once and not run
+ * again before the text changes. */
+static void CreateFailed(QvTextEmbWindow *ewPtr, LangInterp *interp) {
+    ewPtr->createFailed = 1;
+    ewPtr->failedChange = ewPtr->textPtr->changeCount;
+    Zel_BackgroundError(interp);
+}
+
+/* -create: the callback names the window to embed.  It runs at idle time
+ * after a layout, so its failures become background errors.  Returns 1
+ * when a window was adopted. */
+static int CreateEmbedded(QvTextSegment *segPtr) {
     QvTextEmbWindow *ewPtr = &segPtr->body.ew;
     TextWidget *textPtr = ewPtr->textPtr;
     LangInterp *interp = textPtr->head.interp;
-    if (LangInvokeCallback(interp, ewPtr->create, 1, 0, "") != ZEL_OK) {
-        Zel_BackgroundError(interp);
-        return;
+    int code = LangInvokeCallback(interp, ewPtr->create, 1, 0, "");
+    int gone = ewPtr->createQueued < 0 || textPtr->head.window == NULL; /* the callback deleted it */
+    if (code != ZEL_OK) {
+        if (gone)
+            Zel_BackgroundError(interp);
+        else
+            CreateFailed(ewPtr, interp);
+        return 0;
     }
-    if (ewPtr->createQueued < 0 || textPtr->head.window == NULL) return; /* the callback deleted it */
+    if (gone) return 0;
     const char *name = LangValueToString(LangScalarResult(interp));
     char *copy = (char *)Zel_MemAlloc((int)strlen(name) + 1);
     strcpy(copy, name);
     Zel_ResetResult(interp);
-    QvWindow *win = textPtr->head.window != NULL ? Qv_NameToWindow(interp, copy, textPtr->head.window) : NULL;
+    QvWindow *win = Qv_NameToWindow(interp, copy, textPtr->head.window);
     Zel_MemFree(copy);
     if (win == NULL) {
-        if (textPtr->head.window != NULL) Zel_BackgroundError(interp);
-        return;
+        CreateFailed(ewPtr, interp);
+        return 0;
     }
     if (!CanEmbed(textPtr->head.window, win)) {
         Zel_AppendToResult(interp, "can't embed ", win->pathName, " relative to ", textPtr->head.window->pathName,
                            (char *)NULL);
-        Zel_BackgroundError(interp);
-        return;
+        CreateFailed(ewPtr, interp);
+        return 0;
     }
     AdoptWindow(segPtr, win);
+    return 1;
 }
 
-/* The queued -create callback; its row is laid out again with the new
- * window. */
+/* The queued -create callback; with a new window its row is laid out
+ * again. */
 static void EmbWinCreateLater(void *clientData) {
     QvTextSegment *segPtr = (QvTextSegment *)clientData;
     QvTextEmbWindow *ewPtr = &segPtr->body.ew;
@@ -196,8 +218,7 @@ static void EmbWinCreateLater(void *clientData) {
     if (textPtr->head.window == NULL || ewPtr->qvWin != NULL || ewPtr->create == NULL) return;
     Zel_Preserve(textPtr);
     Zel_Preserve(segPtr);
-    CreateEmbedded(segPtr);
-    if (textPtr->head.window != NULL) SegmentChanged(segPtr);
+    if (CreateEmbedded(segPtr) && textPtr->head.window != NULL && ewPtr->createQueued >= 0) SegmentChanged(segPtr);
     Zel_Release(segPtr);
     Zel_Release(textPtr);
 }
@@ -206,7 +227,8 @@ static void EmbWinCreateLater(void *clientData) {
  * requested size and pads); one more chunk shows the window. */
 void QvTextWindowLayout(QvTextSegment *segPtr, int *widthPtr, int *heightPtr) {
     QvTextEmbWindow *ewPtr = &segPtr->body.ew;
-    if (ewPtr->qvWin == NULL && ewPtr->create != NULL && !ewPtr->createQueued) {
+    if (ewPtr->createFailed && ewPtr->failedChange != ewPtr->textPtr->changeCount) ewPtr->createFailed = 0;
+    if (ewPtr->qvWin == NULL && ewPtr->create != NULL && !ewPtr->createQueued && !ewPtr->createFailed) {
         ewPtr->createQueued = 1;
         Zel_DoWhenIdle(EmbWinCreateLater, segPtr);
     }
@@ -273,11 +295,13 @@ void QvTextWindowUndisplay(QvTextSegment *segPtr) {
     Zel_DoWhenIdle(EmbWinUnmapLater, segPtr);
 }
 
+/* At idle time: a window no row shows is unmapped. */
 static void EmbWinUnmapLater(void *clientData) {
     QvTextEmbWindow *ewPtr = &((QvTextSegment *)clientData)->body.ew;
     if (!ewPtr->displayed && ewPtr->qvWin != NULL && ewPtr->textPtr->head.window != NULL) UnmapEmbedded(ewPtr);
 }
 
+/* A new window segment, centered, without a window. */
 static QvTextSegment *NewEmbWin(TextWidget *textPtr) {
     QvTextSegment *segPtr = (QvTextSegment *)Zel_MemAlloc(EWSEG_SIZE);
     segPtr->typePtr = &qvTextEmbWinType;
@@ -292,10 +316,12 @@ static Zel_HashTable *WindowTable(TextWidget *textPtr) { return &textPtr->window
 static const QvTextEmbedKind windowKind = {"window", &qvTextEmbWinType, EmbWinConfigSpecs, WindowTable, NewEmbWin,
                                            ConfigureEmbWin};
 
+/* The "window" subcommand. */
 int TextWindowCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     return QvTextEmbedCmd(&windowKind, textPtr, interp, argc, argv);
 }
 
+/* 1 with the position of the window of a path name, 0 when there is none. */
 int QvTextWindowIndex(TextWidget *textPtr, const char *name, QvTextIndex *indexPtr) {
     return QvTextEmbedIndex(&textPtr->windowTable, name, indexPtr);
 }

@@ -2,7 +2,9 @@
 # and the keyboard: a button lights up under the pointer, sinks while
 # pressed and runs its command when released over it; check and radio
 # buttons invoke on a click; space invokes the widget that has the focus.
-# They work only through the widgets' own subcommands.  A class's bindings
+# The Jux lists, grid and notebook frame select, move and invoke with the
+# mouse and keys (below).  They work only through the widgets' own
+# subcommands.  A class's bindings
 # are made once per application, when its first widget is created.
 package Qv::ClassBindings;
 use strict;
@@ -61,15 +63,248 @@ our %bindings = (
     Radiobutton => [@pointer, '<ButtonRelease-1>' => \&click, '<Key-space>' => \&key_invoke],
 );
 
+# ---- the Jux widgets: lists, the grid and the notebook frame ----
+#
+# The lists (JuxHList names entries by path, JuxTList by index) select by
+# -selectmode: single and browse keep one entry, multiple toggles the one
+# clicked, extended extends from the anchor with shift and toggles with
+# control.  Motion with button 1 drags the selection, a double click and
+# Return run -command with the anchor, the arrow keys move the anchor (and
+# in single and browse the selection) and run -browsecmd.
+
+sub run_option {
+    my ($w, $option, @args) = @_;
+    my $callback = $w->cget($option);
+    $callback->Call(@args) if $callback && defined $args[0] && $args[0] ne '';
+}
+sub event_xy { ($Qv::event->Info('x'), $Qv::event->Info('y')) }
+sub is_hlist { $_[0]->winfo('class') eq 'JuxHList' }
+sub list_nearest {
+    my ($w, $x, $y) = @_;
+    my $entry = is_hlist($w) ? $w->nearest($y) : $w->nearest($x, $y);
+    return defined $entry ? $entry : '';
+}
+sub list_anchor { my $a = $_[0]->info('anchor'); defined $a ? $a : '' }
+
+# Selects entry the way a plain click (how 'plain', 'shift' or 'control')
+# does under the list's -selectmode; the anchor follows a plain click.
+sub list_select {
+    my ($w, $entry, $how) = @_;
+    return if $entry eq '';
+    my $mode = $w->cget('-selectmode');
+    my $anchor = list_anchor($w);
+    if ($mode eq 'multiple' || ($mode eq 'extended' && $how eq 'control')) {
+        $w->selection($w->selection('includes', $entry) ? 'clear' : 'set', $entry);
+    } elsif ($mode eq 'extended' && $how eq 'shift' && $anchor ne '') {
+        $w->selection('clear');
+        $w->selection('set', $anchor, $entry);
+        return;
+    } else {
+        $w->selection('clear');
+        $w->selection('set', $entry);
+    }
+    set_anchor($w, $entry);
+}
+
+# The anchor, and a tabular list's active entry with it.
+sub set_anchor {
+    my ($w, $entry) = @_;
+    $w->anchor('set', $entry);
+    $w->active('set', $entry) unless is_hlist($w);
+}
+
+# The hierarchical list's indicator: -indicatorcmd hears of the click; a
+# list without one opens a closed branch and closes an open one.
+sub hlist_indicator {
+    my ($w, $entry) = @_;
+    if (my $callback = $w->cget('-indicatorcmd')) { $callback->Call($entry); return }
+    my @children = $w->info('children', $entry);
+    my $open = grep { !$w->info('hidden', $_) } @children;
+    for my $child (@children) { $open ? $w->hide('entry', $child) : $w->show('entry', $child) }
+}
+
+# A press on an indicator of a hierarchical list is the indicator's: 1
+# when it was.
+sub at_indicator {
+    my ($w, $x, $y) = @_;
+    return 0 unless is_hlist($w);
+    my @item = $w->info('item', $x, $y);
+    return 0 unless @item >= 2 && $item[1] eq 'indicator';
+    hlist_indicator($w, $item[0]);
+    return 1;
+}
+
+sub list_press {
+    my ($w, $how) = @_;
+    Qv::focus($w);
+    my ($x, $y) = event_xy();
+    return if at_indicator($w, $x, $y);
+    my $entry = list_nearest($w, $x, $y);
+    list_select($w, $entry, $how);
+    run_option($w, '-browsecmd', $entry);
+}
+sub list_drag {
+    my ($w) = @_;
+    my $entry = list_nearest($w, event_xy());
+    my $anchor = list_anchor($w);
+    return if $entry eq '' || $anchor eq '';
+    my $mode = $w->cget('-selectmode');
+    return if $mode eq 'single';
+    $w->selection('clear');
+    if ($mode eq 'browse') {
+        $w->selection('set', $entry);
+        set_anchor($w, $entry);
+    } else {
+        $w->selection('set', $anchor, $entry);
+    }
+}
+sub list_invoke { my ($w) = @_; run_option($w, '-command', list_anchor($w)) }
+
+# The entry one step from the anchor (up or down), the first one when none.
+sub list_step {
+    my ($w, $step) = @_;
+    my $anchor = list_anchor($w);
+    if (is_hlist($w)) {
+        return ($w->info('children'))[0] // '' if $anchor eq '';
+        my $next = $w->info($step < 0 ? 'prev' : 'next', $anchor);
+        return defined $next && $next ne '' ? $next : $anchor;
+    }
+    return 0 if $anchor eq '';
+    my $next = $w->info($step < 0 ? 'up' : 'down', $anchor);
+    return defined $next && $next ne '' ? $next : $anchor;
+}
+sub list_move_to {
+    my ($w, $entry) = @_;
+    return if !defined $entry || $entry eq '';
+    if ($w->cget('-selectmode') =~ /^(single|browse)$/) {
+        $w->selection('clear');
+        $w->selection('set', $entry);
+    }
+    set_anchor($w, $entry);
+    $w->see($entry);
+    run_option($w, '-browsecmd', $entry);
+}
+sub list_key { my ($w, $step) = @_; list_move_to($w, list_step($w, $step)) }
+
+# Home and End: the view goes to the top or the bottom and the anchor to
+# the first or last entry shown; Prior and Next page the view likewise.
+sub list_view_to {
+    my ($w, $where) = @_;
+    $where =~ /^-?1$/ ? $w->yview('scroll', $where, 'pages') : $w->yview('moveto', $where);
+    Qv::update($w->MainWindow);
+    my $edge = $where eq '1' || $where eq '1.0' ? $w->winfo('height') - 5 : 5;
+    $edge = 5 if $where eq '-1';
+    list_move_to($w, list_nearest($w, 5, $edge));
+}
+
+my @lists = (
+    '<ButtonPress-1>' => sub { list_press($_[0], 'plain') },
+    '<Shift-ButtonPress-1>' => sub { list_press($_[0], 'shift') },
+    '<Control-ButtonPress-1>' => sub { list_press($_[0], 'control') },
+    '<B1-Motion>' => \&list_drag,
+    '<Double-ButtonPress-1>' => sub { list_invoke($_[0]) unless at_indicator($_[0], event_xy()) },
+    '<Key-Return>' => \&list_invoke,
+    '<Key-Up>' => sub { list_key($_[0], -1) },
+    '<Key-Down>' => sub { list_key($_[0], 1) },
+    '<Key-Home>' => sub { list_view_to($_[0], 0) },
+    '<Key-End>' => sub { list_view_to($_[0], '1.0') },
+    '<Key-Prior>' => sub { list_view_to($_[0], -1) },
+    '<Key-Next>' => sub { list_view_to($_[0], 1) },
+);
+
+# The grid: a click selects the cell (or its row or column by -selectunit)
+# and makes it the anchor, a drag selects from the anchor, the arrow keys
+# move the anchor, Return starts editing the anchor cell (EditCell through
+# "edit set") or ends the edit under way (EditApply), Prior and Next page.
+sub grid_select {
+    my ($w, $x, $y, $extend) = @_;
+    my @anchor = $w->anchor('get');
+    $w->selection('clear', 0, 0, 'max', 'max');
+    if ($extend && @anchor == 2 && $w->cget('-selectmode') ne 'single') {
+        $w->selection('set', @anchor, $x, $y);
+    } else {
+        $w->selection('set', $x, $y);
+        $w->anchor('set', $x, $y);
+    }
+}
+sub grid_press {
+    my ($w) = @_;
+    Qv::focus($w);
+    my @cell = $w->nearest(event_xy());
+    grid_select($w, @cell, 0) if @cell == 2;
+}
+sub grid_drag { my ($w) = @_; my @cell = $w->nearest(event_xy()); grid_select($w, @cell, 1) if @cell == 2 }
+sub grid_key {
+    my ($w, $dx, $dy) = @_;
+    my @anchor = $w->anchor('get');
+    @anchor = (0, 0) unless @anchor == 2;
+    my ($x, $y) = ($anchor[0] + $dx, $anchor[1] + $dy);
+    $x = 0 if $x < 0;
+    $y = 0 if $y < 0;
+    grid_select($w, $x, $y, 0);
+}
+sub grid_return {
+    my ($w) = @_;
+    if ($w->{_EditCell}) { $w->edit('apply'); return }
+    my @anchor = $w->anchor('get');
+    $w->edit('set', @anchor) if @anchor == 2;
+}
+my @grid = (
+    '<ButtonPress-1>' => \&grid_press,
+    '<B1-Motion>' => \&grid_drag,
+    '<Key-Left>' => sub { grid_key($_[0], -1, 0) },
+    '<Key-Right>' => sub { grid_key($_[0], 1, 0) },
+    '<Key-Up>' => sub { grid_key($_[0], 0, -1) },
+    '<Key-Down>' => sub { grid_key($_[0], 0, 1) },
+    '<Key-Return>' => \&grid_return,
+    '<Key-Prior>' => sub { $_[0]->yview('scroll', -1, 'pages') },
+    '<Key-Next>' => sub { $_[0]->yview('scroll', 1, 'pages') },
+);
+
+# The notebook frame: a click on a tab makes its page the active one, Left
+# and Right activate the tab before or after it, Control-Tab the next one
+# round.
+sub nb_step {
+    my ($w, $step, $wrap) = @_;
+    my @pages = $w->info('pages');
+    return unless @pages;
+    my $active = $w->info('active') // '';
+    my ($at) = grep { $pages[$_] eq $active } 0 .. $#pages;
+    $at = $step > 0 ? -1 : scalar @pages unless defined $at;
+    my $to = $at + $step;
+    $to = $wrap ? $to % @pages : $to < 0 ? 0 : $to > $#pages ? $#pages : $to;
+    $w->activate($pages[$to]);
+    $w->focus($pages[$to]);
+}
+sub nb_press {
+    my ($w) = @_;
+    Qv::focus($w);
+    my $page = $w->identify(event_xy());
+    return if !defined $page || $page eq '';
+    $w->activate($page);
+    $w->focus($page);
+}
+my @notebook = (
+    '<ButtonPress-1>' => \&nb_press,
+    '<Key-Left>' => sub { nb_step($_[0], -1, 0) },
+    '<Key-Right>' => sub { nb_step($_[0], 1, 0) },
+    '<Control-Key-Tab>' => sub { nb_step($_[0], 1, 1) },
+);
+
+# The Jux widgets' rows come after any a module of their own sets in
+# %bindings (a sequence bound twice keeps the later callback).
+our %juxBindings = (JuxHList => \@lists, JuxTList => \@lists, JuxGrid => \@grid, JuxNoteBookFrame => \@notebook);
+
 # Makes the class bindings of the widget's class in its application, once.
 sub install {
     my ($widget) = @_;
     # objects of the test extension and others without a window of their own have no class here
     my $class = eval { $widget->winfo('class') } // return;
-    my $rows = $bindings{$class} or return;
+    my @rows = (@{ $bindings{$class} // [] }, @{ $juxBindings{$class} // [] });
+    return unless @rows;
     my $main = $widget->MainWindow;
     return if $main->{_QvClassBindings_}{$class}++;
-    my @pairs = @$rows;
+    my @pairs = @rows;
     while (my ($sequence, $callback) = splice @pairs, 0, 2) {
         Qv::bind($main, $class, $sequence, $callback);
     }

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "pmView.h"
 #include "pmWindow.h"
 
 namespace qvpm {
@@ -24,7 +26,65 @@ void drawWindow(Surface &out, const Window *w, LONG ox, LONG oy, RECTL clip) {
     }
 }
 
+/* Which window shows each pixel of a rectangle of the screen, and where
+** that window's origin lies: filled in the order drawWindow paints. */
+struct Owners {
+    RECTL area;
+    struct Owner {
+        Window *w = nullptr;
+        LONG ox = 0, oy = 0;
+    };
+    std::vector<Owner> at;
+    Owner &of(LONG x, LONG y) { return at[size_t(y - area.yBottom) * size_t(area.xRight - area.xLeft) + size_t(x - area.xLeft)]; }
+};
+
+void ownPixels(Owners &own, Window *w, LONG ox, LONG oy, RECTL clip) {
+    RECTL r = rectIntersect(clip, RECTL{ox, oy, ox + w->cx, oy + w->cy});
+    if (rectEmpty(r)) return;
+    for (LONG y = r.yBottom; y < r.yTop; y++)
+        for (LONG x = r.xLeft; x < r.xRight; x++) own.of(x, y) = {w, ox, oy};
+    for (Window *c = w->children.back(); c; c = c->above) {
+        if ((c->style & WS_VISIBLE) && !c->minimized) ownPixels(own, c, ox + c->x, oy + c->y, r);
+    }
+}
+
+/* The smallest rectangle holding every pixel where a and b differ. */
+RECTL changedArea(const Surface &a, const Surface &b) {
+    RECTL box{a.width(), a.height(), 0, 0};
+    size_t row = size_t(a.width());
+    for (LONG y = 0; y < a.height(); y++) {
+        const uint32_t *pa = a.at32(0, y), *pb = b.at32(0, y);
+        if (std::memcmp(pa, pb, row * sizeof(uint32_t)) == 0) continue;
+        LONG x0 = 0, x1 = a.width();
+        while (pa[x0] == pb[x0]) x0++;
+        while (pa[x1 - 1] == pb[x1 - 1]) x1--;
+        box = RECTL{std::min(box.xLeft, x0), std::min(box.yBottom, y), std::max(box.xRight, x1), y + 1};
+    }
+    return box;
+}
+
 } // namespace
+
+void writeBackDesktop(const Surface &after, const Surface &before) {
+    RECTL box = changedArea(after, before);
+    if (rectEmpty(box)) return;
+    Owners own;
+    own.area = box;
+    own.at.resize(size_t(box.xRight - box.xLeft) * size_t(box.yTop - box.yBottom));
+    Window *d = world().desktop;
+    ownPixels(own, d, 0, 0, box);
+    std::vector<const Window *> drawn;
+    for (LONG y = box.yBottom; y < box.yTop; y++)
+        for (LONG x = box.xLeft; x < box.xRight; x++) {
+            uint32_t v = *after.at32(x, y);
+            if (v == *before.at32(x, y)) continue;
+            Owners::Owner &o = own.of(x, y);
+            if (!o.w || !o.w->surface.contains(x - o.ox, y - o.oy)) continue;
+            o.w->surface.put(x - o.ox, y - o.oy, v);
+            if (std::find(drawn.begin(), drawn.end(), o.w) == drawn.end()) drawn.push_back(o.w);
+        }
+    for (const Window *w : drawn) noteWindowDrawn(w);
+}
 
 bool composeDesktopArea(Surface &out, const RECTL &area) {
     const Window *d = world().desktop;

@@ -1,7 +1,9 @@
 /*
 ** pmCompose.h: the composed desktop: the desktop surface with every
 ** showing window's surface laid over it in z-order, each clipped to its
-** ancestors.  Used for desktop read-back, snapshots and the live view.
+** ancestors.  Used for desktop read-back, snapshots and the live view, and
+** by drawing on the screen over the windows, whose pixels go back into the
+** windows that show them.
 */
 #ifndef QVPM_COMPOSE_H
 #define QVPM_COMPOSE_H
@@ -16,6 +18,10 @@ bool composeDesktop(Surface &out);
 ** date; a surface of another size is made anew and composed whole. */
 bool composeDesktopArea(Surface &out, const RECTL &area);
 bool writePng(const char *path, const Surface &rgb);
+/* Where after, drawn over before (both compositions of the whole screen),
+** differs from it, put its pixels into the surfaces of the windows (or the
+** desktop) that show them there, as if drawn on the screen itself. */
+void writeBackDesktop(const Surface &after, const Surface &before);
 
 } // namespace qvpm
 

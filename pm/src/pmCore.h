@@ -50,6 +50,15 @@ public:
 private:
     std::unordered_map<LHANDLE, std::unique_ptr<Object>> objs_;
     uint64_t next_ = 1;
+    /* The object of each kind found last: a drawing call asks for the same
+    ** PS and bitmap many times over, so most lookups end here.  A slot is
+    ** dropped when its handle is removed or replaced. */
+    struct Last {
+        LHANDLE handle = 0;
+        Object *object = nullptr;
+    };
+    mutable Last last_[8];
+    void forget(LHANDLE h);
 };
 
 struct Window;

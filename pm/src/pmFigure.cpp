@@ -16,6 +16,7 @@
 */
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "pmScan.h"
 
@@ -99,10 +100,21 @@ bool plotsDirectly(const PresSpace *ps, size_t points, bool closed) {
     return (points <= 2 && !closed) || ropIdempotent(mixToRop(ps->line.mix));
 }
 
+/* Steps from which a row or column of a thin line is painted as a span. */
+constexpr long kSpanSteps = 8;
+
 void plotPolyline(Target &t, const std::vector<POINTL> &pts, bool closed) {
     Brush b = solidBrush(t.ps, *t.surf, t.ps->line.color, t.ps->line.mix);
     auto seg = [&](POINTL a, POINTL c) {
-        if (t.surf->wide())
+        /* a row or column long enough to pay for a span: painted as one */
+        bool longRow = a.y == c.y && std::labs(long(c.x) - a.x) >= kSpanSteps && std::max(a.x, c.x) < INT32_MAX;
+        bool longColumn = a.x == c.x && std::labs(long(c.y) - a.y) >= kSpanSteps && a.x < INT32_MAX &&
+                          std::max(a.y, c.y) < INT32_MAX;
+        if (longRow)
+            paintSpan(*t.surf, int(a.y), int(std::min(a.x, c.x)), int(std::max(a.x, c.x)) + 1, b);
+        else if (longColumn)
+            paintRect(*t.surf, RECTL{a.x, std::min(a.y, c.y), a.x + 1, std::max(a.y, c.y) + 1}, b);
+        else if (t.surf->wide())
             plotSegment<uint32_t>(*t.surf, a, c, b.fgRop, b.fg);
         else
             plotSegment<uint8_t>(*t.surf, a, c, b.fgRop, b.fg);
@@ -139,12 +151,48 @@ std::vector<POINTL> roundedFigure(const Figure &f) {
     return v;
 }
 
+/* Simple figures (at most one span a row) are painted row by row as they
+** are found; others are scanned and merged into a span set first. */
 void fillFigures(Target &t, const std::vector<Figure> &figs, bool winding) {
     if (!t.surf) return;
+    Pattern scratch;
+    const RECTL &bd = t.surf->bounds();
+    RowSpans rows;
+    if (!generalPathsOnly() && scanSimpleFigures(figs, int(bd.yBottom), int(bd.yTop), rows)) {
+        Brush b = areaBrush(t.ps, *t.surf, scratch);
+        for (int i = 0; i < rows.rows; i++) paintSpan(*t.surf, rows.y0 + i, rows.x[i][0], rows.x[i][1], b);
+        return;
+    }
     SpanSet spans = spansFor(*t.surf, figs);
     scanFigures(figs, winding, spans);
-    Pattern scratch;
     spans.paint(*t.surf, areaBrush(t.ps, *t.surf, scratch));
+}
+
+/* Coordinates below which a box's edges and ring can be worked out in
+** LONG without overflow. */
+constexpr double kBoxLimit = double(1 << 29);
+
+/* A square-cornered box [x0, x1) x [y0, y1) filled with the area brush
+** or outlined by a ring of width w in the line colour and mix: its pixels
+** are whole rectangles, painted once each. */
+void fillBox(Target &t, const RECTL &box) {
+    Pattern scratch;
+    paintRect(*t.surf, box, areaBrush(t.ps, *t.surf, scratch));
+}
+
+void outlineBox(Target &t, const RECTL &box, LONG w) {
+    Brush b = solidBrush(t.ps, *t.surf, t.ps->line.color, t.ps->line.mix);
+    if (box.xRight - box.xLeft <= 2 * w || box.yTop - box.yBottom <= 2 * w) {
+        paintRect(*t.surf, box, b);
+        return;
+    }
+    const RECTL bands[4] = {
+        {box.xLeft, box.yBottom, box.xRight, box.yBottom + w},
+        {box.xLeft, box.yTop - w, box.xRight, box.yTop},
+        {box.xLeft, box.yBottom + w, box.xLeft + w, box.yTop - w},
+        {box.xRight - w, box.yBottom + w, box.xRight, box.yTop - w},
+    };
+    for (const RECTL &r : bands) paintRect(*t.surf, r, b);
 }
 
 void outlineFigures(Target &t, const std::vector<Figure> &figs) {
@@ -176,15 +224,34 @@ void strokeFigures(Target &t, const std::vector<Figure> &figs) {
     spans.paint(*t.surf, b);
 }
 
+/* The cosines and sines of the n + 1 angles from start over sweep (in
+** degrees): a redraw asks for the same ones for every oval of a size, so
+** the last list is kept. */
+const std::vector<FPoint> &arcAngles(double start, double sweep, int n) {
+    static struct {
+        double start = 0, sweep = 0;
+        int n = -1;
+        std::vector<FPoint> cs; /* (cos, sin) */
+    } last;
+    if (last.n == n && last.start == start && last.sweep == sweep) return last.cs;
+    last.cs.clear();
+    for (int i = 0; i <= n; i++) {
+        double t = (start + sweep * i / n) * M_PI / 180.0;
+        last.cs.push_back({std::cos(t), std::sin(t)});
+    }
+    last.start = start, last.sweep = sweep, last.n = n;
+    return last.cs;
+}
+
 /* Points of an arc on the ellipse of the arc parameters, end points included. */
 Figure arcPoints(const PresSpace *ps, POINTL c, double mult, double start, double sweep) {
     const ARCPARAMS &a = ps->arc;
     double radius = mult * std::max(std::labs(a.lP), std::labs(a.lQ));
     int n = curveSteps(std::fabs(sweep) / 360.0 * std::max(16.0, radius * 2 * M_PI / 3), 4);
     Figure f;
-    for (int i = 0; i <= n; i++) {
-        double t = (start + sweep * i / n) * M_PI / 180.0;
-        double ct = std::cos(t), st = std::sin(t);
+    f.reserve(size_t(n) + 1);
+    for (const FPoint &cs : arcAngles(start, sweep, n)) {
+        double ct = cs.x, st = cs.y;
         f.push_back({c.x + mult * (a.lP * ct + a.lR * st), c.y + mult * (a.lS * ct + a.lQ * st)});
     }
     return f;
@@ -291,6 +358,17 @@ LONG GpiBox(HPS hps, LONG control, PPOINTL p, LONG lHRound, LONG lVRound) {
         double x0 = std::min(t.ps->pos.x, p->x), x1 = std::max(t.ps->pos.x, p->x);
         double y0 = std::min(t.ps->pos.y, p->y), y1 = std::max(t.ps->pos.y, p->y);
         double rx = std::labs(lHRound) / 2.0, ry = std::labs(lVRound) / 2.0;
+        bool small = std::max({std::fabs(x0), std::fabs(x1), std::fabs(y0), std::fabs(y1)}) < kBoxLimit &&
+                     t.ps->line.geomWidth < kBoxLimit;
+        if (small && !recording(t.ps) && !generalPathsOnly() && (rx <= 0 || ry <= 0)) {
+            if (!t.surf) return GPI_OK;
+            RECTL whole{std::min(t.ps->pos.x, p->x), std::min(t.ps->pos.y, p->y), std::max(t.ps->pos.x, p->x),
+                        std::max(t.ps->pos.y, p->y)};
+            if (control & DRO_FILL) fillBox(t, whole);
+            if ((control & DRO_OUTLINE) && t.ps->line.type != LINETYPE_INVISIBLE)
+                outlineBox(t, whole, std::max<LONG>(t.ps->line.geomWidth, 1));
+            return GPI_OK;
+        }
         Figure box = roundedBox(x0, y0, x1, y1, rx, ry);
         if (recording(t.ps)) {
             t.ps->figures.push_back(box);
@@ -338,6 +416,7 @@ LONG GpiPartialArc(HPS hps, PPOINTL c, FIXED mult, FIXED start, FIXED sweep) {
         if (!t.ps || !c || sweep < 0) return GPI_ERROR;
         Figure arc = arcPoints(t.ps, *c, fixedToDouble(mult), fixedToDouble(start), fixedToDouble(sweep));
         if (recording(t.ps)) {
+            if (!t.ps->figures.empty()) t.ps->figures.back().reserve(t.ps->figures.back().size() + arc.size());
             for (const FPoint &p : arc) recordPoint(t.ps, p);
         } else {
             std::vector<POINTL> v{t.ps->pos};

@@ -4,7 +4,9 @@
 **
 ** Every WinGetPS (and WinBeginPaint) hands out a fresh PS with default
 ** attributes that draws on the window's own surface; WinReleasePS frees it
-** and refuses PSs that were not obtained that way.  WinFillRect paints with
+** and refuses PSs that were not obtained that way.  WinGetScreenPS draws on
+** the screen as it shows, over every window, and its release puts what it
+** drew into the windows that show it.  WinFillRect paints with
 ** the area bundle's foreground mix, so xor and invert fills work.
 */
 #include "pmPaint.h"
@@ -124,11 +126,17 @@ HPS WinGetPS(HWND hwnd) {
     return createPs(PresSpace::WindowPs, hwnd, 0, true);
 }
 
-HPS WinGetScreenPS(HWND) { return createPs(PresSpace::ScreenPs, HWND_DESKTOP, 0, true); }
+/* The whole screen, its windows included: what it draws shows over them. */
+HPS WinGetScreenPS(HWND) {
+    HPS hps = createPs(PresSpace::ScreenPs, HWND_DESKTOP, 0, true);
+    if (PresSpace *ps = findPs(hps)) ps->overWindows = true;
+    return hps;
+}
 
 BOOL WinReleasePS(HPS hps) {
     PresSpace *ps = findPs(hps);
     if (!ps || !ps->cached) return FALSE;
+    finishScreenDrawing(ps);
     if (Palette *p = lookup<Palette>(ps->palette)) p->selections--;
     for (auto &id : ps->bitmapIds)
         if (Bitmap *b = lookup<Bitmap>(id.second)) b->setIds--;

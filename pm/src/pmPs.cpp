@@ -12,6 +12,7 @@
 
 #include <cstring>
 
+#include "pmCompose.h"
 #include "pmPatterns.h"
 #include "pmView.h"
 #include "pmWindow.h"
@@ -94,13 +95,30 @@ Surface *targetOf(PresSpace *ps) {
         noteWindowDrawn(w);
         return &w->surface;
     }
-    case PresSpace::ScreenPs: noteScreenChange(); return &world().desktop->surface;
+    case PresSpace::ScreenPs:
+        noteScreenChange();
+        if (!ps->overWindows) return &world().desktop->surface;
+        if (!ps->shown) {
+            auto shown = std::make_unique<Surface>();
+            if (!composeDesktop(*shown)) return nullptr;
+            ps->before = std::make_unique<Surface>(*shown);
+            ps->shown = std::move(shown);
+        }
+        return ps->shown.get();
     case PresSpace::MemoryPs: {
         Bitmap *b = lookup<Bitmap>(ps->bitmap);
         return b ? &b->surf : nullptr;
     }
     }
     return nullptr;
+}
+
+void finishScreenDrawing(PresSpace *ps) {
+    if (!ps->shown) return;
+    if (ps->before->width() == ps->shown->width() && ps->before->height() == ps->shown->height())
+        writeBackDesktop(*ps->shown, *ps->before);
+    ps->shown.reset();
+    ps->before.reset();
 }
 
 uint32_t colorToRgb(const PresSpace *ps, LONG color) {

@@ -6,6 +6,7 @@
 #include "pmRaster.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "pmRegion.h"
@@ -62,7 +63,10 @@ void genericRow(T *d, int n, uint8_t rop, const RowOperands &o, uint32_t mask) {
         genericLoop<T, false, false>(d, n, f, o, mask);
 }
 
-void fillRow(uint32_t *d, int n, uint32_t v) { fillWords(d, size_t(n), v); }
+void fillRow(uint32_t *d, int n, uint32_t v) {
+    if (n >= 32) return fillWords(d, size_t(n), v);
+    for (int i = 0; i < n; i++) d[i] = v; /* short rows of small figures: no call */
+}
 void fillRow(uint8_t *d, int n, uint32_t v) { std::memset(d, int(v & 0xff), size_t(n)); }
 
 /* Copy a source row that is already in the target's format. */
@@ -131,7 +135,10 @@ uint32_t ropPixel(uint8_t rop, uint32_t p, uint32_t s, uint32_t d, uint32_t mask
     return evalRop(rop, p, s, d) & mask;
 }
 
-bool ropIdempotent(uint8_t rop) {
+namespace {
+
+/* Whether painting twice with the code equals painting once, every pixel. */
+bool twiceIsOnce(uint8_t rop) {
     for (uint32_t p = 0; p < 2; p++)
         for (uint32_t s = 0; s < 2; s++)
             for (uint32_t d = 0; d < 2; d++) {
@@ -139,6 +146,17 @@ bool ropIdempotent(uint8_t rop) {
                 if (ropPixel(rop, p, s, once, 1) != once) return false;
             }
     return true;
+}
+
+} // namespace
+
+bool ropIdempotent(uint8_t rop) {
+    static const auto table = [] {
+        std::array<bool, 256> t{};
+        for (int rop = 0; rop < 256; rop++) t[size_t(rop)] = twiceIsOnce(uint8_t(rop));
+        return t;
+    }();
+    return table[rop];
 }
 
 bool generalPathsOnly() { return gGeneralPaths; }
@@ -165,6 +183,25 @@ void paintRect(Surface &dst, const RECTL &rect, const Brush &b) {
             ropRow(dst, int(r.yBottom), int(r.xLeft), int(n), b.fgRop, o);
             return;
         }
+    }
+    if (!b.pattern && b.fgRop == 0xCC && !gGeneralPaths) {
+        /* a plain fill, the commonest: stores row after row */
+        uint32_t v = b.fg & dst.mask();
+        int n = int(r.xRight - r.xLeft);
+        for (LONG y = r.yBottom; y < r.yTop; y++) {
+            if (dst.wide())
+                fillRow(dst.at32(r.xLeft, y), n, v);
+            else
+                fillRow(dst.at8(r.xLeft, y), n, v);
+        }
+        return;
+    }
+    if (!b.pattern) {
+        /* clipped once: each row straight to the row code */
+        RowOperands o;
+        o.sc = b.fg;
+        for (LONG y = r.yBottom; y < r.yTop; y++) ropRow(dst, int(y), int(r.xLeft), int(r.xRight - r.xLeft), b.fgRop, o);
+        return;
     }
     for (LONG y = r.yBottom; y < r.yTop; y++) paintSpan(dst, int(y), int(r.xLeft), int(r.xRight), b);
 }

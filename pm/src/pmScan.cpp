@@ -8,6 +8,7 @@
 #include "pmScan.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace qvpm {
@@ -46,6 +47,20 @@ std::vector<Edge> collectEdges(const std::vector<Figure> &figs, double &ymin, do
     return edges;
 }
 
+/* Where an edge running up from (x0, y0) to (x1, y1) meets height yc, and
+** the first pixel whose centre lies right of a crossing: the one rounding
+** of both scanners. */
+inline double crossingAt(double x0, double y0, double x1, double y1, double yc) {
+    return x0 + (yc - y0) * (x1 - x0) / (y1 - y0);
+}
+inline int firstPixelRightOf(double x) {
+    /* ceil(x - 0.5) without a library call, clamped to the int range */
+    double t = x - 0.5;
+    if (!(t > double(INT_MIN) && t < double(INT_MAX))) return t > 0 ? INT_MAX : INT_MIN;
+    int i = int(t); /* toward zero */
+    return double(i) < t ? i + 1 : i;
+}
+
 void emitRow(std::vector<Crossing> &xs, bool winding, int y, SpanSet &out) {
     std::sort(xs.begin(), xs.end());
     int wind = 0;
@@ -53,10 +68,11 @@ void emitRow(std::vector<Crossing> &xs, bool winding, int y, SpanSet &out) {
         wind += winding ? xs[i].dir : 1;
         bool in = winding ? wind != 0 : (wind & 1) != 0;
         if (!in) continue;
-        int xa = int(std::ceil(xs[i].x - 0.5)), xb = int(std::ceil(xs[i + 1].x - 0.5));
-        out.add(y, xa, xb);
+        out.add(y, firstPixelRightOf(xs[i].x), firstPixelRightOf(xs[i + 1].x));
     }
 }
+
+
 
 } // namespace
 
@@ -77,10 +93,67 @@ void scanFigures(const std::vector<Figure> &figs, bool winding, SpanSet &out) {
         xs.clear();
         for (const Edge *e : active)
             if (e->y0 <= yc && yc < e->y1)
-                xs.push_back({e->x0 + (yc - e->y0) * (e->x1 - e->x0) / (e->y1 - e->y0), e->dir});
+                xs.push_back({crossingAt(e->x0, e->y0, e->x1, e->y1, yc), e->dir});
         emitRow(xs, winding, y, out);
         if (next >= edges.size() && active.empty()) break;
     }
+}
+
+/* With at most two crossings a row, both fill rules give the one span
+** between them, which is what scanFigures adds.  Each edge hands its
+** crossings to the rows whose centres it meets, under the same half-open
+** test as there, so the work is the edges plus the rows. */
+bool scanSimpleFigures(const std::vector<Figure> &figs, int yMin, int yMax, RowSpans &out) {
+    out.rows = 0;
+    double ymin = 1e18, ymax = -1e18;
+    bool any = false;
+    for (const Figure &f : figs) {
+        if (f.size() <= 2) continue;
+        any = true;
+        for (const FPoint &p : f) {
+            ymin = std::min(ymin, p.y);
+            ymax = std::max(ymax, p.y);
+        }
+    }
+    if (!any) return true;
+    if (!(ymin <= ymax)) return false;
+    double lo = std::max(double(yMin), std::floor(ymin)), hi = std::min(double(yMax), std::ceil(ymax) + 1);
+    if (lo >= hi) return true;
+    if (hi - lo > RowSpans::kMaxRows) return false;
+    int y0 = int(lo), rows = int(hi - lo);
+    int count[RowSpans::kMaxRows];
+    double xs[RowSpans::kMaxRows][2];
+    std::fill(count, count + rows, 0);
+    for (const Figure &f : figs) {
+        size_t n = f.size();
+        if (n <= 2) continue;
+        for (size_t i = 0; i < n; i++) {
+            FPoint a = f[i == 0 ? n - 1 : i - 1], b = f[i];
+            if (a.y == b.y) continue;
+            if (a.y > b.y) std::swap(a, b);
+            /* rows r with a.y <= y0 + r + 0.5 < b.y, found from a guess */
+            long long first = std::clamp<long long>((long long)firstPixelRightOf(a.y) - y0, 0, rows);
+            long long last = std::clamp<long long>((long long)firstPixelRightOf(b.y) - y0, first, rows);
+            int r = int(first), end = int(last);
+            while (r > 0 && a.y <= y0 + (r - 1) + 0.5) r--;
+            while (r < rows && !(a.y <= y0 + r + 0.5)) r++;
+            while (end < rows && y0 + end + 0.5 < b.y) end++;
+            while (end > r && !(y0 + (end - 1) + 0.5 < b.y)) end--;
+            for (; r < end; r++) {
+                if (count[r] == 2) return false;
+                xs[r][count[r]++] = crossingAt(a.x, a.y, b.x, b.y, y0 + r + 0.5);
+            }
+        }
+    }
+    out.y0 = y0;
+    for (int r = 0; r < rows; r++) {
+        out.x[r][0] = out.x[r][1] = 0;
+        if (count[r] < 2) continue;
+        out.x[r][0] = firstPixelRightOf(std::min(xs[r][0], xs[r][1]));
+        out.x[r][1] = firstPixelRightOf(std::max(xs[r][0], xs[r][1]));
+    }
+    out.rows = rows;
+    return true;
 }
 
 namespace {

@@ -18,6 +18,20 @@ namespace qvpm {
 
 void scanFigures(const std::vector<Figure> &figs, bool winding, SpanSet &out);
 
+/* The spans of figures whose edges cross no row centre more than twice
+** (boxes, ovals, chords, pie slices, any convex polygon): at most one span
+** a row, so neither the fill rule nor merging matters. */
+struct RowSpans {
+    static constexpr int kMaxRows = 256;
+    int y0 = 0, rows = 0;
+    int x[kMaxRows][2]; /* [x0, x1) of row y0 + i; empty when x0 >= x1 */
+};
+/* Fills out with the spans of figs on rows [yMin, yMax) and returns true,
+** or returns false when a row is crossed more than twice or the figures are
+** too large for the bound (the general scanner takes those).  The spans are
+** those scanFigures finds, pixel for pixel. */
+bool scanSimpleFigures(const std::vector<Figure> &figs, int yMin, int yMax, RowSpans &out);
+
 /* Dash state carried along a polyline so patterns continue over joints. */
 struct DashState {
     LONG type = LINETYPE_SOLID;

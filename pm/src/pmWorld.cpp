@@ -55,16 +55,30 @@ void snapshotAtExit() {
 LHANDLE HandleTable::add(std::unique_ptr<Object> o, LHANDLE fixed) {
     LHANDLE h = fixed ? fixed : LHANDLE((next_++ << 8) | uint8_t(o->kind));
     o->handle = h;
+    forget(h);
     objs_[h] = std::move(o);
     return h;
 }
 
 Object *HandleTable::find(LHANDLE h, Kind k) const {
+    Last &last = last_[uint8_t(k) & 7];
+    if (h != 0 && h == last.handle) return last.object;
     auto it = objs_.find(h);
-    return it != objs_.end() && it->second->kind == k ? it->second.get() : nullptr;
+    if (it == objs_.end() || it->second->kind != k) return nullptr;
+    last.handle = h;
+    last.object = it->second.get();
+    return last.object;
 }
 
-void HandleTable::remove(LHANDLE h) { objs_.erase(h); }
+void HandleTable::forget(LHANDLE h) {
+    for (Last &last : last_)
+        if (last.handle == h) last = Last{};
+}
+
+void HandleTable::remove(LHANDLE h) {
+    forget(h);
+    objs_.erase(h);
+}
 
 uint64_t monoMs() {
     using namespace std::chrono;

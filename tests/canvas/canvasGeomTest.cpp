@@ -72,6 +72,31 @@ TEST(CanvasGeom, Ovals) {
     EXPECT_EQ(GeomOvalVsRect(oval, clear), -1);
 }
 
+// Ovals of no width or no height: the distance is to the point or the
+// segment they shrink to, never NaN, and the area test answers.
+TEST(CanvasGeom, DegenerateOvals) {
+    struct Case {
+        double oval[4], width, point[2], distance;
+        const char *what;
+    } cases[] = {
+        {{10, 10, 10, 10}, 0, {13, 14}, 5, "a point: the distance to it"},
+        {{10, 10, 10, 10}, 0, {10, 10}, 0, "on the point"},
+        {{0, 10, 20, 10}, 0, {10, 13}, 3, "a horizontal segment: the distance across"},
+        {{0, 10, 20, 10}, 0, {23, 14}, 5, "... and beyond its end"},
+        {{5, 0, 5, 20}, 0, {5, 30}, 10, "a vertical segment past its end"},
+    };
+    for (const Case &c : cases) {
+        double oval[4] = {c.oval[0], c.oval[1], c.oval[2], c.oval[3]}, point[2] = {c.point[0], c.point[1]};
+        for (int filled = 0; filled <= 1; filled++)
+            EXPECT_NEAR(GeomOvalDistance(oval, c.width, filled, point), c.distance, 1e-12) << c.what;
+    }
+    double dot[4] = {10, 10, 10, 10}, around[4] = {0, 0, 20, 20}, away[4] = {11, 0, 20, 5};
+    double bar[4] = {0, 10, 20, 10}, across[4] = {5, 0, 15, 20};
+    EXPECT_EQ(GeomOvalVsRect(dot, around), 1);
+    EXPECT_EQ(GeomOvalVsRect(dot, away), -1);
+    EXPECT_EQ(GeomOvalVsRect(bar, across), 0) << "a rectangle across the segment";
+}
+
 TEST(CanvasGeom, MiterCornerAndButtEnd) {
     double p1[2] = {100, 0}, p2[2] = {0, 0}, p3[2] = {100, 17}, m1[2], m2[2];
     EXPECT_EQ(GeomMiterCorner(p1, p2, p3, 4, m1, m2), 0) << "a corner under 11 degrees is bevelled";

@@ -10,17 +10,29 @@
 #        [--seed N] [--calls N] [--log FILE] [--skip KIND,...]
 #   perl -Mblib=build -Ibuild/tblib/lib -Ibuild/tblib/arch tests/fuzz/fuzz.pl --replay FILE [--log FILE]
 #
-# --skip leaves out kinds of call (the names in @makers), to fuzz on past a
-# fault already known.  Prints "fuzz: N calls ran clean (seed S ...)" at
+# --skip leaves out kinds of call (the names in @makers) and widget, image
+# and canvas item types (by their names: hlist, photo, window ...), to fuzz
+# on past a fault already known.  Prints "fuzz: N calls ran clean (seed S ...)" at
 # the end; with FUZZ_ERRORS set, also each Perl error a call gave.  The
 # Probe module (build/tblib) gives the pointer and key input; without it
 # there is none.
+#
+# Every module of the build is loaded, and the widget types, their options
+# with their kinds and subcommands, the canvas item types and the image
+# types are found as the matrix tests find them (t/lib/QvMatrix.pm): so the
+# calls reach every widget and item type, configure good values followed by
+# refused ones and numbers out of range, and give callbacks and bindings
+# that destroy a window (the main window too: a new one is made).  A call
+# still running after a minute is a fault too (the process ends naming it).
 use strict;
 use warnings;
+use FindBin;
+use lib "$FindBin::Bin/../../t/lib";
 use Getopt::Long;
 use Data::Dumper;
+use Fcntl qw(F_GETFL F_SETFL O_NONBLOCK);
 use Qv;
-use Qv::Bitmap;
+use QvMatrix qw(widget_types widget_options item_hosts item_options bounded new_main BAD_VALUE);
 
 my %opt = (seed => 1, calls => 2000, log => '/dev/null');
 GetOptions(\%opt, 'seed=i', 'calls=i', 'log=s', 'replay=s', 'skip=s') or die "bad options\n";
@@ -30,6 +42,7 @@ $log->autoflush(1);
 $Data::Dumper::Indent = 0;
 $Data::Dumper::Terse = 1;
 $Data::Dumper::Useqq = 1;
+$Data::Dumper::Deepcopy = 1;   # a word used twice is written twice
 
 # Values a call may take, by name: the log names them, so that huge ones
 # stay short there.
@@ -41,7 +54,12 @@ our %V = (
     color => 'red', hex => '#ff00ff', badcolor => '#zz', font => '10.Courier', xfont => '-*-*-*-*-*--*-120-*',
     seq => '<Enter>', key => '<Key-a>', badseq => '<Bogus', virt => '<<Fuzz>>', dbl => '<Double-1>',
     xbm => "#define f_width 3\n#define f_height 2\nstatic char f_bits[] = { 1, 2 };\n", badxbm => '#define',
+    xpm => "/* XPM */\nstatic char *p[] = {\n\"2 1 2 1\",\". c red\",\"x c None\",\".x\"};\n",
+    p31 => 2**31, m31 => -2**31, e308 => 1e308, me308 => -1e308, e7 => 1e7, bogus => BAD_VALUE, end => 'end',
+    cb => sub { }, cbdie => sub { die "fuzz callback\n" },
 );
+# The names of the numbers every numeric option is tried with.
+my @numbers = qw(zero minus p31 m31 e308 me308 nan inf e7 big small over);
 my @names = sort keys %V;
 my @options = qw(-width -height -borderwidth -relief -background -class -colormap -visual -container
                  -cursor -highlightthickness -highlightcolor -takefocus -x -y -relx -rely -relwidth -relheight
@@ -53,10 +71,23 @@ my @options = qw(-width -height -borderwidth -relief -background -class -colorma
 my @events = qw(<Enter> <Leave> <Motion> <ButtonPress-1> <ButtonRelease-1> <KeyPress-a> <FocusIn> <FocusOut>
                 <Configure> <Map> <Unmap> <Expose> <<Fuzz>>);
 
+my %skip = map { $_ => 1 } split /,/, $opt{skip} // '';
+my @types = grep { !$skip{$_} } widget_types();
 my $main = Qv::MainWindow->new(-width => 200, -height => 150);
+my %optionsOf = map { $_ => [widget_options($main, $_)] } @types;   # by creation command
+my @hosts = item_hosts($main);
+my ($canvasHost) = grep { $_->{name} eq 'canvas' } @hosts;
+my @canvasTypes = grep { !$skip{$_} } $canvasHost ? @{ $canvasHost->{types} } : ();
+my %itemOptions = map { my $h = $_; map { ("$h->{name} $_" => [eval { item_options($main, $h, $_) }]) } @{ $h->{types} } } @hosts;
+my @imageTypes = grep { !$skip{$_} } sort(Qv::image($main, 'types'));
+my @displayTypes = qw(text imagetext image window);
 my %widget = ('.' => $main);          # every widget made, destroyed ones too
+my %typeOf = ('.' => 'toplevel');     # the creation command of each
 my (%image, @fonts, @afters);         # images by name, font names, after ids; deleted ones too
 my $serial = 0;
+pipe(my $pipeIn, my $pipeOut) or die "pipe: $!\n";   # what the IO calls read; a full pipe takes no more
+$pipeOut->autoflush(1);
+fcntl($_, F_SETFL, fcntl($_, F_GETFL, 0) | O_NONBLOCK) or die "fcntl: $!\n" for $pipeIn, $pipeOut;
 
 sub pick { $_[int rand @_] }
 sub value { rand() < 0.5 ? pick(@names) : \(pick(qw(a b . .f1 .t1 font1 image1 -1 3 ab), int rand 400)) }
@@ -72,6 +103,35 @@ sub path {
     return rand() < 0.8 ? $p : ($p eq '.' ? '' : $p) . '.w' . int rand 8;
 }
 sub option_pairs { map { (\ pick(@options), value()) } 1 .. int rand 4 }
+# Options of the type of the window at p (found by the matrix walker).
+sub options_at { my ($p) = @_; @{ $optionsOf{ $typeOf{$p} // 'frame' } // [] } }
+# A live window's path, '.' now and then.
+sub live_path { my $c = live_child(); !$c || rand() < 0.1 ? '.' : $c }
+# A callback that destroys the window at a path other than '.' (the kind
+# destroy_main gives callbacks that destroy the main window).
+sub destroyer { my $p = path(); ['destroyer', $p eq '.' ? '.w0' : $p] }
+# A word for an option: its good value, a refused one or a number.
+sub option_word {
+    my ($option) = @_;
+    my $r = rand;
+    return pick(@numbers) if $r < 0.3 && $option->[2] eq 'number';
+    my $good = $option->[3] // 'x';
+    return $option->[2] eq 'callback' ? (rand() < 0.5 ? destroyer() : pick('cb', 'cbdie')) : \ $good if $r < 0.7;
+    return 'bogus';
+}
+# Pairs of options of the type at p, each with a word for it.
+sub typed_pairs {
+    my ($p, $max) = @_;
+    my @o = options_at($p);
+    return () unless @o;
+    map { my $o = pick(@o); (\ $o->[0], option_word($o)) } 1 .. 1 + int rand($max // 3);
+}
+# A subcommand argument: a number, an index word or a value.
+sub argument {
+    my $r = rand;
+    $r < 0.3 ? \ (int(rand 40) - 5) : $r < 0.45 ? \ pick('@10,10', qw(end active anchor all 0.5 moveto scroll units
+                                                     pages set clear insert sel current 1.0 end-1c)) : value();
+}
 
 # Calls as lists: the method, the target (a path, a font or image name, or
 # '-' for none), then the words; a word is a value name or a reference to a
@@ -79,9 +139,114 @@ sub option_pairs { map { (\ pick(@options), value()) } 1 .. int rand 4 }
 my @makers = (   # name => maker, in pairs
     create => sub {
         my $p = path();
-        ['Create', $p, \ pick(qw(frame toplevel button checkbutton radiobutton label message menu)),
-         \ (($p eq '.' ? '' : $p) . '.n' . $serial++), option_pairs()];
+        ['Create', $p, \ pick(@types), \ (($p eq '.' ? '' : $p) . '.n' . $serial++),
+         rand() < 0.5 ? option_pairs() : ()];
     },
+    configure_typed => sub { my $p = live_path(); ['configure', $p, typed_pairs($p)] },
+    configure_pair => sub {
+        my $p = live_path();
+        my @o = options_at($p);
+        my @good = grep { defined $_->[3] && $_->[2] ne 'callback' } @o;
+        my @bad = grep { defined $_->[4] } @o;
+        return ['update', '-'] unless @good && @bad;
+        my ($g, $b) = (pick(@good), pick(@bad));
+        ['configure', $p, \ "$g->[0]", \ "$g->[3]", \ "$b->[0]", 'bogus'];
+    },
+    configure_number => sub {
+        my $p = live_path();
+        my @n = grep { $_->[2] eq 'number' } options_at($p);
+        @n ? ['configure', $p, \ pick(@n)->[0], pick(@numbers)] : ['update', '-'];
+    },
+    callback_destroy => sub {
+        my $p = live_path();
+        my @c = grep { $_->[2] eq 'callback' } options_at($p);
+        @c ? ['configure', $p, \ pick(@c)->[0], destroyer()] : ['update', '-'];
+    },
+    bind_destroy => sub {
+        ['bind', live_path(), \ pick(qw(<Map> <Unmap> <Configure> <Expose> <Destroy> <FocusIn> <ButtonPress-1>)),
+         destroyer()];
+    },
+    destroy_main => sub {
+        my $p = live_path();
+        my @c = grep { $_->[2] eq 'callback' } options_at($p);
+        rand() < 0.5 && @c ? ['configure', $p, \ pick(@c)->[0], ['destroyer', '.']]
+                           : ['bind', $p, \ pick(qw(<Map> <Unmap> <Configure> <Expose> <Destroy> <FocusIn>)), ['destroyer', '.']];
+    },
+    subcommand => sub {
+        my $p = live_path();
+        my @m = QvMatrix::methods_of($widget{$p});
+        @m ? ['method', $p, \ pick(@m), map { argument() } 1 .. int rand 5] : ['update', '-'];
+    },
+    canvas_item => sub {
+        my ($p) = grep { ($typeOf{$_} // '') eq 'canvas' && alive($_) } sort keys %widget;
+        return ['update', '-'] unless $p && @canvasTypes;
+        my $type = pick(@canvasTypes);
+        my @o = @{ $itemOptions{"canvas $type"} // [] };
+        ['method', $p, \ 'create', \ $type, (map { pick(\ (int(rand 300) - 50), 'p31', 'e308', 'nan', 'half') } 1 .. pick(2, 4, 6)),
+         map { my $o = pick(@o); (\ $o->[0], option_word($o)) } 1 .. int rand(@o ? 3 : 0)];
+    },
+    canvas_itemconfigure => sub {
+        my ($p) = grep { ($typeOf{$_} // '') eq 'canvas' && alive($_) } sort keys %widget;
+        return ['update', '-'] unless $p && @canvasTypes;
+        my @o = @{ $itemOptions{'canvas ' . pick(@canvasTypes)} // [] };
+        my $o = @o ? pick(@o) : ['-tags', '', 'word', 'a'];
+        ['method', $p, \ 'itemconfigure', \ pick('all', 1 .. 9, 'current'), \ $o->[0], option_word($o),
+         rand() < 0.5 ? (\ $o->[0], 'bogus') : ()];
+    },
+    jux_item => sub {
+        my ($p) = grep { ($typeOf{$_} // '') =~ /^(hlist|tlist|juxGrid|nbframe)$/ && alive($_) } sort keys %widget;
+        return ['update', '-'] unless $p;
+        my @item = (\ '-itemtype', \ pick(@displayTypes, 'bogus'), map { (\ pick(qw(-text -image -window -style -font
+            -padx -anchor -wraplength -underline)), value()) } 1 .. int rand 3);
+        my $t = $typeOf{$p};
+        $t eq 'hlist' ? ['method', $p, \ 'add', \ ('e' . $serial++), @item]
+        : $t eq 'tlist' ? ['method', $p, \ 'insert', \ pick('end', 0, 3), @item]
+        : $t eq 'juxGrid' ? ['method', $p, \ 'set', \ int(rand 6), \ int(rand 6), @item]
+        : ['method', $p, \ 'add', \ ('page' . $serial++), map { (\ pick(qw(-label -image -anchor -underline
+            -state -raisecmd -createcmd)), rand() < 0.3 ? destroyer() : value()) } 1 .. int rand 3];
+    },
+    itemstyle => sub {
+        ['itemstyle', '-', \ pick(@displayTypes, 'bogus'), map { (\ pick(qw(-padx -pady -anchor -font -foreground
+            -background -wraplength -justify -stylename -refwindow)), value()) } 1 .. int rand 4];
+    },
+    text_item => sub {
+        my ($p) = grep { ($typeOf{$_} // '') eq 'text' && alive($_) } sort keys %widget;
+        return ['update', '-'] unless $p;
+        pick(['method', $p, \ 'insert', \ 'end', \ "line one\nline two\n", \ pick('sel', 't1')],
+             ['method', $p, \ 'tag', \ 'configure', \ pick('sel', 't1'), map { (\ pick(qw(-background -font
+                 -borderwidth -relief -tabs -spacing1 -lmargin1 -offset -wrap -underline)), value()) } 1 .. 2],
+             ['method', $p, \ 'window', \ 'create', \ pick('end', '1.0'), \ '-window', \ path()],
+             ['method', $p, \ 'image', \ 'create', \ pick('end', '1.0'), \ '-image', \ image_name()],
+             ['method', $p, \ 'tag', \ 'add', \ 'sel', \ '1.0', \ 'end']);
+    },
+    image_typed => sub {
+        my $type = pick(@imageTypes);
+        my @o = @{ $itemOptions{"image $type"} // [] };
+        ['image', '-', \ 'create', \ $type, \ ('image' . $serial++), ($type eq 'pixmap' ? (\ '-data', 'xpm') : ()),
+         map { my $o = pick(@o); (\ $o->[0], option_word($o)) } 1 .. int rand(@o ? 3 : 0)];
+    },
+    photo => sub {
+        my @p = grep { ref $image{$_} eq 'Qv::Photo' } sort keys %image;
+        return ['update', '-'] unless @p;
+        ['photo', pick(@p), \ pick(qw(blank copy data get put redither cget configure)),
+         map { pick(argument(), \ pick(@p), \ '-from', \ '-to', \ '-zoom', \ '-subsample', \ '#ff0000', 'p31') } 1 .. int rand 5];
+    },
+    xlib => sub {
+        ['xlib', live_path(), \ pick(qw(XDrawLine XDrawRectangle XDrawString tmpLine GC XQueryTree XListFonts)),
+         map { pick(\ (int(rand 300) - 50), 'p31', 'm31', 'big') } 1 .. 5];
+    },
+    io => sub { ['io', '-', \ pick(qw(write read readline handler unhandle)), destroyer()] },
+    form => sub {
+        ['form', path(), map { (\ pick(qw(-left -right -top -bottom -padx -pady -in -fill)),
+            pick(\ path(), \ '%50', \ '%200', 'p31', 'nan', \ [pick('%0', path()), int rand 9], value())) } 1 .. 1 + int rand 3];
+    },
+    selection => sub {
+        pick(['method', live_path(), \ 'SelectionOwn'], ['method', live_path(), \ 'SelectionClear'],
+             ['selection', live_path(), \ 'handle', destroyer()], ['SelectionGet', live_path()],
+             ['clipboard', live_path(), \ 'clear'], ['clipboard', live_path(), \ 'append', value()],
+             ['SelectionGet', live_path(), \ 'TARGETS']);
+    },
+    clipboard_get => sub { ['SelectionGet', live_path(), \ '-selection', \ 'CLIPBOARD'] },
     place => sub { ['place', path(), option_pairs()] },
     place_sub => sub { ['place', path(), \ pick(qw(forget info slaves)), option_pairs()] },
     pack => sub { ['pack', path(), option_pairs()] },
@@ -95,6 +260,7 @@ my @makers = (   # name => maker, in pairs
                                  iconname focusmodel frame)), value(), value()];
     },
     method => sub { ['method', path(), \ pick(qw(invoke flash select deselect toggle))] },
+    toplevel_menu => sub { ['configure', live_path(), \ '-menu', \ path(), \ '-height', 'bogus'] },
     configure => sub { ['configure', path(), option_pairs()] },
     cget => sub { ['cget', path(), \ pick(@options)] },
     destroy => sub { my $p = live_child(); $p ? ['destroy', $p] : ['update', '-'] },
@@ -131,14 +297,21 @@ my @makers = (   # name => maker, in pairs
     split => sub { ['SplitString', '-', value()] },
     input => sub { ['input', '-', \ (int(rand 400) - 50), \ (int(rand 300) - 50), \ (1 + int rand 3), \ int rand 3] },
 );
-my %skip = map { $_ => 1 } split /,/, $opt{skip} // '';
 my @kinds = grep { !$skip{$_} } map { $makers[2 * $_] } 0 .. $#makers / 2;
 my %maker = @makers;
 
 sub font_name { pick(@fonts, 'font1', '10.Courier') }
 sub image_name { pick(keys %image, 'image1') }
 
-sub word { my ($w) = @_; ref $w ? $$w : $V{$w} }
+# A word's value: a literal, a named value, or a callback that destroys
+# the window at a path.
+sub word {
+    my ($w) = @_;
+    return $V{$w} unless ref $w;
+    return $$w unless ref $w eq 'ARRAY';
+    my $victim = $w->[1];
+    return sub { my $v = $widget{$victim}; eval { $v->destroy } if $v && QvMatrix::alive($v) };
+}
 sub target { my ($t) = @_; $t eq '-' ? $main : $widget{$t} // $main }
 
 # Runs one call; Perl errors are caught and counted.
@@ -151,9 +324,23 @@ sub run {
         if ($method eq 'Create') {
             my ($class, $path, @rest) = @args;
             $widget{$path} = target($t)->Create($class, $path, @rest);
+            $typeOf{$path} = $class;
         } elsif ($method eq 'method') {
-            my ($name) = @args;
-            target($t)->$name();
+            my ($name, @rest) = @args;
+            target($t)->$name(@rest);
+        } elsif ($method eq 'itemstyle') {
+            Qv::itemstyle($main, @args);
+        } elsif ($method eq 'photo') {
+            my ($name, @rest) = @args;
+            $image{$t}->$name(map { ref $_ ? $_ : exists $image{$_} ? $image{$_} : $_ } @rest);
+        } elsif ($method eq 'xlib') {
+            xlib(target($t), @args);
+        } elsif ($method eq 'io') {
+            io(@args);
+        } elsif ($method eq 'SelectionGet') {
+            my @r = target($t)->SelectionGet(@args);
+        } elsif ($method eq 'selection' && $args[0] eq 'handle') {
+            target($t)->SelectionHandle($args[1]);
         } elsif ($method eq 'SplitString') {
             my @w = Qv::SplitString($args[0]);
         } elsif ($method eq 'input') {
@@ -166,13 +353,14 @@ sub run {
             my $id = Qv::after($main, @args[0 .. $#args - 1], sub { });
             push @afters, "$id" if defined $id;
         } elsif ($method eq 'bind') {
-            Qv::bind(target($t), @args[0 .. $#args - 1], sub { });
+            Qv::bind(target($t), @args[0 .. $#args - 1], ref $args[-1] ? $args[-1] : sub { });
         } elsif ($method eq 'image' && $t ne '-') {
             Qv::image($image{$t} // $main, @args);   # an image's own subcommands go through its object
         } else {
             my @r = &{"Qv::$method"}(target($t), @args);
             push @fonts, map { ref $_ ? $$_ : $_ } @r if $method eq 'font' && $args[0] eq 'create';
-            $image{$args[2]} = bless $r[0], 'Qv::FuzzImage' if $method eq 'image' && ref $r[0] eq 'HASH';
+            $image{$args[2]} = ref $r[0] eq 'HASH' ? bless($r[0], 'Qv::FuzzImage') : $r[0]
+                if $method eq 'image' && ref $r[0];
         }
         1;
     };
@@ -183,8 +371,48 @@ sub run {
     return $ok ? 1 : 0;
 }
 
+# The Xlib calls on a widget's window: drawing with the display's GC, a new
+# GC, the window tree, the font list, a temporary line on the root.
+sub xlib {
+    my ($w, $op, @n) = @_;
+    my $d = $w->Display;
+    my $win = $w->WindowId;
+    if ($op eq 'GC') { GC->new($d, $win, Foreground => $n[0], LineWidth => $n[1], LineStyle => $n[2]) }
+    elsif ($op eq 'tmpLine') { $w->tmpLine(@n[0 .. 3], $n[4] % 6) }
+    elsif ($op eq 'XQueryTree') { my @r = $d->XQueryTree($win) }
+    elsif ($op eq 'XListFonts') { my @r = $d->XListFonts('*', $n[0]) }
+    elsif ($op eq 'XDrawString') { $d->XDrawString($win, $d->DefaultGC(0), @n[0, 1], 'fuzz') }
+    else { $d->$op($win, $d->DefaultGC(0), @n[0 .. 3]) }
+}
+
+# The IO calls on the fuzzer's pipe: a write, a read of data written just
+# before, a readline of a line written just before (both after the pipe's
+# handler is deleted: it would take what they wait for), a file handler
+# whose object destroys a window when the pipe is readable, and its removal.
+sub io {
+    my ($op, $destroyer) = @_;
+    if ($op eq 'write') { print $pipeOut 'data'; return }
+    if ($op eq 'handler') {
+        Qv::IO::CreateFileHandler(fileno $pipeIn, Qv::IO::READABLE(), bless { d => $destroyer }, 'Qv::FuzzReader');
+        return;
+    }
+    Qv::IO::DeleteFileHandler(fileno $pipeIn);
+    return if $op eq 'unhandle';
+    1 while sysread($pipeIn, my $buf, 4096);   # the pipe emptied first: what is written is there whole
+    print $pipeOut "line\n";
+    my $r = $op eq 'read' ? Qv::IO::read($pipeIn, my $got, 64) : Qv::IO::readline($pipeIn);
+}
+sub Qv::FuzzReader::IOready { my ($self) = @_; sysread($pipeIn, my $buf, 64); $self->{d}->() }
+
 # Between calls: what the event loop has ready, up to fifty events.
 sub turn { my $n = 0; $n++ while $n < 50 && Qv::DoOneEvent(Qv::DONT_WAIT()) }
+
+# A destroyed main window is made again: the paths start over under it.
+sub fresh_main {
+    $main = new_main();
+    %widget = ('.' => $main);
+    %typeOf = ('.' => 'toplevel');
+}
 
 my @calls;
 if ($opt{replay}) {
@@ -197,9 +425,10 @@ my ($ran, $failed) = (0, 0);
 for my $n (1 .. $opt{calls}) {
     my $call = $opt{replay} ? $calls[$n - 1] : $maker{ pick(@kinds) }->();
     print $log "$n ", Dumper($call), "\n";
-    $failed++ unless run($call);
+    $failed++ unless bounded(60, "call $n", sub { run($call) });
     print $log "# turn\n";   # a crash after this line is in the event loop
-    turn();
+    bounded(60, "the turn after call $n", \&turn);
+    fresh_main() unless QvMatrix::alive($main);
     $ran++;
 }
 print "fuzz: $ran calls ran clean (seed $opt{seed}; $failed gave Perl errors)\n";

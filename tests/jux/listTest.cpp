@@ -78,6 +78,13 @@ TEST_F(JuxListTest, AppendKeepsOrderAndIgnoresListedItems) {
     }
 }
 
+TEST_F(JuxListTest, AppendOfNewItemsLinksThemWithoutASearch) {
+    for (int i = 0; i < 4; i++) Jux_ListAppend(&itemInfo, &list, &items[i], JUX_LIST_NEW);
+    EXPECT_EQ(Contents(), (Ids{0, 1, 2, 3}));
+    EXPECT_EQ(list.numItems, 4);
+    EXPECT_EQ(list.tail, &items[3]);
+}
+
 // Loops that delete as they go visit every item once and leave exactly the
 // items kept.
 TEST_F(JuxListTest, DeletingWhileIteratingVisitsEveryItemOnce) {

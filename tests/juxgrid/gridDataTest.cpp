@@ -154,11 +154,11 @@ TEST_F(GridData, SortRekeysRecordsAndSetsMaxPastTheLastFilled) {
     for (int y = 1; y <= 4; y++) Put(0, y);
     JuxGridSortItem items[] = {{nullptr, 3}, {nullptr, 1}, {nullptr, 4}, {nullptr, 2}};
     Model before = model;
-    EXPECT_EQ(JuxGridUpdateSort(widget.dataSet, 1, 1, 4, items), 1);
+    EXPECT_EQ(JuxGridRefileSorted(widget.dataSet, 1, 1, 4, items, 4), 1);
     for (int i = 0; i < 4; i++) model[{0, 1 + i}] = before[{0, items[i].index}];
     Check();
     EXPECT_EQ(widget.dataSet->maxIdx[1], 5) << "one past the last row filled";
-    EXPECT_EQ(JuxGridUpdateSort(widget.dataSet, 1, 4, 3, items), 0) << "an empty range";
+    EXPECT_EQ(JuxGridRefileSorted(widget.dataSet, 1, 4, 0, items, 3), 0) << "an empty range";
 }
 
 } // namespace

@@ -4,14 +4,18 @@
 ** usual and once with QvpmDrvGeneralPaths (the ternary code evaluated pixel
 ** by pixel, every figure merged into spans before painting), and the two
 ** results must agree in every pixel: fills and blits over all the codes,
-** depths and clips, thin lines in every direction and mix, and text under
-** the mixes, clips and selections that decide between direct and merged ink.
+** depths and clips, boxes and convex areas (ovals, pie slices, chords,
+** polygons) under every mix and pattern, thin lines in every direction and
+** mix, and text under the mixes, clips and selections that decide between
+** direct and merged ink.
 */
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "pixelDiff.h"
 #include "pmTestUtil.h"
 
 namespace {
@@ -76,14 +80,7 @@ std::string compare(USHORT targetBits, USHORT sourceBits, const Draw &draw) {
         QvpmDrvGeneralPaths(FALSE);
         out[general] = dst.pels();
     }
-    for (size_t i = 0; i < out[0].size(); i++)
-        if (out[0][i] != out[1][i]) {
-            char buf[96];
-            std::snprintf(buf, sizeof buf, "(%ld,%ld): fast %06lx general %06lx", long(i % kW), long(i / kW),
-                          (unsigned long)out[0][i], (unsigned long)out[1][i]);
-            return buf;
-        }
-    return "";
+    return firstDifference(out[0], out[1], kW);
 }
 
 const USHORT kDepths[] = {1, 8, 24};
@@ -153,6 +150,9 @@ TEST_F(FastPathTest, ThinLinesAgreeInEveryDirectionAndMix) {
     shapes.push_back({{5, 30}, {30, 24}});     /* wholly above it */
     shapes.push_back({{2, 2}, {34, 20}, {34, 2}, {2, 20}, {18, -3}}); /* crosses itself */
     shapes.push_back({{4, 4}, {4, 4}});        /* one point */
+    shapes.push_back({{50, 6}, {-5, 6}});      /* a row through both sides */
+    shapes.push_back({{7, -4}, {7, 40}});      /* a column through top and bottom */
+    shapes.push_back({{3, 3}, {30, 3}, {30, 18}, {3, 18}, {3, 3}}); /* a box's sides, corners met twice */
     const LONG mixes[] = {FM_OVERPAINT, FM_XOR, FM_OR, FM_AND, FM_INVERT, FM_NOTXORSRC, FM_MERGESRCNOT};
     for (USHORT bits : kDepths)
         for (LONG mix : mixes)
@@ -182,6 +182,108 @@ TEST_F(FastPathTest, ThinLinesAgreeInEveryDirectionAndMix) {
         });
         EXPECT_EQ(diff, "") << "outline mix " << mix;
     }
+}
+
+/* Filled and outlined square boxes, corners given either way round, inside
+** and over every edge, empty, and with rings too wide for their box, under
+** every mix with a solid and a hatched area pattern. */
+TEST_F(FastPathTest, BoxesAgreeForEveryMixPatternDepthAndClip) {
+    struct Box {
+        POINTL from, to;
+    } boxes[] = {
+        {{3, 2}, {30, 19}},   {{30, 19}, {3, 2}},  /* either corner first */
+        {{-5, -4}, {12, 40}}, {{20, 10}, {kW + 9, kH + 9}},
+        {{8, 8}, {8, 15}},    {{5, 5}, {9, 7}},    /* empty; narrower than two ring widths */
+    };
+    for (USHORT bits : kDepths)
+        for (LONG mix = FM_OR; mix <= FM_ONE; mix++)
+            for (LONG pattern : {PATSYM_SOLID, PATSYM_DIAG1})
+                for (LONG control : {DRO_FILL, DRO_OUTLINE, DRO_OUTLINEFILL})
+                    for (LONG width : {1, 3})
+                        for (size_t k = 0; k < std::size(boxes); k++) {
+                            std::string diff = compare(bits, 24, [&](HPS t, HPS) {
+                                GpiSetMix(t, mix);
+                                GpiSetBackMix(t, BM_OVERPAINT);
+                                GpiSetPattern(t, pattern);
+                                GpiSetColor(t, bits == 24 ? 0x3399c6 : 5);
+                                GpiSetBackColor(t, bits == 24 ? 0xc01080 : 2);
+                                GpiSetLineWidthGeom(t, width);
+                                POINTL from = boxes[k].from, to = boxes[k].to;
+                                GpiMove(t, &from);
+                                GpiBox(t, control, &to, 0, 0);
+                            });
+                            EXPECT_EQ(diff, "") << "depth " << bits << " mix " << mix << " pattern " << pattern
+                                                << " control " << control << " width " << width << " box " << k;
+                        }
+}
+
+/* Areas at most two edges deep on every row, which are painted as they are
+** scanned (ovals, a pie slice and a chord as the port builds them, a
+** triangle), and deeper ones that go the general way (a star, two ovals),
+** inside and over the edges, under both fill rules, the mixes and a
+** pattern. */
+TEST_F(FastPathTest, AreasAgreeForEveryMixPatternDepthAndClip) {
+    using Area = std::function<void(HPS)>;
+    auto oval = [](LONG x, LONG y, LONG p, LONG q) {
+        return [=](HPS t) {
+            ARCPARAMS arc{p, q, 0, 0};
+            GpiSetArcParams(t, &arc);
+            POINTL c{x, y};
+            GpiMove(t, &c);
+            GpiFullArc(t, DRO_FILL, MAKEFIXED(1, 0));
+        };
+    };
+    auto slice = [](bool chord, LONG start, LONG sweep) {
+        return [=](HPS t) {
+            ARCPARAMS arc{12, 8, 0, 0};
+            GpiSetArcParams(t, &arc);
+            POINTL c{18, 11};
+            double a = start * M_PI / 180;
+            POINTL first{18 + LONG(std::lround(12 * std::cos(a))), 11 + LONG(std::lround(8 * std::sin(a)))};
+            GpiBeginArea(t, BA_WINDING);
+            GpiMove(t, chord ? &first : &c);
+            GpiPartialArc(t, &c, MAKEFIXED(1, 0), MAKEFIXED(start, 0), MAKEFIXED(sweep, 0));
+            if (!chord) GpiLine(t, &c);
+            GpiEndArea(t);
+        };
+    };
+    auto polygon = [](std::vector<POINTL> pts, ULONG rule) {
+        return [=](HPS t) {
+            std::vector<POINTL> v = pts;
+            GpiMove(t, &v[0]);
+            POLYGON pg{ULONG(v.size() - 1), v.data() + 1};
+            GpiPolygons(t, 1, &pg, rule | POLYGON_NOBOUNDARY, 0);
+        };
+    };
+    const Area areas[] = {
+        oval(18, 11, 5, 5),   oval(18, 11, 12, 7), oval(2, 20, 9, 6), oval(30, 3, 14, 10), /* inside, over edges */
+        oval(10, 10, 1, 1),   slice(false, 0, 360), slice(false, 30, 250), slice(true, 200, 120),
+        polygon({{2, 2}, {34, 9}, {12, 21}}, POLYGON_ALTERNATE),
+        polygon({{18, 0}, {30, 22}, {0, 8}, {36, 8}, {6, 22}}, POLYGON_WINDING),  /* star: deeper rows */
+        polygon({{18, 0}, {30, 22}, {0, 8}, {36, 8}, {6, 22}}, POLYGON_ALTERNATE),
+        [](HPS t) { /* two overlapping ovals in one area */
+            ARCPARAMS arc{8, 6, 0, 0};
+            GpiSetArcParams(t, &arc);
+            GpiBeginArea(t, BA_ALTERNATE);
+            for (POINTL c : {POINTL{12, 11}, POINTL{20, 11}}) {
+                GpiMove(t, &c);
+                GpiFullArc(t, DRO_OUTLINE, MAKEFIXED(1, 0));
+            }
+            GpiEndArea(t);
+        },
+    };
+    for (USHORT bits : kDepths)
+        for (LONG mix : {FM_OVERPAINT, FM_XOR, FM_OR, FM_AND, FM_INVERT, FM_NOTXORSRC, FM_SUBTRACT})
+            for (LONG pattern : {PATSYM_SOLID, PATSYM_HALFTONE})
+                for (size_t k = 0; k < std::size(areas); k++) {
+                    std::string diff = compare(bits, 24, [&](HPS t, HPS) {
+                        GpiSetMix(t, mix);
+                        GpiSetPattern(t, pattern);
+                        GpiSetColor(t, bits == 24 ? 0x80ff40 : 3);
+                        areas[k](t);
+                    });
+                    EXPECT_EQ(diff, "") << "depth " << bits << " mix " << mix << " pattern " << pattern << " area " << k;
+                }
 }
 
 /* Strings clipped on every side, with and without a clip rectangle, an

@@ -199,3 +199,49 @@ TEST_F(WindowTest, FrameDecorationsMatchSystemValues) {
     WinQueryWindowPos(title, &t);
     EXPECT_EQ(t.y + t.cy, 300 - by);
 }
+
+/* The screen's PS draws over the windows: what it draws shows on the screen
+** wherever it falls, goes into the surface of the window showing each
+** pixel (not into one hidden under a child), and an exclusive-or drawn
+** twice leaves the screen as it was.  The desktop's own PS draws under them. */
+TEST_F(WindowTest, ScreenPsDrawsOverTheWindowsAndDesktopPsUnder) {
+    HWND top = child(HWND_DESKTOP, 100, 100, 200, 100);
+    HWND inner = child(top, 50, 20, 40, 40);
+    auto paint = [](HWND w, LONG colour) {
+        HPS hps = WinGetPS(w);
+        GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
+        RECTL all{0, 0, 400, 400};
+        WinFillRect(hps, &all, colour);
+        WinReleasePS(hps);
+    };
+    paint(top, 0xffffff);
+    paint(inner, 0x00ff00);
+    auto line = [](HPS hps, LONG y, LONG mix) {
+        GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
+        GpiSetColor(hps, 0xff0000);
+        GpiSetMix(hps, mix);
+        POINTL a{20, y}, b{400, y};
+        GpiMove(hps, &a);
+        GpiLine(hps, &b);
+        WinReleasePS(hps);
+    };
+    line(WinGetPS(HWND_DESKTOP), 130, FM_OVERPAINT);
+    EXPECT_EQ(QvpmDrvDesktopPel(30, 130), 0xff0000u) << "the desktop's PS draws where no window is";
+    EXPECT_EQ(QvpmDrvDesktopPel(120, 130), 0xffffffu) << "... and under the windows";
+
+    line(WinGetScreenPS(HWND_DESKTOP), 140, FM_OVERPAINT);
+    EXPECT_EQ(QvpmDrvDesktopPel(30, 140), 0xff0000u) << "beside the windows";
+    EXPECT_EQ(QvpmDrvDesktopPel(120, 140), 0xff0000u) << "over a window";
+    EXPECT_EQ(QvpmDrvDesktopPel(160, 140), 0xff0000u) << "over its child";
+    EXPECT_EQ(QvpmDrvWindowPel(top, 20, 40), 0xff0000u) << "into the window that shows the pixel";
+    EXPECT_EQ(QvpmDrvWindowPel(inner, 10, 20), 0xff0000u);
+    EXPECT_EQ(QvpmDrvWindowPel(top, 60, 40), 0xffffffu) << "not into the parent's pixels under the child";
+
+    ULONG before[3] = {QvpmDrvDesktopPel(30, 150), QvpmDrvDesktopPel(120, 150), QvpmDrvDesktopPel(160, 150)};
+    line(WinGetScreenPS(HWND_DESKTOP), 150, FM_XOR);
+    EXPECT_NE(QvpmDrvDesktopPel(120, 150), before[1]) << "exclusive-or changes the screen";
+    line(WinGetScreenPS(HWND_DESKTOP), 150, FM_XOR);
+    EXPECT_EQ(QvpmDrvDesktopPel(30, 150), before[0]) << "and twice restores it";
+    EXPECT_EQ(QvpmDrvDesktopPel(120, 150), before[1]);
+    EXPECT_EQ(QvpmDrvDesktopPel(160, 150), before[2]);
+}

@@ -2,7 +2,8 @@
  * File handlers and the wait: handlers on pipes and socket pairs through the
  * event loop, file events that outlive or narrow their handler, the interest
  * sets and bound that a wait procedure receives, descriptors closed under
- * their handler, an interrupted select, and a terminal put into
+ * their handler (found by select or by a failing wait procedure), an
+ * interrupted select, and a terminal put into
  * character-at-a-time input and given its settings back.
  */
 #include <gtest/gtest.h>
@@ -309,6 +310,32 @@ TEST_F(FileHandlerTest, ClosedDescriptorIsWarnedAboutAndDroppedInsteadOfSpinning
         EXPECT_EQ(Zel_WaitForEvent(NULL), -1); // the closed one's handler is gone too
     }
     Zel_DeleteEventSource(CountPass, EscapeAfterFifty, NULL);
+}
+
+// A wait procedure that fails as select does on a closed descriptor.
+int FailingWait(int, ZelFdMasks *, const Zel_Time *) {
+    errno = EBADF;
+    return -1;
+}
+
+TEST_F(FileHandlerTest, FailedWaitProcedureDropsOnlyTheClosedDescriptorsHandler) {
+    int doomed[2];
+    ASSERT_EQ(pipe(doomed), 0);
+    Watch(doomed[0], ZEL_READABLE);
+    MakePipe();
+    WatchHere(pipeFds[0], ZEL_READABLE);
+    close(doomed[0]);
+    close(doomed[1]);
+    lastClosedWarningFd = -1;
+    ZelWaitHook = FailingWait;
+    EXPECT_EQ(Zel_WaitForEvent(&zero), 0);
+    EXPECT_EQ(lastClosedWarningFd, doomed[0]);
+    ZelWaitHook = NULL;
+    ASSERT_EQ(write(pipeFds[1], "x", 1), 1);
+    while (Zel_DoOneEvent(ZEL_FILE_EVENTS | ZEL_DONT_WAIT) != 0) {
+    }
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].fd, pipeFds[0]); // the open one is still watched
 }
 
 // ---- an interrupted wait ----

@@ -1,0 +1,104 @@
+#!/usr/bin/perl
+# The text widget as its text grows: for each path the ratio t(10N)/t(N)
+# at N = 10^4 and 10^5 lines, a tag on every 10th line: tag.first and
+# tag.last, "tag names" at a character with 100 and with 1000 tags
+# defined, nextrange and prevrange, insert at end, index lookup by line
+# and paging (goal <= 12 each, tag.first/last <= 2).  Then the redisplay:
+# a one-character insert in a full window with 10^3 and 10^5 lines
+# (ratio goal <= 1.5).
+# Run against the build: perl -Mblib=build bench/script/text.pl
+# Not part of the test suite.
+use strict;
+use warnings;
+use Time::HiRes qw(time);
+use Qv;
+use Qv::Text;
+
+my $DONT_WAIT = Qv::DONT_WAIT();
+sub drain { 1 while Qv::DoOneEvent($DONT_WAIT) }
+
+my $main = Qv::MainWindow->new(-width => 600, -height => 800);
+drain();
+
+# A text of $lines lines with the tag "every" on every 10th line.
+sub make_text {
+    my ($lines) = @_;
+    my $t = $main->Text(-width => 60, -height => 50);
+    $t->pack;
+    $t->insert('1.0', join '', map { "line $_ of the text to measure\n" } 1 .. $lines);
+    $t->tag('add', 'every', map { ("$_.0", "$_.end") } grep { $_ % 10 == 0 } 1 .. $lines);
+    drain();
+    return $t;
+}
+
+# The time of $reps runs of $code, the best of three.
+sub timed {
+    my ($reps, $code) = @_;
+    my $best;
+    for (1 .. 3) {
+        my $t0 = time;
+        $code->() for 1 .. $reps;
+        my $dt = time - $t0;
+        $best = $dt if !defined $best || $dt < $best;
+    }
+    return $best;
+}
+
+my %paths = (
+    'tag.first + tag.last' => [2, 200, sub { my ($t, $n) = @_; $t->index('every.first'); $t->index('every.last') }],
+    'nextrange + prevrange' => [12, 200, sub {
+        my ($t, $n) = @_;
+        my $mid = int($n / 2) + 3;
+        $t->tag('nextrange', 'every', "$mid.0");
+        $t->tag('prevrange', 'every', "$mid.0");
+    }],
+    'insert at end' => [12, 200, sub { my ($t) = @_; $t->insert('end', "x\n") }],
+    'index lookup by line' => [12, 500, sub { my ($t, $n) = @_; $t->index(int(rand($n)) + 1 . '.3') }],
+    'paging' => [12, 20, sub { my ($t) = @_; $t->yview('scroll', 1, 'pages'); drain() }],
+);
+
+my @rows;
+for my $name (sort keys %paths) {
+    my ($goal, $reps, $code) = @{ $paths{$name} };
+    my %time;
+    for my $n (10_000, 100_000) {
+        my $t = make_text($n);
+        $time{$n} = timed($reps, sub { $code->($t, $n) });
+        $t->destroy;
+        drain();
+    }
+    push @rows, [$name, $time{10_000}, $time{100_000}, $goal];
+}
+
+# tag names with 100 and 1000 tags defined, at the same character
+{
+    my %time;
+    for my $tags (100, 1000) {
+        my $t = make_text(10_000);
+        $t->tag('add', "t$_", '5000.0', '5000.5') for 1 .. $tags;
+        $time{$tags} = timed(200, sub { $t->tag('names', '5000.2') });
+        $t->destroy;
+        drain();
+    }
+    push @rows, ['tag names, 100 vs 1000 tags', $time{100}, $time{1000}, 12];
+}
+
+# the redisplay after one character inserted with the window full
+{
+    my %time;
+    for my $n (1_000, 100_000) {
+        my $t = make_text($n);
+        $t->see('500.0');
+        drain();
+        $time{$n} = timed(50, sub { $t->insert('500.3', 'x'); drain() });
+        $t->destroy;
+        drain();
+    }
+    push @rows, ['redisplay of one insert, 10^3 vs 10^5', $time{1_000}, $time{100_000}, 1.5];
+}
+
+for my $row (@rows) {
+    my ($name, $small, $large, $goal) = @$row;
+    printf "%-40s %9.5f s  %9.5f s  ratio %7.2f  (goal <= %s)\n", $name, $small, $large,
+        $small > 0 ? $large / $small : 0, $goal;
+}

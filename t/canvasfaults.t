@@ -1,0 +1,443 @@
+# The canvas against the scripts that used to break it: bindings and
+# scroll commands that delete every item or destroy the canvas, its
+# parent or the main window while the canvas walks its items; configures
+# that fail part-way; coordinates that fail part-way; scale factors and
+# numbers out of range; degenerate ovals; PostScript that cannot be
+# written or is given a width of 0.  Most cases are about memory and run
+# under the sanitizer build: each must leave a canvas that still draws,
+# answers and goes away cleanly.
+use strict;
+use warnings;
+use Test::More;
+use FindBin;
+use lib "$FindBin::Bin/lib";
+use Time::HiRes qw(time);
+use QvTest qw(drain error_of fails_with pel pointer_at click_at);
+use Qv;
+use Qv::Probe;
+use Qv::Canvas;
+use Qv::Photo;
+
+# A drawing loop sized by an option's value would hang here: end the run instead.
+alarm 300;
+
+my @bgerrors;
+{ no warnings 'redefine'; *Qv::Error = sub { my ($w, $msg) = @_; push @bgerrors, $msg }; }
+
+my $main = Qv::MainWindow->new(-width => 300, -height => 300);
+drain();
+my $trueColor = Qv::Probe::display_info(Qv::Probe::widget_window($main))->{class} == 4;
+
+# A canvas of its own main window, inside a frame: ($mw, $frame, $canvas).
+sub world {
+    my (%options) = @_;
+    my $mw = Qv::MainWindow->new(-width => 260, -height => 260);
+    my $frame = $mw->Frame(-width => 240, -height => 240);
+    $frame->place(-x => 0, -y => 0);
+    my $c = $frame->Canvas(-width => 200, -height => 200, -highlightthickness => 0, -background => '#ffffff',
+                           %options);
+    $c->place(-x => 0, -y => 0);
+    return ($mw, $frame, $c);
+}
+
+# Some items of every kind around a window item showing $child.
+sub populate {
+    my ($c, $child) = @_;
+    $c->create('rectangle', 10 + $_, 10, 20 + $_, 20, -fill => 'red') for 0 .. 20;
+    my $win = $c->create('window', 100, 100, -window => $child, -width => 30, -height => 30);
+    $c->create('line', 0, 0, 150, 150, -arrow => 'both');
+    $c->create('text', 50, 150, -text => 'some text');
+    $c->create('oval', 120, 10, 160, 40, -fill => 'blue');
+    return $win;
+}
+
+subtest 'a script run while the canvas walks its items may delete or destroy anything' => sub {
+    my %victims = (
+        'deletes every item'     => sub { my ($w) = @_; $w->{c}->delete('all') },
+        'destroys the canvas'    => sub { my ($w) = @_; $w->{c}->destroy },
+        'destroys its parent'    => sub { my ($w) = @_; $w->{frame}->destroy },
+        'destroys the main window' => sub { my ($w) = @_; $w->{mw}->destroy },
+    );
+    # Each trigger gets the world and the victim and makes the canvas run it.
+    my @triggers = (
+        ['the window item\'s <Configure> as the redraw places it', sub {
+            my ($w, $victim) = @_;
+            $w->{child}->bind('<Configure>', sub { $victim->($w) });
+            populate($w->{c}, $w->{child});
+            drain();
+        }],
+        ['the window item\'s <Map>', sub {
+            my ($w, $victim) = @_;
+            $w->{child}->bind('<Map>', sub { $victim->($w) });
+            populate($w->{c}, $w->{child});
+            drain();
+        }],
+        ['the window\'s <Unmap> as its item is deleted', sub {
+            my ($w, $victim) = @_;
+            my $win = populate($w->{c}, $w->{child});
+            drain();
+            $w->{child}->bind('<Unmap>', sub { $victim->($w) });
+            $w->{c}->delete($win, 'all');
+        }],
+        ['the window\'s <Unmap> as -window changes', sub {
+            my ($w, $victim) = @_;
+            my $win = populate($w->{c}, $w->{child});
+            my $other = $w->{c}->Frame(-width => 10, -height => 10);
+            drain();
+            $w->{child}->bind('<Unmap>', sub { $victim->($w) });
+            $w->{c}->itemconfigure($win, -window => $other);
+        }],
+        ['the window\'s <Unmap> as the view scrolls it away', sub {
+            my ($w, $victim) = @_;
+            populate($w->{c}, $w->{child});
+            $w->{c}->configure(-scrollregion => [0, 0, 2000, 2000]);
+            drain();
+            $w->{child}->bind('<Unmap>', sub { $victim->($w) });
+            $w->{c}->xview('moveto', 0.5);
+            drain();
+        }],
+        ['-xscrollcommand', sub {
+            my ($w, $victim) = @_;
+            populate($w->{c}, $w->{child});
+            $w->{c}->configure(-xscrollcommand => sub { $victim->($w) });
+            drain();
+        }],
+        ['-yscrollcommand', sub {
+            my ($w, $victim) = @_;
+            populate($w->{c}, $w->{child});
+            $w->{c}->configure(-yscrollcommand => sub { $victim->($w) });
+            drain();
+        }],
+        ['an item\'s <Enter> at the redraw\'s repick', sub {
+            my ($w, $victim) = @_;
+            drain();
+            pointer_at($w->{c}, 15, 15);
+            $w->{c}->bind('all', '<Enter>', sub { $victim->($w) });
+            populate($w->{c}, $w->{child});
+            drain();
+        }],
+        ['an item\'s <Button-1>', sub {
+            my ($w, $victim) = @_;
+            populate($w->{c}, $w->{child});
+            drain();
+            $w->{c}->bind('all', '<Button-1>', sub { $victim->($w) });
+            click_at($w->{c}, 15, 15);
+        }],
+        ['an item\'s <Leave> as the pointer moves on', sub {
+            my ($w, $victim) = @_;
+            populate($w->{c}, $w->{child});
+            drain();
+            pointer_at($w->{c}, 15, 15);
+            $w->{c}->bind('all', '<Leave>', sub { $victim->($w) });
+            pointer_at($w->{c}, 190, 100);
+        }],
+    );
+    for my $trigger (@triggers) {
+        my ($name, $run) = @$trigger;
+        for my $what (sort keys %victims) {
+            my ($mw, $frame, $c) = world();
+            my $child = $c->Frame(-width => 10, -height => 10, -background => 'green');
+            my $w = {mw => $mw, frame => $frame, c => $c, child => $child};
+            my $ran = 0;
+            my $victim = sub { $ran++; $victims{$what}->(@_) };
+            my $error = error_of(sub { $run->($w, $victim); drain() });
+            is($error, undef, "$name $what");
+            ok($ran, '... the script ran');
+            if ($c->IsWidget) {
+                $c->create('rectangle', 0, 0, 5, 5);
+                $c->move('all', 1, 1);
+                drain();
+                ok(defined $c->postscript, '... and the canvas still draws and prints');
+            }
+            $mw->destroy if $mw->IsWidget;
+            drain();
+        }
+    }
+};
+
+# Sets the good options, then the good ones again with a bad one last.
+sub configure_fails {
+    my ($c, $id, $good, $bad) = @_;
+    return error_of(sub { $c->itemconfigure($id, @$good, @$bad) });
+}
+
+subtest 'a configure that fails part-way leaves every item consistent' => sub {
+    my ($mw, undef, $c) = world();
+    drain();
+    my $img = $mw->Photo(-width => 8, -height => 8);
+    my $child = $c->Frame(-width => 10, -height => 10);
+    # type, coordinates, options set first, good options, one bad option
+    my @cases = (
+        ['rectangle', [20, 20, 60, 60], [-fill => 'red', -outline => undef], [-fill => 'blue'], [-width => 'x']],
+        ['rectangle', [20, 20, 60, 60], [-fill => 'red', -outline => undef], [-fill => 'blue', -stipple => 'gray50'],
+         [-outline => 'nosuchcolour']],
+        ['oval', [20, 20, 60, 60], [-fill => 'red', -outline => undef], [-fill => 'blue'], [-stipple => 'nosuch']],
+        ['polygon', [20, 20, 60, 20, 60, 60, 20, 60], [-fill => 'red'], [-fill => 'blue', -width => 4],
+         [-splinesteps => 'many']],
+        ['line', [20, 40, 60, 40], [-fill => 'red', -width => 9], [-fill => 'blue', -arrow => 'both'],
+         [-arrow => 'sideways']],
+        ['line', [20, 40, 60, 40], [-fill => 'red', -width => 9], [-fill => 'blue', -stipple => 'gray25'],
+         [-arrowshape => [1, 2]]],
+        ['arc', [20, 20, 60, 60], [-fill => 'red', -extent => 359], [-fill => 'blue', -style => 'chord'],
+         [-style => 'wedge']],
+        ['arc', [20, 20, 60, 60], [-fill => 'red', -extent => 359], [-fill => 'blue', -outlinestipple => 'gray50'],
+         [-width => 'wide']],
+        ['text', [40, 40], [-text => 'ab'], [-text => 'a much longer text than before'], [-font => 'no such font xx']],
+        ['text', [40, 40], [-text => 'a much longer text than before'], [-text => 'x', -stipple => 'gray50'],
+         [-anchor => 'middle']],
+        ['bitmap', [40, 40], [-bitmap => 'gray50'], [-bitmap => 'gray25', -foreground => 'blue'],
+         [-background => 'nosuchcolour']],
+        ['image', [40, 40], [-image => $img], [-anchor => 'nw'], [-image => 'nosuch']],
+        ['window', [40, 40], [-window => $child], [-width => 20], [-height => 'tall']],
+    );
+    for my $case (@cases) {
+        my ($type, $coords, $first, $good, $bad) = @$case;
+        my $id = $c->create($type, @$coords, @$first);
+        drain();
+        my $error = configure_fails($c, $id, $good, $bad);
+        ok(defined $error, "$type: @$good then @$bad fails") or next;
+        drain();
+        my %good = @$good;
+        if ($trueColor && $good{-fill} && !$good{-stipple} && $type ne 'line') {
+            is(sprintf('%06x', pel($c, 30, 45)), '0000ff', "... the $type draws with the colour it now holds");
+        }
+        if ($type eq 'text') {
+            my $text = $c->itemcget($id, '-text');
+            $c->insert($id, 'end', 'xyz');
+            is($c->itemcget($id, '-text'), $text . 'xyz', '... an insert at the end goes after the text it holds');
+            is($c->index($id, 'end'), length($text) + 3, '... and the count follows');
+            $c->dchars($id, 0, 'end');
+            $c->insert($id, 0, 'q' x 200);
+            is($c->index($id, 'end'), 200, '... as do later edits');
+        }
+        is(scalar(() = $c->bbox($id)), 4, '... it has a box');
+        ok(defined $c->postscript, '... and prints');
+        $c->scale($id, 0, 0, 2, 2);
+        $c->find('closest', 40, 40);
+        $c->delete($id);
+        drain();
+    }
+    is_deeply(\@bgerrors, [], 'no error in the background');
+    $img->delete;
+};
+
+subtest 'a creation that fails on its first option leaves nothing behind' => sub {
+    my ($mw, undef, $c) = world();
+    my @cases = (
+        ['rectangle', [1, 2, 3, 4], [-fill => 'nosuchcolour']], ['oval', [1, 2, 3, 4], [-width => 'x']],
+        ['line', [1, 2, 3, 4], [-arrowshape => 'x']], ['line', [1, 2, 3, 4], [-fill => 'nosuchcolour']],
+        ['polygon', [1, 2, 3, 4, 5, 6], [-smooth => 1, -splinesteps => 'x']], ['arc', [1, 2, 3, 4], [-start => 'x']],
+        ['text', [1, 2], [-font => 'no such font xx']], ['text', [1, 2], [-fill => 'nosuchcolour']],
+        ['bitmap', [1, 2], [-foreground => 'nosuchcolour']], ['bitmap', [1, 2], [-bitmap => 'nosuch']],
+        ['image', [1, 2], [-image => 'nosuch']], ['window', [1, 2], [-window => '.no.such']],
+    );
+    for my $case (@cases) {
+        my ($type, $coords, $options) = @$case;
+        ok(defined error_of(sub { $c->create($type, @$coords, @$options) }), "create $type @$options fails");
+        drain();
+        is(scalar(() = $c->find('all')), 0, '... and makes no item');
+    }
+    $mw->destroy;
+};
+
+subtest 'a canvas configure that fails part-way' => sub {
+    my ($mw, undef, $c) = world();
+    drain();
+    ok(defined error_of(sub { $c->configure(-background => '#0000ff', -highlightthickness => 5, -borderwidth => 'x') }),
+       'a bad -borderwidth after good options fails');
+    drain();
+    is($c->winfo('reqwidth'), 200 + 2 * 5, 'the size asked for has the new highlight thickness');
+    is(sprintf('%06x', pel($c, 100, 100)), '0000ff', '... and the background is drawn in the new colour') if $trueColor;
+    ok(defined error_of(sub { $c->configure(-width => 150, -scrollregion => [0, 0, 10]) }), 'a bad -scrollregion fails');
+    is($c->winfo('reqwidth'), 150 + 2 * 5, '... the width before it is taken');
+    ok(!defined $c->cget('-scrollregion'), '... and the region dropped');
+    $mw->destroy;
+};
+
+subtest 'coords given a bad value change nothing' => sub {
+    my (undef, undef, $c) = world();
+    my @cases = (
+        ['line', [1, 2, 3, 4], [5, 6, 'x', 8]],
+        ['line', [1, 2, 3, 4], [5, 6, 7, 8, 9, 'y']],
+        ['line', [1, 2, 3, 4, 5, 6], [7, 'x', 9, 10]],
+        ['polygon', [1, 2, 3, 4, 5, 6], [7, 8, 9, 10, 11, 'z']],
+        ['polygon', [1, 2, 3, 4, 5, 6], ['z', 8, 9, 10, 11, 12, 13, 14]],
+        ['rectangle', [1, 2, 3, 4], [5, 6, 'x', 8]],
+        ['oval', [1, 2, 3, 4], [5, 'x', 7, 8]],
+        ['arc', [1, 2, 3, 4], [5, 6, 7, 'x']],
+        ['text', [1, 2], [5, 'x']],
+        ['bitmap', [1, 2], ['x', 6]],
+    );
+    for my $case (@cases) {
+        my ($type, $before, $bad) = @$case;
+        my $id = $c->create($type, @$before);
+        my @box = $c->bbox($id);
+        ok(defined error_of(sub { $c->coords($id, @$bad) }), "$type coords @$bad fails");
+        is_deeply([$c->coords($id)], $before, '... the coordinates are as they were');
+        is_deeply([$c->bbox($id)], \@box, '... and so is the box');
+        $c->delete($id);
+    }
+};
+
+subtest 'scale refuses what is not a finite number' => sub {
+    my (undef, undef, $c) = world();
+    my $id = $c->create('rectangle', 10, 10, 20, 20);
+    for my $case ([[0, 0, 'nan', 1], "'nan' isn't a finite number"], [[0, 0, 1, 'inf'], "'inf' isn't a finite number"],
+                  [[0, 0, '-inf', 1], "'-inf' isn't a finite number"], [['nan', 0, 1, 1], 'bad screen distance "nan"'],
+                  [[0, 'inf', 1, 1], 'bad screen distance "inf"'], [[0, 0, 0, 1], 'scale factor cannot be zero']) {
+        my ($args, $message) = @$case;
+        fails_with(sub { $c->scale($id, @$args) }, $message, "scale by @$args");
+        is_deeply([$c->coords($id)], [10, 10, 20, 20], '... changes nothing');
+    }
+    $c->scale($id, 0, 0, 1e308, 1e308);
+    my @coords = $c->coords($id);
+    ok(!grep({ $_ != $_ || abs($_) > 1e300 } @coords), 'a factor that overflows the coordinates stops at the limit')
+        or diag "@coords";
+    $c->move($id, 1e300, 1e300) for 1 .. 3;
+    ok(!grep({ $_ != $_ || abs($_) > 1e300 } $c->coords($id)), '... and so do moves');
+    drain();
+};
+
+subtest 'find closest with an oval of no size' => sub {
+    my (undef, undef, $c) = world();
+    for my $case (['a point', [50, 50, 50, 50]], ['no width', [50, 40, 50, 60]], ['no height', [40, 50, 60, 50]]) {
+        my ($name, $coords) = @$case;
+        my $far = $c->create('rectangle', 150, 150, 160, 160);
+        my $oval = $c->create('oval', @$coords, -outline => undef, -fill => 'red');
+        is(join(' ', $c->find('closest', 52, 52)), $oval, "$name: the oval is the closest item");
+        my $again = $c->create('oval', @$coords, -outline => undef);
+        is(join(' ', $c->find('closest', 52, 52)), $again, '... also unfilled');
+        is(join(' ', $c->find('overlapping', 45, 45, 55, 55)), "$oval $again", '... and overlaps around it');
+        $c->delete('all');
+    }
+};
+
+subtest 'postscript that cannot be written, and -width 0' => sub {
+    my (undef, undef, $c) = world();
+    drain();
+    $c->create('rectangle', 10, 10, 20, 20, -fill => 'red');
+  SKIP: {
+        skip 'no /dev/full here', 2 unless -w '/dev/full';
+        my $error = error_of(sub { $c->postscript(-file => '/dev/full') });
+        like($error // '', qr{^error writing "/dev/full": No space left on device}, 'a failed write is an error');
+        ok(!defined error_of(sub { $c->postscript }), '... and the next document is written');
+    }
+    my $dir = File::Temp->newdir;
+    fails_with(sub { $c->postscript(-file => "$dir/no/such/dir/x.ps") }, qr/./, 'a file that cannot be opened');
+    my @cases = (
+        [[-width => 0, -pagewidth => '2i'], [306 - 72, 396 - 72, 306 + 72 + 1, 396 + 72 + 1], 'width 0, page width'],
+        [[-height => 0, -pageheight => '2i'], [306 - 72, 396 - 72, 306 + 72 + 1, 396 + 72 + 1], 'height 0, page height'],
+        [[-width => 0, -height => 0, -pagewidth => 200], [206, 296, 407, 497], 'both 0, page width in points'],
+    );
+    for my $case (@cases) {
+        my ($options, $box, $name) = @$case;
+        my ($line) = join('', $c->postscript(@$options)) =~ /^%%BoundingBox: (.*)$/m;
+        is($line, "@$box", "$name: 0 is the whole window");
+    }
+};
+
+# A colour map whose lookups run code.
+package TiedMap {
+    sub TIEHASH { my ($class, $code) = @_; bless {code => $code}, $class }
+    sub FETCH { $_[0]{code}->(); undef }
+    sub EXISTS { 1 }
+}
+
+subtest 'a colour map whose code dies or deletes while postscript runs' => sub {
+    my @cases = (
+        ['dies', sub { die "map broke\n" }, qr/^map broke/],
+        ['deletes every item', sub { $_[0]->delete('all') }, undef],
+        ['destroys the canvas', sub { $_[0]->destroy }, undef],
+        ['destroys the main window', sub { $_[1]->destroy }, undef],
+    );
+    for my $case (@cases) {
+        my ($name, $code, $error) = @$case;
+        my ($mw, undef, $c) = world();
+        drain();
+        $c->create('rectangle', 10, 10, 20 + $_, 20, -fill => 'red') for 1 .. 5;
+        tie my %map, 'TiedMap', sub { $code->($c, $mw) };
+        my $got = error_of(sub { $c->postscript(-colormap => \%map) });
+        if ($error) {
+            ok(!defined $got || $got =~ $error, "a map that $name: the command returns, with its error if any")
+                or diag $got;
+        } else {
+            is($got, undef, "a map that $name");
+        }
+        if ($c->IsWidget) {
+            untie %map;
+            like(join('', $c->postscript), qr/%%EOF\n\z/, '... and the next document is whole');
+            $c->delete('all');
+        }
+        $mw->destroy if $mw->IsWidget;
+        drain();
+    }
+};
+
+subtest 'numbers out of range answer at once' => sub {
+    my (undef, undef, $c) = world();
+    drain();
+    my @values = (0, -1, 2**31, -2**31, 1e308, -1e308, 'nan', 'inf');
+    my $child = $c->Frame(-width => 10, -height => 10);
+    # type, coordinates, numeric options
+    my @items = (
+        ['rectangle', 4, [qw(-width)]], ['oval', 4, [qw(-width)]], ['line', 4, [qw(-width -splinesteps)]],
+        ['line', 6, [qw(-width)], [-smooth => 1, -arrow => 'both']], ['polygon', 6, [qw(-width -splinesteps)]],
+        ['arc', 4, [qw(-width -start -extent)]], ['text', 2, [qw(-width)]], ['bitmap', 2, []], ['image', 2, []],
+        ['window', 2, [qw(-width -height)], [-window => $child]],
+    );
+    my $slowest = 0;
+    my $timed = sub {
+        my ($code) = @_;
+        my $t = time;
+        eval { $code->() };
+        drain();
+        my $took = time - $t;
+        $slowest = $took if $took > $slowest;
+    };
+    for my $item (@items) {
+        my ($type, $count, $options, $extra) = @$item;
+        for my $v (@values) {
+            my $id;
+            $timed->(sub { $id = $c->create($type, ($v) x $count, @{$extra || []}) });
+            $id //= $c->create($type, (10) x $count, @{$extra || []});
+            $timed->(sub { $c->coords($id, (10, $v) x ($count / 2)) });
+            for my $option (@$options) {
+                $timed->(sub { $c->itemconfigure($id, $option => $v) });
+            }
+            $timed->(sub { $c->postscript });
+            $timed->(sub { $c->find('closest', 10, 10) });
+            $c->delete($id);
+        }
+    }
+    # a text item with the focus and a selection, which the cursor and selection widths draw
+    my $text = $c->create('text', 50, 50, -text => "two\nlines");
+    Qv::focus($c);
+    $c->focus($text);
+    $c->icursor($text, 2);
+    $c->select('from', $text, 0);
+    $c->select('to', $text, 'end');
+    for my $option (qw(-width -height -borderwidth -highlightthickness -closeenough -insertwidth -selectborderwidth
+                       -insertborderwidth -xscrollincrement -yscrollincrement -insertofftime)) {
+        for my $v (@values) {
+            $timed->(sub { $c->configure($option => $v) });
+        }
+        eval { $c->configure($option => $c->Canvas->cget($option)) };
+    }
+    $c->configure(-width => 200, -height => 200);
+    for my $v (@values) {
+        $timed->(sub { $c->configure(-scrollregion => [$v, $v, 100, 100]) });
+        $timed->(sub { $c->xview('moveto', $v) });
+        $timed->(sub { $c->yview('scroll', $v, 'units') });
+        $timed->(sub { $c->canvasx($v, $v) });
+    }
+    for my $v (@values) {
+        for my $option (qw(-x -y -width -height -pagewidth -pageheight -pagex -pagey)) {
+            $timed->(sub { $c->postscript($option => $v) });
+        }
+        $timed->(sub { $c->postscript(-x => $v, -width => $v, -y => $v, -height => $v, -rotate => 1) });
+    }
+    ok($slowest < 2, 'every call and redisplay returned at once') or diag "the slowest took $slowest s";
+    ok($c->IsWidget, 'and the canvas is still there');
+};
+
+done_testing();

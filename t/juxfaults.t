@@ -1,0 +1,307 @@
+# The Jux hosts against scripts that fight them: every callback the
+# widgets run themselves destroys the widget, its parent or (in a process
+# of its own) the main window (the sanitizer
+# build reports any use of what went), grid ranges that name far more rows
+# than the grid holds finish at once, numbers far out of range answer at
+# once and redisplay finishes, negative sizes and margins read back as 0,
+# a configure failing part-way leaves the widget measured by the options
+# it set, a hierarchical list paged back and forth or cut row by row
+# draws its rows as a fresh one,
+# a full selection clear of a hierarchical list clears every entry, and
+# the tabular list's marks, entry state and window entries.
+use strict;
+use warnings;
+use Test::More;
+use FindBin;
+use lib "$FindBin::Bin/lib";
+use QvTest qw(drain snapshot);
+use Qv::Probe;
+use Qv;
+use Qv::HList;
+use Qv::TList;
+use Qv::JuxGrid;
+use Time::HiRes qw(time);
+
+my @bgerrors;
+{ no warnings 'redefine'; *Qv::Error = sub { my ($w, $msg, @info) = @_; push @bgerrors, [$msg, @info] }; }
+
+my $main = Qv::MainWindow->new(-width => 300, -height => 300);
+
+# A host of class in a frame of its own, filled and shown.
+my %fill = (
+    HList => sub { my $w = shift; $w->add($_, -text => "entry $_") for 'a' .. 'z'; $w->add('a.b', -text => 'child') },
+    TList => sub { my $w = shift; $w->insert('end', -text => "entry $_") for 1 .. 40 },
+    JuxGrid => sub { my $w = shift; for my $x (0 .. 12) { $w->set($x, $_, -text => "$x,$_") for 0 .. 30 } },
+);
+sub host {
+    my ($class, @options) = @_;
+    my $frame = $main->Frame;
+    $frame->place(-x => 0, -y => 0, -width => 120, -height => 90);
+    my $w = $frame->$class(@options);
+    $fill{$class}->($w);
+    $w->pack(-fill => 'both', -expand => 1);
+    return ($frame, $w);
+}
+
+subtest 'callbacks that destroy the widget or its parent' => sub {
+    my $see = sub { my $w = shift; $w->see($w->isa('Qv::TList') ? 39 : 'z') };
+    my @cases = (
+        [HList => '-sizecmd', sub { }],
+        [HList => '-xscrollcommand', sub { $_[0]->xview('moveto', 0.5) }],
+        [HList => '-yscrollcommand', $see],
+        [TList => '-sizecmd', sub { }],
+        [TList => '-xscrollcommand', sub { $_[0]->xview('moveto', 0.5) }],
+        [TList => '-yscrollcommand', $see],
+        [JuxGrid => '-sizecmd', sub { }],
+        [JuxGrid => '-xscrollcommand', sub { $_[0]->xview('scroll', 1, 'pages') }],
+        [JuxGrid => '-yscrollcommand', sub { $_[0]->yview('moveto', 1) }],
+        [JuxGrid => '-formatcmd', sub { }],
+        [JuxGrid => '-editnotifycmd', sub { $_[0]->edit('set', 1, 1) }],
+        [JuxGrid => '-editdonecmd', sub { $_[0]->edit('set', 1, 1); $_[0]->edit('apply') }],
+    );
+    for my $case (@cases) {
+        my ($class, $option, $trigger) = @$case;
+        for my $target (qw(widget parent)) {
+            my ($frame, $w) = host($class);
+            drain();
+            my $victim = $target eq 'widget' ? $w : $frame;
+            my $calls = 0;
+            $w->configure($option => sub { $calls++; $victim->destroy if $victim->IsWidget; 1 });
+            eval { $trigger->($w) };
+            drain();
+            eval { $w->see(0) } if $w->IsWidget;
+            drain();
+            ok($calls > 0 && !$victim->IsWidget && !$w->IsWidget, "$class $option destroys its $target");
+            $frame->destroy if $frame->IsWidget;
+        }
+    }
+    my ($frame, $g) = host('JuxGrid');
+    eval { $g->sort('rows', 0, 30, -command => sub { $frame->destroy; 0 }) };
+    drain();
+    ok(!$g->IsWidget, 'a sort command may destroy the grid');
+    my ($f2, $again) = host('HList');
+    drain();
+    ok($again->IsWidget, 'and a new host works afterwards');
+    $f2->destroy;
+};
+
+subtest 'callbacks that destroy the main window' => sub {
+    my @cases = (
+        [HList => '-sizecmd', ''], [HList => '-yscrollcommand', '$w->see("z")'],
+        [TList => '-sizecmd', ''], [TList => '-yscrollcommand', '$w->see(39)'],
+        [JuxGrid => '-sizecmd', ''], [JuxGrid => '-formatcmd', ''], [JuxGrid => '-yscrollcommand', '$w->yview(moveto => 1)'],
+    );
+    for my $case (@cases) {
+        my ($class, $option, $trigger) = @$case;
+        my $fill = { HList => '$w->add($_, -text => $_) for "a" .. "z"', TList => '$w->insert("end", -text => $_) for 1 .. 40',
+                     JuxGrid => 'for my $x (0 .. 9) { $w->set($x, $_, -text => "$x") for 0 .. 30 }' }->{$class};
+        my $code = join ';', 'use Qv', "use Qv::$class", 'my $main = Qv::MainWindow->new(-width => 100, -height => 80)',
+            "my \$w = \$main->$class", $fill, '$w->pack', "\$w->configure('$option' => sub { \$main->destroy if \$main->IsWidget })",
+            "eval { $trigger }", 'for (1 .. 50) { last unless Qv::DoOneEvent(Qv::DONT_WAIT()) }', 'print "survived\n"';
+        my $out = `"$^X" @{[ map { "-I$_" } grep { !ref } @INC ]} -e '$code' 2>&1`;
+        is($out =~ /survived/ ? 0 : $?, 0, "$class $option destroys the main window") or diag($out);
+    }
+};
+
+# Runs code and the redisplay after it; the seconds both took.
+sub timed {
+    my ($code) = @_;
+    my $t0 = time;
+    $code->();
+    drain();
+    return time - $t0;
+}
+
+subtest 'grid ranges beyond the cells it holds' => sub {
+    my @cases = (
+        ['a cell at row 10^9 with -height 0', sub { $_[0]->configure(-height => 0); $_[0]->set(0, 10**9, -text => 'far') }],
+        ['delete row 0 2147483647', sub { $_[0]->delete('row', 0, 2147483647) }],
+        ['delete column 5 2147483647', sub { $_[0]->delete('column', 5, 2147483647) }],
+        ['move row 0 2147483647 by 2147483647', sub { $_[0]->move('row', 0, 2147483647, 2147483647) }],
+        ['move row 3 max by -2147483648', sub { $_[0]->move('row', 3, 'max', -2147483648) }],
+        ['selection includes 0 0 100000 100000', sub { $_[0]->selection('set', 0, 0, 100000, 100000);
+                                                       $_[0]->selection('includes', 0, 0, 100000, 100000) }],
+        ['selection includes of a sparse set', sub { $_[0]->selection('set', $_, $_) for 1 .. 50;
+                                                     $_[0]->selection('includes', 0, 0, 2000000000, 2000000000) }],
+        ['sort rows 0 2000000000', sub { $_[0]->sort('rows', 0, 2000000000) }],
+        ['sort rows of a sparse grid', sub { $_[0]->set(1, 2000000000, -text => 'x'); $_[0]->sort('rows', 0, 'max') }],
+        ['xview scroll 2000000000 pages', sub { $_[0]->xview('scroll', 2000000000, 'pages') }],
+        ['yview scroll -2000000000 pages', sub { $_[0]->yview('scroll', 1, 'pages'); $_[0]->yview('scroll', -2000000000, 'pages') }],
+        ['yview scroll 2000000000 units', sub { $_[0]->yview('scroll', 2000000000, 'units') }],
+        ['yview of a cell at row 10^9', sub { $_[0]->set(0, 10**9, -text => 'far'); $_[0]->yview('scroll', 2000000000, 'pages') }],
+        ['-leftmargin -1000000000', sub { $_[0]->configure(-leftmargin => -1000000000) }],
+        ['-topmargin 2000000000', sub { $_[0]->configure(-topmargin => 2000000000) }],
+        ['rows of no pixels', sub { $_[0]->size('row', 'default', -size => 0, -pad0 => 0, -pad1 => 0);
+                                    $_[0]->set(0, 10**9, -text => 'far') }],
+        ['a row of 10^9 characters', sub { $_[0]->size('row', 3, -size => '1e300char') }],
+    );
+    for my $case (@cases) {
+        my ($name, $code) = @$case;
+        my ($frame, $g) = host('JuxGrid');
+        drain();
+        my $seconds = timed(sub { $code->($g) });
+        cmp_ok($seconds, '<', 0.5, $name);
+        ok($g->IsWidget, "... and the grid lives") or diag(join ' ', map { @$_ } @bgerrors);
+        $frame->destroy;
+    }
+    my ($frame, $g) = host('JuxGrid');
+    $g->delete('row', 5, 2147483647);
+    is_deeply([map { $g->info('exists', 0, $_) } 4, 5, 30], [1, 0, 0],
+              'a delete to the largest row leaves the rows before it');
+    $g->move('row', 0, 4, 2147483645);
+    is($g->info('exists', 0, 0), 0, 'a move past the largest index drops the rows that would land there');
+    is($g->info('exists', 0, 2147483645), 1, '... and keeps those that fit');
+    $frame->destroy;
+    ($frame, $g) = host('JuxGrid');
+    $g->selection('set', 0, 0, 100000, 100000);
+    is($g->selection('includes', 0, 0, 100000, 100000), 1, 'a selected block includes itself');
+    $g->selection('clear', 500, 700);
+    is($g->selection('includes', 0, 0, 100000, 100000), 0, '... not once one of its cells is cleared');
+    is($g->selection('includes', 0, 701, 100000, 100000), 1, '... and the rows after its row still are');
+    $frame->destroy;
+};
+
+subtest 'sizes, pads and margins below 0' => sub {
+    my ($frame, $g) = host('JuxGrid');
+    $g->size('row', 2, -size => -9, -pad0 => -3, -pad1 => -4);
+    is($g->size('row', 2), '-size 0 -pad0 0 -pad1 0', 'a row size and pads below 0 read back as 0');
+    drain();
+    my @box = $g->info('bbox', 0, 2);
+    is($box[3], 0, 'a row of no pixels has a bbox of height 0') or diag("@box");
+    $g->configure(-leftmargin => -5, -topmargin => -1, -padx => -2, -borderwidth => -7);
+    is_deeply([map { $g->cget($_) } qw(-leftmargin -topmargin -padx -borderwidth)], [0, 0, 0, 0],
+              'margins, pads and border widths below 0 read back as 0');
+    drain();
+    $frame->destroy;
+};
+
+subtest 'numbers out of range' => sub {
+    my @values = (0, -1, 2**31, -2**31, 1e308, -1e308, 'NaN', 'inf');
+    my %options = (
+        HList => [qw(-borderwidth -highlightthickness -padx -pady -indent -width -height -selectborderwidth)],
+        TList => [qw(-borderwidth -highlightthickness -padx -pady -width -height -selectborderwidth)],
+        JuxGrid => [qw(-borderwidth -highlightthickness -padx -pady -width -height -leftmargin -topmargin
+                       -selectborderwidth)],
+    );
+    for my $class (sort keys %options) {
+        for my $option (@{ $options{$class} }) {
+            my ($frame, $w) = host($class);
+            my $seconds = timed(sub {
+                for my $value (@values) { eval { $w->configure($option => $value) }; drain() }
+            });
+            cmp_ok($seconds, '<', 2, "$class $option with huge and odd numbers");
+            $frame->destroy;
+        }
+    }
+};
+
+subtest 'a configure that fails part-way' => sub {
+    my $font = '-Adobe-Helvetica-Bold-R-Normal--*-240-*';
+    for my $class (qw(HList TList JuxGrid)) {
+        my ($f1, $broken) = host($class);
+        my ($f2, $sound) = host($class);
+        $f2->place(-x => 150);
+        ok(!eval { $broken->configure(-font => $font, -padx => 9, -background => 'nosuchcolour'); 1 },
+           "$class: the configure fails");
+        $sound->configure(-font => $font, -padx => 9);
+        drain();
+        is($broken->cget('-font'), $sound->cget('-font'), '... keeping the font before the failure');
+        is_deeply([map { $broken->winfo($_) } qw(reqwidth reqheight)], [map { $sound->winfo($_) } qw(reqwidth reqheight)],
+                  '... and measuring the list with it');
+        $_->destroy for $f1, $f2;
+    }
+};
+
+subtest 'hierarchical list selection and marks' => sub {
+    my ($frame, $h) = host('HList');
+    my @orders = ([qw(a a.b)], [qw(a.b a)]);
+    for my $order (@orders) {
+        $h->selection('set', $_) for @$order;
+        $h->selection('clear', 'a');
+        is_deeply([$h->info('selection')], ['a.b'], "clearing the parent leaves the child (@$order)");
+        $h->selection('clear');
+        is_deeply([$h->info('selection')], [], "a full clear clears the child of a selected parent (@$order)");
+        is($h->selection('includes', 'a.b'), 0, '... and it is not selected');
+    }
+    $h->an('set', 'c');
+    $h->dr('set', 'd');
+    is_deeply([map { $h->info($_) // '' } qw(anchor dragsite dropsite)], ['c', 'd', ''],
+              '"an" names the anchor and "dr" the drag site, as the subcommand table has them');
+    $frame->destroy;
+};
+
+subtest 'hierarchical list paging draws what a fresh list shows' => sub {
+    my @lists;
+    for my $i (0, 1) {
+        my ($frame, $h) = host('HList', -drawbranch => 1, -indicator => 1);
+        $h->add("a.$_", -text => "child $_") for 1 .. 60;
+        $h->selection('set', "a.$_") for 20, 21, 45;
+        push @lists, [$frame, $h];
+    }
+    my $scrolled = $lists[0][1];
+    drain();
+    $scrolled->yview('scroll', 1, 'pages') for 1 .. 6;
+    drain();
+    $scrolled->yview('scroll', -1, 'pages') for 1 .. 2;
+    drain();
+    $lists[1][1]->yview($scrolled->yview);
+    drain();
+    is_deeply(snapshot($scrolled), snapshot($lists[1][1]), 'paged down then up, the rows match a list placed there at once');
+    $_->[0]->destroy for @lists;
+};
+
+subtest 'hierarchical list rows deleted one by one lay out as a fresh list' => sub {
+    my @texts = map { $_ % 7 ? "row $_" : "a much wider row $_" } 0 .. 40;
+    my @lists;
+    for my $i (0, 1) {
+        my ($frame, $h) = host('HList', -drawbranch => 1);
+        $h->delete('all');
+        $h->add("r$_", -text => $texts[$_]) for 0 .. 40;
+        $h->add("r5.c", -text => 'a child');
+        $frame->place(-x => 150 * $i);
+        push @lists, [$frame, $h];
+    }
+    my ($cut, $fresh) = map { $_->[1] } @lists;
+    drain();
+    my @gone = (0, 1, 2, 14, 3, 5, 40);
+    for my $n (@gone) { $cut->delete('entry', "r$n"); drain() }
+    $fresh->delete('entry', "r$_") for @gone;
+    drain();
+    is_deeply([$cut->geometryinfo], [$fresh->geometryinfo], 'the same scroll fractions');
+    my @kept = (4, 6 .. 13, 15 .. 20);
+    is_deeply([map { [$cut->info("bbox", "r$_")] } @kept], [map { [$fresh->info("bbox", "r$_")] } @kept],
+              'the same rows');
+    $_->yview('moveto', 1) for $cut, $fresh;
+    drain();
+    is_deeply(snapshot($cut), snapshot($fresh), 'and the same pixels at the end');
+    $_->[0]->destroy for @lists;
+};
+
+subtest 'tabular list marks, state and window entries' => sub {
+    my ($frame, $t) = host('TList');
+    $t->active('set', 3);
+    $t->anchor('set', 5);
+    $t->a('clear');
+    is($t->info('active') // '', '', '"a" names active');
+    is($t->info('anchor'), 5, '... and leaves the anchor');
+    $t->an('clear');
+    is($t->info('anchor') // '', '', '"an" names the anchor');
+    is($t->entrycget(0, '-state'), 'normal', 'an entry reads back -state normal by default');
+    $frame->destroy;
+    ($frame, $t) = host('TList', -orient => 'vertical');
+    my $button = $t->Button(-text => 'in a list');
+    $t->insert(0, -itemtype => 'window', -window => $button);
+    drain();
+    ok($button->winfo('ismapped'), 'a window entry in view is mapped');
+    $t->yview('moveto', 1);
+    $t->xview('moveto', 1);
+    drain();
+    ok(!$button->winfo('ismapped'), 'and unmapped once scrolled out of view');
+    $t->xview('moveto', 0);
+    $t->yview('moveto', 0);
+    drain();
+    ok($button->winfo('ismapped'), 'and mapped again when back');
+    $frame->destroy;
+};
+
+done_testing;

@@ -1,0 +1,357 @@
+# The text widget's mended faults, a case table each: configurations that
+# fail part-way leave the derived values matching the options, a failing
+# -create is reported once, the blink times, search stop indices, the view
+# filled from above, images at end, rows that are full, the scroll
+# command after a relayout, callbacks that destroy the widget, and
+# numbers out of range.
+use strict;
+use warnings;
+use Test::More;
+use FindBin;
+use lib "$FindBin::Bin/lib";
+use QvTest qw(drain pel error_of);
+use Qv;
+use Qv::Probe;
+use Qv::Text;
+use Qv::Photo;
+
+my @bgerrors;
+{ no warnings 'redefine'; *Qv::Error = sub { push @bgerrors, [@_] }; }
+
+my $main = Qv::MainWindow->new(-width => 300, -height => 200);
+drain();
+my $truecolor = Qv::Probe::display_info(Qv::Probe::widget_window($main))->{class} == 4;
+Qv::Probe::wm_op(Qv::Probe::widget_window($main), 'move', 0, 0);
+drain();
+
+my $t;
+sub fresh {
+    my ($text, @options) = @_;
+    $t->destroy if $t && $t->IsWidget;
+    $t = $main->Text(-background => '#ffffff', -foreground => '#000000', -width => 20, -height => 5,
+                     -highlightthickness => 0, -borderwidth => 0, -padx => 0, -pady => 0, @options);
+    $t->insert('1.0', $text) if defined $text;
+    $t->place(-x => 0, -y => 0);
+    drain();
+    return $t;
+}
+sub focus_text { Qv::Probe::pm_focus(Qv::Probe::widget_window($main)); Qv::focus($t); drain() }
+sub unfocus { Qv::Probe::pm_focus_desktop(); drain() }
+sub char_width { ($t->bbox('1.0'))[2] }
+
+# How many events ran in the next $seconds: a timer that fires without
+# pause shows as a count in the thousands.
+sub events_in {
+    my ($seconds) = @_;
+    my ($count, $until) = (0, Qv::timeofday() + $seconds);
+    while (Qv::timeofday() < $until) { $count++ if Qv::DoOneEvent(Qv::DONT_WAIT()) }
+    return $count;
+}
+
+subtest 'a failed configure leaves the selection values the widget holds' => sub {
+    my @cases = (
+        [[tag => -borderwidth => 'bad'], qr/^bad screen distance "bad"/],
+        [[tag => -background => '#ff0000', -spacing1 => 'zz'], qr/^bad screen distance "zz"/],
+        [[tag => -foreground => '#00ff00', -relief => 'wobbly'], qr/^bad relief type "wobbly"/],
+        [[tag => -borderwidth => 3, -tabs => [qw(1c bogus)]], qr/^bad tab alignment "bogus"/],
+        [[tag => -background => 'nosuchcolour'], qr/^unknown color name "nosuchcolour"/],
+        [[widget => -selectbackground => '#0000ff', -state => 'bogus'], qr/^bad state value "bogus"/],
+        [[widget => -selectforeground => '#ff00ff', -wrap => 'sideways'], qr/^bad wrap mode "sideways"/],
+        [[widget => -selectborderwidth => 'zz'], qr/^bad screen distance "zz"/],
+        [[widget => -selectbackground => '#00ffff', -tabs => [qw(1c bogus)]], qr/^bad tab alignment "bogus"/],
+    );
+    for my $case (@cases) {
+        my ($how, @args) = @{ $case->[0] };
+        fresh("one\ntwo");
+        $t->tag('add', 'sel', '1.0', '2.2');
+        drain();
+        my $error = error_of(sub { $how eq 'tag' ? $t->tag('configure', 'sel', @args) : $t->configure(@args) });
+        like($error // '', $case->[1], "@args fails");
+        drain();
+        for my $pair ([qw(-selectbackground -background)], [qw(-selectforeground -foreground)],
+                      [qw(-selectborderwidth -borderwidth)]) {
+            is($t->cget($pair->[0]) // '', $t->tag('cget', 'sel', $pair->[1]) // '',
+               "... $pair->[0] is still the sel tag's");
+        }
+        unlike($t->cget('-selectborderwidth') // '', qr/zz|bad/, '... and no border width that failed stays');
+    }
+    fresh('x');
+    $t->tag('configure', 'hot', -borderwidth => 4, -spacing1 => 2);
+    error_of(sub { $t->tag('configure', 'hot', -borderwidth => 'bad', -spacing1 => 7) });
+    is($t->tag('cget', 'hot', '-borderwidth'), 4, 'a tag option that fails keeps its text before');
+    is($t->tag('cget', 'hot', '-spacing1'), 7, '... and the others given are applied');
+    my $plain = ($t->dlineinfo('1.0'))[3];
+    $t->tag('add', 'hot', '1.0', '1.1');
+    is(($t->dlineinfo('1.0'))[3], $plain + 7, '... and the rows lay out with them');
+    $t->configure(-tabs => [qw(1c 2c)]);
+    error_of(sub { $t->configure(-tabs => [qw(3c bogus)]) });
+    is_deeply($t->cget('-tabs'), [qw(1c 2c)], 'a -tabs value that fails leaves the one before');
+};
+
+subtest 'a -create callback that fails is reported once' => sub {
+    fresh("ab\n");
+    @bgerrors = ();
+    my $calls = 0;
+    $t->window('create', '1.1', -create => sub { $calls++; die "no window\n" });
+    my $events = 0;
+    $events++ while Qv::DoOneEvent(Qv::DONT_WAIT()) && $events < 1000;
+    cmp_ok($events, '<', 1000, 'the loop goes idle');
+    is($calls, 1, 'the callback ran once');
+    is(scalar @bgerrors, 1, '... and became one background error');
+    like($bgerrors[0][1] // '', qr/^no window/, '... with its message');
+    $t->insert('1.0', 'x');
+    drain();
+    is($calls, 2, 'a change of its line tries it again');
+    my $b = $main->Button(-text => 'x');
+    $t->window('configure', '1.2', -create => sub { $calls++; $b });
+    drain();
+    is($calls, 3, 'a new -create runs at once');
+    is($t->window('cget', '1.2', '-window'), $b, '... and embeds the window it names');
+};
+
+subtest 'the blink times' => sub {
+    plan skip_all => 'pixels here are 0x00RRGGBB colours: a TrueColor screen only' unless $truecolor;
+    my $cursor = sub {
+        my @b = $t->bbox('1.1');
+        for my $y ($b[1] .. $b[1] + $b[3] - 1) {
+            for my $x ($b[0] - 1 .. $b[0]) { return 1 if sprintf('%06x', pel($t, $x, $y)) eq 'ff00ff' }
+        }
+        return 0;
+    };
+    # on time, off time, state: the events while focused, the cursor shown
+    my @cases = (
+        [-1, -1, 'normal', 'few', 0],
+        [0, 0, 'normal', 'few', 0],
+        [600, -1, 'normal', 'few', 1],
+        [600, 0, 'normal', 'few', 1],
+        [0, 300, 'normal', 'few', 0],
+        [-5, 300, 'normal', 'few', 0],
+        [600, 0, 'disabled', 'few', 0],
+    );
+    for my $case (@cases) {
+        my ($on, $off, $state, undef, $shown) = @$case;
+        fresh('ab', -insertontime => $on, -insertofftime => $off, -insertbackground => '#ff00ff',
+              -insertwidth => 2, -state => $state);
+        $t->mark('set', 'insert', '1.1');
+        focus_text();
+        cmp_ok(events_in(0.2), '<', 20, "on $on off $off $state: no timer firing without pause");
+        is($cursor->(), $shown, "... the cursor " . ($shown ? 'shows' : 'does not show'));
+        unfocus();
+    }
+    is($t->cget('-insertontime'), 600, 'the times read back');
+    fresh('ab', -insertofftime => -1);
+    is($t->cget('-insertofftime'), 0, 'a negative time is 0');
+};
+
+subtest 'search with a stop index' => sub {
+    fresh("abcabc\nxyz abc\nabc");
+    # switches, pattern, start, stop: the match or none
+    my @cases = (
+        [[], 'abc', '1.1', '1.3', ''],
+        [[], 'abc', '1.1', '1.4', '1.3'],
+        [[], 'abc', '1.4', '2.4', ''],
+        [[], 'abc', '1.4', '2.5', '2.4'],
+        [[], 'abc', '2.5', '3.0', ''],
+        [[], 'abc', '2.5', 'end', '3.0'],
+        [['-regexp'], 'a.c', '1.1', '1.3', ''],
+        [['-regexp'], 'a.c', '1.1', '1.6', '1.3'],
+        [['-backwards'], 'abc', '2.0', '1.3', '1.3'],
+        [['-backwards'], 'abc', '2.0', '1.4', ''],
+        [[], 'abc', '1.5', '1.0', ''],
+    );
+    for my $case (@cases) {
+        my ($switches, $pattern, $start, $stop, $want) = @$case;
+        is($t->search(@$switches, $pattern, $start, $stop) // '', $want, "search @$switches $pattern $start $stop");
+    }
+};
+
+subtest 'the view is filled from above at the end of the text' => sub {
+    fresh(join("\n", map {"line $_"} 1 .. 20));
+    my @cases = (
+        ['moveto 1', sub { $t->yview('moveto', 1) }],
+        ['scroll 100 units', sub { $t->yview('scroll', 100, 'units') }],
+        ['scroll 10 pages', sub { $t->yview('scroll', 10, 'pages') }],
+        ['yview 19', sub { $t->yview(19) }],
+    );
+    for my $case (@cases) {
+        $t->yview('moveto', 0);
+        drain();
+        $case->[1]->();
+        drain();
+        is($t->index('@0,0'), '16.0', "$case->[0]: the last five lines fill the window");
+        is(($t->yview)[1], 1, '... down to the end');
+    }
+    fresh("a\nb");
+    $t->yview('moveto', 1);
+    drain();
+    is($t->index('@0,0'), '1.0', 'a short text stays at its start');
+};
+
+subtest 'an image at end' => sub {
+    my $img = $main->Photo(-width => 4, -height => 4);
+    # text, index: where the image lands
+    my @cases = (["ab\ncd", 'end', '2.2'], ['', 'end', '1.0'], ["ab\n", 'end', '2.0'], ["ab", '1.end', '1.2']);
+    for my $case (@cases) {
+        fresh($case->[0]);
+        my $name = $t->image('create', $case->[1], -image => $img);
+        is($t->index($name), $case->[2], "image at $case->[1] of '$case->[0]' is at $case->[2]");
+        is($t->index('end'), ($case->[2] =~ /^(\d+)/)[0] + 1 . '.0', '... before the final newline');
+    }
+};
+
+subtest 'full rows' => sub {
+    plan skip_all => 'pixels here are 0x00RRGGBB colours: a TrueColor screen only' unless $truecolor;
+    fresh('x');
+    my $cw = char_width();
+    my $row_start = sub { my ($row) = @_; $t->index('@0,' . ($row * ($t->dlineinfo('1.0'))[3] + 1)) };
+    # the row holds 20 characters and 3 pixels
+    $t->place(-x => 0, -y => 0, -width => 20 * $cw + 3, -height => 100);
+    for my $case (["x" x 20 . " yy", '1.21', 'a space after a full row stays on it'],
+                  ["x" x 20 . "yy", '1.20', 'a character that does not fit goes to the next row'],
+                  ["x" x 19 . "\tyy", '1.20', 'a tab at the end of a full row stays on it']) {
+        $t->delete('1.0', 'end');
+        $t->insert('1.0', $case->[0]);
+        drain();
+        is($row_start->(1), $case->[1], $case->[2]);
+    }
+    is(($t->bbox('1.19'))[0] + ($t->bbox('1.19'))[2], 20 * $cw + 3, '... and takes the rest of the row');
+    $t->delete('1.0', 'end');
+    $t->insert('1.0', 'x' x 25);
+    $t->configure(-insertbackground => '#ff00ff', -insertwidth => 2, -insertofftime => 0);
+    $t->mark('set', 'insert', '1.20');
+    focus_text();
+    my @row1 = $t->dlineinfo('1.0');
+    my @row2 = $t->dlineinfo('1.20');
+    my $magenta = sub {
+        my ($x0, $x1, $y) = @_;
+        scalar grep { sprintf('%06x', pel($t, $_, $y)) eq 'ff00ff' } $x0 .. $x1;
+    };
+    is($magenta->(20 * $cw - 2, 20 * $cw + 2, $row1[1] + 2), 0, 'the cursor is not drawn at the end of the full row');
+    cmp_ok($magenta->(0, 1, $row2[1] + 2), '>', 0, '... but at the start of the next');
+    unfocus();
+    # bbox of each character of a chunk: its own box, side by side
+    $t->delete('1.0', 'end');
+    $t->insert('1.0', 'abcdefghijklmnopqrstuvwxyz');
+    drain();
+    for my $i (0 .. 19) {
+        my @b = $t->bbox("1.$i");
+        is_deeply([@b[0, 2]], [$i * $cw, $i == 19 ? 3 + $cw : $cw], "bbox of 1.$i is its own character");
+    }
+    # right and center justification: tabs take no width
+    for my $justify (qw(right center)) {
+        $t->delete('1.0', 'end');
+        $t->insert('1.0', "a\tb");
+        $t->tag('configure', 'j', -justify => $justify);
+        $t->tag('add', 'j', '1.0', 'end');
+        drain();
+        is(($t->bbox('1.2'))[0] - ($t->bbox('1.0'))[0], $cw, "-justify $justify: the tab takes no room");
+        $t->tag('delete', 'j');
+    }
+};
+
+subtest 'the scroll command after a relayout' => sub {
+    my @calls;
+    fresh("a\nb", -yscrollcommand => sub { push @calls, [@_] });
+    # a change of the options and whether the view is reported again
+    my @cases = ([-font => '12.Courier'], [-spacing1 => 3], [-width => 30], [-wrap => 'none']);
+    for my $case (@cases) {
+        @calls = ();
+        $t->configure(@$case);
+        drain();
+        cmp_ok(scalar @calls, '>=', 1, "configure @$case calls -yscrollcommand");
+    }
+};
+
+subtest 'callbacks that destroy the text' => sub {
+    # where the callback is: each destroys the text, or its parent
+    for my $victim (qw(text parent)) {
+        my @setups = (
+            ['-yscrollcommand', sub { my ($kill) = @_; $t->configure(-yscrollcommand => $kill) }],
+            ['-xscrollcommand', sub { my ($kill) = @_; $t->configure(-xscrollcommand => $kill) }],
+            ['<Map> of an embedded window', sub {
+                 my ($kill) = @_;
+                 my $b = $t->Button(-text => 'b');
+                 $b->bind('<Map>', $kill);
+                 $t->window('create', '3.0', -window => $b);
+             }],
+            ['<Configure> of an embedded window', sub {
+                 my ($kill) = @_;
+                 my $b = $t->Button(-text => 'b');
+                 $b->bind('<Configure>', $kill);
+                 $t->window('create', '3.0', -window => $b);
+             }],
+            ['<Destroy> of an embedded window', sub {
+                 my ($kill) = @_;
+                 my $b = $t->Button(-text => 'b');
+                 $b->bind('<Destroy>', $kill);
+                 $t->window('create', '3.0', -window => $b);
+                 drain();
+                 $t->delete('3.0');
+             }],
+            ['-create of an embedded window', sub {
+                 my ($kill) = @_;
+                 $t->window('create', '3.0', -create => sub { $kill->(); return });
+             }],
+        );
+        for my $setup (@setups) {
+            my $parent = $main->Frame;
+            $parent->place(-x => 0, -y => 0);
+            $t = $parent->Text(-width => 10, -height => 3);
+            $t->insert('1.0', join "\n", 1 .. 10);
+            $t->pack;
+            drain();
+            my $target = $victim eq 'text' ? $t : $parent;
+            $setup->[1]->(sub { $target->destroy if $target->IsWidget });
+            $t->yview('scroll', 1, 'units') if $t->IsWidget;
+            drain();
+            ok(!$target->IsWidget, "$setup->[0] destroying the $victim");
+            $parent->destroy if $parent->IsWidget;
+        }
+    }
+    my $img = $main->Photo(-width => 4, -height => 4);
+    fresh('ab');
+    $t->image('create', '1.1', -image => $img);
+    drain();
+    $t->destroy;
+    $img->configure(-width => 8);
+    drain();
+    pass('an image changed after its text went');
+    undef $t;
+};
+
+subtest 'numbers out of range' => sub {
+    fresh(join "\n", 1 .. 10);
+    my @options = qw(-width -height -borderwidth -spacing1 -spacing2 -spacing3 -insertwidth -insertborderwidth
+                     -padx -pady -highlightthickness -insertontime -insertofftime);
+    for my $value (0, -1, 2**31, -2**31, 1e308, -1e308, 'NaN', 'inf') {
+        for my $option (@options) {
+            fresh(join "\n", 1 .. 10);
+            my $start = Qv::timeofday();
+            my $error = error_of(sub { $t->configure($option => $value) });
+            focus_text();
+            drain();
+            $t->see('end');
+            drain();
+            my $took = Qv::timeofday() - $start;
+            cmp_ok($took, '<', 2, "$option $value answers and redisplays at once" . ($error ? " (refused)" : ''));
+            unless ($error) {
+                my $got = $t->cget($option);
+                unlike($got, qr/^-/, "... and is never held below 0 ($got)");
+            }
+            unfocus();
+        }
+    }
+    my @tag_options = qw(-borderwidth -lmargin1 -lmargin2 -rmargin -offset -spacing1 -spacing2 -spacing3);
+    for my $value (2**31, -2**31, 1e308, -1e308) {
+        fresh(join "\n", map { "line $_\twith a tab" } 1 .. 10);
+        my $start = Qv::timeofday();
+        $t->tag('configure', 'big', -relief => 'raised', -tabs => [$value, $value], map { ($_ => $value) } @tag_options);
+        $t->tag('add', 'big', '2.0', '5.0');
+        drain();
+        $t->see('end');
+        drain();
+        cmp_ok(Qv::timeofday() - $start, '<', 2, "tag options of $value lay out and draw at once");
+    }
+};
+
+done_testing();
