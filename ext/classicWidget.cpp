@@ -110,23 +110,61 @@ void QvClassicPutBuffer(QvWidgetHead *head, Drawable buffer, GC copyGC, int x, i
     Qv_FreePixmap(head->display, buffer);
 }
 
+/* A buffer pixmap with the size and depth it was made with. */
+typedef struct KeptBuffer {
+    Display *display;
+    Pixmap pixmap; /* None for none */
+    int width, height, depth;
+} KeptBuffer;
+
+/* The buffer of the display begun last, and the one a finished display
+ * left for the next of the same size: a redraw is mostly of the widget
+ * drawn before, and a fresh pixmap costs clearing every pixel that the
+ * background fill paints again.  Only a display with a background takes
+ * the spare, as the fill covers whatever the last one left in it. */
+static KeptBuffer begun, spare;
+
+/* The spare when it fits the widget's window, taken out; else None. */
+static Pixmap TakeSpare(QvWidgetHead *head) {
+    QvWindow *win = head->window;
+    if (spare.pixmap == None || spare.display != head->display || spare.width != win->changes.width ||
+        spare.height != win->changes.height || spare.depth != win->depth)
+        return None;
+    Pixmap pixmap = spare.pixmap;
+    spare.pixmap = None;
+    return pixmap;
+}
+
 /* A buffer for the widget's window (QvClassicGetBuffer), filled flat with
  * background (NULL: left as it comes, for a widget that paints every pixel
  * itself); the widget draws into it and hands it to QvClassicFinishDisplay. */
 Pixmap QvClassicBeginDisplay(QvWidgetHead *head, Qv_3DBorder background) {
     QvWindow *win = head->window;
-    Drawable buffer = QvClassicGetBuffer(head);
+    Drawable buffer = background != NULL ? TakeSpare(head) : None;
+    if (buffer == None) buffer = QvClassicGetBuffer(head);
+    if (buffer != win->window)
+        begun = {head->display, buffer, win->changes.width, win->changes.height, win->depth};
     if (background != NULL)
         Qv_Fill3DRectangle(win, buffer, background, 0, 0, win->changes.width, win->changes.height, 0, QV_RELIEF_FLAT);
     return buffer;
 }
 
 /* Draws the focus ring (highlight above 0) in ringColor, copies the buffer
- * to the window with copyGC and frees it. */
+ * to the window with copyGC and frees it, or keeps it as the spare when it
+ * is the buffer of the display begun last. */
 void QvClassicFinishDisplay(QvWidgetHead *head, Pixmap pixmap, int highlight, XColor *ringColor, GC copyGC) {
     QvWindow *win = head->window;
     if (highlight > 0) Qv_DrawFocusHighlight(win, Qv_GCForColor(ringColor, pixmap), highlight, pixmap);
-    QvClassicPutBuffer(head, pixmap, copyGC, 0, 0, win->changes.width, win->changes.height);
+    if (pixmap == None || pixmap == win->window || pixmap != begun.pixmap || begun.display != head->display) {
+        QvClassicPutBuffer(head, pixmap, copyGC, 0, 0, win->changes.width, win->changes.height);
+        return;
+    }
+    if (begun.width > 0 && begun.height > 0)
+        XCopyArea(head->display, pixmap, win->window, copyGC, 0, 0, (unsigned)begun.width, (unsigned)begun.height, 0,
+                  0);
+    if (spare.pixmap != None) Qv_FreePixmap(spare.display, spare.pixmap);
+    spare = begun;
+    begun.pixmap = None;
 }
 
 /* DestroyNotify: the window goes first.  The command is deleted (its
