@@ -114,6 +114,26 @@ subtest 'get and delete' => sub {
     }
 };
 
+subtest 'rows found from the first, the last or the last found, after inserts and deletes' => sub {
+    my @model = map {"e$_"} 0 .. 39;
+    fresh(@model);
+    # each change, then single rows looked up in an order that walks back
+    # from the last and from the row found before as well as forward
+    my @changes = ([insert => 20, qw(x1 x2 x3)], [insert => 'end', qw(y1 y2)], [delete => 35, 38],
+                   [insert => 0, 'z'], [delete => 0, 2], [delete => 'end'], [insert => 30, 'w']);
+    for my $change (@changes) {
+        my ($op, $at, @rest) = @$change;
+        my $index = $at eq 'end' ? ($op eq 'insert' ? @model : $#model) : $at;
+        if ($op eq 'insert') { splice @model, $index, 0, @rest }
+        else { splice @model, $index, ($rest[0] // $index) - $index + 1 }
+        $lb->$op($at, @rest);
+        my $last = $#model;
+        my @rows = ($last - 1, int($last / 2), int($last / 2) - 1, $last - 3, 1, int($last / 2) + 2, $last - 2, 0);
+        is_deeply([map { $lb->get($_) } @rows], [@model[@rows]], "rows after $op $at @rest");
+        is_deeply([$lb->get(0, 'end')], \@model, "... and the whole list");
+    }
+};
+
 subtest 'insert and delete fix up anchor, active and top' => sub {
     # [anchor, active, top], the change, [anchor, active, top] after, size after
     my @cases = (

@@ -27,6 +27,7 @@ typedef struct ListboxElement {
     int pixelWidth;              /* the text's width in the font */
     int selected;                /* 1 when selected */
     struct ListboxElement *nextPtr;
+    struct ListboxElement *prevPtr; /* NULL for the first */
     char text[1];                /* NUL-terminated, allocated with the element */
 } ListboxElement;
 
@@ -184,16 +185,24 @@ static void *NewListbox(QvWindow *) {
 
 /* ---- elements ---- */
 
-/* The element at index (0 <= index < numElements), by way of the finger. */
+/* The element at index (0 <= index < numElements), walked to from the
+ * nearest of the first, the last and the finger: showing the end of a long
+ * list looks up a row near the last. */
 static ListboxElement *ElementAt(ListboxWidget *lb, int index) {
-    if (index == lb->numElements - 1) return lb->lastPtr;
+    int last = lb->numElements - 1;
+    if (index == last) return lb->lastPtr;
     ListboxElement *el = lb->firstPtr;
     int i = 0;
-    if (lb->fingerPtr != NULL && lb->fingerIndex <= index) {
+    if (last - index < index) {
+        el = lb->lastPtr;
+        i = last;
+    }
+    if (lb->fingerPtr != NULL && abs(lb->fingerIndex - index) < abs(i - index)) {
         el = lb->fingerPtr;
         i = lb->fingerIndex;
     }
     for (; i < index; i++) el = el->nextPtr;
+    for (; i > index; i--) el = el->prevPtr;
     lb->fingerPtr = el;
     lb->fingerIndex = index;
     return el;
@@ -262,8 +271,12 @@ static void InsertListboxElements(ListboxWidget *lb, int index, int count, Arg *
         if (el->pixelWidth > lb->maxWidth) lb->maxWidth = el->pixelWidth;
         ListboxElement **link = prev == NULL ? &lb->firstPtr : &prev->nextPtr;
         el->nextPtr = *link;
+        el->prevPtr = prev;
         *link = el;
-        if (el->nextPtr == NULL) lb->lastPtr = el;
+        if (el->nextPtr == NULL)
+            lb->lastPtr = el;
+        else
+            el->nextPtr->prevPtr = el;
         prev = el;
     }
     lb->numElements += count;
@@ -297,7 +310,10 @@ static void DeleteListboxElements(ListboxWidget *lb, int first, int last) {
         }
         Zel_MemFree(el);
     }
-    if (*link == NULL) lb->lastPtr = prev;
+    if (*link == NULL)
+        lb->lastPtr = prev;
+    else
+        (*link)->prevPtr = prev;
     lb->numElements -= count;
     if (lb->fingerPtr != NULL && lb->fingerIndex >= first) lb->fingerPtr = NULL;
     if (first <= lb->selectAnchor) {
