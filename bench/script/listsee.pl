@@ -1,11 +1,11 @@
 #!/usr/bin/perl
-# Scrolling a list to its end: a listbox of 10^4 items, 10 rows shown,
-# made to show its last item (`see end`) and drained, against the same on
-# Gtk3's TreeView (scroll_to_cell of the last row, then its pending events)
-# and wx's ListBox (SetFirstItem of the last item, then its pending events).
-# Each round starts from the top, scrolled there and drained untimed.  The
-# toolkits run in children of their own, interleaved (ours, peer, ours,
-# peer ...), REPS rounds each (default 9), and the ratio is of the medians
+# Scrolling a list to its end: a listbox just filled with 10^4 items and
+# shown (10 rows), made to show its last item (`see end`) and drained,
+# against the same on Gtk3's TreeView (scroll_to_cell of the last row, then
+# its pending events and updates) and wx's ListBox (SetFirstItem of the
+# last item, then its pending events and an update).  Each round is one
+# such scroll in a fresh child per toolkit, interleaved (ours, peer, ours,
+# peer ...), REPS rounds each (default 9); the ratio is of the medians
 # (goal: at most 1.0x each).  The peers need an X display ($DISPLAY, e.g. an
 # `Xvfb :77 &`) and Gtk3-Perl or wxPerl; a peer that cannot start is left out
 # with a message.  Run against the build:
@@ -16,10 +16,13 @@ use warnings;
 use Time::HiRes qw(time);
 
 my $N = 10_000;
-my $ROUNDS = 20; # see-the-end and drain per child
 
-# One child's work: prints the median seconds of a see-the-end and drain.
 sub median { my @t = sort { $a <=> $b } @_; $t[@t / 2] }
+
+# The seconds of a call of the code.
+sub seconds { my ($code) = @_; my $t = time; $code->(); time - $t }
+
+# One child's work for each toolkit: the seconds of its scroll to the end.
 
 sub ours {
     local $SIG{__WARN__} = sub { warn @_ unless $_[0] =~ /slot \d+ is NULL/ };
@@ -30,14 +33,7 @@ sub ours {
     $lb->pack;
     $lb->insert('end', map {"element $_"} 1 .. $N);
     $main->update;
-    return median(map {
-        $lb->see(0);
-        $main->update;
-        my $t = time;
-        $lb->see('end');
-        $main->update;
-        time - $t;
-    } 1 .. $ROUNDS);
+    return seconds(sub { $lb->see('end'); $main->update });
 }
 
 sub gtk3 {
@@ -60,15 +56,8 @@ sub gtk3 {
         Gtk3::Gdk::Window::process_all_updates();
     };
     $drain->();
-    my ($first, $last) = map { Gtk3::TreePath->new_from_indices($_) } 0, $N - 1;
-    return median(map {
-        $view->scroll_to_cell($first, undef, 0, 0, 0);
-        $drain->();
-        my $t = time;
-        $view->scroll_to_cell($last, undef, 0, 0, 0);
-        $drain->();
-        time - $t;
-    } 1 .. $ROUNDS);
+    my $last = Gtk3::TreePath->new_from_indices($N - 1);
+    return seconds(sub { $view->scroll_to_cell($last, undef, 0, 0, 0); $drain->() });
 }
 
 sub wx {
@@ -79,14 +68,7 @@ sub wx {
     $frame->Show(1);
     my $drain = sub { $app->Yield(1); $list->Update };
     $drain->();
-    return median(map {
-        $list->SetFirstItem(0);
-        $drain->();
-        my $t = time;
-        $list->SetFirstItem($N - 1);
-        $drain->();
-        time - $t;
-    } 1 .. $ROUNDS);
+    return seconds(sub { $list->SetFirstItem($N - 1); $drain->() });
 }
 
 my %toolkits = (ours => \&ours, gtk3 => \&gtk3, wx => \&wx);
@@ -99,8 +81,8 @@ if (@ARGV == 2 && $ARGV[0] eq '--child') {
 my $REPS = ($ARGV[0] // '') =~ /^\d+$/ && $ARGV[0] >= 5 ? $ARGV[0] : 9;
 my @inc = map {"-I$_"} @INC;
 
-# One round of a toolkit in a fresh child: its median seconds, or undef
-# with the child's reason.
+# One round of a toolkit in a fresh child: its seconds, or undef with the
+# child's reason.
 sub round {
     my ($name) = @_;
     open my $child, '-|', $^X, @inc, $0, '--child', $name or die "cannot start a child: $!\n";
