@@ -461,7 +461,8 @@ static int FindArea(LangInterp *interp, CanvasWidget *canvas, Arg *argv, Qv_Uid 
         if (CanvasGetCoord(interp, canvas, argv[i], &rect[i]) != ZEL_OK) return ZEL_ERROR;
     if (rect[0] > rect[2]) { double t = rect[0]; rect[0] = rect[2]; rect[2] = t; }
     if (rect[1] > rect[3]) { double t = rect[1]; rect[1] = rect[3]; rect[3] = t; }
-    int x1 = (int)(rect[0] - 1.0), y1 = (int)(rect[1] - 1.0), x2 = (int)(rect[2] + 1.0), y2 = (int)(rect[3] + 1.0);
+    int x1 = QvClassicToInt(rect[0] - 1.0), y1 = QvClassicToInt(rect[1] - 1.0);
+    int x2 = QvClassicToInt(rect[2] + 1.0), y2 = QvClassicToInt(rect[3] + 1.0);
     for (QvCanvasItem *item = canvas->firstItemPtr; item != NULL; item = item->nextPtr) {
         if (item->x1 >= x2 || item->x2 <= x1 || item->y1 >= y2 || item->y2 <= y1) continue;
         int area = item->typePtr->areaProc(canvas, item, rect);
@@ -501,8 +502,8 @@ static int FindClosest(LangInterp *interp, CanvasWidget *canvas, int argc, Arg *
     QvCanvasItem *best = start;
     double bestDist = HaloDistance(canvas, start, point, halo);
     for (QvCanvasItem *item = start;;) {
-        int x1 = (int)(point[0] - bestDist - halo - 1), y1 = (int)(point[1] - bestDist - halo - 1);
-        int x2 = (int)(point[0] + bestDist + halo + 1), y2 = (int)(point[1] + bestDist + halo + 1);
+        int x1 = QvClassicToInt(point[0] - bestDist - halo - 1), y1 = QvClassicToInt(point[1] - bestDist - halo - 1);
+        int x2 = QvClassicToInt(point[0] + bestDist + halo + 1), y2 = QvClassicToInt(point[1] + bestDist + halo + 1);
         item = item->nextPtr != NULL ? item->nextPtr : canvas->firstItemPtr;
         if (item == start) break;
         if (item->x1 >= x2 || item->x2 <= x1 || item->y1 >= y2 || item->y2 <= y1) continue;
