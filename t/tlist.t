@@ -325,6 +325,28 @@ subtest 'class binding' => sub {
     is($tl->info('active'), 7, 'and the active entry');
 };
 
+subtest 'deleting a style costs by its items' => sub {
+    # the items of a deleted style move to the default style in one walk
+    # (a search restarted per item made 10^5 items cost 3 s)
+    use Time::HiRes qw(time);
+    my $per_item = sub {
+        my ($n) = @_;
+        fresh(100, 100, []);
+        my $style = Qv::itemstyle($tl, 'text', -stylename => "many$n");
+        bless $style, 'Qv::Widget';
+        $tl->insert('end', -text => "e$_", -style => "many$n") for 1 .. $n;
+        drain();
+        my $t = time;
+        $style->delete;
+        $t = time - $t;
+        like(Qv::Probe::to_string($tl->entrycget($n - 1, '-style')), qr/^style/, "the $n items took the default style");
+        return $t / $n;
+    };
+    my ($few, $many) = ($per_item->(1000), $per_item->(40000));
+    ok($many < 4 * $few + 2e-6, 'an item costs the same under 40000 as under 1000')
+        or diag("per item: 1000: $few s, 40000: $many s");
+};
+
 subtest 'destruction' => sub {
     fresh(100, 100, [qw(a b)]);
     my $frame = $tl->Frame(-width => 20, -height => 20);
