@@ -516,9 +516,17 @@ subtest 'postscript' => sub {
     $c->create('bitmap', 10, 10, -bitmap => 'gray50');
     like(join('', $c->postscript), qr/^<(5555aaaa){7}5555\naaaa>\n\} imagemask$/m, 'a built-in bitmap prints its bits');
     $c->delete('all');
-    $c->create('bitmap', 10, 10, -bitmap => "\@$FindBin::Bin/data/probe.xbm");
-    fails_with(sub { $c->postscript }, qr/^can't generate Postscript for bitmap "\@.*probe\.xbm": its bits cannot be read back$/,
-               'one read from a file cannot be printed');
+    # probe.xbm, 10 x 3: rows 0x201, 0x3ff, 0x030 (lowest bit leftmost)
+    my $probe = "\@$FindBin::Bin/data/probe.xbm";
+    my $first = $c->create('bitmap', 10, 10, -bitmap => $probe);
+    my $second = $c->create('bitmap', 40, 10, -bitmap => $probe);
+    my @rows = join('', $c->postscript) =~ /^<(0c00ffc08040)>\n\} imagemask$/mg;
+    is(scalar @rows, 2, 'a bitmap read from a file prints its bits, bottom row first');
+    $c->delete($first);
+    like(join('', $c->postscript), qr/^<0c00ffc08040>$/m, '... still when another item that used it is gone');
+    $c->itemconfigure($second, -bitmap => undef);
+    $c->itemconfigure($second, -bitmap => $probe);
+    like(join('', $c->postscript), qr/^<0c00ffc08040>$/m, '... and when the file is read again after its last use');
     $c->delete('all');
 };
 
