@@ -120,6 +120,46 @@ subtest 'boxes' => sub {
     is_deeply([$c->bbox('nothing')], [], 'nothing named: empty');
 };
 
+subtest 'an empty colour is none' => sub {
+    fresh();
+    # item, option given '', as abbreviated for itemconfigure, the box then
+    # (no outline: no bloat; undef: not checked)
+    my @none = (
+        [[qw(rectangle 0 0 10 10 -width 4)], '-outline', '-o', [0, 0, 10, 10]],
+        [[qw(rectangle 0 0 10 10), -fill => 'red'], '-fill', 'fill', [-1, -1, 11, 11]],
+        [[qw(oval 0 0 10 10 -width 4)], '-outline', '-outl', [0, 0, 10, 10]],
+        [[qw(arc 0 0 10 10)], '-outline', '-outline', undef],
+        [[qw(arc 0 0 10 10), -fill => 'red'], '-fill', '-f', undef],
+        [[qw(polygon 0 0 10 0 10 10)], '-fill', '-fi', undef],
+        [[qw(polygon 0 0 10 0 10 10), -outline => 'red'], '-outline', '-ou', undef],
+        [[qw(line 0 0 10 10)], '-fill', '-fil', undef],
+        [[qw(bitmap 5 5 -bitmap gray50), -background => 'red'], '-background', '-ba', undef],
+    );
+    for my $case (@none) {
+        my ($args, $option, $abbreviated, $box) = @$case;
+        my $made = $c->create(@$args, $option => '');
+        my $set = $c->create(@$args);
+        $c->itemconfigure($set, $abbreviated => '');
+        for my $id ($made, $set) {
+            my $how = $id == $made ? 'at creation' : "by itemconfigure $abbreviated";
+            is($c->itemcget($id, $option), undef, "$args->[0] $option '' $how: none");
+            is_deeply([$c->bbox($id)], $box, '... and the box has no outline') if $box;
+        }
+    }
+    $c->delete('all');
+    $c->create(qw(line 10 10 50 50), -fill => '');
+    my ($items) = join('', $c->postscript) =~ /clip newpath\n(.*)restore showpage/s;
+    unlike($items, qr/lineto|stroke/, 'a line without fill writes no PostScript');
+    $c->delete('all');
+    my $t = $c->create(qw(text 5 5 -text a));
+    my $b = $c->create(qw(bitmap 5 5 -bitmap gray50));
+    for my $refused ([$t, '-fill'], [$b, '-foreground']) {
+        fails_with(sub { $c->itemconfigure($refused->[0], $refused->[1] => '') }, 'unknown color name ""',
+                   "$refused->[1] of a " . $c->type($refused->[0]) . ' has no none: empty is refused');
+    }
+    $c->delete('all');
+};
+
 subtest 'line and polygon specifics' => sub {
     fresh();
     my $l = $c->create('line', 0, 0, 100, 0, -arrow => 'last');

@@ -163,7 +163,7 @@ static GC ArcGC(CanvasWidget *canvas, XColor *color, Pixmap stipple, unsigned lo
 static int ArcItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv,
                             int flags) {
     ArcItem *arc = (ArcItem *)item;
-    int result = Qv_ConfigureWidget(interp, canvas->head.window, ArcItemConfigSpecs, argc, argv, (char *)arc, flags);
+    int result = CanvasConfigureItem(interp, canvas, ArcItemConfigSpecs, argc, argv, (char *)arc, flags);
     if (!isfinite(arc->start)) arc->start = 0.0;
     if (!isfinite(arc->extent)) arc->extent = 0.0;
     arc->start -= 360.0 * trunc(arc->start / 360.0);

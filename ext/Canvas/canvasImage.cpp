@@ -141,7 +141,7 @@ static int BitmapItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanva
                                int flags) {
     BitmapItem *bm = (BitmapItem *)item;
     QvWindow *win = canvas->head.window;
-    int result = Qv_ConfigureWidget(interp, win, BitmapItemConfigSpecs, argc, argv, (char *)bm, flags);
+    int result = CanvasConfigureItem(interp, canvas, BitmapItemConfigSpecs, argc, argv, (char *)bm, flags);
     if (bm->fgColor == NULL) { /* a creation that failed before the colour was set */
         if (bm->gc != NULL) Qv_FreeGC(canvas->head.display, bm->gc);
         bm->gc = NULL;

@@ -92,7 +92,7 @@ static int PolygonItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanv
                                 int flags) {
     PolygonItem *poly = (PolygonItem *)item;
     QvWindow *win = canvas->head.window;
-    int result = Qv_ConfigureWidget(interp, win, PolygonItemConfigSpecs, argc, argv, (char *)poly, flags);
+    int result = CanvasConfigureItem(interp, canvas, PolygonItemConfigSpecs, argc, argv, (char *)poly, flags);
     if (poly->width < 1) poly->width = 1;
     XGCValues gcValues;
     GC gc = NULL;

@@ -52,7 +52,7 @@ static int RectOvalItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCan
                                  int flags) {
     RectOvalItem *ro = (RectOvalItem *)item;
     QvWindow *win = canvas->head.window;
-    int result = Qv_ConfigureWidget(interp, win, RectOvalItemConfigSpecs, argc, argv, (char *)ro, flags);
+    int result = CanvasConfigureItem(interp, canvas, RectOvalItemConfigSpecs, argc, argv, (char *)ro, flags);
     if (ro->width < 1) ro->width = 1;
     XGCValues gcValues;
     GC gc = NULL;
