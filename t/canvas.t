@@ -570,6 +570,27 @@ subtest 'postscript' => sub {
     $c->delete('all');
 };
 
+subtest 'built-in bitmaps: sizes and the share of set bits' => sub {
+    fresh();
+    # name, width x height, set bits of the grays (of 256); gray25 has
+    # gray12's pattern, one pixel in eight, as the built-in table defines it
+    my @cases = ([error => '17x17'], [gray75 => '16x16', 192], [gray50 => '16x16', 128], [gray25 => '16x16', 32],
+                 [gray12 => '16x16', 32], [hourglass => '19x21'], [info => '8x21'], [questhead => '20x22'],
+                 [question => '17x27'], [warning => '6x19']);
+    for my $case (@cases) {
+        my ($name, $size, $set) = @$case;
+        $c->delete('all');
+        my $id = $c->create('bitmap', 0, 0, -bitmap => $name, -anchor => 'nw');
+        my ($x1, $y1, $x2, $y2) = $c->bbox($id);
+        is($x2 - $x1 . 'x' . ($y2 - $y1), $size, "$name is $size");
+        next unless defined $set;
+        my ($hex) = join('', $c->postscript) =~ /^<([0-9a-f\n]+)>$/m;
+        $hex =~ s/\n//g;
+        is(unpack('%32b*', pack('H*', $hex)), $set, "... with $set of its 256 pixels set");
+    }
+    $c->delete('all');
+};
+
 subtest 'NaN and huge coordinates' => sub {
     fresh();
     fails_with(sub { $c->create('rectangle', 0, 0, 'nan', 10) }, qr/nan/i, 'NaN is refused as a coordinate');
