@@ -95,6 +95,18 @@ subtest 'items: create, coords, type, delete, ids' => sub {
     fails_with(sub { $c->coords(5, 1, 2) }, 'too few coordinates for line: must have at least 4', 'too few');
     my $r = $c->create('rectangle', 0, 0, 1, 1);
     fails_with(sub { $c->coords($r, 1, 2) }, 'wrong # coordinates: expected 0 or 4, got 2', 'rectangle coords');
+    # the type as typed, its full name, the usage after it
+    my @usages = ([qw(arc arc), 'x1 y1 x2 y2 ?options?'], [qw(bi bitmap), 'x y ?options?'],
+                  [qw(im image), 'x y ?options?'], [qw(l line), 'x1 y1 x2 y2 ?x3 y3 ...? ?options?'],
+                  [qw(ov oval), 'x1 y1 x2 y2 ?options?'], [qw(p polygon), 'x1 y1 x2 y2 x3 y3 ?x4 y4 ...? ?options?'],
+                  [qw(rect rectangle), 'x1 y1 x2 y2 ?options?'], [qw(te text), 'x y ?options?'],
+                  [qw(w window), 'x y ?options?']);
+    for my $case (@usages) {
+        my ($typed, $type, $usage) = @$case;
+        fails_with(sub { $c->create($typed, 1) },
+                   sprintf('wrong # args: should be "%s create %s %s"', $c->PathName, $type, $usage),
+                   "too few arguments for $type");
+    }
 };
 
 subtest 'boxes' => sub {
@@ -523,8 +535,11 @@ subtest 'postscript' => sub {
     like($c->postscript(-pagewidth => '4i'), qr/^0\.72 0\.72 scale$/m, '-pagewidth 4i over 400 pixels');
     like($c->postscript(-colormode => 'g'), qr{^/CL 1 def$}m, 'g selects gray');
     like($c->postscript(-colormode => 'c'), qr{^/CL 2 def$}m, 'c selects colour');
+    like($c->postscript(-colormode => 'mono'), qr{^/CL 0 def$}m, 'mono selects monochrome');
     my @errors = (
         [[-colormode => 'x'], 'bad color mode "x": must be monochrome, gray, or color'],
+        [[-colormode => ''], 'bad color mode "": must be monochrome, gray, or color'],
+        [[-colormode => 'colors'], 'bad color mode "colors": must be monochrome, gray, or color'],
         [[-file => 'a', -channel => 'b'], 'can\'t specify both -file and -channel'],
         [[-pagex => '3q'], 'bad distance "3q"'],
     );

@@ -210,9 +210,7 @@ static int ArcItemCreate(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem 
         pieSliceUid = Qv_InternString("pieslice");
     }
     if (argc < 4) {
-        Zel_AppendToResult(interp, "wrong # args: should be \"", canvas->head.window->pathName, " create ",
-                           item->typePtr->name, " x1 y1 x2 y2 ?options?\"", (char *)NULL);
-        return ZEL_ERROR;
+        return CanvasCreateUsage(interp, canvas, item, "x1 y1 x2 y2 ?options?");
     }
     arc->extent = 90;
     arc->width = 1;

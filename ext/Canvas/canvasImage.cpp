@@ -93,9 +93,7 @@ static int AnchoredCoords(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem
 static int AnchoredCreate(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv) {
     AnchoredItem *at = (AnchoredItem *)item;
     if (argc < 2) {
-        Zel_AppendToResult(interp, "wrong # args: should be \"", canvas->head.window->pathName, " create ",
-                           item->typePtr->name, " x y ?options?\"", (char *)NULL);
-        return ZEL_ERROR;
+        return CanvasCreateUsage(interp, canvas, item, "x y ?options?");
     }
     at->anchor = QV_ANCHOR_CENTER;
     if (item->typePtr->configSpecs == ImageItemConfigSpecs) ((ImageItem *)item)->canvas = canvas;

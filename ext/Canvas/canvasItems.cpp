@@ -150,6 +150,22 @@ int CanvasConfigureItem(LangInterp *interp, CanvasWidget *canvas, Qv_ConfigSpec 
     return result;
 }
 
+/* The usage error of a create procedure given too few arguments:
+ * wrong # args: should be "<canvas> create <type> <usage>".  ZEL_ERROR. */
+int CanvasCreateUsage(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, const char *usage) {
+    ZelDynString words;
+    Zel_DynStringInit(&words);
+    Zel_DynStringAppend(&words, "create ", -1);
+    Zel_DynStringAppend(&words, item->typePtr->name, -1);
+    Zel_DynStringAppend(&words, " ", -1);
+    Zel_DynStringAppend(&words, usage, -1);
+    Arg path = LangNewStringValue(canvas->head.window->pathName);
+    Zel_WrongArgsMessage(interp, 1, &path, Zel_DynStringValue(&words));
+    Zel_ValueRefDecr(path);
+    Zel_DynStringFree(&words);
+    return ZEL_ERROR;
+}
+
 /* Gives the item a tag array of newSpace entries, its tags kept. */
 static void GrowTags(QvCanvasItem *item, int newSpace) {
     Qv_Uid *tags = (Qv_Uid *)Zel_MemAlloc((long)newSpace * (long)sizeof(Qv_Uid));

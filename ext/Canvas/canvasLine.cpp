@@ -234,9 +234,7 @@ int CanvasIsCoordText(const char *text, int dotOk) {
 static int LineItemCreate(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv) {
     LineItem *line = (LineItem *)item;
     if (argc < 4) {
-        Zel_AppendToResult(interp, "wrong # args: should be \"", canvas->head.window->pathName, " create ",
-                           item->typePtr->name, " x1 y1 x2 y2 ?x3 y3 ...? ?options?\"", (char *)NULL);
-        return ZEL_ERROR;
+        return CanvasCreateUsage(interp, canvas, item, "x1 y1 x2 y2 ?x3 y3 ...? ?options?");
     }
     line->canvas = canvas;
     line->width = 1;

@@ -17,6 +17,7 @@
 #include <strings.h>
 #include <time.h>
 #include "canvasInt.h"
+#include "qvWords.h"
 
 typedef struct QvCanvasPsState {
     int x, y, width, height;         /* the area, canvas coordinates */
@@ -411,6 +412,9 @@ static int WriteStatus(LangInterp *interp, QvCanvasPsState *ps) {
     return ZEL_ERROR;
 }
 
+/* -colormode's words, by colour level: any prefix, the first row first. */
+static const QvWord colorModes[] = {{"monochrome", 1}, {"gray", 1}, {"color", 1}, {NULL, 0}};
+
 /* Reads the options into the state; fails with the message. */
 static int ReadOptions(CanvasWidget *canvas, LangInterp *interp, QvCanvasPsState *ps, int argc, Arg *argv) {
     QvWindow *win = canvas->head.window;
@@ -437,11 +441,8 @@ static int ReadOptions(CanvasWidget *canvas, LangInterp *interp, QvCanvasPsState
     }
     ps->colorLevel = 2;
     if (ps->colorMode != NULL) {
-        size_t length = strlen(ps->colorMode);
-        if (length > 0 && strncmp(ps->colorMode, "monochrome", length) == 0) ps->colorLevel = 0;
-        else if (length > 0 && strncmp(ps->colorMode, "gray", length) == 0) ps->colorLevel = 1;
-        else if (length > 0 && strncmp(ps->colorMode, "color", length) == 0) ps->colorLevel = 2;
-        else {
+        ps->colorLevel = QvLookupWord(ps->colorMode, colorModes, -1, 0); /* the row is the level */
+        if (ps->colorLevel < 0) {
             Zel_AppendToResult(interp, "bad color mode \"", ps->colorMode, "\": must be monochrome, gray, or color",
                                (char *)NULL);
             return ZEL_ERROR;

@@ -94,9 +94,7 @@ static void RectOvalItemDelete(CanvasWidget *, QvCanvasItem *item, Display *disp
 static int RectOvalItemCreate(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv) {
     RectOvalItem *ro = (RectOvalItem *)item;
     if (argc < 4) {
-        Zel_AppendToResult(interp, "wrong # args: should be \"", canvas->head.window->pathName, " create ",
-                           item->typePtr->name, " x1 y1 x2 y2 ?options?\"", (char *)NULL);
-        return ZEL_ERROR;
+        return CanvasCreateUsage(interp, canvas, item, "x1 y1 x2 y2 ?options?");
     }
     ro->width = 1;
     if (CanvasParseCoords(interp, canvas, 4, argv, ro->bbox) != ZEL_OK) return ZEL_ERROR;
