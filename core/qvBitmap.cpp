@@ -4,7 +4,9 @@
  * bits in memory, or "@" and the name of an X bitmap file.  Every request
  * for one name on one screen shares one reference-counted pixmap; the
  * table of defined bit patterns, which the built-in ones start, is
- * published for extensions.
+ * published for extensions.  Every cached bitmap knows its bits, those of
+ * a file kept from the reading, since the window system gives no bits
+ * back (the canvas prints stipples from them).
  */
 #include <stdint.h>
 #include <stdio.h>
@@ -19,6 +21,8 @@ typedef struct QvBitmap {
     int width, height;
     Display *display;
     int resourceRefCount;
+    const char *bits;           /* X bitmap layout: a defined pattern's, or fileBits */
+    char *fileBits;             /* the bits read from a file, owned; NULL for a defined name */
     Zel_HashEntry *nameHashPtr; /* its entry in the name table, whose key holds the name */
     Zel_HashEntry *idHashPtr;   /* its entry in the id table */
 } QvBitmap;
@@ -57,35 +61,38 @@ static void BitmapInit(void) {
         (void)Qv_DefineBitmap(NULL, Qv_InternString(b.name), (const char *)b.bits, b.width, b.height);
 }
 
-/* The pixmap an "@file" name stands for, read from the file; None with
- * a message when it cannot be read. */
+/* The pixmap an "@file" name stands for, read from the file, with the
+ * bits read in *bitsPtr (allocated; the caller frees them with
+ * Zel_MemFree); None with a message when it cannot be read. */
 static Pixmap ReadBitmapFile(LangInterp *interp, QvWindow *win, const char *fileName, int *widthPtr,
-                             int *heightPtr) {
+                             int *heightPtr, char **bitsPtr) {
     if (interp != NULL && Zel_InterpIsSafe(interp)) {
         Zel_AppendToResult(interp, "can't specify bitmap with '@' in a", " safe interpreter", NULL);
         return None;
     }
     ZelDynString buffer;
     const char *path = LangTranslateFileName(interp, fileName, &buffer);
-    unsigned int width = 0, height = 0;
-    int hotX, hotY;
-    Pixmap bitmap = None;
-    int status = path == NULL ? BitmapFileInvalid
-                              : XReadBitmapFile(win->display, RootWindow(win->display, win->screenNum), path,
-                                                &width, &height, &bitmap, &hotX, &hotY);
-    if (status != BitmapSuccess) {
+    int width = 0, height = 0, hotX, hotY;
+    char *bits = path == NULL ? NULL : QvGetBitmapData(NULL, NULL, path, &width, &height, &hotX, &hotY);
+    Pixmap bitmap = bits == NULL ? None
+                                 : XCreateBitmapFromData(win->display, RootWindow(win->display, win->screenNum),
+                                                         bits, (unsigned)width, (unsigned)height);
+    if (bitmap == None) {
         if (interp != NULL) Zel_AppendToResult(interp, "error reading bitmap file \"", path, "\"", NULL);
-        bitmap = None;
+        if (bits != NULL) Zel_MemFree(bits);
+        bits = NULL;
     }
     Zel_DynStringFree(&buffer);
-    *widthPtr = (int)width;
-    *heightPtr = (int)height;
+    *widthPtr = width;
+    *heightPtr = height;
+    *bitsPtr = bits;
     return bitmap;
 }
 
-/* The pixmap a defined name stands for; None with a message when the name
- * is not defined. */
-static Pixmap PredefinedBitmap(LangInterp *interp, QvWindow *win, Qv_Uid name, int *widthPtr, int *heightPtr) {
+/* The pixmap a defined name stands for, with the pattern's bits in
+ * *bitsPtr; None with a message when the name is not defined. */
+static Pixmap PredefinedBitmap(LangInterp *interp, QvWindow *win, Qv_Uid name, int *widthPtr, int *heightPtr,
+                               const char **bitsPtr) {
     Zel_HashEntry *entry = Zel_FindHashEntry(&Qv_PredefinedBitmapTable, name);
     if (entry == NULL) {
         if (interp != NULL) Zel_AppendToResult(interp, "bitmap \"", name, "\" not defined", NULL);
@@ -95,6 +102,7 @@ static Pixmap PredefinedBitmap(LangInterp *interp, QvWindow *win, Qv_Uid name, i
     if (predef->native) Zel_Panic("native bitmap creation failed");
     *widthPtr = predef->width;
     *heightPtr = predef->height;
+    *bitsPtr = predef->source;
     return XCreateBitmapFromData(win->display, RootWindow(win->display, win->screenNum), predef->source,
                                  (unsigned)predef->width, (unsigned)predef->height);
 }
@@ -120,8 +128,11 @@ Pixmap Qv_GetBitmap(LangInterp *interp, QvWindow *win, Qv_Uid name) {
         return bitmapPtr->bitmap;
     }
     int width = 0, height = 0;
-    Pixmap bitmap = name[0] == '@' ? ReadBitmapFile(interp, win, name + 1, &width, &height)
-                                   : PredefinedBitmap(interp, win, name, &width, &height);
+    char *fileBits = NULL;
+    const char *bits = NULL;
+    Pixmap bitmap = name[0] == '@' ? ReadBitmapFile(interp, win, name + 1, &width, &height, &fileBits)
+                                   : PredefinedBitmap(interp, win, name, &width, &height, &bits);
+    if (fileBits != NULL) bits = fileBits;
     if (bitmap == None) {
         Zel_DeleteHashEntry(nameEntry);
         return None;
@@ -132,6 +143,8 @@ Pixmap Qv_GetBitmap(LangInterp *interp, QvWindow *win, Qv_Uid name) {
     bitmapPtr->height = height;
     bitmapPtr->display = win->display;
     bitmapPtr->resourceRefCount = 1;
+    bitmapPtr->bits = bits;
+    bitmapPtr->fileBits = fileBits;
     bitmapPtr->nameHashPtr = nameEntry;
     Zel_SetHashValue(nameEntry, bitmapPtr);
     IdKey id = {(uintptr_t)win->display, (uintptr_t)bitmap};
@@ -220,9 +233,19 @@ void Qv_SizeOfBitmap(Display *display, Pixmap bitmap, int *widthPtr, int *height
     *heightPtr = bitmapPtr->height;
 }
 
+/* The bits (X bitmap layout, rows of (width + 7) / 8 bytes) of a bitmap
+ * from Qv_GetBitmap, with its size: a defined pattern's, or those read
+ * from its file.  They stay valid while the caller holds its reference. */
+const char *Qv_BitmapBits(Display *display, Pixmap bitmap, int *widthPtr, int *heightPtr) {
+    QvBitmap *bitmapPtr = KnownBitmap(display, bitmap, "Qv_BitmapBits received unknown bitmap argument");
+    *widthPtr = bitmapPtr->width;
+    *heightPtr = bitmapPtr->height;
+    return bitmapPtr->bits;
+}
+
 /* Gives back one reference to a bitmap from Qv_GetBitmap; the last frees
- * the pixmap.  A call before any bitmap was got, or with a bitmap the
- * cache does not know, is fatal. */
+ * the pixmap and the bits read from its file.  A call before any bitmap
+ * was got, or with a bitmap the cache does not know, is fatal. */
 void Qv_FreeBitmap(Display *display, Pixmap bitmap) {
     if (!initialized) Zel_Panic("Qv_FreeBitmap called before Qv_GetBitmap");
     QvBitmap *bitmapPtr = KnownBitmap(display, bitmap, "Qv_FreeBitmap received unknown bitmap argument");
@@ -230,5 +253,6 @@ void Qv_FreeBitmap(Display *display, Pixmap bitmap) {
     Qv_FreePixmap(bitmapPtr->display, bitmapPtr->bitmap);
     Zel_DeleteHashEntry(bitmapPtr->nameHashPtr);
     Zel_DeleteHashEntry(bitmapPtr->idHashPtr);
+    if (bitmapPtr->fileBits != NULL) Zel_MemFree(bitmapPtr->fileBits);
     Zel_MemFree(bitmapPtr);
 }

@@ -101,6 +101,7 @@ int Qv_DefineBitmap(LangInterp *interp, Qv_Uid name, const char *source, int wid
 Pixmap Qv_GetBitmapFromData(LangInterp *interp, QvWindow *win, const char *source, int width, int height);
 const char *Qv_NameOfBitmap(Display *display, Pixmap bitmap);
 void Qv_SizeOfBitmap(Display *display, Pixmap bitmap, int *widthPtr, int *heightPtr);
+const char *Qv_BitmapBits(Display *display, Pixmap bitmap, int *widthPtr, int *heightPtr);
 void Qv_FreeBitmap(Display *display, Pixmap bitmap);
 
 /* ---- X bitmap text (core/qvBitmapFile.cpp) ---- */

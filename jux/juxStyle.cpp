@@ -135,9 +135,11 @@ static void JuxDeleteStyle(Jux_DItemStyle *style) {
     if (!(head->flags & JUX_STYLE_DEFAULT))
         Qv_DeleteEventHandler(head->qvWin, StructureNotifyMask, JuxStyleWindowProc, style);
     Zel_Preserve(style);
+    /* one search over the items, each entry deleted as it is received (a
+     * search survives that); an item that loses the style moves to a
+     * default style, never back into this deleted one */
     Zel_HashSearch search;
-    for (Zel_HashEntry *e = Zel_FirstHashEntry(&head->items, &search); e;
-         e = Zel_FirstHashEntry(&head->items, &search)) {
+    for (Zel_HashEntry *e = Zel_FirstHashEntry(&head->items, &search); e; e = Zel_NextHashEntry(&search)) {
         Jux_DItem *item = (Jux_DItem *)Zel_GetHashValue(e);
         Zel_DeleteHashEntry(e);
         head->refCount--;

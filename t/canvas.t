@@ -95,6 +95,18 @@ subtest 'items: create, coords, type, delete, ids' => sub {
     fails_with(sub { $c->coords(5, 1, 2) }, 'too few coordinates for line: must have at least 4', 'too few');
     my $r = $c->create('rectangle', 0, 0, 1, 1);
     fails_with(sub { $c->coords($r, 1, 2) }, 'wrong # coordinates: expected 0 or 4, got 2', 'rectangle coords');
+    # the type as typed, its full name, the usage after it
+    my @usages = ([qw(arc arc), 'x1 y1 x2 y2 ?options?'], [qw(bi bitmap), 'x y ?options?'],
+                  [qw(im image), 'x y ?options?'], [qw(l line), 'x1 y1 x2 y2 ?x3 y3 ...? ?options?'],
+                  [qw(ov oval), 'x1 y1 x2 y2 ?options?'], [qw(p polygon), 'x1 y1 x2 y2 x3 y3 ?x4 y4 ...? ?options?'],
+                  [qw(rect rectangle), 'x1 y1 x2 y2 ?options?'], [qw(te text), 'x y ?options?'],
+                  [qw(w window), 'x y ?options?']);
+    for my $case (@usages) {
+        my ($typed, $type, $usage) = @$case;
+        fails_with(sub { $c->create($typed, 1) },
+                   sprintf('wrong # args: should be "%s create %s %s"', $c->PathName, $type, $usage),
+                   "too few arguments for $type");
+    }
 };
 
 subtest 'boxes' => sub {
@@ -118,6 +130,46 @@ subtest 'boxes' => sub {
     my $second = $c->create('rectangle', 50, 60, 70, 80, -outline => undef);
     is_deeply([$c->bbox($first, $second)], [0, 0, 70, 80], 'bbox unites the items of all arguments');
     is_deeply([$c->bbox('nothing')], [], 'nothing named: empty');
+};
+
+subtest 'an empty colour is none' => sub {
+    fresh();
+    # item, option given '', as abbreviated for itemconfigure, the box then
+    # (no outline: no bloat; undef: not checked)
+    my @none = (
+        [[qw(rectangle 0 0 10 10 -width 4)], '-outline', '-o', [0, 0, 10, 10]],
+        [[qw(rectangle 0 0 10 10), -fill => 'red'], '-fill', 'fill', [-1, -1, 11, 11]],
+        [[qw(oval 0 0 10 10 -width 4)], '-outline', '-outl', [0, 0, 10, 10]],
+        [[qw(arc 0 0 10 10)], '-outline', '-outline', undef],
+        [[qw(arc 0 0 10 10), -fill => 'red'], '-fill', '-f', undef],
+        [[qw(polygon 0 0 10 0 10 10)], '-fill', '-fi', undef],
+        [[qw(polygon 0 0 10 0 10 10), -outline => 'red'], '-outline', '-ou', undef],
+        [[qw(line 0 0 10 10)], '-fill', '-fil', undef],
+        [[qw(bitmap 5 5 -bitmap gray50), -background => 'red'], '-background', '-ba', undef],
+    );
+    for my $case (@none) {
+        my ($args, $option, $abbreviated, $box) = @$case;
+        my $made = $c->create(@$args, $option => '');
+        my $set = $c->create(@$args);
+        $c->itemconfigure($set, $abbreviated => '');
+        for my $id ($made, $set) {
+            my $how = $id == $made ? 'at creation' : "by itemconfigure $abbreviated";
+            is($c->itemcget($id, $option), undef, "$args->[0] $option '' $how: none");
+            is_deeply([$c->bbox($id)], $box, '... and the box has no outline') if $box;
+        }
+    }
+    $c->delete('all');
+    $c->create(qw(line 10 10 50 50), -fill => '');
+    my ($items) = join('', $c->postscript) =~ /clip newpath\n(.*)restore showpage/s;
+    unlike($items, qr/lineto|stroke/, 'a line without fill writes no PostScript');
+    $c->delete('all');
+    my $t = $c->create(qw(text 5 5 -text a));
+    my $b = $c->create(qw(bitmap 5 5 -bitmap gray50));
+    for my $refused ([$t, '-fill'], [$b, '-foreground']) {
+        fails_with(sub { $c->itemconfigure($refused->[0], $refused->[1] => '') }, 'unknown color name ""',
+                   "$refused->[1] of a " . $c->type($refused->[0]) . ' has no none: empty is refused');
+    }
+    $c->delete('all');
 };
 
 subtest 'line and polygon specifics' => sub {
@@ -483,8 +535,11 @@ subtest 'postscript' => sub {
     like($c->postscript(-pagewidth => '4i'), qr/^0\.72 0\.72 scale$/m, '-pagewidth 4i over 400 pixels');
     like($c->postscript(-colormode => 'g'), qr{^/CL 1 def$}m, 'g selects gray');
     like($c->postscript(-colormode => 'c'), qr{^/CL 2 def$}m, 'c selects colour');
+    like($c->postscript(-colormode => 'mono'), qr{^/CL 0 def$}m, 'mono selects monochrome');
     my @errors = (
         [[-colormode => 'x'], 'bad color mode "x": must be monochrome, gray, or color'],
+        [[-colormode => ''], 'bad color mode "": must be monochrome, gray, or color'],
+        [[-colormode => 'colors'], 'bad color mode "colors": must be monochrome, gray, or color'],
         [[-file => 'a', -channel => 'b'], 'can\'t specify both -file and -channel'],
         [[-pagex => '3q'], 'bad distance "3q"'],
     );
@@ -516,9 +571,38 @@ subtest 'postscript' => sub {
     $c->create('bitmap', 10, 10, -bitmap => 'gray50');
     like(join('', $c->postscript), qr/^<(5555aaaa){7}5555\naaaa>\n\} imagemask$/m, 'a built-in bitmap prints its bits');
     $c->delete('all');
-    $c->create('bitmap', 10, 10, -bitmap => "\@$FindBin::Bin/data/probe.xbm");
-    fails_with(sub { $c->postscript }, qr/^can't generate Postscript for bitmap "\@.*probe\.xbm": its bits cannot be read back$/,
-               'one read from a file cannot be printed');
+    # probe.xbm, 10 x 3: rows 0x201, 0x3ff, 0x030 (lowest bit leftmost)
+    my $probe = "\@$FindBin::Bin/data/probe.xbm";
+    my $first = $c->create('bitmap', 10, 10, -bitmap => $probe);
+    my $second = $c->create('bitmap', 40, 10, -bitmap => $probe);
+    my @rows = join('', $c->postscript) =~ /^<(0c00ffc08040)>\n\} imagemask$/mg;
+    is(scalar @rows, 2, 'a bitmap read from a file prints its bits, bottom row first');
+    $c->delete($first);
+    like(join('', $c->postscript), qr/^<0c00ffc08040>$/m, '... still when another item that used it is gone');
+    $c->itemconfigure($second, -bitmap => undef);
+    $c->itemconfigure($second, -bitmap => $probe);
+    like(join('', $c->postscript), qr/^<0c00ffc08040>$/m, '... and when the file is read again after its last use');
+    $c->delete('all');
+};
+
+subtest 'built-in bitmaps: sizes and the share of set bits' => sub {
+    fresh();
+    # name, width x height, set bits of the grays (of 256); gray25 has
+    # gray12's pattern, one pixel in eight, as the built-in table defines it
+    my @cases = ([error => '17x17'], [gray75 => '16x16', 192], [gray50 => '16x16', 128], [gray25 => '16x16', 32],
+                 [gray12 => '16x16', 32], [hourglass => '19x21'], [info => '8x21'], [questhead => '20x22'],
+                 [question => '17x27'], [warning => '6x19']);
+    for my $case (@cases) {
+        my ($name, $size, $set) = @$case;
+        $c->delete('all');
+        my $id = $c->create('bitmap', 0, 0, -bitmap => $name, -anchor => 'nw');
+        my ($x1, $y1, $x2, $y2) = $c->bbox($id);
+        is($x2 - $x1 . 'x' . ($y2 - $y1), $size, "$name is $size");
+        next unless defined $set;
+        my ($hex) = join('', $c->postscript) =~ /^<([0-9a-f\n]+)>$/m;
+        $hex =~ s/\n//g;
+        is(unpack('%32b*', pack('H*', $hex)), $set, "... with $set of its 256 pixels set");
+    }
     $c->delete('all');
 };
 

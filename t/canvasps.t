@@ -1,8 +1,8 @@
 # The canvas's PostScript of stippled items, rendered by Ghostscript at
 # one point a pixel: every item type's stippled fill, outline or text
-# shows its stipple's pattern where the screen shows the item (the share
-# of inked pixels in a block inside it is the stipple's density), and
-# Ghostscript reads the document without a complaint.  Skipped where gs
+# (built-in stipples and one read from a file) shows its stipple's
+# pattern where the screen shows the item (the share of inked pixels in
+# a block inside it is the stipple's density), and Ghostscript reads the document without a complaint.  Skipped where gs
 # is not installed (tools/setup.sh installs it).
 use strict;
 use warnings;
@@ -51,6 +51,16 @@ sub ink {
     return $dark / $all;
 }
 
+# A stipple read from a file: 8 x 8, every other pixel of every other
+# row, a quarter of them set.
+my $quarterFile = "\@$dir/quarter.xbm";
+{
+    open(my $fh, '>', "$dir/quarter.xbm") or die;
+    print $fh "#define q_width 8\n#define q_height 8\nstatic char q_bits[] = {\n",
+        join(', ', ('0x55', '0x00') x 4), "};\n";
+    close $fh;
+}
+
 # type, coordinates, options, block inside the item (canvas coordinates)
 my @cases = (
     ['rectangle fill', 'rectangle', [20, 20, 80, 80], [-fill => 'black', -outline => undef], '-stipple',
@@ -68,7 +78,7 @@ my @cases = (
 );
 for my $case (@cases) {
     my ($name, $type, $coords, $options, $stippleOption, $block) = @$case;
-    for my $stipple (['gray75', 0.75], ['gray50', 0.5], ['gray12', 0.125]) {
+    for my $stipple (['gray75', 0.75], ['gray50', 0.5], ['gray12', 0.125], [$quarterFile, 0.25]) {
         my ($bitmap, $density) = @$stipple;
         $c->delete('all');
         $c->create($type, @$coords, @$options, $stippleOption => $bitmap);
@@ -87,14 +97,18 @@ subtest 'stippled text' => sub {
     my @box = $c->bbox($t);
     my $solid = render();
     is($solid->{err}, '', 'gs reads the document of solid text');
-    $c->itemconfigure($t, -stipple => 'gray50');
-    my $page = render();
-    is($page->{err}, '', '... and of stippled text');
-    my ($solidInk, $stippledInk) = (ink($solid, @box), ink($page, @box));
+    my $solidInk = ink($solid, @box);
     ok($solidInk > 0.2, 'the solid text inks its box') or diag "solid $solidInk in @box";
-    ok(abs($stippledInk / $solidInk - 0.5) < 0.1, '... the stippled text half of that')
-        or diag "solid $solidInk, stippled $stippledInk";
-    ok(ink($page, 0, 0, 200, $box[1]) == 0, '... and nothing above it');
+    for my $stipple (['gray50', 0.5], [$quarterFile, 0.25]) {
+        my ($bitmap, $density) = @$stipple;
+        $c->itemconfigure($t, -stipple => $bitmap);
+        my $page = render();
+        is($page->{err}, '', "... and of text stippled $bitmap") or next;
+        my $stippledInk = ink($page, @box);
+        ok(abs($stippledInk / $solidInk - $density) < 0.1, "... which inks $density of that")
+            or diag "solid $solidInk, stippled $stippledInk";
+        ok(ink($page, 0, 0, 200, $box[1]) == 0, '... and nothing above it');
+    }
 };
 
 subtest 'bitmap items and several stippled items in one document' => sub {
@@ -102,9 +116,11 @@ subtest 'bitmap items and several stippled items in one document' => sub {
     $c->create('bitmap', 20, 20, -bitmap => 'gray50', -anchor => 'nw');
     $c->create('rectangle', 100, 100, 160, 160, -fill => 'black', -outline => undef, -stipple => 'gray12');
     $c->create('rectangle', 100, 20, 160, 60, -fill => 'black', -outline => undef, -stipple => 'gray50');
+    $c->create('bitmap', 20, 100, -bitmap => $quarterFile, -anchor => 'nw');
     my $page = render();
     is($page->{err}, '', 'gs reads the document');
     ok(abs(ink($page, 20, 20, 36, 36) - 0.5) < 0.05, 'the bitmap item prints its bits');
+    ok(abs(ink($page, 20, 100, 28, 108) - 0.25) < 0.01, '... also one read from a file');
     ok(abs(ink($page, 110, 110, 150, 150) - 0.125) < 0.05, 'each stipple shows its own pattern');
     ok(abs(ink($page, 110, 30, 150, 50) - 0.5) < 0.05, '... also the second');
 };
@@ -113,7 +129,7 @@ subtest 'a bitmap item prints the pixels the screen shows' => sub {
     plan skip_all => 'pixels here are 0x00RRGGBB colours: a TrueColor screen only'
         unless Qv::Probe::display_info(Qv::Probe::widget_window($main))->{class} == 4;
     # question: 17 pixels wide, so each row ends in a partial byte
-    for my $bitmap (qw(question gray50 info)) {
+    for my $bitmap (qw(question gray50 info), $quarterFile) {
         $c->delete('all');
         $c->create('bitmap', 20, 30, -bitmap => $bitmap, -anchor => 'nw', -foreground => 'black');
         drain();

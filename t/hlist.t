@@ -170,6 +170,42 @@ subtest 'selection and marks' => sub {
 # Rows of the default font: text height + 2 * pady + 2 * selectborderwidth.
 my ($rowH, $unitW);
 
+subtest 'a full clear costs by the selected entries' => sub {
+    # one selected entry at the end of a long row of siblings and one under
+    # a short row: clearing either costs the same (a walk over the siblings
+    # of a counted parent made the long one 100 times dearer)
+    use Time::HiRes qw(time);
+    my $clears = sub {
+        my ($n) = @_;
+        fresh(100, 100);
+        $h->add('p');
+        $h->add("p.$_") for 0 .. $n - 1;
+        $h->add('p.' . ($n - 1) . '.leaf');
+        my $best;
+        for (1 .. 3) {
+            my $t = time;
+            for (1 .. 1000) { $h->selection('set', 'p.' . ($n - 1) . '.leaf'); $h->selection('clear') }
+            $t = time - $t;
+            $best = $t if !defined $best || $t < $best;
+        }
+        is_deeply([$h->selection('get')], [], "cleared under $n siblings");
+        return $best;
+    };
+    my ($short, $long) = ($clears->(100), $clears->(20000));
+    ok($long < 5 * $short + 0.05, 'clearing under 20000 siblings costs what it costs under 100')
+        or diag("100: $short s, 20000: $long s");
+    $h->add('q');
+    $h->add("q.$_") for 0 .. 4;
+    $h->selection('set', 'q.1', 'q.3');
+    $h->selection('set', 'p.0');
+    $h->delete('entry', 'q.2');
+    is_deeply([$h->selection('get')], [qw(p.0 q.1 q.3)], 'a deleted selected entry leaves the selection');
+    $h->delete('entry', 'q');
+    is_deeply([$h->selection('get')], ['p.0'], 'so does a deleted branch with selected entries');
+    $h->selection('clear');
+    is_deeply([$h->selection('get')], [], 'and the clear after it');
+};
+
 subtest 'layout' => sub {
     fresh(120, 100, -indent => 10);
     $h->add($_, -text => $_) for qw(a a.b a.b.c z);

@@ -222,7 +222,14 @@ subtest 'data' => sub {
     my $q = photo();
     $q->put([map { [split ' '] } Qv::SplitString($p->data)]);
     is(letter_grid($q), letter_grid($p), 'data put back gives the same pixels');
-    $_->delete for $p, $q;
+    my $empty = photo();
+    for my $options ([], [-background => 'white'], [-grayscale => ()], [-from => 0, 0]) {
+        is_deeply([$empty->data(@$options)], [''], "an empty image gives no rows (@$options)");
+    }
+    for my $format (qw(bmp gif xbm xpm)) {
+        ok(defined $empty->data(-format => $format), "... and data in $format");
+    }
+    $_->delete for $p, $q, $empty;
 };
 
 subtest 'PPM files' => sub {

@@ -345,12 +345,17 @@ subtest 'numbers out of range' => sub {
     for my $value (2**31, -2**31, 1e308, -1e308) {
         fresh(join "\n", map { "line $_\twith a tab" } 1 .. 10);
         my $start = Qv::timeofday();
-        $t->tag('configure', 'big', -relief => 'raised', -tabs => [$value, $value], map { ($_ => $value) } @tag_options);
+        # a value past the coordinate range may be refused where it is
+        # parsed; what was taken must still lay out and draw at once
+        my $error = error_of(sub {
+            $t->tag('configure', 'big', -relief => 'raised', -tabs => [$value, $value], map { ($_ => $value) } @tag_options)
+        });
         $t->tag('add', 'big', '2.0', '5.0');
         drain();
         $t->see('end');
         drain();
-        cmp_ok(Qv::timeofday() - $start, '<', 2, "tag options of $value lay out and draw at once");
+        cmp_ok(Qv::timeofday() - $start, '<', 2,
+               "tag options of $value lay out and draw at once" . ($error ? " (refused: $error)" : ''));
     }
 };
 

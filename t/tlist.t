@@ -155,6 +155,38 @@ subtest 'selection and marks' => sub {
     is($tl->info('active'), 0, 'the active mark follows its entry');
 };
 
+subtest 'entries by index through inserts and deletes anywhere' => sub {
+    # a model list beside the widget: inserts and deletes at the front, the
+    # end and the middle, at both sides of the middle, and ranges that end
+    # at either end, with the marks following their entries
+    fresh(100, 100, []);
+    my @model;
+    my $serial = 0;
+    my $ins = sub { my $at = shift; my $t = 'x' . $serial++; $tl->insert($at, -text => $t);
+                    splice(@model, $at eq 'end' ? @model : $at, 0, $t) };
+    my $del = sub { my ($from, $to) = @_; $tl->delete($from, $to); splice(@model, $from, $to - $from + 1) };
+    $ins->('end') for 1 .. 40;
+    $ins->(0) for 1 .. 30;
+    $ins->(int(@model / 2)) for 1 .. 20;    # the middle, then either side of it
+    $ins->(int(@model / 3)) for 1 .. 20;
+    $ins->(int(2 * @model / 3)) for 1 .. 20;
+    $tl->anchor('set', 50);
+    my $anchored = $model[50];
+    $del->(0, 9);
+    $del->(@model - 5, @model - 1);
+    $del->(10, 14);
+    $del->(@model - 20, @model - 12);
+    my @texts = map { $tl->entrycget($_, '-text') } 0 .. $tl->info('size') - 1;
+    is("@texts", "@model", 'every entry at the index the model gives');
+    is($tl->info('anchor'), (grep { $model[$_] eq $anchored } 0 .. $#model)[0], 'the anchor moved with its entry');
+    $tl->selection('set', 3, 7);
+    is($tl->info('selection'), '3 4 5 6 7', 'a range selected by its indices');
+    $del->(0, @model - 2);                   # nearly all: the array shrinks
+    is($tl->entrycget(0, '-text'), $model[0], 'the entry left after deleting nearly all');
+    $ins->(0) for 1 .. 3;
+    is(join(' ', map { $tl->entrycget($_, '-text') } 0 .. 3), "@model", 'inserts after the shrink');
+};
+
 subtest 'layout in columns' => sub {
     fresh(2 * $cellW, 5 * $cellH + $cellH - 1, \@twelve);
     # 5 entries a column (and a part cell), 3 columns, the last with 2
@@ -220,6 +252,20 @@ subtest 'layout in rows' => sub {
     is(text_of($tl->info('up', 0)), '', 'neighbours on an empty list are empty');
 };
 
+subtest 'a configure failing after -orient' => sub {
+    # the options before the failing one stay set: the layout follows them
+    fresh(2 * $cellW, 5 * $cellH, \@twelve);
+    is($tl->info('right', 0), 5, 'vertical: right is the next column');
+    my $error = eval { $tl->configure(-orient => 'horizontal', -width => 'wide'); 1 } ? '' : "$@";
+    like($error, qr/'wide' isn't numeric/, 'the failing option\'s own message');
+    is($tl->cget('-orient'), 'horizontal', '-orient set before the failure');
+    is($tl->info('right', 0), 1, 'and the layout runs in rows');
+    $error = eval { $tl->configure(-orient => 'diagonal', -width => 'wide'); 1 } ? '' : "$@";
+    like($error, qr/'wide' isn't numeric/, 'a bad -orient before it keeps that message');
+    is($tl->cget('-orient'), 'vertical', 'and is put back to vertical');
+    is($tl->info('right', 0), 5, 'with the layout in columns');
+};
+
 subtest 'scroll and size commands' => sub {
     my (@x, $sizes);
     fresh(2 * $cellW, 5 * $cellH, \@twelve, -xscrollcommand => sub { push @x, "@_[0,1]" },
@@ -277,6 +323,28 @@ subtest 'class binding' => sub {
     is($tl->info('selection'), 7, 'a click selects the entry under the pointer only');
     is($tl->info('anchor'), 7, 'and makes it the anchor');
     is($tl->info('active'), 7, 'and the active entry');
+};
+
+subtest 'deleting a style costs by its items' => sub {
+    # the items of a deleted style move to the default style in one walk
+    # (a search restarted per item made 10^5 items cost 3 s)
+    use Time::HiRes qw(time);
+    my $per_item = sub {
+        my ($n) = @_;
+        fresh(100, 100, []);
+        my $style = Qv::itemstyle($tl, 'text', -stylename => "many$n");
+        bless $style, 'Qv::Widget';
+        $tl->insert('end', -text => "e$_", -style => "many$n") for 1 .. $n;
+        drain();
+        my $t = time;
+        $style->delete;
+        $t = time - $t;
+        like(Qv::Probe::to_string($tl->entrycget($n - 1, '-style')), qr/^style/, "the $n items took the default style");
+        return $t / $n;
+    };
+    my ($few, $many) = ($per_item->(1000), $per_item->(40000));
+    ok($many < 4 * $few + 2e-6, 'an item costs the same under 40000 as under 1000')
+        or diag("per item: 1000: $few s, 40000: $many s");
 };
 
 subtest 'destruction' => sub {

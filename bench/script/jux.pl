@@ -5,7 +5,10 @@
 # as one range and paging through them to the end, each as t(10N)/t(N) for
 # N = 1000 and (with JUX_BENCH_LARGE=1 in the environment) N = 10000
 # (goal: at most 12, which a walk over the list per entry fails).  Every
-# run ends with the redisplay it caused.
+# run ends with the redisplay it caused.  The floor, measured in the same
+# run, is the ratio of N calls of a subcommand that touches no entry: on a
+# busy machine the interpreter's own loop grows faster than 10x from 10^4
+# to 10^5 calls, and a ratio near the floor's is the best there is.
 use strict;
 use warnings;
 use Time::HiRes qw(time);
@@ -89,6 +92,28 @@ my %ops = (
     },
     'paging to the end' => sub { my ($class, $n) = @_; my $w = widget($class, $n); my $t = time; page_to_end($w); (time - $t, $w) },
 );
+
+{
+    my $w = $main->TList;
+    my @t;
+    for my $n (1000, 10000, 100000) {
+        next if $n == 100000 && !$ENV{JUX_BENCH_LARGE};
+        my $best;
+        for (1 .. 3) {
+            my $t = time;
+            $w->cget('-height') for 1 .. $n;
+            $t = time - $t;
+            $best = $t if !defined $best || $t < $best;
+        }
+        push @t, $best;
+    }
+    $w->destroy;
+    for my $i (0, 1) {
+        next unless defined $t[$i + 1];
+        printf "%-40s %9.1f ms  N=%-6d %8.1f ms  ratio %6.2fx  (the floor)\n", 'floor: N calls (10N)', 1e3 * $t[$i + 1],
+            (1000, 10000)[$i], 1e3 * $t[$i], $t[$i + 1] / ($t[$i] || 1e-6);
+    }
+}
 
 for my $class (qw(HList TList JuxGrid)) {
     for my $op (sort keys %ops) {

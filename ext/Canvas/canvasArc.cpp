@@ -163,7 +163,7 @@ static GC ArcGC(CanvasWidget *canvas, XColor *color, Pixmap stipple, unsigned lo
 static int ArcItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv,
                             int flags) {
     ArcItem *arc = (ArcItem *)item;
-    int result = Qv_ConfigureWidget(interp, canvas->head.window, ArcItemConfigSpecs, argc, argv, (char *)arc, flags);
+    int result = CanvasConfigureItem(interp, canvas, ArcItemConfigSpecs, argc, argv, (char *)arc, flags);
     if (!isfinite(arc->start)) arc->start = 0.0;
     if (!isfinite(arc->extent)) arc->extent = 0.0;
     arc->start -= 360.0 * trunc(arc->start / 360.0);
@@ -210,9 +210,7 @@ static int ArcItemCreate(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem 
         pieSliceUid = Qv_InternString("pieslice");
     }
     if (argc < 4) {
-        Zel_AppendToResult(interp, "wrong # args: should be \"", canvas->head.window->pathName, " create ",
-                           item->typePtr->name, " x1 y1 x2 y2 ?options?\"", (char *)NULL);
-        return ZEL_ERROR;
+        return CanvasCreateUsage(interp, canvas, item, "x1 y1 x2 y2 ?options?");
     }
     arc->extent = 90;
     arc->width = 1;

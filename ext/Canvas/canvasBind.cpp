@@ -86,8 +86,8 @@ static void CanvasDoItemEvent(CanvasWidget *canvas, XEvent *eventPtr) {
 /* The topmost item within -closeenough of the point, or NULL. */
 static QvCanvasItem *CanvasFindClosest(CanvasWidget *canvas, double *point) {
     double halo = canvas->closeEnough;
-    int x1 = (int)(point[0] - halo), y1 = (int)(point[1] - halo);
-    int x2 = (int)(point[0] + halo), y2 = (int)(point[1] + halo);
+    int x1 = QvClassicToInt(point[0] - halo), y1 = QvClassicToInt(point[1] - halo);
+    int x2 = QvClassicToInt(point[0] + halo), y2 = QvClassicToInt(point[1] + halo);
     QvCanvasItem *best = NULL;
     for (QvCanvasItem *item = canvas->firstItemPtr; item != NULL; item = item->nextPtr) {
         if (item->x1 > x2 || item->x2 < x1 || item->y1 > y2 || item->y2 < y1) continue;

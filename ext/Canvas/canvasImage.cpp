@@ -93,9 +93,7 @@ static int AnchoredCoords(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem
 static int AnchoredCreate(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv) {
     AnchoredItem *at = (AnchoredItem *)item;
     if (argc < 2) {
-        Zel_AppendToResult(interp, "wrong # args: should be \"", canvas->head.window->pathName, " create ",
-                           item->typePtr->name, " x y ?options?\"", (char *)NULL);
-        return ZEL_ERROR;
+        return CanvasCreateUsage(interp, canvas, item, "x y ?options?");
     }
     at->anchor = QV_ANCHOR_CENTER;
     if (item->typePtr->configSpecs == ImageItemConfigSpecs) ((ImageItem *)item)->canvas = canvas;
@@ -141,7 +139,7 @@ static int BitmapItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanva
                                int flags) {
     BitmapItem *bm = (BitmapItem *)item;
     QvWindow *win = canvas->head.window;
-    int result = Qv_ConfigureWidget(interp, win, BitmapItemConfigSpecs, argc, argv, (char *)bm, flags);
+    int result = CanvasConfigureItem(interp, canvas, BitmapItemConfigSpecs, argc, argv, (char *)bm, flags);
     if (bm->fgColor == NULL) { /* a creation that failed before the colour was set */
         if (bm->gc != NULL) Qv_FreeGC(canvas->head.display, bm->gc);
         bm->gc = NULL;

@@ -221,6 +221,9 @@ void CanvasDrawableCoords(CanvasWidget *canvas, double x, double y, short *drawX
 void CanvasWindowCoords(CanvasWidget *canvas, double x, double y, short *winX, short *winY);
 int CanvasGetCoord(LangInterp *interp, CanvasWidget *canvas, Arg value, double *doublePtr);
 void CanvasSetStippleOrigin(CanvasWidget *canvas, GC gc);
+int CanvasCreateUsage(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, const char *usage);
+int CanvasConfigureItem(LangInterp *interp, CanvasWidget *canvas, Qv_ConfigSpec *specs, int argc, Arg *argv,
+                        char *itemRecord, int flags);
 extern const Qv_CustomOption canvasTagsOption;
 void CanvasFreeItem(CanvasWidget *canvas, QvCanvasItem *item);
 int CanvasPointCoords(LangInterp *interp, CanvasWidget *canvas, int argc, Arg *argv, double *x, double *y,

@@ -11,6 +11,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include "canvasInt.h"
+#include "qvWords.h"
 
 Qv_Uid canvasAllUid, canvasCurrentUid;
 static QvCanvasItemType *typeList;
@@ -95,6 +96,74 @@ int CanvasGetCoord(LangInterp *interp, CanvasWidget *canvas, Arg value, double *
 /* Aligns gc's stipple with the canvas origin for the drawable in use. */
 void CanvasSetStippleOrigin(CanvasWidget *canvas, GC gc) {
     XSetTSOrigin(canvas->head.display, gc, -canvas->drawableXOrigin, -canvas->drawableYOrigin);
+}
+
+/* The row of an item's option table that a typed option name means (its
+ * leading "-" optional, an equal name first, else the first it begins),
+ * or NULL; what the configuration engine then does with the name,
+ * ambiguity included, is its own. */
+static const Qv_ConfigSpec *ItemOptionRow(const Qv_ConfigSpec *specs, const char *name) {
+    const char *word = name[0] == '-' ? name + 1 : name;
+    const Qv_ConfigSpec *prefixed = NULL;
+    for (const Qv_ConfigSpec *row = specs; word[0] != '\0' && row->type != QV_OPT_END; row++) {
+        if (row->optionName == NULL) continue;
+        const char *rowName = row->optionName[0] == '-' ? row->optionName + 1 : row->optionName;
+        if (strcmp(rowName, word) == 0) return row;
+        if (prefixed == NULL && QvWordIsPrefix(word, rowName, 1)) prefixed = row;
+    }
+    return prefixed;
+}
+
+/* 1 when the value given for the name is an empty text for a colour row
+ * that allows none. */
+static int EmptyColorValue(const Qv_ConfigSpec *specs, Arg name, Arg value) {
+    if (value == NULL || LangValueIsUndef(value) || LangValueToString(value)[0] != '\0') return 0;
+    const Qv_ConfigSpec *row = ItemOptionRow(specs, LangValueToString(name));
+    return row != NULL && row->type == QV_OPT_COLOR && (row->flags & QV_OPTF_NULL_OK);
+}
+
+/* Frees a copy of the arguments, from the save stack. */
+static void FreeArgCopy(pTHX_ void *copy) { Zel_MemFree(copy); }
+
+/*
+ * Qv_ConfigureWidget of an item's option/value pairs against its type's
+ * table, for the canvas window: an empty colour for a row that allows
+ * none (-fill, -outline, -background) is none, as an undefined value is
+ * ("no fill", "no outline").  The engine's result and message.
+ */
+int CanvasConfigureItem(LangInterp *interp, CanvasWidget *canvas, Qv_ConfigSpec *specs, int argc, Arg *argv,
+                        char *itemRecord, int flags) {
+    int first = -1; /* the first value to replace */
+    for (int i = 0; i + 1 < argc && first < 0; i += 2)
+        if (EmptyColorValue(specs, argv[i], argv[i + 1])) first = i + 1;
+    QvWindow *win = canvas->head.window;
+    if (first < 0) return Qv_ConfigureWidget(interp, win, specs, argc, argv, itemRecord, flags);
+    dTHX;
+    ENTER;
+    Arg *copy = (Arg *)Zel_MemAlloc((long)argc * (long)sizeof(Arg));
+    SAVEDESTRUCTOR_X(FreeArgCopy, copy);
+    memcpy(copy, argv, (size_t)argc * sizeof(Arg));
+    for (int i = first; i < argc; i += 2)
+        if (EmptyColorValue(specs, argv[i - 1], argv[i])) copy[i] = NULL;
+    int result = Qv_ConfigureWidget(interp, win, specs, argc, copy, itemRecord, flags);
+    LEAVE;
+    return result;
+}
+
+/* The usage error of a create procedure given too few arguments:
+ * wrong # args: should be "<canvas> create <type> <usage>".  ZEL_ERROR. */
+int CanvasCreateUsage(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, const char *usage) {
+    ZelDynString words;
+    Zel_DynStringInit(&words);
+    Zel_DynStringAppend(&words, "create ", -1);
+    Zel_DynStringAppend(&words, item->typePtr->name, -1);
+    Zel_DynStringAppend(&words, " ", -1);
+    Zel_DynStringAppend(&words, usage, -1);
+    Arg path = LangNewStringValue(canvas->head.window->pathName);
+    Zel_WrongArgsMessage(interp, 1, &path, Zel_DynStringValue(&words));
+    Zel_ValueRefDecr(path);
+    Zel_DynStringFree(&words);
+    return ZEL_ERROR;
 }
 
 /* Gives the item a tag array of newSpace entries, its tags kept. */
@@ -461,7 +530,8 @@ static int FindArea(LangInterp *interp, CanvasWidget *canvas, Arg *argv, Qv_Uid 
         if (CanvasGetCoord(interp, canvas, argv[i], &rect[i]) != ZEL_OK) return ZEL_ERROR;
     if (rect[0] > rect[2]) { double t = rect[0]; rect[0] = rect[2]; rect[2] = t; }
     if (rect[1] > rect[3]) { double t = rect[1]; rect[1] = rect[3]; rect[3] = t; }
-    int x1 = (int)(rect[0] - 1.0), y1 = (int)(rect[1] - 1.0), x2 = (int)(rect[2] + 1.0), y2 = (int)(rect[3] + 1.0);
+    int x1 = QvClassicToInt(rect[0] - 1.0), y1 = QvClassicToInt(rect[1] - 1.0);
+    int x2 = QvClassicToInt(rect[2] + 1.0), y2 = QvClassicToInt(rect[3] + 1.0);
     for (QvCanvasItem *item = canvas->firstItemPtr; item != NULL; item = item->nextPtr) {
         if (item->x1 >= x2 || item->x2 <= x1 || item->y1 >= y2 || item->y2 <= y1) continue;
         int area = item->typePtr->areaProc(canvas, item, rect);
@@ -501,8 +571,8 @@ static int FindClosest(LangInterp *interp, CanvasWidget *canvas, int argc, Arg *
     QvCanvasItem *best = start;
     double bestDist = HaloDistance(canvas, start, point, halo);
     for (QvCanvasItem *item = start;;) {
-        int x1 = (int)(point[0] - bestDist - halo - 1), y1 = (int)(point[1] - bestDist - halo - 1);
-        int x2 = (int)(point[0] + bestDist + halo + 1), y2 = (int)(point[1] + bestDist + halo + 1);
+        int x1 = QvClassicToInt(point[0] - bestDist - halo - 1), y1 = QvClassicToInt(point[1] - bestDist - halo - 1);
+        int x2 = QvClassicToInt(point[0] + bestDist + halo + 1), y2 = QvClassicToInt(point[1] + bestDist + halo + 1);
         item = item->nextPtr != NULL ? item->nextPtr : canvas->firstItemPtr;
         if (item == start) break;
         if (item->x1 >= x2 || item->x2 <= x1 || item->y1 >= y2 || item->y2 <= y1) continue;

@@ -170,7 +170,7 @@ static int LineItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanvasI
                              int flags) {
     LineItem *line = (LineItem *)item;
     QvWindow *win = canvas->head.window;
-    int result = Qv_ConfigureWidget(interp, win, LineItemConfigSpecs, argc, argv, (char *)line, flags);
+    int result = CanvasConfigureItem(interp, canvas, LineItemConfigSpecs, argc, argv, (char *)line, flags);
     if (line->arrow != noneUid && line->arrow != firstUid && line->arrow != lastUid && line->arrow != bothUid) {
         if (result == ZEL_OK)
             Zel_AppendToResult(interp, "bad arrow spec \"", line->arrow, "\": must be none, first, last, or both",
@@ -234,9 +234,7 @@ int CanvasIsCoordText(const char *text, int dotOk) {
 static int LineItemCreate(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv) {
     LineItem *line = (LineItem *)item;
     if (argc < 4) {
-        Zel_AppendToResult(interp, "wrong # args: should be \"", canvas->head.window->pathName, " create ",
-                           item->typePtr->name, " x1 y1 x2 y2 ?x3 y3 ...? ?options?\"", (char *)NULL);
-        return ZEL_ERROR;
+        return CanvasCreateUsage(interp, canvas, item, "x1 y1 x2 y2 ?x3 y3 ...? ?options?");
     }
     line->canvas = canvas;
     line->width = 1;

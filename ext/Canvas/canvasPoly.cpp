@@ -92,7 +92,7 @@ static int PolygonItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanv
                                 int flags) {
     PolygonItem *poly = (PolygonItem *)item;
     QvWindow *win = canvas->head.window;
-    int result = Qv_ConfigureWidget(interp, win, PolygonItemConfigSpecs, argc, argv, (char *)poly, flags);
+    int result = CanvasConfigureItem(interp, canvas, PolygonItemConfigSpecs, argc, argv, (char *)poly, flags);
     if (poly->width < 1) poly->width = 1;
     XGCValues gcValues;
     GC gc = NULL;
@@ -140,9 +140,7 @@ static void PolygonItemDelete(CanvasWidget *, QvCanvasItem *item, Display *displ
 static int PolygonItemCreate(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv) {
     PolygonItem *poly = (PolygonItem *)item;
     if (argc < 6) {
-        Zel_AppendToResult(interp, "wrong # args: should be \"", canvas->head.window->pathName, " create ",
-                           item->typePtr->name, " x1 y1 x2 y2 x3 y3 ?x4 y4 ...? ?options?\"", (char *)NULL);
-        return ZEL_ERROR;
+        return CanvasCreateUsage(interp, canvas, item, "x1 y1 x2 y2 x3 y3 ?x4 y4 ...? ?options?");
     }
     poly->canvas = canvas;
     poly->width = 1;

@@ -17,6 +17,7 @@
 #include <strings.h>
 #include <time.h>
 #include "canvasInt.h"
+#include "qvWords.h"
 
 typedef struct QvCanvasPsState {
     int x, y, width, height;         /* the area, canvas coordinates */
@@ -284,37 +285,29 @@ int CanvasPsFont(LangInterp *interp, CanvasWidget *canvas, Qv_Font font) {
     return ZEL_OK;
 }
 
-/* The bits of a bitmap the core made from a defined or built-in pattern
- * (X bitmap layout), or NULL: the window system keeps no bits it could
- * give back for the others. */
-static const QvPredefBitmap *BitmapBits(Display *display, Pixmap bitmap) {
-    const char *name = Qv_NameOfBitmap(display, bitmap);
-    Zel_HashEntry *entry = name != NULL ? Zel_FindHashEntry(&Qv_PredefinedBitmapTable, name) : NULL;
-    return entry != NULL ? (const QvPredefBitmap *)Zel_GetHashValue(entry) : NULL;
-}
-
 /* Appends the part (x, y, width, height) of a bitmap as a hexadecimal
  * string of image mask data: bottom row first, first pixel of a row in
  * a byte's high bit, set pixels 1, rows padded to whole bytes, a newline
- * after every 60 digits.  ZEL_ERROR with a message when the bitmap's bits
- * are not known. */
+ * after every 60 digits, from the bits the core keeps of every bitmap it
+ * hands out.  ZEL_ERROR with a message when the part lies outside them. */
 int CanvasPsBitmap(LangInterp *interp, CanvasWidget *canvas, Pixmap bitmap, int x, int y, int width, int height) {
     if (PsState(canvas)->prepass) return ZEL_OK;
-    const QvPredefBitmap *bits = BitmapBits(canvas->head.display, bitmap);
-    if (bits == NULL || x < 0 || y < 0 || x + width > bits->width || y + height > bits->height) {
+    int bitsWidth, bitsHeight;
+    const char *bits = Qv_BitmapBits(canvas->head.display, bitmap, &bitsWidth, &bitsHeight);
+    if (bits == NULL || x < 0 || y < 0 || x + width > bitsWidth || y + height > bitsHeight) {
         Zel_ResetResult(interp);
         Zel_AppendToResult(interp, "can't generate Postscript for bitmap \"", Qv_NameOfBitmap(canvas->head.display, bitmap),
-                           "\": its bits cannot be read back", (char *)NULL);
+                           "\": the part asked for lies outside it", (char *)NULL);
         return ZEL_ERROR;
     }
     static const char hex[] = "0123456789abcdef";
-    int stride = (bits->width + 7) / 8;
+    int stride = (bitsWidth + 7) / 8;
     char chunk[256];
     int used = 0;   /* bytes in chunk */
     int digits = 0; /* digits since the last newline */
     CanvasPsAppend(canvas, "<", (char *)NULL);
     for (int row = y + height - 1; row >= y; row--) {
-        const unsigned char *src = (const unsigned char *)bits->source + (long)row * stride;
+        const unsigned char *src = (const unsigned char *)bits + (long)row * stride;
         for (int col = 0; col < width; col += 8) {
             unsigned value = 0;
             for (int k = 0; k < 8 && col + k < width; k++) {
@@ -419,6 +412,9 @@ static int WriteStatus(LangInterp *interp, QvCanvasPsState *ps) {
     return ZEL_ERROR;
 }
 
+/* -colormode's words, by colour level: any prefix, the first row first. */
+static const QvWord colorModes[] = {{"monochrome", 1}, {"gray", 1}, {"color", 1}, {NULL, 0}};
+
 /* Reads the options into the state; fails with the message. */
 static int ReadOptions(CanvasWidget *canvas, LangInterp *interp, QvCanvasPsState *ps, int argc, Arg *argv) {
     QvWindow *win = canvas->head.window;
@@ -445,11 +441,8 @@ static int ReadOptions(CanvasWidget *canvas, LangInterp *interp, QvCanvasPsState
     }
     ps->colorLevel = 2;
     if (ps->colorMode != NULL) {
-        size_t length = strlen(ps->colorMode);
-        if (length > 0 && strncmp(ps->colorMode, "monochrome", length) == 0) ps->colorLevel = 0;
-        else if (length > 0 && strncmp(ps->colorMode, "gray", length) == 0) ps->colorLevel = 1;
-        else if (length > 0 && strncmp(ps->colorMode, "color", length) == 0) ps->colorLevel = 2;
-        else {
+        ps->colorLevel = QvLookupWord(ps->colorMode, colorModes, -1, 0); /* the row is the level */
+        if (ps->colorLevel < 0) {
             Zel_AppendToResult(interp, "bad color mode \"", ps->colorMode, "\": must be monochrome, gray, or color",
                                (char *)NULL);
             return ZEL_ERROR;

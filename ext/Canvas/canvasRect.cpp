@@ -52,7 +52,7 @@ static int RectOvalItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCan
                                  int flags) {
     RectOvalItem *ro = (RectOvalItem *)item;
     QvWindow *win = canvas->head.window;
-    int result = Qv_ConfigureWidget(interp, win, RectOvalItemConfigSpecs, argc, argv, (char *)ro, flags);
+    int result = CanvasConfigureItem(interp, canvas, RectOvalItemConfigSpecs, argc, argv, (char *)ro, flags);
     if (ro->width < 1) ro->width = 1;
     XGCValues gcValues;
     GC gc = NULL;
@@ -94,9 +94,7 @@ static void RectOvalItemDelete(CanvasWidget *, QvCanvasItem *item, Display *disp
 static int RectOvalItemCreate(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv) {
     RectOvalItem *ro = (RectOvalItem *)item;
     if (argc < 4) {
-        Zel_AppendToResult(interp, "wrong # args: should be \"", canvas->head.window->pathName, " create ",
-                           item->typePtr->name, " x1 y1 x2 y2 ?options?\"", (char *)NULL);
-        return ZEL_ERROR;
+        return CanvasCreateUsage(interp, canvas, item, "x1 y1 x2 y2 ?options?");
     }
     ro->width = 1;
     if (CanvasParseCoords(interp, canvas, 4, argv, ro->bbox) != ZEL_OK) return ZEL_ERROR;

@@ -151,9 +151,7 @@ static void TextItemDelete(CanvasWidget *, QvCanvasItem *item, Display *display)
 static int TextItemCreate(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv) {
     TextItem *t = (TextItem *)item;
     if (argc < 2) {
-        Zel_AppendToResult(interp, "wrong # args: should be \"", canvas->head.window->pathName,
-                           " create text x y ?options?\"", (char *)NULL);
-        return ZEL_ERROR;
+        return CanvasCreateUsage(interp, canvas, item, "x y ?options?");
     }
     t->textInfoPtr = CanvasGetTextInfo(canvas);
     t->anchor = QV_ANCHOR_CENTER;

@@ -120,9 +120,7 @@ static void WindowItemDelete(CanvasWidget *, QvCanvasItem *item, Display *displa
 static int WindowItemCreate(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv) {
     WindowItem *wi = (WindowItem *)item;
     if (argc < 2) {
-        Zel_AppendToResult(interp, "wrong # args: should be \"", canvas->head.window->pathName, " create ",
-                           item->typePtr->name, " x y ?options?\"", (char *)NULL);
-        return ZEL_ERROR;
+        return CanvasCreateUsage(interp, canvas, item, "x y ?options?");
     }
     wi->anchor = QV_ANCHOR_CENTER;
     wi->canvas = canvas;

@@ -412,7 +412,7 @@ static int ConfigureHList(LangInterp *interp, HListWidget *wPtr, int argc, Arg *
 /* Another window took PRIMARY: an exporting widget forgets its selection. */
 void HListLostSelection(void *clientData) {
     HListWidget *wPtr = (HListWidget *)clientData;
-    if (wPtr->exportSelection && HListUnselectAll(wPtr, wPtr->root)) HListRedrawWhenIdle(wPtr);
+    if (wPtr->exportSelection && HListUnselectAll(wPtr)) HListRedrawWhenIdle(wPtr);
 }
 
 /* ---- items ---- */

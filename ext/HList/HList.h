@@ -70,6 +70,7 @@ struct HListEntry {
     HListEntry *prev, *next;
     HListEntry *childHead, *childTail;
     int selectCount;
+    HListEntry *selPrev, *selNext; /* in the widget's list of selected entries */
     int numCreatedChild;
     char *pathName; /* NULL for the root */
     char *name;     /* last component; NULL for the root */
@@ -118,6 +119,7 @@ struct HListWidget {
     int drawBranch;
     Zel_HashTable childTable;
     HListEntry *root, *anchor, *dragSite, *dropSite;
+    HListEntry *selHead; /* the selected entries, linked through selPrev and selNext */
     LangCallback yScrollCmd, xScrollCmd, sizeCmd, browseCmd, indicatorCmd, dragCmd, dropCmd;
     char *takeFocus;
     Jux_List mappedWindows;
@@ -153,7 +155,7 @@ void HListDeleteOffsprings(HListWidget *wPtr, HListEntry *chPtr);
 HListEntry *HListFindEntry(LangInterp *interp, HListWidget *wPtr, const char *path);
 void HListMarkEntryDirty(HListEntry *chPtr);
 int HListHasSelection(HListWidget *wPtr);
-int HListUnselectAll(HListWidget *wPtr, HListEntry *chPtr);
+int HListUnselectAll(HListWidget *wPtr);
 void HListShowPendingEntry(HListWidget *wPtr);
 HListEntry *HListEntryAtY(HListWidget *wPtr, int y);
 int HListEntryTop(HListWidget *wPtr, HListEntry *chPtr);

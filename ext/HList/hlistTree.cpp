@@ -538,42 +538,41 @@ HListEntry *HListEntryAtY(HListWidget *wPtr, int y) {
 
 /* ---- selection ---- */
 
-/* Selects chPtr and counts it in every ancestor: an entry's selectCount
- * is the number of selected entries below it, so a full clear finds each
- * of them along non-zero counts whatever order they were selected in. */
-static void HListSelectEntry(HListWidget *, HListEntry *chPtr) {
+/* Selects chPtr, counts it in every ancestor (an entry's selectCount is
+ * the number of selected entries below it) and links it into the
+ * widget's list of selected entries. */
+static void HListSelectEntry(HListWidget *wPtr, HListEntry *chPtr) {
     if (chPtr->flags & HLIST_SELECTED) return;
     chPtr->flags |= HLIST_SELECTED;
     for (HListEntry *p = chPtr->parent; p != NULL; p = p->parent) p->selectCount++;
+    chPtr->selPrev = NULL;
+    chPtr->selNext = wPtr->selHead;
+    if (wPtr->selHead != NULL) wPtr->selHead->selPrev = chPtr;
+    wPtr->selHead = chPtr;
 }
 
-/* Deselects chPtr and uncounts it in every ancestor. */
-static void HListDeselectEntry(HListWidget *, HListEntry *chPtr) {
+/* Deselects chPtr, uncounts it in every ancestor and unlinks it from the
+ * list of selected entries. */
+static void HListDeselectEntry(HListWidget *wPtr, HListEntry *chPtr) {
     if (!(chPtr->flags & HLIST_SELECTED)) return;
     chPtr->flags &= ~HLIST_SELECTED;
     for (HListEntry *p = chPtr->parent; p != NULL; p = p->parent) p->selectCount--;
+    if (chPtr->selPrev != NULL) chPtr->selPrev->selNext = chPtr->selNext;
+    else wPtr->selHead = chPtr->selNext;
+    if (chPtr->selNext != NULL) chPtr->selNext->selPrev = chPtr->selPrev;
+    chPtr->selPrev = chPtr->selNext = NULL;
 }
 
-/* Clears the selection of chPtr and below it along non-zero counts (the
- * ancestors' counts are the caller's: a full clear starts at the root);
- * 1 when a flag was cleared. */
-int HListUnselectAll(HListWidget *wPtr, HListEntry *chPtr) {
-    int changed = 0;
-    if (chPtr->flags & HLIST_SELECTED) {
-        chPtr->flags &= ~HLIST_SELECTED;
-        changed = 1;
-    }
-    if (chPtr->selectCount != 0) {
-        chPtr->selectCount = 0;
-        for (HListEntry *c = chPtr->childHead; c != NULL; c = c->next) changed |= HListUnselectAll(wPtr, c);
-    }
+/* Clears the whole selection, hidden entries too, walking the selected
+ * entries only (and their ancestors' counts); 1 when a flag was cleared. */
+int HListUnselectAll(HListWidget *wPtr) {
+    int changed = wPtr->selHead != NULL;
+    while (wPtr->selHead != NULL) HListDeselectEntry(wPtr, wPtr->selHead);
     return changed;
 }
 
-/* 1 when any entry is selected (as far as the counts tell). */
-int HListHasSelection(HListWidget *wPtr) {
-    return (wPtr->root->flags & HLIST_SELECTED) || wPtr->root->selectCount > 0;
-}
+/* 1 when any entry is selected. */
+int HListHasSelection(HListWidget *wPtr) { return wPtr->selHead != NULL; }
 
 /* Selects or deselects the unhidden entries from one to the other, the
  * upper one first. */
@@ -620,7 +619,7 @@ int HListSelectionCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     if (FindTwo(interp, wPtr, argc - 1, argv + 1, &a, &b) != ZEL_OK) return ZEL_ERROR;
     if (IsPrefix(word, "clear")) {
         if (a == NULL)
-            changed = HListUnselectAll(wPtr, wPtr->root);
+            changed = HListUnselectAll(wPtr);
         else if (b == NULL)
             changed = (a->flags & HLIST_SELECTED) ? (HListDeselectEntry(wPtr, a), 1) : 0;
         else

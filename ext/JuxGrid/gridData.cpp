@@ -286,9 +286,9 @@ void JuxGridFreeAllEntries(JuxGridWidget *wPtr, JuxGridDataSet *dataSet) {
     for (Zel_HashEntry *h = Zel_FirstHashEntry(&dataSet->index[0], &colSearch); h;
          h = Zel_NextHashEntry(&colSearch)) {
         JuxGridRowCol *col = (JuxGridRowCol *)Zel_GetHashValue(h);
-        Zel_HashSearch cellSearch;
-        Zel_HashEntry *cell;
-        while ((cell = Zel_FirstHashEntry(&col->table, &cellSearch)) != NULL) {
+        Zel_HashSearch cellSearch; /* deleting the entry just received keeps the search going */
+        for (Zel_HashEntry *cell = Zel_FirstHashEntry(&col->table, &cellSearch); cell != NULL;
+             cell = Zel_NextHashEntry(&cellSearch)) {
             JuxGridEntry *chPtr = (JuxGridEntry *)Zel_GetHashValue(cell);
             Zel_DeleteHashEntry(chPtr->colEntry);
             Zel_DeleteHashEntry(chPtr->rowEntry);

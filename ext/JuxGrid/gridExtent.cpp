@@ -8,8 +8,8 @@
  * on first use after a change: every resize request of the widget drops
  * them, and every change of a size, a cell or an item asks for a resize.
  */
-#include <stdlib.h>
 #include <string.h>
+#include <algorithm>
 #include "juxGrid.h"
 
 /* Pixels clamped to 0 .. JG_MAX_PIXELS. */
@@ -30,39 +30,47 @@ void JuxGridFreeSums(JuxGridWidget *wPtr) {
     wPtr->sumsValid = 0;
 }
 
-static int CompareInts(const void *a, const void *b) {
-    int x = *(const int *)a, y = *(const int *)b;
-    return (x > y) - (x < y);
-}
-
-/* The sums of axis which from the records filed now. */
-static void MakeAxisSums(JuxGridWidget *wPtr, int which, int extent) {
-    JuxGridAxisSums *s = &wPtr->sums[which];
-    Zel_HashTable *table = &wPtr->dataSet->index[which];
-    int n = table->numEntries;
-    s->index = (int *)Zel_MemAlloc((long)sizeof(int) * (n ? n : 1));
-    s->before = (long long *)Zel_MemAlloc((long)sizeof(long long) * (n + 1));
+/* The records of axis which, in increasing index order, from one walk of
+ * its table; n is the number of records. */
+static JuxGridRowCol **SortedRecords(JuxGridDataSet *dataSet, int which, int n) {
+    JuxGridRowCol **recs = (JuxGridRowCol **)Zel_MemAlloc((long)sizeof(JuxGridRowCol *) * (n ? n : 1));
     Zel_HashSearch search;
     int k = 0;
-    for (Zel_HashEntry *h = Zel_FirstHashEntry(table, &search); h; h = Zel_NextHashEntry(&search))
-        s->index[k++] = ((JuxGridRowCol *)Zel_GetHashValue(h))->dispIndex;
-    qsort(s->index, (size_t)n, sizeof(int), CompareInts);
+    for (Zel_HashEntry *h = Zel_FirstHashEntry(&dataSet->index[which], &search); h; h = Zel_NextHashEntry(&search))
+        recs[k++] = (JuxGridRowCol *)Zel_GetHashValue(h);
+    std::sort(recs, recs + n, [](const JuxGridRowCol *a, const JuxGridRowCol *b) { return a->dispIndex < b->dispIndex; });
+    return recs;
+}
+
+/* The sums of axis which from the records filed now; the extent is one
+ * past the largest record, 1 while either axis has none. */
+static void MakeAxisSums(JuxGridWidget *wPtr, int which, int bothFilled) {
+    JuxGridAxisSums *s = &wPtr->sums[which];
+    int n = wPtr->dataSet->index[which].numEntries;
+    JuxGridRowCol **recs = SortedRecords(wPtr->dataSet, which, n);
+    s->index = (int *)Zel_MemAlloc((long)sizeof(int) * (n ? n : 1));
+    s->before = (long long *)Zel_MemAlloc((long)sizeof(long long) * (n + 1));
     JuxGridSize *d = &wPtr->defSize[which];
     s->defExtent = (long long)JuxGridClampPixels(d->pixels) + JuxGridClampPixels(d->pad0) + JuxGridClampPixels(d->pad1);
     s->before[0] = 0;
-    for (int i = 0; i < n; i++)
-        s->before[i + 1] = s->before[i] + JuxGridRowColExtent(wPtr, which, s->index[i]) - s->defExtent;
+    for (int i = 0; i < n; i++) {
+        int pad0, pad1, size = JuxGridRecordSize(wPtr, recs[i], which, d, &pad0, &pad1);
+        long long extent = (long long)JuxGridClampPixels(pad0) + JuxGridClampPixels(size) + JuxGridClampPixels(pad1);
+        s->index[i] = recs[i]->dispIndex;
+        s->before[i + 1] = s->before[i] + extent - s->defExtent;
+    }
+    Zel_MemFree(recs);
     s->numRecs = n;
-    s->extent = extent;
+    s->extent = bothFilled && n > 0 ? s->index[n - 1] + 1 : 1;
 }
 
 /* Makes the sums when they are stale. */
 static void EnsureSums(JuxGridWidget *wPtr) {
     if (wPtr->sumsValid) return;
     JuxGridFreeSums(wPtr);
-    int extent[2];
-    JuxGridGetGridSize(wPtr->dataSet, &extent[0], &extent[1]);
-    for (int i = 0; i < 2; i++) MakeAxisSums(wPtr, i, extent[i]);
+    JuxGridDataSet *dataSet = wPtr->dataSet;
+    int bothFilled = dataSet->index[0].numEntries > 0 && dataSet->index[1].numEntries > 0;
+    for (int i = 0; i < 2; i++) MakeAxisSums(wPtr, i, bothFilled);
     wPtr->sumsValid = 1;
 }
 

@@ -35,7 +35,13 @@ static int CharPixels(double chars, int unit) {
 int JuxGridElementSize(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which, int index, JuxGridSize *defSize,
                        int *pad0, int *pad1) {
     Zel_HashEntry *h = Zel_FindHashEntry(&dataSet->index[which], (char *)(intptr_t)index);
-    JuxGridRowCol *rowCol = h ? (JuxGridRowCol *)Zel_GetHashValue(h) : NULL;
+    return JuxGridRecordSize(wPtr, h ? (JuxGridRowCol *)Zel_GetHashValue(h) : NULL, which, defSize, pad0, pad1);
+}
+
+/* JuxGridElementSize of the record rowCol (NULL: a row or column without
+ * one), for callers that hold the record already. */
+int JuxGridRecordSize(JuxGridWidget *wPtr, JuxGridRowCol *rowCol, int which, JuxGridSize *defSize, int *pad0,
+                      int *pad1) {
     JuxGridSize *pads = rowCol ? &rowCol->size : defSize;
     int size = defSize->pixels;
     if (rowCol != NULL) switch (rowCol->size.sizeType) {

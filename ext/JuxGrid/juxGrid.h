@@ -191,6 +191,8 @@ void JuxGridFreeDataSet(JuxGridDataSet *dataSet);
 /* ---- gridSize.cpp ---- */
 int JuxGridElementSize(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which, int index, JuxGridSize *defSize,
                        int *pad0, int *pad1);
+int JuxGridRecordSize(JuxGridWidget *wPtr, JuxGridRowCol *rowCol, int which, JuxGridSize *defSize, int *pad0,
+                      int *pad1);
 int JuxGridAutoSize(JuxGridRowCol *rowCol, int which, JuxGridSize *defSize);
 int JuxGridConfigSize(LangInterp *interp, JuxGridWidget *wPtr, int argc, Arg *argv, JuxGridSize *sizePtr,
                       int *changed);

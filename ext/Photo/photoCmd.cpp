@@ -257,13 +257,15 @@ static unsigned char *ExportPixels(const Qv_PhotoBlock *b, int n, int colour, in
  * when the image holds no colour (and the background, if any, is grey);
  * without alpha bytes in reach when every pixel is opaque.  New pixels
  * are made for a -background (alpha flattened onto it) or -grayscale:
- * those are returned for the caller to free, else NULL.
+ * those are returned for the caller to free, else NULL.  An empty area
+ * is a block of no pixels, as the store gave it.
  */
 static unsigned char *PhotoExportBlock(PhotoImageMaster *m, Qv_PhotoBlock *b, const PhotoSubOptions *o) {
     Qv_PhotoGetBlock(m, b);
-    b->pixelPtr += (long)o->fromY * b->pitch + (long)o->fromX * 4;
     b->width = o->fromX2 - o->fromX;
     b->height = o->fromY2 - o->fromY;
+    if (b->width < 1 || b->height < 1) return NULL; /* no pixels: an empty image has no store to point into */
+    b->pixelPtr += (long)o->fromY * b->pitch + (long)o->fromX * 4;
     const XColor *bg = o->background;
     int grey = !(m->flags & PHOTO_COLORED) && (bg == NULL || (bg->red == bg->green && bg->green == bg->blue));
     if (grey) b->offset[0] = b->offset[1] = b->offset[2] = b->offset[2];

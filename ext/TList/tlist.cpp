@@ -134,27 +134,37 @@ static int PutBack(Qv_Uid *uid, const char *text) {
     return ZEL_ERROR;
 }
 
-/* -orient: a prefix of "vertical" or "horizontal" (over its own length). */
-static int CheckOrient(LangInterp *interp, TListWidget *wPtr) {
+/* -orient: a prefix of "vertical" or "horizontal" (over its own length)
+ * sets the orientation flag; anything else is put back to vertical and,
+ * when report is set, fails with its message (a configure that failed
+ * before keeps its own). */
+static int CheckOrient(LangInterp *interp, TListWidget *wPtr, int report) {
     const char *value = wPtr->orient;
     if (QvWordIsPrefix(value, "vertical", 1)) {
         wPtr->flags |= TLIST_VERTICAL;
     } else if (QvWordIsPrefix(value, "horizontal", 1)) {
         wPtr->flags &= ~TLIST_VERTICAL;
     } else {
-        Zel_ResetResult(interp);
-        Zel_AppendToResult(interp, "bad orientation \"", value, "\": must be vertical or horizontal", (char *)NULL);
+        if (report) {
+            Zel_ResetResult(interp);
+            Zel_AppendToResult(interp, "bad orientation \"", value, "\": must be vertical or horizontal",
+                               (char *)NULL);
+        }
         wPtr->flags |= TLIST_VERTICAL;
         return PutBack(&wPtr->orient, "vertical");
     }
     return ZEL_OK;
 }
 
-/* -state: normal or disabled. */
-static int CheckState(LangInterp *interp, TListWidget *wPtr) {
+/* -state: normal or disabled; anything else is put back to normal and,
+ * when report is set, fails with its message. */
+static int CheckState(LangInterp *interp, TListWidget *wPtr, int report) {
     if (wPtr->state == Jux_NormalUid || wPtr->state == Jux_DisabledUid) return ZEL_OK;
-    Zel_ResetResult(interp);
-    Zel_AppendToResult(interp, "bad state value \"", wPtr->state, "\":  must be normal or disabled", (char *)NULL);
+    if (report) {
+        Zel_ResetResult(interp);
+        Zel_AppendToResult(interp, "bad state value \"", wPtr->state, "\":  must be normal or disabled",
+                           (char *)NULL);
+    }
     return PutBack(&wPtr->state, Jux_NormalUid);
 }
 
@@ -222,8 +232,9 @@ int ConfigureTList(LangInterp *interp, TListWidget *wPtr, int argc, Arg *argv, i
     int *const pixels[] = {&wPtr->borderWidth, &wPtr->selBorderWidth, &wPtr->highlightWidth, &wPtr->padX,
                            &wPtr->padY, &wPtr->width, &wPtr->height};
     Jux_ClampPixelFields(pixels, 7); /* -width and -height in characters and lines */
-    if (result == ZEL_OK && (CheckOrient(interp, wPtr) != ZEL_OK || CheckState(interp, wPtr) != ZEL_OK))
-        result = ZEL_ERROR;
+    /* the orientation flag follows -orient even when an option after it failed */
+    if (CheckOrient(interp, wPtr, result == ZEL_OK) != ZEL_OK) result = ZEL_ERROR;
+    if (CheckState(interp, wPtr, result == ZEL_OK) != ZEL_OK) result = ZEL_ERROR;
     if (oldFont != wPtr->font) {
         int w, h;
         Jux_MeasureText(wPtr->font, "0", 1, 0, &w, &h);
@@ -343,6 +354,7 @@ static void DestroyTList(void *clientData) {
     if (wPtr->entList.numItems > 0) /* none once the window went (TListWindowGone) */
         TListDeleteRange(wPtr, (TListEntry *)wPtr->entList.head, (TListEntry *)wPtr->entList.tail);
     Zel_MemFree(wPtr->rows);
+    TListIndexFree(wPtr);
     Qv_FreeOptions(TListConfigSpecs, (char *)wPtr, display, 0);
     Zel_MemFree(wPtr);
 }
@@ -353,17 +365,27 @@ TListEntry *TListNewEntry(void) {
     return (TListEntry *)Zel_MemAlloc(sizeof(TListEntry));
 }
 
-/* Links the entry before the one at position at, or last. */
+/* An iterator of the entry list standing on the entry at index (past the
+ * end for the number of entries), found through the index array. */
+static void IteratorAt(TListWidget *wPtr, int index, Jux_ListIterator *li) {
+    Jux_ListIterInit(li);
+    li->curr = TListEntryAt(wPtr, index);
+    li->last = index > 0 ? TListEntryAt(wPtr, index - 1) : li->curr;
+    li->flags = JUX_LIST_STARTED;
+}
+
+/* Links the entry before the one at position at, or last, and files it in
+ * the index array. */
 void TListAddEntry(TListWidget *wPtr, TListEntry *chPtr, int at) {
-    if (at >= wPtr->entList.numItems) {
-        Jux_ListAppend(&tlistListInfo, &wPtr->entList, chPtr, JUX_LIST_NEW);
-        return;
-    }
+    int numItems = wPtr->entList.numItems;
+    if (at > numItems) at = numItems;
     Jux_ListIterator li;
-    Jux_ListIterInit(&li);
-    Jux_ListStart(&tlistListInfo, &wPtr->entList, &li);
-    for (int i = 0; i < at && li.curr != NULL; i++) Jux_ListNext(&tlistListInfo, &wPtr->entList, &li);
-    Jux_ListInsertBefore(&tlistListInfo, &wPtr->entList, chPtr, &li);
+    IteratorAt(wPtr, at, &li); /* before the array moves its entries */
+    TListIndexInsert(wPtr, chPtr, at);
+    if (at == numItems)
+        Jux_ListAppend(&tlistListInfo, &wPtr->entList, chPtr, JUX_LIST_NEW);
+    else
+        Jux_ListInsertBefore(&tlistListInfo, &wPtr->entList, chPtr, &li);
 }
 
 /* Configures the entry and its item: a new item size lays the list out
@@ -397,24 +419,23 @@ void TListFreeEntry(TListWidget *wPtr, TListEntry *chPtr) {
     Zel_MemFree(chPtr);
 }
 
-/* Unlinks and frees the entries from fromPtr to toPtr; whether any went. */
+/* Unlinks and frees the entries from fromPtr to toPtr (fromPtr not after
+ * toPtr); whether any went.  The walk costs the entries deleted. */
 int TListDeleteRange(TListWidget *wPtr, TListEntry *fromPtr, TListEntry *toPtr) {
-    int deleted = 0, started = 0;
+    int from = TListIndexOf(wPtr, fromPtr), count = TListIndexOf(wPtr, toPtr) - from + 1;
+    if (count <= 0) return 0;
     Jux_ListIterator li;
-    Jux_ListIterInit(&li);
-    for (Jux_ListStart(&tlistListInfo, &wPtr->entList, &li); li.curr != NULL;
-         Jux_ListNext(&tlistListInfo, &wPtr->entList, &li)) {
+    IteratorAt(wPtr, from, &li);
+    TListIndexRemove(wPtr, from, count);
+    for (int i = 0; i < count; i++) {
         TListEntry *curr = (TListEntry *)li.curr;
-        if (curr == fromPtr) started = 1;
-        if (!started) continue;
         if (wPtr->seeElem == curr) /* to the next entry, else the one before */
             wPtr->seeElem = curr->next != NULL ? curr->next : li.last != curr ? (TListEntry *)li.last : NULL;
         Jux_ListDeleteCurrent(&tlistListInfo, &wPtr->entList, &li);
         TListFreeEntry(wPtr, curr);
-        deleted = 1;
-        if (curr == toPtr) break;
+        Jux_ListNext(&tlistListInfo, &wPtr->entList, &li);
     }
-    return deleted;
+    return 1;
 }
 
 extern "C" void QvExtRegister(pTHX) {

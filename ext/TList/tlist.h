@@ -4,7 +4,8 @@
  * (columns in vertical orientation, rows in horizontal), with a selection,
  * an anchor, an active entry and two drag-and-drop marks.  tlist.cpp holds
  * the record, options, creation, events and entries; tlistLayout.cpp the
- * layout, scrolling and drawing; tlistCmd.cpp the widget command.  The
+ * layout, scrolling and drawing; tlistIndex.cpp the array that finds an
+ * entry by index and an index by entry; tlistCmd.cpp the widget command.  The
  * module reaches the core only through the function tables.
  */
 #ifndef QV_TLIST_H
@@ -31,6 +32,7 @@ typedef struct TListEntry {
     Arg data;      /* -data, for the script */
     int size[2];   /* the item's width and height when last configured */
     int flags;     /* TLIST_SELECTED */
+    int slot;      /* its place in the widget's index array (tlistIndex.cpp) */
 } TListEntry;
 
 /* One laid-out line: a column in vertical orientation, a row otherwise. */
@@ -58,6 +60,8 @@ typedef struct TListWidget {
     Qv_Uid selectMode;
     Qv_Uid state;
     Jux_List entList;
+    TListEntry **slots;          /* the entries in list order, from slotStart on */
+    int slotStart, slotCap;
     int numRowAllocd, numRow;
     TListRow *rows;
     TListEntry *seeElem;         /* to be brought into view at the next redraw */
@@ -94,6 +98,13 @@ void TListResizeRowArray(TListWidget *wPtr, int numRows);
 void TListUpdateScrollbars(TListWidget *wPtr, int sizeChanged);
 int TListNearestIndex(TListWidget *wPtr, int x, int y);
 int TListBdPad(TListWidget *wPtr);
+
+/* tlistIndex.cpp */
+TListEntry *TListEntryAt(TListWidget *wPtr, int index);
+int TListIndexOf(TListWidget *wPtr, TListEntry *chPtr);
+void TListIndexInsert(TListWidget *wPtr, TListEntry *chPtr, int at);
+void TListIndexRemove(TListWidget *wPtr, int from, int count);
+void TListIndexFree(TListWidget *wPtr);
 
 /* tlistCmd.cpp */
 int TListWidgetCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);

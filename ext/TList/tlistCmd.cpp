@@ -12,13 +12,6 @@
 
 /* ---- indices ---- */
 
-/* The entry at index (0 .. numItems - 1), or NULL. */
-static TListEntry *EntryAt(TListWidget *wPtr, int index) {
-    TListEntry *chPtr = (TListEntry *)wPtr->entList.head;
-    for (; chPtr != NULL && index > 0; index--) chPtr = chPtr->next;
-    return chPtr;
-}
-
 /* "@x,y" read as two integers with nothing after the second; 0 when the
  * text is not of that form. */
 static int TListParseXY(const char *text, int *x, int *y) {
@@ -70,25 +63,15 @@ static int TListGetRange(LangInterp *interp, TListWidget *wPtr, int argc, Arg *a
         to = from;
         from = t;
     }
-    *fromPtr = EntryAt(wPtr, from);
-    *toPtr = EntryAt(wPtr, to);
+    *fromPtr = TListEntryAt(wPtr, from);
+    *toPtr = TListEntryAt(wPtr, to);
     return ZEL_OK;
-}
-
-/* The index of an entry of the list; a mark that is not listed is a fault
- * of this module. */
-static int IndexOfEntry(TListWidget *wPtr, TListEntry *chPtr) {
-    int i = 0;
-    for (TListEntry *p = (TListEntry *)wPtr->entList.head; p != NULL; p = p->next, i++)
-        if (p == chPtr) return i;
-    Zel_Panic("TList list entry is invalid");
-    return -1; /* not reached: the table entry does not carry noreturn */
 }
 
 /* The result: the index of a marked entry, or empty for none. */
 static int TListEntryIndex(LangInterp *interp, TListWidget *wPtr, TListEntry *chPtr) {
     Zel_ResetResult(interp);
-    if (chPtr != NULL) Zel_IntResults(interp, 1, 0, IndexOfEntry(wPtr, chPtr));
+    if (chPtr != NULL) Zel_IntResults(interp, 1, 0, TListIndexOf(wPtr, chPtr));
     return ZEL_OK;
 }
 
@@ -147,8 +130,7 @@ static int TListInsertCmd(void *clientData, LangInterp *interp, int argc, Arg *a
     /* the entry's own options start from their defaults (-state normal) */
     Qv_ConfigureWidget(interp, wPtr->dispData.qvWin, TListEntryConfigSpecs, 0, NULL, (char *)chPtr, 0);
     if (TListConfigEntry(wPtr, chPtr, argc - 1, argv + 1, 0, 1) != ZEL_OK) {
-        Jux_ListRemove(&tlistListInfo, &wPtr->entList, chPtr, NULL);
-        TListFreeEntry(wPtr, chPtr);
+        TListDeleteRange(wPtr, chPtr, chPtr);
         return ZEL_ERROR;
     }
     ScheduleTListResize(wPtr);
@@ -289,11 +271,15 @@ static int TListSeeCmd(void *clientData, LangInterp *interp, int, Arg *argv) {
     return ZEL_OK;
 }
 
-/* Sets or clears the selected flag of the entries from fromPtr to toPtr. */
-static void MarkSelected(TListEntry *fromPtr, TListEntry *toPtr, int selected) {
-    for (TListEntry *p = fromPtr; p != NULL; p = p->next) {
+/* Sets or clears the selected flag of the entries from fromPtr to toPtr
+ * (the last entry when toPtr is NULL), walking the index array: its loads
+ * do not wait on one another as a walk along the links does. */
+static void MarkSelected(TListWidget *wPtr, TListEntry *fromPtr, TListEntry *toPtr, int selected) {
+    int from = TListIndexOf(wPtr, fromPtr);
+    int to = toPtr != NULL ? TListIndexOf(wPtr, toPtr) : wPtr->entList.numItems - 1;
+    for (int i = from; i <= to; i++) {
+        TListEntry *p = TListEntryAt(wPtr, i);
         p->flags = selected ? p->flags | TLIST_SELECTED : p->flags & ~TLIST_SELECTED;
-        if (p == toPtr) break;
     }
 }
 
@@ -314,7 +300,7 @@ static int TListSelectionCmd(void *clientData, LangInterp *interp, int argc, Arg
             return ZEL_ERROR;
         }
         if (fromPtr == NULL) return ZEL_OK;
-        MarkSelected(fromPtr, toPtr, 0);
+        MarkSelected(wPtr, fromPtr, toPtr, 0);
         break;
     case SEL_INCLUDES:
         if (argc != 2) return Jux_WrongArgsError(interp, argc + 2, argv - 2, 3, "index");
@@ -325,7 +311,7 @@ static int TListSelectionCmd(void *clientData, LangInterp *interp, int argc, Arg
         if (argc < 2 || argc > 3) return Jux_WrongArgsError(interp, argc + 2, argv - 2, 3, "from ?to?");
         if (TListGetRange(interp, wPtr, argc - 1, argv + 1, &fromPtr, &toPtr) != ZEL_OK) return ZEL_ERROR;
         if (fromPtr == NULL) return ZEL_OK;
-        MarkSelected(fromPtr, toPtr, 1);
+        MarkSelected(wPtr, fromPtr, toPtr, 1);
         break;
     default:
         Zel_AppendToResult(interp, "unknown option \"", word, "\": must be anchor, clear, includes or set",

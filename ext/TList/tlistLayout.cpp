@@ -6,6 +6,7 @@
  * runs in, "across" the other.  The layout is redone by every resize and
  * the redraw repaints the whole window through one pixmap.
  */
+#include <limits.h>
 #include <string.h>
 #include "tlist.h"
 
@@ -109,18 +110,24 @@ void ResizeTList(void *clientData) {
     Zel_Release(wPtr);
 }
 
+/* Every line is as wide across as the cell (CutLines), so a line's start
+ * across is its number times that size, clamped to the int range. */
+static int LineStart(TListWidget *wPtr, int across, long long line) {
+    long long start = line * wPtr->rows[0].size[across];
+    return start > INT_MAX ? INT_MAX : (int)start;
+}
+
 /* Scrolls across so that seeElem's line is in view, then forgets it. */
 static void TListSeeElem(TListWidget *wPtr, int across, int room) {
-    int index = 0;
-    for (TListEntry *p = (TListEntry *)wPtr->entList.head; p != NULL && p != wPtr->seeElem; p = p->next) index++;
+    int index = TListIndexOf(wPtr, wPtr->seeElem);
     wPtr->seeElem = NULL;
-    int line = index / wPtr->rows[0].numEnt, start = 0;
+    int line = index / wPtr->rows[0].numEnt;
     if (line >= wPtr->numRow) return;
-    for (int i = 0; i < line; i++) start += wPtr->rows[i].size[across];
+    int start = LineStart(wPtr, across, line);
     int size = wPtr->rows[line].size[across];
     Jux_IntScrollInfo *si = &wPtr->scrollInfo[across].i;
     int offset = si->offset;
-    if (room + offset < start + size) offset = start + size - room;
+    if ((long long)room + offset < (long long)start + size) offset = start + size - room;
     if (start < offset) offset = start;
     if (offset == si->offset) return;
     si->offset = offset;
@@ -166,13 +173,11 @@ static void TListDrawRows(TListWidget *wPtr, Pixmap pixmap) {
     if (wPtr->dispData.qvWin == NULL) return; /* a scroll command destroyed the list */
     int pos[2];
     pos[across] = bdPad;
-    int offset = wPtr->scrollInfo[across].i.offset, start = 0, i = 0;
-    for (; i < wPtr->numRow && offset != 0; i++) {
-        int end = start + wPtr->rows[i].size[across];
-        if (end > offset) break;
-        start = end;
-    }
-    pos[across] += start - offset;
+    /* the first line that ends after the offset (one ending at it is off) */
+    int offset = wPtr->scrollInfo[across].i.offset, lineSize = wPtr->rows[0].size[across];
+    int i = offset > 0 && lineSize > 0 ? offset / lineSize : 0;
+    if (i >= wPtr->numRow) return;
+    pos[across] += LineStart(wPtr, across, i) - offset;
     for (; i < wPtr->numRow && pos[across] < winSize[across]; i++) {
         pos[along] = bdPad;
         TListDrawLine(wPtr, pixmap, &wPtr->rows[i], along, pos, winSize[along]);

@@ -2,9 +2,10 @@
  * The reader of X bitmap text and XReadBitmapFile: sizes, hot spots and
  * bytes in every number base, the word rules, the obsolete X10 form, the
  * format errors with their messages, the size checks, and files that
- * cannot be read.  The few Lang procedures and the one Xlib call the unit
- * uses are stood in for here: channels are C streams, the result a string,
- * and a pixmap the copy of its bits.
+ * cannot be read; then the shared bitmap cache over it, with the bits it
+ * keeps of a bitmap read from a file.  The few Lang procedures and the
+ * Xlib calls the units use are stood in for here: channels are C streams,
+ * the result a string, and a pixmap the copy of its bits.
  */
 #include <gtest/gtest.h>
 #include <errno.h>
@@ -17,6 +18,8 @@
 #include <vector>
 #include "panicThrows.h"
 #include "qvBorder.h"
+#include "qvDraw.h"
+#include "qvWindow.h"
 
 namespace {
 std::string result;               // the stand-in interpreter result
@@ -44,6 +47,8 @@ extern "C" int Zel_AppendToResult(LangInterp *in, ...) {
     va_end(ap);
     return 0;
 }
+std::vector<Pixmap> freedPixmaps; // every pixmap given back, in order
+extern "C" void Qv_FreePixmap(Display *, Pixmap pixmap) { freedPixmaps.push_back(pixmap); }
 extern "C" Pixmap XCreateBitmapFromData(Display *, Drawable, const char *data, unsigned int width,
                                         unsigned int height) {
     pixmaps.emplace_back(data, (width + 7) / 8 * height);
@@ -160,6 +165,76 @@ TEST(BitmapData, Files) {
     uw = 99;
     EXPECT_EQ(XReadBitmapFile(NULL, None, path, &uw, &uh, &bitmap, &x, &y), BitmapFileInvalid);
     EXPECT_EQ(uw, 99u) << "outputs untouched";
+}
+
+// A window of a one-screen display for the cache.
+struct CacheWindow {
+    Screen screen{};
+    Display display{};
+    QvWindow win{};
+    CacheWindow() {
+        display.nscreens = 1;
+        display.screens = &screen;
+        win.display = &display;
+        win.screenNum = 0;
+    }
+};
+
+// Writes an X bitmap file of one row of 8 pixels holding the byte.
+void WriteOneByteFile(const char *path, const char *byte) {
+    FILE *f = fopen(path, "w");
+    ASSERT_NE(f, nullptr);
+    fprintf(f, "#define b_width 8\n#define b_height 1\nstatic char b_bits[] = { %s };\n", byte);
+    fclose(f);
+}
+
+TEST(BitmapCache, FileBitsLiveAsLongAsTheBitmap) {
+    CacheWindow w;
+    char path[] = "/tmp/qvBitmapCacheXXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    WriteOneByteFile(path, "0x0f");
+    Qv_Uid name = Qv_InternString((std::string("@") + path).c_str());
+    Pixmap first = Qv_GetBitmap(interp, &w.win, name);
+    ASSERT_NE(first, None);
+    EXPECT_EQ(Qv_GetBitmap(interp, &w.win, name), first) << "one pixmap for one name";
+    int width = 0, height = 0;
+    const char *bits = Qv_BitmapBits(&w.display, first, &width, &height);
+    ASSERT_NE(bits, nullptr);
+    EXPECT_EQ(std::string(bits, 1), "\x0f");
+    EXPECT_EQ(width, 8);
+    EXPECT_EQ(height, 1);
+    size_t freed = freedPixmaps.size();
+    Qv_FreeBitmap(&w.display, first);
+    EXPECT_EQ(freedPixmaps.size(), freed) << "the other reference keeps it";
+    EXPECT_EQ(Qv_BitmapBits(&w.display, first, &width, &height)[0], '\x0f') << "... with its bits";
+    Qv_FreeBitmap(&w.display, first);
+    ASSERT_EQ(freedPixmaps.size(), freed + 1);
+    EXPECT_EQ(freedPixmaps.back(), first) << "the last reference frees pixmap and bits (the leak check sees the bits)";
+
+    WriteOneByteFile(path, "0xf0");
+    Pixmap again = Qv_GetBitmap(interp, &w.win, name);
+    ASSERT_NE(again, None);
+    EXPECT_EQ(Qv_BitmapBits(&w.display, again, &width, &height)[0], '\xf0') << "a new use reads the file again";
+    Qv_FreeBitmap(&w.display, again);
+    unlink(path);
+    result.clear();
+    EXPECT_EQ(Qv_GetBitmap(interp, &w.win, name), None);
+    EXPECT_EQ(result, std::string("error reading bitmap file \"") + path + "\"");
+}
+
+TEST(BitmapCache, DefinedBitsAreThePatternItself) {
+    CacheWindow w;
+    static const char pattern[] = {0x01, 0x02};
+    ASSERT_EQ(Qv_DefineBitmap(interp, Qv_InternString("cacheTestPattern"), pattern, 2, 2), ZEL_OK);
+    Pixmap bitmap = Qv_GetBitmap(interp, &w.win, Qv_InternString("cacheTestPattern"));
+    ASSERT_NE(bitmap, None);
+    int width = 0, height = 0;
+    EXPECT_EQ(Qv_BitmapBits(&w.display, bitmap, &width, &height), pattern);
+    EXPECT_EQ(width * 10 + height, 22);
+    Qv_FreeBitmap(&w.display, bitmap);
+    EXPECT_THROW(Qv_BitmapBits(&w.display, bitmap, &width, &height), PanicError) << "an unknown bitmap";
 }
 
 } // namespace
