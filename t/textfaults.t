@@ -345,7 +345,8 @@ subtest 'numbers out of range' => sub {
     for my $value (2**31, -2**31, 1e308, -1e308) {
         fresh(join "\n", map { "line $_\twith a tab" } 1 .. 10);
         my $start = Qv::timeofday();
-        $t->tag('configure', 'big', -relief => 'raised', -tabs => [$value, $value], map { ($_ => $value) } @tag_options);
+        # a value out of range may be refused; whatever is taken must lay out and draw at once
+        eval { $t->tag('configure', 'big', -relief => 'raised', -tabs => [$value, $value], map { ($_ => $value) } @tag_options) };
         $t->tag('add', 'big', '2.0', '5.0');
         drain();
         $t->see('end');
