@@ -2,11 +2,13 @@
  * The text widget's display: the rows (display lines) that cover the
  * window from the top index down, each made of chunks (the part of one
  * segment on that row) drawn in a style merged from the tags on its
- * characters.  Any change marks the rows out of date and queues one idle
- * redisplay, which lays the visible rows out again, tells the scroll
- * commands the view and draws the whole window through an off-screen
- * pixmap.  The view (top index and horizontal offset), its scrolling and
- * the maps between indices and pixels are here too.
+ * characters.  Any change frees the rows it touches and queues one idle
+ * redisplay, which lays out the missing rows, tells the scroll commands
+ * the view and brings the window up to date: rows whose pixels are there
+ * stay, rows that only moved are copied inside the window, and only new
+ * rows and damaged areas are drawn, each row through a pixmap of its own.
+ * The view (top index and horizontal offset), its scrolling and the maps
+ * between indices and pixels are here too.
  */
 #include <limits.h>
 #include <stdlib.h>
@@ -21,6 +23,7 @@
 #define ROWS_STALE 0x20 /* rows were to go while they were drawn: none may be kept */
 #define KEEP_ROWS 0x40  /* a request that frees no rows itself (never stored): the view
                          * moved, or the caller freed the rows of what changed */
+#define REDRAW_ALL 0x80 /* the frame and every row are drawn again at the next redisplay */
 
 /* The display values that apply to one character. */
 typedef struct QvTextStyleValues {
@@ -78,6 +81,9 @@ typedef struct QvTextDisplayLine {
     int baseline;
     int spaceAbove, spaceBelow;
     int length;
+    int oldY; /* where its pixels are in the window, -1 when they are not */
+    unsigned serial;                 /* tells rows apart: a new row gets a new one */
+    unsigned drawnAbove, drawnBelow; /* the serials of its neighbours when drawn (0 none) */
     QvTextChunk *chunkPtr;
     struct QvTextDisplayLine *nextPtr;
 } QvTextDisplayLine;
@@ -93,6 +99,11 @@ struct QvTextDisplayInfo {
     double xScrollFirst, xScrollLast, yScrollFirst, yScrollLast;
     int scanMarkIndex, scanMarkX, scanTotalScroll, scanMarkY;
     int flags;
+    unsigned lastSerial;
+    int damageX0, damageY0, damageX1, damageY1; /* window area to draw again; empty when x0 >= x1 */
+    int drawnBottom;  /* the lowest y the rows' pixels reached when last drawn */
+    int drawnXOffset; /* the horizontal offset the window's rows were drawn with */
+    int drawnFocus;   /* whether the frame was drawn with the focus ring */
 };
 
 static void DisplayText(void *clientData);
@@ -103,7 +114,10 @@ void QvTextNewDisplayInfo(TextWidget *textPtr) {
     QvTextDisplayInfo *dInfoPtr = (QvTextDisplayInfo *)Zel_MemAlloc(sizeof(QvTextDisplayInfo));
     dInfoPtr->xScrollFirst = dInfoPtr->xScrollLast = -1.0;
     dInfoPtr->yScrollFirst = dInfoPtr->yScrollLast = -1.0;
-    dInfoPtr->flags = DINFO_OUT_OF_DATE;
+    dInfoPtr->flags = DINFO_OUT_OF_DATE | REDRAW_ALL;
+    dInfoPtr->lastSerial = 0;
+    dInfoPtr->damageX0 = dInfoPtr->damageX1 = 0;
+    dInfoPtr->drawnBottom = 0;
     Zel_InitHashTable(&dInfoPtr->styleTable, STYLE_KEY_INTS);
     textPtr->dInfoPtr = dInfoPtr;
 }
@@ -528,6 +542,10 @@ static QvTextDisplayLine *LayoutDLine(TextWidget *textPtr, const QvTextIndex *in
     l.textPtr = textPtr;
     l.dlPtr = (QvTextDisplayLine *)Zel_MemAlloc(sizeof(QvTextDisplayLine));
     l.dlPtr->index = *indexPtr;
+    l.dlPtr->oldY = -1;
+    l.dlPtr->serial = ++textPtr->dInfoPtr->lastSerial;
+    if (l.dlPtr->serial == 0) l.dlPtr->serial = ++textPtr->dInfoPtr->lastSerial; /* 0 is no row */
+    l.dlPtr->drawnAbove = l.dlPtr->drawnBelow = 0;
     l.firstRow = indexPtr->charIndex == 0;
     l.tabNumber = -1;
     l.maxWidth = textPtr->dInfoPtr->maxX - textPtr->dInfoPtr->x;
@@ -614,6 +632,7 @@ static int FillFromAbove(TextWidget *textPtr, int space) {
     if (dInfoPtr->dLinePtr != NULL) textPtr->topIndex = dInfoPtr->dLinePtr->index;
     int y = dInfoPtr->y;
     for (QvTextDisplayLine *dlPtr = dInfoPtr->dLinePtr; dlPtr != NULL; dlPtr = dlPtr->nextPtr) {
+        if (y > dInfoPtr->maxY) Zel_Panic("Added too many new lines in UpdateDisplayInfo");
         dlPtr->y = y;
         y += dlPtr->height;
     }
@@ -726,9 +745,25 @@ void QvTextRelayout(TextWidget *textPtr) {
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
     dInfoPtr->xScrollFirst = dInfoPtr->xScrollLast = -1.0;
     dInfoPtr->yScrollFirst = dInfoPtr->yScrollLast = -1.0;
-    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED);
+    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED | REDRAW_ALL);
 }
-void QvTextRedrawArea(TextWidget *textPtr, int, int, int, int) { RequestRedisplay(textPtr, 0); }
+/* An area of the window is to be drawn again (an exposure, the blinking
+ * cursor): it joins the damage the next redisplay draws. */
+void QvTextRedrawArea(TextWidget *textPtr, int x, int y, int width, int height) {
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    if (width <= 0 || height <= 0) return;
+    long long x1 = (long long)x + width, y1 = (long long)y + height;
+    if (dInfoPtr->damageX0 >= dInfoPtr->damageX1) {
+        dInfoPtr->damageX0 = x, dInfoPtr->damageY0 = y;
+        dInfoPtr->damageX1 = x1 > INT_MAX ? INT_MAX : (int)x1, dInfoPtr->damageY1 = y1 > INT_MAX ? INT_MAX : (int)y1;
+    } else {
+        if (x < dInfoPtr->damageX0) dInfoPtr->damageX0 = x;
+        if (y < dInfoPtr->damageY0) dInfoPtr->damageY0 = y;
+        if (x1 > dInfoPtr->damageX1) dInfoPtr->damageX1 = x1 > INT_MAX ? INT_MAX : (int)x1;
+        if (y1 > dInfoPtr->damageY1) dInfoPtr->damageY1 = y1 > INT_MAX ? INT_MAX : (int)y1;
+    }
+    RequestRedisplay(textPtr, 0);
+}
 /* Frees the rows of the text lines from index1's through index2's, before
  * a change of them: the others stay valid and are kept by the next
  * layout.  While the rows are drawn (or stale already) every row is to
@@ -996,22 +1031,163 @@ static void PlaceWindows(TextWidget *textPtr) {
         }
 }
 
-/* Draws every row, the cursor and the frame through a pixmap, then the
- * embedded windows; the caller holds the record. */
-static void DrawText(TextWidget *textPtr) {
+/* ---- the redisplay's drawing: only what changed ---- */
+
+/* A rectangle of the window, x1 and y1 past its right and bottom; empty
+ * when x0 >= x1 or y0 >= y1. */
+typedef struct Box {
+    int x0, y0, x1, y1;
+} Box;
+
+static int BoxEmpty(const Box *b) { return b->x0 >= b->x1 || b->y0 >= b->y1; }
+static void BoxIntersect(Box *a, const Box *b) {
+    if (b->x0 > a->x0) a->x0 = b->x0;
+    if (b->y0 > a->y0) a->y0 = b->y0;
+    if (b->x1 < a->x1) a->x1 = b->x1;
+    if (b->y1 < a->y1) a->y1 = b->y1;
+}
+
+/* a grows to hold b as well (an empty b adds nothing). */
+static void BoxUnion(Box *a, const Box *b) {
+    if (BoxEmpty(b)) return;
+    if (BoxEmpty(a)) {
+        *a = *b;
+        return;
+    }
+    if (b->x0 < a->x0) a->x0 = b->x0;
+    if (b->y0 < a->y0) a->y0 = b->y0;
+    if (b->x1 > a->x1) a->x1 = b->x1;
+    if (b->y1 > a->y1) a->y1 = b->y1;
+}
+
+/* The damage gathered since the last redisplay, taken. */
+static Box TakeDamage(QvTextDisplayInfo *dInfoPtr) {
+    Box b = {dInfoPtr->damageX0, dInfoPtr->damageY0, dInfoPtr->damageX1, dInfoPtr->damageY1};
+    dInfoPtr->damageX0 = dInfoPtr->damageX1 = 0;
+    return b;
+}
+
+/* Moves the rows whose pixels are in the window at another y with copies
+ * inside the window, a band of rows moved alike at a time.  Rows whose
+ * old pixels a copy covers are drawn afresh; what a copy could not bring
+ * (parts of the window not shown) joins the damage. */
+static void CopyMovedRows(TextWidget *textPtr, GC gc) {
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    QvTextDisplayLine *dlPtr = dInfoPtr->dLinePtr;
+    while (dlPtr != NULL) {
+        if (dlPtr->oldY == -1 || dlPtr->oldY == dlPtr->y || dlPtr->oldY + dlPtr->height > dInfoPtr->maxY) {
+            dlPtr = dlPtr->nextPtr;
+            continue;
+        }
+        int srcY = dlPtr->oldY, dstY = dlPtr->y, offset = dstY - srcY, height = 0;
+        for (; dlPtr != NULL && dlPtr->oldY != -1 && dlPtr->oldY + offset == dlPtr->y &&
+               dlPtr->oldY + dlPtr->height <= dInfoPtr->maxY;
+             dlPtr = dlPtr->nextPtr) {
+            height += dlPtr->height;
+            dlPtr->oldY = dlPtr->y;
+        }
+        if (height > dInfoPtr->maxY - dstY) height = dInfoPtr->maxY - dstY;
+        if (height <= 0) continue;
+        for (QvTextDisplayLine *p = dlPtr; p != NULL; p = p->nextPtr)
+            if (p->oldY != -1 && p->oldY < dstY + height && p->oldY + p->height > dstY) p->oldY = -1;
+        /* the pixels move inside a rectangle that holds both places */
+        int top = srcY < dstY ? srcY : dstY, span = height + (offset < 0 ? -offset : offset);
+        QvRegion damage = QvCreateRegion();
+        if (QvScrollWindow(textPtr->head.window, gc, dInfoPtr->x, top, dInfoPtr->maxX - dInfoPtr->x, span, 0, offset,
+                           damage)) {
+            XRectangle box;
+            QvClipBox(damage, &box);
+            QvTextRedrawArea(textPtr, box.x, box.y, box.width, box.height);
+        }
+        QvDestroyRegion(damage);
+    }
+}
+
+/* A row with a bevel joins it with the rows above and below: it is drawn
+ * again when either neighbour is another row than it was drawn with. */
+static void MarkRowsWithNewNeighbours(QvTextDisplayInfo *dInfoPtr) {
+    QvTextDisplayLine *abovePtr = NULL;
+    for (QvTextDisplayLine *dlPtr = dInfoPtr->dLinePtr; dlPtr != NULL; abovePtr = dlPtr, dlPtr = dlPtr->nextPtr) {
+        unsigned above = abovePtr != NULL ? abovePtr->serial : 0;
+        unsigned below = dlPtr->nextPtr != NULL ? dlPtr->nextPtr->serial : 0;
+        if (dlPtr->oldY == -1 || (above == dlPtr->drawnAbove && below == dlPtr->drawnBelow)) continue;
+        for (QvTextChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != NULL; chunkPtr = chunkPtr->nextPtr)
+            if (Beveled(chunkPtr->stylePtr)) {
+                dlPtr->oldY = -1;
+                break;
+            }
+    }
+}
+
+/* The part of the text area a row's pixels go to this time: all of its
+ * band when it is new or moved without a copy, the damaged columns of its
+ * band when damage meets it, else nothing (an empty box). */
+static Box RowClip(QvTextDisplayInfo *dInfoPtr, QvTextDisplayLine *dlPtr, const Box *damage) {
+    Box area = {dInfoPtr->x, dlPtr->y, dInfoPtr->maxX, dlPtr->y + dlPtr->height};
+    if (area.y1 > dInfoPtr->maxY) area.y1 = dInfoPtr->maxY;
+    if (dlPtr->oldY == dlPtr->y) {
+        Box d = {damage->x0, area.y0, damage->x1, area.y1};
+        if (BoxEmpty(damage) || damage->y0 >= area.y1 || damage->y1 <= area.y0) return Box{0, 0, 0, 0};
+        BoxIntersect(&area, &d);
+    }
+    return area;
+}
+
+/* The pixels of one row drawn into the top of a pixmap as wide as the
+ * window: the widget's background, the tags' backgrounds and bevels
+ * (joined with the rows above and below), the chunks, then the cursor.
+ * The row's y is the pixmap's top while it is drawn. */
+static void DrawRowPixels(TextWidget *textPtr, QvTextDisplayLine *dlPtr, QvTextDisplayLine *abovePtr, Pixmap pixmap) {
+    QvWindow *win = textPtr->head.window;
+    int y = dlPtr->y;
+    dlPtr->y = 0;
+    Qv_Fill3DRectangle(win, pixmap, textPtr->border, 0, 0, win->changes.width, dlPtr->height, 0, QV_RELIEF_FLAT);
+    DrawLineBackground(textPtr, dlPtr, abovePtr, pixmap);
+    for (QvTextChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != NULL; chunkPtr = chunkPtr->nextPtr)
+        if (!chunkPtr->isCursor && chunkPtr->winPtr == NULL) DrawChunk(textPtr, pixmap, dlPtr, chunkPtr);
+    for (QvTextChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != NULL; chunkPtr = chunkPtr->nextPtr)
+        if (chunkPtr->isCursor) DrawChunk(textPtr, pixmap, dlPtr, chunkPtr);
+    dlPtr->y = y;
+}
+
+/* Draws the rows that need it (RowClip) into target (the window, or a
+ * buffer of its size) through one row pixmap; each drawn row records
+ * where it is and its neighbours.  Returns the y below the last row. */
+static int DrawRows(TextWidget *textPtr, Drawable target, GC gc, const Box *damage) {
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
     QvWindow *win = textPtr->head.window;
-    Pixmap pixmap = QvClassicBeginDisplay(&textPtr->head, textPtr->border);
+    int tallest = 0, bottom = dInfoPtr->y;
+    for (QvTextDisplayLine *dlPtr = dInfoPtr->dLinePtr; dlPtr != NULL && dlPtr->y < dInfoPtr->maxY;
+         dlPtr = dlPtr->nextPtr) {
+        Box clip = RowClip(dInfoPtr, dlPtr, damage);
+        if (!BoxEmpty(&clip) && clip.y1 - dlPtr->y > tallest) tallest = clip.y1 - dlPtr->y;
+    }
+    Pixmap rowPixmap = tallest > 0 ? Qv_GetPixmap(textPtr->head.display, win->window, win->changes.width, tallest,
+                                                  win->depth)
+                                   : None;
     QvTextDisplayLine *abovePtr = NULL;
-    for (QvTextDisplayLine *dlPtr = dInfoPtr->dLinePtr; dlPtr != NULL; abovePtr = dlPtr, dlPtr = dlPtr->nextPtr)
-        DrawLineBackground(textPtr, dlPtr, abovePtr, pixmap);
-    for (QvTextDisplayLine *dlPtr = dInfoPtr->dLinePtr; dlPtr != NULL; dlPtr = dlPtr->nextPtr)
-        for (QvTextChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != NULL; chunkPtr = chunkPtr->nextPtr)
-            if (!chunkPtr->isCursor && chunkPtr->winPtr == NULL) DrawChunk(textPtr, pixmap, dlPtr, chunkPtr);
-    for (QvTextDisplayLine *dlPtr = dInfoPtr->dLinePtr; dlPtr != NULL; dlPtr = dlPtr->nextPtr)
-        for (QvTextChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != NULL; chunkPtr = chunkPtr->nextPtr)
-            if (chunkPtr->isCursor) DrawChunk(textPtr, pixmap, dlPtr, chunkPtr);
-    /* the padding and border frame the text: rows never draw over them */
+    for (QvTextDisplayLine *dlPtr = dInfoPtr->dLinePtr; dlPtr != NULL && dlPtr->y < dInfoPtr->maxY;
+         abovePtr = dlPtr, dlPtr = dlPtr->nextPtr) {
+        bottom = dlPtr->y + dlPtr->height < dInfoPtr->maxY ? dlPtr->y + dlPtr->height : dInfoPtr->maxY;
+        Box clip = RowClip(dInfoPtr, dlPtr, damage);
+        if (BoxEmpty(&clip)) continue;
+        DrawRowPixels(textPtr, dlPtr, abovePtr, rowPixmap);
+        XCopyArea(textPtr->head.display, rowPixmap, target, gc, clip.x0, clip.y0 - dlPtr->y,
+                  (unsigned)(clip.x1 - clip.x0), (unsigned)(clip.y1 - clip.y0), clip.x0, clip.y0);
+        dlPtr->oldY = dlPtr->y;
+        dlPtr->drawnAbove = abovePtr != NULL ? abovePtr->serial : 0;
+        dlPtr->drawnBelow = dlPtr->nextPtr != NULL ? dlPtr->nextPtr->serial : 0;
+    }
+    if (rowPixmap != None) Qv_FreePixmap(textPtr->head.display, rowPixmap);
+    return bottom;
+}
+
+/* The frame around the text area, drawn into a buffer of the window's
+ * size: the padding, the border, and the focus ring as FinishDisplay puts
+ * the buffer in the window. */
+static void DrawFrame(TextWidget *textPtr, Pixmap pixmap) {
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    QvWindow *win = textPtr->head.window;
     int h = textPtr->highlightWidth, W = win->changes.width, H = win->changes.height;
     int inset = h + textPtr->borderWidth;
     Qv_Fill3DRectangle(win, pixmap, textPtr->border, inset, inset, W - 2 * inset, textPtr->padY, 0, QV_RELIEF_FLAT);
@@ -1023,12 +1199,54 @@ static void DrawText(TextWidget *textPtr) {
     if (textPtr->borderWidth > 0)
         Qv_Draw3DRectangle(win, pixmap, textPtr->border, h, h, W - 2 * h, H - 2 * h, textPtr->borderWidth,
                            textPtr->relief);
+}
+
+/* Brings the window up to date with the rows, then places the embedded
+ * windows; the caller holds the record.  Rows whose pixels are in the
+ * window stay, or move there by a copy; new rows and damaged parts are
+ * drawn.  A new frame, focus ring or horizontal offset, or damage outside
+ * the text area, draws the whole window through a buffer instead. */
+static void DrawText(TextWidget *textPtr) {
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    QvWindow *win = textPtr->head.window;
+    int focus = (textPtr->flags & GOT_FOCUS) != 0;
+    Box area = {dInfoPtr->x, dInfoPtr->y, dInfoPtr->maxX, dInfoPtr->maxY};
+    Box damage = TakeDamage(dInfoPtr), inside = damage;
+    BoxIntersect(&inside, &area);
+    int all = (dInfoPtr->flags & REDRAW_ALL) || dInfoPtr->drawnXOffset != dInfoPtr->curXOffset ||
+              (textPtr->highlightWidth > 0 && focus != dInfoPtr->drawnFocus) ||
+              (!BoxEmpty(&damage) && (inside.x0 != damage.x0 || inside.y0 != damage.y0 ||
+                                      inside.x1 != damage.x1 || inside.y1 != damage.y1));
+    dInfoPtr->flags &= ~REDRAW_ALL;
     XGCValues values;
     values.graphics_exposures = False;
     GC copyGC = Qv_GetGC(win, GCGraphicsExposures, &values);
-    QvClassicFinishDisplay(&textPtr->head, pixmap, h,
-                           (textPtr->flags & GOT_FOCUS) ? textPtr->highlightColor : textPtr->highlightBgColor, copyGC);
+    if (all) {
+        for (QvTextDisplayLine *dlPtr = dInfoPtr->dLinePtr; dlPtr != NULL; dlPtr = dlPtr->nextPtr) dlPtr->oldY = -1;
+        Pixmap pixmap = QvClassicBeginDisplay(&textPtr->head, textPtr->border);
+        dInfoPtr->drawnBottom = DrawRows(textPtr, pixmap, copyGC, &damage);
+        DrawFrame(textPtr, pixmap);
+        QvClassicFinishDisplay(&textPtr->head, pixmap, textPtr->highlightWidth,
+                               focus ? textPtr->highlightColor : textPtr->highlightBgColor, copyGC);
+    } else {
+        CopyMovedRows(textPtr, copyGC);
+        Box more = TakeDamage(dInfoPtr); /* what the copies could not bring */
+        BoxUnion(&inside, &more);
+        BoxIntersect(&inside, &area);
+        MarkRowsWithNewNeighbours(dInfoPtr);
+        int bottom = DrawRows(textPtr, win->window, copyGC, &inside);
+        /* below the rows: what they left and what was damaged there */
+        int clearTo = dInfoPtr->drawnBottom;
+        if (!BoxEmpty(&inside) && inside.y1 > clearTo) clearTo = inside.y1;
+        if (clearTo > dInfoPtr->maxY) clearTo = dInfoPtr->maxY;
+        if (clearTo > bottom)
+            Qv_Fill3DRectangle(win, win->window, textPtr->border, dInfoPtr->x, bottom, dInfoPtr->maxX - dInfoPtr->x,
+                               clearTo - bottom, 0, QV_RELIEF_FLAT);
+        dInfoPtr->drawnBottom = bottom;
+    }
     Qv_FreeGC(textPtr->head.display, copyGC);
+    dInfoPtr->drawnXOffset = dInfoPtr->curXOffset;
+    dInfoPtr->drawnFocus = focus;
     PlaceWindows(textPtr);
 }
 
