@@ -59,19 +59,47 @@ typedef struct QvTextStyle {
  * included). */
 #define STYLE_KEY_INTS ((int)(sizeof(QvTextStyleValues) / sizeof(int)))
 
-/* A run of one segment on one row: characters, or the insertion cursor
- * (count 0, chars NULL). */
+struct QvTextChunk;
+
+/* The procedures a segment type's layout gives each of its chunks.
+ * display: draws the chunk with its left edge at window x into drawable;
+ * y is the top of the row's inner area (below its space above) in the
+ * drawable, height that area's height, baseline the distance from y to the
+ * baseline, screenY the window y that y stands for.  undisplay (or NULL):
+ * gives back what the layout took for the chunk, once, before it is freed.
+ * measure (or NULL for one character): the offset in the chunk of the
+ * character covering x pixels from its left edge.  bbox: the box of the
+ * character at an offset, x in row coordinates, y in those of the y given. */
+typedef void QvTextChunkDisplayProc(TextWidget *textPtr, struct QvTextChunk *chunkPtr, int x, int y, int height,
+                                    int baseline, Drawable drawable, int screenY);
+typedef void QvTextChunkUndisplayProc(TextWidget *textPtr, struct QvTextChunk *chunkPtr);
+typedef int QvTextChunkMeasureProc(struct QvTextChunk *chunkPtr, int x);
+typedef void QvTextChunkBboxProc(struct QvTextChunk *chunkPtr, int offset, int y, int height, int baseline, int *xPtr,
+                                 int *yPtr, int *widthPtr, int *heightPtr);
+
+/* A run of one segment on one row: characters, the insertion cursor
+ * (count 0), an embedded image or window (count 1). */
 typedef struct QvTextChunk {
     int x, width;
-    int count;
-    char *chars;       /* a copy of the chunk's characters: the tree may change before the next layout */
-    int numChars;
-    int isCursor;
-    QvTextSegment *imagePtr; /* an embedded image's segment, or NULL */
-    QvTextSegment *winPtr;   /* an embedded window's segment, or NULL */
-    QvTextStyle *stylePtr;
     struct QvTextChunk *nextPtr;
+    QvTextStyle *stylePtr;
+    QvTextChunkDisplayProc *displayProc;
+    QvTextChunkUndisplayProc *undisplayProc;
+    QvTextChunkMeasureProc *measureProc;
+    QvTextChunkBboxProc *bboxProc;
+    int count;
+    char *chars; /* characters: a copy, for the tree may change before the next layout */
+    int numChars;
+    QvTextSegment *segPtr; /* an embedded image's or window's segment */
 } QvTextChunk;
+
+/* The procedures of one kind of chunk. */
+typedef struct ChunkProcs {
+    QvTextChunkDisplayProc *display;
+    QvTextChunkUndisplayProc *undisplay;
+    QvTextChunkMeasureProc *measure;
+    QvTextChunkBboxProc *bbox;
+} ChunkProcs;
 
 typedef struct QvTextDisplayLine {
     QvTextIndex index;
@@ -218,17 +246,22 @@ static void TextStyleRelease(TextWidget *textPtr, QvTextStyle *stylePtr) {
 
 /* ---- line layout ---- */
 
+/* Frees a list of chunks: each is undisplayed and gives its style back. */
+static void FreeChunks(TextWidget *textPtr, QvTextChunk *chunkPtr) {
+    while (chunkPtr != NULL) {
+        QvTextChunk *nextPtr = chunkPtr->nextPtr;
+        if (chunkPtr->undisplayProc != NULL) chunkPtr->undisplayProc(textPtr, chunkPtr);
+        if (chunkPtr->stylePtr != NULL) TextStyleRelease(textPtr, chunkPtr->stylePtr);
+        Zel_MemFree(chunkPtr);
+        chunkPtr = nextPtr;
+    }
+}
+
+/* Frees a list of rows and their chunks. */
 static void FreeDLines(TextWidget *textPtr, QvTextDisplayLine *dlPtr) {
     while (dlPtr != NULL) {
         QvTextDisplayLine *nextPtr = dlPtr->nextPtr;
-        while (dlPtr->chunkPtr != NULL) {
-            QvTextChunk *chunkPtr = dlPtr->chunkPtr;
-            dlPtr->chunkPtr = chunkPtr->nextPtr;
-            if (chunkPtr->stylePtr != NULL) TextStyleRelease(textPtr, chunkPtr->stylePtr);
-            if (chunkPtr->winPtr != NULL) QvTextWindowUndisplay(chunkPtr->winPtr);
-            Zel_MemFree(chunkPtr->chars);
-            Zel_MemFree(chunkPtr);
-        }
+        FreeChunks(textPtr, dlPtr->chunkPtr);
         Zel_MemFree(dlPtr);
         dlPtr = nextPtr;
     }
@@ -303,9 +336,14 @@ static int AlignTabChunks(QvTextChunk *tabPtr, int pos, int align, int maxX) {
     return shift;
 }
 
-/* A zeroed chunk appended to the row after *lastPtr, which it becomes. */
-static QvTextChunk *NewChunk(QvTextDisplayLine *dlPtr, QvTextChunk **lastPtr) {
+/* A zeroed chunk with the procedures of its kind, appended to the row
+ * after *lastPtr, which it becomes. */
+static QvTextChunk *NewChunk(QvTextDisplayLine *dlPtr, QvTextChunk **lastPtr, const ChunkProcs *procs) {
     QvTextChunk *chunkPtr = (QvTextChunk *)Zel_MemAlloc(sizeof(QvTextChunk));
+    chunkPtr->displayProc = procs->display;
+    chunkPtr->undisplayProc = procs->undisplay;
+    chunkPtr->measureProc = procs->measure;
+    chunkPtr->bboxProc = procs->bbox;
     if (*lastPtr == NULL)
         dlPtr->chunkPtr = chunkPtr;
     else
@@ -331,14 +369,140 @@ static void DropTrailingChunks(TextWidget *textPtr, QvTextDisplayLine *dlPtr) {
     if (cutPtr == NULL) return;
     QvTextChunk *chunkPtr = *cutPtr;
     *cutPtr = NULL;
-    while (chunkPtr != NULL) {
-        QvTextChunk *nextPtr = chunkPtr->nextPtr;
-        if (chunkPtr->stylePtr != NULL) TextStyleRelease(textPtr, chunkPtr->stylePtr);
-        Zel_MemFree(chunkPtr->chars);
-        Zel_MemFree(chunkPtr);
-        chunkPtr = nextPtr;
+    FreeChunks(textPtr, chunkPtr);
+}
+
+/* ---- the chunks' procedures, by kind ---- */
+
+/* Characters: the run in the chunk's style, underlined and struck
+ * through as the style says. */
+static void CharChunkDisplay(TextWidget *textPtr, QvTextChunk *chunkPtr, int x, int y, int, int baseline,
+                             Drawable drawable, int) {
+    QvTextStyle *stylePtr = chunkPtr->stylePtr;
+    if (chunkPtr->numChars <= 0 || x + chunkPtr->width <= 0) return;
+    int baseY = y + baseline - stylePtr->values.offset;
+    Qv_DrawChars(textPtr->head.display, drawable, stylePtr->fgGC, stylePtr->values.font, chunkPtr->chars,
+                 chunkPtr->numChars, x, baseY);
+    if (stylePtr->values.underline)
+        Qv_UnderlineChars(textPtr->head.display, drawable, stylePtr->fgGC, stylePtr->values.font, chunkPtr->chars, x,
+                          baseY, 0, chunkPtr->numChars);
+    if (stylePtr->values.overstrike) {
+        Qv_FontMetrics fm;
+        Qv_GetFontMetrics(stylePtr->values.font, &fm);
+        XFillRectangle(textPtr->head.display, drawable, stylePtr->fgGC, x, baseY - fm.ascent * 3 / 10,
+                       (unsigned)chunkPtr->width, 1);
     }
 }
+
+/* Gives back the chunk's copy of its characters. */
+static void CharChunkUndisplay(TextWidget *, QvTextChunk *chunkPtr) {
+    Zel_MemFree(chunkPtr->chars);
+    chunkPtr->chars = NULL;
+}
+
+/* The character of a chunk that covers x pixels from its left edge. */
+static int CharChunkMeasure(QvTextChunk *chunkPtr, int x) {
+    if (chunkPtr->numChars <= 1 || x <= 0) return 0;
+    int width;
+    int count = Qv_MeasureChars(chunkPtr->stylePtr->values.font, chunkPtr->chars, chunkPtr->numChars, x, 0, &width);
+    return count < chunkPtr->numChars ? count : chunkPtr->numChars - 1;
+}
+
+/* A character's box: from the end of the characters before it to its own
+ * end, as high as the row; the row's last character reaches its edge. */
+static void CharChunkBbox(QvTextChunk *chunkPtr, int offset, int y, int height, int, int *xPtr, int *yPtr,
+                          int *widthPtr, int *heightPtr) {
+    int before = 0, after = chunkPtr->width;
+    if (chunkPtr->numChars > 0) {
+        Qv_Font font = chunkPtr->stylePtr->values.font;
+        before = Qv_TextWidth(font, chunkPtr->chars, offset);
+        after = Qv_TextWidth(font, chunkPtr->chars, offset + 1);
+        if (after > chunkPtr->width) after = chunkPtr->width;
+    }
+    *xPtr = chunkPtr->x + before;
+    *widthPtr = after - before;
+    if (chunkPtr->nextPtr == NULL && offset == chunkPtr->count - 1) *widthPtr = INT_MAX / 2;
+    *yPtr = y;
+    *heightPtr = height;
+}
+
+/* The insertion cursor while it is on and the widget is normal. */
+static void CursorChunkDisplay(TextWidget *textPtr, QvTextChunk *, int x, int y, int height, int, Drawable drawable,
+                               int) {
+    int half = textPtr->insertWidth / 2;
+    if (x + half < 0) return;
+    if ((textPtr->flags & INSERT_ON) && strcmp(textPtr->state, "normal") == 0)
+        Qv_Fill3DRectangle(textPtr->head.window, drawable, textPtr->insertBorder, x - half, y, textPtr->insertWidth,
+                           height, textPtr->insertBorderWidth, QV_RELIEF_RAISED);
+}
+
+/* The box of a chunk that shows nothing of its own (the cursor, an
+ * embedded window not made yet): its place on the row, as high as the
+ * row; the row's last reaches its edge. */
+static void PlaceChunkBbox(QvTextChunk *chunkPtr, int, int y, int height, int, int *xPtr, int *yPtr, int *widthPtr,
+                           int *heightPtr) {
+    *xPtr = chunkPtr->x;
+    *yPtr = y;
+    *widthPtr = chunkPtr->nextPtr == NULL ? INT_MAX / 2 : chunkPtr->width;
+    *heightPtr = height;
+}
+
+/* Draws nothing: an embedded window not made yet leaves its place empty. */
+static void BlankChunkDisplay(TextWidget *, QvTextChunk *, int, int, int, int, Drawable, int) {}
+
+/* Where an embedded image lies in its row by its alignment (x from the
+ * chunk's left edge); 0 by 0 without an image. */
+static void ImageChunkBbox(QvTextChunk *chunkPtr, int, int y, int height, int baseline, int *xPtr, int *yPtr,
+                           int *widthPtr, int *heightPtr) {
+    QvTextEmbImage *eiPtr = &chunkPtr->segPtr->body.ei;
+    int width = 0, imageHeight = 0;
+    if (eiPtr->image != NULL) Qv_SizeOfImage(eiPtr->image, &width, &imageHeight);
+    switch (eiPtr->align) {
+    case 0: y += height - imageHeight - eiPtr->padY; break;
+    case 1: y += (height - imageHeight) / 2; break;
+    case 2: y += eiPtr->padY; break;
+    default: y += baseline - imageHeight; break;
+    }
+    *xPtr = chunkPtr->x + eiPtr->padX;
+    *yPtr = y;
+    *widthPtr = width;
+    *heightPtr = imageHeight;
+}
+
+/* An embedded image; nothing without an image or wholly left of the
+ * window. */
+static void ImageChunkDisplay(TextWidget *, QvTextChunk *chunkPtr, int x, int y, int height, int baseline,
+                              Drawable drawable, int) {
+    QvTextEmbImage *eiPtr = &chunkPtr->segPtr->body.ei;
+    if (eiPtr->image == NULL || x + chunkPtr->width <= 0) return;
+    int dx, imageY, width, imageHeight;
+    ImageChunkBbox(chunkPtr, 0, y, height, baseline, &dx, &imageY, &width, &imageHeight);
+    Qv_RedrawImage(eiPtr->image, 0, 0, width, imageHeight, drawable, x + dx - chunkPtr->x, imageY);
+}
+
+/* An embedded window is placed (in window coordinates) rather than drawn. */
+static void WindowChunkDisplay(TextWidget *, QvTextChunk *chunkPtr, int x, int, int height, int baseline, Drawable,
+                               int screenY) {
+    QvTextWindowDisplay(chunkPtr->segPtr, x, screenY, height, baseline);
+}
+static void WindowChunkUndisplay(TextWidget *, QvTextChunk *chunkPtr) { QvTextWindowUndisplay(chunkPtr->segPtr); }
+static void WindowChunkBbox(QvTextChunk *chunkPtr, int, int y, int height, int baseline, int *xPtr, int *yPtr,
+                            int *widthPtr, int *heightPtr) {
+    int dx;
+    QvTextWindowBox(chunkPtr->segPtr, y, height, baseline, &dx, yPtr, widthPtr, heightPtr);
+    *xPtr = chunkPtr->x + dx;
+}
+
+static const ChunkProcs charChunkProcs = {CharChunkDisplay, CharChunkUndisplay, CharChunkMeasure, CharChunkBbox};
+static const ChunkProcs cursorChunkProcs = {CursorChunkDisplay, NULL, NULL, PlaceChunkBbox};
+static const ChunkProcs blankChunkProcs = {BlankChunkDisplay, NULL, NULL, PlaceChunkBbox};
+static const ChunkProcs imageChunkProcs = {ImageChunkDisplay, NULL, NULL, ImageChunkBbox};
+static const ChunkProcs windowChunkProcs = {WindowChunkDisplay, WindowChunkUndisplay, NULL, WindowChunkBbox};
+
+/* 1 for the kinds of chunk drawn after the rest of their row (the
+ * cursor) or placed once the row is in the window (embedded windows). */
+static int IsCursorChunk(const QvTextChunk *chunkPtr) { return chunkPtr->displayProc == CursorChunkDisplay; }
+static int IsWindowChunk(const QvTextChunk *chunkPtr) { return chunkPtr->displayProc == WindowChunkDisplay; }
 
 /* The state of one row's layout while its segments are walked. */
 typedef struct RowLayout {
@@ -358,9 +522,8 @@ typedef struct RowLayout {
 
 /* The insertion cursor's chunk (no characters, no width) at offset pos. */
 static void LayoutCursor(RowLayout *l, const QvTextIndex *indexPtr, int pos) {
-    QvTextChunk *chunkPtr = NewChunk(l->dlPtr, &l->lastPtr);
+    QvTextChunk *chunkPtr = NewChunk(l->dlPtr, &l->lastPtr, &cursorChunkProcs);
     chunkPtr->x = l->x;
-    chunkPtr->isCursor = 1;
     chunkPtr->stylePtr = StyleAt(l->textPtr, indexPtr, pos);
 }
 
@@ -378,15 +541,15 @@ static void LayoutEmbedded(RowLayout *l, QvTextSegment *s, const QvTextIndex *in
         l->done = 1;
         return;
     }
-    QvTextChunk *chunkPtr = NewChunk(l->dlPtr, &l->lastPtr);
+    QvTextChunk *chunkPtr = NewChunk(l->dlPtr, &l->lastPtr,
+                                     isImage                     ? &imageChunkProcs
+                                     : s->body.ew.qvWin != NULL ? &windowChunkProcs
+                                                                 : &blankChunkProcs);
     chunkPtr->x = l->x;
     chunkPtr->width = w;
     chunkPtr->stylePtr = StyleAt(l->textPtr, indexPtr, pos); /* its background joins the row's */
     chunkPtr->count = 1;
-    if (isImage)
-        chunkPtr->imagePtr = s;
-    else if (s->body.ew.qvWin != NULL)
-        chunkPtr->winPtr = s;
+    chunkPtr->segPtr = s;
     int align = isImage ? s->body.ei.align : s->body.ew.align, padY = isImage ? s->body.ei.padY : s->body.ew.padY;
     if (align == 3) {
         if (h - padY > l->ascent) l->ascent = h - padY;
@@ -462,7 +625,7 @@ static void LayoutCharSegment(RowLayout *l, QvTextSegment *s, const QvTextIndex 
     while (left > 0 && !l->done) {
         int run = 0;
         while (run < left && chars[run] != '\t' && chars[run] != '\n') run++;
-        QvTextChunk *chunkPtr = NewChunk(l->dlPtr, &l->lastPtr);
+        QvTextChunk *chunkPtr = NewChunk(l->dlPtr, &l->lastPtr, &charChunkProcs);
         chunkPtr->stylePtr = stylePtr;
         stylePtr->refCount++;
         chunkPtr->x = l->x;
@@ -802,76 +965,15 @@ void QvTextScheduleRepick(TextWidget *textPtr) { RequestRedisplay(textPtr, REPIC
 
 /* ---- drawing ---- */
 
-/* Where an embedded image lies in its row (window y; x from the chunk's
- * left edge) by its alignment; 0 by 0 without an image. */
-static void ImageChunkBox(QvTextDisplayLine *dlPtr, QvTextChunk *chunkPtr, int *xPtr, int *yPtr, int *widthPtr,
-                          int *heightPtr) {
-    QvTextEmbImage *eiPtr = &chunkPtr->imagePtr->body.ei;
-    int width = 0, height = 0;
-    if (eiPtr->image != NULL) Qv_SizeOfImage(eiPtr->image, &width, &height);
-    int y = dlPtr->y + dlPtr->spaceAbove, rowHeight = dlPtr->height - dlPtr->spaceAbove - dlPtr->spaceBelow;
-    switch (eiPtr->align) {
-    case 0: y += rowHeight - height - eiPtr->padY; break;
-    case 1: y += (rowHeight - height) / 2; break;
-    case 2: y += eiPtr->padY; break;
-    default: y += dlPtr->baseline - dlPtr->spaceAbove - height; break;
-    }
-    *xPtr = eiPtr->padX;
-    *yPtr = y;
-    *widthPtr = width;
-    *heightPtr = height;
-}
-
-/* Draws an image chunk whose left edge is at window x; nothing without
- * an image or wholly left of the window. */
-static void DrawImageChunk(QvTextDisplayLine *dlPtr, QvTextChunk *chunkPtr, Pixmap pixmap, int x) {
-    QvTextEmbImage *eiPtr = &chunkPtr->imagePtr->body.ei;
-    if (eiPtr->image == NULL || x + chunkPtr->width <= 0) return;
-    int dx, y, width, height;
-    ImageChunkBox(dlPtr, chunkPtr, &dx, &y, &width, &height);
-    Qv_RedrawImage(eiPtr->image, 0, 0, width, height, pixmap, x + dx, y);
-}
-
-/* Draws a chunk's foreground into the pixmap (characters, underline,
- * overstrike; the cursor while shown and the widget is normal; an image),
- * or places an embedded window; the background is the row's. */
-static void DrawChunk(TextWidget *textPtr, Pixmap pixmap, QvTextDisplayLine *dlPtr, QvTextChunk *chunkPtr) {
+/* Draws a chunk of a row whose top is at top in the drawable (the row's
+ * own y in the window when drawn there) through its display procedure. */
+static void DrawChunk(TextWidget *textPtr, Drawable drawable, QvTextDisplayLine *dlPtr, QvTextChunk *chunkPtr,
+                      int top) {
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
     int x = dInfoPtr->x + chunkPtr->x - dInfoPtr->curXOffset;
-    if (chunkPtr->isCursor) {
-        int y = dlPtr->y + dlPtr->spaceAbove, height = dlPtr->height - dlPtr->spaceAbove - dlPtr->spaceBelow;
-        int half = textPtr->insertWidth / 2;
-        if (x + half < 0) return;
-        if ((textPtr->flags & INSERT_ON) && strcmp(textPtr->state, "normal") == 0)
-            Qv_Fill3DRectangle(textPtr->head.window, pixmap, textPtr->insertBorder, x - half, y, textPtr->insertWidth,
-                               height, textPtr->insertBorderWidth, QV_RELIEF_RAISED);
-        return;
-    }
-    if (chunkPtr->imagePtr != NULL) {
-        DrawImageChunk(dlPtr, chunkPtr, pixmap, x);
-        return;
-    }
-    if (chunkPtr->winPtr != NULL) {
-        QvTextWindowDisplay(chunkPtr->winPtr, x, dlPtr->y + dlPtr->spaceAbove,
-                            dlPtr->height - dlPtr->spaceAbove - dlPtr->spaceBelow, dlPtr->baseline - dlPtr->spaceAbove);
-        return;
-    }
-    QvTextStyle *stylePtr = chunkPtr->stylePtr;
-    if (stylePtr == NULL) return;
-    if (chunkPtr->numChars > 0) {
-        int baseY = dlPtr->y + dlPtr->baseline - stylePtr->values.offset;
-        Qv_DrawChars(textPtr->head.display, pixmap, stylePtr->fgGC, stylePtr->values.font, chunkPtr->chars,
-                     chunkPtr->numChars, x, baseY);
-        if (stylePtr->values.underline)
-            Qv_UnderlineChars(textPtr->head.display, pixmap, stylePtr->fgGC, stylePtr->values.font, chunkPtr->chars, x,
-                              baseY, 0, chunkPtr->numChars);
-        if (stylePtr->values.overstrike) {
-            Qv_FontMetrics fm;
-            Qv_GetFontMetrics(stylePtr->values.font, &fm);
-            XFillRectangle(textPtr->head.display, pixmap, stylePtr->fgGC, x, baseY - fm.ascent * 3 / 10,
-                           (unsigned)chunkPtr->width, 1);
-        }
-    }
+    chunkPtr->displayProc(textPtr, chunkPtr, x, top + dlPtr->spaceAbove,
+                          dlPtr->height - dlPtr->spaceAbove - dlPtr->spaceBelow, dlPtr->baseline - dlPtr->spaceAbove,
+                          drawable, dlPtr->y + dlPtr->spaceAbove);
 }
 
 /* ---- row backgrounds: runs of one background, bevels joined with the
@@ -904,6 +1006,7 @@ typedef struct RowFrame {
     Pixmap pixmap;
     int xOffset;    /* window x of row x 0 */
     int visibleEnd; /* row x of the text area's right edge */
+    int top;        /* the drawable's y of the row's top */
 } RowFrame;
 
 /* Pass 1: each run of chunks with one background is filled and gets its
@@ -918,13 +1021,13 @@ static void FillRuns(RowFrame *f, QvTextDisplayLine *dlPtr) {
         int right = RightEnd(chunkPtr, f->visibleEnd);
         QvTextStyle *stylePtr = chunkPtr->stylePtr;
         if (stylePtr != NULL && stylePtr->bgGC != NULL && right > left) {
-            XFillRectangle(f->textPtr->head.display, f->pixmap, stylePtr->bgGC, left + f->xOffset, dlPtr->y,
+            XFillRectangle(f->textPtr->head.display, f->pixmap, stylePtr->bgGC, left + f->xOffset, f->top,
                            (unsigned)(right - left), (unsigned)dlPtr->height);
             if (Beveled(stylePtr)) {
                 int bw = stylePtr->values.borderWidth;
-                Qv_3DVerticalBevel(win, f->pixmap, stylePtr->values.border, left + f->xOffset, dlPtr->y, bw,
+                Qv_3DVerticalBevel(win, f->pixmap, stylePtr->values.border, left + f->xOffset, f->top, bw,
                                    dlPtr->height, 1, stylePtr->values.relief);
-                Qv_3DVerticalBevel(win, f->pixmap, stylePtr->values.border, right - bw + f->xOffset, dlPtr->y, bw,
+                Qv_3DVerticalBevel(win, f->pixmap, stylePtr->values.border, right - bw + f->xOffset, f->top, bw,
                                    dlPtr->height, 0, stylePtr->values.relief);
             }
         }
@@ -970,7 +1073,7 @@ static void DrawEdge(RowFrame *f, QvTextDisplayLine *dlPtr, QvTextDisplayLine *o
     while (left < f->visibleEnd) {
         QvTextStyle *stylePtr = k->stylePtr;
         int bw = stylePtr != NULL ? stylePtr->values.borderWidth : 0;
-        int y = top ? dlPtr->y : dlPtr->y + dlPtr->height - bw;
+        int y = top ? f->top : f->top + dlPtr->height - bw;
         int matchLeft = o.chunkPtr != NULL && SameBackground(o.chunkPtr->stylePtr, stylePtr);
         if (r <= o.right) {
             if (k->nextPtr == NULL || !SameBackground(k->nextPtr->stylePtr, stylePtr)) {
@@ -1007,13 +1110,14 @@ static void DrawEdge(RowFrame *f, QvTextDisplayLine *dlPtr, QvTextDisplayLine *o
     }
 }
 
-/* The background layer of a row: fills, side bevels, and the top and
- * bottom edges joined with the rows above and below. */
+/* The background layer of a row whose top is at y top of the pixmap:
+ * fills, side bevels, and the top and bottom edges joined with the rows
+ * above and below. */
 static void DrawLineBackground(TextWidget *textPtr, QvTextDisplayLine *dlPtr, QvTextDisplayLine *abovePtr,
-                               Pixmap pixmap) {
+                               Pixmap pixmap, int top) {
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
     RowFrame f = {textPtr, pixmap, dInfoPtr->x - dInfoPtr->curXOffset,
-                  dInfoPtr->curXOffset + (dInfoPtr->maxX - dInfoPtr->x)};
+                  dInfoPtr->curXOffset + (dInfoPtr->maxX - dInfoPtr->x), top};
     FillRuns(&f, dlPtr);
     DrawEdge(&f, dlPtr, abovePtr, 1);
     DrawEdge(&f, dlPtr, dlPtr->nextPtr, 0);
@@ -1027,7 +1131,7 @@ static void PlaceWindows(TextWidget *textPtr) {
     for (QvTextDisplayLine *dlPtr = textPtr->dInfoPtr->dLinePtr; dlPtr != NULL; dlPtr = dlPtr->nextPtr)
         for (QvTextChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != NULL; chunkPtr = chunkPtr->nextPtr) {
             if (textPtr->head.window == NULL) return;
-            if (chunkPtr->winPtr != NULL) DrawChunk(textPtr, None, dlPtr, chunkPtr);
+            if (IsWindowChunk(chunkPtr)) DrawChunk(textPtr, None, dlPtr, chunkPtr, dlPtr->y);
         }
 }
 
@@ -1135,19 +1239,16 @@ static Box RowClip(QvTextDisplayInfo *dInfoPtr, QvTextDisplayLine *dlPtr, const 
 
 /* The pixels of one row drawn into the top of a pixmap as wide as the
  * window: the widget's background, the tags' backgrounds and bevels
- * (joined with the rows above and below), the chunks, then the cursor.
- * The row's y is the pixmap's top while it is drawn. */
+ * (joined with the rows above and below), the chunks, then the cursor
+ * (embedded windows are placed once the rows are in the window). */
 static void DrawRowPixels(TextWidget *textPtr, QvTextDisplayLine *dlPtr, QvTextDisplayLine *abovePtr, Pixmap pixmap) {
     QvWindow *win = textPtr->head.window;
-    int y = dlPtr->y;
-    dlPtr->y = 0;
     Qv_Fill3DRectangle(win, pixmap, textPtr->border, 0, 0, win->changes.width, dlPtr->height, 0, QV_RELIEF_FLAT);
-    DrawLineBackground(textPtr, dlPtr, abovePtr, pixmap);
+    DrawLineBackground(textPtr, dlPtr, abovePtr, pixmap, 0);
     for (QvTextChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != NULL; chunkPtr = chunkPtr->nextPtr)
-        if (!chunkPtr->isCursor && chunkPtr->winPtr == NULL) DrawChunk(textPtr, pixmap, dlPtr, chunkPtr);
+        if (!IsCursorChunk(chunkPtr) && !IsWindowChunk(chunkPtr)) DrawChunk(textPtr, pixmap, dlPtr, chunkPtr, 0);
     for (QvTextChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != NULL; chunkPtr = chunkPtr->nextPtr)
-        if (chunkPtr->isCursor) DrawChunk(textPtr, pixmap, dlPtr, chunkPtr);
-    dlPtr->y = y;
+        if (IsCursorChunk(chunkPtr)) DrawChunk(textPtr, pixmap, dlPtr, chunkPtr, 0);
 }
 
 /* Draws the rows that need it (RowClip) into target (the window, or a
@@ -1462,14 +1563,6 @@ static void ReportView(LangInterp *interp, TextWidget *textPtr, int report, int 
 static void ReportXView(LangInterp *interp, TextWidget *textPtr, int report) { ReportView(interp, textPtr, report, 0); }
 static void ReportYView(LangInterp *interp, TextWidget *textPtr, int report) { ReportView(interp, textPtr, report, 1); }
 
-/* The character of a chunk that covers x pixels from its left edge. */
-static int CharUnder(QvTextChunk *chunkPtr, int x) {
-    if (chunkPtr->numChars <= 1 || x <= 0) return 0;
-    int width;
-    int count = Qv_MeasureChars(chunkPtr->stylePtr->values.font, chunkPtr->chars, chunkPtr->numChars, x, 0, &width);
-    return count < chunkPtr->numChars ? count : chunkPtr->numChars - 1;
-}
-
 /* The index of the character nearest window x, y: above the rows the
  * first, below them the last row's last, right of a row its last. */
 void QvTextPixelIndex(TextWidget *textPtr, int x, int y, QvTextIndex *indexPtr) {
@@ -1495,17 +1588,20 @@ void QvTextPixelIndex(TextWidget *textPtr, int x, int y, QvTextIndex *indexPtr) 
             if (rowX >= chunkPtr->x + chunkPtr->width)
                 indexPtr->charIndex += chunkPtr->count > 0 ? chunkPtr->count - 1 : 0;
             else
-                indexPtr->charIndex += CharUnder(chunkPtr, rowX - chunkPtr->x);
+                indexPtr->charIndex += chunkPtr->measureProc != NULL && chunkPtr->count > 1
+                                           ? chunkPtr->measureProc(chunkPtr, rowX - chunkPtr->x)
+                                           : 0;
             return;
         }
         indexPtr->charIndex += chunkPtr->count;
     }
 }
 
-/* The displayed row, chunk and x in row coordinates of the character at
- * an index; NULL when it is not shown. */
+/* The displayed row and chunk of the character at an index, with the
+ * character's box from the chunk's bbox procedure (x in row coordinates,
+ * y in the window's); NULL when it is not shown. */
 static QvTextChunk *FindChar(TextWidget *textPtr, QvTextIndex *indexPtr, QvTextDisplayLine **dlPtrPtr, int *xPtr,
-                             int *widthPtr) {
+                             int *yPtr, int *widthPtr, int *heightPtr) {
     UpdateIfNeeded(textPtr);
     QvTextDisplayLine *dlPtr = FindDLine(textPtr, indexPtr);
     if (dlPtr == NULL) return NULL;
@@ -1516,20 +1612,9 @@ static QvTextChunk *FindChar(TextWidget *textPtr, QvTextIndex *indexPtr, QvTextD
             continue;
         }
         *dlPtrPtr = dlPtr;
-        if (chunkPtr->numChars > 0) {
-            /* from the end of the characters before to the end of this one */
-            Qv_Font font = chunkPtr->stylePtr->values.font;
-            int before = Qv_TextWidth(font, chunkPtr->chars, offset);
-            int after = Qv_TextWidth(font, chunkPtr->chars, offset + 1);
-            if (after > chunkPtr->width) after = chunkPtr->width;
-            *xPtr = chunkPtr->x + before;
-            *widthPtr = after - before;
-        } else {
-            *xPtr = chunkPtr->x;
-            *widthPtr = chunkPtr->width;
-        }
-        if (chunkPtr->nextPtr == NULL && offset == chunkPtr->count - 1)
-            *widthPtr = INT_MAX / 2; /* the row's last character: to the edge */
+        chunkPtr->bboxProc(chunkPtr, offset, dlPtr->y + dlPtr->spaceAbove,
+                           dlPtr->height - dlPtr->spaceAbove - dlPtr->spaceBelow, dlPtr->baseline - dlPtr->spaceAbove,
+                           xPtr, yPtr, widthPtr, heightPtr);
         return chunkPtr;
     }
     return NULL;
@@ -1540,21 +1625,9 @@ static QvTextChunk *FindChar(TextWidget *textPtr, QvTextIndex *indexPtr, QvTextD
  * reaches the right edge of the text area. */
 int QvTextCharBox(TextWidget *textPtr, QvTextIndex *indexPtr, int *xPtr, int *yPtr, int *widthPtr, int *heightPtr) {
     QvTextDisplayLine *dlPtr;
-    int x, width;
-    QvTextChunk *chunkPtr = FindChar(textPtr, indexPtr, &dlPtr, &x, &width);
-    if (chunkPtr == NULL) return -1;
+    int x, y, width, height;
+    if (FindChar(textPtr, indexPtr, &dlPtr, &x, &y, &width, &height) == NULL) return -1;
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
-    int height = dlPtr->height - dlPtr->spaceAbove - dlPtr->spaceBelow;
-    int y = dlPtr->y + dlPtr->spaceAbove;
-    if (chunkPtr->imagePtr != NULL) {
-        int dx;
-        ImageChunkBox(dlPtr, chunkPtr, &dx, &y, &width, &height);
-        x += dx;
-    } else if (chunkPtr->winPtr != NULL) {
-        int dx;
-        QvTextWindowBox(chunkPtr->winPtr, y, height, dlPtr->baseline - dlPtr->spaceAbove, &dx, &y, &width, &height);
-        x += dx;
-    }
     x += dInfoPtr->x - dInfoPtr->curXOffset;
     long long right = (long long)x + width;
     if (right > dInfoPtr->maxX) right = dInfoPtr->maxX;
@@ -1598,8 +1671,8 @@ int TextSeeCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     int lineWidth = dInfoPtr->maxX - dInfoPtr->x;
     if (dInfoPtr->maxLength < lineWidth) return ZEL_OK;
     QvTextDisplayLine *dlPtr;
-    int x, width;
-    if (FindChar(textPtr, &index, &dlPtr, &x, &width) == NULL) return ZEL_OK;
+    int x, y, width, height;
+    if (FindChar(textPtr, &index, &dlPtr, &x, &y, &width, &height) == NULL) return ZEL_OK;
     if (width > lineWidth) width = textPtr->charWidth;
     int cw = textPtr->charWidth, third = lineWidth / 3;
     int delta = x - dInfoPtr->curXOffset;
