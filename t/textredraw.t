@@ -123,6 +123,27 @@ subtest 'a blink draws only the cursor, as a full redraw would' => sub {
     $t->destroy;
 };
 
+subtest 'an exposure inside the text draws only the rows it meets; one over the frame all' => sub {
+    my $t = text_at(0);
+    $t->insert('1.0', $body);
+    $t->tag('add', 'raised', '2.0', '4.0');
+    drain();
+    my $win = Qv::Probe::widget_window($t);
+    my (undef, undef, undef, $rowHeight) = $t->dlineinfo('@0,0');
+    my $before = shot($t);
+    for my $case ([inside => [20, 100, 60, 110], 40 * 2 * $rowHeight], [frame => [0, 0, 220, 5], 220 * 160]) {
+        my ($name, $rect, $most) = @$case;
+        Qv::Probe::pm_pixel_counts($win, 1);
+        Qv::Probe::pm_invalidate($win, @$rect);
+        drain();
+        my ($drawn, $copied) = Qv::Probe::pm_pixel_counts($win, 0);
+        cmp_ok($drawn, '>', 0, "$name: drawn again");
+        cmp_ok($drawn, "<=", $most, "... at most $most pixels ($drawn)");
+        ok(shot($t) eq $before, '... the pixels are as they were');
+    }
+    $t->destroy;
+};
+
 subtest 'pixel counts: an insert in 10^5 lines, a scroll by a line' => sub {
     my $t = text_at(0, -font => '{DejaVu Sans Mono} -10');
     $t->configure(-height => 50);
