@@ -505,7 +505,7 @@ static int IsCursorChunk(const QvTextChunk *chunkPtr) { return chunkPtr->display
 static int IsWindowChunk(const QvTextChunk *chunkPtr) { return chunkPtr->displayProc == WindowChunkDisplay; }
 
 /* The state of one row's layout while its segments are walked. */
-typedef struct RowLayout {
+struct QvTextRowLayout {
     TextWidget *textPtr;
     QvTextDisplayLine *dlPtr;
     QvTextChunk *lastPtr;   /* the row's last chunk, NULL before the first */
@@ -518,7 +518,8 @@ typedef struct RowLayout {
     int tabNumber, tabPos, tabAlign; /* that tab's stop: number, position, alignment */
     QvTextStyle *lineStyle; /* the style of the row's first characters */
     int maxWidth;           /* the text area's width */
-} RowLayout;
+};
+typedef QvTextRowLayout RowLayout;
 
 /* The insertion cursor's chunk (no characters, no width) at offset pos. */
 static void LayoutCursor(RowLayout *l, const QvTextIndex *indexPtr, int pos) {
@@ -657,6 +658,20 @@ static void LayoutCharSegment(RowLayout *l, QvTextSegment *s, const QvTextIndex 
     TextStyleRelease(l->textPtr, stylePtr);
 }
 
+/* The segment types' layout procedures: each lays out its segment, which
+ * starts at offset pos of the index's line, on the row being built. */
+void QvTextCharLayoutProc(QvTextRowLayout *l, QvTextSegment *s, const QvTextIndex *indexPtr, int pos) {
+    LayoutCharSegment(l, s, indexPtr, pos, pos < indexPtr->charIndex ? indexPtr->charIndex - pos : 0);
+}
+/* Marks: the insertion cursor shows; other marks nothing. */
+void QvTextMarkLayoutProc(QvTextRowLayout *l, QvTextSegment *s, const QvTextIndex *indexPtr, int pos) {
+    if (s == l->textPtr->insertMarkPtr) LayoutCursor(l, indexPtr, pos);
+}
+/* Embedded images and windows. */
+void QvTextEmbedLayoutProc(QvTextRowLayout *l, QvTextSegment *s, const QvTextIndex *indexPtr, int pos) {
+    LayoutEmbedded(l, s, indexPtr, pos);
+}
+
 /* The row's height, baseline and spacing from what its chunks need (the
  * widget's font when nothing placed set them), the last tab aligned, and
  * the row moved by its justification. */
@@ -694,11 +709,11 @@ static void FinishRow(RowLayout *l, const QvTextIndex *indexPtr) {
 }
 
 /* Lays out the row that begins at the index: walks the line's segments
- * from there, each laid out by its type (the cursor, embedded images and
- * windows, characters; other marks and toggles show nothing), until the
- * row is done; then drops the empty chunks after its last character and
- * finishes its height, spacing, tabs and justification.  The row is the
- * caller's, to free with FreeDLines. */
+ * from there, each laid out by its type's layout procedure (the cursor,
+ * embedded images and windows, characters; other marks and toggles show
+ * nothing), until the row is done; then drops the empty chunks after its
+ * last character and finishes its height, spacing, tabs and
+ * justification.  The row is the caller's, to free with FreeDLines. */
 static QvTextDisplayLine *LayoutDLine(TextWidget *textPtr, const QvTextIndex *indexPtr) {
     RowLayout l;
     memset(&l, 0, sizeof l);
@@ -715,13 +730,7 @@ static QvTextDisplayLine *LayoutDLine(TextWidget *textPtr, const QvTextIndex *in
     int pos = 0;
     for (QvTextSegment *s = indexPtr->linePtr->segPtr; s != NULL && !l.done; pos += s->size, s = s->nextPtr) {
         if (pos + s->size <= indexPtr->charIndex && (s->size > 0 || pos < indexPtr->charIndex)) continue;
-        if (s->size == 0) {
-            if (s == textPtr->insertMarkPtr) LayoutCursor(&l, indexPtr, pos);
-        } else if (s->typePtr == &qvTextEmbImageType || s->typePtr == &qvTextEmbWinType) {
-            LayoutEmbedded(&l, s, indexPtr, pos);
-        } else if (s->typePtr == &qvTextCharType) {
-            LayoutCharSegment(&l, s, indexPtr, pos, pos < indexPtr->charIndex ? indexPtr->charIndex - pos : 0);
-        }
+        if (s->typePtr->layoutProc != NULL) s->typePtr->layoutProc(&l, s, indexPtr, pos);
     }
     DropTrailingChunks(textPtr, l.dlPtr);
     FinishRow(&l, indexPtr);
