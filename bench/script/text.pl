@@ -5,7 +5,10 @@
 # defined, nextrange and prevrange, insert at end, index lookup by line
 # and paging (goal <= 12 each, tag.first/last <= 2).  Then the redisplay:
 # a one-character insert in a full window with 10^3 and 10^5 lines
-# (ratio goal <= 1.5).
+# (ratio goal <= 1.5), and the same insert against Gtk3's TextView in a
+# shown window when Gtk3-Perl loads and DISPLAY names an X server (an Xvfb:
+# `Xvfb :77 -screen 0 1024x768x24 &`, then DISPLAY=:77); each side runs in
+# a child of its own, interleaved, the best of three.
 # Run against the build: perl -Mblib=build bench/script/text.pl
 # Not part of the test suite.
 use strict;
@@ -97,8 +100,77 @@ for my $name (sort keys %paths) {
     push @rows, ['redisplay of one insert, 10^3 vs 10^5', $time{1_000}, $time{100_000}, 1.5];
 }
 
+# The one-character insert with the window full, ours and Gtk3's TextView,
+# each in a fresh child (the two toolkits never share a process): seconds
+# per insert and its redisplay, or undef when the peer cannot run.
+sub insert_in_child {
+    my ($peer, $n) = @_;
+    pipe my $r, my $w or die "pipe: $!";
+    my $pid = fork // die "fork: $!";
+    if (!$pid) {
+        close $r;
+        my $dt = eval { $peer ? gtk_insert($n) : ours_insert($n) };
+        print {$w} defined $dt ? "$dt\n" : "none\n";
+        close $w;
+        require POSIX;
+        POSIX::_exit(0);
+    }
+    close $w;
+    my $line = <$r> // 'none';
+    waitpid $pid, 0;
+    chomp $line;
+    return $line eq 'none' ? undef : $line;
+}
+sub ours_insert {
+    my ($n) = @_;
+    my $t = make_text($n);
+    $t->see('500.0');
+    drain();
+    return timed(50, sub { $t->insert('500.3', 'x'); drain() }) / 50;
+}
+sub gtk_insert {
+    my ($n) = @_;
+    return undef unless $ENV{DISPLAY};
+    local $SIG{__WARN__} = sub { warn @_ unless $_[0] =~ /Too late to run INIT/ };
+    eval { require Gtk3; Gtk3->import('-init'); 1 } or return undef;
+    my $win = Gtk3::Window->new('toplevel');
+    $win->set_default_size(600, 800);
+    my $sw = Gtk3::ScrolledWindow->new;
+    my $view = Gtk3::TextView->new;
+    $sw->add($view);
+    $win->add($sw);
+    $win->show_all;
+    my $b = $view->get_buffer;
+    $b->set_text(join '', map { "line $_ of the text to measure\n" } 1 .. $n);
+    my $gdrain = sub { Gtk3::main_iteration_do(0) while Gtk3::events_pending() };
+    $gdrain->();
+    $view->scroll_to_iter($b->get_iter_at_line(499), 0, 0, 0, 0);
+    $gdrain->();
+    return timed(50, sub { $b->insert($b->get_iter_at_line_offset(499, 3), 'x'); $gdrain->() }) / 50;
+}
+my @peerRows;
+for my $n (1_000, 100_000) {
+    my %best;
+    for (1 .. 3) {
+        for my $peer (0, 1) {
+            my $dt = insert_in_child($peer, $n);
+            $best{$peer} = $dt if defined $dt && (!defined $best{$peer} || $dt < $best{$peer});
+        }
+    }
+    push @peerRows, [$n, $best{0}, $best{1}];
+}
+
 for my $row (@rows) {
     my ($name, $small, $large, $goal) = @$row;
     printf "%-40s %9.5f s  %9.5f s  ratio %7.2f  (goal <= %s)\n", $name, $small, $large,
         $small > 0 ? $large / $small : 0, $goal;
+}
+for my $row (@peerRows) {
+    my ($n, $ours, $gtk) = @$row;
+    if (!defined $gtk) {
+        printf "one insert, %6d lines: ours %9.6f s; Gtk3 TextView not run (no Gtk3-Perl or no DISPLAY)\n", $n, $ours;
+        next;
+    }
+    printf "one insert, %6d lines: ours %9.6f s, Gtk3 TextView %9.6f s, ratio ours/Gtk3 %6.2f (goal <= 1)\n", $n,
+        $ours, $gtk, $ours / $gtk;
 }

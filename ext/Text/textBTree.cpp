@@ -234,7 +234,7 @@ static void ToggleCheckProc(QvTextSegment *segPtr, QvTextLine *linePtr) {
 }
 
 const QvTextSegmentType qvTextCharType = {"character", 0, CharSplitProc, CharDeleteProc, CharCleanupProc,
-                                          NULL, NULL, CharCheckProc};
+                                          NULL, QvTextCharLayoutProc, CharCheckProc};
 const QvTextSegmentType qvTextToggleOnType = {"toggleOn", 0, NULL, ToggleDeleteProc, ToggleCleanupProc,
                                               ToggleLineChangeProc, NULL, ToggleCheckProc};
 const QvTextSegmentType qvTextToggleOffType = {"toggleOff", 1, NULL, ToggleDeleteProc, ToggleCleanupProc,

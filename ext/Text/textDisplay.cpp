@@ -2,11 +2,13 @@
  * The text widget's display: the rows (display lines) that cover the
  * window from the top index down, each made of chunks (the part of one
  * segment on that row) drawn in a style merged from the tags on its
- * characters.  Any change marks the rows out of date and queues one idle
- * redisplay, which lays the visible rows out again, tells the scroll
- * commands the view and draws the whole window through an off-screen
- * pixmap.  The view (top index and horizontal offset), its scrolling and
- * the maps between indices and pixels are here too.
+ * characters.  Any change frees the rows it touches and queues one idle
+ * redisplay, which lays out the missing rows, tells the scroll commands
+ * the view and brings the window up to date: rows whose pixels are there
+ * stay, rows that only moved are copied inside the window, and only new
+ * rows and damaged areas are drawn, each row through a pixmap of its own.
+ * The view (top index and horizontal offset), its scrolling and the maps
+ * between indices and pixels are here too.
  */
 #include <limits.h>
 #include <stdlib.h>
@@ -21,6 +23,7 @@
 #define ROWS_STALE 0x20 /* rows were to go while they were drawn: none may be kept */
 #define KEEP_ROWS 0x40  /* a request that frees no rows itself (never stored): the view
                          * moved, or the caller freed the rows of what changed */
+#define REDRAW_ALL 0x80 /* the frame and every row are drawn again at the next redisplay */
 
 /* The display values that apply to one character. */
 typedef struct QvTextStyleValues {
@@ -56,19 +59,47 @@ typedef struct QvTextStyle {
  * included). */
 #define STYLE_KEY_INTS ((int)(sizeof(QvTextStyleValues) / sizeof(int)))
 
-/* A run of one segment on one row: characters, or the insertion cursor
- * (count 0, chars NULL). */
+struct QvTextChunk;
+
+/* The procedures a segment type's layout gives each of its chunks.
+ * display: draws the chunk with its left edge at window x into drawable;
+ * y is the top of the row's inner area (below its space above) in the
+ * drawable, height that area's height, baseline the distance from y to the
+ * baseline, screenY the window y that y stands for.  undisplay (or NULL):
+ * gives back what the layout took for the chunk, once, before it is freed.
+ * measure (or NULL for one character): the offset in the chunk of the
+ * character covering x pixels from its left edge.  bbox: the box of the
+ * character at an offset, x in row coordinates, y in those of the y given. */
+typedef void QvTextChunkDisplayProc(TextWidget *textPtr, struct QvTextChunk *chunkPtr, int x, int y, int height,
+                                    int baseline, Drawable drawable, int screenY);
+typedef void QvTextChunkUndisplayProc(TextWidget *textPtr, struct QvTextChunk *chunkPtr);
+typedef int QvTextChunkMeasureProc(struct QvTextChunk *chunkPtr, int x);
+typedef void QvTextChunkBboxProc(struct QvTextChunk *chunkPtr, int offset, int y, int height, int baseline, int *xPtr,
+                                 int *yPtr, int *widthPtr, int *heightPtr);
+
+/* A run of one segment on one row: characters, the insertion cursor
+ * (count 0), an embedded image or window (count 1). */
 typedef struct QvTextChunk {
     int x, width;
-    int count;
-    char *chars;       /* a copy of the chunk's characters: the tree may change before the next layout */
-    int numChars;
-    int isCursor;
-    QvTextSegment *imagePtr; /* an embedded image's segment, or NULL */
-    QvTextSegment *winPtr;   /* an embedded window's segment, or NULL */
-    QvTextStyle *stylePtr;
     struct QvTextChunk *nextPtr;
+    QvTextStyle *stylePtr;
+    QvTextChunkDisplayProc *displayProc;
+    QvTextChunkUndisplayProc *undisplayProc;
+    QvTextChunkMeasureProc *measureProc;
+    QvTextChunkBboxProc *bboxProc;
+    int count;
+    char *chars; /* characters: a copy, for the tree may change before the next layout */
+    int numChars;
+    QvTextSegment *segPtr; /* an embedded image's or window's segment */
 } QvTextChunk;
+
+/* The procedures of one kind of chunk. */
+typedef struct ChunkProcs {
+    QvTextChunkDisplayProc *display;
+    QvTextChunkUndisplayProc *undisplay;
+    QvTextChunkMeasureProc *measure;
+    QvTextChunkBboxProc *bbox;
+} ChunkProcs;
 
 typedef struct QvTextDisplayLine {
     QvTextIndex index;
@@ -78,6 +109,9 @@ typedef struct QvTextDisplayLine {
     int baseline;
     int spaceAbove, spaceBelow;
     int length;
+    int oldY; /* where its pixels are in the window, -1 when they are not */
+    unsigned serial;                 /* tells rows apart: a new row gets a new one */
+    unsigned drawnAbove, drawnBelow; /* the serials of its neighbours when drawn (0 none) */
     QvTextChunk *chunkPtr;
     struct QvTextDisplayLine *nextPtr;
 } QvTextDisplayLine;
@@ -93,6 +127,11 @@ struct QvTextDisplayInfo {
     double xScrollFirst, xScrollLast, yScrollFirst, yScrollLast;
     int scanMarkIndex, scanMarkX, scanTotalScroll, scanMarkY;
     int flags;
+    unsigned lastSerial;
+    int damageX0, damageY0, damageX1, damageY1; /* window area to draw again; empty when x0 >= x1 */
+    int drawnBottom;  /* the lowest y the rows' pixels reached when last drawn */
+    int drawnXOffset; /* the horizontal offset the window's rows were drawn with */
+    int drawnFocus;   /* whether the frame was drawn with the focus ring */
 };
 
 static void DisplayText(void *clientData);
@@ -103,7 +142,10 @@ void QvTextNewDisplayInfo(TextWidget *textPtr) {
     QvTextDisplayInfo *dInfoPtr = (QvTextDisplayInfo *)Zel_MemAlloc(sizeof(QvTextDisplayInfo));
     dInfoPtr->xScrollFirst = dInfoPtr->xScrollLast = -1.0;
     dInfoPtr->yScrollFirst = dInfoPtr->yScrollLast = -1.0;
-    dInfoPtr->flags = DINFO_OUT_OF_DATE;
+    dInfoPtr->flags = DINFO_OUT_OF_DATE | REDRAW_ALL;
+    dInfoPtr->lastSerial = 0;
+    dInfoPtr->damageX0 = dInfoPtr->damageX1 = 0;
+    dInfoPtr->drawnBottom = 0;
     Zel_InitHashTable(&dInfoPtr->styleTable, STYLE_KEY_INTS);
     textPtr->dInfoPtr = dInfoPtr;
 }
@@ -204,17 +246,22 @@ static void TextStyleRelease(TextWidget *textPtr, QvTextStyle *stylePtr) {
 
 /* ---- line layout ---- */
 
+/* Frees a list of chunks: each is undisplayed and gives its style back. */
+static void FreeChunks(TextWidget *textPtr, QvTextChunk *chunkPtr) {
+    while (chunkPtr != NULL) {
+        QvTextChunk *nextPtr = chunkPtr->nextPtr;
+        if (chunkPtr->undisplayProc != NULL) chunkPtr->undisplayProc(textPtr, chunkPtr);
+        if (chunkPtr->stylePtr != NULL) TextStyleRelease(textPtr, chunkPtr->stylePtr);
+        Zel_MemFree(chunkPtr);
+        chunkPtr = nextPtr;
+    }
+}
+
+/* Frees a list of rows and their chunks. */
 static void FreeDLines(TextWidget *textPtr, QvTextDisplayLine *dlPtr) {
     while (dlPtr != NULL) {
         QvTextDisplayLine *nextPtr = dlPtr->nextPtr;
-        while (dlPtr->chunkPtr != NULL) {
-            QvTextChunk *chunkPtr = dlPtr->chunkPtr;
-            dlPtr->chunkPtr = chunkPtr->nextPtr;
-            if (chunkPtr->stylePtr != NULL) TextStyleRelease(textPtr, chunkPtr->stylePtr);
-            if (chunkPtr->winPtr != NULL) QvTextWindowUndisplay(chunkPtr->winPtr);
-            Zel_MemFree(chunkPtr->chars);
-            Zel_MemFree(chunkPtr);
-        }
+        FreeChunks(textPtr, dlPtr->chunkPtr);
         Zel_MemFree(dlPtr);
         dlPtr = nextPtr;
     }
@@ -289,9 +336,14 @@ static int AlignTabChunks(QvTextChunk *tabPtr, int pos, int align, int maxX) {
     return shift;
 }
 
-/* A zeroed chunk appended to the row after *lastPtr, which it becomes. */
-static QvTextChunk *NewChunk(QvTextDisplayLine *dlPtr, QvTextChunk **lastPtr) {
+/* A zeroed chunk with the procedures of its kind, appended to the row
+ * after *lastPtr, which it becomes. */
+static QvTextChunk *NewChunk(QvTextDisplayLine *dlPtr, QvTextChunk **lastPtr, const ChunkProcs *procs) {
     QvTextChunk *chunkPtr = (QvTextChunk *)Zel_MemAlloc(sizeof(QvTextChunk));
+    chunkPtr->displayProc = procs->display;
+    chunkPtr->undisplayProc = procs->undisplay;
+    chunkPtr->measureProc = procs->measure;
+    chunkPtr->bboxProc = procs->bbox;
     if (*lastPtr == NULL)
         dlPtr->chunkPtr = chunkPtr;
     else
@@ -317,17 +369,143 @@ static void DropTrailingChunks(TextWidget *textPtr, QvTextDisplayLine *dlPtr) {
     if (cutPtr == NULL) return;
     QvTextChunk *chunkPtr = *cutPtr;
     *cutPtr = NULL;
-    while (chunkPtr != NULL) {
-        QvTextChunk *nextPtr = chunkPtr->nextPtr;
-        if (chunkPtr->stylePtr != NULL) TextStyleRelease(textPtr, chunkPtr->stylePtr);
-        Zel_MemFree(chunkPtr->chars);
-        Zel_MemFree(chunkPtr);
-        chunkPtr = nextPtr;
+    FreeChunks(textPtr, chunkPtr);
+}
+
+/* ---- the chunks' procedures, by kind ---- */
+
+/* Characters: the run in the chunk's style, underlined and struck
+ * through as the style says. */
+static void CharChunkDisplay(TextWidget *textPtr, QvTextChunk *chunkPtr, int x, int y, int, int baseline,
+                             Drawable drawable, int) {
+    QvTextStyle *stylePtr = chunkPtr->stylePtr;
+    if (chunkPtr->numChars <= 0 || x + chunkPtr->width <= 0) return;
+    int baseY = y + baseline - stylePtr->values.offset;
+    Qv_DrawChars(textPtr->head.display, drawable, stylePtr->fgGC, stylePtr->values.font, chunkPtr->chars,
+                 chunkPtr->numChars, x, baseY);
+    if (stylePtr->values.underline)
+        Qv_UnderlineChars(textPtr->head.display, drawable, stylePtr->fgGC, stylePtr->values.font, chunkPtr->chars, x,
+                          baseY, 0, chunkPtr->numChars);
+    if (stylePtr->values.overstrike) {
+        Qv_FontMetrics fm;
+        Qv_GetFontMetrics(stylePtr->values.font, &fm);
+        XFillRectangle(textPtr->head.display, drawable, stylePtr->fgGC, x, baseY - fm.ascent * 3 / 10,
+                       (unsigned)chunkPtr->width, 1);
     }
 }
 
+/* Gives back the chunk's copy of its characters. */
+static void CharChunkUndisplay(TextWidget *, QvTextChunk *chunkPtr) {
+    Zel_MemFree(chunkPtr->chars);
+    chunkPtr->chars = NULL;
+}
+
+/* The character of a chunk that covers x pixels from its left edge. */
+static int CharChunkMeasure(QvTextChunk *chunkPtr, int x) {
+    if (chunkPtr->numChars <= 1 || x <= 0) return 0;
+    int width;
+    int count = Qv_MeasureChars(chunkPtr->stylePtr->values.font, chunkPtr->chars, chunkPtr->numChars, x, 0, &width);
+    return count < chunkPtr->numChars ? count : chunkPtr->numChars - 1;
+}
+
+/* A character's box: from the end of the characters before it to its own
+ * end, as high as the row; the row's last character reaches its edge. */
+static void CharChunkBbox(QvTextChunk *chunkPtr, int offset, int y, int height, int, int *xPtr, int *yPtr,
+                          int *widthPtr, int *heightPtr) {
+    int before = 0, after = chunkPtr->width;
+    if (chunkPtr->numChars > 0) {
+        Qv_Font font = chunkPtr->stylePtr->values.font;
+        before = Qv_TextWidth(font, chunkPtr->chars, offset);
+        after = Qv_TextWidth(font, chunkPtr->chars, offset + 1);
+        if (after > chunkPtr->width) after = chunkPtr->width;
+    }
+    *xPtr = chunkPtr->x + before;
+    *widthPtr = after - before;
+    if (chunkPtr->nextPtr == NULL && offset == chunkPtr->count - 1) *widthPtr = INT_MAX / 2;
+    *yPtr = y;
+    *heightPtr = height;
+}
+
+/* The insertion cursor while it is on and the widget is normal. */
+static void CursorChunkDisplay(TextWidget *textPtr, QvTextChunk *, int x, int y, int height, int, Drawable drawable,
+                               int) {
+    int half = textPtr->insertWidth / 2;
+    if (x + half < 0) return;
+    if ((textPtr->flags & INSERT_ON) && strcmp(textPtr->state, "normal") == 0)
+        Qv_Fill3DRectangle(textPtr->head.window, drawable, textPtr->insertBorder, x - half, y, textPtr->insertWidth,
+                           height, textPtr->insertBorderWidth, QV_RELIEF_RAISED);
+}
+
+/* The box of a chunk that shows nothing of its own (the cursor, an
+ * embedded window not made yet): its place on the row, as high as the
+ * row; the row's last reaches its edge. */
+static void PlaceChunkBbox(QvTextChunk *chunkPtr, int, int y, int height, int, int *xPtr, int *yPtr, int *widthPtr,
+                           int *heightPtr) {
+    *xPtr = chunkPtr->x;
+    *yPtr = y;
+    *widthPtr = chunkPtr->nextPtr == NULL ? INT_MAX / 2 : chunkPtr->width;
+    *heightPtr = height;
+}
+
+/* Draws nothing: an embedded window not made yet leaves its place empty. */
+static void BlankChunkDisplay(TextWidget *, QvTextChunk *, int, int, int, int, Drawable, int) {}
+
+/* Where an embedded image lies in its row by its alignment (x from the
+ * chunk's left edge); 0 by 0 without an image. */
+static void ImageChunkBbox(QvTextChunk *chunkPtr, int, int y, int height, int baseline, int *xPtr, int *yPtr,
+                           int *widthPtr, int *heightPtr) {
+    QvTextEmbImage *eiPtr = &chunkPtr->segPtr->body.ei;
+    int width = 0, imageHeight = 0;
+    if (eiPtr->image != NULL) Qv_SizeOfImage(eiPtr->image, &width, &imageHeight);
+    switch (eiPtr->align) {
+    case 0: y += height - imageHeight - eiPtr->padY; break;
+    case 1: y += (height - imageHeight) / 2; break;
+    case 2: y += eiPtr->padY; break;
+    default: y += baseline - imageHeight; break;
+    }
+    *xPtr = chunkPtr->x + eiPtr->padX;
+    *yPtr = y;
+    *widthPtr = width;
+    *heightPtr = imageHeight;
+}
+
+/* An embedded image; nothing without an image or wholly left of the
+ * window. */
+static void ImageChunkDisplay(TextWidget *, QvTextChunk *chunkPtr, int x, int y, int height, int baseline,
+                              Drawable drawable, int) {
+    QvTextEmbImage *eiPtr = &chunkPtr->segPtr->body.ei;
+    if (eiPtr->image == NULL || x + chunkPtr->width <= 0) return;
+    int dx, imageY, width, imageHeight;
+    ImageChunkBbox(chunkPtr, 0, y, height, baseline, &dx, &imageY, &width, &imageHeight);
+    Qv_RedrawImage(eiPtr->image, 0, 0, width, imageHeight, drawable, x + dx - chunkPtr->x, imageY);
+}
+
+/* An embedded window is placed (in window coordinates) rather than drawn. */
+static void WindowChunkDisplay(TextWidget *, QvTextChunk *chunkPtr, int x, int, int height, int baseline, Drawable,
+                               int screenY) {
+    QvTextWindowDisplay(chunkPtr->segPtr, x, screenY, height, baseline);
+}
+static void WindowChunkUndisplay(TextWidget *, QvTextChunk *chunkPtr) { QvTextWindowUndisplay(chunkPtr->segPtr); }
+static void WindowChunkBbox(QvTextChunk *chunkPtr, int, int y, int height, int baseline, int *xPtr, int *yPtr,
+                            int *widthPtr, int *heightPtr) {
+    int dx;
+    QvTextWindowBox(chunkPtr->segPtr, y, height, baseline, &dx, yPtr, widthPtr, heightPtr);
+    *xPtr = chunkPtr->x + dx;
+}
+
+static const ChunkProcs charChunkProcs = {CharChunkDisplay, CharChunkUndisplay, CharChunkMeasure, CharChunkBbox};
+static const ChunkProcs cursorChunkProcs = {CursorChunkDisplay, NULL, NULL, PlaceChunkBbox};
+static const ChunkProcs blankChunkProcs = {BlankChunkDisplay, NULL, NULL, PlaceChunkBbox};
+static const ChunkProcs imageChunkProcs = {ImageChunkDisplay, NULL, NULL, ImageChunkBbox};
+static const ChunkProcs windowChunkProcs = {WindowChunkDisplay, WindowChunkUndisplay, NULL, WindowChunkBbox};
+
+/* 1 for the kinds of chunk drawn after the rest of their row (the
+ * cursor) or placed once the row is in the window (embedded windows). */
+static int IsCursorChunk(const QvTextChunk *chunkPtr) { return chunkPtr->displayProc == CursorChunkDisplay; }
+static int IsWindowChunk(const QvTextChunk *chunkPtr) { return chunkPtr->displayProc == WindowChunkDisplay; }
+
 /* The state of one row's layout while its segments are walked. */
-typedef struct RowLayout {
+struct QvTextRowLayout {
     TextWidget *textPtr;
     QvTextDisplayLine *dlPtr;
     QvTextChunk *lastPtr;   /* the row's last chunk, NULL before the first */
@@ -340,13 +518,13 @@ typedef struct RowLayout {
     int tabNumber, tabPos, tabAlign; /* that tab's stop: number, position, alignment */
     QvTextStyle *lineStyle; /* the style of the row's first characters */
     int maxWidth;           /* the text area's width */
-} RowLayout;
+};
+typedef QvTextRowLayout RowLayout;
 
 /* The insertion cursor's chunk (no characters, no width) at offset pos. */
 static void LayoutCursor(RowLayout *l, const QvTextIndex *indexPtr, int pos) {
-    QvTextChunk *chunkPtr = NewChunk(l->dlPtr, &l->lastPtr);
+    QvTextChunk *chunkPtr = NewChunk(l->dlPtr, &l->lastPtr, &cursorChunkProcs);
     chunkPtr->x = l->x;
-    chunkPtr->isCursor = 1;
     chunkPtr->stylePtr = StyleAt(l->textPtr, indexPtr, pos);
 }
 
@@ -364,15 +542,15 @@ static void LayoutEmbedded(RowLayout *l, QvTextSegment *s, const QvTextIndex *in
         l->done = 1;
         return;
     }
-    QvTextChunk *chunkPtr = NewChunk(l->dlPtr, &l->lastPtr);
+    QvTextChunk *chunkPtr = NewChunk(l->dlPtr, &l->lastPtr,
+                                     isImage                     ? &imageChunkProcs
+                                     : s->body.ew.qvWin != NULL ? &windowChunkProcs
+                                                                 : &blankChunkProcs);
     chunkPtr->x = l->x;
     chunkPtr->width = w;
     chunkPtr->stylePtr = StyleAt(l->textPtr, indexPtr, pos); /* its background joins the row's */
     chunkPtr->count = 1;
-    if (isImage)
-        chunkPtr->imagePtr = s;
-    else if (s->body.ew.qvWin != NULL)
-        chunkPtr->winPtr = s;
+    chunkPtr->segPtr = s;
     int align = isImage ? s->body.ei.align : s->body.ew.align, padY = isImage ? s->body.ei.padY : s->body.ew.padY;
     if (align == 3) {
         if (h - padY > l->ascent) l->ascent = h - padY;
@@ -448,7 +626,7 @@ static void LayoutCharSegment(RowLayout *l, QvTextSegment *s, const QvTextIndex 
     while (left > 0 && !l->done) {
         int run = 0;
         while (run < left && chars[run] != '\t' && chars[run] != '\n') run++;
-        QvTextChunk *chunkPtr = NewChunk(l->dlPtr, &l->lastPtr);
+        QvTextChunk *chunkPtr = NewChunk(l->dlPtr, &l->lastPtr, &charChunkProcs);
         chunkPtr->stylePtr = stylePtr;
         stylePtr->refCount++;
         chunkPtr->x = l->x;
@@ -478,6 +656,20 @@ static void LayoutCharSegment(RowLayout *l, QvTextSegment *s, const QvTextIndex 
     }
     l->dlPtr->count += used;
     TextStyleRelease(l->textPtr, stylePtr);
+}
+
+/* The segment types' layout procedures: each lays out its segment, which
+ * starts at offset pos of the index's line, on the row being built. */
+void QvTextCharLayoutProc(QvTextRowLayout *l, QvTextSegment *s, const QvTextIndex *indexPtr, int pos) {
+    LayoutCharSegment(l, s, indexPtr, pos, pos < indexPtr->charIndex ? indexPtr->charIndex - pos : 0);
+}
+/* Marks: the insertion cursor shows; other marks nothing. */
+void QvTextMarkLayoutProc(QvTextRowLayout *l, QvTextSegment *s, const QvTextIndex *indexPtr, int pos) {
+    if (s == l->textPtr->insertMarkPtr) LayoutCursor(l, indexPtr, pos);
+}
+/* Embedded images and windows. */
+void QvTextEmbedLayoutProc(QvTextRowLayout *l, QvTextSegment *s, const QvTextIndex *indexPtr, int pos) {
+    LayoutEmbedded(l, s, indexPtr, pos);
 }
 
 /* The row's height, baseline and spacing from what its chunks need (the
@@ -517,30 +709,28 @@ static void FinishRow(RowLayout *l, const QvTextIndex *indexPtr) {
 }
 
 /* Lays out the row that begins at the index: walks the line's segments
- * from there, each laid out by its type (the cursor, embedded images and
- * windows, characters; other marks and toggles show nothing), until the
- * row is done; then drops the empty chunks after its last character and
- * finishes its height, spacing, tabs and justification.  The row is the
- * caller's, to free with FreeDLines. */
+ * from there, each laid out by its type's layout procedure (the cursor,
+ * embedded images and windows, characters; other marks and toggles show
+ * nothing), until the row is done; then drops the empty chunks after its
+ * last character and finishes its height, spacing, tabs and
+ * justification.  The row is the caller's, to free with FreeDLines. */
 static QvTextDisplayLine *LayoutDLine(TextWidget *textPtr, const QvTextIndex *indexPtr) {
     RowLayout l;
     memset(&l, 0, sizeof l);
     l.textPtr = textPtr;
     l.dlPtr = (QvTextDisplayLine *)Zel_MemAlloc(sizeof(QvTextDisplayLine));
     l.dlPtr->index = *indexPtr;
+    l.dlPtr->oldY = -1;
+    l.dlPtr->serial = ++textPtr->dInfoPtr->lastSerial;
+    if (l.dlPtr->serial == 0) l.dlPtr->serial = ++textPtr->dInfoPtr->lastSerial; /* 0 is no row */
+    l.dlPtr->drawnAbove = l.dlPtr->drawnBelow = 0;
     l.firstRow = indexPtr->charIndex == 0;
     l.tabNumber = -1;
     l.maxWidth = textPtr->dInfoPtr->maxX - textPtr->dInfoPtr->x;
     int pos = 0;
     for (QvTextSegment *s = indexPtr->linePtr->segPtr; s != NULL && !l.done; pos += s->size, s = s->nextPtr) {
         if (pos + s->size <= indexPtr->charIndex && (s->size > 0 || pos < indexPtr->charIndex)) continue;
-        if (s->size == 0) {
-            if (s == textPtr->insertMarkPtr) LayoutCursor(&l, indexPtr, pos);
-        } else if (s->typePtr == &qvTextEmbImageType || s->typePtr == &qvTextEmbWinType) {
-            LayoutEmbedded(&l, s, indexPtr, pos);
-        } else if (s->typePtr == &qvTextCharType) {
-            LayoutCharSegment(&l, s, indexPtr, pos, pos < indexPtr->charIndex ? indexPtr->charIndex - pos : 0);
-        }
+        if (s->typePtr->layoutProc != NULL) s->typePtr->layoutProc(&l, s, indexPtr, pos);
     }
     DropTrailingChunks(textPtr, l.dlPtr);
     FinishRow(&l, indexPtr);
@@ -614,6 +804,7 @@ static int FillFromAbove(TextWidget *textPtr, int space) {
     if (dInfoPtr->dLinePtr != NULL) textPtr->topIndex = dInfoPtr->dLinePtr->index;
     int y = dInfoPtr->y;
     for (QvTextDisplayLine *dlPtr = dInfoPtr->dLinePtr; dlPtr != NULL; dlPtr = dlPtr->nextPtr) {
+        if (y > dInfoPtr->maxY) Zel_Panic("Added too many new lines in UpdateDisplayInfo");
         dlPtr->y = y;
         y += dlPtr->height;
     }
@@ -726,9 +917,25 @@ void QvTextRelayout(TextWidget *textPtr) {
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
     dInfoPtr->xScrollFirst = dInfoPtr->xScrollLast = -1.0;
     dInfoPtr->yScrollFirst = dInfoPtr->yScrollLast = -1.0;
-    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED);
+    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED | REDRAW_ALL);
 }
-void QvTextRedrawArea(TextWidget *textPtr, int, int, int, int) { RequestRedisplay(textPtr, 0); }
+/* An area of the window is to be drawn again (an exposure, the blinking
+ * cursor): it joins the damage the next redisplay draws. */
+void QvTextRedrawArea(TextWidget *textPtr, int x, int y, int width, int height) {
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    if (width <= 0 || height <= 0) return;
+    long long x1 = (long long)x + width, y1 = (long long)y + height;
+    if (dInfoPtr->damageX0 >= dInfoPtr->damageX1) {
+        dInfoPtr->damageX0 = x, dInfoPtr->damageY0 = y;
+        dInfoPtr->damageX1 = x1 > INT_MAX ? INT_MAX : (int)x1, dInfoPtr->damageY1 = y1 > INT_MAX ? INT_MAX : (int)y1;
+    } else {
+        if (x < dInfoPtr->damageX0) dInfoPtr->damageX0 = x;
+        if (y < dInfoPtr->damageY0) dInfoPtr->damageY0 = y;
+        if (x1 > dInfoPtr->damageX1) dInfoPtr->damageX1 = x1 > INT_MAX ? INT_MAX : (int)x1;
+        if (y1 > dInfoPtr->damageY1) dInfoPtr->damageY1 = y1 > INT_MAX ? INT_MAX : (int)y1;
+    }
+    RequestRedisplay(textPtr, 0);
+}
 /* Frees the rows of the text lines from index1's through index2's, before
  * a change of them: the others stay valid and are kept by the next
  * layout.  While the rows are drawn (or stale already) every row is to
@@ -767,76 +974,15 @@ void QvTextScheduleRepick(TextWidget *textPtr) { RequestRedisplay(textPtr, REPIC
 
 /* ---- drawing ---- */
 
-/* Where an embedded image lies in its row (window y; x from the chunk's
- * left edge) by its alignment; 0 by 0 without an image. */
-static void ImageChunkBox(QvTextDisplayLine *dlPtr, QvTextChunk *chunkPtr, int *xPtr, int *yPtr, int *widthPtr,
-                          int *heightPtr) {
-    QvTextEmbImage *eiPtr = &chunkPtr->imagePtr->body.ei;
-    int width = 0, height = 0;
-    if (eiPtr->image != NULL) Qv_SizeOfImage(eiPtr->image, &width, &height);
-    int y = dlPtr->y + dlPtr->spaceAbove, rowHeight = dlPtr->height - dlPtr->spaceAbove - dlPtr->spaceBelow;
-    switch (eiPtr->align) {
-    case 0: y += rowHeight - height - eiPtr->padY; break;
-    case 1: y += (rowHeight - height) / 2; break;
-    case 2: y += eiPtr->padY; break;
-    default: y += dlPtr->baseline - dlPtr->spaceAbove - height; break;
-    }
-    *xPtr = eiPtr->padX;
-    *yPtr = y;
-    *widthPtr = width;
-    *heightPtr = height;
-}
-
-/* Draws an image chunk whose left edge is at window x; nothing without
- * an image or wholly left of the window. */
-static void DrawImageChunk(QvTextDisplayLine *dlPtr, QvTextChunk *chunkPtr, Pixmap pixmap, int x) {
-    QvTextEmbImage *eiPtr = &chunkPtr->imagePtr->body.ei;
-    if (eiPtr->image == NULL || x + chunkPtr->width <= 0) return;
-    int dx, y, width, height;
-    ImageChunkBox(dlPtr, chunkPtr, &dx, &y, &width, &height);
-    Qv_RedrawImage(eiPtr->image, 0, 0, width, height, pixmap, x + dx, y);
-}
-
-/* Draws a chunk's foreground into the pixmap (characters, underline,
- * overstrike; the cursor while shown and the widget is normal; an image),
- * or places an embedded window; the background is the row's. */
-static void DrawChunk(TextWidget *textPtr, Pixmap pixmap, QvTextDisplayLine *dlPtr, QvTextChunk *chunkPtr) {
+/* Draws a chunk of a row whose top is at top in the drawable (the row's
+ * own y in the window when drawn there) through its display procedure. */
+static void DrawChunk(TextWidget *textPtr, Drawable drawable, QvTextDisplayLine *dlPtr, QvTextChunk *chunkPtr,
+                      int top) {
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
     int x = dInfoPtr->x + chunkPtr->x - dInfoPtr->curXOffset;
-    if (chunkPtr->isCursor) {
-        int y = dlPtr->y + dlPtr->spaceAbove, height = dlPtr->height - dlPtr->spaceAbove - dlPtr->spaceBelow;
-        int half = textPtr->insertWidth / 2;
-        if (x + half < 0) return;
-        if ((textPtr->flags & INSERT_ON) && strcmp(textPtr->state, "normal") == 0)
-            Qv_Fill3DRectangle(textPtr->head.window, pixmap, textPtr->insertBorder, x - half, y, textPtr->insertWidth,
-                               height, textPtr->insertBorderWidth, QV_RELIEF_RAISED);
-        return;
-    }
-    if (chunkPtr->imagePtr != NULL) {
-        DrawImageChunk(dlPtr, chunkPtr, pixmap, x);
-        return;
-    }
-    if (chunkPtr->winPtr != NULL) {
-        QvTextWindowDisplay(chunkPtr->winPtr, x, dlPtr->y + dlPtr->spaceAbove,
-                            dlPtr->height - dlPtr->spaceAbove - dlPtr->spaceBelow, dlPtr->baseline - dlPtr->spaceAbove);
-        return;
-    }
-    QvTextStyle *stylePtr = chunkPtr->stylePtr;
-    if (stylePtr == NULL) return;
-    if (chunkPtr->numChars > 0) {
-        int baseY = dlPtr->y + dlPtr->baseline - stylePtr->values.offset;
-        Qv_DrawChars(textPtr->head.display, pixmap, stylePtr->fgGC, stylePtr->values.font, chunkPtr->chars,
-                     chunkPtr->numChars, x, baseY);
-        if (stylePtr->values.underline)
-            Qv_UnderlineChars(textPtr->head.display, pixmap, stylePtr->fgGC, stylePtr->values.font, chunkPtr->chars, x,
-                              baseY, 0, chunkPtr->numChars);
-        if (stylePtr->values.overstrike) {
-            Qv_FontMetrics fm;
-            Qv_GetFontMetrics(stylePtr->values.font, &fm);
-            XFillRectangle(textPtr->head.display, pixmap, stylePtr->fgGC, x, baseY - fm.ascent * 3 / 10,
-                           (unsigned)chunkPtr->width, 1);
-        }
-    }
+    chunkPtr->displayProc(textPtr, chunkPtr, x, top + dlPtr->spaceAbove,
+                          dlPtr->height - dlPtr->spaceAbove - dlPtr->spaceBelow, dlPtr->baseline - dlPtr->spaceAbove,
+                          drawable, dlPtr->y + dlPtr->spaceAbove);
 }
 
 /* ---- row backgrounds: runs of one background, bevels joined with the
@@ -869,6 +1015,7 @@ typedef struct RowFrame {
     Pixmap pixmap;
     int xOffset;    /* window x of row x 0 */
     int visibleEnd; /* row x of the text area's right edge */
+    int top;        /* the drawable's y of the row's top */
 } RowFrame;
 
 /* Pass 1: each run of chunks with one background is filled and gets its
@@ -883,13 +1030,13 @@ static void FillRuns(RowFrame *f, QvTextDisplayLine *dlPtr) {
         int right = RightEnd(chunkPtr, f->visibleEnd);
         QvTextStyle *stylePtr = chunkPtr->stylePtr;
         if (stylePtr != NULL && stylePtr->bgGC != NULL && right > left) {
-            XFillRectangle(f->textPtr->head.display, f->pixmap, stylePtr->bgGC, left + f->xOffset, dlPtr->y,
+            XFillRectangle(f->textPtr->head.display, f->pixmap, stylePtr->bgGC, left + f->xOffset, f->top,
                            (unsigned)(right - left), (unsigned)dlPtr->height);
             if (Beveled(stylePtr)) {
                 int bw = stylePtr->values.borderWidth;
-                Qv_3DVerticalBevel(win, f->pixmap, stylePtr->values.border, left + f->xOffset, dlPtr->y, bw,
+                Qv_3DVerticalBevel(win, f->pixmap, stylePtr->values.border, left + f->xOffset, f->top, bw,
                                    dlPtr->height, 1, stylePtr->values.relief);
-                Qv_3DVerticalBevel(win, f->pixmap, stylePtr->values.border, right - bw + f->xOffset, dlPtr->y, bw,
+                Qv_3DVerticalBevel(win, f->pixmap, stylePtr->values.border, right - bw + f->xOffset, f->top, bw,
                                    dlPtr->height, 0, stylePtr->values.relief);
             }
         }
@@ -935,7 +1082,7 @@ static void DrawEdge(RowFrame *f, QvTextDisplayLine *dlPtr, QvTextDisplayLine *o
     while (left < f->visibleEnd) {
         QvTextStyle *stylePtr = k->stylePtr;
         int bw = stylePtr != NULL ? stylePtr->values.borderWidth : 0;
-        int y = top ? dlPtr->y : dlPtr->y + dlPtr->height - bw;
+        int y = top ? f->top : f->top + dlPtr->height - bw;
         int matchLeft = o.chunkPtr != NULL && SameBackground(o.chunkPtr->stylePtr, stylePtr);
         if (r <= o.right) {
             if (k->nextPtr == NULL || !SameBackground(k->nextPtr->stylePtr, stylePtr)) {
@@ -972,13 +1119,14 @@ static void DrawEdge(RowFrame *f, QvTextDisplayLine *dlPtr, QvTextDisplayLine *o
     }
 }
 
-/* The background layer of a row: fills, side bevels, and the top and
- * bottom edges joined with the rows above and below. */
+/* The background layer of a row whose top is at y top of the pixmap:
+ * fills, side bevels, and the top and bottom edges joined with the rows
+ * above and below. */
 static void DrawLineBackground(TextWidget *textPtr, QvTextDisplayLine *dlPtr, QvTextDisplayLine *abovePtr,
-                               Pixmap pixmap) {
+                               Pixmap pixmap, int top) {
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
     RowFrame f = {textPtr, pixmap, dInfoPtr->x - dInfoPtr->curXOffset,
-                  dInfoPtr->curXOffset + (dInfoPtr->maxX - dInfoPtr->x)};
+                  dInfoPtr->curXOffset + (dInfoPtr->maxX - dInfoPtr->x), top};
     FillRuns(&f, dlPtr);
     DrawEdge(&f, dlPtr, abovePtr, 1);
     DrawEdge(&f, dlPtr, dlPtr->nextPtr, 0);
@@ -992,26 +1140,164 @@ static void PlaceWindows(TextWidget *textPtr) {
     for (QvTextDisplayLine *dlPtr = textPtr->dInfoPtr->dLinePtr; dlPtr != NULL; dlPtr = dlPtr->nextPtr)
         for (QvTextChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != NULL; chunkPtr = chunkPtr->nextPtr) {
             if (textPtr->head.window == NULL) return;
-            if (chunkPtr->winPtr != NULL) DrawChunk(textPtr, None, dlPtr, chunkPtr);
+            if (IsWindowChunk(chunkPtr)) DrawChunk(textPtr, None, dlPtr, chunkPtr, dlPtr->y);
         }
 }
 
-/* Draws every row, the cursor and the frame through a pixmap, then the
- * embedded windows; the caller holds the record. */
-static void DrawText(TextWidget *textPtr) {
+/* ---- the redisplay's drawing: only what changed ---- */
+
+/* A rectangle of the window, x1 and y1 past its right and bottom; empty
+ * when x0 >= x1 or y0 >= y1. */
+typedef struct Box {
+    int x0, y0, x1, y1;
+} Box;
+
+static int BoxEmpty(const Box *b) { return b->x0 >= b->x1 || b->y0 >= b->y1; }
+static void BoxIntersect(Box *a, const Box *b) {
+    if (b->x0 > a->x0) a->x0 = b->x0;
+    if (b->y0 > a->y0) a->y0 = b->y0;
+    if (b->x1 < a->x1) a->x1 = b->x1;
+    if (b->y1 < a->y1) a->y1 = b->y1;
+}
+
+/* a grows to hold b as well (an empty b adds nothing). */
+static void BoxUnion(Box *a, const Box *b) {
+    if (BoxEmpty(b)) return;
+    if (BoxEmpty(a)) {
+        *a = *b;
+        return;
+    }
+    if (b->x0 < a->x0) a->x0 = b->x0;
+    if (b->y0 < a->y0) a->y0 = b->y0;
+    if (b->x1 > a->x1) a->x1 = b->x1;
+    if (b->y1 > a->y1) a->y1 = b->y1;
+}
+
+/* The damage gathered since the last redisplay, taken. */
+static Box TakeDamage(QvTextDisplayInfo *dInfoPtr) {
+    Box b = {dInfoPtr->damageX0, dInfoPtr->damageY0, dInfoPtr->damageX1, dInfoPtr->damageY1};
+    dInfoPtr->damageX0 = dInfoPtr->damageX1 = 0;
+    return b;
+}
+
+/* Moves the rows whose pixels are in the window at another y with copies
+ * inside the window, a band of rows moved alike at a time.  Rows whose
+ * old pixels a copy covers are drawn afresh; what a copy could not bring
+ * (parts of the window not shown) joins the damage. */
+static void CopyMovedRows(TextWidget *textPtr, GC gc) {
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    QvTextDisplayLine *dlPtr = dInfoPtr->dLinePtr;
+    while (dlPtr != NULL) {
+        if (dlPtr->oldY == -1 || dlPtr->oldY == dlPtr->y || dlPtr->oldY + dlPtr->height > dInfoPtr->maxY) {
+            dlPtr = dlPtr->nextPtr;
+            continue;
+        }
+        int srcY = dlPtr->oldY, dstY = dlPtr->y, offset = dstY - srcY, height = 0;
+        for (; dlPtr != NULL && dlPtr->oldY != -1 && dlPtr->oldY + offset == dlPtr->y &&
+               dlPtr->oldY + dlPtr->height <= dInfoPtr->maxY;
+             dlPtr = dlPtr->nextPtr) {
+            height += dlPtr->height;
+            dlPtr->oldY = dlPtr->y;
+        }
+        if (height > dInfoPtr->maxY - dstY) height = dInfoPtr->maxY - dstY;
+        if (height <= 0) continue;
+        for (QvTextDisplayLine *p = dlPtr; p != NULL; p = p->nextPtr)
+            if (p->oldY != -1 && p->oldY < dstY + height && p->oldY + p->height > dstY) p->oldY = -1;
+        /* the pixels move inside a rectangle that holds both places */
+        int top = srcY < dstY ? srcY : dstY, span = height + (offset < 0 ? -offset : offset);
+        QvRegion damage = QvCreateRegion();
+        if (QvScrollWindow(textPtr->head.window, gc, dInfoPtr->x, top, dInfoPtr->maxX - dInfoPtr->x, span, 0, offset,
+                           damage)) {
+            XRectangle box;
+            QvClipBox(damage, &box);
+            QvTextRedrawArea(textPtr, box.x, box.y, box.width, box.height);
+        }
+        QvDestroyRegion(damage);
+    }
+}
+
+/* A row with a bevel joins it with the rows above and below: it is drawn
+ * again when either neighbour is another row than it was drawn with. */
+static void MarkRowsWithNewNeighbours(QvTextDisplayInfo *dInfoPtr) {
+    QvTextDisplayLine *abovePtr = NULL;
+    for (QvTextDisplayLine *dlPtr = dInfoPtr->dLinePtr; dlPtr != NULL; abovePtr = dlPtr, dlPtr = dlPtr->nextPtr) {
+        unsigned above = abovePtr != NULL ? abovePtr->serial : 0;
+        unsigned below = dlPtr->nextPtr != NULL ? dlPtr->nextPtr->serial : 0;
+        if (dlPtr->oldY == -1 || (above == dlPtr->drawnAbove && below == dlPtr->drawnBelow)) continue;
+        for (QvTextChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != NULL; chunkPtr = chunkPtr->nextPtr)
+            if (Beveled(chunkPtr->stylePtr)) {
+                dlPtr->oldY = -1;
+                break;
+            }
+    }
+}
+
+/* The part of the text area a row's pixels go to this time: all of its
+ * band when it is new or moved without a copy, the damaged columns of its
+ * band when damage meets it, else nothing (an empty box). */
+static Box RowClip(QvTextDisplayInfo *dInfoPtr, QvTextDisplayLine *dlPtr, const Box *damage) {
+    Box area = {dInfoPtr->x, dlPtr->y, dInfoPtr->maxX, dlPtr->y + dlPtr->height};
+    if (area.y1 > dInfoPtr->maxY) area.y1 = dInfoPtr->maxY;
+    if (dlPtr->oldY == dlPtr->y) {
+        Box d = {damage->x0, area.y0, damage->x1, area.y1};
+        if (BoxEmpty(damage) || damage->y0 >= area.y1 || damage->y1 <= area.y0) return Box{0, 0, 0, 0};
+        BoxIntersect(&area, &d);
+    }
+    return area;
+}
+
+/* The pixels of one row drawn into the top of a pixmap as wide as the
+ * window: the widget's background, the tags' backgrounds and bevels
+ * (joined with the rows above and below), the chunks, then the cursor
+ * (embedded windows are placed once the rows are in the window). */
+static void DrawRowPixels(TextWidget *textPtr, QvTextDisplayLine *dlPtr, QvTextDisplayLine *abovePtr, Pixmap pixmap) {
+    QvWindow *win = textPtr->head.window;
+    Qv_Fill3DRectangle(win, pixmap, textPtr->border, 0, 0, win->changes.width, dlPtr->height, 0, QV_RELIEF_FLAT);
+    DrawLineBackground(textPtr, dlPtr, abovePtr, pixmap, 0);
+    for (QvTextChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != NULL; chunkPtr = chunkPtr->nextPtr)
+        if (!IsCursorChunk(chunkPtr) && !IsWindowChunk(chunkPtr)) DrawChunk(textPtr, pixmap, dlPtr, chunkPtr, 0);
+    for (QvTextChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != NULL; chunkPtr = chunkPtr->nextPtr)
+        if (IsCursorChunk(chunkPtr)) DrawChunk(textPtr, pixmap, dlPtr, chunkPtr, 0);
+}
+
+/* Draws the rows that need it (RowClip) into target (the window, or a
+ * buffer of its size) through one row pixmap; each drawn row records
+ * where it is and its neighbours.  Returns the y below the last row. */
+static int DrawRows(TextWidget *textPtr, Drawable target, GC gc, const Box *damage) {
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
     QvWindow *win = textPtr->head.window;
-    Pixmap pixmap = QvClassicBeginDisplay(&textPtr->head, textPtr->border);
+    int tallest = 0, bottom = dInfoPtr->y;
+    for (QvTextDisplayLine *dlPtr = dInfoPtr->dLinePtr; dlPtr != NULL && dlPtr->y < dInfoPtr->maxY;
+         dlPtr = dlPtr->nextPtr) {
+        Box clip = RowClip(dInfoPtr, dlPtr, damage);
+        if (!BoxEmpty(&clip) && clip.y1 - dlPtr->y > tallest) tallest = clip.y1 - dlPtr->y;
+    }
+    Pixmap rowPixmap = tallest > 0 ? Qv_GetPixmap(textPtr->head.display, win->window, win->changes.width, tallest,
+                                                  win->depth)
+                                   : None;
     QvTextDisplayLine *abovePtr = NULL;
-    for (QvTextDisplayLine *dlPtr = dInfoPtr->dLinePtr; dlPtr != NULL; abovePtr = dlPtr, dlPtr = dlPtr->nextPtr)
-        DrawLineBackground(textPtr, dlPtr, abovePtr, pixmap);
-    for (QvTextDisplayLine *dlPtr = dInfoPtr->dLinePtr; dlPtr != NULL; dlPtr = dlPtr->nextPtr)
-        for (QvTextChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != NULL; chunkPtr = chunkPtr->nextPtr)
-            if (!chunkPtr->isCursor && chunkPtr->winPtr == NULL) DrawChunk(textPtr, pixmap, dlPtr, chunkPtr);
-    for (QvTextDisplayLine *dlPtr = dInfoPtr->dLinePtr; dlPtr != NULL; dlPtr = dlPtr->nextPtr)
-        for (QvTextChunk *chunkPtr = dlPtr->chunkPtr; chunkPtr != NULL; chunkPtr = chunkPtr->nextPtr)
-            if (chunkPtr->isCursor) DrawChunk(textPtr, pixmap, dlPtr, chunkPtr);
-    /* the padding and border frame the text: rows never draw over them */
+    for (QvTextDisplayLine *dlPtr = dInfoPtr->dLinePtr; dlPtr != NULL && dlPtr->y < dInfoPtr->maxY;
+         abovePtr = dlPtr, dlPtr = dlPtr->nextPtr) {
+        bottom = dlPtr->y + dlPtr->height < dInfoPtr->maxY ? dlPtr->y + dlPtr->height : dInfoPtr->maxY;
+        Box clip = RowClip(dInfoPtr, dlPtr, damage);
+        if (BoxEmpty(&clip)) continue;
+        DrawRowPixels(textPtr, dlPtr, abovePtr, rowPixmap);
+        XCopyArea(textPtr->head.display, rowPixmap, target, gc, clip.x0, clip.y0 - dlPtr->y,
+                  (unsigned)(clip.x1 - clip.x0), (unsigned)(clip.y1 - clip.y0), clip.x0, clip.y0);
+        dlPtr->oldY = dlPtr->y;
+        dlPtr->drawnAbove = abovePtr != NULL ? abovePtr->serial : 0;
+        dlPtr->drawnBelow = dlPtr->nextPtr != NULL ? dlPtr->nextPtr->serial : 0;
+    }
+    if (rowPixmap != None) Qv_FreePixmap(textPtr->head.display, rowPixmap);
+    return bottom;
+}
+
+/* The frame around the text area, drawn into a buffer of the window's
+ * size: the padding, the border, and the focus ring as FinishDisplay puts
+ * the buffer in the window. */
+static void DrawFrame(TextWidget *textPtr, Pixmap pixmap) {
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    QvWindow *win = textPtr->head.window;
     int h = textPtr->highlightWidth, W = win->changes.width, H = win->changes.height;
     int inset = h + textPtr->borderWidth;
     Qv_Fill3DRectangle(win, pixmap, textPtr->border, inset, inset, W - 2 * inset, textPtr->padY, 0, QV_RELIEF_FLAT);
@@ -1023,12 +1309,54 @@ static void DrawText(TextWidget *textPtr) {
     if (textPtr->borderWidth > 0)
         Qv_Draw3DRectangle(win, pixmap, textPtr->border, h, h, W - 2 * h, H - 2 * h, textPtr->borderWidth,
                            textPtr->relief);
+}
+
+/* Brings the window up to date with the rows, then places the embedded
+ * windows; the caller holds the record.  Rows whose pixels are in the
+ * window stay, or move there by a copy; new rows and damaged parts are
+ * drawn.  A new frame, focus ring or horizontal offset, or damage outside
+ * the text area, draws the whole window through a buffer instead. */
+static void DrawText(TextWidget *textPtr) {
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    QvWindow *win = textPtr->head.window;
+    int focus = (textPtr->flags & GOT_FOCUS) != 0;
+    Box area = {dInfoPtr->x, dInfoPtr->y, dInfoPtr->maxX, dInfoPtr->maxY};
+    Box damage = TakeDamage(dInfoPtr), inside = damage;
+    BoxIntersect(&inside, &area);
+    int all = (dInfoPtr->flags & REDRAW_ALL) || dInfoPtr->drawnXOffset != dInfoPtr->curXOffset ||
+              (textPtr->highlightWidth > 0 && focus != dInfoPtr->drawnFocus) ||
+              (!BoxEmpty(&damage) && (inside.x0 != damage.x0 || inside.y0 != damage.y0 ||
+                                      inside.x1 != damage.x1 || inside.y1 != damage.y1));
+    dInfoPtr->flags &= ~REDRAW_ALL;
     XGCValues values;
     values.graphics_exposures = False;
     GC copyGC = Qv_GetGC(win, GCGraphicsExposures, &values);
-    QvClassicFinishDisplay(&textPtr->head, pixmap, h,
-                           (textPtr->flags & GOT_FOCUS) ? textPtr->highlightColor : textPtr->highlightBgColor, copyGC);
+    if (all) {
+        for (QvTextDisplayLine *dlPtr = dInfoPtr->dLinePtr; dlPtr != NULL; dlPtr = dlPtr->nextPtr) dlPtr->oldY = -1;
+        Pixmap pixmap = QvClassicBeginDisplay(&textPtr->head, textPtr->border);
+        dInfoPtr->drawnBottom = DrawRows(textPtr, pixmap, copyGC, &damage);
+        DrawFrame(textPtr, pixmap);
+        QvClassicFinishDisplay(&textPtr->head, pixmap, textPtr->highlightWidth,
+                               focus ? textPtr->highlightColor : textPtr->highlightBgColor, copyGC);
+    } else {
+        CopyMovedRows(textPtr, copyGC);
+        Box more = TakeDamage(dInfoPtr); /* what the copies could not bring */
+        BoxUnion(&inside, &more);
+        BoxIntersect(&inside, &area);
+        MarkRowsWithNewNeighbours(dInfoPtr);
+        int bottom = DrawRows(textPtr, win->window, copyGC, &inside);
+        /* below the rows: what they left and what was damaged there */
+        int clearTo = dInfoPtr->drawnBottom;
+        if (!BoxEmpty(&inside) && inside.y1 > clearTo) clearTo = inside.y1;
+        if (clearTo > dInfoPtr->maxY) clearTo = dInfoPtr->maxY;
+        if (clearTo > bottom)
+            Qv_Fill3DRectangle(win, win->window, textPtr->border, dInfoPtr->x, bottom, dInfoPtr->maxX - dInfoPtr->x,
+                               clearTo - bottom, 0, QV_RELIEF_FLAT);
+        dInfoPtr->drawnBottom = bottom;
+    }
     Qv_FreeGC(textPtr->head.display, copyGC);
+    dInfoPtr->drawnXOffset = dInfoPtr->curXOffset;
+    dInfoPtr->drawnFocus = focus;
     PlaceWindows(textPtr);
 }
 
@@ -1244,14 +1572,6 @@ static void ReportView(LangInterp *interp, TextWidget *textPtr, int report, int 
 static void ReportXView(LangInterp *interp, TextWidget *textPtr, int report) { ReportView(interp, textPtr, report, 0); }
 static void ReportYView(LangInterp *interp, TextWidget *textPtr, int report) { ReportView(interp, textPtr, report, 1); }
 
-/* The character of a chunk that covers x pixels from its left edge. */
-static int CharUnder(QvTextChunk *chunkPtr, int x) {
-    if (chunkPtr->numChars <= 1 || x <= 0) return 0;
-    int width;
-    int count = Qv_MeasureChars(chunkPtr->stylePtr->values.font, chunkPtr->chars, chunkPtr->numChars, x, 0, &width);
-    return count < chunkPtr->numChars ? count : chunkPtr->numChars - 1;
-}
-
 /* The index of the character nearest window x, y: above the rows the
  * first, below them the last row's last, right of a row its last. */
 void QvTextPixelIndex(TextWidget *textPtr, int x, int y, QvTextIndex *indexPtr) {
@@ -1277,17 +1597,20 @@ void QvTextPixelIndex(TextWidget *textPtr, int x, int y, QvTextIndex *indexPtr) 
             if (rowX >= chunkPtr->x + chunkPtr->width)
                 indexPtr->charIndex += chunkPtr->count > 0 ? chunkPtr->count - 1 : 0;
             else
-                indexPtr->charIndex += CharUnder(chunkPtr, rowX - chunkPtr->x);
+                indexPtr->charIndex += chunkPtr->measureProc != NULL && chunkPtr->count > 1
+                                           ? chunkPtr->measureProc(chunkPtr, rowX - chunkPtr->x)
+                                           : 0;
             return;
         }
         indexPtr->charIndex += chunkPtr->count;
     }
 }
 
-/* The displayed row, chunk and x in row coordinates of the character at
- * an index; NULL when it is not shown. */
+/* The displayed row and chunk of the character at an index, with the
+ * character's box from the chunk's bbox procedure (x in row coordinates,
+ * y in the window's); NULL when it is not shown. */
 static QvTextChunk *FindChar(TextWidget *textPtr, QvTextIndex *indexPtr, QvTextDisplayLine **dlPtrPtr, int *xPtr,
-                             int *widthPtr) {
+                             int *yPtr, int *widthPtr, int *heightPtr) {
     UpdateIfNeeded(textPtr);
     QvTextDisplayLine *dlPtr = FindDLine(textPtr, indexPtr);
     if (dlPtr == NULL) return NULL;
@@ -1298,20 +1621,9 @@ static QvTextChunk *FindChar(TextWidget *textPtr, QvTextIndex *indexPtr, QvTextD
             continue;
         }
         *dlPtrPtr = dlPtr;
-        if (chunkPtr->numChars > 0) {
-            /* from the end of the characters before to the end of this one */
-            Qv_Font font = chunkPtr->stylePtr->values.font;
-            int before = Qv_TextWidth(font, chunkPtr->chars, offset);
-            int after = Qv_TextWidth(font, chunkPtr->chars, offset + 1);
-            if (after > chunkPtr->width) after = chunkPtr->width;
-            *xPtr = chunkPtr->x + before;
-            *widthPtr = after - before;
-        } else {
-            *xPtr = chunkPtr->x;
-            *widthPtr = chunkPtr->width;
-        }
-        if (chunkPtr->nextPtr == NULL && offset == chunkPtr->count - 1)
-            *widthPtr = INT_MAX / 2; /* the row's last character: to the edge */
+        chunkPtr->bboxProc(chunkPtr, offset, dlPtr->y + dlPtr->spaceAbove,
+                           dlPtr->height - dlPtr->spaceAbove - dlPtr->spaceBelow, dlPtr->baseline - dlPtr->spaceAbove,
+                           xPtr, yPtr, widthPtr, heightPtr);
         return chunkPtr;
     }
     return NULL;
@@ -1322,21 +1634,9 @@ static QvTextChunk *FindChar(TextWidget *textPtr, QvTextIndex *indexPtr, QvTextD
  * reaches the right edge of the text area. */
 int QvTextCharBox(TextWidget *textPtr, QvTextIndex *indexPtr, int *xPtr, int *yPtr, int *widthPtr, int *heightPtr) {
     QvTextDisplayLine *dlPtr;
-    int x, width;
-    QvTextChunk *chunkPtr = FindChar(textPtr, indexPtr, &dlPtr, &x, &width);
-    if (chunkPtr == NULL) return -1;
+    int x, y, width, height;
+    if (FindChar(textPtr, indexPtr, &dlPtr, &x, &y, &width, &height) == NULL) return -1;
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
-    int height = dlPtr->height - dlPtr->spaceAbove - dlPtr->spaceBelow;
-    int y = dlPtr->y + dlPtr->spaceAbove;
-    if (chunkPtr->imagePtr != NULL) {
-        int dx;
-        ImageChunkBox(dlPtr, chunkPtr, &dx, &y, &width, &height);
-        x += dx;
-    } else if (chunkPtr->winPtr != NULL) {
-        int dx;
-        QvTextWindowBox(chunkPtr->winPtr, y, height, dlPtr->baseline - dlPtr->spaceAbove, &dx, &y, &width, &height);
-        x += dx;
-    }
     x += dInfoPtr->x - dInfoPtr->curXOffset;
     long long right = (long long)x + width;
     if (right > dInfoPtr->maxX) right = dInfoPtr->maxX;
@@ -1380,8 +1680,8 @@ int TextSeeCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     int lineWidth = dInfoPtr->maxX - dInfoPtr->x;
     if (dInfoPtr->maxLength < lineWidth) return ZEL_OK;
     QvTextDisplayLine *dlPtr;
-    int x, width;
-    if (FindChar(textPtr, &index, &dlPtr, &x, &width) == NULL) return ZEL_OK;
+    int x, y, width, height;
+    if (FindChar(textPtr, &index, &dlPtr, &x, &y, &width, &height) == NULL) return ZEL_OK;
     if (width > lineWidth) width = textPtr->charWidth;
     int cw = textPtr->charWidth, third = lineWidth / 3;
     int delta = x - dInfoPtr->curXOffset;

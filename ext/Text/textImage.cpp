@@ -37,7 +37,7 @@ static int EmbImageDeleteProc(QvTextSegment *segPtr, QvTextLine *, int) {
 static void EmbImageCheckProc(QvTextSegment *segPtr, QvTextLine *) { QvTextEmbedCheck(segPtr, "EmbImageCheckProc", "image"); }
 
 const QvTextSegmentType qvTextEmbImageType = {"image", 0, NULL, EmbImageDeleteProc, QvTextEmbedCleanupProc,
-                                              NULL, NULL, EmbImageCheckProc};
+                                              NULL, QvTextEmbedLayoutProc, EmbImageCheckProc};
 
 /* The image's size with its pads; 0 by 0 without an image. */
 void QvTextImageBox(QvTextSegment *segPtr, int *widthPtr, int *heightPtr) {

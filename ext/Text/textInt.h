@@ -109,6 +109,9 @@ typedef int QvSegDeleteProc(QvTextSegment *segPtr, QvTextLine *linePtr, int tree
 typedef QvTextSegment *QvSegCleanupProc(QvTextSegment *segPtr, QvTextLine *linePtr);
 typedef void QvSegLineChangeProc(QvTextSegment *segPtr, QvTextLine *linePtr);
 typedef void QvSegCheckProc(QvTextSegment *segPtr, QvTextLine *linePtr);
+/* A row being laid out (the display's own record). */
+typedef struct QvTextRowLayout QvTextRowLayout;
+typedef void QvSegLayoutProc(QvTextRowLayout *layoutPtr, QvTextSegment *segPtr, const QvTextIndex *indexPtr, int pos);
 
 struct QvTextSegmentType {
     const char *name;
@@ -117,9 +120,12 @@ struct QvTextSegmentType {
     QvSegDeleteProc *deleteProc;
     QvSegCleanupProc *cleanupProc;
     QvSegLineChangeProc *lineChangeProc;
-    void *layoutProc; /* the display lays character runs out itself */
+    QvSegLayoutProc *layoutProc; /* puts the segment on a row; NULL: it shows nothing */
     QvSegCheckProc *checkProc;
 };
+
+/* The layout procedures of the segment types (textDisplay.cpp). */
+QvSegLayoutProc QvTextCharLayoutProc, QvTextMarkLayoutProc, QvTextEmbedLayoutProc;
 
 extern const QvTextSegmentType qvTextCharType, qvTextToggleOnType, qvTextToggleOffType;
 extern const QvTextSegmentType qvTextRightMarkType, qvTextLeftMarkType, qvTextEmbImageType, qvTextEmbWinType;

@@ -28,9 +28,9 @@ static void MarkCheckProc(QvTextSegment *segPtr, QvTextLine *linePtr) {
 }
 
 const QvTextSegmentType qvTextRightMarkType = {"mark", 0, NULL, MarkDeleteProc, MarkCleanupProc,
-                                               NULL, NULL, MarkCheckProc};
+                                               NULL, QvTextMarkLayoutProc, MarkCheckProc};
 const QvTextSegmentType qvTextLeftMarkType = {"mark", 1, NULL, MarkDeleteProc, MarkCleanupProc,
-                                              NULL, NULL, MarkCheckProc};
+                                              NULL, QvTextMarkLayoutProc, MarkCheckProc};
 
 /* 1 for a mark segment of either gravity. */
 static int IsMark(const QvTextSegment *segPtr) {

@@ -161,7 +161,7 @@ static int EmbWinDeleteProc(QvTextSegment *segPtr, QvTextLine *, int) {
 static void EmbWinCheckProc(QvTextSegment *segPtr, QvTextLine *) { QvTextEmbedCheck(segPtr, "EmbWinCheckProc", "window"); }
 
 const QvTextSegmentType qvTextEmbWinType = {"window", 0, NULL, EmbWinDeleteProc, QvTextEmbedCleanupProc,
-                                            NULL, NULL, EmbWinCheckProc};
+                                            NULL, QvTextEmbedLayoutProc, EmbWinCheckProc};
 
 /* Marks the -create callback failed: it is reported once and not run
  * again before the text changes. */

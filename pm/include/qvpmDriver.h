@@ -70,6 +70,13 @@ QVPM_API ULONG QvpmDrvDesktopPel(LONG x, LONG y);
 ** evaluated pixel by pixel, every figure merged into spans first) instead of
 ** the fast ones; tests compare the two pixel by pixel.  Default FALSE. */
 QVPM_API void QvpmDrvGeneralPaths(BOOL on);
+/* Pixel counts of a window (24-bit surfaces only): drawn receives how many
+** pixels drawing calls stored since the last call, copied how many the
+** window's scrolling moved to another row; the counts start again.  The
+** first call starts counting (its counts mean nothing); keepCounting FALSE
+** stops it.  While counting, the window's read-backs are not its colours.
+** Returns FALSE for an unknown window. */
+QVPM_API ULONG QvpmDrvPixelCounts(HWND hwnd, ULONG *drawn, ULONG *copied, BOOL keepCounting);
 /* Compose the desktop and write it as PNG; TRUE on success.  At process exit
 ** the same happens to the file named by QV_PM_SNAPSHOT. */
 QVPM_API BOOL QvpmDrvWritePng(const char *path);

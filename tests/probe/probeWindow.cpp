@@ -653,6 +653,18 @@ XS(XS_probe_pm_pel) {
     XSRETURN_IV((IV)QvpmDrvWindowPel(HandleOf(WinArg(aTHX_ ST(0))), (LONG)SvIV(ST(1)), (LONG)SvIV(ST(2))));
 }
 
+/* pm_pixel_counts(win, keep): (drawn, copied) pixels of the window since
+ * the last call; the first call starts counting, keep 0 stops it. */
+XS(XS_probe_pm_pixel_counts) {
+    ARGS(2, "pm_pixel_counts(win, keep)");
+    ULONG drawn = 0, copied = 0;
+    QvpmDrvPixelCounts(HandleOf(WinArg(aTHX_ ST(0))), &drawn, &copied, SvTRUE(ST(1)) ? TRUE : FALSE);
+    SP -= items;
+    XPUSHs(sv_2mortal(newSVuv(drawn)));
+    XPUSHs(sv_2mortal(newSVuv(copied)));
+    PUTBACK;
+}
+
 /* pm_post(msg): posts a queue message to the interpreter thread. */
 XS(XS_probe_pm_post) {
     ARGS(1, "pm_post(msg)");
@@ -757,6 +769,7 @@ static const struct {
     {"Qv::Probe::pm_child_order", XS_probe_pm_child_order},
     {"Qv::Probe::pm_invalidate", XS_probe_pm_invalidate},
     {"Qv::Probe::pm_pel", XS_probe_pm_pel},
+    {"Qv::Probe::pm_pixel_counts", XS_probe_pm_pixel_counts},
     {"Qv::Probe::pm_post", XS_probe_pm_post},
     {"Qv::Probe::pm_screen", XS_probe_pm_screen},
     {"Qv::Probe::pm_beeps", XS_probe_pm_beeps},
