@@ -7,6 +7,8 @@
  * background over black and white.
  */
 #include <string.h>
+#include <algorithm>
+#include "os2Int.h"
 #include "qvBorder.h"
 
 /* A new border record, all fields zero, without solid GC. */
@@ -156,7 +158,8 @@ void Qv_3DVerticalBevel(QvWindow *win, Drawable drawable, Qv_3DBorder border, in
  * leftIn is set and outward otherwise, the right end likewise, so that the
  * ends meet the vertical sides in mitred corners.  Groove and ridge give
  * the rows above the middle one shade and the rest the other; solid fills
- * the whole rectangle in black.
+ * the whole rectangle in black.  Only the rows inside the drawable are
+ * drawn, however deep the border, each from its distance to the first.
  */
 void Qv_3DHorizontalBevel(QvWindow *win, Drawable drawable, Qv_3DBorder border, int x, int y, int width,
                           int height, int leftIn, int rightIn, int topBevel, int relief) {
@@ -175,11 +178,15 @@ void Qv_3DHorizontalBevel(QvWindow *win, Drawable drawable, Qv_3DBorder border, 
         upper = lower = SideGC(win, border, topBevel, relief);
     }
     if (upper == NULL) return;
-    int x1 = leftIn ? x : x + height;
-    int x2 = rightIn ? x + width : x + width - height;
+    long long x1 = leftIn ? x : (long long)x + height;
+    long long x2 = rightIn ? (long long)x + width : (long long)x + width - height;
     int dx1 = leftIn ? 1 : -1, dx2 = rightIn ? -1 : 1;
-    int middle = y + height / 2;
+    long long middle = y + (long long)height / 2;
     if (!topBevel && (height & 1)) middle++;
-    for (int row = y; row < y + height; row++, x1 += dx1, x2 += dx2)
-        Fill(display, drawable, row < middle ? upper : lower, x1, row, x2 - x1, 1);
+    long long first = std::max<long long>(y, 0);
+    long long end = std::min<long long>((long long)y + height, OS2DrawableHeight(OS2_DRAWABLE(drawable)));
+    for (long long row = first; row < end; row++) {
+        int left = Qv_ClampCoord(x1 + dx1 * (row - y)), right = Qv_ClampCoord(x2 + dx2 * (row - y));
+        Fill(display, drawable, row < middle ? upper : lower, left, (int)row, right - left, 1);
+    }
 }
