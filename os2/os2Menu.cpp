@@ -8,6 +8,7 @@
  * portable half is widgets/qvMenu.cpp and widgets/qvMenuDraw.cpp.
  */
 #include <string.h>
+#include <algorithm>
 #include "qvVtab.h"
 #include "qvMenu.h"
 #include "qvWindowInt.h"
@@ -391,15 +392,20 @@ static void OS2DrawMenuSeparator(MenuEntry *mePtr, const EntryStyle *s, Drawable
     RaisedLine(mePtr->menuPtr->head.window, d, s->border, x, y + height / 2, width - 1);
 }
 
-/* The tear-off line: 6-pixel dashes every 12 pixels (normal menus only). */
+/* The tear-off line: 6-pixel dashes every 12 pixels from x (normal menus
+ * only), those across the menu window's width alone, however wide the
+ * entry. */
 static void OS2DrawTearoffEntry(MenuEntry *mePtr, const EntryStyle *s, Drawable d, int x, int y, int width,
                                 int height) {
     if (mePtr->menuPtr->menuType != QV_MENU_NORMAL) return;
     QvWindow *win = mePtr->menuPtr->head.window;
-    int right = x + width - 1;
-    for (int left = x; left < right; left += 12) {
-        int segment = left + 6 > right ? right - left : 6;
-        RaisedLine(win, d, s->border, left, y + height / 2, segment);
+    long long right = (long long)x + width - 1;
+    long long first = x < 0 ? x + (-(long long)x / 12) * 12 : x; /* the first dash that can reach x = 0 */
+    long long end = std::min<long long>(right, win->changes.width);
+    int middle = Qv_ClampCoord(y + (long long)height / 2);
+    for (long long left = first; left < end; left += 12) {
+        int segment = left + 6 > right ? (int)(right - left) : 6;
+        RaisedLine(win, d, s->border, (int)left, middle, segment);
     }
 }
 
