@@ -110,9 +110,11 @@ static void FreeTargets(QvDisplay *dispPtr) {
     dispPtr->clipTargetPtr = NULL;
 }
 
-/* The clipboard window takes CLIPBOARD when it does not hold it. */
+/* The clipboard window takes CLIPBOARD, also while it believes it holds
+ * it: another program may have taken the platform's clipboard with the
+ * notice of the loss still to come, and what the script puts there now
+ * must be ours.  Taking it again as its owner tells nobody of a loss. */
 static void ClaimClipboard(QvDisplay *dispPtr) {
-    if (dispPtr->clipboardActive) return;
     Qv_OwnSelection(dispPtr->clipWindow, dispPtr->clipboardAtom, ClipboardLostSel, dispPtr);
     dispPtr->clipboardActive = 1;
 }

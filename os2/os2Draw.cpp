@@ -15,9 +15,10 @@
  * (FillStippled) or drawn in the background under the same function
  * (FillOpaqueStippled).  A tile is laid with bit-block transfers.
  *
- * A GC whose subwindow mode includes inferiors draws on the root window
- * over every window of the screen, as a rubber-band line drawn there must
- * show; otherwise the root's pixels lie under the windows.
+ * A GC whose subwindow mode includes inferiors draws over the window's
+ * children, and on the root over every window of the screen, as a
+ * rubber-band line drawn there must show; otherwise the children's pixels
+ * lie over what is drawn.
  */
 #include <math.h>
 #include <string.h>
@@ -112,8 +113,9 @@ LONG OS2DrawableHeight(OS2Drawable *drawable) {
 
 /*
  * A presentation space for drawing into d with its colormap's pixels: a
- * window's from WinGetPS, a pixmap's own; for the root with inferiors
- * included, the screen's over every window.  Returns the palette that was
+ * window's from WinGetPS, a pixmap's own; with inferiors included, one
+ * that draws over the window's children too (for the root, over every
+ * window).  Returns the palette that was
  * replaced in *savedPalette, for OS2ReleaseDrawablePS.
  */
 static HPS DrawablePS(Display *display, Drawable d, int includeInferiors, HPAL *savedPalette) {
@@ -127,7 +129,7 @@ static HPS DrawablePS(Display *display, Drawable d, int includeInferiors, HPAL *
         colormap = drawable->u.colormap;
     } else {
         hwnd = DrawWindow(drawable);
-        hps = includeInferiors && hwnd == HWND_DESKTOP ? WinGetScreenPS(HWND_DESKTOP) : WinGetPS(hwnd);
+        hps = includeInferiors ? WinGetClipPS(hwnd, NULLHANDLE, PSF_CLIPSIBLINGS) : WinGetPS(hwnd);
         colormap = drawable->u.winPtr != NULL ? drawable->u.winPtr->atts.colormap
                                               : DefaultColormap(display, DefaultScreen(display));
     }
@@ -145,6 +147,10 @@ static HPS DrawablePS(Display *display, Drawable d, int includeInferiors, HPAL *
 
 HPS OS2GetDrawablePS(Display *display, Drawable d, HPAL *savedPalette) {
     return DrawablePS(display, d, 0, savedPalette);
+}
+
+HPS OS2GetGCDrawablePS(Display *display, Drawable d, GC gc, HPAL *savedPalette) {
+    return DrawablePS(display, d, gc->subwindow_mode == IncludeInferiors, savedPalette);
 }
 
 /* Gives back what OS2GetDrawablePS took: the palette, realised for the

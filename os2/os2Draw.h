@@ -38,6 +38,9 @@ int OS2RegionRects(QvRegion region, XRectangle **rectsPtr);
 
 /* ---- presentation spaces (os2Draw.cpp) ---- */
 HPS OS2GetDrawablePS(Display *display, Drawable d, HPAL *savedPalette);
+/* As OS2GetDrawablePS, drawing over the window's children as well when the
+ * GC's subwindow mode includes inferiors. */
+HPS OS2GetGCDrawablePS(Display *display, Drawable d, GC gc, HPAL *savedPalette);
 void OS2ReleaseDrawablePS(Drawable d, HPS hps, HPAL savedPalette);
 PPOINTL OS2ConvertPoints(Drawable d, XPoint *points, int count, int relative, int pixelAddressed, RECTL *bbox);
 

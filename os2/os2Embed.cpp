@@ -56,6 +56,13 @@ static QvContainer *FindByParent(Window parent) {
     return NULL;
 }
 
+/* The record whose container half is win, or NULL. */
+static QvContainer *FindByContainer(QvWindow *win) {
+    for (QvContainer *cont = firstContainerPtr; cont != NULL; cont = cont->nextPtr)
+        if (cont->parentPtr == win) return cont;
+    return NULL;
+}
+
 /* The record whose embedded half is win, or NULL. */
 static QvContainer *FindByEmbedded(QvWindow *win) {
     for (QvContainer *cont = firstContainerPtr; cont != NULL; cont = cont->nextPtr)
@@ -75,16 +82,18 @@ static int OS2EmbedErrorProc(void *clientData, XErrorEvent *) {
 /* ---- the container side ---- */
 
 /* Makes the window a container: its record, its substructure selected,
- * and the handlers that serve the embedded half. */
+ * and the handlers that serve the embedded half.  The structure and focus
+ * handlers find the record from the window each time: the record may go
+ * before the window's handlers do. */
 void QvpMakeContainer(QvWindow *win) {
     Qv_MakeWindowExist(win);
-    QvContainer *cont = NewContainer(win->window, RootWindow(win->display, win->screenNum), win);
+    NewContainer(win->window, RootWindow(win->display, win->screenNum), win);
     win->flags |= QV_CONTAINER;
     win->atts.event_mask |= SubstructureNotifyMask | SubstructureRedirectMask;
     XSelectInput(win->display, win->window, win->atts.event_mask);
     Qv_CreateEventHandler(win, SubstructureNotifyMask | SubstructureRedirectMask, ContainerEventProc, win);
-    Qv_CreateEventHandler(win, StructureNotifyMask, OS2ContainerStructureProc, cont);
-    Qv_CreateEventHandler(win, FocusChangeMask, OS2ContainerFocusProc, cont);
+    Qv_CreateEventHandler(win, StructureNotifyMask, OS2ContainerStructureProc, win);
+    Qv_CreateEventHandler(win, FocusChangeMask, OS2ContainerFocusProc, win);
 }
 
 /* Puts the wrapper over the whole inside of the container. */
@@ -180,23 +189,27 @@ static void OS2EmbedWindowDeleted(QvWindow *win) {
 }
 
 /* The container's own structure: the wrapper follows its size; its death
- * ends the container half. */
+ * ends the container half.  Only the window's real destruction does: a
+ * DestroyNotify a script generates leaves the container as it is. */
 static void OS2ContainerStructureProc(void *clientData, XEvent *eventPtr) {
-    QvContainer *cont = (QvContainer *)clientData;
+    QvWindow *win = (QvWindow *)clientData;
+    QvContainer *cont = FindByContainer(win);
+    if (cont == NULL) return;
     if (eventPtr->type == ConfigureNotify && cont->wrapper != None) {
-        Qv_ErrorHandler handler = Qv_CreateErrorHandler(cont->parentPtr->display, -1, -1, -1, AcceptError, NULL);
+        Qv_ErrorHandler handler = Qv_CreateErrorHandler(win->display, -1, -1, -1, AcceptError, NULL);
         FitWrapper(cont);
         Qv_DeleteErrorHandler(handler);
-    } else if (eventPtr->type == DestroyNotify) {
-        OS2EmbedWindowDeleted(cont->parentPtr);
+    } else if (eventPtr->type == DestroyNotify && (win->flags & QV_ALREADY_DEAD)) {
+        OS2EmbedWindowDeleted(win);
     }
 }
 
 /* The focus coming to the container passes on to the wrapper. */
 static void OS2ContainerFocusProc(void *clientData, XEvent *eventPtr) {
-    QvContainer *cont = (QvContainer *)clientData;
-    if (eventPtr->type != FocusIn || cont->wrapper == None) return;
-    Display *display = cont->parentPtr->display;
+    QvWindow *win = (QvWindow *)clientData;
+    QvContainer *cont = FindByContainer(win);
+    if (eventPtr->type != FocusIn || cont == NULL || cont->wrapper == None) return;
+    Display *display = win->display;
     Qv_ErrorHandler handler = Qv_CreateErrorHandler(display, -1, -1, -1, AcceptError, NULL);
     XSetInputFocus(display, cont->wrapper, RevertToParent, CurrentTime);
     Qv_DeleteErrorHandler(handler);

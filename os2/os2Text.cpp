@@ -20,13 +20,14 @@
 
 /*
  * Draws length bytes of string with the baseline starting at (x, y), in the
- * GC's foreground, function and font (the default font without one).
- * Every character attribute it changes is put back.
+ * GC's foreground, function and font (the default font without one), over
+ * the drawable's children when the GC includes inferiors.  Every character
+ * attribute it changes is put back.
  */
 int XDrawString(Display *display, Drawable d, GC gc, int x, int y, const char *string, int length) {
     if (d == None || length <= 0) return 0;
     HPAL palette;
-    HPS hps = OS2GetDrawablePS(display, d, &palette);
+    HPS hps = OS2GetGCDrawablePS(display, d, gc, &palette);
     LONG height = OS2DrawableHeight(OS2_DRAWABLE(d));
     CHARBUNDLE saved, chars;
     GpiQueryAttrs(hps, PRIM_CHAR, CHAR_ATTRS, &saved);

@@ -198,7 +198,7 @@ static void TakeUserChange(QvWmInfo *wmPtr, const SWP *pos, int width, int heigh
 
 /*
  * The frame moved, was resized, minimised or restored (WM_WINDOWPOSCHANGED):
- * minimising iconifies, restoring deiconifies; otherwise the client is
+ * the user's minimising iconifies, restoring deiconifies; otherwise the client is
  * fitted into the frame, the toplevel's record takes the client's screen
  * geometry, and ConfigureNotify tells the toplevel (and its menubar).
  */
@@ -208,7 +208,9 @@ void WmFrameMoved(QvWindow *win, const SWP *newPos) {
     SWP pos;
     if (!WinQueryWindowPos(wmPtr->frame->handle, &pos)) return;
     if (pos.fl & SWP_MINIMIZE) {
-        if (wmPtr->initialState == NormalState) WmIconify(win);
+        /* only the user's minimising iconifies: the toolkit's own moves of a
+         * minimised frame (a deiconify placing it first) leave the state */
+        if (wmPtr->initialState == NormalState && !(wmPtr->flags & QV_WM_SYNC_PENDING)) WmIconify(win);
         return;
     }
     if (wmPtr->initialState == IconicState ||

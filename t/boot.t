@@ -4,6 +4,7 @@ use strict;
 use warnings;
 use Test::More;
 use Config;
+use FindBin;
 use Qv;
 use Qv::Probe;
 
@@ -63,6 +64,28 @@ for my $table (sort keys %counts) {
     is_deeply(\@warned, \@empty, "$table: a warning for each empty entry");
 }
 is($out, "LOADED\n", 'every table is whole: loading Qv prints nothing');
+
+# Every module loads without a word, and every table any of them
+# publishes is whole: an entry for each line of its list, none empty, and
+# no two the same, as entries sharing a placeholder would be.
+(my $moduleDir = $INC{'Qv.pm'}) =~ s/\.pm$//;
+my @modules = map { m{([^/]+)\.pm$} ? "Qv::$1" : () } glob "$moduleDir/*.pm";
+ok(@modules >= 16, 'the modules beside Qv are found');
+for my $module (@modules) {
+    (undef, $out) = child("require Qv; require $module");
+    is($out, "LOADED\n", "loading $module prints nothing");
+}
+require Qv::Photo;    # publishes the photo tables
+for my $list (glob "$FindBin::Bin/../include/vtab/*.def") {
+    my ($table) = $list =~ m{(\w+)\.def$};
+    open my $fh, '<', $list or die "$list: $!";
+    my $count = grep {/^QV_(?:FN|VAR)\(/} <$fh>;
+    my @entries = Qv::Probe::table_entries($table, $count);
+    my %first;
+    my @shared = grep { defined $first{ $entries[$_] } || !($first{ $entries[$_] } = 1) } 0 .. $#entries;
+    is_deeply([[grep { !$entries[$_] } 0 .. $#entries], \@shared], [[], []],
+              "$table: all $count entries filled, each its own");
+}
 
 # Entry positions as an extension sees them.
 is(Qv::Probe::intern('normal'), Qv::Probe::intern('normal'), 'QvVtab 103 interns: equal texts, equal uid');

@@ -142,6 +142,9 @@ subtest 'single bevels' => sub {
         ['top ridge of height 4', ['hbevel', 0, 0, 7, 4, 1, 0, 1, 16], [qw(LLL.... .LLL... ..DDD.. ...DDD.)]],
         ['bottom raised, left in, right out', ['hbevel', 0, 0, 7, 2, 1, 0, 0, 1], [qw(DDDDD.. .DDDDD.)]],
         ['solid horizontal: the whole rectangle', ['hbevel', 0, 0, 7, 2, 0, 0, 1, 32], [qw(SSSSSSS SSSSSSS)]],
+        # far deeper than the drawable: its rows there alone are drawn, at once
+        ['top raised of height 2**31 - 1', ['hbevel', 0, 0, 7, 2**31 - 1, 1, 1, 1, 1], [qw(LLLLLLL .LLLLL. ..LLL..)]],
+        ['... starting above the drawable', ['hbevel', 0, -1, 7, 2**31 - 1, 1, 1, 1, 1], [qw(.LLLLL. ..LLL.. ...L...)]],
     );
     for my $case (@cases) {
         my ($name, $call, $rows) = @$case;

@@ -97,6 +97,29 @@ subtest 'drawing into a window' => sub {
     Qv::Probe::gc_free($main, $g);
 };
 
+subtest 'text over a child window' => sub {
+    # a child of the child, at (10, 10) to (40, 20) in it
+    my $inner = Qv::Probe::create_child($interp, $child, 'i');
+    Qv::Probe::win_op($inner, 'moveresize', 10, 10, 30, 10);
+    Qv::Probe::win_op($inner, $_) for 'exist', 'map';
+    my $id = Qv::Probe::info($inner)->{id};
+    my $fill = gc(foreground => $WHITE);
+    my $f = Qv::Probe::font_get($interp, $main, '10.Courier');
+    for my $mode (0, 1) {
+        draw($_->[0], $fill, 'fill', 0, 0, $_->[1], $_->[2]) for [$win, 40, 30], [$id, 30, 10];
+        my $g = gc(foreground => 0, font => Qv::Probe::font_info($f)->{fid}, subwindow_mode => $mode);
+        Qv::Probe::draw_chars($main, $win, $g, $f, 'MMMMMMMMMM', 0, 18);
+        my $beside = grep { $_ != $WHITE } Qv::Probe::pixels($win, 0, 8, 10, 12);
+        my $over = @{ lit($id, 30, 10, $WHITE) };
+        ok($beside, "mode $mode: the text is drawn on the window");
+        if ($mode) { ok($over, '... and over its child when the GC includes inferiors') }
+        else { is($over, 0, '... and not over its child when it clips by children') }
+        Qv::Probe::gc_free($main, $g);
+    }
+    Qv::Probe::gc_free($main, $fill);
+    Qv::Probe::win_op($inner, 'destroy');
+};
+
 # Every GC function on a known source and destination pixel.
 my ($S, $D) = (0x00ff0f, 0x3355aa);
 my @functions = (

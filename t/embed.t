@@ -141,6 +141,28 @@ subtest 'either half goes' => sub {
     $w->destroy;
 };
 
+subtest 'a generated <Destroy> is no death' => sub {
+    my $c = container('.c', -takefocus => 1);
+    my $w = $guest->Create('toplevel', '.gen');
+    drain();
+    notice($c, CreateNotify, $w);
+    # the notice a script makes, twice: the container half stays, and the
+    # second one finds what the first left
+    Qv::event($c, 'generate', '<Destroy>') for 1, 2;
+    is(Qv::Probe::other_window(win_of($c)), 0, 'the container keeps its embedding record');
+    $c->place(-width => 60, -height => 50);
+    drain();
+    is_deeply([@{ pm($w) }[1, 2]], [60, 50], 'its size still goes to the embedded window');
+    Qv::Probe::pm_focus(win_of($main));
+    $c->focus;
+    drain();
+    is(Qv::Probe::pm_focus_path(), $w->PathName, 'and so does the focus');
+    $c->destroy;
+    panics_with(sub { Qv::Probe::other_window(win_of($w)) }, 'QvpGetOtherWindow couldn\'t find window',
+                'its real death ends the record');
+    $w->destroy;
+};
+
 subtest '-use' => sub {
     my $c = container('.c');
     my $id = $c->winfo('id');

@@ -85,6 +85,29 @@ subtest 'a posted menu shows its active entry' => sub {
     is($m->winfo('ismapped'), 0, 'unpost hides it');
 };
 
+subtest 'the tear-off entry' => sub {
+    my $m = menu_of([-tearoff => 1], ['command', -label => 'Open']);
+    $m->post(40, 50);
+    drain();
+    my $img = snapshot($m);
+    my $row = int(($m->yposition(0) + $m->yposition(1)) / 2);
+    my @line = map { image_pel($img, $_, $row) != $BG ? 1 : 0 } 0 .. $img->{w} - 1;
+    my $dashes = () = join('', @line) =~ /01/g;
+    ok($dashes >= int($img->{w} / 12) - 2, "dashes along the tear-off row ($dashes)");
+    $m->unpost;
+    # an entry as wide as a border of -2**31 makes it: only the dashes across
+    # the window are drawn
+    if (eval { $m->configure(-borderwidth => -2**31); 1 }) {
+        my $t0 = time;
+        $m->post(40, 50);
+        drain();
+        cmp_ok(time - $t0, '<=', 2, 'a tear-off entry of any width is drawn at once');
+        $m->unpost;
+    }
+    $m->destroy;
+    drain();
+};
+
 subtest 'indicators and the disabled look' => sub {
     my ($on, $off, $radio) = (1, 0, 'b');
     my $m = menu_of([-tearoff => 0, -disabledforeground => undef], ['checkbutton', -label => 'On', -variable => \$on],

@@ -179,6 +179,20 @@ subtest 'the clipboard follows its owner on the platform' => sub {
     drain();
     is(selection('get', -selection => 'CLIPBOARD'), 'back', 'an append after the loss owns it again');
     is(Qv::Probe::pm_clip_get(), 'back', 'and another program pastes our text');
+
+    # the script clears or appends before the notice of the loss comes
+    for my $first (['clear'], ['append', 'more']) {
+        $main->clipboard('clear');
+        $main->clipboard('append', 'ours');
+        Qv::Probe::pm_clip_put('theirs');
+        $main->clipboard(@$first);
+        $main->clipboard('append', 'again');
+        my $want = $first->[0] eq 'clear' ? 'again' : 'oursmoreagain';
+        is(Qv::Probe::pm_clip_get(), $want, "@$first before the notice: another program pastes our text");
+        drain();
+        is(selection('get', -selection => 'CLIPBOARD'), $want, '... and after the notice we still own it');
+        is(Qv::Probe::pm_clip_get(), $want, '... and still offer it');
+    }
     $main->clipboard('clear');
 };
 

@@ -283,6 +283,16 @@ subtest 'states: iconify, deiconify, withdraw' => sub {
     drain();
     is_deeply([frame_of($top)->{visible}, wm($top, 'state')], [1, 'normal'], 'deiconify brings it back');
     Qv::bind($top, "<$_>", '') for qw(Map Unmap);
+    # a place still to be given to the frame: deiconify moves the minimised
+    # frame there before restoring it, and that move is no minimising
+    Qv::wm($top, 'geometry', '+5+6');
+    Qv::wm($top, 'iconify');
+    Qv::wm($top, 'deiconify');
+    is(wm($top, 'state'), 'normal', 'a pending geometry: deiconify still gives the normal state');
+    drain();
+    is_deeply([wm($top, 'state'), frame_of($top)->{minimized}, Qv::winfo($top, 'rootx') > 0],
+              ['normal', 0, 1], '... restored, at the place asked for');
+    is(wm($top, 'geometry'), '200x200+5+6', '... which the geometry reports');
 
     my $never = $main->Create('toplevel', '.never');
     Qv::wm($never, 'withdraw');

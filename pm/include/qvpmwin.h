@@ -36,6 +36,10 @@
 #define WS_MINIMIZED 0x01000000UL
 #define WS_MAXIMIZED 0x00800000UL
 
+/* WinGetClipPS clipping */
+#define PSF_CLIPSIBLINGS 0x0008UL
+#define PSF_CLIPCHILDREN 0x0010UL
+
 #define CS_MOVENOTIFY 0x00000001UL
 #define CS_SIZEREDRAW 0x00000004UL
 #define CS_HITTEST 0x00000008UL
@@ -419,6 +423,7 @@ QVPM_API HPS WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint);
 QVPM_API BOOL WinEndPaint(HPS hps);
 QVPM_API HPS WinGetPS(HWND hwnd);
 QVPM_API HPS WinGetScreenPS(HWND hwndDesktop);
+QVPM_API HPS WinGetClipPS(HWND hwnd, HWND hwndClip, ULONG fl);
 QVPM_API BOOL WinReleasePS(HPS hps);
 QVPM_API BOOL WinFillRect(HPS hps, const RECTL *prcl, LONG lColor);
 QVPM_API LONG WinScrollWindow(HWND hwnd, LONG dx, LONG dy, const RECTL *prclScroll,

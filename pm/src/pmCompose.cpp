@@ -15,8 +15,14 @@ namespace qvpm {
 
 namespace {
 
+/* The part of clip where w, with its origin at (ox, oy), keeps pixels. */
+RECTL keptPart(const Window *w, LONG ox, LONG oy, const RECTL &clip) {
+    const RECTL &b = w->surface.bounds();
+    return rectIntersect(clip, RECTL{ox + b.xLeft, oy + b.yBottom, ox + b.xRight, oy + b.yTop});
+}
+
 void drawWindow(Surface &out, const Window *w, LONG ox, LONG oy, RECTL clip) {
-    RECTL r = rectIntersect(clip, RECTL{ox, oy, ox + w->cx, oy + w->cy});
+    RECTL r = keptPart(w, ox, oy, clip);
     if (rectEmpty(r)) return;
     size_t n = size_t(r.xRight - r.xLeft);
     for (LONG y = r.yBottom; y < r.yTop; y++)
@@ -39,7 +45,7 @@ struct Owners {
 };
 
 void ownPixels(Owners &own, Window *w, LONG ox, LONG oy, RECTL clip) {
-    RECTL r = rectIntersect(clip, RECTL{ox, oy, ox + w->cx, oy + w->cy});
+    RECTL r = keptPart(w, ox, oy, clip);
     if (rectEmpty(r)) return;
     for (LONG y = r.yBottom; y < r.yTop; y++)
         for (LONG x = r.xLeft; x < r.xRight; x++) own.of(x, y) = {w, ox, oy};
@@ -48,31 +54,39 @@ void ownPixels(Owners &own, Window *w, LONG ox, LONG oy, RECTL clip) {
     }
 }
 
-/* The smallest rectangle holding every pixel where a and b differ. */
+/* The smallest rectangle holding every pixel where a and b (of one size
+** and bounds) differ. */
 RECTL changedArea(const Surface &a, const Surface &b) {
-    RECTL box{a.width(), a.height(), 0, 0};
-    size_t row = size_t(a.width());
-    for (LONG y = 0; y < a.height(); y++) {
-        const uint32_t *pa = a.at32(0, y), *pb = b.at32(0, y);
+    const RECTL &k = a.bounds();
+    RECTL box{k.xRight, k.yTop, k.xLeft, k.yBottom};
+    size_t row = size_t(k.xRight - k.xLeft);
+    for (LONG y = k.yBottom; y < k.yTop; y++) {
+        const uint32_t *pa = a.at32(k.xLeft, y), *pb = b.at32(k.xLeft, y);
         if (std::memcmp(pa, pb, row * sizeof(uint32_t)) == 0) continue;
-        LONG x0 = 0, x1 = a.width();
+        LONG x0 = 0, x1 = LONG(row);
         while (pa[x0] == pb[x0]) x0++;
         while (pa[x1 - 1] == pb[x1 - 1]) x1--;
-        box = RECTL{std::min(box.xLeft, x0), std::min(box.yBottom, y), std::max(box.xRight, x1), y + 1};
+        box = RECTL{std::min(box.xLeft, k.xLeft + x0), std::min(box.yBottom, y), std::max(box.xRight, k.xLeft + x1),
+                    y + 1};
     }
     return box;
 }
 
 } // namespace
 
-void writeBackDesktop(const Surface &after, const Surface &before) {
+bool composeTree(Surface &out, const Window *w) {
+    if (!out.reset(0, 0, 32) || !out.reshape(w->cx, w->cy, w->surface.bounds(), 0)) return false;
+    drawWindow(out, w, 0, 0, out.bounds());
+    return true;
+}
+
+void writeBackTree(const Surface &after, const Surface &before, Window *top) {
     RECTL box = changedArea(after, before);
     if (rectEmpty(box)) return;
     Owners own;
     own.area = box;
     own.at.resize(size_t(box.xRight - box.xLeft) * size_t(box.yTop - box.yBottom));
-    Window *d = world().desktop;
-    ownPixels(own, d, 0, 0, box);
+    ownPixels(own, top, 0, 0, box);
     std::vector<const Window *> drawn;
     for (LONG y = box.yBottom; y < box.yTop; y++)
         for (LONG x = box.xLeft; x < box.xRight; x++) {
@@ -84,6 +98,10 @@ void writeBackDesktop(const Surface &after, const Surface &before) {
             if (std::find(drawn.begin(), drawn.end(), o.w) == drawn.end()) drawn.push_back(o.w);
         }
     for (const Window *w : drawn) noteWindowDrawn(w);
+}
+
+void writeBackDesktop(const Surface &after, const Surface &before) {
+    writeBackTree(after, before, world().desktop);
 }
 
 bool composeDesktopArea(Surface &out, const RECTL &area) {

@@ -5,8 +5,9 @@
 ** Every WinGetPS (and WinBeginPaint) hands out a fresh PS with default
 ** attributes that draws on the window's own surface; WinReleasePS frees it
 ** and refuses PSs that were not obtained that way.  WinGetScreenPS draws on
-** the screen as it shows, over every window, and its release puts what it
-** drew into the windows that show it.  WinFillRect paints with
+** the screen as it shows, over every window, and WinGetClipPS without
+** PSF_CLIPCHILDREN on a window over its children; their release puts what
+** they drew into the windows that show it.  WinFillRect paints with
 ** the area bundle's foreground mix, so xor and invert fills work.
 */
 #include "pmPaint.h"
@@ -130,6 +131,21 @@ HPS WinGetPS(HWND hwnd) {
 HPS WinGetScreenPS(HWND) {
     HPS hps = createPs(PresSpace::ScreenPs, HWND_DESKTOP, 0, true);
     if (PresSpace *ps = findPs(hps)) ps->overWindows = true;
+    return hps;
+}
+
+/* A window's PS clipped as fl says: without PSF_CLIPCHILDREN it draws over
+** the window's showing children too (the desktop's: over every window).
+** hwndClip is not used. */
+HPS WinGetClipPS(HWND hwnd, HWND, ULONG fl) {
+    Window *w = findWindow(hwnd);
+    if (!w) return 0;
+    if (fl & PSF_CLIPCHILDREN) return WinGetPS(hwnd);
+    if (w == world().desktop) return WinGetScreenPS(HWND_DESKTOP);
+    HPS hps = WinGetPS(hwnd);
+    bool showingChild = false;
+    for (const Window *c : w->children) showingChild |= (c->style & WS_VISIBLE) && !c->minimized;
+    if (PresSpace *ps = findPs(hps)) ps->overWindows = showingChild;
     return hps;
 }
 

@@ -93,7 +93,14 @@ Surface *targetOf(PresSpace *ps) {
         Window *w = findWindow(ps->hwnd);
         if (!w) return nullptr;
         noteWindowDrawn(w);
-        return &w->surface;
+        if (!ps->overWindows) return &w->surface;
+        if (!ps->shown) {
+            auto shown = std::make_unique<Surface>();
+            if (!composeTree(*shown, w)) return nullptr;
+            ps->before = std::make_unique<Surface>(*shown);
+            ps->shown = std::move(shown);
+        }
+        return ps->shown.get();
     }
     case PresSpace::ScreenPs:
         noteScreenChange();
@@ -115,8 +122,12 @@ Surface *targetOf(PresSpace *ps) {
 
 void finishScreenDrawing(PresSpace *ps) {
     if (!ps->shown) return;
-    if (ps->before->width() == ps->shown->width() && ps->before->height() == ps->shown->height())
-        writeBackDesktop(*ps->shown, *ps->before);
+    Window *top = ps->type == PresSpace::WindowPs ? findWindow(ps->hwnd) : world().desktop;
+    const Surface &a = *ps->shown, &b = *ps->before;
+    const RECTL &ka = a.bounds(), &kb = b.bounds();
+    bool sameShape = a.width() == b.width() && a.height() == b.height() && ka.xLeft == kb.xLeft &&
+                     ka.yBottom == kb.yBottom && ka.xRight == kb.xRight && ka.yTop == kb.yTop;
+    if (top && sameShape) writeBackTree(a, b, top);
     ps->shown.reset();
     ps->before.reset();
 }

@@ -98,10 +98,11 @@ struct PresSpace : Object {
     HWND hwnd = 0;          /* window of a window or cached PS */
     HDC hdc = 0;
     HBITMAP bitmap = 0;     /* memory PS: selected bitmap */
-    /* A screen PS that draws over the windows (WinGetScreenPS): it draws on
-    ** the screen as composed at its first drawing call (shown, with a copy
-    ** in before), and on release every pixel it changed goes into the
-    ** window, or the desktop, that shows it. */
+    /* A screen PS that draws over the windows (WinGetScreenPS), or a window
+    ** PS that draws over its children (WinGetClipPS): it draws on the
+    ** screen, or the window's tree, as composed at its first drawing call
+    ** (shown, with a copy in before), and on release every pixel it
+    ** changed goes into the window, or the desktop, that shows it. */
     bool overWindows = false;
     std::unique_ptr<Surface> shown, before;
     LineAttrs line;
@@ -125,7 +126,8 @@ struct PresSpace : Object {
 PresSpace *findPs(HPS hps);
 /* The surface the PS draws on, or null. */
 Surface *targetOf(PresSpace *ps);
-/* Gives a screen PS's drawing over the windows to the windows that show it. */
+/* Gives a screen or window PS's drawing over the windows to the windows
+** that show it. */
 void finishScreenDrawing(PresSpace *ps);
 /* A colour attribute as 0x00RRGGBB. */
 uint32_t colorToRgb(const PresSpace *ps, LONG color);

@@ -157,6 +157,7 @@ struct EmbedFixture : ::testing::Test {
         }
     }
     void Dies(QvWindow *win) {
+        win->flags |= QV_ALREADY_DEAD; /* as the window's destruction marks it first */
         XEvent e;
         memset(&e, 0, sizeof e);
         e.type = DestroyNotify;

@@ -7,8 +7,8 @@
 ** rectangles filled and outlined, full and partial arcs, thin and wide
 ** lines, under every GC function and fill style (solid, stippled, opaque
 ** stippled, tiled), at depths 1 and 24, inside the pixmap and over its
-** edges.  Also drawing on the root over the windows, and XChangeGC over the
-** GC record.
+** edges.  Also drawing over child windows (on the root and on a window),
+** and XChangeGC over the GC record.
 */
 #include <gtest/gtest.h>
 
@@ -213,6 +213,85 @@ TEST(PortDrawTest, RootDrawingIncludesInferiorsWhenTheGCAsks) {
         row++;
     }
     WinDestroyWindow(hwnd);
+}
+
+/* A white window at PM (x, y) of cx x cy, inside parent. */
+HWND whiteWindow(HWND parent, LONG x, LONG y, LONG cx, LONG cy) {
+    HWND hwnd = WinCreateWindow(parent, "QvChild", "", WS_VISIBLE, x, y, cx, cy, 0, HWND_TOP, 0, nullptr, nullptr);
+    HPS hps = WinGetPS(hwnd);
+    GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
+    RECTL all{0, 0, cx, cy};
+    WinFillRect(hps, &all, 0xffffff);
+    WinReleasePS(hps);
+    return hwnd;
+}
+
+/* Pixels of colour c the screen shows on PM row y from x0 to x1, every
+** other pixel (each read composes the screen). */
+int countPels(LONG y, LONG x0, LONG x1, ULONG c) {
+    int n = 0;
+    for (LONG x = x0; x < x1; x += 2) n += QvpmDrvDesktopPel(x, y) == c;
+    return n;
+}
+
+/* Lines and boxes, on the root and on a window with a child: a GC that
+** includes inferiors draws over the child windows, one that clips by
+** children leaves them as they are; beside them both draw. */
+TEST(PortDrawTest, FiguresIncludeInferiorsWhenTheGCAsks) {
+    Display *display = StandInDisplay();
+    const ULONG blue = 0x0000ff;
+    LONG H = OS2Screen.height;
+    /* the root's child at PM (100, 100); a parent at PM (400, 400), 300 x
+    ** 100, its child at (100, 20) in it */
+    HWND onRoot = whiteWindow(HWND_DESKTOP, 100, 100, 200, 100);
+    HWND parent = whiteWindow(HWND_DESKTOP, 400, 400, 300, 100);
+    HWND child = whiteWindow(parent, 100, 20, 100, 60);
+    ASSERT_TRUE(onRoot && parent && child);
+    OS2Drawable rootRecord, parentRecord;
+    memset(&rootRecord, 0, sizeof rootRecord);
+    rootRecord.kind = OS2_CHILD;
+    rootRecord.handle = HWND_DESKTOP;
+    parentRecord = rootRecord;
+    parentRecord.handle = parent;
+    struct Target {
+        const char *name;
+        Drawable d;
+        LONG height, left, bottom; /* the drawable's height and PM place on the screen */
+        RECTL over, beside;        /* screen rectangles over the child and beside it (x only used) */
+    } targets[] = {
+        {"root", OS2_XID(&rootRecord), H, 0, 0, {100, 100, 300, 200}, {20, 100, 100, 200}},
+        {"window", OS2_XID(&parentRecord), 100, 400, 400, {500, 420, 600, 480}, {410, 420, 490, 480}},
+    };
+    struct Figure {
+        const char *name;
+        std::function<void(Drawable, GC, int x, int y)> draw;
+    } figures[] = {
+        {"line", [&](Drawable d, GC gc, int x, int y) { XDrawLine(display, d, gc, x, y, x + 280, y); }},
+        {"box", [&](Drawable d, GC gc, int x, int y) { XFillRectangle(display, d, gc, x, y - 4, 280, 8); }},
+    };
+    for (const Target &t : targets) {
+        int row = 0; /* each case draws on rows of its own */
+        for (const Figure &f : figures)
+            for (int mode : {ClipByChildren, IncludeInferiors}) {
+                LONG pmRow = t.over.yBottom + 8 + 12 * row++; /* screen row through the child */
+                auto over = [&] { return countPels(pmRow, t.over.xLeft, t.over.xRight, blue); };
+                auto beside = [&] { return countPels(pmRow, t.beside.xLeft, t.beside.xRight, blue); };
+                int before = over(), besideBefore = beside();
+                XGCValues v;
+                v.foreground = blue;
+                v.subwindow_mode = mode;
+                GC gc = XCreateGC(display, t.d, GCForeground | GCSubwindowMode, &v);
+                f.draw(t.d, gc, int(t.beside.xLeft - t.left), int(t.height - 1 - (pmRow - t.bottom)));
+                XFreeGC(display, gc);
+                std::string what = std::string(f.name) + " on the " + t.name + ", mode " + std::to_string(mode);
+                EXPECT_GT(beside(), besideBefore) << what << ": beside the child";
+                if (mode == IncludeInferiors)
+                    EXPECT_GT(over(), before) << what << ": over the child";
+                else
+                    EXPECT_EQ(over(), before) << what << ": the child is left alone";
+            }
+    }
+    for (HWND h : {child, parent, onRoot}) WinDestroyWindow(h);
 }
 
 /* XChangeGC takes the fields its mask names and leaves the others, and a
