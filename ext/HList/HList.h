@@ -15,7 +15,7 @@
 #define QV_HLIST_H
 
 #include "langInt.h"
-#include "juxInt.h"
+#include "juxHost.h"
 #include "qvVtabCalls.h"
 #include "qvWidget.h"
 
@@ -88,8 +88,7 @@ struct HListEntry {
 };
 
 struct HListWidget {
-    Jux_DispData dispData;
-    LangCommandRecord *widgetCmd;
+    JuxHostHead head; /* the skeleton's (juxHost.h) */
     LangCallback command;
     int width, height; /* -width in characters, -height in lines */
     int borderWidth, selBorderWidth;
