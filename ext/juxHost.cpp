@@ -11,6 +11,18 @@
 static Qv_EventProc JuxHostEventProc;
 static Zel_FreeProc JuxHostCmdDeleted;
 
+/* ---- options ---- */
+
+static int ItemTypeParse(void *cd, LangInterp *interp, QvWindow *win, Arg value, char *rec, int offset) {
+    return Jux_ItemTypeOptionParse(cd, interp, win, value, rec, offset);
+}
+
+static Arg ItemTypePrint(void *cd, QvWindow *win, char *rec, int offset, Zel_FreeProc **freeProcPtr) {
+    return Jux_ItemTypeOptionPrint(cd, win, rec, offset, freeProcPtr);
+}
+
+const Qv_CustomOption JuxHostItemTypeOption = {ItemTypeParse, ItemTypePrint, NULL};
+
 /* ---- commands ---- */
 
 /* The creation command of a host class: [command, pathName, options...].
@@ -86,9 +98,10 @@ static void ForgetWindow(JuxHostHead *head) {
 /* The window's events.  DestroyNotify: the window went first; the command
  * is deleted (its delete procedure then finds no window), the queued idle
  * calls cancelled and the record freed once nobody preserves it.  The
- * other events are the class's. */
+ * other events are the class's, a focus change once hasFocus follows it. */
 static void JuxHostEventProc(void *clientData, XEvent *eventPtr) {
     JuxHostHead *head = (JuxHostHead *)clientData;
+    if (eventPtr->type == FocusIn || eventPtr->type == FocusOut) head->hasFocus = eventPtr->type == FocusIn;
     if (eventPtr->type != DestroyNotify) {
         head->cls->event(clientData, eventPtr);
         return;

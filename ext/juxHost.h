@@ -7,9 +7,9 @@
  * A host's record begins with a JuxHostHead, which names the host's
  * JuxHostClass (class name, option table, subcommand table and the few
  * procedures that differ).  The skeleton runs creation, the widget command
- * frame, cget and configure, the event procedure's DestroyNotify, both
- * orders of destruction and the GCs and item style every host derives from
- * its colours; the host states its options, subcommands and drawing.
+ * frame, cget and configure, the focus and DestroyNotify of the event
+ * procedure, both orders of destruction, the -itemtype option and the GCs
+ * and item style every host derives from its colours; the host states its options, subcommands and drawing.
  */
 #ifndef QV_JUX_HOST_H
 #define QV_JUX_HOST_H
@@ -32,7 +32,7 @@ typedef struct JuxHostClass {
     int (*configure)(LangInterp *interp, void *record, int argc, Arg *argv, int flags);
     /* After the first configure: what needs the options; NULL for none. */
     int (*finishCreate)(LangInterp *interp, void *record);
-    /* Focus, exposure and size events of the window. */
+    /* Focus (hasFocus already set), exposure and size events of the window. */
     void (*event)(void *record, XEvent *eventPtr);
     /* The window is going and can still be reached (NULL: nothing to do). */
     void (*windowGone)(void *record);
@@ -46,6 +46,7 @@ typedef struct JuxHostHead {
     Jux_DispData dispData;
     LangCommandRecord *widgetCmd;
     const JuxHostClass *cls;
+    int hasFocus; /* the window has the keyboard focus: the ring is drawn in -highlightcolor */
 } JuxHostHead;
 
 /* What the GCs and the default item style of a host derive from. */
@@ -60,6 +61,9 @@ typedef struct JuxHostLook {
 typedef struct JuxHostGCs {
     GC *background, *select, *anchor, *highlight;
 } JuxHostGCs;
+
+/* -itemtype: the Jux core's parse and print of an item type. */
+extern const Qv_CustomOption JuxHostItemTypeOption;
 
 /* ---- commands ---- */
 int JuxHostCreate(const JuxHostClass *cls, void *clientData, LangInterp *interp, int argc, Arg *argv);

@@ -12,15 +12,6 @@
 
 extern "C" void QvExtRegister(pTHX);
 
-/* -itemtype: the Jux core's parse and print, unchanged. */
-static int HListItemTypeParse(void *cd, LangInterp *interp, QvWindow *win, Arg value, char *rec, int offset) {
-    return Jux_ItemTypeOptionParse(cd, interp, win, value, rec, offset);
-}
-static Arg HListItemTypePrint(void *cd, QvWindow *win, char *rec, int offset, Zel_FreeProc **freeProcPtr) {
-    return Jux_ItemTypeOptionPrint(cd, win, rec, offset, freeProcPtr);
-}
-static const Qv_CustomOption HListItemTypeOption = {HListItemTypeParse, HListItemTypePrint, NULL};
-
 #define F(field) ((int)offsetof(HListWidget, field))
 #define NUL QV_OPTF_NULL_OK
 
@@ -55,7 +46,7 @@ static Qv_ConfigSpec HListConfigSpecs[] = {
     {QV_OPT_PIXELS, "-indent", "indent", "Indent", "10", F(indent), 0, NULL},
     {QV_OPT_BOOLEAN, "-indicator", "indicator", "Indicator", "0", F(useIndicator), 0, NULL},
     {QV_OPT_CALLBACK, "-indicatorcmd", "indicatorCmd", "IndicatorCmd", NULL, F(indicatorCmd), NUL, NULL},
-    {QV_OPT_CUSTOM, "-itemtype", "itemType", "ItemType", "text", F(diTypePtr), 0, &HListItemTypeOption},
+    {QV_OPT_CUSTOM, "-itemtype", "itemType", "ItemType", "text", F(diTypePtr), 0, &JuxHostItemTypeOption},
     {QV_OPT_PIXELS, "-padx", "padX", "Pad", "2", F(padX), 0, NULL},
     {QV_OPT_PIXELS, "-pady", "padY", "Pad", "2", F(padY), 0, NULL},
     {QV_OPT_RELIEF, "-relief", "relief", "Relief", "sunken", F(relief), 0, NULL},
@@ -456,13 +447,7 @@ static void HListEventProc(void *clientData, XEvent *eventPtr) {
     HListWidget *wPtr = (HListWidget *)clientData;
     switch (eventPtr->type) {
         case FocusIn:
-            wPtr->flags |= HLIST_GOT_FOCUS;
-            HListRedrawWhenIdle(wPtr);
-            break;
         case FocusOut:
-            wPtr->flags &= ~HLIST_GOT_FOCUS;
-            HListRedrawWhenIdle(wPtr);
-            break;
         case Expose: HListRedrawWhenIdle(wPtr); break;
         case ConfigureNotify:
             HListRedrawWhenIdle(wPtr);

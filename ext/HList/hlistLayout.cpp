@@ -373,8 +373,7 @@ void DisplayHList(void *clientData) {
                            winW - 2 * wPtr->highlightWidth, winH - 2 * wPtr->highlightWidth, wPtr->borderWidth,
                            wPtr->relief);
     if (wPtr->highlightWidth > 0) {
-        GC ring = (wPtr->flags & HLIST_GOT_FOCUS) ? wPtr->highlightGC
-                                                  : Qv_3DBorderGC(win, wPtr->border, QV_3D_FLAT_GC);
+        GC ring = wPtr->head.hasFocus ? wPtr->highlightGC : Qv_3DBorderGC(win, wPtr->border, QV_3D_FLAT_GC);
         Qv_DrawFocusHighlight(win, ring, wPtr->highlightWidth, buf);
     }
     if (buf != win->window) {

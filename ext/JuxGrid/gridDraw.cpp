@@ -374,7 +374,7 @@ void DisplayJuxGrid(JuxGridWidget *wPtr) {
         Qv_Draw3DRectangle(win, win->window, wPtr->border, hw, hw, win->changes.width - 2 * hw,
                            win->changes.height - 2 * hw, wPtr->borderWidth, wPtr->relief);
         if ((wPtr->flags & JG_REDRAW_HIGHLIGHT) && hw > 0) {
-            GC gc = (wPtr->flags & JG_HAS_FOCUS) ? wPtr->highlightGC : Qv_3DBorderGC(win, wPtr->border, 1);
+            GC gc = wPtr->head.hasFocus ? wPtr->highlightGC : Qv_3DBorderGC(win, wPtr->border, 1);
             Qv_DrawFocusHighlight(win, gc, hw, win->window);
         }
     }

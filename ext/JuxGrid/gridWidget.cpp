@@ -4,7 +4,8 @@
  * columns that never scroll.  This unit is the widget itself: its record
  * and options, creation and configure over the hosts' skeleton
  * (juxHost.h), the events it cares for, the one idle procedure that serves
- * both resize and redraw requests, the geometry request and the release.  Cells live in gridData.cpp, sizes in gridSize.cpp, drawing in
+ * both resize and redraw requests, the geometry request and the release.
+ * Cells live in gridData.cpp, sizes in gridSize.cpp, drawing in
  * gridDraw.cpp, the widget command in gridCmd.cpp.
  */
 #include <stddef.h>
@@ -17,18 +18,6 @@ static Qv_EventProc JuxGridEventProc;
 static Zel_IdleProc JuxGridIdleHandler;
 static void *NewJuxGrid(LangInterp *interp, QvWindow *win);
 static int ConfigureJuxGrid(LangInterp *interp, void *record, int argc, Arg *argv, int flags);
-
-static int JuxGridItemTypeParseProc(void *clientData, LangInterp *interp, QvWindow *win, Arg value,
-                                    char *widgRec, int offset) {
-    return Jux_ItemTypeOptionParse(clientData, interp, win, value, widgRec, offset);
-}
-
-static Arg JuxGridItemTypePrintProc(void *clientData, QvWindow *win, char *widgRec, int offset,
-                                    Zel_FreeProc **freeProcPtr) {
-    return Jux_ItemTypeOptionPrint(clientData, win, widgRec, offset, freeProcPtr);
-}
-
-static Qv_CustomOption JuxGridItemTypeOption = {JuxGridItemTypeParseProc, JuxGridItemTypePrintProc, NULL};
 
 #define F(field) ((int)offsetof(JuxGridWidget, field))
 #define COLOR QV_OPTF_COLOR_ONLY
@@ -63,7 +52,7 @@ static Qv_ConfigSpec JuxGridConfigSpecs[] = {
     {QV_OPT_PIXELS, "-highlightthickness", "highlightThickness", "HighlightThickness", "2", F(highlightWidth), 0,
      NULL},
     {QV_OPT_INT, "-leftmargin", "leftMargin", "LeftMargin", "1", F(hdrSize[0]), 0, NULL},
-    {QV_OPT_CUSTOM, "-itemtype", "itemType", "ItemType", "text", F(diTypePtr), 0, &JuxGridItemTypeOption},
+    {QV_OPT_CUSTOM, "-itemtype", "itemType", "ItemType", "text", F(diTypePtr), 0, &JuxHostItemTypeOption},
     {QV_OPT_PIXELS, "-padx", "padX", "Pad", "2", F(padX), 0, NULL},
     {QV_OPT_PIXELS, "-pady", "padY", "Pad", "2", F(padY), 0, NULL},
     {QV_OPT_RELIEF, "-relief", "relief", "Relief", "sunken", F(relief), 0, NULL},
@@ -260,10 +249,6 @@ static void JuxGridEventProc(void *clientData, XEvent *eventPtr) {
     switch (eventPtr->type) {
     case FocusIn:
     case FocusOut:
-        if (eventPtr->type == FocusIn)
-            wPtr->flags |= JG_HAS_FOCUS;
-        else
-            wPtr->flags &= ~JG_HAS_FOCUS;
         wPtr->flags |= JG_REDRAW_HIGHLIGHT;
         ScheduleJuxGridUpdate(wPtr, JG_UPDATE_REDRAW);
         break;

@@ -101,7 +101,6 @@ typedef struct JuxGridAxisSums {
 /* ---- the widget ---- */
 
 /* Flags of the record. */
-#define JG_HAS_FOCUS 0x01
 #define JG_IDLE_PENDING 0x02
 #define JG_RESIZE 0x04
 #define JG_REDRAW 0x08

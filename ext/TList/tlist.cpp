@@ -17,18 +17,6 @@
 
 const Jux_ListInfo tlistListInfo = {E(next), -1};
 
-static int TListItemTypeParseProc(void *clientData, LangInterp *interp, QvWindow *win, Arg value, char *widgRec,
-                                  int offset) {
-    return Jux_ItemTypeOptionParse(clientData, interp, win, value, widgRec, offset);
-}
-
-static Arg TListItemTypePrintProc(void *clientData, QvWindow *win, char *widgRec, int offset,
-                                  Zel_FreeProc **freeProcPtr) {
-    return Jux_ItemTypeOptionPrint(clientData, win, widgRec, offset, freeProcPtr);
-}
-
-static const Qv_CustomOption TListItemTypeOption = {TListItemTypeParseProc, TListItemTypePrintProc, NULL};
-
 Qv_ConfigSpec TListConfigSpecs[] = {
     {QV_OPT_COLOR, "-background", "background", "Background", "SystemButtonFace", F(normalBg), QV_OPTF_COLOR_ONLY,
      NULL},
@@ -54,7 +42,7 @@ Qv_ConfigSpec TListConfigSpecs[] = {
      QV_OPTF_MONO_ONLY, NULL},
     {QV_OPT_PIXELS, "-highlightthickness", "highlightThickness", "HighlightThickness", "2", F(highlightWidth), 0,
      NULL},
-    {QV_OPT_CUSTOM, "-itemtype", "itemType", "ItemType", "text", F(diTypePtr), 0, &TListItemTypeOption},
+    {QV_OPT_CUSTOM, "-itemtype", "itemType", "ItemType", "text", F(diTypePtr), 0, &JuxHostItemTypeOption},
     {QV_OPT_UID, "-orient", "orient", "Orient", "vertical", F(orient), 0, NULL},
     {QV_OPT_PIXELS, "-padx", "padX", "Pad", "2", F(padX), 0, NULL},
     {QV_OPT_PIXELS, "-pady", "padY", "Pad", "2", F(padY), 0, NULL},
@@ -237,13 +225,7 @@ static void TListEventProc(void *clientData, XEvent *eventPtr) {
     TListWidget *wPtr = (TListWidget *)clientData;
     switch (eventPtr->type) {
     case FocusIn:
-        wPtr->flags |= TLIST_HAS_FOCUS;
-        ScheduleTListRedraw(wPtr);
-        break;
     case FocusOut:
-        wPtr->flags &= ~TLIST_HAS_FOCUS;
-        ScheduleTListRedraw(wPtr);
-        break;
     case Expose:
         ScheduleTListRedraw(wPtr);
         break;

@@ -19,7 +19,6 @@
 /* Record flags. */
 #define TLIST_REDRAW_PENDING 0x01
 #define TLIST_RESIZE_PENDING 0x02
-#define TLIST_HAS_FOCUS 0x04
 #define TLIST_VERTICAL 0x08
 
 /* Entry flags. */

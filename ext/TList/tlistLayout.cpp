@@ -205,8 +205,7 @@ void DisplayTList(void *clientData) {
                            wPtr->relief);
         if (hw > 0)
             Qv_DrawFocusHighlight(win,
-                                  (wPtr->flags & TLIST_HAS_FOCUS) ? wPtr->highlightGC
-                                                                   : Qv_3DBorderGC(win, wPtr->border, 1),
+                                  wPtr->head.hasFocus ? wPtr->highlightGC : Qv_3DBorderGC(win, wPtr->border, 1),
                                   hw, pixmap);
         XCopyArea(display, pixmap, win->window, wPtr->backgroundGC, 0, 0, (unsigned)width, (unsigned)height, 0, 0);
     }
