@@ -1,7 +1,8 @@
 /*
  * The hierarchical list widget's frame: its options, the creation command
- * "hlist", the widget command's dispatch table, configuration, events,
- * destruction, the idle scheduling of re-measuring and redrawing, and the
+ * "hlist" and configuration over the hosts' skeleton (juxHost.h), the
+ * widget command's dispatch table, the events it cares for, what the
+ * record frees, the idle scheduling of re-measuring and redrawing, and the
  * two scroll directions.  Re-measuring always ends by scheduling a redraw,
  * so scheduling it cancels a pending redraw; both run from idle time.
  */
@@ -10,15 +11,6 @@
 #include "HList.h"
 
 extern "C" void QvExtRegister(pTHX);
-
-/* -itemtype: the Jux core's parse and print, unchanged. */
-static int HListItemTypeParse(void *cd, LangInterp *interp, QvWindow *win, Arg value, char *rec, int offset) {
-    return Jux_ItemTypeOptionParse(cd, interp, win, value, rec, offset);
-}
-static Arg HListItemTypePrint(void *cd, QvWindow *win, char *rec, int offset, Zel_FreeProc **freeProcPtr) {
-    return Jux_ItemTypeOptionPrint(cd, win, rec, offset, freeProcPtr);
-}
-static const Qv_CustomOption HListItemTypeOption = {HListItemTypeParse, HListItemTypePrint, NULL};
 
 #define F(field) ((int)offsetof(HListWidget, field))
 #define NUL QV_OPTF_NULL_OK
@@ -54,7 +46,7 @@ static Qv_ConfigSpec HListConfigSpecs[] = {
     {QV_OPT_PIXELS, "-indent", "indent", "Indent", "10", F(indent), 0, NULL},
     {QV_OPT_BOOLEAN, "-indicator", "indicator", "Indicator", "0", F(useIndicator), 0, NULL},
     {QV_OPT_CALLBACK, "-indicatorcmd", "indicatorCmd", "IndicatorCmd", NULL, F(indicatorCmd), NUL, NULL},
-    {QV_OPT_CUSTOM, "-itemtype", "itemType", "ItemType", "text", F(diTypePtr), 0, &HListItemTypeOption},
+    {QV_OPT_CUSTOM, "-itemtype", "itemType", "ItemType", "text", F(diTypePtr), 0, &JuxHostItemTypeOption},
     {QV_OPT_PIXELS, "-padx", "padX", "Pad", "2", F(padX), 0, NULL},
     {QV_OPT_PIXELS, "-pady", "padY", "Pad", "2", F(padY), 0, NULL},
     {QV_OPT_RELIEF, "-relief", "relief", "Relief", "sunken", F(relief), 0, NULL},
@@ -78,15 +70,15 @@ static Qv_ConfigSpec HListConfigSpecs[] = {
     {QV_OPT_END, NULL, NULL, NULL, NULL, 0, 0, NULL},
 };
 
-static Jux_SubCmdProc HListCgetCmd, HListConfigureCmd, HListGeometryInfoCmd, HListXviewCmd, HListYviewCmd;
+static Jux_SubCmdProc HListGeometryInfoCmd, HListXviewCmd, HListYviewCmd;
 
 static Jux_SubCmdRow HListSubCmds[] = {
     {JUX_DEFAULT_LEN, "add", 1, JUX_VAR_ARGS, HListAddCmd, "entryPath", NULL},
     {JUX_DEFAULT_LEN, "addchild", 1, JUX_VAR_ARGS, HListAddChildCmd, "parentEntryPath", NULL},
     {JUX_DEFAULT_LEN, "anchor", 1, 2, HListAnchorCmd, "option ?entryPath?", NULL},
-    {JUX_DEFAULT_LEN, "cget", 1, 1, HListCgetCmd, "option", NULL},
+    {JUX_DEFAULT_LEN, "cget", 1, 1, JuxHostCgetCmd, "option", NULL},
     {JUX_DEFAULT_LEN, "column", 0, JUX_VAR_ARGS, HListColumnCmd, "?option? ?args ...?", NULL},
-    {JUX_DEFAULT_LEN, "configure", 0, JUX_VAR_ARGS, HListConfigureCmd, "?option? ?value? ?option value ... ?",
+    {JUX_DEFAULT_LEN, "configure", 0, JUX_VAR_ARGS, JuxHostConfigureCmd, "?option? ?value? ?option value ... ?",
      NULL},
     {JUX_DEFAULT_LEN, "delete", 1, 2, HListDeleteCmd, "option ?entryPath?", NULL},
     {JUX_DEFAULT_LEN, "dragsite", 1, 2, HListAnchorCmd, "option ?entryPath?", NULL},
@@ -114,7 +106,27 @@ static const char *const SCROLL_CONTEXT = "\n    (scrolling command executed by 
 static const char *const SIZE_CONTEXT = "\n    (size command executed by juxHList)";
 
 static void HListItemSizeChanged(Jux_DItem *iPtr);
-static int ConfigureHList(LangInterp *interp, HListWidget *wPtr, int argc, Arg *argv, int flags);
+static void *NewHList(LangInterp *interp, QvWindow *win);
+static int ConfigureHList(LangInterp *interp, void *record, int argc, Arg *argv, int flags);
+static int FinishHList(LangInterp *interp, void *record);
+static Qv_EventProc HListEventProc;
+static Zel_FreeProc CancelHListIdle, DestroyHList;
+
+/* The hierarchical list as the hosts' skeleton sees it. */
+static const JuxHostClass HListClass = {
+    .className = "JuxHList",
+    .wrongArgs = "wrong # args:\t should be \"",
+    .specs = HListConfigSpecs,
+    .cmdInfo = &HListCmdInfo,
+    .subCmds = HListSubCmds,
+    .newRecord = NewHList,
+    .configure = ConfigureHList,
+    .finishCreate = FinishHList,
+    .event = HListEventProc,
+    .windowGone = NULL,
+    .cancelIdle = CancelHListIdle,
+    .freeRecord = DestroyHList,
+};
 
 /* ---- geometry helpers ---- */
 
@@ -147,7 +159,7 @@ void HListResizeWhenIdle(HListWidget *wPtr) {
 
 /* Queues one redraw of a mapped window. */
 void HListRedrawWhenIdle(HListWidget *wPtr) {
-    QvWindow *win = wPtr->dispData.qvWin;
+    QvWindow *win = wPtr->head.dispData.qvWin;
     if ((wPtr->flags & HLIST_REDRAW_PENDING) || win == NULL || !(win->flags & QV_MAPPED)) return;
     wPtr->flags |= HLIST_REDRAW_PENDING;
     Zel_DoWhenIdle(DisplayHList, wPtr);
@@ -182,7 +194,7 @@ static int LimitOffset(int offset, int total, int visible) {
 
 /* Clamps both offsets to the list area of the current window. */
 static void HListLimitView(HListWidget *wPtr) {
-    QvWindow *win = wPtr->dispData.qvWin;
+    QvWindow *win = wPtr->head.dispData.qvWin;
     int areaW, areaH;
     ListArea(wPtr, win->changes.width, win->changes.height, &areaW, &areaH);
     wPtr->leftPixel = LimitOffset(wPtr->leftPixel, wPtr->totalSize[0], areaW);
@@ -192,7 +204,7 @@ static void HListLimitView(HListWidget *wPtr) {
 /* Calls a scroll command with the view's two fractions; a failure is a
  * background error. */
 static void HListInvokeScrollCmd(HListWidget *wPtr, LangCallback cmd, int total, int visible, int first) {
-    LangInterp *interp = wPtr->dispData.interp;
+    LangInterp *interp = wPtr->head.dispData.interp;
     double f1, f2;
     HListScrollFractions(total, visible, first, &f1, &f2);
     if (LangInvokeCallback(interp, cmd, 0, 2, " %g %g", f1, f2) != ZEL_OK) {
@@ -203,7 +215,7 @@ static void HListInvokeScrollCmd(HListWidget *wPtr, LangCallback cmd, int total,
 
 /* Runs -sizecmd; a failure is a background error. */
 void HListInvokeSizeCmd(HListWidget *wPtr) {
-    LangInterp *interp = wPtr->dispData.interp;
+    LangInterp *interp = wPtr->head.dispData.interp;
     if (wPtr->sizeCmd == NULL) return;
     if (LangInvokeCallback(interp, wPtr->sizeCmd, 0, 0, "") != ZEL_OK) {
         Zel_AddErrorInfo(interp, SIZE_CONTEXT);
@@ -214,7 +226,7 @@ void HListInvokeSizeCmd(HListWidget *wPtr) {
 /* Clamps the view and tells both scroll commands; sizeChanged also runs
  * -sizecmd.  The callbacks may destroy the widget: the record is kept. */
 void HListUpdateScrollbars(HListWidget *wPtr, int sizeChanged) {
-    QvWindow *win = wPtr->dispData.qvWin;
+    QvWindow *win = wPtr->head.dispData.qvWin;
     if (win == NULL) return;
     HListLimitView(wPtr);
     int areaW, areaH;
@@ -222,9 +234,9 @@ void HListUpdateScrollbars(HListWidget *wPtr, int sizeChanged) {
     Zel_Preserve(wPtr);
     if (wPtr->xScrollCmd != NULL)
         HListInvokeScrollCmd(wPtr, wPtr->xScrollCmd, wPtr->totalSize[0], areaW, wPtr->leftPixel);
-    if (wPtr->yScrollCmd != NULL && wPtr->dispData.qvWin != NULL)
+    if (wPtr->yScrollCmd != NULL && wPtr->head.dispData.qvWin != NULL)
         HListInvokeScrollCmd(wPtr, wPtr->yScrollCmd, wPtr->totalSize[1], areaH, wPtr->topPixel);
-    if (sizeChanged && wPtr->dispData.qvWin != NULL) HListInvokeSizeCmd(wPtr);
+    if (sizeChanged && wPtr->head.dispData.qvWin != NULL) HListInvokeSizeCmd(wPtr);
     Zel_Release(wPtr);
 }
 
@@ -235,7 +247,7 @@ static int HListView(HListWidget *wPtr, LangInterp *interp, int argc, Arg *argv,
         Zel_IntResults(interp, 1, 0, *offset);
         return ZEL_OK;
     }
-    QvWindow *win = wPtr->dispData.qvWin;
+    QvWindow *win = wPtr->head.dispData.qvWin;
     int newOffset = *offset, areaW, areaH;
     ListArea(wPtr, win->changes.width, win->changes.height, &areaW, &areaH);
     HListEntry *chPtr = HListFindEntry(NULL, wPtr, LangValueToString(argv[0]));
@@ -287,7 +299,7 @@ static int HListYviewCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
 /* geometryinfo ?width height?: the four fractions of a view of that size. */
 static int HListGeometryInfoCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     HListWidget *wPtr = (HListWidget *)cd;
-    int w = wPtr->dispData.qvWin->changes.width, h = wPtr->dispData.qvWin->changes.height;
+    int w = wPtr->head.dispData.qvWin->changes.width, h = wPtr->head.dispData.qvWin->changes.height;
     if (argc == 2) {
         if (Zel_ArgToInt(interp, argv[0], &w) != ZEL_OK || Zel_ArgToInt(interp, argv[1], &h) != ZEL_OK)
             return ZEL_ERROR;
@@ -303,73 +315,27 @@ static int HListGeometryInfoCmd(void *cd, LangInterp *interp, int argc, Arg *arg
 
 /* ---- options ---- */
 
-/* cget option: the option's value. */
-static int HListCgetCmd(void *cd, LangInterp *interp, int, Arg *argv) {
-    HListWidget *wPtr = (HListWidget *)cd;
-    return Qv_ConfigureValue(interp, wPtr->dispData.qvWin, HListConfigSpecs, (char *)wPtr,
-                             LangValueToString(argv[0]), 0);
-}
-
-/* configure ?option? ?value option value ...?: lists, describes or applies. */
-static int HListConfigureCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
-    HListWidget *wPtr = (HListWidget *)cd;
-    if (argc <= 1)
-        return Qv_ConfigureInfo(interp, wPtr->dispData.qvWin, HListConfigSpecs, (char *)wPtr,
-                                argc == 1 ? LangValueToString(argv[0]) : NULL, 0);
-    return ConfigureHList(interp, wPtr, argc, argv, QV_OPTF_ARGV_ONLY);
-}
-
-/* A shared GC for values, the old one released. */
-static GC ReplaceGC(HListWidget *wPtr, GC old, unsigned long mask, XGCValues *values) {
-    GC gc = Qv_GetGC(wPtr->dispData.qvWin, mask | GCGraphicsExposures, values);
-    if (old != NULL) Qv_FreeGC(wPtr->dispData.display, old);
-    return gc;
-}
-
-/* Fetches the six graphics contexts for the current colours and font. */
+/* Fetches the six graphics contexts for the current colours and font, and
+ * the default style of the window's items: the skeleton's four, then the
+ * plain text and the drop site's solid box. */
 static void HListMakeGCs(HListWidget *wPtr) {
+    const JuxHostLook look = {wPtr->normalBg,     wPtr->normalFg, wPtr->selectFg, wPtr->highlightColorPtr,
+                              wPtr->selectBorder, wPtr->font,     wPtr->padX,     wPtr->padY};
+    const JuxHostGCs gcs = {&wPtr->backgroundGC, &wPtr->selectGC, &wPtr->anchorGC, &wPtr->highlightGC};
+    JuxHostMakeGCs(&wPtr->head, &look, &gcs);
     XGCValues v;
     memset(&v, 0, sizeof v);
     v.graphics_exposures = False;
-    v.foreground = wPtr->normalBg->pixel;
-    wPtr->backgroundGC = ReplaceGC(wPtr, wPtr->backgroundGC, GCForeground, &v);
     v.foreground = wPtr->normalFg->pixel;
     v.background = wPtr->normalBg->pixel;
     v.font = Qv_FontId(wPtr->font);
-    wPtr->normalGC = ReplaceGC(wPtr, wPtr->normalGC, GCForeground | GCBackground | GCFont, &v);
-    v.foreground = wPtr->selectFg->pixel;
-    v.background = Qv_3DBorderColor(wPtr->selectBorder)->pixel;
-    wPtr->selectGC = ReplaceGC(wPtr, wPtr->selectGC, GCForeground | GCBackground | GCFont, &v);
-    v.foreground = wPtr->normalFg->pixel;
-    v.background = wPtr->normalBg->pixel;
-    v.line_style = LineDoubleDash;
-    v.dashes = 2;
-    v.subwindow_mode = IncludeInferiors;
-    wPtr->anchorGC = ReplaceGC(wPtr, wPtr->anchorGC,
-                               GCForeground | GCBackground | GCLineStyle | GCDashList | GCSubwindowMode, &v);
+    wPtr->normalGC =
+        JuxHostReplaceGC(&wPtr->head, wPtr->normalGC, GCForeground | GCBackground | GCFont | GCGraphicsExposures, &v);
     v.line_style = LineSolid;
-    wPtr->dropSiteGC =
-        ReplaceGC(wPtr, wPtr->dropSiteGC, GCForeground | GCBackground | GCLineStyle | GCSubwindowMode, &v);
-    v.foreground = wPtr->highlightColorPtr->pixel;
-    v.background = wPtr->selectFg->pixel;
-    wPtr->highlightGC = ReplaceGC(wPtr, wPtr->highlightGC, GCForeground | GCBackground, &v);
-}
-
-/* The default style of the window's items follows the widget's colours,
- * pads and font. */
-static void HListSetStyleTemplate(HListWidget *wPtr) {
-    Jux_StyleTemplate t;
-    memset(&t, 0, sizeof t);
-    t.flags = JUX_TMPL_BG(JUX_STATE_NORMAL) | JUX_TMPL_FG(JUX_STATE_NORMAL) | JUX_TMPL_BG(JUX_STATE_SELECTED) |
-              JUX_TMPL_FG(JUX_STATE_SELECTED) | JUX_TMPL_FONT | JUX_TMPL_PADX | JUX_TMPL_PADY;
-    t.colors[JUX_STATE_NORMAL].bg = wPtr->normalBg;
-    t.colors[JUX_STATE_NORMAL].fg = wPtr->normalFg;
-    t.colors[JUX_STATE_SELECTED].bg = Qv_3DBorderColor(wPtr->selectBorder);
-    t.colors[JUX_STATE_SELECTED].fg = wPtr->selectFg;
-    t.pad[0] = wPtr->padX;
-    t.pad[1] = wPtr->padY;
-    t.font = wPtr->font;
-    Jux_SetDefaultStyleTemplate(wPtr->dispData.qvWin, &t);
+    v.subwindow_mode = IncludeInferiors;
+    wPtr->dropSiteGC = JuxHostReplaceGC(&wPtr->head, wPtr->dropSiteGC,
+                                        GCForeground | GCBackground | GCLineStyle | GCSubwindowMode | GCGraphicsExposures,
+                                        &v);
 }
 
 /*
@@ -379,10 +345,11 @@ static void HListSetStyleTemplate(HListWidget *wPtr) {
  * derived all the same, unless the record never had a complete set (a
  * failing creation, whose record goes at once).
  */
-static int ConfigureHList(LangInterp *interp, HListWidget *wPtr, int argc, Arg *argv, int flags) {
+static int ConfigureHList(LangInterp *interp, void *record, int argc, Arg *argv, int flags) {
+    HListWidget *wPtr = (HListWidget *)record;
     int oldExport = wPtr->exportSelection, oldColumns = wPtr->numColumns;
     Qv_Font oldFont = wPtr->font;
-    QvWindow *win = wPtr->dispData.qvWin;
+    QvWindow *win = wPtr->head.dispData.qvWin;
     int result = Qv_ConfigureWidget(interp, win, HListConfigSpecs, argc, argv, (char *)wPtr, flags);
     if (result != ZEL_OK && wPtr->backgroundGC == NULL) return ZEL_ERROR;
     if (result == ZEL_OK && (wPtr->flags & HLIST_INITIALIZED) && wPtr->numColumns != oldColumns) {
@@ -402,7 +369,6 @@ static int ConfigureHList(LangInterp *interp, HListWidget *wPtr, int argc, Arg *
     if (oldFont != wPtr->font) Jux_MeasureText(wPtr->font, "0", 1, -1, &wPtr->scrollUnit[0], &wPtr->scrollUnit[1]);
     Qv_SetBackgroundFromBorder(win, wPtr->border);
     HListMakeGCs(wPtr);
-    HListSetStyleTemplate(wPtr);
     HListResizeWhenIdle(wPtr);
     if (!oldExport && wPtr->exportSelection && wPtr->root != NULL && HListHasSelection(wPtr))
         Qv_OwnSelection(win, HLIST_XA_PRIMARY, HListLostSelection, wPtr);
@@ -452,7 +418,7 @@ static void DestroyHList(void *clientData) {
         HListDeleteOffsprings(wPtr, wPtr->root);
         HListFreeEntry(wPtr, wPtr->root);
     }
-    Display *display = wPtr->dispData.display;
+    Display *display = wPtr->head.dispData.display;
     GC gcs[] = {wPtr->backgroundGC, wPtr->normalGC, wPtr->selectGC, wPtr->anchorGC, wPtr->dropSiteGC,
                 wPtr->highlightGC};
     for (GC gc : gcs)
@@ -468,32 +434,24 @@ static void DestroyHList(void *clientData) {
     Zel_MemFree(wPtr);
 }
 
-/* The window's events: focus, exposure, size, destruction. */
+/* Drops the queued re-measuring and redraw. */
+static void CancelHListIdle(void *clientData) {
+    HListWidget *wPtr = (HListWidget *)clientData;
+    HListCancelResize(wPtr);
+    if (wPtr->flags & HLIST_REDRAW_PENDING) Zel_CancelIdleCall(DisplayHList, wPtr);
+    wPtr->flags &= ~HLIST_REDRAW_PENDING;
+}
+
+/* The window's focus, exposure and size events. */
 static void HListEventProc(void *clientData, XEvent *eventPtr) {
     HListWidget *wPtr = (HListWidget *)clientData;
     switch (eventPtr->type) {
         case FocusIn:
-            wPtr->flags |= HLIST_GOT_FOCUS;
-            HListRedrawWhenIdle(wPtr);
-            break;
         case FocusOut:
-            wPtr->flags &= ~HLIST_GOT_FOCUS;
-            HListRedrawWhenIdle(wPtr);
-            break;
         case Expose: HListRedrawWhenIdle(wPtr); break;
         case ConfigureNotify:
             HListRedrawWhenIdle(wPtr);
             HListUpdateScrollbars(wPtr, 1);
-            break;
-        case DestroyNotify:
-            if (wPtr->dispData.qvWin != NULL) {
-                wPtr->dispData.qvWin = NULL;
-                Lang_DeleteWidget(wPtr->dispData.interp, wPtr->widgetCmd);
-            }
-            HListCancelResize(wPtr);
-            if (wPtr->flags & HLIST_REDRAW_PENDING) Zel_CancelIdleCall(DisplayHList, wPtr);
-            wPtr->flags &= ~HLIST_REDRAW_PENDING;
-            Zel_EventuallyFree(wPtr, DestroyHList);
             break;
         default: break;
     }
@@ -505,64 +463,38 @@ static void HListHeaderEventProc(void *clientData, XEvent *eventPtr) {
     if (eventPtr->type == Expose && wPtr->headerWin != NULL) HListRedrawWhenIdle(wPtr);
 }
 
-/* The widget command went first: the window follows, and its DestroyNotify frees
- * the record. */
-static void HListCmdDeletedProc(void *clientData) {
-    HListWidget *wPtr = (HListWidget *)clientData;
-    QvWindow *win = wPtr->dispData.qvWin;
-    if (win == NULL) return;
-    wPtr->dispData.qvWin = NULL;
-    Qv_DestroyWindow(win);
-}
-
-/* The widget command; the record is preserved while a subcommand runs. */
-static int HListWidgetCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
-    Zel_Preserve(clientData);
-    int result = Jux_DispatchSubCmd(&HListCmdInfo, HListSubCmds, clientData, interp, argc, argv);
-    Zel_Release(clientData);
-    return result;
-}
-
-/* The creation command: hlist pathName ?options?. */
-static int Jux_HListCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
-    if (argc < 2) {
-        Zel_AppendToResult(interp, "wrong # args:\t should be \"", LangValueToString(argv[0]),
-                           " pathName ?options?\"", (char *)NULL);
-        return ZEL_ERROR;
-    }
-    QvWindow *win = Qv_CreateWindowFromPath(interp, (QvWindow *)clientData, LangValueToString(argv[1]), NULL);
-    if (win == NULL) return ZEL_ERROR;
+/* A new record for win and its header subwindow, with their starting
+ * values; NULL when the subwindow cannot be made. */
+static void *NewHList(LangInterp *interp, QvWindow *win) {
     QvWindow *headerWin = Jux_CreateSubWindow(interp, win, "header");
-    if (headerWin == NULL) {
-        Qv_DestroyWindow(win);
-        return ZEL_ERROR;
-    }
-    Qv_SetClass(win, "JuxHList");
+    if (headerWin == NULL) return NULL;
     Qv_SetClass(headerWin, "JuxHListHeader");
     HListWidget *wPtr = (HListWidget *)Zel_MemAlloc(sizeof(HListWidget));
-    wPtr->dispData.display = win->display;
-    wPtr->dispData.interp = interp;
-    wPtr->dispData.qvWin = win;
-    wPtr->dispData.sizeChangedProc = HListItemSizeChanged;
+    wPtr->head.dispData.sizeChangedProc = HListItemSizeChanged;
     Zel_InitHashTable(&wPtr->childTable, ZEL_STRING_KEYS);
     wPtr->numColumns = 1;
     wPtr->scrollUnit[0] = wPtr->scrollUnit[1] = 1;
     wPtr->drawBranch = 1;
     wPtr->headerWin = headerWin;
     Jux_ListInit(&wPtr->mappedWindows);
-    Qv_CreateEventHandler(win, ExposureMask | StructureNotifyMask | FocusChangeMask, HListEventProc, wPtr);
     Qv_CreateEventHandler(headerWin, ExposureMask | StructureNotifyMask, HListHeaderEventProc, wPtr);
-    wPtr->widgetCmd = Lang_CreateWidget(interp, win, HListWidgetCmd, wPtr, HListCmdDeletedProc);
-    if (ConfigureHList(interp, wPtr, argc - 2, argv + 2, 0) != ZEL_OK || HListCreateHeaders(interp, wPtr) != ZEL_OK) {
-        Qv_DestroyWindow(win);
-        return ZEL_ERROR;
-    }
+    return wPtr;
+}
+
+/* After the first configure: the headers, the column widths and the root. */
+static int FinishHList(LangInterp *interp, void *record) {
+    HListWidget *wPtr = (HListWidget *)record;
+    if (HListCreateHeaders(interp, wPtr) != ZEL_OK) return ZEL_ERROR;
     wPtr->reqSize = HListAllocColumns(wPtr, NULL);
     wPtr->actualSize = HListAllocColumns(wPtr, NULL);
     wPtr->root = HListNewEntry(wPtr, NULL, NULL, NULL);
     wPtr->flags |= HLIST_INITIALIZED;
-    Zel_SetResultArg(interp, Lang_WidgetOfWindow(interp, win));
     return ZEL_OK;
+}
+
+/* The creation command: hlist pathName ?options?. */
+static int Jux_HListCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
+    return JuxHostCreate(&HListClass, clientData, interp, argc, argv);
 }
 
 /* The module's one registration: the creation command "hlist". */

@@ -15,7 +15,7 @@
 #define QV_HLIST_H
 
 #include "langInt.h"
-#include "juxInt.h"
+#include "juxHost.h"
 #include "qvVtabCalls.h"
 #include "qvWidget.h"
 
@@ -25,7 +25,6 @@ enum { HLIST_KIND_COLUMN = 1, HLIST_KIND_HEADER = 2, HLIST_KIND_ENTRY = 3 };
 /* Widget flags. */
 #define HLIST_REDRAW_PENDING 0x1
 #define HLIST_RESIZE_PENDING 0x4
-#define HLIST_GOT_FOCUS 0x8
 #define HLIST_ALL_SUBWINDOWS 0x10 /* every entry needs re-measuring */
 #define HLIST_INITIALIZED 0x20
 #define HLIST_HEADER_DIRTY 0x40
@@ -88,8 +87,7 @@ struct HListEntry {
 };
 
 struct HListWidget {
-    Jux_DispData dispData;
-    LangCommandRecord *widgetCmd;
+    JuxHostHead head; /* the skeleton's (juxHost.h) */
     LangCallback command;
     int width, height; /* -width in characters, -height in lines */
     int borderWidth, selBorderWidth;

@@ -99,7 +99,7 @@ static Jux_DItem *NewItem(LangInterp *interp, HListWidget *wPtr, int argc, Arg *
     }
     Jux_DItemType *type = HListOptionItemType(interp, wPtr, argc, argv);
     if (type == NULL) return NULL;
-    Jux_DItem *iPtr = Jux_CreateItem(&wPtr->dispData, type->name);
+    Jux_DItem *iPtr = Jux_CreateItem(&wPtr->head.dispData, type->name);
     if (iPtr == NULL) return NULL;
     iPtr->base.clientData = owner;
     if (type->type == JUX_TYPE_WINDOW && owner != NULL && *(int *)owner != HLIST_KIND_COLUMN)
@@ -134,7 +134,7 @@ static int ConfigureOneItem(LangInterp *interp, HListWidget *wPtr, HListEntry *c
                             Arg *argv) {
     Qv_ConfigSpec *specs = iPtr->base.diTypePtr->itemConfigSpecs;
     if (argc <= 1)
-        return Qv_ConfigureInfo(interp, wPtr->dispData.qvWin, specs, (char *)iPtr,
+        return Qv_ConfigureInfo(interp, wPtr->head.dispData.qvWin, specs, (char *)iPtr,
                                 argc == 1 ? LangValueToString(argv[0]) : NULL, 0);
     EntryChanged(wPtr, chPtr);
     return Jux_ConfigureItem(iPtr, argc, argv, QV_OPTF_ARGV_ONLY);
@@ -149,7 +149,7 @@ static int HListItemCgetCmd(void *cd, LangInterp *interp, int, Arg *argv) {
     HListEntry *chPtr = HListGetEntryColumn(interp, wPtr, argv, &column, 1);
     if (chPtr == NULL) return ZEL_ERROR;
     Jux_DItem *iPtr = chPtr->col[column].iPtr;
-    return Qv_ConfigureValue(interp, wPtr->dispData.qvWin, iPtr->base.diTypePtr->itemConfigSpecs, (char *)iPtr,
+    return Qv_ConfigureValue(interp, wPtr->head.dispData.qvWin, iPtr->base.diTypePtr->itemConfigSpecs, (char *)iPtr,
                              LangValueToString(argv[2]), 0);
 }
 
@@ -237,7 +237,7 @@ static int HListColumnWidthCmd(void *cd, LangInterp *interp, int argc, Arg *argv
     if (value[0] == '\0') {
         width = -1;
     } else if (argc == 2) {
-        if (Qv_GetPixels(interp, wPtr->dispData.qvWin, value, &width) != ZEL_OK) return ZEL_ERROR;
+        if (Qv_GetPixels(interp, wPtr->head.dispData.qvWin, value, &width) != ZEL_OK) return ZEL_ERROR;
         if (width < 0) width = 0;
     } else {
         if (Zel_ArgToInt(interp, argv[2], &width) != ZEL_OK) return ZEL_ERROR;
@@ -291,7 +291,7 @@ void HListFreeHeaders(HListWidget *wPtr) {
         HListHeader *hPtr = wPtr->headers[i];
         if (hPtr == NULL) continue;
         HListDropItem(wPtr, hPtr->iPtr);
-        Qv_FreeOptions(HListHeaderConfigSpecs, (char *)hPtr, wPtr->dispData.display, 0);
+        Qv_FreeOptions(HListHeaderConfigSpecs, (char *)hPtr, wPtr->head.dispData.display, 0);
         Zel_MemFree(hPtr);
     }
     Zel_MemFree(wPtr->headers);
@@ -309,7 +309,7 @@ static int HListHeaderCgetCmd(void *cd, LangInterp *interp, int, Arg *argv) {
     HListWidget *wPtr = (HListWidget *)cd;
     HListHeader *hPtr = HListGetHeader(interp, wPtr, argv[0], 1);
     if (hPtr == NULL) return ZEL_ERROR;
-    return Jux_EntryItemCget(interp, wPtr->dispData.qvWin, (char *)hPtr, HListHeaderConfigSpecs, hPtr->iPtr,
+    return Jux_EntryItemCget(interp, wPtr->head.dispData.qvWin, (char *)hPtr, HListHeaderConfigSpecs, hPtr->iPtr,
                              LangValueToString(argv[1]), 0);
 }
 
@@ -319,10 +319,10 @@ static int HListHeaderConfigureCmd(void *cd, LangInterp *interp, int argc, Arg *
     HListHeader *hPtr = HListGetHeader(interp, wPtr, argv[0], 1);
     if (hPtr == NULL) return ZEL_ERROR;
     if (argc <= 2)
-        return Jux_EntryItemConfigureInfo(interp, wPtr->dispData.qvWin, (char *)hPtr, HListHeaderConfigSpecs,
+        return Jux_EntryItemConfigureInfo(interp, wPtr->head.dispData.qvWin, (char *)hPtr, HListHeaderConfigSpecs,
                                           hPtr->iPtr, argc == 2 ? LangValueToString(argv[1]) : NULL, 0);
     int sizeChanged = 0;
-    if (Jux_EntryItemConfigure(interp, wPtr->dispData.qvWin, (char *)hPtr, HListHeaderConfigSpecs, hPtr->iPtr,
+    if (Jux_EntryItemConfigure(interp, wPtr->head.dispData.qvWin, (char *)hPtr, HListHeaderConfigSpecs, hPtr->iPtr,
                                argc - 1, argv + 1, QV_OPTF_ARGV_ONLY, 0, &sizeChanged) != ZEL_OK)
         return ZEL_ERROR;
     if (sizeChanged) HeadersChanged(wPtr);
@@ -340,7 +340,7 @@ static int HListHeaderCreateCmd(void *cd, LangInterp *interp, int argc, Arg *arg
     HListDropItem(wPtr, hPtr->iPtr);
     hPtr->iPtr = iPtr;
     int sizeChanged = 0;
-    int code = Jux_EntryItemConfigure(interp, wPtr->dispData.qvWin, (char *)hPtr, HListHeaderConfigSpecs, iPtr,
+    int code = Jux_EntryItemConfigure(interp, wPtr->head.dispData.qvWin, (char *)hPtr, HListHeaderConfigSpecs, iPtr,
                                       argc - 1, argv + 1, 0, 1, &sizeChanged);
     HeadersChanged(wPtr);
     return code;
@@ -396,7 +396,7 @@ static int HListIndicatorCgetCmd(void *cd, LangInterp *interp, int, Arg *argv) {
     HListEntry *chPtr = GetIndicatorEntry(interp, wPtr, argv[0], 1);
     if (chPtr == NULL) return ZEL_ERROR;
     Jux_DItem *iPtr = chPtr->indicator;
-    return Qv_ConfigureValue(interp, wPtr->dispData.qvWin, iPtr->base.diTypePtr->itemConfigSpecs, (char *)iPtr,
+    return Qv_ConfigureValue(interp, wPtr->head.dispData.qvWin, iPtr->base.diTypePtr->itemConfigSpecs, (char *)iPtr,
                              LangValueToString(argv[1]), 0);
 }
 

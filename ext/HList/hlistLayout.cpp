@@ -116,7 +116,7 @@ static void HListComputeHeaders(HListWidget *wPtr) {
 void ComputeHListGeometry(void *clientData) {
     HListWidget *wPtr = (HListWidget *)clientData;
     wPtr->flags &= ~HLIST_RESIZE_PENDING;
-    if (wPtr->dispData.qvWin == NULL) return;
+    if (wPtr->head.dispData.qvWin == NULL) return;
     if (wPtr->useHeader && (wPtr->flags & HLIST_HEADER_DIRTY)) HListComputeHeaders(wPtr);
     HListEntry *root = wPtr->root;
     if ((root->flags & HLIST_DIRTY) || (wPtr->flags & HLIST_ALL_SUBWINDOWS)) {
@@ -141,7 +141,7 @@ void ComputeHListGeometry(void *clientData) {
     wPtr->totalSize[1] = root->allHeight + pad;
     reqW += pad;
     reqH += pad + HListHeaderTop(wPtr);
-    Qv_GeometryRequest(wPtr->dispData.qvWin, reqW, reqH);
+    Qv_GeometryRequest(wPtr->head.dispData.qvWin, reqW, reqH);
     Zel_Preserve(wPtr); /* the callbacks may destroy the list */
     HListUpdateScrollbars(wPtr, 1);
     HListRedrawWhenIdle(wPtr); /* nothing once the window went */
@@ -174,7 +174,7 @@ static void DrawItem(HListWidget *wPtr, Drawable d, GC gc, Jux_DItem *iPtr, int 
 
 /* Draws one row at window y, starting at x offset xOff. */
 static void HListDrawEntry(HListWidget *wPtr, Drawable d, GC gc, HListEntry *chPtr, int y, int xOff) {
-    QvWindow *win = wPtr->dispData.qvWin;
+    QvWindow *win = wPtr->head.dispData.qvWin;
     int sbw = wPtr->selBorderWidth;
     int selX, selW, selH = chPtr->height;
     if (wPtr->wideSelect) {
@@ -199,7 +199,7 @@ static void HListDrawEntry(HListWidget *wPtr, Drawable d, GC gc, HListEntry *chP
         if (!(chPtr->flags & HLIST_SELECTED)) bgFlags |= JUX_DITEM_ACTIVE_BG;
     }
     if (chPtr == wPtr->dropSite)
-        XDrawRectangle(wPtr->dispData.display, d, wPtr->dropSiteGC, selX, y, (unsigned)(selW - 1),
+        XDrawRectangle(wPtr->head.dispData.display, d, wPtr->dropSiteGC, selX, y, (unsigned)(selW - 1),
                        (unsigned)(selH - 1));
     for (int i = 0, x = xOff; i < wPtr->numColumns; x += wPtr->actualSize[i].width, i++) {
         Jux_DItem *iPtr = chPtr->col[i].iPtr;
@@ -209,7 +209,7 @@ static void HListDrawEntry(HListWidget *wPtr, Drawable d, GC gc, HListEntry *chP
         DrawItem(wPtr, d, gc, iPtr, x + sbw + indent, y + sbw, colW - 2 * sbw - indent, selH - 2 * sbw, fgFlags);
     }
     if (chPtr == wPtr->anchor)
-        Jux_DrawBoxOutline(wPtr->dispData.display, d, wPtr->anchorGC, selX, y, selW - 1, selH - 1);
+        Jux_DrawBoxOutline(wPtr->head.dispData.display, d, wPtr->anchorGC, selX, y, selW - 1, selH - 1);
 }
 
 /* A window band at y of height h shows in the list area. */
@@ -251,7 +251,7 @@ static HListEntry *FirstChildInView(HListWidget *wPtr, HListEntry *chPtr, HListE
  * and indicators; the children walked are those from the first in view
  * to the last in view. */
 static void HListDrawEntries(HListWidget *wPtr, Drawable d, GC gc, HListEntry *chPtr, int x, int y, int xOff) {
-    Display *display = wPtr->dispData.display;
+    Display *display = wPtr->head.dispData.display;
     int isRoot = chPtr == wPtr->root, childX = x, childY = y, bx = 0, by = 0;
     if (!isRoot) {
         if (Visible(wPtr, y, chPtr->height)) HListDrawEntry(wPtr, d, gc, chPtr, y, xOff);
@@ -265,7 +265,7 @@ static void HListDrawEntries(HListWidget *wPtr, Drawable d, GC gc, HListEntry *c
     for (HListEntry *c = chPtr->childTail; c != NULL && last == NULL; c = c->prev)
         if (!(c->flags & HLIST_HIDDEN)) last = c;
     if (last == NULL) return;
-    int winH = wPtr->dispData.qvWin->changes.height;
+    int winH = wPtr->head.dispData.qvWin->changes.height;
     int lines = wPtr->drawBranch && !isRoot;
     int firstY = childY;
     HListEntry *first = FirstChildInView(wPtr, chPtr, last->next, &firstY);
@@ -301,13 +301,13 @@ static void HListDrawEntries(HListWidget *wPtr, Drawable d, GC gc, HListEntry *c
 /* Draws the header row into d at x, y; the columns start at -xOff. */
 static void HListDrawHeader(HListWidget *wPtr, Drawable d, GC gc, int x, int y, int width, int height, int xOff) {
     int raise = wPtr->flags & HLIST_REDRAW_HEADER_WINDOWS;
-    if (raise && wPtr->headerWin->window != None) XRaiseWindow(wPtr->dispData.display, wPtr->headerWin->window);
+    if (raise && wPtr->headerWin->window != None) XRaiseWindow(wPtr->head.dispData.display, wPtr->headerWin->window);
     int drawn = x - xOff, inset = HListInset(wPtr);
     for (int i = 0; i < wPtr->numColumns; i++) {
         HListHeader *hPtr = wPtr->headers[i];
         int colW = wPtr->actualSize[i].width, w = colW;
         if (i == wPtr->numColumns - 1 && drawn + w < width) w = width - drawn;
-        Qv_Fill3DRectangle(wPtr->dispData.qvWin, d, hPtr->background, drawn, y, w, wPtr->headerHeight,
+        Qv_Fill3DRectangle(wPtr->head.dispData.qvWin, d, hPtr->background, drawn, y, w, wPtr->headerHeight,
                            hPtr->borderWidth, hPtr->relief);
         Jux_DItem *iPtr = hPtr->iPtr;
         if (iPtr != NULL) {
@@ -328,7 +328,7 @@ static void HListDrawHeader(HListWidget *wPtr, Drawable d, GC gc, int x, int y, 
 
 /* Draws the header subwindow, or hides it. */
 static void DisplayHeader(HListWidget *wPtr) {
-    QvWindow *win = wPtr->dispData.qvWin, *hw = wPtr->headerWin;
+    QvWindow *win = wPtr->head.dispData.qvWin, *hw = wPtr->headerWin;
     if (!wPtr->useHeader) {
         Qv_UnmapWindow(hw);
         return;
@@ -338,12 +338,12 @@ static void DisplayHeader(HListWidget *wPtr) {
     Qv_MapWindow(hw);
     if (w > 0 && h > 0) {
         Qv_MakeWindowExist(hw);
-        Pixmap buf = Jux_AllocRenderPixmap(wPtr->dispData.display, hw->window, w, h, hw->depth);
-        XFillRectangle(wPtr->dispData.display, buf, wPtr->backgroundGC, 0, 0, (unsigned)w, (unsigned)h);
+        Pixmap buf = Jux_AllocRenderPixmap(wPtr->head.dispData.display, hw->window, w, h, hw->depth);
+        XFillRectangle(wPtr->head.dispData.display, buf, wPtr->backgroundGC, 0, 0, (unsigned)w, (unsigned)h);
         HListDrawHeader(wPtr, buf, wPtr->normalGC, 0, 0, w, h, wPtr->leftPixel);
         if (buf != hw->window) {
-            XCopyArea(wPtr->dispData.display, buf, hw->window, wPtr->normalGC, 0, 0, (unsigned)w, (unsigned)h, 0, 0);
-            Qv_FreePixmap(wPtr->dispData.display, buf);
+            XCopyArea(wPtr->head.dispData.display, buf, hw->window, wPtr->normalGC, 0, 0, (unsigned)w, (unsigned)h, 0, 0);
+            Qv_FreePixmap(wPtr->head.dispData.display, buf);
         }
     }
     Zel_Preserve(wPtr);
@@ -354,12 +354,12 @@ static void DisplayHeader(HListWidget *wPtr) {
 /* The idle redraw of the whole window and header. */
 void DisplayHList(void *clientData) {
     HListWidget *wPtr = (HListWidget *)clientData;
-    QvWindow *win = wPtr->dispData.qvWin;
+    QvWindow *win = wPtr->head.dispData.qvWin;
     wPtr->flags &= ~HLIST_REDRAW_PENDING;
     wPtr->serial++;
     if (win == NULL || !(win->flags & QV_MAPPED)) return;
     HListShowPendingEntry(wPtr);
-    Display *display = wPtr->dispData.display;
+    Display *display = wPtr->head.dispData.display;
     int pad = HListInset(wPtr), winW = win->changes.width, winH = win->changes.height;
     wPtr->selectWidth = winW - 2 * pad;
     if (wPtr->selectWidth < wPtr->totalSize[0]) wPtr->selectWidth = wPtr->totalSize[0];
@@ -373,8 +373,7 @@ void DisplayHList(void *clientData) {
                            winW - 2 * wPtr->highlightWidth, winH - 2 * wPtr->highlightWidth, wPtr->borderWidth,
                            wPtr->relief);
     if (wPtr->highlightWidth > 0) {
-        GC ring = (wPtr->flags & HLIST_GOT_FOCUS) ? wPtr->highlightGC
-                                                  : Qv_3DBorderGC(win, wPtr->border, QV_3D_FLAT_GC);
+        GC ring = wPtr->head.hasFocus ? wPtr->highlightGC : Qv_3DBorderGC(win, wPtr->border, QV_3D_FLAT_GC);
         Qv_DrawFocusHighlight(win, ring, wPtr->highlightWidth, buf);
     }
     if (buf != win->window) {
@@ -391,7 +390,7 @@ void DisplayHList(void *clientData) {
 int HListEntryBbox(HListWidget *wPtr, LangInterp *interp, int, Arg *argv) {
     HListEntry *chPtr = HListFindEntry(interp, wPtr, LangValueToString(argv[0]));
     if (chPtr == NULL) return ZEL_ERROR;
-    QvWindow *win = wPtr->dispData.qvWin;
+    QvWindow *win = wPtr->head.dispData.qvWin;
     Zel_ResetResult(interp);
     if (!(win->flags & QV_MAPPED)) return ZEL_OK;
     HListMeasureNow(wPtr);

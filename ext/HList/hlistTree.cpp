@@ -46,7 +46,7 @@ void HListMarkEntryDirty(HListEntry *chPtr) {
 static HListEntry *NewEntry(HListWidget *wPtr, HListEntry *parent, const char *path, const char *name,
                             const char *typeName) {
     Jux_DItem *iPtr = NULL;
-    if (typeName != NULL && (iPtr = Jux_CreateItem(&wPtr->dispData, typeName)) == NULL) return NULL;
+    if (typeName != NULL && (iPtr = Jux_CreateItem(&wPtr->head.dispData, typeName)) == NULL) return NULL;
     HListEntry *chPtr = (HListEntry *)Zel_MemAlloc(sizeof(HListEntry));
     chPtr->kind = HLIST_KIND_ENTRY;
     chPtr->self = chPtr;
@@ -96,7 +96,7 @@ void HListFreeEntry(HListWidget *wPtr, HListEntry *chPtr) {
     }
     Zel_MemFree(chPtr->pathName);
     Zel_MemFree(chPtr->name);
-    Qv_FreeOptions(HListEntryConfigSpecs, (char *)chPtr, wPtr->dispData.display, 0);
+    Qv_FreeOptions(HListEntryConfigSpecs, (char *)chPtr, wPtr->head.dispData.display, 0);
     Zel_MemFree(chPtr);
 }
 
@@ -278,7 +278,7 @@ static HListEntry *HListCreateEntry(LangInterp *interp, HListWidget *wPtr, int a
 /* Configures the entry and its column-0 item with argv. */
 static int ConfigureHListEntry(HListWidget *wPtr, HListEntry *chPtr, int argc, Arg *argv, int flags, int forced) {
     int sizeChanged = 0;
-    if (Jux_EntryItemConfigure(wPtr->dispData.interp, wPtr->dispData.qvWin, (char *)chPtr, HListEntryConfigSpecs,
+    if (Jux_EntryItemConfigure(wPtr->head.dispData.interp, wPtr->head.dispData.qvWin, (char *)chPtr, HListEntryConfigSpecs,
                                chPtr->col[0].iPtr, argc, argv, flags, forced, &sizeChanged) != ZEL_OK)
         return ZEL_ERROR;
     if (sizeChanged) {
@@ -407,7 +407,7 @@ int HListAnchorCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     HListEntry *chPtr = NULL;
     if (IsPrefix(word, "set")) {
         if (argc != 2) {
-            Zel_AppendToResult(interp, "wrong # of arguments, must be: ", wPtr->dispData.qvWin->pathName, " ", sub,
+            Zel_AppendToResult(interp, "wrong # of arguments, must be: ", wPtr->head.dispData.qvWin->pathName, " ", sub,
                                " set entryPath", (char *)NULL);
             return ZEL_ERROR;
         }
@@ -429,7 +429,7 @@ int HListEntryCgetCmd(void *cd, LangInterp *interp, int, Arg *argv) {
     HListWidget *wPtr = (HListWidget *)cd;
     HListEntry *chPtr = HListFindEntry(interp, wPtr, LangValueToString(argv[0]));
     if (chPtr == NULL) return ZEL_ERROR;
-    return Jux_EntryItemCget(interp, wPtr->dispData.qvWin, (char *)chPtr, HListEntryConfigSpecs,
+    return Jux_EntryItemCget(interp, wPtr->head.dispData.qvWin, (char *)chPtr, HListEntryConfigSpecs,
                              chPtr->col[0].iPtr, LangValueToString(argv[1]), 0);
 }
 
@@ -439,7 +439,7 @@ int HListEntryConfigureCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     HListEntry *chPtr = HListFindEntry(interp, wPtr, LangValueToString(argv[0]));
     if (chPtr == NULL) return ZEL_ERROR;
     if (argc <= 2)
-        return Jux_EntryItemConfigureInfo(interp, wPtr->dispData.qvWin, (char *)chPtr, HListEntryConfigSpecs,
+        return Jux_EntryItemConfigureInfo(interp, wPtr->head.dispData.qvWin, (char *)chPtr, HListEntryConfigSpecs,
                                           chPtr->col[0].iPtr, argc == 2 ? LangValueToString(argv[1]) : NULL, 0);
     return ConfigureHListEntry(wPtr, chPtr, argc - 1, argv + 1, QV_OPTF_ARGV_ONLY, 0);
 }
@@ -646,7 +646,7 @@ int HListSelectionCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     }
     if (changed) {
         if (wPtr->exportSelection && !had && HListHasSelection(wPtr))
-            Qv_OwnSelection(wPtr->dispData.qvWin, HLIST_XA_PRIMARY, HListLostSelection, wPtr);
+            Qv_OwnSelection(wPtr->head.dispData.qvWin, HLIST_XA_PRIMARY, HListLostSelection, wPtr);
         HListRedrawWhenIdle(wPtr);
     }
     return ZEL_OK;
@@ -743,7 +743,7 @@ static int NewTop(int top, int rowTop, int rowH, int areaH) {
 
 /* Scrolls so that chPtr's row shows; 1 when the view moved. */
 static int HListShowEntry(HListWidget *wPtr, HListEntry *chPtr, int redraw) {
-    QvWindow *win = wPtr->dispData.qvWin;
+    QvWindow *win = wPtr->head.dispData.qvWin;
     int areaW = win->changes.width - 2 * HListInset(wPtr);
     int areaH = win->changes.height - 2 * HListInset(wPtr) - HListHeaderTop(wPtr);
     if (areaW < 0 || areaH < 0) return 0;

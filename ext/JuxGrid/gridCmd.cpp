@@ -8,8 +8,6 @@
 #include "juxGrid.h"
 #include "qvWords.h"
 
-int JuxGridCgetCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
-int JuxGridConfigureCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
 int JuxGridViewCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
 int JuxGridNearestCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
 int JuxGridGeometryInfoCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
@@ -49,7 +47,7 @@ static int JuxGridSetCmd(void *clientData, LangInterp *interp, int argc, Arg *ar
     }
     if (Jux_FindItemType(interp, typeName) == NULL) return ZEL_ERROR;
     JuxGridEntry *chPtr = JuxGridFindOrCreateEntry(wPtr, x, y);
-    Jux_DItem *item = Jux_CreateItem(&wPtr->dispData, typeName);
+    Jux_DItem *item = Jux_CreateItem(&wPtr->head.dispData, typeName);
     if (item == NULL) return ZEL_ERROR;
     item->base.clientData = wPtr;
     if (chPtr->item != NULL) JuxGridFreeItem(wPtr, chPtr->item);
@@ -249,8 +247,8 @@ static int JuxGridMoveCmd(void *clientData, LangInterp *interp, int, Arg *argv) 
 Jux_SubCmdRow JuxGridSubCmds[] = {
     ROW("anchor", 1, 3, JuxGridAnchorCmd, "option ?x y?"),
     ROW("bdtype", 2, 4, JuxGridBdtypeCmd, "x y ?xbdWidth ybdWidth?"),
-    ROW("cget", 1, 1, JuxGridCgetCmd, "option"),
-    ROW("configure", 0, ANY, JuxGridConfigureCmd, "?option? ?value? ?option value ... ?"),
+    ROW("cget", 1, 1, JuxHostCgetCmd, "option"),
+    ROW("configure", 0, ANY, JuxHostConfigureCmd, "?option? ?value? ?option value ... ?"),
     ROW("delete", 2, 3, JuxGridDeleteCmd, "option from ?to?"),
     ROW("dragsite", 1, 3, JuxGridAnchorCmd, "option ?x y?"),
     ROW("dropsite", 1, 3, JuxGridAnchorCmd, "option ?x y?"),

@@ -298,7 +298,7 @@ static void JuxGridDrawCells(JuxGridWidget *wPtr, JuxGridRenderInfo *riPtr) {
 static void JuxGridDrawAnchor(JuxGridWidget *wPtr, JuxGridRenderInfo *riPtr) {
     int rect[2][2];
     if (!JuxGridGetElementPosn(wPtr, wPtr->anchor[0], wPtr->anchor[1], rect, 1, 0, 0)) return;
-    Jux_DrawBoxOutline(wPtr->dispData.display, riPtr->drawable, wPtr->anchorGC, riPtr->origin[0] + rect[0][0],
+    Jux_DrawBoxOutline(wPtr->head.dispData.display, riPtr->drawable, wPtr->anchorGC, riPtr->origin[0] + rect[0][0],
                        riPtr->origin[1] + rect[1][0], rect[0][1] - rect[0][0] + 1, rect[1][1] - rect[1][0] + 1);
 }
 
@@ -339,7 +339,7 @@ static void DrawDamage(JuxGridWidget *wPtr) {
     if (a[3] > win->changes.height - pad - 1) a[3] = win->changes.height - pad - 1;
     if (a[2] < a[0] || a[3] < a[1]) return;
     int w = a[2] - a[0] + 1, h = a[3] - a[1] + 1;
-    Display *display = wPtr->dispData.display;
+    Display *display = wPtr->head.dispData.display;
     Drawable d = Jux_AllocRenderPixmap(display, win->window, w, h, win->depth);
     int isWindow = d == win->window;
     XFillRectangle(display, d, wPtr->backgroundGC, isWindow ? a[0] : 0, isWindow ? a[1] : 0, (unsigned)w,
@@ -374,7 +374,7 @@ void DisplayJuxGrid(JuxGridWidget *wPtr) {
         Qv_Draw3DRectangle(win, win->window, wPtr->border, hw, hw, win->changes.width - 2 * hw,
                            win->changes.height - 2 * hw, wPtr->borderWidth, wPtr->relief);
         if ((wPtr->flags & JG_REDRAW_HIGHLIGHT) && hw > 0) {
-            GC gc = (wPtr->flags & JG_HAS_FOCUS) ? wPtr->highlightGC : Qv_3DBorderGC(win, wPtr->border, 1);
+            GC gc = wPtr->head.hasFocus ? wPtr->highlightGC : Qv_3DBorderGC(win, wPtr->border, 1);
             Qv_DrawFocusHighlight(win, gc, hw, win->window);
         }
     }

@@ -147,7 +147,7 @@ static void FinishFormat(JuxGridWidget *wPtr, Qv_ConfigSpec *specs, FormatStruct
     Qv_3DBorder *fields[3] = {&fs->bg, &fs->selectBg, &fs->borderColor};
     for (Qv_3DBorder *f : fields)
         if (code == ZEL_OK && *f != NULL && !JuxGridRememberColor(wPtr, *f)) *f = NULL;
-    Qv_FreeOptions(specs, (char *)fs, wPtr->dispData.display, 0);
+    Qv_FreeOptions(specs, (char *)fs, wPtr->head.dispData.display, 0);
 }
 
 /* x1 y1 x2 y2 ?option value ...? into fs, clipped to the current area:
@@ -240,7 +240,7 @@ static void JuxGridFormatBlock(JuxGridWidget *wPtr, const FormatBlock *fb, int b
 static void GridLines(JuxGridWidget *wPtr, GC gc, const int edges[4], int bx1, int by1, int bx2, int by2) {
     int r[4];
     JuxGridFormatBlockRect(wPtr, bx1, by1, bx2, by2, r);
-    Display *display = wPtr->dispData.display;
+    Display *display = wPtr->head.dispData.display;
     Drawable d = wPtr->renderInfo->drawable;
     int x2 = r[0] + r[2] - 1, y2 = r[1] + r[3] - 1;
     if (edges[2]) XDrawLine(display, d, gc, r[0], r[1], x2, r[1]);

@@ -2,9 +2,10 @@
  * The extension Qv::JuxGrid: the grid widget, a spreadsheet-like matrix of
  * cells each showing a display item of the Jux core, with header rows and
  * columns that never scroll.  This unit is the widget itself: its record
- * and options, creation, configure, events, the one idle procedure that
- * serves both resize and redraw requests, the geometry request and the
- * release.  Cells live in gridData.cpp, sizes in gridSize.cpp, drawing in
+ * and options, creation and configure over the hosts' skeleton
+ * (juxHost.h), the events it cares for, the one idle procedure that serves
+ * both resize and redraw requests, the geometry request and the release.
+ * Cells live in gridData.cpp, sizes in gridSize.cpp, drawing in
  * gridDraw.cpp, the widget command in gridCmd.cpp.
  */
 #include <stddef.h>
@@ -12,22 +13,11 @@
 #include "langInt.h" /* Perl's headers: the registration is a Perl call */
 #include "juxGrid.h"
 
-static Zel_FreeProc DestroyJuxGrid;
+static Zel_FreeProc DestroyJuxGrid, CancelJuxGridUpdate;
 static Qv_EventProc JuxGridEventProc;
-static Zel_CmdDeleteProc JuxGridCmdDeletedProc;
 static Zel_IdleProc JuxGridIdleHandler;
-
-static int JuxGridItemTypeParseProc(void *clientData, LangInterp *interp, QvWindow *win, Arg value,
-                                    char *widgRec, int offset) {
-    return Jux_ItemTypeOptionParse(clientData, interp, win, value, widgRec, offset);
-}
-
-static Arg JuxGridItemTypePrintProc(void *clientData, QvWindow *win, char *widgRec, int offset,
-                                    Zel_FreeProc **freeProcPtr) {
-    return Jux_ItemTypeOptionPrint(clientData, win, widgRec, offset, freeProcPtr);
-}
-
-static Qv_CustomOption JuxGridItemTypeOption = {JuxGridItemTypeParseProc, JuxGridItemTypePrintProc, NULL};
+static void *NewJuxGrid(LangInterp *interp, QvWindow *win);
+static int ConfigureJuxGrid(LangInterp *interp, void *record, int argc, Arg *argv, int flags);
 
 #define F(field) ((int)offsetof(JuxGridWidget, field))
 #define COLOR QV_OPTF_COLOR_ONLY
@@ -62,7 +52,7 @@ static Qv_ConfigSpec JuxGridConfigSpecs[] = {
     {QV_OPT_PIXELS, "-highlightthickness", "highlightThickness", "HighlightThickness", "2", F(highlightWidth), 0,
      NULL},
     {QV_OPT_INT, "-leftmargin", "leftMargin", "LeftMargin", "1", F(hdrSize[0]), 0, NULL},
-    {QV_OPT_CUSTOM, "-itemtype", "itemType", "ItemType", "text", F(diTypePtr), 0, &JuxGridItemTypeOption},
+    {QV_OPT_CUSTOM, "-itemtype", "itemType", "ItemType", "text", F(diTypePtr), 0, &JuxHostItemTypeOption},
     {QV_OPT_PIXELS, "-padx", "padX", "Pad", "2", F(padX), 0, NULL},
     {QV_OPT_PIXELS, "-pady", "padY", "Pad", "2", F(padY), 0, NULL},
     {QV_OPT_RELIEF, "-relief", "relief", "Relief", "sunken", F(relief), 0, NULL},
@@ -86,6 +76,22 @@ static Qv_ConfigSpec JuxGridConfigSpecs[] = {
     {QV_OPT_END, NULL, NULL, NULL, NULL, 0, 0, NULL},
 };
 
+/* The grid as the hosts' skeleton sees it. */
+static const JuxHostClass JuxGridClass = {
+    .className = "JuxGrid",
+    .wrongArgs = "wrong # args:  should be \"",
+    .specs = JuxGridConfigSpecs,
+    .cmdInfo = &JuxGridCmdInfo,
+    .subCmds = JuxGridSubCmds,
+    .newRecord = NewJuxGrid,
+    .configure = ConfigureJuxGrid,
+    .finishCreate = NULL,
+    .event = JuxGridEventProc,
+    .windowGone = NULL,
+    .cancelIdle = CancelJuxGridUpdate,
+    .freeRecord = DestroyJuxGrid,
+};
+
 /* Queues a resize (kind 1) or redraw (kind 2); one idle call serves all.
  * A grid whose window is gone queues nothing: its record is on its way to
  * being freed (items freed with it may still report a size change). */
@@ -98,7 +104,8 @@ void ScheduleJuxGridUpdate(JuxGridWidget *wPtr, int kind) {
 }
 
 /* Drops both requests and the queued idle call. */
-static void CancelJuxGridUpdate(JuxGridWidget *wPtr) {
+static void CancelJuxGridUpdate(void *clientData) {
+    JuxGridWidget *wPtr = (JuxGridWidget *)clientData;
     wPtr->flags &= ~(JG_RESIZE | JG_REDRAW);
     if (wPtr->flags & JG_IDLE_PENDING) {
         Zel_CancelIdleCall(JuxGridIdleHandler, wPtr);
@@ -145,53 +152,12 @@ static void JuxGridIdleHandler(void *clientData) {
     }
 }
 
-/* The shared GC for values, the old one released afterwards. */
-static GC ReplaceGC(JuxGridWidget *wPtr, GC old, unsigned long mask, XGCValues *values) {
-    GC gc = Qv_GetGC(JG_WINDOW(wPtr), mask, values);
-    if (old != NULL) Qv_FreeGC(wPtr->dispData.display, old);
-    return gc;
-}
-
-/* The four GCs from the current options. */
+/* The four GCs and the default item style from the current options. */
 static void MakeGCs(JuxGridWidget *wPtr) {
-    XGCValues v;
-    memset(&v, 0, sizeof v);
-    v.foreground = wPtr->normalBg->pixel;
-    v.graphics_exposures = False;
-    wPtr->backgroundGC = ReplaceGC(wPtr, wPtr->backgroundGC, GCForeground | GCGraphicsExposures, &v);
-    v.foreground = wPtr->selectFg->pixel;
-    v.background = Qv_3DBorderColor(wPtr->selectBorder)->pixel;
-    v.font = Qv_FontId(wPtr->font);
-    wPtr->selectGC =
-        ReplaceGC(wPtr, wPtr->selectGC, GCForeground | GCBackground | GCFont | GCGraphicsExposures, &v);
-    v.foreground = wPtr->normalFg->pixel;
-    v.background = wPtr->normalBg->pixel;
-    v.line_style = LineDoubleDash;
-    v.dashes = 2;
-    v.subwindow_mode = IncludeInferiors;
-    wPtr->anchorGC = ReplaceGC(wPtr, wPtr->anchorGC,
-                               GCForeground | GCBackground | GCLineStyle | GCSubwindowMode | GCGraphicsExposures |
-                                   GCDashList,
-                               &v);
-    v.foreground = wPtr->highlightColorPtr->pixel;
-    v.background = wPtr->selectFg->pixel;
-    wPtr->highlightGC = ReplaceGC(wPtr, wPtr->highlightGC, GCForeground | GCBackground | GCGraphicsExposures, &v);
-}
-
-/* The colours, pads and font the widget's default item styles take. */
-static void SetStyleTemplate(JuxGridWidget *wPtr) {
-    Jux_StyleTemplate tmpl;
-    memset(&tmpl, 0, sizeof tmpl);
-    tmpl.colors[JUX_STATE_NORMAL].bg = wPtr->normalBg;
-    tmpl.colors[JUX_STATE_NORMAL].fg = wPtr->normalFg;
-    tmpl.colors[JUX_STATE_SELECTED].bg = Qv_3DBorderColor(wPtr->selectBorder);
-    tmpl.colors[JUX_STATE_SELECTED].fg = wPtr->selectFg;
-    tmpl.font = wPtr->font;
-    tmpl.pad[0] = wPtr->padX;
-    tmpl.pad[1] = wPtr->padY;
-    tmpl.flags = JUX_TMPL_BG(JUX_STATE_NORMAL) | JUX_TMPL_FG(JUX_STATE_NORMAL) | JUX_TMPL_BG(JUX_STATE_SELECTED) |
-                 JUX_TMPL_FG(JUX_STATE_SELECTED) | JUX_TMPL_FONT | JUX_TMPL_PADX | JUX_TMPL_PADY;
-    Jux_SetDefaultStyleTemplate(JG_WINDOW(wPtr), &tmpl);
+    const JuxHostLook look = {wPtr->normalBg,     wPtr->normalFg, wPtr->selectFg, wPtr->highlightColorPtr,
+                              wPtr->selectBorder, wPtr->font,     wPtr->padX,     wPtr->padY};
+    const JuxHostGCs gcs = {&wPtr->backgroundGC, &wPtr->selectGC, &wPtr->anchorGC, &wPtr->highlightGC};
+    JuxHostMakeGCs(&wPtr->head, &look, &gcs);
 }
 
 /* Sizes, pads and margins below 0 become 0, pixel sizes above
@@ -207,7 +173,8 @@ static void ClampSizes(JuxGridWidget *wPtr) {
 }
 
 /* Applies option/value pairs; each ends in a resize request. */
-static int ConfigureJuxGrid(LangInterp *interp, JuxGridWidget *wPtr, int argc, Arg *argv, int flags) {
+static int ConfigureJuxGrid(LangInterp *interp, void *record, int argc, Arg *argv, int flags) {
+    JuxGridWidget *wPtr = (JuxGridWidget *)record;
     Qv_Font oldFont = wPtr->font;
     QvWindow *win = JG_WINDOW(wPtr);
     /* a configure failing part-way set the options before the failing one:
@@ -231,19 +198,15 @@ static int ConfigureJuxGrid(LangInterp *interp, JuxGridWidget *wPtr, int argc, A
     }
     Qv_SetBackgroundFromBorder(win, wPtr->border);
     MakeGCs(wPtr);
-    SetStyleTemplate(wPtr);
     ScheduleJuxGridUpdate(wPtr, JG_UPDATE_RESIZE);
     return result;
 }
 
 /* A new record for win with its starting values. */
-static JuxGridWidget *NewJuxGrid(LangInterp *interp, QvWindow *win) {
+static void *NewJuxGrid(LangInterp *, QvWindow *) {
     JuxGridWidget *wPtr = (JuxGridWidget *)Zel_MemAlloc(sizeof(JuxGridWidget));
     memset(wPtr, 0, sizeof *wPtr);
-    wPtr->dispData.display = win->display;
-    wPtr->dispData.interp = interp;
-    wPtr->dispData.qvWin = win;
-    wPtr->dispData.sizeChangedProc = JuxGridItemSizeChanged;
+    wPtr->head.dispData.sizeChangedProc = JuxGridItemSizeChanged;
     wPtr->relief = QV_RELIEF_FLAT;
     wPtr->state = Jux_NormalUid;
     for (int i = 0; i < 2; i++) {
@@ -267,23 +230,7 @@ static JuxGridWidget *NewJuxGrid(LangInterp *interp, QvWindow *win) {
 
 /* juxGrid pathName ?options?: the creation command. */
 static int Jux_GridCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
-    if (argc < 2) {
-        Zel_AppendToResult(interp, "wrong # args:  should be \"", LangValueToString(argv[0]),
-                           " pathName ?options?\"", (char *)NULL);
-        return ZEL_ERROR;
-    }
-    QvWindow *win = Qv_CreateWindowFromPath(interp, (QvWindow *)clientData, LangValueToString(argv[1]), NULL);
-    if (win == NULL) return ZEL_ERROR;
-    Qv_SetClass(win, "JuxGrid");
-    JuxGridWidget *wPtr = NewJuxGrid(interp, win);
-    Qv_CreateEventHandler(win, ExposureMask | StructureNotifyMask | FocusChangeMask, JuxGridEventProc, wPtr);
-    wPtr->widgetCmd = Lang_CreateWidget(interp, win, JuxGridWidgetCmd, wPtr, JuxGridCmdDeletedProc);
-    if (ConfigureJuxGrid(interp, wPtr, argc - 2, argv + 2, 0) != ZEL_OK) {
-        Qv_DestroyWindow(win);
-        return ZEL_ERROR;
-    }
-    Zel_SetResultArg(interp, Lang_WidgetOfWindow(interp, win));
-    return ZEL_OK;
+    return JuxHostCreate(&JuxGridClass, clientData, interp, argc, argv);
 }
 
 /* Grows the damaged rectangle by an exposed one. */
@@ -295,16 +242,13 @@ static void AddDamage(JuxGridWidget *wPtr, int x, int y, int width, int height) 
     if (y + height - 1 > a[3]) a[3] = y + height - 1;
 }
 
+/* Focus, exposure and size: the damaged area and what is to be done. */
 static void JuxGridEventProc(void *clientData, XEvent *eventPtr) {
     JuxGridWidget *wPtr = (JuxGridWidget *)clientData;
     QvWindow *win = JG_WINDOW(wPtr);
     switch (eventPtr->type) {
     case FocusIn:
     case FocusOut:
-        if (eventPtr->type == FocusIn)
-            wPtr->flags |= JG_HAS_FOCUS;
-        else
-            wPtr->flags &= ~JG_HAS_FOCUS;
         wPtr->flags |= JG_REDRAW_HIGHLIGHT;
         ScheduleJuxGridUpdate(wPtr, JG_UPDATE_REDRAW);
         break;
@@ -320,32 +264,15 @@ static void JuxGridEventProc(void *clientData, XEvent *eventPtr) {
         wPtr->expArea[3] = win->changes.height - 1;
         ScheduleJuxGridUpdate(wPtr, JG_UPDATE_RESIZE);
         break;
-    case DestroyNotify:
-        if (win != NULL) {
-            wPtr->dispData.qvWin = NULL;
-            Lang_DeleteWidget(wPtr->dispData.interp, wPtr->widgetCmd);
-        }
-        CancelJuxGridUpdate(wPtr);
-        Zel_EventuallyFree(wPtr, DestroyJuxGrid);
-        break;
     default:
         break;
     }
 }
 
-/* The command went first: its window follows. */
-static void JuxGridCmdDeletedProc(void *clientData) {
-    JuxGridWidget *wPtr = (JuxGridWidget *)clientData;
-    QvWindow *win = JG_WINDOW(wPtr);
-    if (win == NULL) return;
-    wPtr->dispData.qvWin = NULL;
-    Qv_DestroyWindow(win);
-}
-
 /* Releases the record once nobody preserves it. */
 static void DestroyJuxGrid(void *clientData) {
     JuxGridWidget *wPtr = (JuxGridWidget *)clientData;
-    Display *display = wPtr->dispData.display;
+    Display *display = wPtr->head.dispData.display;
     JuxGridFreeAllEntries(wPtr, wPtr->dataSet);
     JuxGridFreeDataSet(wPtr->dataSet);
     GC gcs[] = {wPtr->backgroundGC, wPtr->selectGC, wPtr->anchorGC, wPtr->highlightGC};
@@ -358,30 +285,6 @@ static void DestroyJuxGrid(void *clientData) {
     if (wPtr->mappedWindows.numItems != 0) Zel_Panic("juxGrid: mappedWindows not NULL");
     Qv_FreeOptions(JuxGridConfigSpecs, (char *)wPtr, display, 0);
     Zel_MemFree(wPtr);
-}
-
-/* The widget command's cget and configure. */
-int JuxGridCgetCmd(void *clientData, LangInterp *interp, int, Arg *argv) {
-    JuxGridWidget *wPtr = (JuxGridWidget *)clientData;
-    return Qv_ConfigureValue(interp, JG_WINDOW(wPtr), JuxGridConfigSpecs, (char *)wPtr,
-                             LangValueToString(argv[0]), 0);
-}
-
-int JuxGridConfigureCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
-    JuxGridWidget *wPtr = (JuxGridWidget *)clientData;
-    if (argc <= 1)
-        return Qv_ConfigureInfo(interp, JG_WINDOW(wPtr), JuxGridConfigSpecs, (char *)wPtr,
-                                argc == 1 ? LangValueToString(argv[0]) : NULL, 0);
-    return ConfigureJuxGrid(interp, wPtr, argc, argv, QV_OPTF_ARGV_ONLY);
-}
-
-/* The widget command: the subcommand rows of gridCmd.cpp, the record
- * preserved for the whole call. */
-int JuxGridWidgetCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
-    Zel_Preserve(clientData);
-    int result = Jux_DispatchSubCmd(&JuxGridCmdInfo, JuxGridSubCmds, clientData, interp, argc, argv);
-    Zel_Release(clientData);
-    return result;
 }
 
 extern "C" void QvExtRegister(pTHX) {

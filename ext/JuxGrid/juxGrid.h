@@ -8,7 +8,7 @@
 #ifndef JUX_GRID_H
 #define JUX_GRID_H
 
-#include "juxInt.h"
+#include "juxHost.h"
 #include "qvVtabCalls.h"
 
 /* ---- sizes of rows and columns ---- */
@@ -101,7 +101,6 @@ typedef struct JuxGridAxisSums {
 /* ---- the widget ---- */
 
 /* Flags of the record. */
-#define JG_HAS_FOCUS 0x01
 #define JG_IDLE_PENDING 0x02
 #define JG_RESIZE 0x04
 #define JG_REDRAW 0x08
@@ -114,8 +113,7 @@ typedef struct JuxGridAxisSums {
 #define JG_UPDATE_REDRAW 2
 
 typedef struct JuxGridWidget {
-    Jux_DispData dispData;
-    LangCommandRecord *widgetCmd;
+    JuxHostHead head; /* the skeleton's (juxHost.h) */
     int reqSize[2];
     int borderWidth;
     int selBorderWidth;
@@ -161,8 +159,8 @@ typedef struct JuxGridWidget {
     JuxGridAxisSums sums[2];
 } JuxGridWidget;
 
-#define JG_WINDOW(w) ((w)->dispData.qvWin)
-#define JG_INTERP(w) ((w)->dispData.interp)
+#define JG_WINDOW(w) ((w)->head.dispData.qvWin)
+#define JG_INTERP(w) ((w)->head.dispData.interp)
 
 /* One row or column of a sort: its key text (NULL for none) and index. */
 typedef struct JuxGridSortItem {
@@ -213,7 +211,6 @@ int JuxGridClampPixels(long long pixels);
 
 /* ---- gridWidget.cpp ---- */
 void ScheduleJuxGridUpdate(JuxGridWidget *wPtr, int kind);
-int JuxGridWidgetCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
 
 /* ---- gridDraw.cpp ---- */
 void JuxGridResetRenderBlock(JuxGridWidget *wPtr);

@@ -1,8 +1,9 @@
 /*
  * The tabular list widget (see tlist.h): its record and options, the
- * creation command "tlist", configure, the event procedure, the two idle
- * procedures (a resize lays the entries out again and is always followed
- * by one redraw), the geometry request and both orders of destruction; and
+ * creation command "tlist" and configure over the hosts' skeleton
+ * (juxHost.h), the events it cares for, the two idle procedures (a resize
+ * lays the entries out again and is always followed by one redraw), the
+ * geometry request and what the record frees; and
  * the entries, each a display item of the Jux core whose size changes come
  * back through the size-changed procedure of the record's display data.
  */
@@ -15,18 +16,6 @@
 #define E(field) ((int)offsetof(TListEntry, field))
 
 const Jux_ListInfo tlistListInfo = {E(next), -1};
-
-static int TListItemTypeParseProc(void *clientData, LangInterp *interp, QvWindow *win, Arg value, char *widgRec,
-                                  int offset) {
-    return Jux_ItemTypeOptionParse(clientData, interp, win, value, widgRec, offset);
-}
-
-static Arg TListItemTypePrintProc(void *clientData, QvWindow *win, char *widgRec, int offset,
-                                  Zel_FreeProc **freeProcPtr) {
-    return Jux_ItemTypeOptionPrint(clientData, win, widgRec, offset, freeProcPtr);
-}
-
-static const Qv_CustomOption TListItemTypeOption = {TListItemTypeParseProc, TListItemTypePrintProc, NULL};
 
 Qv_ConfigSpec TListConfigSpecs[] = {
     {QV_OPT_COLOR, "-background", "background", "Background", "SystemButtonFace", F(normalBg), QV_OPTF_COLOR_ONLY,
@@ -53,7 +42,7 @@ Qv_ConfigSpec TListConfigSpecs[] = {
      QV_OPTF_MONO_ONLY, NULL},
     {QV_OPT_PIXELS, "-highlightthickness", "highlightThickness", "HighlightThickness", "2", F(highlightWidth), 0,
      NULL},
-    {QV_OPT_CUSTOM, "-itemtype", "itemType", "ItemType", "text", F(diTypePtr), 0, &TListItemTypeOption},
+    {QV_OPT_CUSTOM, "-itemtype", "itemType", "ItemType", "text", F(diTypePtr), 0, &JuxHostItemTypeOption},
     {QV_OPT_UID, "-orient", "orient", "Orient", "vertical", F(orient), 0, NULL},
     {QV_OPT_PIXELS, "-padx", "padX", "Pad", "2", F(padX), 0, NULL},
     {QV_OPT_PIXELS, "-pady", "padY", "Pad", "2", F(padY), 0, NULL},
@@ -86,30 +75,37 @@ Qv_ConfigSpec TListEntryConfigSpecs[] = {
 };
 
 static void TListEventProc(void *clientData, XEvent *eventPtr);
-static void TListCmdDeletedProc(void *clientData);
+static void TListWindowGone(void *clientData);
+static void CancelTListIdle(void *clientData);
 static void DestroyTList(void *clientData);
+static void *NewTList(LangInterp *interp, QvWindow *win);
+static int ConfigureTList(LangInterp *interp, void *record, int argc, Arg *argv, int flags);
+
+/* The tabular list as the hosts' skeleton sees it. */
+static const JuxHostClass TListClass = {
+    .className = "JuxTList",
+    .wrongArgs = "wrong # args:  should be \"",
+    .specs = TListConfigSpecs,
+    .cmdInfo = &TListCmdInfo,
+    .subCmds = TListSubCmds,
+    .newRecord = NewTList,
+    .configure = ConfigureTList,
+    .finishCreate = NULL,
+    .event = TListEventProc,
+    .windowGone = TListWindowGone,
+    .cancelIdle = CancelTListIdle,
+    .freeRecord = DestroyTList,
+};
 
 /* An item of this list changed size: the entries are laid out again. */
 static void TListItemSizeChanged(Jux_DItem *item) {
     ScheduleTListResize((TListWidget *)item->base.clientData);
 }
 
-/* The creation command "tlist": [command, pathName, options...]. */
-static int Jux_TListCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
-    if (argc < 2) {
-        Zel_ResetResult(interp);
-        Zel_AppendToResult(interp, "wrong # args:  should be \"", LangValueToString(argv[0]), " pathName ?options?\"",
-                           (char *)NULL);
-        return ZEL_ERROR;
-    }
-    QvWindow *win = Qv_CreateWindowFromPath(interp, (QvWindow *)clientData, LangValueToString(argv[1]), NULL);
-    if (win == NULL) return ZEL_ERROR;
-    Qv_SetClass(win, "JuxTList");
+/* A new record for win with its starting values. */
+static void *NewTList(LangInterp *, QvWindow *) {
     TListWidget *wPtr = (TListWidget *)Zel_MemAlloc(sizeof(TListWidget));
-    wPtr->dispData.display = win->display;
-    wPtr->dispData.interp = interp;
-    wPtr->dispData.qvWin = win;
-    wPtr->dispData.sizeChangedProc = TListItemSizeChanged;
+    wPtr->head.dispData.sizeChangedProc = TListItemSizeChanged;
     wPtr->relief = QV_RELIEF_FLAT;
     wPtr->maxSize[0] = wPtr->maxSize[1] = 1;
     wPtr->numRowAllocd = wPtr->numRow = 1;
@@ -118,14 +114,12 @@ static int Jux_TListCmd(void *clientData, LangInterp *interp, int argc, Arg *arg
     Jux_ListInit(&wPtr->entList);
     Jux_ScrollInfoInit(&wPtr->scrollInfo[0], JUX_SCROLL_INT);
     Jux_ScrollInfoInit(&wPtr->scrollInfo[1], JUX_SCROLL_INT);
-    Qv_CreateEventHandler(win, ExposureMask | StructureNotifyMask | FocusChangeMask, TListEventProc, wPtr);
-    wPtr->widgetCmd = Lang_CreateWidget(interp, win, TListWidgetCmd, wPtr, TListCmdDeletedProc);
-    if (ConfigureTList(interp, wPtr, argc - 2, argv + 2, 0) != ZEL_OK) {
-        Qv_DestroyWindow(win);
-        return ZEL_ERROR;
-    }
-    Zel_SetResultArg(interp, Lang_WidgetOfWindow(interp, win));
-    return ZEL_OK;
+    return wPtr;
+}
+
+/* The creation command "tlist": [command, pathName, options...]. */
+static int Jux_TListCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
+    return JuxHostCreate(&TListClass, clientData, interp, argc, argv);
 }
 
 /* Sets *uid back to text, interned, after a bad value. */
@@ -168,61 +162,25 @@ static int CheckState(LangInterp *interp, TListWidget *wPtr, int report) {
     return PutBack(&wPtr->state, Jux_NormalUid);
 }
 
-/* The shared GC for values, then old released: an unchanged GC is kept. */
-static GC ReplaceGC(TListWidget *wPtr, GC old, unsigned long mask, XGCValues *values) {
-    GC gc = Qv_GetGC(wPtr->dispData.qvWin, mask, values);
-    if (old != NULL) Qv_FreeGC(wPtr->dispData.display, old);
-    return gc;
-}
-
 /* The four GCs and the template of the window's default item styles. */
 static void TListMakeGCs(TListWidget *wPtr) {
-    XGCValues gcv;
-    memset(&gcv, 0, sizeof gcv);
-    gcv.graphics_exposures = 0;
-    gcv.foreground = wPtr->normalBg->pixel;
-    wPtr->backgroundGC = ReplaceGC(wPtr, wPtr->backgroundGC, GCForeground | GCGraphicsExposures, &gcv);
-    gcv.foreground = wPtr->selectFg->pixel;
-    gcv.background = Qv_3DBorderColor(wPtr->selectBorder)->pixel;
-    gcv.font = Qv_FontId(wPtr->font);
-    wPtr->selectGC = ReplaceGC(wPtr, wPtr->selectGC, GCForeground | GCBackground | GCFont | GCGraphicsExposures, &gcv);
-    gcv.foreground = wPtr->normalFg->pixel;
-    gcv.background = wPtr->normalBg->pixel;
-    gcv.line_style = LineDoubleDash;
-    gcv.dashes = 2;
-    gcv.subwindow_mode = IncludeInferiors;
-    wPtr->anchorGC = ReplaceGC(wPtr, wPtr->anchorGC,
-                               GCForeground | GCBackground | GCLineStyle | GCSubwindowMode | GCGraphicsExposures |
-                                   GCDashList,
-                               &gcv);
-    gcv.foreground = wPtr->highlightColor->pixel;
-    gcv.background = wPtr->selectFg->pixel;
-    wPtr->highlightGC = ReplaceGC(wPtr, wPtr->highlightGC, GCForeground | GCBackground | GCGraphicsExposures, &gcv);
-
-    Jux_StyleTemplate tmpl;
-    memset(&tmpl, 0, sizeof tmpl);
-    tmpl.colors[JUX_STATE_NORMAL].bg = wPtr->normalBg;
-    tmpl.colors[JUX_STATE_NORMAL].fg = wPtr->normalFg;
-    tmpl.colors[JUX_STATE_SELECTED].bg = Qv_3DBorderColor(wPtr->selectBorder);
-    tmpl.colors[JUX_STATE_SELECTED].fg = wPtr->selectFg;
-    tmpl.pad[0] = wPtr->padX;
-    tmpl.pad[1] = wPtr->padY;
-    tmpl.font = wPtr->font;
-    tmpl.flags = JUX_TMPL_BG(JUX_STATE_NORMAL) | JUX_TMPL_FG(JUX_STATE_NORMAL) | JUX_TMPL_BG(JUX_STATE_SELECTED) |
-                 JUX_TMPL_FG(JUX_STATE_SELECTED) | JUX_TMPL_FONT | JUX_TMPL_PADX | JUX_TMPL_PADY;
-    Jux_SetDefaultStyleTemplate(wPtr->dispData.qvWin, &tmpl);
+    const JuxHostLook look = {wPtr->normalBg, wPtr->normalFg,   wPtr->selectFg, wPtr->highlightColor,
+                              wPtr->selectBorder, wPtr->font, wPtr->padX,     wPtr->padY};
+    const JuxHostGCs gcs = {&wPtr->backgroundGC, &wPtr->selectGC, &wPtr->anchorGC, &wPtr->highlightGC};
+    JuxHostMakeGCs(&wPtr->head, &look, &gcs);
 }
 
 /* Asks for -width widths of "0" by -height heights of the font: nothing
  * is added for the border or the highlight ring. */
 static void ComputeTListGeometry(TListWidget *wPtr) {
-    Qv_GeometryRequest(wPtr->dispData.qvWin, wPtr->width * wPtr->scrollInfo[0].i.unit,
+    Qv_GeometryRequest(wPtr->head.dispData.qvWin, wPtr->width * wPtr->scrollInfo[0].i.unit,
                        wPtr->height * wPtr->scrollInfo[1].i.unit);
 }
 
 /* Applies the option/value pairs (all options when flags is 0). */
-int ConfigureTList(LangInterp *interp, TListWidget *wPtr, int argc, Arg *argv, int flags) {
-    QvWindow *win = wPtr->dispData.qvWin;
+static int ConfigureTList(LangInterp *interp, void *record, int argc, Arg *argv, int flags) {
+    TListWidget *wPtr = (TListWidget *)record;
+    QvWindow *win = wPtr->head.dispData.qvWin;
     Qv_Font oldFont = wPtr->font;
     /* a configure failing part-way set the options before the failing one:
      * what derives from them is derived all the same, unless the record
@@ -252,47 +210,39 @@ int ConfigureTList(LangInterp *interp, TListWidget *wPtr, int argc, Arg *argv, i
 
 /* The window is going: the entries go with it while their items can still
  * reach it (the window's default styles are deleted by a handler of the
- * same DestroyNotify, and their items look at the host window), then the
- * record forgets the window. */
-static void TListWindowGone(TListWidget *wPtr) {
+ * same DestroyNotify, and their items look at the host window). */
+static void TListWindowGone(void *clientData) {
+    TListWidget *wPtr = (TListWidget *)clientData;
     if (wPtr->entList.numItems > 0)
         TListDeleteRange(wPtr, (TListEntry *)wPtr->entList.head, (TListEntry *)wPtr->entList.tail);
     wPtr->numRow = 1;
     wPtr->rows[0].first = NULL;
     wPtr->rows[0].numEnt = 0;
-    wPtr->dispData.qvWin = NULL;
 }
 
+/* Focus, exposure and size: a redraw, or a new layout for a new size. */
 static void TListEventProc(void *clientData, XEvent *eventPtr) {
     TListWidget *wPtr = (TListWidget *)clientData;
     switch (eventPtr->type) {
     case FocusIn:
-        wPtr->flags |= TLIST_HAS_FOCUS;
-        ScheduleTListRedraw(wPtr);
-        break;
     case FocusOut:
-        wPtr->flags &= ~TLIST_HAS_FOCUS;
-        ScheduleTListRedraw(wPtr);
-        break;
     case Expose:
         ScheduleTListRedraw(wPtr);
         break;
     case ConfigureNotify:
         ScheduleTListResize(wPtr);
         break;
-    case DestroyNotify:
-        if (wPtr->dispData.qvWin != NULL) {
-            TListWindowGone(wPtr);
-            Lang_DeleteWidget(wPtr->dispData.interp, wPtr->widgetCmd);
-        }
-        if (wPtr->flags & TLIST_RESIZE_PENDING) Zel_CancelIdleCall(ResizeTList, wPtr);
-        if (wPtr->flags & TLIST_REDRAW_PENDING) Zel_CancelIdleCall(DisplayTList, wPtr);
-        wPtr->flags &= ~(TLIST_RESIZE_PENDING | TLIST_REDRAW_PENDING);
-        Zel_EventuallyFree(wPtr, DestroyTList);
-        break;
     default:
         break;
     }
+}
+
+/* Drops both queued idle calls. */
+static void CancelTListIdle(void *clientData) {
+    TListWidget *wPtr = (TListWidget *)clientData;
+    if (wPtr->flags & TLIST_RESIZE_PENDING) Zel_CancelIdleCall(ResizeTList, wPtr);
+    if (wPtr->flags & TLIST_REDRAW_PENDING) Zel_CancelIdleCall(DisplayTList, wPtr);
+    wPtr->flags &= ~(TLIST_RESIZE_PENDING | TLIST_REDRAW_PENDING);
 }
 
 static void CancelTListRedraw(TListWidget *wPtr) {
@@ -309,7 +259,7 @@ static void CancelTListResize(TListWidget *wPtr) {
 
 /* A new layout replaces any redraw queued so far; the layout queues one. */
 void ScheduleTListResize(TListWidget *wPtr) {
-    if (wPtr->dispData.qvWin == NULL) return;
+    if (wPtr->head.dispData.qvWin == NULL) return;
     CancelTListRedraw(wPtr);
     if (wPtr->flags & TLIST_RESIZE_PENDING) return;
     wPtr->flags |= TLIST_RESIZE_PENDING;
@@ -318,7 +268,7 @@ void ScheduleTListResize(TListWidget *wPtr) {
 
 /* One redraw, never while a layout is queued or the window is unmapped. */
 void ScheduleTListRedraw(TListWidget *wPtr) {
-    QvWindow *win = wPtr->dispData.qvWin;
+    QvWindow *win = wPtr->head.dispData.qvWin;
     if (win == NULL || !(win->flags & QV_MAPPED)) return;
     if (wPtr->flags & (TLIST_RESIZE_PENDING | TLIST_REDRAW_PENDING)) return;
     wPtr->flags |= TLIST_REDRAW_PENDING;
@@ -335,19 +285,10 @@ void TListResizeNow(TListWidget *wPtr) {
 
 /* ---- destruction ---- */
 
-/* The command went first: its window follows. */
-static void TListCmdDeletedProc(void *clientData) {
-    TListWidget *wPtr = (TListWidget *)clientData;
-    QvWindow *win = wPtr->dispData.qvWin;
-    if (win == NULL) return;
-    TListWindowGone(wPtr);
-    Qv_DestroyWindow(win);
-}
-
 /* Frees the record once nobody preserves it. */
 static void DestroyTList(void *clientData) {
     TListWidget *wPtr = (TListWidget *)clientData;
-    Display *display = wPtr->dispData.display;
+    Display *display = wPtr->head.dispData.display;
     GC gcs[] = {wPtr->backgroundGC, wPtr->selectGC, wPtr->anchorGC, wPtr->highlightGC};
     for (GC gc : gcs)
         if (gc != NULL) Qv_FreeGC(display, gc);
@@ -392,7 +333,7 @@ void TListAddEntry(TListWidget *wPtr, TListEntry *chPtr, int at) {
  * again, anything else only redraws it. */
 int TListConfigEntry(TListWidget *wPtr, TListEntry *chPtr, int argc, Arg *argv, int flags, int forced) {
     int sizeChanged = 0;
-    if (Jux_EntryItemConfigure(wPtr->dispData.interp, wPtr->dispData.qvWin, (char *)chPtr, TListEntryConfigSpecs,
+    if (Jux_EntryItemConfigure(wPtr->head.dispData.interp, wPtr->head.dispData.qvWin, (char *)chPtr, TListEntryConfigSpecs,
                                chPtr->item, argc, argv, flags, forced, &sizeChanged) != ZEL_OK)
         return ZEL_ERROR;
     if (sizeChanged) {
@@ -415,7 +356,7 @@ void TListFreeEntry(TListWidget *wPtr, TListEntry *chPtr) {
         if (chPtr->item->base.diTypePtr->type == JUX_TYPE_WINDOW) Jux_DropWindowItem(&wPtr->mappedWindows, chPtr->item);
         Jux_FreeItem(chPtr->item);
     }
-    Qv_FreeOptions(TListEntryConfigSpecs, (char *)chPtr, wPtr->dispData.display, 0);
+    Qv_FreeOptions(TListEntryConfigSpecs, (char *)chPtr, wPtr->head.dispData.display, 0);
     Zel_MemFree(chPtr);
 }
 

@@ -12,14 +12,13 @@
 #define QV_TLIST_H
 
 #include "langInt.h" /* Perl's headers: the module's registration is a Perl call */
-#include "juxInt.h"
+#include "juxHost.h"
 #include "qvVtabCalls.h"
 #include "qvWindow.h"
 
 /* Record flags. */
 #define TLIST_REDRAW_PENDING 0x01
 #define TLIST_RESIZE_PENDING 0x02
-#define TLIST_HAS_FOCUS 0x04
 #define TLIST_VERTICAL 0x08
 
 /* Entry flags. */
@@ -43,8 +42,7 @@ typedef struct TListRow {
 } TListRow;
 
 typedef struct TListWidget {
-    Jux_DispData dispData;
-    LangCommandRecord *widgetCmd;
+    JuxHostHead head; /* the skeleton's (juxHost.h) */
     int width, height;           /* -width characters, -height lines */
     int borderWidth, selBorderWidth, relief;
     Qv_3DBorder border;          /* -highlightbackground */
@@ -83,7 +81,6 @@ extern const Jux_ListInfo tlistListInfo;
 void ScheduleTListResize(TListWidget *wPtr);
 void ScheduleTListRedraw(TListWidget *wPtr);
 void TListResizeNow(TListWidget *wPtr);
-int ConfigureTList(LangInterp *interp, TListWidget *wPtr, int argc, Arg *argv, int flags);
 TListEntry *TListNewEntry(void);
 void TListAddEntry(TListWidget *wPtr, TListEntry *chPtr, int at);
 void TListFreeEntry(TListWidget *wPtr, TListEntry *chPtr);
@@ -106,7 +103,8 @@ void TListIndexInsert(TListWidget *wPtr, TListEntry *chPtr, int at);
 void TListIndexRemove(TListWidget *wPtr, int from, int count);
 void TListIndexFree(TListWidget *wPtr);
 
-/* tlistCmd.cpp */
-int TListWidgetCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
+/* tlistCmd.cpp: the widget command's rows */
+extern Jux_SubCmdRow TListSubCmds[];
+extern const Jux_CmdInfo TListCmdInfo;
 
 #endif

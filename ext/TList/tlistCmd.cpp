@@ -87,20 +87,6 @@ static int SingleEntry(LangInterp *interp, TListWidget *wPtr, Arg arg, TListEntr
 
 /* ---- subcommands ---- */
 
-static int TListCgetCmd(void *clientData, LangInterp *interp, int, Arg *argv) {
-    TListWidget *wPtr = (TListWidget *)clientData;
-    return Qv_ConfigureValue(interp, wPtr->dispData.qvWin, TListConfigSpecs, (char *)wPtr,
-                             LangValueToString(argv[0]), 0);
-}
-
-static int TListConfigureCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
-    TListWidget *wPtr = (TListWidget *)clientData;
-    if (argc <= 1)
-        return Qv_ConfigureInfo(interp, wPtr->dispData.qvWin, TListConfigSpecs, (char *)wPtr,
-                                argc == 1 ? LangValueToString(argv[0]) : NULL, 0);
-    return ConfigureTList(interp, wPtr, argc, argv, QV_OPTF_ARGV_ONLY);
-}
-
 /* insert where ?option value ...?: the new entry's index. */
 static int TListInsertCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     TListWidget *wPtr = (TListWidget *)clientData;
@@ -118,7 +104,7 @@ static int TListInsertCmd(void *clientData, LangInterp *interp, int argc, Arg *a
     }
     if (Jux_FindItemType(interp, typeName) == NULL) return ZEL_ERROR;
     TListEntry *chPtr = TListNewEntry();
-    chPtr->item = Jux_CreateItem(&wPtr->dispData, typeName);
+    chPtr->item = Jux_CreateItem(&wPtr->head.dispData, typeName);
     if (chPtr->item == NULL) {
         TListFreeEntry(wPtr, chPtr);
         return ZEL_ERROR;
@@ -128,7 +114,7 @@ static int TListInsertCmd(void *clientData, LangInterp *interp, int argc, Arg *a
     chPtr->size[1] = chPtr->item->base.size[1];
     TListAddEntry(wPtr, chPtr, at);
     /* the entry's own options start from their defaults (-state normal) */
-    Qv_ConfigureWidget(interp, wPtr->dispData.qvWin, TListEntryConfigSpecs, 0, NULL, (char *)chPtr, 0);
+    Qv_ConfigureWidget(interp, wPtr->head.dispData.qvWin, TListEntryConfigSpecs, 0, NULL, (char *)chPtr, 0);
     if (TListConfigEntry(wPtr, chPtr, argc - 1, argv + 1, 0, 1) != ZEL_OK) {
         TListDeleteRange(wPtr, chPtr, chPtr);
         return ZEL_ERROR;
@@ -152,7 +138,7 @@ static int TListEntryCgetCmd(void *clientData, LangInterp *interp, int, Arg *arg
     TListWidget *wPtr = (TListWidget *)clientData;
     TListEntry *chPtr;
     if (SingleEntry(interp, wPtr, argv[0], &chPtr) != ZEL_OK) return ZEL_ERROR;
-    return Jux_EntryItemCget(interp, wPtr->dispData.qvWin, (char *)chPtr, TListEntryConfigSpecs, chPtr->item,
+    return Jux_EntryItemCget(interp, wPtr->head.dispData.qvWin, (char *)chPtr, TListEntryConfigSpecs, chPtr->item,
                              LangValueToString(argv[1]), 0);
 }
 
@@ -161,7 +147,7 @@ static int TListEntryConfigureCmd(void *clientData, LangInterp *interp, int argc
     TListEntry *chPtr;
     if (SingleEntry(interp, wPtr, argv[0], &chPtr) != ZEL_OK) return ZEL_ERROR;
     if (argc <= 2)
-        return Jux_EntryItemConfigureInfo(interp, wPtr->dispData.qvWin, (char *)chPtr, TListEntryConfigSpecs,
+        return Jux_EntryItemConfigureInfo(interp, wPtr->head.dispData.qvWin, (char *)chPtr, TListEntryConfigSpecs,
                                           chPtr->item, argc == 2 ? LangValueToString(argv[1]) : NULL, 0);
     /* only the options given: a refill from the defaults would drop the
      * entry's -data and the item's other options */
@@ -338,7 +324,7 @@ static int TListAnchorCmd(void *clientData, LangInterp *interp, int argc, Arg *a
     Zel_ResetResult(interp);
     if (QvWordIsPrefix(option, "set", 1)) {
         if (argc != 2) {
-            Zel_AppendToResult(interp, "wrong # of arguments, must be: ", wPtr->dispData.qvWin->pathName, " ",
+            Zel_AppendToResult(interp, "wrong # of arguments, must be: ", wPtr->head.dispData.qvWin->pathName, " ",
                                subCmd, " set index", (char *)NULL);
             return ZEL_ERROR;
         }
@@ -372,11 +358,11 @@ static int TListViewCmd(void *clientData, LangInterp *interp, int argc, Arg *arg
     return ZEL_OK;
 }
 
-static Jux_SubCmdRow TListSubCmds[] = {
+Jux_SubCmdRow TListSubCmds[] = {
     {JUX_DEFAULT_LEN, "active", 1, 2, TListAnchorCmd, "option ?index?", NULL},
     {JUX_DEFAULT_LEN, "anchor", 1, 2, TListAnchorCmd, "option ?index?", NULL},
-    {JUX_DEFAULT_LEN, "cget", 1, 1, TListCgetCmd, "option", NULL},
-    {JUX_DEFAULT_LEN, "configure", 0, JUX_VAR_ARGS, TListConfigureCmd, "?option? ?value? ?option value ... ?",
+    {JUX_DEFAULT_LEN, "cget", 1, 1, JuxHostCgetCmd, "option", NULL},
+    {JUX_DEFAULT_LEN, "configure", 0, JUX_VAR_ARGS, JuxHostConfigureCmd, "?option? ?value? ?option value ... ?",
      NULL},
     {JUX_DEFAULT_LEN, "delete", 1, 2, TListDeleteCmd, "from ?to?", NULL},
     {JUX_DEFAULT_LEN, "dragsite", 1, 2, TListAnchorCmd, "option ?entryPath?", NULL},
@@ -395,12 +381,4 @@ static Jux_SubCmdRow TListSubCmds[] = {
     {JUX_DEFAULT_LEN, "yview", 0, 3, TListViewCmd, "args", NULL},
 };
 
-static const Jux_CmdInfo TListCmdInfo = {18, 1, JUX_VAR_ARGS, "?option? arg ?arg ...?"};
-
-/* The widget command: the record lives through the whole subcommand. */
-int TListWidgetCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
-    Zel_Preserve(clientData);
-    int result = Jux_DispatchSubCmd(&TListCmdInfo, TListSubCmds, clientData, interp, argc, argv);
-    Zel_Release(clientData);
-    return result;
-}
+const Jux_CmdInfo TListCmdInfo = {18, 1, JUX_VAR_ARGS, "?option? arg ?arg ...?"};

@@ -47,7 +47,7 @@ static void CutLines(TListWidget *wPtr, int perLine, int along, int maxAcross) {
 /* Lays the entries out for an area of width x height (-1: the window's)
  * and sets the scroll totals and windows. */
 static void TListLayoutRows(TListWidget *wPtr, int width, int height) {
-    QvWindow *win = wPtr->dispData.qvWin;
+    QvWindow *win = wPtr->head.dispData.qvWin;
     if (width == -1) width = win->changes.width;
     if (height == -1) height = win->changes.height;
     int along = Along(wPtr), across = 1 - along;
@@ -86,7 +86,7 @@ static void TListLayoutRows(TListWidget *wPtr, int width, int height) {
 /* Clamps the offsets and tells the scroll commands, then -sizecmd when the
  * layout changed; failures become background errors. */
 void TListUpdateScrollbars(TListWidget *wPtr, int sizeChanged) {
-    LangInterp *interp = wPtr->dispData.interp;
+    LangInterp *interp = wPtr->head.dispData.interp;
     Jux_ScrollInfoNotify(interp, &wPtr->scrollInfo[0]);
     Jux_ScrollInfoNotify(interp, &wPtr->scrollInfo[1]);
     if (!sizeChanged || wPtr->sizeCmd == NULL) return;
@@ -100,12 +100,12 @@ void TListUpdateScrollbars(TListWidget *wPtr, int sizeChanged) {
 void ResizeTList(void *clientData) {
     TListWidget *wPtr = (TListWidget *)clientData;
     wPtr->flags &= ~TLIST_RESIZE_PENDING;
-    if (wPtr->dispData.qvWin == NULL) return;
-    QvWindow *win = wPtr->dispData.qvWin;
+    if (wPtr->head.dispData.qvWin == NULL) return;
+    QvWindow *win = wPtr->head.dispData.qvWin;
     int pad = 2 * TListBdPad(wPtr);
     Zel_Preserve(wPtr); /* the notified commands may destroy the widget */
     TListLayoutRows(wPtr, win->changes.width - pad, win->changes.height - pad);
-    if (wPtr->dispData.qvWin != NULL) TListUpdateScrollbars(wPtr, 1);
+    if (wPtr->head.dispData.qvWin != NULL) TListUpdateScrollbars(wPtr, 1);
     ScheduleTListRedraw(wPtr);
     Zel_Release(wPtr);
 }
@@ -154,7 +154,7 @@ static void TListDrawLine(TListWidget *wPtr, Pixmap pixmap, TListRow *row, int a
         if (chPtr->item->base.diTypePtr->type == JUX_TYPE_WINDOW)
             Jux_NoteWindowItemShown(&wPtr->mappedWindows, chPtr->item, wPtr->serial);
         if (chPtr == wPtr->anchor)
-            Jux_DrawBoxOutline(wPtr->dispData.display, pixmap, wPtr->anchorGC, pos[0], pos[1], wPtr->maxSize[0] - 1,
+            Jux_DrawBoxOutline(wPtr->head.dispData.display, pixmap, wPtr->anchorGC, pos[0], pos[1], wPtr->maxSize[0] - 1,
                                wPtr->maxSize[1] - 1);
         pos[along] += wPtr->maxSize[along];
     }
@@ -164,13 +164,13 @@ static void TListDrawLine(TListWidget *wPtr, Pixmap pixmap, TListRow *row, int a
  * window reaches. */
 static void TListDrawRows(TListWidget *wPtr, Pixmap pixmap) {
     if (wPtr->entList.numItems == 0) return;
-    QvWindow *win = wPtr->dispData.qvWin;
+    QvWindow *win = wPtr->head.dispData.qvWin;
     int along = Along(wPtr), across = 1 - along, bdPad = TListBdPad(wPtr);
     int winSize[2] = {win->changes.width, win->changes.height};
     int room = winSize[across] - 2 * bdPad;
     if (room < 1) room = 1;
     if (wPtr->seeElem != NULL) TListSeeElem(wPtr, across, room);
-    if (wPtr->dispData.qvWin == NULL) return; /* a scroll command destroyed the list */
+    if (wPtr->head.dispData.qvWin == NULL) return; /* a scroll command destroyed the list */
     int pos[2];
     pos[across] = bdPad;
     /* the first line that ends after the offset (one ending at it is off) */
@@ -189,24 +189,23 @@ static void TListDrawRows(TListWidget *wPtr, Pixmap pixmap) {
 void DisplayTList(void *clientData) {
     TListWidget *wPtr = (TListWidget *)clientData;
     wPtr->flags &= ~TLIST_REDRAW_PENDING;
-    QvWindow *win = wPtr->dispData.qvWin;
+    QvWindow *win = wPtr->head.dispData.qvWin;
     if (win == NULL) return;
     wPtr->serial++;
-    Display *display = wPtr->dispData.display;
+    Display *display = wPtr->head.dispData.display;
     int width = win->changes.width, height = win->changes.height;
     int hw = wPtr->highlightWidth, pad = 2 * TListBdPad(wPtr);
     Zel_Preserve(wPtr); /* seeing an entry notifies the scroll commands */
     Pixmap pixmap = Qv_GetPixmap(display, win->window, width, height, win->depth);
     XFillRectangle(display, pixmap, wPtr->backgroundGC, 0, 0, (unsigned)width, (unsigned)height);
     if (width - pad > 0 && height - pad > 0) TListDrawRows(wPtr, pixmap);
-    if (wPtr->dispData.qvWin != NULL) {
+    if (wPtr->head.dispData.qvWin != NULL) {
         Jux_UnmapHiddenWindowItems(&wPtr->mappedWindows, wPtr->serial);
         Qv_Draw3DRectangle(win, pixmap, wPtr->border, hw, hw, width - 2 * hw, height - 2 * hw, wPtr->borderWidth,
                            wPtr->relief);
         if (hw > 0)
             Qv_DrawFocusHighlight(win,
-                                  (wPtr->flags & TLIST_HAS_FOCUS) ? wPtr->highlightGC
-                                                                   : Qv_3DBorderGC(win, wPtr->border, 1),
+                                  wPtr->head.hasFocus ? wPtr->highlightGC : Qv_3DBorderGC(win, wPtr->border, 1),
                                   hw, pixmap);
         XCopyArea(display, pixmap, win->window, wPtr->backgroundGC, 0, 0, (unsigned)width, (unsigned)height, 0, 0);
     }
@@ -218,8 +217,8 @@ void DisplayTList(void *clientData) {
 int TListNearestIndex(TListWidget *wPtr, int x, int y) {
     TListResizeNow(wPtr);
     int numItems = wPtr->entList.numItems;
-    if (numItems == 0 || wPtr->dispData.qvWin == NULL) return -1;
-    QvWindow *win = wPtr->dispData.qvWin;
+    if (numItems == 0 || wPtr->head.dispData.qvWin == NULL) return -1;
+    QvWindow *win = wPtr->head.dispData.qvWin;
     int bdPad = TListBdPad(wPtr);
     int p[2] = {x - bdPad, y - bdPad};
     int winSize[2] = {win->changes.width, win->changes.height};
