@@ -377,7 +377,9 @@ static void ReleaseFromApplication(QvWindow *win) {
     Lang_DeadMainWindow(interp, win);
     QvBindFree(mainPtr);
     QvFontPkgFree(mainPtr);
+    QvWindow *mainWin = mainPtr->winPtr;
     Zel_MemFree(mainPtr);
+    Zel_Release(mainWin);
 }
 
 /*
@@ -392,6 +394,10 @@ void Qv_DestroyWindow(QvWindow *win) {
     win->flags |= QV_ALREADY_DEAD;
     QvDisplay *dispPtr = win->dispPtr;
     if (win->mainPtr != NULL && win->mainPtr->winPtr == win) {
+        /* held until the application goes: a child's <Destroy> binding may
+         * destroy the main window first, and the images and fonts that go
+         * with the application's last window still read it */
+        Zel_Preserve(win);
         dispPtr->refCount--;
         UnlinkMainInfo(win->mainPtr);
         numMainWindows--;

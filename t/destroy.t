@@ -12,6 +12,7 @@ use FindBin;
 use lib "$FindBin::Bin/lib";
 use QvTest qw(drain error_of);
 use Qv;
+use Qv::Bitmap;
 use Qv::Probe;
 
 my $main = Qv::MainWindow->new(-width => 300, -height => 200);
@@ -81,6 +82,17 @@ subtest 'another manager takes a slave whose <Unmap> binding destroys it' => sub
     is_deeply([$master->place('slaves')], [], 'the placer let go of it');
     is_deeply([$master->winfo('children')], [], 'and it is gone');
     $master->destroy;
+};
+
+subtest 'a child\'s <Destroy> binding destroys the main window of an application with an image' => sub {
+    my $app = Qv::MainWindow->new(-width => 40, -height => 30);
+    Qv::image($app, 'create', 'bitmap', 'held', -data => "#define h_width 1\n#define h_height 1\nchar h[] = { 1 };");
+    my $child = $app->Frame;
+    my $ran = 0;
+    $child->bind('<Destroy>', sub { $ran++; $app->destroy });
+    $child->destroy;
+    drain();
+    is_deeply([$ran, Qv::winfo($main, 'exists')], [1, 1], 'the application ends with its image, the other goes on');
 };
 
 subtest 'methods on a destroyed widget' => sub {
