@@ -443,18 +443,32 @@ static QvWindow *NextStackedSibling(QvWindow *win) {
 
 /*
  * Makes the platform window of target (win itself or its parent) while
- * holding win's record: an owed ConfigureNotify runs bindings, and they may
- * destroy windows.  Returns 0 when win was destroyed meanwhile (a window
- * that was dying already, and is making its window for its DestroyNotify,
- * goes on) or target has no platform window.
+ * holding both records: an owed ConfigureNotify runs bindings, and they may
+ * destroy either window.  Returns 0 when win was destroyed meanwhile (a
+ * window that was dying already, and is making its window for its
+ * DestroyNotify, goes on) or target has no platform window.
  */
 static int MakeExistHolding(QvWindow *win, QvWindow *target) {
     int wasDying = win->flags & QV_ALREADY_DEAD;
     Zel_Preserve(win);
+    Zel_Preserve(target);
     Qv_MakeWindowExist(target);
     int ok = (wasDying || !(win->flags & QV_ALREADY_DEAD)) && target->window != None;
+    Zel_Release(target);
     Zel_Release(win);
     return ok;
+}
+
+/* Makes the window's platform window while holding its record; 0 when a
+ * binding that this ran destroyed the window: the caller must not touch it
+ * again. */
+int QvMakeWindowExistAlive(QvWindow *win) {
+    int wasDying = win->flags & QV_ALREADY_DEAD;
+    Zel_Preserve(win);
+    Qv_MakeWindowExist(win);
+    int alive = wasDying || !(win->flags & QV_ALREADY_DEAD);
+    Zel_Release(win);
+    return alive;
 }
 
 /*

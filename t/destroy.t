@@ -13,6 +13,8 @@ use lib "$FindBin::Bin/lib";
 use QvTest qw(drain error_of);
 use Qv;
 use Qv::Bitmap;
+use Qv::Listbox;
+use Qv::Xlib;
 use Qv::Probe;
 
 my $main = Qv::MainWindow->new(-width => 300, -height => 200);
@@ -93,6 +95,28 @@ subtest 'a child\'s <Destroy> binding destroys the main window of an application
     $child->destroy;
     drain();
     is_deeply([$ran, Qv::winfo($main, 'exists')], [1, 1], 'the application ends with its image, the other goes on');
+};
+
+subtest 'making a window makes its parent first, whose owed <Configure> destroys the parent' => sub {
+    my @cases = (# name, what makes the child, its message (undef: any)
+        ['the id of a child', sub { $_[0]->Frame->winfo('id') }, 'the window was destroyed while it was made'],
+        ['a listbox whose creation fails', sub { $_[0]->Listbox(-bogus => 1) }, undef],
+        ['a temporary line on a child', sub { $_[0]->Frame->tmpLine(0, 0, 5, 5) },
+         'the window was destroyed while it was made'],
+    );
+    for my $case (@cases) {
+        my ($name, $make, $error) = @$case;
+        my $unmapped = $main->Frame(-width => 20, -height => 20);
+        my $parent = $unmapped->Frame;
+        $parent->place(-x => 1, -y => 1, -width => 9, -height => 9);
+        drain();
+        my $ran = 0;
+        $parent->bind('<Configure>', sub { $ran++; $parent->destroy });
+        my $got = error_of(sub { $make->($parent) });
+        defined $error ? is($got, $error, "$name: refused") : ok(defined $got, "$name: fails");
+        is_deeply([$ran, [$unmapped->winfo('children')]], [1, []], "$name: the binding ran and the parent is gone");
+        $unmapped->destroy;
+    }
 };
 
 subtest 'methods on a destroyed widget' => sub {
