@@ -843,7 +843,16 @@ static int FormConfigure(void *clientData, LangInterp *interp, int argc, Arg *ar
             JuxFormUnlinkClient(c);
             JuxFormScheduleArrange(old);
         }
+        /* taking the window from another manager unmaps it, and its
+         * <Unmap> binding may destroy it */
+        Zel_Preserve(c);
         JuxFormLinkClient(m, c);
+        int gone = c->window == NULL;
+        Zel_Release(c);
+        if (gone) {
+            Zel_AppendToResult(interp, "a window died while it was being put in a form", NULL);
+            return ZEL_ERROR;
+        }
     }
     int result = JuxFormApplyOptions(interp, c, argc - first, argv + first);
     if (c->master) JuxFormScheduleArrange(c->master);

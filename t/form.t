@@ -234,6 +234,17 @@ for my $s (@scenarios) {
     drain();
     ok(defined error_of(sub { $m->winfo('ismapped') }), 'a master destroyed by a binding during its layout');
 }
+{
+    my ($m, $w) = master();
+    my $packed = $m->Create('frame', $m->PathName . '.packed', -width => 10, -height => 10);
+    $packed->pack;
+    drain();
+    $packed->bind('<Unmap>', sub { $packed->destroy });
+    is(error_of(sub { $packed->form(-left => 5) }), 'a window died while it was being put in a form',
+       'a window taken from the packer that its <Unmap> binding destroys');
+    is_deeply([$m->form('slaves'), $m->pack('slaves')], [], '... is in neither manager');
+    $m->destroy;
+}
 
 # ---- messages ----
 {
