@@ -662,7 +662,12 @@ static void PlaceClient(FormMaster *m, FormClient *c, int W, int H) {
         Qv_UnmapWindow(window);
         return;
     }
-    int x = c->posn[0][0] + c->pad[0][0] + ib, y = c->posn[1][0] + c->pad[1][0] + ib;
+    /* compared as the window keeps them: a size past the coordinate range
+     * would otherwise move the window, and arrange again, for ever */
+    int x = Qv_ClampCoord((long long)c->posn[0][0] + c->pad[0][0] + ib);
+    int y = Qv_ClampCoord((long long)c->posn[1][0] + c->pad[1][0] + ib);
+    w = Qv_ClampSize(w);
+    h = Qv_ClampSize(h);
     if (m->window == window->parentPtr) {
         if (x != window->changes.x || y != window->changes.y || w != window->changes.width ||
             h != window->changes.height)

@@ -235,6 +235,17 @@ for my $s (@scenarios) {
     ok(defined error_of(sub { $m->winfo('ismapped') }), 'a master destroyed by a binding during its layout');
 }
 {
+    # a client larger than the coordinate range: the master asks for the
+    # most it can, the client is kept at the most a window can be, and the
+    # layout ends
+    my ($m, $w) = master();
+    $w->{a}->form(-bottom => '%200');
+    $w->{a}->configure(-height => 2**31 - 1);
+    drain();
+    is_deeply([$w->{a}->winfo('height'), $m->winfo('ismapped')], [32767, 1], 'a client past the coordinate range');
+    $m->destroy;
+}
+{
     my ($m, $w) = master();
     my $packed = $m->Create('frame', $m->PathName . '.packed', -width => 10, -height => 10);
     $packed->pack;
