@@ -128,8 +128,9 @@ void Qv_SetBackgroundFromBorder(QvWindow *win, Qv_3DBorder border) {
  */
 void Qv_Draw3DRectangle(QvWindow *win, Drawable drawable, Qv_3DBorder border, int x, int y, int width, int height,
                         int borderWidth, int relief) {
-    if (width < 2 * borderWidth) borderWidth = width / 2;
-    if (height < 2 * borderWidth) borderWidth = height / 2;
+    /* doubled in 64 bits: a border width near the int range cannot wrap */
+    if (width < 2LL * borderWidth) borderWidth = width / 2;
+    if (height < 2LL * borderWidth) borderWidth = height / 2;
     Qv_3DVerticalBevel(win, drawable, border, x, y, borderWidth, height, 1, relief);
     Qv_3DVerticalBevel(win, drawable, border, x + width - borderWidth, y, borderWidth, height, 0, relief);
     Qv_3DHorizontalBevel(win, drawable, border, x, y, width, borderWidth, 1, 1, 1, relief);
@@ -144,9 +145,9 @@ void Qv_Draw3DRectangle(QvWindow *win, Drawable drawable, Qv_3DBorder border, in
 void Qv_Fill3DRectangle(QvWindow *win, Drawable drawable, Qv_3DBorder border, int x, int y, int width, int height,
                         int borderWidth, int relief) {
     if (relief == QV_RELIEF_FLAT) borderWidth = 0;
-    if (width > 2 * borderWidth && height > 2 * borderWidth)
+    if (width > 2LL * borderWidth && height > 2LL * borderWidth)
         XFillRectangle(win->display, drawable, border->bgGC, x + borderWidth, y + borderWidth,
-                       (unsigned)(width - 2 * borderWidth), (unsigned)(height - 2 * borderWidth));
+                       (unsigned)(width - 2LL * borderWidth), (unsigned)(height - 2LL * borderWidth));
     if (borderWidth != 0) Qv_Draw3DRectangle(win, drawable, border, x, y, width, height, borderWidth, relief);
 }
 

@@ -154,7 +154,12 @@ static QvSelectionInfo *UnlinkOwnerInfo(QvDisplay *dispPtr, Atom selection) {
 void Qv_OwnSelection(QvWindow *win, Atom selection, Qv_LostSelProc *proc, void *clientData) {
     QvDisplay *dispPtr = win->dispPtr;
     QvSelInit(win);
-    Qv_MakeWindowExist(win);
+    /* making the window can run bindings (an owed ConfigureNotify) that
+     * destroy it: a dead window owns nothing */
+    if (!QvMakeWindowExistAlive(win)) {
+        QvSelFreeLostData(proc, clientData);
+        return;
+    }
     QvSelectionInfo *info = QvSelOwnerInfo(dispPtr, selection);
     Qv_LostSelProc *lostProc = NULL;
     void *lostData = NULL;

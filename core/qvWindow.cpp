@@ -377,7 +377,9 @@ static void ReleaseFromApplication(QvWindow *win) {
     Lang_DeadMainWindow(interp, win);
     QvBindFree(mainPtr);
     QvFontPkgFree(mainPtr);
+    QvWindow *mainWin = mainPtr->winPtr;
     Zel_MemFree(mainPtr);
+    Zel_Release(mainWin);
 }
 
 /*
@@ -392,6 +394,10 @@ void Qv_DestroyWindow(QvWindow *win) {
     win->flags |= QV_ALREADY_DEAD;
     QvDisplay *dispPtr = win->dispPtr;
     if (win->mainPtr != NULL && win->mainPtr->winPtr == win) {
+        /* held until the application goes: a child's <Destroy> binding may
+         * destroy the main window first, and the images and fonts that go
+         * with the application's last window still read it */
+        Zel_Preserve(win);
         dispPtr->refCount--;
         UnlinkMainInfo(win->mainPtr);
         numMainWindows--;
@@ -437,18 +443,32 @@ static QvWindow *NextStackedSibling(QvWindow *win) {
 
 /*
  * Makes the platform window of target (win itself or its parent) while
- * holding win's record: an owed ConfigureNotify runs bindings, and they may
- * destroy windows.  Returns 0 when win was destroyed meanwhile (a window
- * that was dying already, and is making its window for its DestroyNotify,
- * goes on) or target has no platform window.
+ * holding both records: an owed ConfigureNotify runs bindings, and they may
+ * destroy either window.  Returns 0 when win was destroyed meanwhile (a
+ * window that was dying already, and is making its window for its
+ * DestroyNotify, goes on) or target has no platform window.
  */
 static int MakeExistHolding(QvWindow *win, QvWindow *target) {
     int wasDying = win->flags & QV_ALREADY_DEAD;
     Zel_Preserve(win);
+    Zel_Preserve(target);
     Qv_MakeWindowExist(target);
     int ok = (wasDying || !(win->flags & QV_ALREADY_DEAD)) && target->window != None;
+    Zel_Release(target);
     Zel_Release(win);
     return ok;
+}
+
+/* Makes the window's platform window while holding its record; 0 when a
+ * binding that this ran destroyed the window: the caller must not touch it
+ * again. */
+int QvMakeWindowExistAlive(QvWindow *win) {
+    int wasDying = win->flags & QV_ALREADY_DEAD;
+    Zel_Preserve(win);
+    Qv_MakeWindowExist(win);
+    int alive = wasDying || !(win->flags & QV_ALREADY_DEAD);
+    Zel_Release(win);
+    return alive;
 }
 
 /*

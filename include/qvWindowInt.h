@@ -99,6 +99,7 @@ const char *QvpDisplayError(void);
 void QvpCloseDisplay(QvDisplay *dispPtr);
 void QvGetServerInfo(LangInterp *interp, QvWindow *win);
 Window QvMakeWindow(QvWindow *win, Window parent);
+int QvMakeWindowExistAlive(QvWindow *win);
 void Qv_FreeXId(Display *display, XID xid);
 void QvWmSetClass(QvWindow *win);
 void QvpMakeMenuWindow(QvWindow *win, int transient);

@@ -662,7 +662,12 @@ static void PlaceClient(FormMaster *m, FormClient *c, int W, int H) {
         Qv_UnmapWindow(window);
         return;
     }
-    int x = c->posn[0][0] + c->pad[0][0] + ib, y = c->posn[1][0] + c->pad[1][0] + ib;
+    /* compared as the window keeps them: a size past the coordinate range
+     * would otherwise move the window, and arrange again, for ever */
+    int x = Qv_ClampCoord((long long)c->posn[0][0] + c->pad[0][0] + ib);
+    int y = Qv_ClampCoord((long long)c->posn[1][0] + c->pad[1][0] + ib);
+    w = Qv_ClampSize(w);
+    h = Qv_ClampSize(h);
     if (m->window == window->parentPtr) {
         if (x != window->changes.x || y != window->changes.y || w != window->changes.width ||
             h != window->changes.height)
@@ -843,7 +848,16 @@ static int FormConfigure(void *clientData, LangInterp *interp, int argc, Arg *ar
             JuxFormUnlinkClient(c);
             JuxFormScheduleArrange(old);
         }
+        /* taking the window from another manager unmaps it, and its
+         * <Unmap> binding may destroy it */
+        Zel_Preserve(c);
         JuxFormLinkClient(m, c);
+        int gone = c->window == NULL;
+        Zel_Release(c);
+        if (gone) {
+            Zel_AppendToResult(interp, "a window died while it was being put in a form", NULL);
+            return ZEL_ERROR;
+        }
     }
     int result = JuxFormApplyOptions(interp, c, argc - first, argv + first);
     if (c->master) JuxFormScheduleArrange(c->master);

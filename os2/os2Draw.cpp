@@ -497,16 +497,19 @@ int XFillRectangle(Display *display, Drawable d, GC gc, int x, int y, unsigned i
 }
 
 /* The outline of the rectangle from (x, y) to (x + width, y + height)
- * inclusive, the line width centred on that path. */
+ * inclusive, the line width centred on that path.  The corners are
+ * computed wide and clamped to the coordinate range, so that the sides
+ * that show stay where they are. */
 int XDrawRectangle(Display *display, Drawable d, GC gc, int x, int y, unsigned int width, unsigned int height) {
     DrawContext ctx;
     if (!BeginDrawing(display, d, gc, DRAW_LINE, &ctx)) return 0;
-    LONG w = gc->line_width > 1 ? gc->line_width : 1;
+    LONG w = gc->line_width > 1 ? Qv_ClampSize(gc->line_width) : 1;
     GpiSetLineType(ctx.hps, LINETYPE_SOLID);
     GpiSetLineWidthGeom(ctx.hps, w);
-    POINTL corner = {x - w / 2, ctx.height - (y + (LONG)height + (w + 1) / 2)};
+    long long before = w / 2, after = (w + 1) / 2;
+    POINTL corner = {Qv_ClampCoord(x - before), Qv_ClampCoord(ctx.height - ((long long)y + height + after))};
     GpiMove(ctx.hps, &corner);
-    corner.x = x + (LONG)width + (w + 1) / 2, corner.y = ctx.height - (y - w / 2);
+    corner.x = Qv_ClampCoord((long long)x + width + after), corner.y = Qv_ClampCoord(ctx.height - (y - before));
     GpiBox(ctx.hps, DRO_OUTLINE, &corner, 0, 0);
     EndDraw(&ctx);
     return 0;

@@ -91,6 +91,7 @@ my %shades = ('.' => $WHITE, B => $info->{bg}{pixel}, L => $info->{light}{pixel}
 subtest 'every relief on rectangles, at exact pixels' => sub {
     my @cases = (# width, height, border width asked, border width drawn
         [10, 8, 3, 3], [9, 9, 2, 2], [7, 6, 1, 1], [10, 4, 3, 2], [5, 12, 4, 2], [12, 10, 5, 5],
+        [7, 9, 2**31 - 1, 3], [9, 4, 2**30 + 1, 2],   # doubled, these would wrap
     );
     for my $relief (sort { $RELIEF{$a} <=> $RELIEF{$b} } keys %RELIEF) {
         for my $case (@cases) {
@@ -117,6 +118,8 @@ subtest 'filled rectangles' => sub {
         ['raised: inside and bevel', 1, 'raised', [qw(LLLLLL LBBBBD LBBBBD LDDDDD)]],
         ['sunken, border width 2', 2, 'sunken', [qw(DDDDDD DDDDDL DDLLLL DLLLLL)]],
         ['no border width: the fill alone', 0, 'raised', [qw(BBBBBB BBBBBB BBBBBB BBBBBB)]],
+        ['the largest border width: cut to half the height, no fill', 2**31 - 1, 'sunken',
+         [qw(DDDDDD DDDDDL DDLLLL DLLLLL)]],
     );
     for my $case (@cases) {
         my ($name, $bw, $relief, $rows) = @$case;

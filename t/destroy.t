@@ -12,6 +12,9 @@ use FindBin;
 use lib "$FindBin::Bin/lib";
 use QvTest qw(drain error_of);
 use Qv;
+use Qv::Bitmap;
+use Qv::Listbox;
+use Qv::Xlib;
 use Qv::Probe;
 
 my $main = Qv::MainWindow->new(-width => 300, -height => 200);
@@ -81,6 +84,39 @@ subtest 'another manager takes a slave whose <Unmap> binding destroys it' => sub
     is_deeply([$master->place('slaves')], [], 'the placer let go of it');
     is_deeply([$master->winfo('children')], [], 'and it is gone');
     $master->destroy;
+};
+
+subtest 'a child\'s <Destroy> binding destroys the main window of an application with an image' => sub {
+    my $app = Qv::MainWindow->new(-width => 40, -height => 30);
+    Qv::image($app, 'create', 'bitmap', 'held', -data => "#define h_width 1\n#define h_height 1\nchar h[] = { 1 };");
+    my $child = $app->Frame;
+    my $ran = 0;
+    $child->bind('<Destroy>', sub { $ran++; $app->destroy });
+    $child->destroy;
+    drain();
+    is_deeply([$ran, Qv::winfo($main, 'exists')], [1, 1], 'the application ends with its image, the other goes on');
+};
+
+subtest 'making a window makes its parent first, whose owed <Configure> destroys the parent' => sub {
+    my @cases = (# name, what makes the child, its message (undef: any)
+        ['the id of a child', sub { $_[0]->Frame->winfo('id') }, 'the window was destroyed while it was made'],
+        ['a listbox whose creation fails', sub { $_[0]->Listbox(-bogus => 1) }, undef],
+        ['a temporary line on a child', sub { $_[0]->Frame->tmpLine(0, 0, 5, 5) },
+         'the window was destroyed while it was made'],
+    );
+    for my $case (@cases) {
+        my ($name, $make, $error) = @$case;
+        my $unmapped = $main->Frame(-width => 20, -height => 20);
+        my $parent = $unmapped->Frame;
+        $parent->place(-x => 1, -y => 1, -width => 9, -height => 9);
+        drain();
+        my $ran = 0;
+        $parent->bind('<Configure>', sub { $ran++; $parent->destroy });
+        my $got = error_of(sub { $make->($parent) });
+        defined $error ? is($got, $error, "$name: refused") : ok(defined $got, "$name: fails");
+        is_deeply([$ran, [$unmapped->winfo('children')]], [1, []], "$name: the binding ran and the parent is gone");
+        $unmapped->destroy;
+    }
 };
 
 subtest 'methods on a destroyed widget' => sub {

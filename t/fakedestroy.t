@@ -9,10 +9,11 @@ use lib "$FindBin::Bin/lib";
 use QvTest qw(drain);
 use Qv;
 use Qv::Listbox;
+use Qv::Canvas;
 
 my $main = Qv::MainWindow->new;
 for my $case (['Button', 'pack'], ['Label', 'grid'], ['Checkbutton', 'place'], ['Listbox', 'pack'],
-              ['Message', 'grid'], ['Frame', 'pack']) {
+              ['Message', 'grid'], ['Frame', 'pack'], ['Canvas', 'pack']) {
     my ($class, $manager) = @$case;
     my $w = $main->$class();
     $manager eq 'place' ? $w->place(-x => 1, -y => 1) : $w->$manager();

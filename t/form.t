@@ -234,6 +234,28 @@ for my $s (@scenarios) {
     drain();
     ok(defined error_of(sub { $m->winfo('ismapped') }), 'a master destroyed by a binding during its layout');
 }
+{
+    # a client larger than the coordinate range: the master asks for the
+    # most it can, the client is kept at the most a window can be, and the
+    # layout ends
+    my ($m, $w) = master();
+    $w->{a}->form(-bottom => '%200');
+    $w->{a}->configure(-height => 2**31 - 1);
+    drain();
+    is_deeply([$w->{a}->winfo('height'), $m->winfo('ismapped')], [32767, 1], 'a client past the coordinate range');
+    $m->destroy;
+}
+{
+    my ($m, $w) = master();
+    my $packed = $m->Create('frame', $m->PathName . '.packed', -width => 10, -height => 10);
+    $packed->pack;
+    drain();
+    $packed->bind('<Unmap>', sub { $packed->destroy });
+    is(error_of(sub { $packed->form(-left => 5) }), 'a window died while it was being put in a form',
+       'a window taken from the packer that its <Unmap> binding destroys');
+    is_deeply([$m->form('slaves'), $m->pack('slaves')], [], '... is in neither manager');
+    $m->destroy;
+}
 
 # ---- messages ----
 {

@@ -76,6 +76,21 @@ subtest 'ownership passes between windows' => sub {
     $c->destroy;
     is_deeply(\@lost, [qw(a b)], 'an owner that dies is not told');
     is($a->SelectionOwner, undef, 'and owns nothing after');
+
+    # making the owner's window makes its parent's first, whose owed
+    # <Configure> destroys the owner
+    $a->SelectionOwn(-command => sub { push @lost, 'a again' });
+    my $unmapped = $main->Frame(-width => 20, -height => 20);
+    my $parent = $unmapped->Frame;
+    $parent->place(-x => 1, -y => 1, -width => 9, -height => 9);
+    my $owner = $parent->Frame;
+    drain();
+    $parent->bind('<Configure>', sub { $owner->destroy });
+    $owner->SelectionOwn(-command => sub { push @lost, 'owner' });
+    is_deeply([\@lost, $a->SelectionOwner], [[qw(a b)], $a], 'an owner destroyed while its window is made owns nothing');
+    $unmapped->destroy;
+    $a->SelectionClear;
+    @lost = ();
 };
 
 subtest 'SelectionGet options and the ClearSelection method' => sub {

@@ -49,6 +49,13 @@ subtest 'drawing' => sub {
               'a line from its first to its last pixel');
     is_deeply([map { $at->(@$_) } [30, 10], [35, 14], [32, 12], [36, 10]], [0, 0, 0xffffff, 0xffffff],
               'a rectangle\'s outline, one pixel more than its size');
+    # corners past the int range: computed wide and clamped, the sides that
+    # show are where they belong
+    $d->XDrawRectangle($win, $black, -2**31, 20, 2**31 + 45, 4);
+    $d->XDrawRectangle($win, $d->DefaultGC(0), 50, 2**31, 86, 3);
+    $at = grab($frame);
+    is_deeply([map { $at->(@$_) } [45, 22], [10, 20], [10, 24], [10, 22], [46, 22]], [0, 0, 0, 0xffffff, 0xffffff],
+              'a rectangle from far left of the int range: its right side, top and bottom');
     GC::Foreground($d, $black, 0x0000ff);
     $d->XDrawLine($win, $black, 2, 20, 10, 20);
     is(grab($frame)->(5, 20), 0x0000ff, 'GC::Foreground changes the colour');

@@ -159,6 +159,7 @@ void CanvasEventProc(void *clientData, XEvent *eventPtr) {
         break;
     }
     case DestroyNotify:
+        if (win != NULL && !(win->flags & QV_ALREADY_DEAD)) break; /* a generated <Destroy> */
         if (canvas->head.window != NULL) {
             canvas->head.window = NULL;
             Lang_DeleteWidget(canvas->head.interp, canvas->head.widgetCmd);

@@ -235,7 +235,14 @@ XS(XS_Qv__Widget_tmpLine) {
     ARGS_BETWEEN(5, 6, "win,x1,y1,x2,y2,onroot = 0");
     QvWindow *win = LangValueToWindow(ST(0));
     int flags = items > 5 ? (int)SvIV(ST(5)) : 0;
-    if (win->window == None) Qv_MakeWindowExist(win);
+    if (win->window == None) {
+        /* making the window can run a binding that destroys it */
+        Zel_Preserve(win);
+        Qv_MakeWindowExist(win);
+        int dead = (win->flags & QV_ALREADY_DEAD) != 0;
+        Zel_Release(win);
+        if (dead) croak("the window was destroyed while it was made");
+    }
     XlibDrawTmpLine(aTHX_ win, (int)SvIV(ST(1)), (int)SvIV(ST(2)), (int)SvIV(ST(3)), (int)SvIV(ST(4)), flags);
     XSRETURN_EMPTY;
 }

@@ -80,8 +80,10 @@ void scanFigures(const std::vector<Figure> &figs, bool winding, SpanSet &out) {
     double ymin, ymax;
     std::vector<Edge> edges = collectEdges(figs, ymin, ymax);
     if (edges.empty()) return;
-    int y0 = std::max(out.yMin(), int(std::floor(ymin)));
-    int y1 = std::min(out.yMax(), int(std::ceil(ymax)) + 1);
+    /* the rows are bounded in double first: a figure may reach past the int range */
+    double lo = std::max(double(out.yMin()), std::floor(ymin)), hi = std::min(double(out.yMax()), std::ceil(ymax) + 1);
+    if (lo >= hi) return;
+    int y0 = int(lo), y1 = int(hi);
     std::vector<const Edge *> active;
     std::vector<Crossing> xs;
     size_t next = 0;

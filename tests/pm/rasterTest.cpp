@@ -4,6 +4,7 @@
 ** polygon fill rules, arcs, wide lines, boxes, bitmaps, scrolling and the
 ** composed desktop with its PNG snapshot.
 */
+#include <climits>
 #include <png.h>
 
 #include <cstdio>
@@ -283,13 +284,18 @@ TEST_F(RasterTest, ThinLineTypesAndEndPoints) {
     EXPECT_EQ(countSet(m, 20, 4, 0), 1);
 }
 
+/* A white 30 x 30 surface that draws black outlines of geometric width w. */
+static void outlineSetup(MemSurface &m, LONG w) {
+    fill(m.hps, 0, 0, 30, 30, 0xffffff);
+    GpiSetColor(m.hps, 0);
+    GpiSetLineWidthGeom(m.hps, w);
+    GpiSetPattern(m.hps, PATSYM_NOSHADE);
+}
+
 TEST_F(RasterTest, BoxOutlineFootprintAndGeometricWidth) {
     for (LONG w : {0, 3}) {
         MemSurface m(30, 30, 24);
-        fill(m.hps, 0, 0, 30, 30, 0xffffff);
-        GpiSetColor(m.hps, 0);
-        GpiSetLineWidthGeom(m.hps, w);
-        GpiSetPattern(m.hps, PATSYM_NOSHADE);
+        outlineSetup(m, w);
         POINTL a{5, 25}, b{5 + 10 + 1, 25 - 8 - 1}; /* an X rectangle 10 x 8 */
         GpiMove(m.hps, &a);
         GpiBox(m.hps, DRO_OUTLINE, &b, 0, 0);
@@ -300,6 +306,28 @@ TEST_F(RasterTest, BoxOutlineFootprintAndGeometricWidth) {
         EXPECT_EQ(m.pel(15, 24), 0u);
         EXPECT_EQ(m.pel(16, 24), 0xffffffu);
         EXPECT_EQ(m.pel(10, 20), 0xffffffu);
+    }
+}
+
+/* A box reaching the ends of the LONG range: the rows are bounded before
+** they are counted, and the sides that show are where they belong. */
+TEST_F(RasterTest, BoxOutlineToTheEndsOfTheRange) {
+    for (LONG w : {0, 3}) {
+        MemSurface m(30, 30, 24);
+        outlineSetup(m, w);
+        POINTL a{5, 17}, b{16, INT_MAX};
+        GpiMove(m.hps, &a);
+        GpiBox(m.hps, DRO_OUTLINE, &b, 0, 0);
+        EXPECT_EQ(m.pel(10, 17), 0u) << w;
+        EXPECT_EQ(m.pel(5, 25), 0u) << w;
+        EXPECT_EQ(m.pel(15, 25), 0u) << w;
+        EXPECT_EQ(m.pel(10, 25), 0xffffffu) << w;
+        POINTL c{5, INT_MIN}, d{16, 12};
+        GpiMove(m.hps, &c);
+        GpiBox(m.hps, DRO_OUTLINE, &d, 0, 0);
+        EXPECT_EQ(m.pel(10, 11), 0u) << w;
+        EXPECT_EQ(m.pel(5, 5), 0u) << w;
+        EXPECT_EQ(m.pel(10, 5), 0xffffffu) << w;
     }
 }
 
