@@ -9,6 +9,7 @@
 #include <stddef.h>
 #include <string.h>
 #include "HList.h"
+#include "langInt.h" /* Perl's headers: the module's registration is a Perl call */
 
 extern "C" void QvExtRegister(pTHX);
 

@@ -14,7 +14,7 @@
 #ifndef QV_HLIST_H
 #define QV_HLIST_H
 
-#include "langInt.h"
+#include "qvLang.h"
 #include "juxHost.h"
 #include "qvVtabCalls.h"
 #include "qvWidget.h"

@@ -11,7 +11,7 @@
  * that overlapping areas do not smear.
  */
 #include <string.h>
-#include "langInt.h"
+#include "qvLang.h"
 #include "photoInt.h"
 #include "qvVtabCalls.h"
 

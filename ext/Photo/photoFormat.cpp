@@ -9,7 +9,7 @@
 #include <errno.h>
 #include <string.h>
 #include <strings.h>
-#include "langInt.h"
+#include "qvLang.h"
 #include "photoInt.h"
 #include "qvVtabCalls.h"
 

@@ -10,7 +10,7 @@
  */
 #include <stdio.h>
 #include <string.h>
-#include "langInt.h"
+#include "qvLang.h"
 #include "photoInt.h"
 #include "qvVtabCalls.h"
 

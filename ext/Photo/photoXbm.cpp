@@ -9,7 +9,7 @@
  */
 #include <stdio.h>
 #include <string.h>
-#include "langInt.h"
+#include "qvLang.h"
 #include "photoInt.h"
 #include "qvVtabCalls.h"
 

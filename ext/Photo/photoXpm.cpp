@@ -12,7 +12,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <strings.h>
-#include "langInt.h"
+#include "qvLang.h"
 #include "photoInt.h"
 #include "qvVtabCalls.h"
 

@@ -11,6 +11,7 @@
 #include <string.h>
 #include "qvWords.h"
 #include "tlist.h"
+#include "langInt.h" /* Perl's headers: the module's registration is a Perl call */
 
 #define F(field) ((int)offsetof(TListWidget, field))
 #define E(field) ((int)offsetof(TListEntry, field))

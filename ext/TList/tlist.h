@@ -11,7 +11,7 @@
 #ifndef QV_TLIST_H
 #define QV_TLIST_H
 
-#include "langInt.h" /* Perl's headers: the module's registration is a Perl call */
+#include "qvLang.h"
 #include "juxHost.h"
 #include "qvVtabCalls.h"
 #include "qvWindow.h"
