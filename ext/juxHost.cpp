@@ -95,13 +95,17 @@ static void ForgetWindow(JuxHostHead *head) {
     head->dispData.qvWin = NULL;
 }
 
-/* The window's events.  DestroyNotify: the window went first; the command
- * is deleted (its delete procedure then finds no window), the queued idle
- * calls cancelled and the record freed once nobody preserves it.  The
+/* The window's events.  DestroyNotify of a window really being destroyed:
+ * the window went first; the command is deleted (its delete procedure then
+ * finds no window), the queued idle calls cancelled and the record freed
+ * once nobody preserves it.  A generated <Destroy> changes nothing.  The
  * other events are the class's, a focus change once hasFocus follows it. */
 static void JuxHostEventProc(void *clientData, XEvent *eventPtr) {
     JuxHostHead *head = (JuxHostHead *)clientData;
     if (eventPtr->type == FocusIn || eventPtr->type == FocusOut) head->hasFocus = eventPtr->type == FocusIn;
+    if (eventPtr->type == DestroyNotify && head->dispData.qvWin != NULL &&
+        !(head->dispData.qvWin->flags & QV_ALREADY_DEAD))
+        return; /* a generated <Destroy> */
     if (eventPtr->type != DestroyNotify) {
         head->cls->event(clientData, eventPtr);
         return;

@@ -481,6 +481,13 @@ static int ConfigureText(LangInterp *interp, void *record, int argc, Arg *argv, 
     Arg savedTabs = textPtr->tabOptionString != NULL ? Zel_ValueRefIncr(textPtr->tabOptionString) : NULL;
     char *savedBd = CopyText(textPtr->selBdString);
     int result = Qv_ConfigureWidget(interp, win, TextConfigSpecs, argc, argv, (char *)textPtr, flags);
+    if (result != ZEL_OK && (textPtr->border == NULL || textPtr->font == NULL)) {
+        /* a creation that failed before the defaults were filled: there is
+         * nothing to derive, and the widget goes with the error */
+        if (savedTabs != NULL) LangArgFree(savedTabs);
+        Zel_MemFree(savedBd);
+        return result;
+    }
     if (result == ZEL_OK) result = CheckTextWords(interp, textPtr);
     Qv_SetBackgroundFromBorder(win, textPtr->border);
     ClampTextNumbers(textPtr);
@@ -586,6 +593,8 @@ static void TextEventProc(void *clientData, XEvent *eventPtr) {
         if (eventPtr->xfocus.detail != NotifyInferior) TextFocus(textPtr, eventPtr->type == FocusIn);
         break;
     case DestroyNotify:
+        /* a generated <Destroy> of a live window is no end */
+        if (textPtr->head.window != NULL && !(textPtr->head.window->flags & QV_ALREADY_DEAD)) break;
         if (textPtr->head.window != NULL && textPtr->setGrid) Qv_UnsetGrid(textPtr->head.window);
         Zel_DeleteTimerHandler(textPtr->insertBlinkHandler);
         textPtr->insertBlinkHandler = 0;

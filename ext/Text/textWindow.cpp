@@ -114,7 +114,7 @@ static void EmbWinStructureHandler(void *clientData, XEvent *eventPtr) {
     if (eventPtr->type != DestroyNotify) return;
     QvTextSegment *segPtr = (QvTextSegment *)clientData;
     QvTextEmbWindow *ewPtr = &segPtr->body.ew;
-    if (ewPtr->qvWin == NULL) return;
+    if (ewPtr->qvWin == NULL || !(ewPtr->qvWin->flags & QV_ALREADY_DEAD)) return; /* none, or a generated <Destroy> */
     Zel_HashEntry *hPtr = Zel_FindHashEntry(&ewPtr->textPtr->windowTable, ewPtr->qvWin->pathName);
     if (hPtr != NULL) Zel_DeleteHashEntry(hPtr);
     ewPtr->qvWin = NULL;
