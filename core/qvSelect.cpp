@@ -348,7 +348,11 @@ int Qv_GetXSelection(LangInterp *interp, QvWindow *win, Atom selection, Atom tar
     char *buffer = (char *)Zel_MemAlloc(QV_SEL_PIECE + 1);
     int result;
     if (h != NULL) {
+        /* the handler runs Perl, which may destroy the owner: its record
+         * stays readable until the answer is complete */
+        Zel_Preserve(owner);
         result = CallHandler(interp, h, owner, selection, target, proc, clientData, buffer);
+        Zel_Release(owner);
     } else {
         Atom type = ATOM_STRING;
         int format = 8;

@@ -211,4 +211,15 @@ subtest 'the clipboard follows its owner on the platform' => sub {
     $main->clipboard('clear');
 };
 
+subtest 'a handler that destroys its owner while answering' => sub {
+    my $owner = $main->Create('frame', '.doomed', -width => 10, -height => 10);
+    drain();
+    $owner->SelectionHandle(sub { $owner->destroy; 'never' });
+    $owner->SelectionOwn;
+    like(error_of(sub { selection('get') }), qr/^PRIMARY selection doesn't exist or form "STRING" not defined/,
+         'the retrieval fails with the message, reading no freed owner');
+    drain();
+    is_deeply([grep { $_->PathName eq '.doomed' } $main->winfo('children')], [], 'the owner is gone');
+};
+
 done_testing();
