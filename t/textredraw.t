@@ -2,7 +2,9 @@
 # change the window holds exactly the pixels a widget drawn afresh shows,
 # and the driver's pixel counts show how little was drawn (a one-character
 # insert about one row, a blink only the cursor, a scroll by a line copies
-# the rows that stay).
+# the rows that stay), as do the counts of rows laid out the test extension
+# reads from the widget (one row for the insert, none for a blink, the one
+# entering for a scroll).
 use strict;
 use warnings;
 use Test::More;
@@ -144,8 +146,8 @@ subtest 'an exposure inside the text draws only the rows it meets; one over the 
     $t->destroy;
 };
 
-subtest 'pixel counts: an insert in 10^5 lines, a scroll by a line' => sub {
-    my $t = text_at(0, -font => '{DejaVu Sans Mono} -10');
+subtest 'pixel and row counts: an insert in 10^5 lines, a blink, a scroll by a line' => sub {
+    my $t = text_at(0, -font => '{DejaVu Sans Mono} -10', -insertontime => 50, -insertofftime => 50);
     $t->configure(-height => 50);
     $t->place(-x => 0, -y => 0, -width => 220, -height => $t->ReqHeight);
     $t->insert('1.0', join "\n", map { "line $_" } 1 .. 100_000);
@@ -156,6 +158,8 @@ subtest 'pixel counts: an insert in 10^5 lines, a scroll by a line' => sub {
     my $rows = int(($t->ReqHeight - 8) / $rowHeight);
     cmp_ok($rows, '>=', 50, "$rows rows are visible");
     my $rowPixels = 220 * $rowHeight;
+    my $laidOut = Qv::Probe::text_rows_laid_out($t);
+    my $rowsLaidOut = sub { my $before = $laidOut; $laidOut = Qv::Probe::text_rows_laid_out($t); $laidOut - $before };
     Qv::Probe::pm_pixel_counts($win, 1);
     $t->insert('50010.2', 'x');
     drain();
@@ -163,11 +167,33 @@ subtest 'pixel counts: an insert in 10^5 lines, a scroll by a line' => sub {
     cmp_ok($drawn, '<=', 1.2 * $rowPixels, "a one-character insert draws about one row ($drawn pixels, a row $rowPixels)");
     cmp_ok($drawn, '>', 0, '... and draws it');
     is($copied, 0, '... copying nothing');
+    is($rowsLaidOut->(), 1, '... and lays out one row');
+    $t->mark('set', 'insert', '50020.3');
+    focus_on($t);
+    $rowsLaidOut->();
+    Qv::Probe::pm_pixel_counts($win, 1);
+    $drawn = 0;
+    my $end = Qv::timeofday() + 1;
+    while (!$drawn && Qv::timeofday() < $end) {
+        Qv::DoOneEvent(Qv::DONT_WAIT());
+        ($drawn) = Qv::Probe::pm_pixel_counts($win, 1);
+    }
+    cmp_ok($drawn, '>', 0, 'the cursor blinks');
+    is($rowsLaidOut->(), 0, '... laying out no row');
+    Qv::focus($main);
+    drain();
+    Qv::Probe::pm_pixel_counts($win, 1);
+    $rowsLaidOut->();
     $t->yview('scroll', 1, 'units');
     drain();
     ($drawn, $copied) = Qv::Probe::pm_pixel_counts($win, 0);
     cmp_ok($copied, '>=', ($rows - 2) * $rowPixels * 0.9, "a scroll by a line copies the rows that stay ($copied pixels)");
     cmp_ok($drawn, '<=', 3 * $rowPixels, "... and draws only what enters ($drawn pixels)");
+    is($rowsLaidOut->(), 1, '... and lays out only the row that enters');
+    $t->yview('scroll', 1, 'pages');
+    drain();
+    my $paged = $rowsLaidOut->();
+    cmp_ok($paged, '<=', $rows + 1, "a page down lays out each row that enters once ($paged rows)");
     $t->destroy;
 };
 

@@ -116,24 +116,6 @@ typedef struct QvTextDisplayLine {
     struct QvTextDisplayLine *nextPtr;
 } QvTextDisplayLine;
 
-struct QvTextDisplayInfo {
-    Zel_HashTable styleTable; /* QvTextStyle by its values */
-    QvTextDisplayLine *dLinePtr;
-    int x, y, maxX, maxY;
-    int topOfEof;
-    int newXOffset; /* requested, in character widths */
-    int curXOffset; /* in effect, in pixels */
-    int maxLength;
-    double xScrollFirst, xScrollLast, yScrollFirst, yScrollLast;
-    int scanMarkIndex, scanMarkX, scanTotalScroll, scanMarkY;
-    int flags;
-    unsigned lastSerial;
-    int damageX0, damageY0, damageX1, damageY1; /* window area to draw again; empty when x0 >= x1 */
-    int drawnBottom;  /* the lowest y the rows' pixels reached when last drawn */
-    int drawnXOffset; /* the horizontal offset the window's rows were drawn with */
-    int drawnFocus;   /* whether the frame was drawn with the focus ring */
-};
-
 static void DisplayText(void *clientData);
 
 /* Gives a new widget its display record: no rows, out of date, the
@@ -811,17 +793,50 @@ static int FillFromAbove(TextWidget *textPtr, int space) {
     return y;
 }
 
+/* 1 when the row starts at the index. */
+static int StartsAt(const QvTextDisplayLine *dlPtr, const QvTextIndex *indexPtr) {
+    return dlPtr->index.linePtr == indexPtr->linePtr && dlPtr->index.charIndex == indexPtr->charIndex;
+}
+
 /* The kept row that starts at the index, taken off the kept list; NULL
  * when there is none. */
 static QvTextDisplayLine *TakeKeptRow(QvTextDisplayLine **keptPtrPtr, const QvTextIndex *indexPtr) {
     for (QvTextDisplayLine **linkPtr = keptPtrPtr; *linkPtr != NULL; linkPtr = &(*linkPtr)->nextPtr) {
         QvTextDisplayLine *dlPtr = *linkPtr;
-        if (dlPtr->index.linePtr != indexPtr->linePtr || dlPtr->index.charIndex != indexPtr->charIndex) continue;
+        if (!StartsAt(dlPtr, indexPtr)) continue;
         *linkPtr = dlPtr->nextPtr;
         dlPtr->nextPtr = NULL;
         return dlPtr;
     }
     return NULL;
+}
+
+/* The row from *cursorPtr on in a list that starts at the index, the
+ * cursor moved past it; NULL, the cursor unchanged, when none does. */
+static QvTextDisplayLine *FindRowFrom(QvTextDisplayLine **cursorPtr, const QvTextIndex *indexPtr) {
+    for (QvTextDisplayLine *dlPtr = *cursorPtr; dlPtr != NULL; dlPtr = dlPtr->nextPtr) {
+        if (!StartsAt(dlPtr, indexPtr)) continue;
+        *cursorPtr = dlPtr->nextPtr;
+        return dlPtr;
+    }
+    return NULL;
+}
+
+/* The width rows are laid out in: the window's (which must exist) less
+ * the frame and the padding on both sides, at least 1. */
+static int TextAreaWidth(TextWidget *textPtr) {
+    int inset = textPtr->highlightWidth + textPtr->borderWidth + textPtr->padX;
+    int width = textPtr->head.window->changes.width - 2 * inset;
+    return width < 1 ? 1 : width;
+}
+
+/* The rows held, in text order, when each still is the layout of the
+ * index it starts at (none stale, the text area as wide as when they were
+ * laid out); NULL otherwise, and when the window has gone. */
+static QvTextDisplayLine *ReusableRows(TextWidget *textPtr) {
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    if (textPtr->head.window == NULL || (dInfoPtr->flags & ROWS_STALE)) return NULL;
+    return TextAreaWidth(textPtr) == dInfoPtr->maxX - dInfoPtr->x ? dInfoPtr->dLinePtr : NULL;
 }
 
 /* Lays out the rows that fill the window from the top index, keeping the
@@ -830,21 +845,16 @@ static void UpdateDisplayInfo(TextWidget *textPtr) {
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
     QvWindow *win = textPtr->head.window;
     dInfoPtr->flags &= ~DINFO_OUT_OF_DATE;
-    QvTextDisplayLine *keptPtr = dInfoPtr->dLinePtr; /* rows still valid, in text order */
+    QvTextDisplayLine *keptPtr = ReusableRows(textPtr); /* rows still valid, in text order */
+    if (keptPtr == NULL) FreeDLines(textPtr, dInfoPtr->dLinePtr);
     dInfoPtr->dLinePtr = NULL;
-    int oldWidth = dInfoPtr->maxX - dInfoPtr->x;
+    dInfoPtr->flags &= ~ROWS_STALE;
     int inset = textPtr->highlightWidth + textPtr->borderWidth;
     dInfoPtr->x = inset + textPtr->padX;
     dInfoPtr->y = inset + textPtr->padY;
-    dInfoPtr->maxX = win->changes.width - inset - textPtr->padX;
+    dInfoPtr->maxX = dInfoPtr->x + TextAreaWidth(textPtr);
     dInfoPtr->maxY = win->changes.height - inset - textPtr->padY;
-    if (dInfoPtr->maxX <= dInfoPtr->x) dInfoPtr->maxX = dInfoPtr->x + 1;
     if (dInfoPtr->maxY <= dInfoPtr->y) dInfoPtr->maxY = dInfoPtr->y + 1;
-    if ((dInfoPtr->flags & ROWS_STALE) || dInfoPtr->maxX - dInfoPtr->x != oldWidth) {
-        FreeDLines(textPtr, keptPtr);
-        keptPtr = NULL;
-        dInfoPtr->flags &= ~ROWS_STALE;
-    }
     int y = dInfoPtr->y;
     QvTextIndex index = textPtr->topIndex;
     QvTextDisplayLine **linkPtr = &dInfoPtr->dLinePtr;
@@ -1480,6 +1490,22 @@ void QvTextSetTopIndex(TextWidget *textPtr, QvTextIndex *indexPtr, int pickPlace
     RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | KEEP_ROWS | REPICK_NEEDED);
 }
 
+/* Moves the top index down past its row, which is read from the held
+ * rows (*heldPtr, walked along in text order) or laid out when not held.
+ * Returns the row's height; -1, the top unchanged, when the row after it
+ * is the artificial last line. */
+static int TopDownOneRow(TextWidget *textPtr, QvTextDisplayLine **heldPtr) {
+    QvTextDisplayLine *dlPtr = FindRowFrom(heldPtr, &textPtr->topIndex), *laidPtr = NULL;
+    if (dlPtr == NULL) dlPtr = laidPtr = LayoutDLine(textPtr, &textPtr->topIndex);
+    QvTextIndex next;
+    IndexAfterRow(dlPtr, &next);
+    int height = dlPtr->height;
+    FreeDLines(textPtr, laidPtr);
+    if (OnLastLine(textPtr, &next)) return -1;
+    textPtr->topIndex = next;
+    return height;
+}
+
 /* Moves the top by rows: down for positive, up for negative. */
 static void ScrollDisplayLines(TextWidget *textPtr, int rows) {
     if (rows < 0) {
@@ -1494,14 +1520,9 @@ static void ScrollDisplayLines(TextWidget *textPtr, int rows) {
         }
         textPtr->topIndex = index;
     } else {
-        for (; rows > 0; rows--) {
-            QvTextDisplayLine *dlPtr = LayoutDLine(textPtr, &textPtr->topIndex);
-            QvTextIndex next;
-            IndexAfterRow(dlPtr, &next);
-            FreeDLines(textPtr, dlPtr);
-            if (OnLastLine(textPtr, &next)) break;
-            textPtr->topIndex = next;
-        }
+        QvTextDisplayLine *heldPtr = ReusableRows(textPtr);
+        for (; rows > 0; rows--)
+            if (TopDownOneRow(textPtr, &heldPtr) < 0) break;
     }
     RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | KEEP_ROWS | REPICK_NEEDED);
 }
@@ -1767,14 +1788,11 @@ static void ScrollPages(TextWidget *textPtr, int count) {
         textPtr->topIndex = newTop;
     } else {
         long long pixels = (long long)count * page;
+        QvTextDisplayLine *heldPtr = ReusableRows(textPtr);
         do {
-            QvTextDisplayLine *dlPtr = LayoutDLine(textPtr, &textPtr->topIndex);
-            QvTextIndex next;
-            IndexAfterRow(dlPtr, &next);
-            pixels -= dlPtr->height;
-            FreeDLines(textPtr, dlPtr);
-            if (OnLastLine(textPtr, &next)) break;
-            textPtr->topIndex = next;
+            int height = TopDownOneRow(textPtr, &heldPtr);
+            if (height < 0) break;
+            pixels -= height;
         } while (pixels > 0);
     }
     RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | KEEP_ROWS | REPICK_NEEDED);

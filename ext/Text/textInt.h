@@ -350,6 +350,27 @@ void QvTextWindowBox(QvTextSegment *segPtr, int y, int rowHeight, int baseline, 
                      int *heightPtr);
 
 /* ---- the display (textDisplay.cpp) ---- */
+/* A widget's display: its rows (private to textDisplay.cpp), the text
+ * area, the view, and what the window's pixels were drawn with.  Every
+ * row laid out takes the next serial, so lastSerial also counts the rows
+ * laid out (the test extension reads it). */
+struct QvTextDisplayInfo {
+    Zel_HashTable styleTable; /* QvTextStyle by its values */
+    struct QvTextDisplayLine *dLinePtr;
+    int x, y, maxX, maxY;
+    int topOfEof;
+    int newXOffset; /* requested, in character widths */
+    int curXOffset; /* in effect, in pixels */
+    int maxLength;
+    double xScrollFirst, xScrollLast, yScrollFirst, yScrollLast;
+    int scanMarkIndex, scanMarkX, scanTotalScroll, scanMarkY;
+    int flags;
+    unsigned lastSerial;
+    int damageX0, damageY0, damageX1, damageY1; /* window area to draw again; empty when x0 >= x1 */
+    int drawnBottom;  /* the lowest y the rows' pixels reached when last drawn */
+    int drawnXOffset; /* the horizontal offset the window's rows were drawn with */
+    int drawnFocus;   /* whether the frame was drawn with the focus ring */
+};
 void QvTextNewDisplayInfo(TextWidget *textPtr);
 void QvTextFreeDisplayInfo(TextWidget *textPtr);
 void QvTextRelayout(TextWidget *textPtr);

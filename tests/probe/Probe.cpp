@@ -246,4 +246,6 @@ extern "C" void QvExtRegister(pTHX) {
     ProbeCmdsBoot(aTHX);
     void ProbePhotoBoot(pTHX); /* probePhoto.cpp */
     ProbePhotoBoot(aTHX);
+    void ProbeTextBoot(pTHX); /* probeText.cpp */
+    ProbeTextBoot(aTHX);
 }
