@@ -22,9 +22,7 @@
 /* Record kinds, the first word of every item owner. */
 enum { HLIST_KIND_COLUMN = 1, HLIST_KIND_HEADER = 2, HLIST_KIND_ENTRY = 3 };
 
-/* Widget flags. */
-#define HLIST_REDRAW_PENDING 0x1
-#define HLIST_RESIZE_PENDING 0x4
+/* Widget flags (the queued re-measuring and redraw are the head's). */
 #define HLIST_ALL_SUBWINDOWS 0x10 /* every entry needs re-measuring */
 #define HLIST_INITIALIZED 0x20
 #define HLIST_HEADER_DIRTY 0x40
@@ -137,9 +135,10 @@ struct HListWidget {
 };
 
 /* ---- HList.cpp ---- */
-void HListResizeWhenIdle(HListWidget *wPtr);
-void HListRedrawWhenIdle(HListWidget *wPtr);
-void HListCancelResize(HListWidget *wPtr);
+/* Asks for a re-measuring at idle time (a queued redraw waits for it). */
+inline void HListResizeWhenIdle(HListWidget *wPtr) { JuxHostAskResize(&wPtr->head); }
+/* Asks for one redraw of a mapped window at idle time. */
+inline void HListRedrawWhenIdle(HListWidget *wPtr) { JuxHostAskRedraw(&wPtr->head); }
 void HListUpdateScrollbars(HListWidget *wPtr, int sizeChanged);
 void HListInvokeSizeCmd(HListWidget *wPtr);
 void HListLostSelection(void *clientData);
