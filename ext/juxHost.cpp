@@ -218,11 +218,13 @@ static void QueueOneCall(JuxHostHead *head) {
     Zel_DoWhenIdle(OneCallWhenIdle, head);
 }
 
-/* Drops a queued call of kind JUX_HOST_RESIZE or JUX_HOST_REDRAW (with two calls). */
+/* Drops a queued call of kind JUX_HOST_RESIZE or JUX_HOST_REDRAW; with
+ * one call, the request (the call finds nothing, or the other, to do). */
 static void CancelCall(JuxHostHead *head, int kind) {
     if (!(head->idle & kind)) return;
     head->idle &= ~kind;
-    Zel_CancelIdleCall(kind == JUX_HOST_RESIZE ? ResizeWhenIdle : DisplayWhenIdle, head);
+    if (!(head->cls->idle.rules & JUX_IDLE_ONE_CALL))
+        Zel_CancelIdleCall(kind == JUX_HOST_RESIZE ? ResizeWhenIdle : DisplayWhenIdle, head);
 }
 
 /* Asks for a new layout at idle time, which ends by asking for a redraw.
@@ -261,7 +263,7 @@ void JuxHostAskRedraw(JuxHostHead *head) {
 }
 
 /* Runs the layout at once, in place of any queued one, for positions read
- * before idle time.  Not for a host whose idle work is one call. */
+ * before idle time. */
 void JuxHostResizeNow(JuxHostHead *head) {
     CancelCall(head, JUX_HOST_RESIZE);
     if (head->dispData.qvWin != NULL) RunPass(head, 0);
@@ -269,12 +271,9 @@ void JuxHostResizeNow(JuxHostHead *head) {
 
 /* Drops every queued call and request. */
 static void CancelIdle(JuxHostHead *head) {
-    if (head->cls->idle.rules & JUX_IDLE_ONE_CALL) {
-        if (head->idle & ONE_CALL_QUEUED) Zel_CancelIdleCall(OneCallWhenIdle, head);
-    } else {
-        CancelCall(head, JUX_HOST_RESIZE);
-        CancelCall(head, JUX_HOST_REDRAW);
-    }
+    CancelCall(head, JUX_HOST_RESIZE);
+    CancelCall(head, JUX_HOST_REDRAW);
+    if (head->idle & ONE_CALL_QUEUED) Zel_CancelIdleCall(OneCallWhenIdle, head);
     head->idle = 0;
 }
 
