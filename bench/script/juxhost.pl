@@ -1,0 +1,105 @@
+#!/usr/bin/perl
+# What the Jux hosts' shared frame costs: for the hierarchical list, the
+# tabular list and the grid, each holding 200 entries in a 200 by 150
+# window, N configures of -background followed by one drain (the configure
+# steps and the merging of their layout and redraw requests), N configures
+# each drained (a layout and a redraw apiece) and N generated exposures
+# each drained (a redraw apiece).  Each path prints t(10N)/t(N) for
+# N = 200 (goal: at most 12, which a frame whose cost grows with the calls
+# made before fails) beside the floor, measured in the same run: the ratio
+# of N cget calls.  With JUXHOST_ONLY=class:path:n only that path runs, n
+# times and once, for instruction counts (valgrind --tool=callgrind at n
+# and 6n, the difference divided by 5n).  Not part of the test suite:
+#   perl -Ibuild/blib/lib -Ibuild/blib/arch bench/script/juxhost.pl
+use strict;
+use warnings;
+use Time::HiRes qw(time);
+use Qv;
+use Qv::HList;
+use Qv::TList;
+use Qv::JuxGrid;
+
+my $main = Qv::MainWindow->new(-width => 300, -height => 300);
+Qv::update($main);
+
+sub drain { 1 while Qv::DoOneEvent(Qv::DONT_WAIT()) }
+
+my %fill = (
+    HList => sub { my $w = shift; $w->add("e$_", -text => "entry $_") for 1 .. 200 },
+    TList => sub { my $w = shift; $w->insert('end', -text => "entry $_") for 1 .. 200 },
+    JuxGrid => sub { my $w = shift; $w->set(0, $_, -text => "entry $_") for 0 .. 199 },
+);
+
+# A shown host of class with its entries, drawn.
+sub host {
+    my ($class) = @_;
+    my $w = $main->$class;
+    $fill{$class}->($w);
+    $w->place(-x => 0, -y => 0, -width => 200, -height => 150);
+    drain();
+    return $w;
+}
+
+my @colours = ('#ffffff', '#eeeeee');
+my %paths = (
+    'configures, one drain' => sub { my ($w, $n) = @_; $w->configure(-background => $colours[$_ & 1]) for 1 .. $n; drain() },
+    'configures, each drained' => sub {
+        my ($w, $n) = @_;
+        for (1 .. $n) { $w->configure(-background => $colours[$_ & 1]); drain() }
+    },
+    'exposures, each drained' => sub {
+        my ($w, $n) = @_;
+        for (1 .. $n) { $w->event('generate', '<Expose>', -x => 10, -y => 10, -width => 50, -height => 50); drain() }
+    },
+);
+
+# The seconds of n runs of path on a fresh host of class, the best of three.
+sub best {
+    my ($class, $path, $n) = @_;
+    my $best;
+    for (1 .. 3) {
+        my $w = host($class);
+        my $t = time;
+        $paths{$path}->($w, $n);
+        $t = time - $t;
+        $w->destroy;
+        drain();
+        $best = $t if !defined $best || $t < $best;
+    }
+    return $best;
+}
+
+if (my $only = $ENV{JUXHOST_ONLY}) {
+    my ($class, $path, $n) = split /:/, $only;
+    my $w = host($class);
+    $paths{$path}->($w, $n);
+    $w->destroy;
+    drain();
+    exit 0;
+}
+
+my $N = 200;
+{
+    my $w = host('TList');
+    my @t;
+    for my $n ($N, 10 * $N) {
+        my $best;
+        for (1 .. 3) {
+            my $t = time;
+            $w->cget('-height') for 1 .. $n;
+            $t = time - $t;
+            $best = $t if !defined $best || $t < $best;
+        }
+        push @t, $best;
+    }
+    $w->destroy;
+    printf "%-48s %9.2f ms  N=%-4d %8.2f ms  ratio %6.2fx  (the floor)\n", 'floor: N cget calls (10N)', 1e3 * $t[1], $N,
+        1e3 * $t[0], $t[1] / ($t[0] || 1e-6);
+}
+for my $class (qw(HList TList JuxGrid)) {
+    for my $path (sort keys %paths) {
+        my @t = map { best($class, $path, $_) } $N, 10 * $N;
+        printf "%-48s %9.2f ms  N=%-4d %8.2f ms  ratio %6.2fx  (goal <= 12x)\n", "$class $path (10N)", 1e3 * $t[1], $N,
+            1e3 * $t[0], $t[1] / ($t[0] || 1e-6);
+    }
+}
