@@ -7,9 +7,9 @@
 # each drained (a redraw apiece).  Each path prints t(10N)/t(N) for
 # N = 200 (goal: at most 12, which a frame whose cost grows with the calls
 # made before fails) beside the floor, measured in the same run: the ratio
-# of N cget calls.  With JUXHOST_ONLY=class:path:n only that path runs, n
-# times and once, for instruction counts (valgrind --tool=callgrind at n
-# and 6n, the difference divided by 5n).  Not part of the test suite:
+# of N cget calls.  With JUXHOST_ONLY=class:path:n only that path runs,
+# once with n calls, for instruction counts (valgrind --tool=callgrind at
+# n and 6n, the difference divided by 5n).  Not part of the test suite:
 #   perl -Ibuild/blib/lib -Ibuild/blib/arch bench/script/juxhost.pl
 use strict;
 use warnings;
@@ -40,6 +40,7 @@ sub host {
     return $w;
 }
 
+my $N = 200;
 my @colours = ('#ffffff', '#eeeeee');
 my %paths = (
     'configures, one drain' => sub { my ($w, $n) = @_; $w->configure(-background => $colours[$_ & 1]) for 1 .. $n; drain() },
@@ -53,53 +54,49 @@ my %paths = (
     },
 );
 
-# The seconds of n runs of path on a fresh host of class, the best of three.
-sub best {
-    my ($class, $path, $n) = @_;
+# The fewest seconds of three runs of code.
+sub best_of_three {
+    my ($code) = @_;
     my $best;
     for (1 .. 3) {
-        my $w = host($class);
-        my $t = time;
-        $paths{$path}->($w, $n);
-        $t = time - $t;
-        $w->destroy;
-        drain();
+        my $t = $code->();
         $best = $t if !defined $best || $t < $best;
     }
     return $best;
 }
 
-if (my $only = $ENV{JUXHOST_ONLY}) {
-    my ($class, $path, $n) = split /:/, $only;
+# The seconds of n runs of path on a fresh host of class.
+sub seconds {
+    my ($class, $path, $n) = @_;
     my $w = host($class);
+    my $t = time;
     $paths{$path}->($w, $n);
+    $t = time - $t;
     $w->destroy;
     drain();
+    return $t;
+}
+
+if (my $only = $ENV{JUXHOST_ONLY}) {
+    my ($class, $path, $n) = split /:/, $only;
+    seconds($class, $path, $n);
     exit 0;
 }
 
-my $N = 200;
-{
-    my $w = host('TList');
-    my @t;
-    for my $n ($N, 10 * $N) {
-        my $best;
-        for (1 .. 3) {
-            my $t = time;
-            $w->cget('-height') for 1 .. $n;
-            $t = time - $t;
-            $best = $t if !defined $best || $t < $best;
-        }
-        push @t, $best;
-    }
-    $w->destroy;
-    printf "%-48s %9.2f ms  N=%-4d %8.2f ms  ratio %6.2fx  (the floor)\n", 'floor: N cget calls (10N)', 1e3 * $t[1], $N,
-        1e3 * $t[0], $t[1] / ($t[0] || 1e-6);
+# One line of the table: the times at 10N and N and their ratio.
+sub report {
+    my ($name, $t, $goal) = @_;
+    printf "%-48s %9.2f ms  N=%-4d %8.2f ms  ratio %6.2fx  %s\n", "$name (10N)", 1e3 * $t->[1], $N, 1e3 * $t->[0],
+        $t->[1] / ($t->[0] || 1e-6), $goal;
 }
+
+my $floorHost = host('TList');
+my $cgets = sub { my ($n) = @_; my $t = time; $floorHost->cget('-height') for 1 .. $n; time - $t };
+report('floor: N cget calls', [map { my $n = $_; best_of_three(sub { $cgets->($n) }) } $N, 10 * $N], '(the floor)');
+$floorHost->destroy;
 for my $class (qw(HList TList JuxGrid)) {
     for my $path (sort keys %paths) {
-        my @t = map { best($class, $path, $_) } $N, 10 * $N;
-        printf "%-48s %9.2f ms  N=%-4d %8.2f ms  ratio %6.2fx  (goal <= 12x)\n", "$class $path (10N)", 1e3 * $t[1], $N,
-            1e3 * $t[0], $t[1] / ($t[0] || 1e-6);
+        report("$class $path", [map { my $n = $_; best_of_three(sub { seconds($class, $path, $n) }) } $N, 10 * $N],
+               '(goal <= 12x)');
     }
 }
