@@ -184,7 +184,7 @@ static int JuxHostConfigure(LangInterp *interp, void *record, int argc, Arg *arg
     JuxHostHead *head = (JuxHostHead *)record;
     const JuxHostClass *cls = head->cls;
     QvWindow *win = head->dispData.qvWin;
-    int before[2];
+    int before[2] = {0, 0}; /* as many as JuxHostClass.keep holds */
     for (int i = 0; i < cls->numKeep; i++) before[i] = Field<int>(record, cls->keep[i]);
     Qv_Font oldFont = Field<Qv_Font>(record, cls->fields.font);
     int result = Qv_ConfigureWidget(interp, win, cls->specs, argc, argv, (char *)record, flags);

@@ -6,8 +6,10 @@
 # layout and one redraw, an exposure redraws without laying out again, a
 # change made while the window is unmapped shows once it is mapped, a new
 # window size lays the entries out again, a configure that fails part-way
-# draws with the options it set, and when two checks of a configure fail
-# the message is the one each host has always given.
+# draws with the options it set, a callback that a layout or redraw runs
+# may destroy the widget (the sanitizer build reports any use of what
+# went), and when two checks of a configure fail the message is the one
+# each host has always given.
 use strict;
 use warnings;
 use Test::More;
@@ -148,6 +150,35 @@ subtest 'a new window size lays the entries out again' => sub {
         cmp_ok($view[1] - $view[0], '>', 1.5 * $shown, '... 160 pixels show more of them');
         is($w->Height, 160, '... in the taller window');
         $w->destroy;
+    }
+};
+
+subtest 'a callback of a layout or redraw destroys the widget or its parent' => sub {
+    my @cases = ( # [class, options, callback option, the call that destroys, what runs it]
+        [HList => [-header => 1], '-sizecmd', 2, 'the redraw, drawing the header'],
+        [HList => [], '-sizecmd', 1, 'the layout'],
+        [TList => [], '-sizecmd', 2, 'the layout, telling it twice'],
+        [JuxGrid => [], '-sizecmd', 1, 'the layout'],
+        [JuxGrid => [], '-formatcmd', 2, 'the redraw, formatting its cells'],
+    );
+    for my $case (@cases) {
+        my ($class, $options, $option, $nth, $runner) = @$case;
+        for my $target (qw(widget parent)) {
+            my $frame = $main->Frame;
+            $frame->place(-x => 0, -y => 0, -width => 120, -height => 90);
+            my $w = $frame->$class(@$options);
+            $w->header('create', 0, -text => 'head') if $class eq 'HList' && @$options;
+            $fill{$class}->($w);
+            $w->pack(-fill => 'both', -expand => 1);
+            drain();
+            my $victim = $target eq 'widget' ? $w : $frame;
+            my $calls = 0;
+            $w->configure($option => sub { $victim->destroy if ++$calls == $nth && $victim->IsWidget; 1 });
+            $w->configure(-background => '#ff0000');
+            drain();
+            ok($calls >= $nth && !$w->IsWidget, "$class $option, call $nth ($runner), destroys its $target");
+            $frame->destroy if $frame->IsWidget;
+        }
     }
 };
 

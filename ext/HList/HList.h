@@ -6,8 +6,9 @@
  * owns an item (column cell, header, entry) begins with a kind word and
  * the record itself, so the size-changed procedure can tell them apart.
  *
- * HList.cpp holds the widget (options, creation, events, scheduling,
- * scrolling), hlistTree.cpp the entry tree and the subcommands on entries,
+ * HList.cpp holds the widget (options, its steps of configure and of its
+ * events, the rules its idle work is queued by, scrolling), hlistTree.cpp
+ * the entry tree and the subcommands on entries,
  * hlistLayout.cpp measuring, drawing and the bbox and item queries,
  * hlistColumns.cpp cells, headers, indicators and their subcommands.
  */
