@@ -110,7 +110,23 @@ void LangClearCommandRecord(LangInterp *, LangCommandRecord *token) {
     token->Zel.objClientData = NULL;
     token->Zel.proc = NULL;
     token->Zel.clientData = NULL;
+    token->getterSpecs = NULL;
+    token->getterRecord = NULL;
     if (proc) (*proc)(data);
+}
+
+/*
+ * Tells the command frame that the widget's cget of one option is nothing
+ * but Qv_ConfigureValue on the widget's window, table, record and need
+ * bits: a plain option named in full is then read without the widget
+ * command.  The record must begin with the widget's window pointer (as a
+ * QvWidgetHead does) and live while the token's procedures are set
+ * (clearing the token forgets it).
+ */
+void LangSetOptionGetter(LangCommandRecord *token, struct Qv_ConfigSpec *specs, char *widgRec, int flags) {
+    token->getterSpecs = specs;
+    token->getterRecord = widgRec;
+    token->getterFlags = flags;
 }
 
 /* Releases a record's hold on its interpreter and detaches it from referent. */
