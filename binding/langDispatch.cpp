@@ -304,13 +304,14 @@ int Call_Qv(LangCommandRecord *rec, int count, Arg *vector) {
  * in full (an abbreviation, an unknown or custom option).
  */
 static SV *QuickCget(pTHX_ LangCommandRecord *rec, SV *method, SV *name) {
-    if ((!rec->Zel.proc && !rec->Zel.objProc) || !rec->interp || TAINTING_get) return NULL;
+    if (!rec->Zel.proc || rec->Zel.objProc || !rec->Zel.clientData || !rec->interp || TAINTING_get) return NULL;
     if (!SvPOK(method) || SvCUR(method) != 4 || memcmp(SvPVX(method), "cget", 4) != 0) return NULL;
     if (!SvPOK(name) || SvMAGICAL(name)) return NULL; /* get-magic could run Perl */
-    QvWindow *win = *(QvWindow **)rec->getterRecord; /* the record's first field */
+    char *widgRec = (char *)rec->Zel.clientData;
+    QvWindow *win = *(QvWindow **)widgRec; /* the record's first field */
     Arg value = NULL;
-    if (win == NULL || !QvPrintOptionQuick(rec->interp, win, rec->getterSpecs, rec->getterRecord, SvPVX(name),
-                                           rec->getterFlags, &value))
+    if (win == NULL ||
+        !QvPrintOptionQuick(rec->interp, win, rec->getterSpecs, widgRec, SvPVX(name), rec->getterFlags, &value))
         return NULL;
     if (value != NULL && SvTYPE(value) == SVt_PVAV) { /* several results: the list's way */
         SvREFCNT_dec(value);

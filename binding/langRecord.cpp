@@ -111,21 +111,19 @@ void LangClearCommandRecord(LangInterp *, LangCommandRecord *token) {
     token->Zel.proc = NULL;
     token->Zel.clientData = NULL;
     token->getterSpecs = NULL;
-    token->getterRecord = NULL;
     if (proc) (*proc)(data);
 }
 
 /*
  * Tells the command frame that the widget's cget of one option is nothing
- * but Qv_ConfigureValue on the widget's window, table, record and need
- * bits: a plain option named in full is then read without the widget
- * command.  The record must begin with the widget's window pointer (as a
- * QvWidgetHead does) and live while the token's procedures are set
- * (clearing the token forgets it).
+ * but Qv_ConfigureValue on the widget's window, its table, its record and
+ * the need bits given: a plain option named in full is then read without
+ * the widget command.  The record is the client data of the token's
+ * procedure and begins with the widget's window pointer, as a
+ * QvWidgetHead does; clearing the token forgets the table.
  */
-void LangSetOptionGetter(LangCommandRecord *token, struct Qv_ConfigSpec *specs, char *widgRec, int flags) {
+void LangSetOptionGetter(LangCommandRecord *token, struct Qv_ConfigSpec *specs, int flags) {
     token->getterSpecs = specs;
-    token->getterRecord = widgRec;
     token->getterFlags = flags;
 }
 

@@ -139,22 +139,27 @@ typedef struct LookupSlot {
 static LookupSlot lookupCache[LOOKUP_SLOTS];
 
 /* FindConfigSpec's slot for a name of the given length (< LOOKUP_NAME).
- * Option names are mostly eight letters or more: their first and last
- * eight bytes, read as two words, tell them apart for two
- * multiplications; shorter ones are taken byte by byte. */
+ * A name's first and last words (eight bytes from eight letters up, four
+ * from four) tell option names apart for two multiplications; the few
+ * shorter ones are taken byte by byte. */
 static LookupSlot *LookupSlotOf(const Qv_ConfigSpec *specs, const char *name, size_t length, CallFilter filter) {
     uint64_t hash = (uint64_t)(uintptr_t)specs >> 4 ^ (uint64_t)(unsigned)filter.need * 31 ^
                     (uint64_t)(unsigned)filter.hate ^ length;
+    uint64_t head = 0, tail = 0;
     if (length >= 8) {
-        uint64_t head, tail;
         memcpy(&head, name, 8);
         memcpy(&tail, name + length - 8, 8);
-        hash = (hash ^ head) * 0x9e3779b97f4a7c15u;
-        hash = (hash ^ tail) * 0xc2b2ae3d27d4eb4fu;
+    } else if (length >= 4) {
+        uint32_t head4, tail4;
+        memcpy(&head4, name, 4);
+        memcpy(&tail4, name + length - 4, 4);
+        head = head4;
+        tail = tail4;
     } else {
-        for (size_t i = 0; i < length; i++) hash = hash * 33 + (unsigned char)name[i];
-        hash *= 0x9e3779b97f4a7c15u;
+        for (size_t i = 0; i < length; i++) head = head << 8 | (unsigned char)name[i];
     }
+    hash = (hash ^ head) * 0x9e3779b97f4a7c15u;
+    hash = (hash ^ tail) * 0xc2b2ae3d27d4eb4fu;
     return &lookupCache[(hash >> 32 ^ hash >> 48) & (LOOKUP_SLOTS - 1)];
 }
 

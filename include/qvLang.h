@@ -70,11 +70,9 @@ typedef struct LangCommandRecord {
     struct hv *self;     /* the hash the record hangs on (widgets and named
                             objects; no reference of its own) */
     /* What a plain cget of a widget reads without its widget command (the
-     * widget says so with LangSetOptionGetter): its option table, its
-     * record (which begins with its window pointer, as a QvWidgetHead
-     * does) and its need bits. */
+     * widget says so with LangSetOptionGetter): its option table and need
+     * bits, read in the record that is the procedure's client data. */
     struct Qv_ConfigSpec *getterSpecs; /* NULL: every cget goes the general way */
-    char *getterRecord;
     int getterFlags;
 } LangCommandRecord;
 
@@ -239,7 +237,7 @@ LangCommandRecord *Lang_CreateImageCommand(LangInterp *interp, const char *name,
                                            void *clientData, Zel_CmdDeleteProc *deleteProc);
 void Lang_DeleteObject(LangInterp *interp, LangCommandRecord *token);
 void LangClearCommandRecord(LangInterp *interp, LangCommandRecord *token);
-void LangSetOptionGetter(LangCommandRecord *token, struct Qv_ConfigSpec *specs, char *widgRec, int flags);
+void LangSetOptionGetter(LangCommandRecord *token, struct Qv_ConfigSpec *specs, int flags);
 LangCommandRecord *LangValueToRecord(Arg value, Arg *referent, int kinds);
 QvWindow *LangValueToWindow(Arg value);
 void *LangValueCheckWindow(Arg value);

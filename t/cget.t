@@ -74,6 +74,14 @@ subtest 'core widgets read by the frame' => sub {
         agrees_with_configure($widget, $command);
         $widget->destroy;
     }
+    # a row of the same table that the widget's kind lacks: command, option
+    my @foreign = ([label => '-command'], [label => '-default'], [frame => '-menu'], [radiobutton => '-onvalue']);
+    for my $row (@foreign) {
+        my ($command, $option) = @$row;
+        my $widget = $main->Create($command, ".$command");
+        is(outcome($widget, $option), "error unknown option \"$option\"", "a $command has no $option");
+        $widget->destroy;
+    }
 };
 
 # A probe widget with every option type, one that lets the frame read it
