@@ -159,4 +159,15 @@ subtest 'usage and deleted widgets' => sub {
     like(outcome($cleared, '-background'), qr/^error \.p\d+ has been deleted$/, 'a cleared record is read no more');
 };
 
+subtest 'taint checks' => sub {
+    # -T ignores PERL5OPT: the build's folders go on the command line
+    my @inc = (map({"-I$_"} @INC), $INC{'QvTest.pm'} ? '-MQvTest' : ());
+    my $code = 'use Qv; my $f = Qv::MainWindow->new->Create("frame", ".f"); print $f->cget("-relief"), "\n";'
+             . ' my $t = "-relief" . substr($ENV{PATH}, 0, 0); eval { $f->cget($t) }; print $@';
+    open my $fh, '-|', $^X, '-T', @inc, '-e', $code or die $!;
+    my $out = do { local $/; <$fh> };
+    like($out, qr/^flat\nArg 2 to `Qv::Frame=HASH\(\w+\)' \(-relief\) is tainted/,
+         'a tainted name is refused as every argument is');
+};
+
 done_testing;
