@@ -58,15 +58,21 @@ void Lang_DeleteWidget(LangInterp *interp, LangCommandRecord *token) {
     SvREFCNT_dec((SV *)hash);
 }
 
+/* The application's reference to its interpreter, as a free procedure. */
+static void DropApplicationReference(void *clientData) { LangInterpRelease((LangInterp *)clientData); }
+
 /* The main window died: the display hears one more request, the font
  * objects are dropped, the main-window link goes and so does the
- * application's reference to the interpreter. */
+ * application's reference to the interpreter: at once, or, while a caller
+ * that ran a callback preserves the interpreter (the callback may be what
+ * destroyed the window), at that caller's last Zel_Release, so that it can
+ * still read the result and report a failure. */
 void Lang_DeadMainWindow(LangInterp *interp, QvWindow *win) {
     dTHX;
     if (win != NULL && win->display != NULL) win->display->request++;
     LangFreeFontObjects(interp);
     sv_unmagic((SV *)interp, PERL_MAGIC_ext);
-    LangInterpRelease(interp);
+    Zel_EventuallyFree(interp, DropApplicationReference);
 }
 
 /*

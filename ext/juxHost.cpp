@@ -202,13 +202,17 @@ static int JuxHostConfigure(LangInterp *interp, void *record, int argc, Arg *arg
 
 /* ---- idle work ---- */
 
-/* Runs one idle pass of kind (0 layout, 1 redraw), the record preserved:
- * a callback the pass runs may destroy the widget. */
+/* Runs one idle pass of kind (0 layout, 1 redraw), the record and the
+ * interpreter preserved: a callback the pass runs may destroy the widget,
+ * or its whole application, and fail after that. */
 static void RunPass(JuxHostHead *head, int kind) {
+    LangInterp *interp = head->dispData.interp;
+    Zel_Preserve(interp);
     Zel_Preserve(head);
     head->passes[kind]++;
     (kind == 0 ? head->cls->idle.resize : head->cls->idle.display)(head);
     Zel_Release(head);
+    Zel_Release(interp);
 }
 
 /* Queues the one call of a host whose idle work is one call. */

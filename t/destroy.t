@@ -3,7 +3,8 @@
 # a generic handler that claims the real DestroyNotify, a widget command
 # deleted before its window, method calls on a destroyed widget, and
 # windows destroyed from inside each binding that runs while they are
-# mapped, configured, laid out and redrawn.
+# mapped, configured, laid out and redrawn, and scroll and size commands
+# that destroy their whole application before they fail.
 use strict;
 use warnings;
 use Test::More;
@@ -13,7 +14,13 @@ use lib "$FindBin::Bin/lib";
 use QvTest qw(drain error_of);
 use Qv;
 use Qv::Bitmap;
+use Qv::Canvas;
+use Qv::Entry;
+use Qv::HList;
+use Qv::JuxGrid;
 use Qv::Listbox;
+use Qv::Text;
+use Qv::TList;
 use Qv::Xlib;
 use Qv::Probe;
 
@@ -95,6 +102,33 @@ subtest 'a child\'s <Destroy> binding destroys the main window of an application
     $child->destroy;
     drain();
     is_deeply([$ran, Qv::winfo($main, 'exists')], [1, 1], 'the application ends with its image, the other goes on');
+};
+
+subtest 'a scroll or size command destroys its application, then fails' => sub {
+    my @cases = (# type, option, the context line of the failure
+        ['listbox', '-yscrollcommand', 'vertical scrolling command executed by listbox'],
+        ['canvas', '-xscrollcommand', 'horizontal scrolling command executed by canvas'],
+        ['entry', '-xscrollcommand', 'horizontal scrolling command executed by entry'],
+        ['text', '-yscrollcommand', 'vertical scrolling command executed by text'],
+        ['tlist', '-xscrollcommand', 'scrolling command executed by juxTList'],
+        ['tlist', '-sizecmd', 'size command executed by juxTList'],
+        ['hlist', '-yscrollcommand', 'scrolling command executed by juxHList'],
+        ['hlist', '-sizecmd', 'size command executed by juxHList'],
+        ['juxGrid', '-xscrollcommand', 'scrolling command executed by juxGrid'],
+        ['juxGrid', '-sizecmd', 'size command executed by juxGrid'],
+    );
+    my @errors;
+    no warnings 'redefine';
+    local *Qv::Error = sub { my (undef, $message, @info) = @_; push @errors, [$message, grep { /executed/ } @info] };
+    for my $case (@cases) {
+        my ($type, $option, $context) = @$case;
+        @errors = ();
+        my $app = Qv::MainWindow->new(-width => 40, -height => 30);
+        $app->Create($type, '.w', $option => sub { $app->destroy; die "after\n" })->pack;
+        drain();
+        is_deeply([\@errors, Qv::winfo($main, 'exists')], [[["after\n", "($context)"]], 1],
+                  "$type $option: the failure is reported, the other application goes on");
+    }
 };
 
 subtest 'making a window makes its parent first, whose owed <Configure> destroys the parent' => sub {

@@ -84,12 +84,14 @@ static void TListLayoutRows(TListWidget *wPtr, int width, int height) {
 }
 
 /* Clamps the offsets and tells the scroll commands, then -sizecmd when the
- * layout changed; failures become background errors. */
+ * layout changed; failures become background errors.  The caller preserves
+ * the record: a command that destroys the widget is the last one told. */
 void TListUpdateScrollbars(TListWidget *wPtr, int sizeChanged) {
     LangInterp *interp = wPtr->head.dispData.interp;
     Jux_ScrollInfoNotify(interp, &wPtr->scrollInfo[0]);
+    if (wPtr->head.dispData.qvWin == NULL) return;
     Jux_ScrollInfoNotify(interp, &wPtr->scrollInfo[1]);
-    if (!sizeChanged || wPtr->sizeCmd == NULL) return;
+    if (wPtr->head.dispData.qvWin == NULL || !sizeChanged || wPtr->sizeCmd == NULL) return;
     if (LangInvokeCallback(interp, wPtr->sizeCmd, LANG_DISCARD, 0, "") != ZEL_OK) {
         Zel_AddErrorInfo(interp, "\n    (size command executed by juxTList)");
         Zel_BackgroundError(interp);
