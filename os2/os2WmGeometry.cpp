@@ -316,12 +316,22 @@ void WmAdjustTrackInfo(HWND frame, TRACKINFO *track) {
 
 /* ---- gridding ---- */
 
+/* The record of the toplevel that the window's gridding concerns: its
+ * toplevel's, or, for a window cut from its tree while it dies (a handler
+ * destroyed its parent first), the record it grids, if any. */
+static QvWmInfo *GridRecord(QvWindow *win) {
+    QvWindow *top = win;
+    while (top != NULL && !(top->flags & QV_TOP_LEVEL)) top = top->parentPtr;
+    if (top != NULL) return top->wmInfoPtr;
+    for (QvWmInfo *wmPtr = OS2WmListHead; wmPtr != NULL; wmPtr = wmPtr->nextPtr)
+        if (wmPtr->gridWin == win) return wmPtr;
+    return NULL;
+}
+
 /* Grids the window's toplevel: sizes then count in increments above the
  * base; the window that first grids it controls it. */
 void Qv_SetGrid(QvWindow *win, int reqWidth, int reqHeight, int widthInc, int heightInc) {
-    QvWindow *top = win;
-    while (!(top->flags & QV_TOP_LEVEL)) top = top->parentPtr;
-    QvWmInfo *wmPtr = top->wmInfoPtr;
+    QvWmInfo *wmPtr = GridRecord(win);
     if (wmPtr == NULL || (wmPtr->gridWin != NULL && wmPtr->gridWin != win)) return;
     if (WmIsGridded(wmPtr) && wmPtr->reqGridWidth == reqWidth && wmPtr->reqGridHeight == reqHeight &&
         wmPtr->widthInc == widthInc && wmPtr->heightInc == heightInc)
@@ -340,10 +350,9 @@ void Qv_SetGrid(QvWindow *win, int reqWidth, int reqHeight, int widthInc, int he
 /* Ends gridding (only the window that set it can); a requested size goes
  * back to pixels. */
 void Qv_UnsetGrid(QvWindow *win) {
-    QvWindow *top = win;
-    while (!(top->flags & QV_TOP_LEVEL)) top = top->parentPtr;
-    QvWmInfo *wmPtr = top->wmInfoPtr;
+    QvWmInfo *wmPtr = GridRecord(win);
     if (wmPtr == NULL || wmPtr->gridWin != win) return;
+    QvWindow *top = wmPtr->winPtr;
     wmPtr->gridWin = NULL;
     wmPtr->sizeHintsFlags &= ~(QV_PBaseSize | QV_PResizeInc);
     if (wmPtr->width != -1) wmPtr->width = top->reqWidth + (wmPtr->width - wmPtr->reqGridWidth) * wmPtr->widthInc;

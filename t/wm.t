@@ -1,10 +1,11 @@
 # The window manager: toplevels framed at their first map (decorations,
 # title, icon, task entry, where the frame goes), the user's moves and
 # resizes through the driver's frame actions reaching the toplevel as
-# ConfigureNotify, track limits, gridding, minimise and restore as unmap
-# and map, the close request and protocol handlers, root coordinates and
-# the window at a root point, restacking, the states a map starts in, and
-# the frame's end with its toplevel.
+# ConfigureNotify, track limits, gridding (also by a widget cut from its
+# tree while it dies), minimise and restore as unmap and map, the close
+# request and protocol handlers, root coordinates and the window at a root
+# point, restacking, the states a map starts in, and the frame's end with
+# its toplevel.
 #
 # The substitute's system values: a 1024 x 768 screen, 4-pixel sizing
 # borders, 1-pixel thin borders and a 20-pixel title bar; a new task's
@@ -14,7 +15,9 @@ use strict;
 use warnings;
 use Test::More;
 use Qv;
+use Qv::Listbox;
 use Qv::Probe;
+use Qv::Text;
 use FindBin;
 use lib "$FindBin::Bin/lib";
 use QvTest qw(panics_with frame_toplevel);
@@ -128,6 +131,30 @@ subtest 'gridding' => sub {
     is_deeply([@{ wm($top) }{qw(width height widthInc heightInc)}], [80, 48, 1, 1], 'ungridded: back to pixels');
     Qv::destroy($top);
     drain();
+};
+
+subtest 'a gridding widget cut from its tree while it dies' => sub {
+    # the widget's child's <Destroy> destroys the widget's parent while the
+    # widget's own destruction is under way: the parent lets go of it first
+    for my $type (qw(text listbox)) {
+        my $top = $main->Create('toplevel', '.cut');
+        my $parent = $top->Create('frame', '.cut.p');
+        my $gridding = $parent->Create($type, '.cut.p.w', -setgrid => 1, -width => 5, -height => 2);
+        my $child = $gridding->Create('frame', '.cut.p.w.c');
+        $parent->pack;
+        $gridding->pack;
+        drain();
+        isnt(wm($top)->{widthInc}, 1, "$type: it grids its toplevel");
+        $child->bind('<Destroy>', sub { $parent->destroy });
+        $gridding->destroy;
+        drain();
+        is(wm($top)->{widthInc}, 1, "$type: the grid ends with it");
+        $top->Create('listbox', '.cut.l', -setgrid => 1)->pack;
+        drain();
+        isnt(wm($top)->{widthInc}, 1, "$type: and another widget may grid the toplevel");
+        Qv::destroy($top);
+        drain();
+    }
 };
 
 subtest 'minimise and restore are unmap and map' => sub {
