@@ -324,6 +324,25 @@ subtest 'destruction in both orders' => sub {
     ok(!defined $main->Widget($path), 'the command first takes the window with it');
 };
 
+subtest 'a configure whose new border\'s <Configure> destroys the listbox' => sub {
+    for my $case (# options, on a listbox with -setgrid 0 and 1
+        [-borderwidth => 7], [-highlightthickness => 5], [-borderwidth => -1, -font => '14.Courier']) {
+        for my $grid (0, 1) {
+            my $top = $main->Toplevel;
+            my $doomed = $top->Listbox(-setgrid => $grid);
+            $doomed->place(-x => 0, -y => 0);
+            drain();
+            my $ran = 0;
+            $doomed->bind('<Configure>', sub { $ran++; $doomed->destroy });
+            my $error = error_of(sub { $doomed->configure(@$case) });
+            drain();
+            is_deeply([$ran, $error, [$top->winfo('children')]], [1, undef, []],
+                      "@$case, -setgrid $grid: the configure ends, the listbox is gone");
+            $top->destroy;
+        }
+    }
+};
+
 subtest 'the PRIMARY selection' => sub {
     fresh(qw(one two three));
     $lb->selection('set', 0);

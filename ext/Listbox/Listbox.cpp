@@ -222,7 +222,9 @@ static int ClampIndex(ListboxWidget *lb, int index) {
 
 /* Re-measures the elements and asks for the widget's size; fontChanged
  * measures every element again, maxIsStale finds the widest anew,
- * updateGrid tells the window manager of -setgrid. */
+ * updateGrid tells the window manager of -setgrid.  The new border's
+ * ConfigureNotify may run a binding that destroys the listbox: the caller
+ * preserves the record, and the grid is then left to the destruction. */
 static void ComputeListboxGeometry(ListboxWidget *lb, int fontChanged, int maxIsStale, int updateGrid) {
     QvWindow *win = lb->head.window;
     if (fontChanged || maxIsStale) {
@@ -248,7 +250,7 @@ static void ComputeListboxGeometry(ListboxWidget *lb, int fontChanged, int maxIs
     Qv_GeometryRequest(win, units * lb->xScrollUnit + 2 * lb->inset + 2 * lb->selBorderWidth,
                        rows * lb->lineHeight + 2 * lb->inset);
     Qv_SetInternalBorder(win, lb->inset);
-    if (!updateGrid) return;
+    if (!updateGrid || lb->head.window == NULL) return;
     if (lb->setGrid)
         Qv_SetGrid(win, units, rows, lb->xScrollUnit, lb->lineHeight);
     else
@@ -530,10 +532,12 @@ static int ConfigureListbox(LangInterp *interp, void *record, int argc, Arg *arg
     return ZEL_OK;
 }
 
-/* New GCs for the colours and font, everything measured again. */
+/* New GCs for the colours and font, everything measured again; the
+ * record is held, since measuring may destroy the listbox. */
 static void ListboxWorldChanged(void *instanceData) {
     ListboxWidget *lb = (ListboxWidget *)instanceData;
     if (lb->head.window == NULL) return;
+    Zel_Preserve(lb);
     XGCValues values;
     values.foreground = lb->fgColor->pixel;
     values.font = Qv_FontId(lb->font);
@@ -544,6 +548,7 @@ static void ListboxWorldChanged(void *instanceData) {
     ComputeListboxGeometry(lb, 1, 1, 1);
     lb->flags |= UPDATE_V_SCROLLBAR | UPDATE_H_SCROLLBAR;
     ScheduleListboxRedraw(lb, 0, lb->numElements - 1);
+    Zel_Release(lb);
 }
 
 /* ---- subcommands ---- */
