@@ -384,6 +384,25 @@ subtest 'callbacks never fail their caller' => sub {
     @bgerrors = ();
 };
 
+subtest 'the header\'s own events run bindings that destroy the list' => sub {
+    # the list's own tags are other ones: its toplevel's binding hears
+    # only the header subwindow, which the redraw places and maps
+    for my $case (['<Map>', 'the list'], ['<Configure>', 'the list'], ['<Map>', 'its application']) {
+        my ($event, $victim) = @$case;
+        my $app = Qv::MainWindow->new(-width => 120, -height => 80);
+        drain();
+        my $list = $app->HList(-header => 1);
+        my $ran = 0;
+        $app->bind($event, sub { $ran++; ($victim eq 'the list' ? $list : $app)->destroy if $list->IsWidget });
+        $list->bindtags(['none']);
+        $list->pack;
+        drain();
+        is_deeply([$ran > 0 ? 1 : 0, $list->IsWidget ? 1 : 0, Qv::winfo($main, 'exists')], [1, 0, 1],
+                  "$event destroys $victim: the redraw stops");
+        eval { $app->destroy };
+    }
+};
+
 subtest 'exported selection' => sub {
     fresh(100, 100, -exportselection => 1);
     my $other = $main->HList(-exportselection => 1);

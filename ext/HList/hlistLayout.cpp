@@ -324,7 +324,9 @@ static void HListDrawHeader(HListWidget *wPtr, Drawable d, GC gc, int x, int y, 
     wPtr->flags &= ~HLIST_REDRAW_HEADER_WINDOWS;
 }
 
-/* Draws the header subwindow, or hides it. */
+/* Draws the header subwindow, or hides it.  Placing and mapping it run
+ * the bindings of its tags (its toplevel's among them), which may destroy
+ * the list: the redraw holds the record and stops then. */
 static void DisplayHeader(HListWidget *wPtr) {
     QvWindow *win = wPtr->head.dispData.qvWin, *hw = wPtr->headerWin;
     if (!wPtr->useHeader) {
@@ -333,7 +335,9 @@ static void DisplayHeader(HListWidget *wPtr) {
     }
     int pad = HListInset(wPtr), w = win->changes.width - 2 * pad, h = wPtr->headerHeight;
     Qv_MoveResizeWindow(hw, pad, pad, w, h);
+    if (wPtr->head.dispData.qvWin == NULL) return;
     Qv_MapWindow(hw);
+    if (wPtr->head.dispData.qvWin == NULL) return;
     if (w > 0 && h > 0) {
         Qv_MakeWindowExist(hw);
         Pixmap buf = Jux_AllocRenderPixmap(wPtr->head.dispData.display, hw->window, w, h, hw->depth);
@@ -378,6 +382,7 @@ void DisplayHList(void *clientData) {
         Qv_FreePixmap(display, buf);
     }
     DisplayHeader(wPtr);
+    if (wPtr->head.dispData.qvWin == NULL) return;
     Jux_UnmapHiddenWindowItems(&wPtr->mappedWindows, wPtr->serial);
 }
 
