@@ -1,5 +1,5 @@
-# The short fixed-seed run of the random command fuzzer (tests/fuzz/fuzz.pl):
-# three thousand random calls with random arguments between event-loop
+# Short fixed-seed runs of the random command fuzzer (tests/fuzz/fuzz.pl):
+# a few thousand random calls with random arguments between event-loop
 # turns, reaching every widget, item and image type, must leave the process
 # alive.  On a failure the fuzzer's log names the last call; `fuzz.pl
 # --replay` runs the log again.  Every kind of call and every type is in:
@@ -11,15 +11,21 @@ use FindBin;
 use Test::More;
 
 my @inc = map {"-I$_"} @INC;
-my $log = File::Temp->new;
-my $err = File::Temp->new;
-my @command = ($^X, @inc, "$FindBin::Bin/../tests/fuzz/fuzz.pl", '--seed', 1, '--calls', 3000,
-               '--log', $log->filename);
-open(my $out, '-|', join(' ', map { quotemeta } @command) . ' 2>' . quotemeta($err->filename)) or die $!;
-my $said = do { local $/; <$out> };
-close $out;
-my $status = $?;
-ok($status == 0 && $said =~ /^fuzz: 3000 calls ran clean/m, 'the fixed-seed fuzz run ends cleanly')
-    or diag("status $status; $said; last calls:\n" . `tail -c 2000 $log`);
+for my $run (# seed, calls: the first reaches a callback that destroys its
+             # application and fails, the second a list's header mapped under
+             # a toplevel binding that does
+             [1, 4000], [25, 2000]) {
+    my ($seed, $calls) = @$run;
+    my $log = File::Temp->new;
+    my $err = File::Temp->new;
+    my @command = ($^X, @inc, "$FindBin::Bin/../tests/fuzz/fuzz.pl", '--seed', $seed, '--calls', $calls,
+                   '--log', $log->filename);
+    open(my $out, '-|', join(' ', map { quotemeta } @command) . ' 2>' . quotemeta($err->filename)) or die $!;
+    my $said = do { local $/; <$out> };
+    close $out;
+    my $status = $?;
+    ok($status == 0 && $said =~ /^fuzz: $calls calls ran clean/m, "the fuzz run of seed $seed ends cleanly")
+        or diag("status $status; $said; last calls:\n" . `tail -c 2000 $log`);
+}
 
 done_testing();
