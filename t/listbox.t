@@ -266,6 +266,8 @@ subtest 'geometry' => sub {
     $gridded->configure(-setgrid => 0);
     is($wm->()->{widthInc}, 1, '... until it is turned off');
     $gridded->configure(-setgrid => 1);
+    $gridded->event('generate', '<Destroy>');
+    isnt($wm->()->{widthInc}, 1, '... not by a generated <Destroy>');
     $gridded->destroy;
     is($wm->()->{widthInc}, 1, '... or the listbox goes');
     $top->destroy;

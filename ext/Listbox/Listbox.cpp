@@ -947,7 +947,9 @@ static void ListboxEventProc(void *clientData, XEvent *eventPtr) {
         ScheduleListboxRedraw(lb, lb->active, lb->active);
         break;
     case DestroyNotify:
-        if (lb->head.window != NULL && lb->setGrid) Qv_UnsetGrid(lb->head.window);
+        /* a generated <Destroy> of a live window leaves the grid too */
+        if (lb->head.window != NULL && (lb->head.window->flags & QV_ALREADY_DEAD) && lb->setGrid)
+            Qv_UnsetGrid(lb->head.window);
         QvClassicDestroyNotify(&lb->head, DisplayListbox, DestroyListbox);
         break;
     default: break;
