@@ -20,6 +20,7 @@
 #define UPDATE_V_SCROLLBAR 2
 #define UPDATE_H_SCROLLBAR 4
 #define GOT_FOCUS 8
+#define PICTURE_SHOWN 16 /* the window shows the rows from drawnTop, and nothing but the top row changed since */
 
 typedef struct ListboxElement {
     int textLength;              /* bytes of text */
@@ -75,7 +76,9 @@ typedef struct ListboxWidget {
     int fingerIndex;             /* its index */
     char *selText;               /* the exported selection of the retrieval under way, or NULL */
     int selTextLength;
-    int flags;                   /* REDRAW_PENDING, UPDATE_*_SCROLLBAR, GOT_FOCUS */
+    int flags;                   /* REDRAW_PENDING, UPDATE_*_SCROLLBAR, GOT_FOCUS, PICTURE_SHOWN */
+    int drawnTop;                /* the top row of the picture last drawn */
+    int drawnWidth, drawnHeight; /* the window's size it was drawn for */
 } ListboxWidget;
 
 #define F(field) ((int)offsetof(ListboxWidget, field))
@@ -170,6 +173,14 @@ static int ListboxWidgetCmd(void *clientData, LangInterp *interp, int argc, Arg 
 static void ScheduleListboxRedraw(ListboxWidget *lb, int first, int last) {
     (void)first;
     (void)last;
+    lb->flags &= ~PICTURE_SHOWN;
+    QvClassicScheduleRedraw(&lb->head, &lb->flags, REDRAW_PENDING, DisplayListbox);
+}
+
+/* A redraw after the top row changed and nothing else: the picture the
+ * window shows stays the base of the next one while the window is mapped. */
+static void ScheduleListboxScroll(ListboxWidget *lb) {
+    if (lb->head.window == NULL || !(lb->head.window->flags & QV_MAPPED)) lb->flags &= ~PICTURE_SHOWN;
     QvClassicScheduleRedraw(&lb->head, &lb->flags, REDRAW_PENDING, DisplayListbox);
 }
 
@@ -356,7 +367,7 @@ static void SetListboxTopRow(ListboxWidget *lb, int top) {
     if (top < 0) top = 0;
     if (top == lb->topIndex) return;
     lb->topIndex = top;
-    ScheduleListboxRedraw(lb, 0, lb->numElements - 1);
+    ScheduleListboxScroll(lb);
     lb->flags |= UPDATE_V_SCROLLBAR;
 }
 
@@ -823,11 +834,9 @@ static void DrawSelectionBand(ListboxWidget *lb, Pixmap pixmap, int y, int extLe
                              QV_RELIEF_RAISED);
 }
 
-/* Draws the visible rows, the border and the ring. */
-static void DrawListbox(ListboxWidget *lb) {
-    QvWindow *win = lb->head.window;
+/* The rows from the top one to the last that shows, into pixmap. */
+static void DrawListboxRows(ListboxWidget *lb, Pixmap pixmap) {
     Display *display = lb->head.display;
-    Pixmap pixmap = QvClassicBeginDisplay(&lb->head, lb->normalBorder);
     Qv_FontMetrics fm;
     Qv_GetFontMetrics(lb->font, &fm);
     int sbw = lb->selBorderWidth;
@@ -861,11 +870,56 @@ static void DrawListbox(ListboxWidget *lb) {
             Qv_UnderlineChars(display, pixmap, gc, lb->font, el->text, x, baseline, 0, el->textLength);
         prevSelected = el->selected;
     }
+}
+
+/* The column past the rightmost pixel that the rows from top may have
+ * painted inside the border: the band's end for a selected row, else the
+ * text's end with room for ink that overhangs it (a line height, as much
+ * as a slant of one in one adds). */
+static int RowsInkRight(ListboxWidget *lb, int top) {
+    QvWindow *win = lb->head.window;
+    int inside = win->changes.width - lb->inset, right = lb->inset;
+    int rows = lb->fullLines + lb->partialLine;
+    if (top + rows > lb->numElements) rows = lb->numElements - top;
+    if (rows <= 0) return right;
+    int x = lb->inset + lb->selBorderWidth - lb->xOffset;
+    ListboxElement *el = ElementAt(lb, top);
+    for (int k = 0; k < rows && right < inside; k++, el = el->nextPtr) {
+        long long end = el->selected ? inside : (long long)x - el->lBearing + el->pixelWidth + lb->lineHeight;
+        if (end > right) right = end > inside ? inside : (int)end;
+    }
+    return right;
+}
+
+/* Draws the visible rows, the border and the ring; after a scroll, only
+ * the part left of what the rows shown before and now may have inked, the
+ * rest of the window keeping the background and border it shows. */
+static void DrawListbox(ListboxWidget *lb) {
+    QvWindow *win = lb->head.window;
+    int width = win->changes.width, height = win->changes.height, inset = lb->inset;
+    if ((lb->flags & PICTURE_SHOWN) && lb->drawnWidth == width && lb->drawnHeight == height) {
+        int right = RowsInkRight(lb, lb->drawnTop), now = RowsInkRight(lb, lb->topIndex);
+        if (now > right) right = now;
+        lb->drawnTop = lb->topIndex;
+        if (right <= inset || height - 2 * inset <= 0) return;
+        Pixmap pixmap = QvClassicBeginPartialDisplay(&lb->head);
+        Qv_Fill3DRectangle(win, pixmap, lb->normalBorder, inset, inset, right - inset, height - 2 * inset, 0,
+                           QV_RELIEF_FLAT);
+        DrawListboxRows(lb, pixmap);
+        QvClassicFinishPartialDisplay(&lb->head, pixmap, lb->textGC, inset, inset, right - inset, height - 2 * inset);
+        return;
+    }
+    Pixmap pixmap = QvClassicBeginDisplay(&lb->head, lb->normalBorder);
+    DrawListboxRows(lb, pixmap);
     int h = lb->highlightWidth;
-    Qv_Draw3DRectangle(win, pixmap, lb->normalBorder, h, h, win->changes.width - 2 * h, win->changes.height - 2 * h,
-                       lb->borderWidth, lb->relief);
+    Qv_Draw3DRectangle(win, pixmap, lb->normalBorder, h, h, width - 2 * h, height - 2 * h, lb->borderWidth,
+                       lb->relief);
     QvClassicFinishDisplay(&lb->head, pixmap, h, (lb->flags & GOT_FOCUS) ? lb->highlightColor : lb->highlightBgColor,
                            lb->textGC);
+    lb->flags |= PICTURE_SHOWN;
+    lb->drawnTop = lb->topIndex;
+    lb->drawnWidth = width;
+    lb->drawnHeight = height;
 }
 
 /* Tells a scroll command its view, one direction. */
@@ -891,7 +945,10 @@ static void DisplayListbox(void *clientData) {
         lb->flags &= ~UPDATE_H_SCROLLBAR;
         ListboxUpdateScrollbar(lb, 0);
     }
-    if (lb->head.window != NULL && (lb->head.window->flags & QV_MAPPED)) DrawListbox(lb);
+    if (lb->head.window != NULL && (lb->head.window->flags & QV_MAPPED))
+        DrawListbox(lb);
+    else
+        lb->flags &= ~PICTURE_SHOWN;
     Zel_Release(lb);
 }
 
