@@ -120,9 +120,8 @@ typedef struct KeptBuffer {
 /* The buffer of the display begun last, and the one a finished display
  * left for the next of the same size: a redraw is mostly of the widget
  * drawn before, and a fresh pixmap costs clearing every pixel that the
- * background fill paints again.  Only a display with a background, or one
- * that paints every pixel of the part it copies, takes the spare: whatever
- * the last one left in it is covered. */
+ * background fill paints again.  Only a display with a background takes
+ * the spare, as the fill covers whatever the last one left in it. */
 static KeptBuffer begun, spare;
 
 /* The spare when it fits the widget's window, taken out; else None. */
@@ -150,45 +149,22 @@ Pixmap QvClassicBeginDisplay(QvWidgetHead *head, Qv_3DBorder background) {
     return buffer;
 }
 
-/* A buffer for redrawing a part of the widget's window: the spare as the
- * last display left it, else a fresh one (QvClassicGetBuffer).  The widget
- * paints every pixel of the part it redraws and hands the buffer with that
- * part to QvClassicFinishPartialDisplay. */
-Pixmap QvClassicBeginPartialDisplay(QvWidgetHead *head) {
-    QvWindow *win = head->window;
-    Drawable buffer = TakeSpare(head);
-    if (buffer == None) buffer = QvClassicGetBuffer(head);
-    if (buffer != win->window)
-        begun = {head->display, buffer, win->changes.width, win->changes.height, win->depth};
-    return buffer;
-}
-
-/* Copies the part (x, y, width, height) of a buffer from
- * QvClassicBeginPartialDisplay or QvClassicBeginDisplay to the window with
- * copyGC (the rest of the window keeps what it shows) and keeps the buffer
- * as the spare when it is that of the display begun last; any other buffer
- * is freed as QvClassicPutBuffer does. */
-void QvClassicFinishPartialDisplay(QvWidgetHead *head, Pixmap pixmap, GC copyGC, int x, int y, int width,
-                                   int height) {
-    QvWindow *win = head->window;
-    if (pixmap == None || pixmap == win->window || pixmap != begun.pixmap || begun.display != head->display) {
-        QvClassicPutBuffer(head, pixmap, copyGC, x, y, width, height);
-        return;
-    }
-    if (width > 0 && height > 0)
-        XCopyArea(head->display, pixmap, win->window, copyGC, x, y, (unsigned)width, (unsigned)height, x, y);
-    if (spare.pixmap != None) Qv_FreePixmap(spare.display, spare.pixmap);
-    spare = begun;
-    begun.pixmap = None;
-}
-
 /* Draws the focus ring (highlight above 0) in ringColor, copies the buffer
  * to the window with copyGC and frees it, or keeps it as the spare when it
  * is the buffer of the display begun last. */
 void QvClassicFinishDisplay(QvWidgetHead *head, Pixmap pixmap, int highlight, XColor *ringColor, GC copyGC) {
     QvWindow *win = head->window;
     if (highlight > 0) Qv_DrawFocusHighlight(win, Qv_GCForColor(ringColor, pixmap), highlight, pixmap);
-    QvClassicFinishPartialDisplay(head, pixmap, copyGC, 0, 0, win->changes.width, win->changes.height);
+    if (pixmap == None || pixmap == win->window || pixmap != begun.pixmap || begun.display != head->display) {
+        QvClassicPutBuffer(head, pixmap, copyGC, 0, 0, win->changes.width, win->changes.height);
+        return;
+    }
+    if (begun.width > 0 && begun.height > 0)
+        XCopyArea(head->display, pixmap, win->window, copyGC, 0, 0, (unsigned)begun.width, (unsigned)begun.height, 0,
+                  0);
+    if (spare.pixmap != None) Qv_FreePixmap(spare.display, spare.pixmap);
+    spare = begun;
+    begun.pixmap = None;
 }
 
 /* DestroyNotify: the window goes first.  The command is deleted (its

@@ -59,9 +59,6 @@ int QvClassicWrongArgs(LangInterp *interp, Arg *argv, const char *usage);
 void QvClassicScheduleRedraw(QvWidgetHead *head, int *flags, int pendingBit, Zel_IdleProc *display);
 Pixmap QvClassicBeginDisplay(QvWidgetHead *head, Qv_3DBorder background);
 void QvClassicFinishDisplay(QvWidgetHead *head, Pixmap pixmap, int highlight, XColor *ringColor, GC copyGC);
-Pixmap QvClassicBeginPartialDisplay(QvWidgetHead *head);
-void QvClassicFinishPartialDisplay(QvWidgetHead *head, Pixmap pixmap, GC copyGC, int x, int y, int width,
-                                   int height);
 Drawable QvClassicGetBuffer(QvWidgetHead *head);
 void QvClassicPutBuffer(QvWidgetHead *head, Drawable buffer, GC copyGC, int x, int y, int width, int height);
 void QvClassicDestroyNotify(QvWidgetHead *head, Zel_IdleProc *display, Zel_FreeProc *freeProc);

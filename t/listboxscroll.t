@@ -26,19 +26,19 @@ my @mixed = map { $_ < 10 || $_ % 10 == 0 ? "a wide $_" : $_ % 2 ? "e$_" : "" } 
 # Every pixel of the widget's window.
 sub window_pixels {
     my ($w) = @_;
-    return [Qv::Probe::pixels(Qv::Probe::info(Qv::Probe::widget_window($w))->{id}, 0, 0, $W, $H)];
+    return [Qv::Probe::pixels(Qv::Probe::info(Qv::Probe::widget_window($w))->{id}, 0, 0, $W, $w->Height)];
 }
 
 # A listbox with the options and elements of a case, placed (at x 10 or
-# at) and, with focus, given the focus; set_up runs on it before it is
-# first drawn.
+# at, $H high or height) and, with focus, given the focus; set_up runs on
+# it before it is first drawn.
 sub make {
     my ($case) = @_;
     my $w = $main->Listbox(-background => '#ffffff', -foreground => '#000000', -selectbackground => '#c0c0ff',
                            -exportselection => 0,
                            @{ $case->{options} // [] });
     $w->insert('end', @{ $case->{elements} // \@mixed });
-    $w->place(-x => $case->{at} // 10, -y => 10, -width => $W, -height => $H);
+    $w->place(-x => $case->{at} // 10, -y => 10, -width => $W, -height => $case->{height} // $H);
     $case->{set_up}->($w) if $case->{set_up};
     if ($case->{focus}) {
         Qv::Probe::pm_focus(Qv::Probe::widget_window($main));
@@ -57,6 +57,11 @@ sub first_difference {
     return '';
 }
 
+# The height at which a listbox with the default insets shows just `rows`
+# whole rows of -selectborderwidth sbw, and no part of another.
+my %metrics = Qv::font($main, 'metrics', $main->Listbox->cget('-font'));
+my $fit = sub { my ($rows, $sbw) = @_; 2 * 4 + $rows * ($metrics{-linespace} + 1 + 2 * $sbw) };
+
 my @cases = (
     {name => 'to the end and back to the start', steps => [sub { $_[0]->see('end') }, sub { $_[0]->see(0) }]},
     {name => 'a row at a time, down and up',
@@ -68,11 +73,17 @@ my @cases = (
      steps => [sub { $_[0]->yview(11) }, sub { $_[0]->yview(2) }, sub { $_[0]->yview(0) }]},
     {name => 'the underlined active row with the focus', focus => 1,
      set_up => sub { $_[0]->activate(3) }, steps => [sub { $_[0]->yview(2) }, sub { $_[0]->yview(0) }]},
-    {name => 'scrolled sideways, then down', options => [-width => 10],
-     set_up => sub { $_[0]->xview(3) }, steps => [sub { $_[0]->yview(6) }, sub { $_[0]->yview(3) }]},
+    {name => 'scrolled sideways, then down', height => $fit->(5, 1),
+     elements => [('W' x 40), map {"middle row $_"} 1 .. 30],
+     set_up => sub { $_[0]->xview(5) }, steps => [sub { $_[0]->yview(6) }, sub { $_[0]->yview(3) }]},
     {name => 'a wide border, a ring and a partial last row',
      options => [-borderwidth => 5, -highlightthickness => 3, -relief => 'ridge', -selectborderwidth => 0],
      steps => [sub { $_[0]->yview(9) }, sub { $_[0]->yview(8) }]},
+    {name => 'rows running past the right', height => $fit->(5, 1),
+     elements => [map { $_ % 2 ? "a rather long element, number $_" : "x" } 0 .. 30],
+     steps => [sub { $_[0]->yview(1) }, sub { $_[0]->yview(8) }]},
+    {name => 'a negative -selectborderwidth', options => [-selectborderwidth => -3], height => $fit->(7, -3),
+     set_up => sub { $_[0]->selection('set', 2) }, steps => [sub { $_[0]->yview(1) }, sub { $_[0]->yview(9) }]},
     {name => 'a slanted font', options => [-font => 'Times 14 italic'],
      elements => [map { $_ < 8 ? "WWffff" : "f" } 0 .. 40], steps => [sub { $_[0]->yview(5) }, sub { $_[0]->yview(1) }]},
     {name => 'control characters shown as escapes', elements => [map {"\t\x01 $_"} 0 .. 30],
@@ -85,7 +96,12 @@ my @cases = (
     {name => 'a scroll and the focus before the redraw',
      steps => [sub { $_[0]->yview(12); Qv::Probe::pm_focus(Qv::Probe::widget_window($main)); Qv::focus($_[0]) }]},
     {name => 'a scroll while unmapped',
-     steps => [sub { $_[0]->placeForget; $_[0]->yview(10); drain(); $_[0]->place(-x => 10, -y => 10, -width => $W, -height => $H) }]},
+     steps => [sub {
+         $_[0]->placeForget;
+         $_[0]->yview(10);
+         drain();
+         $_[0]->place(-x => 10, -y => 10, -width => $W, -height => $H);
+     }]},
 );
 
 # A fresh listbox beside w with w's elements, colours, selection, active

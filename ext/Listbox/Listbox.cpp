@@ -834,83 +834,111 @@ static void DrawSelectionBand(ListboxWidget *lb, Pixmap pixmap, int y, int extLe
                              QV_RELIEF_RAISED);
 }
 
-/* The rows from the top one to the last that shows, into pixmap. */
-static void DrawListboxRows(ListboxWidget *lb, Pixmap pixmap) {
+/* The last row that shows, whole or in part (below topIndex when none does). */
+static int LastShownRow(ListboxWidget *lb) {
+    int last = lb->topIndex + lb->fullLines + lb->partialLine - 1;
+    return last >= lb->numElements ? lb->numElements - 1 : last;
+}
+
+/* The rows first .. last (all shown) into drawable, each yShift pixels
+ * higher than its place in the window. */
+static void DrawListboxRows(ListboxWidget *lb, Drawable drawable, int first, int last, int yShift) {
+    if (first > last) return;
     Display *display = lb->head.display;
     Qv_FontMetrics fm;
     Qv_GetFontMetrics(lb->font, &fm);
     int sbw = lb->selBorderWidth;
-    int lastRow = lb->topIndex + lb->fullLines + lb->partialLine - 1;
-    if (lastRow >= lb->numElements) lastRow = lb->numElements - 1;
     int extLeft = lb->xOffset > 0 ? sbw + 1 : 0;
     int extRight = lb->maxWidth - lb->xOffset > TextAreaWidth(lb) ? sbw + 1 : 0;
     if (sbw < 0) extLeft = extRight = 0;
     int prevSelected = 0;
-    ListboxElement *el = NULL;
-    if (lb->topIndex <= lastRow) {
-        if (lb->topIndex > 0) {
-            ListboxElement *above = ElementAt(lb, lb->topIndex - 1);
-            prevSelected = above->selected;
-            el = above->nextPtr;
-        } else {
-            el = lb->firstPtr;
-        }
+    ListboxElement *el;
+    if (first > 0) {
+        ListboxElement *above = ElementAt(lb, first - 1);
+        prevSelected = above->selected;
+        el = above->nextPtr;
+    } else {
+        el = lb->firstPtr;
     }
-    for (int i = lb->topIndex; i <= lastRow; i++, el = el->nextPtr) {
-        int y = (i - lb->topIndex) * lb->lineHeight + lb->inset;
+    for (int i = first; i <= last; i++, el = el->nextPtr) {
+        int y = (i - lb->topIndex) * lb->lineHeight + lb->inset - yShift;
         GC gc = lb->textGC;
         if (el->selected) {
             gc = lb->selTextGC;
-            DrawSelectionBand(lb, pixmap, y, extLeft, extRight, prevSelected,
+            DrawSelectionBand(lb, drawable, y, extLeft, extRight, prevSelected,
                               el->nextPtr != NULL && el->nextPtr->selected);
         }
         int x = lb->inset + sbw - el->lBearing - lb->xOffset, baseline = y + fm.ascent + sbw;
-        Qv_DrawChars(display, pixmap, gc, lb->font, el->text, el->textLength, x, baseline);
+        Qv_DrawChars(display, drawable, gc, lb->font, el->text, el->textLength, x, baseline);
         if (i == lb->active && (lb->flags & GOT_FOCUS))
-            Qv_UnderlineChars(display, pixmap, gc, lb->font, el->text, x, baseline, 0, el->textLength);
+            Qv_UnderlineChars(display, drawable, gc, lb->font, el->text, x, baseline, 0, el->textLength);
         prevSelected = el->selected;
     }
 }
 
-/* The column past the rightmost pixel that the rows from top may have
- * painted inside the border: the band's end for a selected row, else the
- * text's end with room for ink that overhangs it (a line height, as much
- * as a slant of one in one adds). */
+/* The column past the rightmost pixel that the rows from top may paint:
+ * the band's end for a selected row, else the text's end with room for ink
+ * that overhangs it (a line height, as much as a slant of one in one adds);
+ * at least the inset, at most the window's width. */
 static int RowsInkRight(ListboxWidget *lb, int top) {
-    QvWindow *win = lb->head.window;
-    int inside = win->changes.width - lb->inset, right = lb->inset;
+    int width = lb->head.window->changes.width, right = lb->inset;
     int rows = lb->fullLines + lb->partialLine;
     if (top + rows > lb->numElements) rows = lb->numElements - top;
     if (rows <= 0) return right;
     int x = lb->inset + lb->selBorderWidth - lb->xOffset;
     ListboxElement *el = ElementAt(lb, top);
-    for (int k = 0; k < rows && right < inside; k++, el = el->nextPtr) {
-        long long end = el->selected ? inside : (long long)x - el->lBearing + el->pixelWidth + lb->lineHeight;
-        if (end > right) right = end > inside ? inside : (int)end;
+    for (int k = 0; k < rows && right < width; k++, el = el->nextPtr) {
+        long long end = el->selected ? width - lb->inset : (long long)x - el->lBearing + el->pixelWidth + lb->lineHeight;
+        if (end > right) right = end > width ? width : (int)end;
     }
     return right;
 }
 
-/* Draws the visible rows, the border and the ring; after a scroll, only
- * the part left of what the rows shown before and now may have inked, the
- * rest of the window keeping the background and border it shows. */
-static void DrawListbox(ListboxWidget *lb) {
+/*
+ * After a scroll: paints the part of the rows left of what the rows shown
+ * before and now may have inked, straight into the window; the rest keeps
+ * the background, border and ring it shows.  The screen shows windows only
+ * once the program waits for input, so a picture painted in place is never
+ * seen half done, while a buffer the window's size would cost the part
+ * twice more (filled there, then read and copied).  A row cut by the
+ * bottom is drawn in a buffer of its own, whose part inside the border is
+ * copied.  Returns 0, painting nothing, when a row may reach into the
+ * border sideways or from above (scrolled sideways, running past the
+ * right, a negative -selectborderwidth): the whole widget is drawn then.
+ */
+static int DrawListboxScrolled(ListboxWidget *lb) {
     QvWindow *win = lb->head.window;
     int width = win->changes.width, height = win->changes.height, inset = lb->inset;
-    if ((lb->flags & PICTURE_SHOWN) && lb->drawnWidth == width && lb->drawnHeight == height) {
-        int right = RowsInkRight(lb, lb->drawnTop), now = RowsInkRight(lb, lb->topIndex);
-        if (now > right) right = now;
-        lb->drawnTop = lb->topIndex;
-        if (right <= inset || height - 2 * inset <= 0) return;
-        Pixmap pixmap = QvClassicBeginPartialDisplay(&lb->head);
-        Qv_Fill3DRectangle(win, pixmap, lb->normalBorder, inset, inset, right - inset, height - 2 * inset, 0,
-                           QV_RELIEF_FLAT);
-        DrawListboxRows(lb, pixmap);
-        QvClassicFinishPartialDisplay(&lb->head, pixmap, lb->textGC, inset, inset, right - inset, height - 2 * inset);
+    int right = RowsInkRight(lb, lb->drawnTop), now = RowsInkRight(lb, lb->topIndex);
+    if (now > right) right = now;
+    if (lb->xOffset > 0 || lb->selBorderWidth < 0 || right > width - inset) return 0;
+    lb->drawnTop = lb->topIndex;
+    int paint = right - inset, inside = height - 2 * inset;
+    if (paint <= 0 || inside <= 0) return 1;
+    Qv_Fill3DRectangle(win, win->window, lb->normalBorder, inset, inset, paint, inside, 0, QV_RELIEF_FLAT);
+    int last = LastShownRow(lb), whole = last;
+    if (whole >= lb->topIndex && (whole - lb->topIndex + 1) * lb->lineHeight > inside) whole--;
+    DrawListboxRows(lb, win->window, lb->topIndex, whole, 0);
+    if (whole == last) return 1;
+    int y = inset + (last - lb->topIndex) * lb->lineHeight, shows = height - inset - y;
+    Pixmap strip = Qv_GetPixmap(lb->head.display, win->window, width, lb->lineHeight, win->depth);
+    Qv_Fill3DRectangle(win, strip, lb->normalBorder, inset, 0, paint, shows, 0, QV_RELIEF_FLAT);
+    DrawListboxRows(lb, strip, last, last, y);
+    XCopyArea(lb->head.display, strip, win->window, lb->textGC, inset, 0, (unsigned)paint, (unsigned)shows, inset, y);
+    Qv_FreePixmap(lb->head.display, strip);
+    return 1;
+}
+
+/* Draws the visible rows, the border and the ring: after a scroll with
+ * nothing else changed since the last time, only what the scroll changed. */
+static void DrawListbox(ListboxWidget *lb) {
+    QvWindow *win = lb->head.window;
+    int width = win->changes.width, height = win->changes.height;
+    if ((lb->flags & PICTURE_SHOWN) && lb->drawnWidth == width && lb->drawnHeight == height &&
+        DrawListboxScrolled(lb))
         return;
-    }
     Pixmap pixmap = QvClassicBeginDisplay(&lb->head, lb->normalBorder);
-    DrawListboxRows(lb, pixmap);
+    DrawListboxRows(lb, pixmap, lb->topIndex, LastShownRow(lb), 0);
     int h = lb->highlightWidth;
     Qv_Draw3DRectangle(win, pixmap, lb->normalBorder, h, h, width - 2 * h, height - 2 * h, lb->borderWidth,
                        lb->relief);
