@@ -79,6 +79,8 @@ typedef struct ListboxWidget {
     int flags;                   /* REDRAW_PENDING, UPDATE_*_SCROLLBAR, GOT_FOCUS, PICTURE_SHOWN */
     int drawnTop;                /* the top row of the picture last drawn */
     int drawnWidth, drawnHeight; /* the window's size it was drawn for */
+    Pixmap strip;                /* a row cut by the bottom is drawn here after a scroll, or None */
+    int stripWidth, stripHeight; /* its size */
 } ListboxWidget;
 
 #define F(field) ((int)offsetof(ListboxWidget, field))
@@ -894,6 +896,19 @@ static int RowsInkRight(ListboxWidget *lb, int top) {
     return right;
 }
 
+/* The buffer for a row cut by the bottom, one row of the window's width,
+ * kept from one scroll to the next while that size holds. */
+static Pixmap ListboxStrip(ListboxWidget *lb) {
+    QvWindow *win = lb->head.window;
+    if (lb->strip != None && lb->stripWidth == win->changes.width && lb->stripHeight == lb->lineHeight)
+        return lb->strip;
+    if (lb->strip != None) Qv_FreePixmap(lb->head.display, lb->strip);
+    lb->stripWidth = win->changes.width;
+    lb->stripHeight = lb->lineHeight;
+    lb->strip = Qv_GetPixmap(lb->head.display, win->window, lb->stripWidth, lb->stripHeight, win->depth);
+    return lb->strip;
+}
+
 /*
  * After a scroll: paints the part of the rows left of what the rows shown
  * before and now may have inked, straight into the window; the rest keeps
@@ -921,11 +936,10 @@ static int DrawListboxScrolled(ListboxWidget *lb) {
     DrawListboxRows(lb, win->window, lb->topIndex, whole, 0);
     if (whole == last) return 1;
     int y = inset + (last - lb->topIndex) * lb->lineHeight, shows = height - inset - y;
-    Pixmap strip = Qv_GetPixmap(lb->head.display, win->window, width, lb->lineHeight, win->depth);
+    Pixmap strip = ListboxStrip(lb);
     Qv_Fill3DRectangle(win, strip, lb->normalBorder, inset, 0, paint, shows, 0, QV_RELIEF_FLAT);
     DrawListboxRows(lb, strip, last, last, y);
     XCopyArea(lb->head.display, strip, win->window, lb->textGC, inset, 0, (unsigned)paint, (unsigned)shows, inset, y);
-    Qv_FreePixmap(lb->head.display, strip);
     return 1;
 }
 
@@ -1003,6 +1017,7 @@ static void DestroyListbox(void *block) {
     ForgetSelectionText(lb);
     if (lb->textGC != NULL) Qv_FreeGC(lb->head.display, lb->textGC);
     if (lb->selTextGC != NULL) Qv_FreeGC(lb->head.display, lb->selTextGC);
+    if (lb->strip != None) Qv_FreePixmap(lb->head.display, lb->strip);
     Qv_FreeOptions(ListboxConfigSpecs, (char *)lb, lb->head.display, 0);
     Zel_MemFree(lb);
 }
