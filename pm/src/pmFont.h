@@ -96,6 +96,7 @@ struct CatalogueEntry {
 
 struct FontState {
     bool loaded = false;
+    unsigned build = 0;          /* which building of the catalogue this is, from 1 */
     LONG res = 0;                /* device font resolution it was built for */
     std::vector<CatalogueEntry> entries; /* lMatch = index + 1 */
     size_t defaultEntry = 0;
