@@ -93,6 +93,8 @@ my @cases = (
     {name => 'a scroll and new colours before the redraw',
      steps => [sub { $_[0]->yview(12); $_[0]->configure(-background => '#ffe0e0', -highlightbackground => '#00ff00') },
                sub { $_[0]->yview(0) }]},
+    {name => 'a configure that fails part-way, then a scroll',
+     steps => [sub { eval { $_[0]->configure(-background => '#e0ffe0', -height => 'many') } }, sub { $_[0]->yview(5) }]},
     {name => 'a scroll and the focus before the redraw',
      steps => [sub { $_[0]->yview(12); Qv::Probe::pm_focus(Qv::Probe::widget_window($main)); Qv::focus($_[0]) }]},
     {name => 'a scroll while unmapped',

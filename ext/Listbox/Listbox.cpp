@@ -529,18 +529,23 @@ static void InstallListboxHandlers(void *record) {
 
 /* ---- configuration ---- */
 
+/* Applies options to the listbox and derives what follows from them.  A
+ * configure of a live listbox that fails part-way keeps the values applied
+ * before the failure (the option engine leaves them), so it derives from
+ * them too and then reports the error; a failing creation derives nothing,
+ * its record not filled and its window going with the error. */
 static int ConfigureListbox(LangInterp *interp, void *record, int argc, Arg *argv, int flags) {
     ListboxWidget *lb = (ListboxWidget *)record;
     int oldExport = lb->exportSelection;
-    if (Qv_ConfigureWidget(interp, lb->head.window, ListboxConfigSpecs, argc, argv, (char *)lb, flags) != 0)
-        return ZEL_ERROR;
+    int failed = Qv_ConfigureWidget(interp, lb->head.window, ListboxConfigSpecs, argc, argv, (char *)lb, flags) != 0;
+    if (failed && !(flags & QV_OPTF_ARGV_ONLY)) return ZEL_ERROR;
     Qv_SetBackgroundFromBorder(lb->head.window, lb->normalBorder);
     if (lb->highlightWidth < 0) lb->highlightWidth = 0;
     lb->inset = lb->highlightWidth + lb->borderWidth;
     if (lb->exportSelection && !oldExport && lb->numSelected > 0) ClaimPrimary(lb);
     ForgetSelectionText(lb);
     ListboxWorldChanged(lb);
-    return ZEL_OK;
+    return failed ? ZEL_ERROR : ZEL_OK;
 }
 
 /* New GCs for the colours and font, everything measured again. */
