@@ -79,6 +79,8 @@ typedef struct ListboxWidget {
     int flags;                   /* REDRAW_PENDING, UPDATE_*_SCROLLBAR, GOT_FOCUS, PICTURE_SHOWN */
     int drawnTop;                /* the top row of the picture last drawn */
     int drawnWidth, drawnHeight; /* the window's size it was drawn for */
+    Pixmap strip;                /* a row cut by the bottom is drawn here after a scroll, or None */
+    int stripWidth, stripHeight; /* its size */
 } ListboxWidget;
 
 #define F(field) ((int)offsetof(ListboxWidget, field))
@@ -899,39 +901,79 @@ static int RowsInkRight(ListboxWidget *lb, int top) {
     return right;
 }
 
-/* The border and the ring, into drawable (the ring only when it is not
- * the display's buffer, whose ring the skeleton draws). */
-static void DrawListboxFrame(ListboxWidget *lb, Drawable drawable, int withRing) {
+/* The buffer for a row cut by the bottom, one row of the window's width,
+ * kept from one scroll to the next while that size holds. */
+static Pixmap ListboxStrip(ListboxWidget *lb) {
     QvWindow *win = lb->head.window;
-    int h = lb->highlightWidth;
-    Qv_Draw3DRectangle(win, drawable, lb->normalBorder, h, h, win->changes.width - 2 * h,
-                       win->changes.height - 2 * h, lb->borderWidth, lb->relief);
+    if (lb->strip != None && lb->stripWidth == win->changes.width && lb->stripHeight == lb->lineHeight)
+        return lb->strip;
+    if (lb->strip != None) Qv_FreePixmap(lb->head.display, lb->strip);
+    lb->stripWidth = win->changes.width;
+    lb->stripHeight = lb->lineHeight;
+    lb->strip = Qv_GetPixmap(lb->head.display, win->window, lb->stripWidth, lb->stripHeight, win->depth);
+    return lb->strip;
+}
+
+/* The left side of the border and the ring between the top and bottom
+ * sides, drawn again as the whole picture draws them: ink left of a row's
+ * text (a descender's hook, a slant) may reach into it. */
+static void DrawListboxLeftFrame(ListboxWidget *lb) {
+    QvWindow *win = lb->head.window;
+    int h = lb->highlightWidth, inside = win->changes.height - 2 * lb->inset;
+    if (lb->borderWidth > 0)
+        Qv_3DVerticalBevel(win, win->window, lb->normalBorder, h, lb->inset, lb->borderWidth, inside, 1, lb->relief);
+    if (h <= 0) return;
     XColor *ring = (lb->flags & GOT_FOCUS) ? lb->highlightColor : lb->highlightBgColor;
-    if (withRing && h > 0) Qv_DrawFocusHighlight(win, Qv_GCForColor(ring, drawable), h, drawable);
+    XFillRectangle(lb->head.display, win->window, Qv_GCForColor(ring, win->window), 0, lb->inset, (unsigned)h,
+                   (unsigned)inside);
 }
 
 /*
  * After a scroll: paints the part of the rows left of what the rows shown
- * before and now may have inked, straight into the window, then the border
- * and the ring again over whatever ink reached into them (as the whole
- * picture is drawn: rows first, the frame over them).  The rest of the
- * window keeps the background it shows.  The screen shows windows only
+ * before and now may have inked, straight into the window, and the left
+ * side of the border and ring again; the rest of the window keeps the
+ * background, border and ring it shows.  The screen shows windows only
  * once the program waits for input, so a picture painted in place is never
  * seen half done, while a buffer the window's size would cost the part
- * twice more (filled there, then read and copied).
+ * twice more (filled there, then read and copied).  A row cut by the
+ * bottom is drawn in a buffer of its own, whose part inside the border is
+ * copied.  Returns 0, painting nothing, when a row may reach into the
+ * border on the right or from above (scrolled sideways, running past the
+ * right, a negative -selectborderwidth) or the border is narrowed to fit
+ * the window: the whole widget is drawn then.
  */
-static void DrawListboxScrolled(ListboxWidget *lb) {
+static int DrawListboxScrolled(ListboxWidget *lb) {
     QvWindow *win = lb->head.window;
     int width = win->changes.width, height = win->changes.height, inset = lb->inset;
+    int h = lb->highlightWidth, bw = lb->borderWidth;
+    if (lb->xOffset > 0 || lb->selBorderWidth < 0 || bw < 0 || width - 2LL * h < 2LL * bw || height - 2LL * h < 2LL * bw)
+        return 0;
     int right = RowsInkRight(lb, lb->drawnTop), now = RowsInkRight(lb, lb->topIndex);
     if (now > right) right = now;
-    if (right > width - inset) right = width - inset;
+    if (right > width - inset) return 0;
     lb->drawnTop = lb->topIndex;
-    if (right <= inset || height - 2 * inset <= 0) return;
-    Qv_Fill3DRectangle(win, win->window, lb->normalBorder, inset, inset, right - inset, height - 2 * inset, 0,
-                       QV_RELIEF_FLAT);
-    DrawListboxRows(lb, win->window, lb->topIndex, LastShownRow(lb), 0);
-    if (inset > 0) DrawListboxFrame(lb, win->window, 1);
+    int paint = right - inset, inside = height - 2 * inset;
+    if (paint <= 0 || inside <= 0) return 1;
+    Qv_Fill3DRectangle(win, win->window, lb->normalBorder, inset, inset, paint, inside, 0, QV_RELIEF_FLAT);
+    int last = LastShownRow(lb), whole = last;
+    if (whole >= lb->topIndex && (whole - lb->topIndex + 1) * lb->lineHeight > inside) whole--;
+    DrawListboxRows(lb, win->window, lb->topIndex, whole, 0);
+    if (inset > 0) DrawListboxLeftFrame(lb);
+    if (whole == last) return 1;
+    int y = inset + (last - lb->topIndex) * lb->lineHeight, shows = height - inset - y;
+    Pixmap strip = ListboxStrip(lb);
+    Qv_Fill3DRectangle(win, strip, lb->normalBorder, inset, 0, paint, shows, 0, QV_RELIEF_FLAT);
+    DrawListboxRows(lb, strip, last, last, y);
+    XCopyArea(lb->head.display, strip, win->window, lb->textGC, inset, 0, (unsigned)paint, (unsigned)shows, inset, y);
+    return 1;
+}
+
+/* The border into drawable. */
+static void DrawListboxFrame(ListboxWidget *lb, Drawable drawable) {
+    QvWindow *win = lb->head.window;
+    int h = lb->highlightWidth;
+    Qv_Draw3DRectangle(win, drawable, lb->normalBorder, h, h, win->changes.width - 2 * h,
+                       win->changes.height - 2 * h, lb->borderWidth, lb->relief);
 }
 
 /* Draws the visible rows, the border and the ring: after a scroll with
@@ -939,13 +981,12 @@ static void DrawListboxScrolled(ListboxWidget *lb) {
 static void DrawListbox(ListboxWidget *lb) {
     QvWindow *win = lb->head.window;
     int width = win->changes.width, height = win->changes.height;
-    if ((lb->flags & PICTURE_SHOWN) && lb->drawnWidth == width && lb->drawnHeight == height) {
-        DrawListboxScrolled(lb);
+    if ((lb->flags & PICTURE_SHOWN) && lb->drawnWidth == width && lb->drawnHeight == height &&
+        DrawListboxScrolled(lb))
         return;
-    }
     Pixmap pixmap = QvClassicBeginDisplay(&lb->head, lb->normalBorder);
     DrawListboxRows(lb, pixmap, lb->topIndex, LastShownRow(lb), 0);
-    DrawListboxFrame(lb, pixmap, 0);
+    DrawListboxFrame(lb, pixmap);
     QvClassicFinishDisplay(&lb->head, pixmap, lb->highlightWidth,
                            (lb->flags & GOT_FOCUS) ? lb->highlightColor : lb->highlightBgColor, lb->textGC);
     lb->flags |= PICTURE_SHOWN;
@@ -1007,6 +1048,7 @@ static void DestroyListbox(void *block) {
     ForgetSelectionText(lb);
     if (lb->textGC != NULL) Qv_FreeGC(lb->head.display, lb->textGC);
     if (lb->selTextGC != NULL) Qv_FreeGC(lb->head.display, lb->selTextGC);
+    if (lb->strip != None) Qv_FreePixmap(lb->head.display, lb->strip);
     Qv_FreeOptions(ListboxConfigSpecs, (char *)lb, lb->head.display, 0);
     Zel_MemFree(lb);
 }
