@@ -427,6 +427,8 @@ static void DestroyHList(void *clientData) {
     Zel_MemFree(wPtr->reqSize);
     Zel_MemFree(wPtr->actualSize);
     Zel_MemFree(wPtr->elmToSee);
+    HListFreeBuffer(wPtr, &wPtr->listBuffer);
+    HListFreeBuffer(wPtr, &wPtr->headerBuffer);
     HListFreeHeaders(wPtr);
     if (wPtr->mappedWindows.numItems != 0) Zel_Panic("juxHList: mappedWindows not NULL");
     wPtr->headerWin = NULL;

@@ -8,6 +8,7 @@
  *
  * HList.cpp holds the widget (options, creation, events, scheduling,
  * scrolling), hlistTree.cpp the entry tree and the subcommands on entries,
+ * hlistIndex.cpp the index of each entry's children by height,
  * hlistLayout.cpp measuring, drawing and the bbox and item queries,
  * hlistColumns.cpp cells, headers, indicators and their subcommands.
  */
@@ -39,6 +40,12 @@ enum { HLIST_KIND_COLUMN = 1, HLIST_KIND_HEADER = 2, HLIST_KIND_ENTRY = 3 };
 #define HLIST_DIRTY 0x4
 
 typedef struct HListWidget HListWidget;
+
+/* An off-screen buffer kept from one redraw to the next of the same size. */
+typedef struct HListBuffer {
+    Pixmap pixmap; /* None for none */
+    int width, height, depth;
+} HListBuffer;
 typedef struct HListEntry HListEntry;
 
 /* One cell: in an entry, or in the widget's requested and actual widths. */
@@ -62,15 +69,22 @@ typedef struct HListHeader {
 } HListHeader;
 
 struct HListEntry {
+    /* what a walk over the tree and the selection reads comes first, in
+     * as few cache lines as can be: a range of 10^5 entries is walked */
     int kind; /* HLIST_KIND_ENTRY */
+    int flags;
     HListEntry *self;
-    HListWidget *wPtr;
     HListEntry *parent;
-    HListEntry *prev, *next;
-    HListEntry *childHead, *childTail;
-    int selectCount;
+    HListEntry *next, *childHead;
     HListEntry *selPrev, *selNext; /* in the widget's list of selected entries */
+    int selectCount;
     int numCreatedChild;
+    HListEntry *prev, *childTail;
+    HListWidget *wPtr;
+    HListEntry *childRoot;            /* the children's height index (hlistIndex.cpp) */
+    HListEntry *tLeft, *tRight, *tUp; /* this entry's node in its parent's index */
+    unsigned tPrio;                   /* its priority there */
+    int tSum, tCount;                 /* the unhidden heights and entries of its index subtree */
     char *pathName; /* NULL for the root */
     char *name;     /* last component; NULL for the root */
     int height;     /* row height */
@@ -83,7 +97,6 @@ struct HListEntry {
     HListColumn size[1];
     int indent;
     Jux_DItem *indicator;
-    int flags;
 };
 
 struct HListWidget {
@@ -100,12 +113,6 @@ struct HListWidget {
     GC backgroundGC, normalGC, selectGC, anchorGC, dropSiteGC;
     Cursor cursor;
     int topPixel, leftPixel, bottomPixel;
-    /* where the last drawing pass found the first row in view among the
-     * children of one entry: that child and the pixels of the unhidden
-     * siblings before it; the next pass walks from there (NULL: none, and
-     * none after the rows were measured again or that child went) */
-    HListEntry *drawHint;
-    int drawHintOffset;
     int wideSelect, selectWidth;
     int exportSelection;
     int highlightWidth;
@@ -132,6 +139,7 @@ struct HListWidget {
     int useIndicator;
     int scrollUnit[2];
     QvWindow *headerWin;
+    HListBuffer listBuffer, headerBuffer; /* the window's and the header's, kept for the next redraw */
     char *elmToSee;
     int flags;
 };
@@ -164,9 +172,18 @@ Jux_SubCmdProc HListAddCmd, HListAddChildCmd, HListAnchorCmd, HListDeleteCmd, HL
     HListEntryConfigureCmd, HListHideCmd, HListShowCmd, HListInfoCmd, HListNearestCmd, HListSeeCmd,
     HListSelectionCmd;
 
+/* ---- hlistIndex.cpp ---- */
+void HListIndexInsert(HListEntry *parent, HListEntry *chPtr);
+void HListIndexRemove(HListEntry *parent, HListEntry *chPtr);
+void HListIndexUpdate(HListEntry *chPtr);
+void HListIndexRebuild(HListEntry *parent);
+int HListIndexOffset(const HListEntry *chPtr);
+HListEntry *HListIndexFind(const HListEntry *parent, int target, int *offsetPtr);
+
 /* ---- hlistLayout.cpp ---- */
 void ComputeHListGeometry(void *clientData);
 void DisplayHList(void *clientData);
+void HListFreeBuffer(HListWidget *wPtr, HListBuffer *buf);
 void HListMeasureNow(HListWidget *wPtr);
 int HListEntryBbox(HListWidget *wPtr, LangInterp *interp, int argc, Arg *argv);
 int HListInfoItem(HListWidget *wPtr, LangInterp *interp, int argc, Arg *argv);

@@ -4,7 +4,8 @@
  * again unless every entry is marked; it runs from idle time and ends by
  * scheduling the redraw.  A redraw paints the whole window into one
  * off-screen buffer, skipping subtrees outside the list area by their
- * heights, then the header row into its own subwindow.  "info bbox" and
+ * heights, then the header row into its own subwindow; both buffers are
+ * kept for the next redraw of the same size.  "info bbox" and
  * "info item" map between entries and window coordinates.
  */
 #include <stdio.h>
@@ -94,6 +95,7 @@ static void HListComputeSubtree(HListWidget *wPtr, HListEntry *chPtr, int indent
             if (c->col[i].width > chPtr->col[i].width) chPtr->col[i].width = c->col[i].width;
         chPtr->allHeight += c->allHeight;
     }
+    HListIndexRebuild(chPtr); /* the children's heights were set above */
 }
 
 /* The headers' widths and the header row's height. */
@@ -119,10 +121,8 @@ void ComputeHListGeometry(void *clientData) {
     if (wPtr->head.dispData.qvWin == NULL) return;
     if (wPtr->useHeader && (wPtr->flags & HLIST_HEADER_DIRTY)) HListComputeHeaders(wPtr);
     HListEntry *root = wPtr->root;
-    if ((root->flags & HLIST_DIRTY) || (wPtr->flags & HLIST_ALL_SUBWINDOWS)) {
+    if ((root->flags & HLIST_DIRTY) || (wPtr->flags & HLIST_ALL_SUBWINDOWS))
         HListComputeSubtree(wPtr, root, wPtr->useIndicator ? wPtr->indent : 0);
-        wPtr->drawHint = NULL; /* its offset may have moved */
-    }
     int totalW = 0;
     for (int i = 0; i < wPtr->numColumns; i++) {
         int w = wPtr->reqSize[i].width;
@@ -217,33 +217,13 @@ static int Visible(HListWidget *wPtr, int y, int h) {
     return y < wPtr->bottomPixel && y + h >= HListHeaderTop(wPtr);
 }
 
-/*
- * The first unhidden child of chPtr whose rows reach the view, its list y
- * in *childY (which holds the y of the first child on entry): from the
- * last pass's hint when it is a child of chPtr, so that paging through a
- * long list walks the rows scrolled over, not every row above them.  The
- * hint becomes the child found.  NULL when no child reaches the view.
- */
-static HListEntry *FirstChildInView(HListWidget *wPtr, HListEntry *chPtr, HListEntry *end, int *childY) {
-    int top = HListHeaderTop(wPtr), base = *childY, offset = 0;
-    HListEntry *c = chPtr->childHead;
-    if (wPtr->drawHint != NULL && wPtr->drawHint->parent == chPtr) {
-        c = wPtr->drawHint;
-        offset = wPtr->drawHintOffset;
-        while (c->prev != NULL && base + offset > top) { /* back over the rows scrolled into view above */
-            c = c->prev;
-            if (!(c->flags & HLIST_HIDDEN)) offset -= c->allHeight;
-        }
-    }
-    for (; c != end; c = c->next) {
-        if (c->flags & HLIST_HIDDEN) continue;
-        if (base + offset + c->allHeight >= top) break;
-        offset += c->allHeight;
-    }
-    if (c == end) return NULL;
-    wPtr->drawHint = c;
-    wPtr->drawHintOffset = offset;
-    *childY = base + offset;
+/* The first unhidden child of chPtr whose rows reach the view, its window
+ * y in *childY (which holds the y of the first child on entry), found
+ * through the children's index; NULL when no child reaches the view. */
+static HListEntry *FirstChildInView(HListWidget *wPtr, HListEntry *chPtr, int *childY) {
+    int offset = 0;
+    HListEntry *c = HListIndexFind(chPtr, HListHeaderTop(wPtr) - *childY, &offset);
+    if (c != NULL) *childY += offset;
     return c;
 }
 
@@ -268,7 +248,7 @@ static void HListDrawEntries(HListWidget *wPtr, Drawable d, GC gc, HListEntry *c
     int winH = wPtr->head.dispData.qvWin->changes.height;
     int lines = wPtr->drawBranch && !isRoot;
     int firstY = childY;
-    HListEntry *first = FirstChildInView(wPtr, chPtr, last->next, &firstY);
+    HListEntry *first = FirstChildInView(wPtr, chPtr, &firstY);
     childY = firstY;
     for (HListEntry *c = first, *end = last->next; c != NULL && c != end && childY < wPtr->bottomPixel; c = c->next) {
         if (c->flags & HLIST_HIDDEN) continue;
@@ -326,6 +306,27 @@ static void HListDrawHeader(HListWidget *wPtr, Drawable d, GC gc, int x, int y, 
     wPtr->flags &= ~HLIST_REDRAW_HEADER_WINDOWS;
 }
 
+/* ---- buffers ---- */
+
+/* Frees a kept buffer (nothing when there is none). */
+void HListFreeBuffer(HListWidget *wPtr, HListBuffer *buf) {
+    if (buf->pixmap != None) Qv_FreePixmap(wPtr->head.dispData.display, buf->pixmap);
+    buf->pixmap = None;
+}
+
+/* A buffer of width by height and depth for drawing that goes to d: the
+ * one kept from the last redraw when it has that size (a new pixmap costs
+ * clearing every pixel the background fill paints again), else a new one
+ * kept in its place; d itself when no pixmap can be had. */
+static Drawable TakeBuffer(HListWidget *wPtr, HListBuffer *buf, Drawable d, int width, int height, int depth) {
+    if (buf->pixmap != None && buf->width == width && buf->height == height && buf->depth == depth)
+        return buf->pixmap;
+    HListFreeBuffer(wPtr, buf);
+    Pixmap pixmap = Jux_AllocRenderPixmap(wPtr->head.dispData.display, d, width, height, depth);
+    if (pixmap != d) *buf = {pixmap, width, height, depth};
+    return pixmap;
+}
+
 /* Draws the header subwindow, or hides it. */
 static void DisplayHeader(HListWidget *wPtr) {
     QvWindow *win = wPtr->head.dispData.qvWin, *hw = wPtr->headerWin;
@@ -338,13 +339,11 @@ static void DisplayHeader(HListWidget *wPtr) {
     Qv_MapWindow(hw);
     if (w > 0 && h > 0) {
         Qv_MakeWindowExist(hw);
-        Pixmap buf = Jux_AllocRenderPixmap(wPtr->head.dispData.display, hw->window, w, h, hw->depth);
+        Drawable buf = TakeBuffer(wPtr, &wPtr->headerBuffer, hw->window, w, h, hw->depth);
         XFillRectangle(wPtr->head.dispData.display, buf, wPtr->backgroundGC, 0, 0, (unsigned)w, (unsigned)h);
         HListDrawHeader(wPtr, buf, wPtr->normalGC, 0, 0, w, h, wPtr->leftPixel);
-        if (buf != hw->window) {
+        if (buf != hw->window)
             XCopyArea(wPtr->head.dispData.display, buf, hw->window, wPtr->normalGC, 0, 0, (unsigned)w, (unsigned)h, 0, 0);
-            Qv_FreePixmap(wPtr->head.dispData.display, buf);
-        }
     }
     Zel_Preserve(wPtr);
     HListInvokeSizeCmd(wPtr);
@@ -365,7 +364,7 @@ void DisplayHList(void *clientData) {
     if (wPtr->selectWidth < wPtr->totalSize[0]) wPtr->selectWidth = wPtr->totalSize[0];
     wPtr->bottomPixel = winH - 2 * pad;
     int xOff = pad - wPtr->leftPixel, yOff = pad - wPtr->topPixel + HListHeaderTop(wPtr);
-    Pixmap buf = Jux_AllocRenderPixmap(display, win->window, winW, winH, win->depth);
+    Drawable buf = TakeBuffer(wPtr, &wPtr->listBuffer, win->window, winW, winH, win->depth);
     XFillRectangle(display, buf, wPtr->backgroundGC, 0, 0, (unsigned)winW, (unsigned)winH);
     HListDrawEntries(wPtr, buf, wPtr->normalGC, wPtr->root, xOff, yOff, xOff);
     if (wPtr->borderWidth > 0)
@@ -376,10 +375,7 @@ void DisplayHList(void *clientData) {
         GC ring = wPtr->head.hasFocus ? wPtr->highlightGC : Qv_3DBorderGC(win, wPtr->border, QV_3D_FLAT_GC);
         Qv_DrawFocusHighlight(win, ring, wPtr->highlightWidth, buf);
     }
-    if (buf != win->window) {
-        XCopyArea(display, buf, win->window, wPtr->normalGC, 0, 0, (unsigned)winW, (unsigned)winH, 0, 0);
-        Qv_FreePixmap(display, buf);
-    }
+    if (buf != win->window) XCopyArea(display, buf, win->window, wPtr->normalGC, 0, 0, (unsigned)winW, (unsigned)winH, 0, 0);
     DisplayHeader(wPtr);
     Jux_UnmapHiddenWindowItems(&wPtr->mappedWindows, wPtr->serial);
 }

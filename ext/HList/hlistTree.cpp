@@ -84,7 +84,6 @@ static void HListDeselectEntry(HListWidget *wPtr, HListEntry *chPtr);
 void HListFreeEntry(HListWidget *wPtr, HListEntry *chPtr) {
     if (chPtr->flags & HLIST_SELECTED) HListDeselectEntry(wPtr, chPtr);
     if (wPtr->anchor == chPtr) wPtr->anchor = NULL;
-    if (wPtr->drawHint == chPtr) wPtr->drawHint = NULL;
     if (wPtr->dragSite == chPtr) wPtr->dragSite = NULL;
     if (wPtr->dropSite == chPtr) wPtr->dropSite = NULL;
     for (int i = 0; i < wPtr->numColumns; i++) HListDropItem(wPtr, chPtr->col[i].iPtr);
@@ -109,7 +108,7 @@ void HListDeleteOffsprings(HListWidget *wPtr, HListEntry *chPtr) {
         HListFreeEntry(wPtr, child);
         child = next;
     }
-    chPtr->childHead = chPtr->childTail = NULL;
+    chPtr->childHead = chPtr->childTail = chPtr->childRoot = NULL;
 }
 
 /* Unlinks chPtr from its siblings and frees it with its descendants. */
@@ -123,15 +122,17 @@ static void HListDeleteEntry(HListWidget *wPtr, HListEntry *chPtr) {
         chPtr->next->prev = chPtr->prev;
     else
         parent->childTail = chPtr->prev;
+    HListIndexRemove(parent, chPtr);
     HListDeleteOffsprings(wPtr, chPtr);
     HListFreeEntry(wPtr, chPtr);
 }
 
-/* Links chPtr among parent's children: at position (0 or more), after or
- * before a sibling, else at the end. */
+/* Links chPtr among parent's children, and into their index: at position
+ * (0 or more), after or before a sibling, else at the end. */
 static void HListInsertEntry(HListEntry *parent, HListEntry *chPtr, int at, HListEntry *after, HListEntry *before) {
     if (parent->childHead == NULL) {
         parent->childHead = parent->childTail = chPtr;
+        HListIndexInsert(parent, chPtr);
         return;
     }
     if (at >= 0) {
@@ -153,6 +154,7 @@ static void HListInsertEntry(HListEntry *parent, HListEntry *chPtr, int at, HLis
         parent->childTail->next = chPtr;
         parent->childTail = chPtr;
     }
+    HListIndexInsert(parent, chPtr);
 }
 
 /* word is a prefix of name over its own length (and not empty). */
@@ -332,11 +334,10 @@ static const char *const DELETE_WORDS[] = {"entry", "offsprings", "siblings"};
  * measure every sibling again each time.  Only a row as wide as its parent
  * in some column (it may have been the widest), or one not measured since
  * it changed, sends the parent to be measured again.  A hidden row counts
- * in nothing.  The drawing hint's offset may have moved: it is dropped.
+ * in nothing.  Each ancestor's new height goes into its parent's index.
  */
 static void HListRowLeaves(HListWidget *wPtr, HListEntry *chPtr) {
     HListEntry *parent = chPtr->parent;
-    wPtr->drawHint = NULL;
     if (chPtr->flags & HLIST_HIDDEN) return;
     int remeasure = (chPtr->flags & HLIST_DIRTY) || (parent->flags & HLIST_DIRTY) ||
                     (wPtr->flags & HLIST_ALL_SUBWINDOWS);
@@ -346,7 +347,10 @@ static void HListRowLeaves(HListWidget *wPtr, HListEntry *chPtr) {
         HListMarkEntryDirty(parent);
         return;
     }
-    for (HListEntry *p = parent; p != NULL; p = p->parent) p->allHeight -= chPtr->allHeight;
+    for (HListEntry *p = parent; p != NULL; p = p->parent) {
+        p->allHeight -= chPtr->allHeight;
+        HListIndexUpdate(p);
+    }
 }
 /* delete all | entry | offsprings | siblings ?entryPath? */
 int HListDeleteCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
@@ -450,6 +454,7 @@ static int SetHidden(HListWidget *wPtr, LangInterp *interp, Arg path, int hidden
     if (chPtr == NULL) return ZEL_ERROR;
     HListMarkEntryDirty(chPtr->parent);
     chPtr->flags = hidden ? chPtr->flags | HLIST_HIDDEN : chPtr->flags & ~HLIST_HIDDEN;
+    HListIndexUpdate(chPtr);
     HListResizeWhenIdle(wPtr);
     return ZEL_OK;
 }
@@ -487,10 +492,7 @@ static HListEntry *HListPrevEntry(HListWidget *wPtr, HListEntry *chPtr) {
 int HListEntryTop(HListWidget *wPtr, HListEntry *chPtr) {
     if (chPtr == wPtr->root) return 0;
     HListEntry *parent = chPtr->parent;
-    int top = HListEntryTop(wPtr, parent) + parent->height;
-    for (HListEntry *s = parent->childHead; s != chPtr; s = s->next)
-        if (!(s->flags & HLIST_HIDDEN)) top += s->allHeight;
-    return top;
+    return HListEntryTop(wPtr, parent) + parent->height + HListIndexOffset(chPtr);
 }
 
 /* The indentation of chPtr's row: one -indent a level below the top. */
@@ -523,17 +525,15 @@ HListEntry *HListEntryAtY(HListWidget *wPtr, int y) {
         for (HListEntry *c = LastUnhidden(root->childTail); c != NULL; c = LastUnhidden(c->childTail)) last = c;
         return last;
     }
-    for (HListEntry *c = FirstUnhidden(root->childHead); c != NULL;) {
-        if (y < c->allHeight) {
-            if (y < c->height) return c;
-            y -= c->height;
-            c = FirstUnhidden(c->childHead);
-        } else {
-            y -= c->allHeight;
-            c = FirstUnhidden(c->next);
-        }
+    for (HListEntry *parent = root;;) { /* the child whose subtree spans y, through the index */
+        int offset = 0;
+        HListEntry *c = HListIndexFind(parent, y + 1, &offset);
+        if (c == NULL) return NULL;
+        y -= offset;
+        if (y < c->height) return c;
+        y -= c->height;
+        parent = c;
     }
-    return NULL;
 }
 
 /* ---- selection ---- */
