@@ -198,4 +198,54 @@ subtest 'deleting from the top of a long list one by one, then range selections'
     %kids = ();
 };
 
+subtest 'a redraw that moves the rows shows the pixels of a full one' => sub {
+    # rows alike, a branch whose line runs past the window, a selected row
+    # and the anchor; after each step the list shows what a list built
+    # afresh with the rows left, the marks and the view shows
+    my @paths = map { my $i = $_; ("e$i", $i == 5 ? map { "e5.$_" } 0 .. 29 : ()) } 0 .. 59;
+    my $h = list_at(0);
+    $h->add($_, -text => $_) for @paths;
+    $h->selection('set', 'e20');
+    $h->anchor('set', 'e21');
+    drain();
+    my @box = $h->info('bbox', 'e0');
+    my $rowH = $box[3] - $box[1] + 1;
+    my $gone = sub { my $p = shift; @paths = grep { $_ ne $p && index($_, "$p.") != 0 } @paths };
+    my $at = sub { $h->nearest($_[0]) }; # the row at a window y now
+    my @steps = (
+        ['a scroll down by a unit', sub { $h->yview('scroll', 1, 'units') }],
+        ['by three units', sub { $h->yview('scroll', 3, 'units') }],
+        ['up by a unit', sub { $h->yview('scroll', -1, 'units') }],
+        ['down by a page', sub { $h->yview('scroll', 1, 'pages') }],
+        ['up by a page', sub { $h->yview('scroll', -1, 'pages') }],
+        ['by pixels, not rows', sub { $h->yview($h->yview + 7) }],
+        ['the top row in view deleted', sub { my $p = $at->(5); $h->delete('entry', $p); $gone->($p) }],
+        ['a row in the middle deleted', sub { my $p = $at->(70); $h->delete('entry', $p); $gone->($p) }],
+        ['a row above the view deleted', sub { $h->delete('entry', 'e1'); $gone->('e1') }],
+        ['a row below the view deleted', sub { $h->delete('entry', 'e50'); $gone->('e50') }],
+        ['a branch in view deleted', sub { $h->yview('e4'); drain(); $h->delete('entry', 'e5'); $gone->('e5') }],
+        ['the selected row deleted', sub { $h->delete('entry', 'e20'); $gone->('e20') }],
+        ['two rows deleted at once', sub { for my $p ($at->(30), $at->(60)) { $h->delete('entry', $p); $gone->($p) } }],
+        ['a delete and a scroll at once', sub { my $p = $at->(40); $h->delete('entry', $p); $gone->($p); $h->yview('scroll', 2, 'units') }],
+        ['the view to the end, then a delete there', sub {
+             $h->yview('moveto', 1); drain(); my $p = $at->(20); $h->delete('entry', $p); $gone->($p) }],
+        ['a scroll up from the end', sub { $h->yview('scroll', -2, 'units') }],
+    );
+    for my $step (@steps) {
+        my ($name, $change) = @$step;
+        $change->();
+        drain();
+        my $f = list_at(220);
+        $f->add($_, -text => $_) for @paths;
+        $f->selection('set', 'e20') if grep { $_ eq 'e20' } @paths;
+        $f->anchor('set', 'e21');
+        drain();
+        $f->yview($h->yview);
+        drain();
+        ok(shot($h) eq shot($f), "$name: the pixels are those of a list built afresh");
+        $f->destroy;
+    }
+    $h->destroy;
+};
+
 done_testing;

@@ -146,8 +146,14 @@ static void ListArea(HListWidget *wPtr, int w, int h, int *areaW, int *areaH) {
 
 /* ---- scheduling ---- */
 
-/* Queues one re-measuring; a pending redraw waits for it. */
-void HListResizeWhenIdle(HListWidget *wPtr) {
+/* Queues one re-measuring (and after it a redraw of every row); a pending
+ * redraw waits for it. */
+void HListResizeWhenIdle(HListWidget *wPtr) { HListScheduleResize(wPtr, 1); }
+
+/* Queues one re-measuring; all 0 when the rows drawn last only moved as
+ * the caller noted (HListNoteRowsLeave), so the redraw may move them. */
+void HListScheduleResize(HListWidget *wPtr, int all) {
+    if (all) wPtr->flags |= HLIST_REDRAW_ALL;
     if (!(wPtr->flags & HLIST_RESIZE_PENDING)) {
         wPtr->flags |= HLIST_RESIZE_PENDING;
         Zel_DoWhenIdle(ComputeHListGeometry, wPtr);
@@ -158,8 +164,13 @@ void HListResizeWhenIdle(HListWidget *wPtr) {
     }
 }
 
-/* Queues one redraw of a mapped window. */
-void HListRedrawWhenIdle(HListWidget *wPtr) {
+/* Queues one redraw of every row of a mapped window. */
+void HListRedrawWhenIdle(HListWidget *wPtr) { HListScheduleRedraw(wPtr, 1); }
+
+/* Queues one redraw of a mapped window; all 0 when only the view moved
+ * since the last one (a scroll), so the rows that stay may be moved. */
+void HListScheduleRedraw(HListWidget *wPtr, int all) {
+    if (all) wPtr->flags |= HLIST_REDRAW_ALL;
     QvWindow *win = wPtr->head.dispData.qvWin;
     if ((wPtr->flags & HLIST_REDRAW_PENDING) || win == NULL || !(win->flags & QV_MAPPED)) return;
     wPtr->flags |= HLIST_REDRAW_PENDING;
@@ -281,7 +292,7 @@ static int HListView(HListWidget *wPtr, LangInterp *interp, int argc, Arg *argv,
     if (newOffset != *offset) {
         *offset = newOffset;
         HListUpdateScrollbars(wPtr, 0);
-        HListRedrawWhenIdle(wPtr);
+        HListScheduleRedraw(wPtr, 0);
     }
     Zel_ResetResult(interp);
     return ZEL_OK;
@@ -429,6 +440,7 @@ static void DestroyHList(void *clientData) {
     Zel_MemFree(wPtr->elmToSee);
     HListFreeBuffer(wPtr, &wPtr->listBuffer);
     HListFreeBuffer(wPtr, &wPtr->headerBuffer);
+    HListFreeBuffer(wPtr, &wPtr->bandBuffer);
     HListFreeHeaders(wPtr);
     if (wPtr->mappedWindows.numItems != 0) Zel_Panic("juxHList: mappedWindows not NULL");
     wPtr->headerWin = NULL;

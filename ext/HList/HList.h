@@ -30,6 +30,7 @@ enum { HLIST_KIND_COLUMN = 1, HLIST_KIND_HEADER = 2, HLIST_KIND_ENTRY = 3 };
 #define HLIST_INITIALIZED 0x20
 #define HLIST_HEADER_DIRTY 0x40
 #define HLIST_REDRAW_HEADER_WINDOWS 0x80 /* raise window items at the next header drawing */
+#define HLIST_REDRAW_ALL 0x100 /* more than a move of the rows changed: the next redraw paints them all */
 
 /* The selection an exporting list claims (the predefined atom). */
 #define HLIST_XA_PRIMARY ((Atom)1)
@@ -140,6 +141,12 @@ struct HListWidget {
     int scrollUnit[2];
     QvWindow *headerWin;
     HListBuffer listBuffer, headerBuffer; /* the window's and the header's, kept for the next redraw */
+    HListBuffer bandBuffer;               /* where a redraw that moves the rows draws those entering */
+    /* what the window's buffer shows: the view, size, selection width and
+     * focus it was drawn with (drawnValid 0: nothing known) */
+    int drawnTop, drawnLeft, drawnWidth, drawnHeight, drawnSelectWidth, drawnFocus, drawnValid;
+    int shiftFrom, shiftBy; /* since then the rows from window y shiftFrom moved up by shiftBy (0: none) */
+    int drawTop, drawBottom; /* the band of window y a drawing pass paints */
     char *elmToSee;
     int flags;
 };
@@ -147,6 +154,8 @@ struct HListWidget {
 /* ---- HList.cpp ---- */
 void HListResizeWhenIdle(HListWidget *wPtr);
 void HListRedrawWhenIdle(HListWidget *wPtr);
+void HListScheduleResize(HListWidget *wPtr, int all);
+void HListScheduleRedraw(HListWidget *wPtr, int all);
 void HListCancelResize(HListWidget *wPtr);
 void HListUpdateScrollbars(HListWidget *wPtr, int sizeChanged);
 void HListInvokeSizeCmd(HListWidget *wPtr);
@@ -184,6 +193,7 @@ HListEntry *HListIndexFind(const HListEntry *parent, int target, int *offsetPtr)
 void ComputeHListGeometry(void *clientData);
 void DisplayHList(void *clientData);
 void HListFreeBuffer(HListWidget *wPtr, HListBuffer *buf);
+void HListNoteRowsLeave(HListWidget *wPtr, int y, int height);
 void HListMeasureNow(HListWidget *wPtr);
 int HListEntryBbox(HListWidget *wPtr, LangInterp *interp, int argc, Arg *argv);
 int HListInfoItem(HListWidget *wPtr, LangInterp *interp, int argc, Arg *argv);

@@ -335,22 +335,25 @@ static const char *const DELETE_WORDS[] = {"entry", "offsprings", "siblings"};
  * in some column (it may have been the widest), or one not measured since
  * it changed, sends the parent to be measured again.  A hidden row counts
  * in nothing.  Each ancestor's new height goes into its parent's index.
+ * Returns 1 when the heights left at once, 0 when the parent is measured
+ * again or the row was hidden.
  */
-static void HListRowLeaves(HListWidget *wPtr, HListEntry *chPtr) {
+static int HListRowLeaves(HListWidget *wPtr, HListEntry *chPtr) {
     HListEntry *parent = chPtr->parent;
-    if (chPtr->flags & HLIST_HIDDEN) return;
+    if (chPtr->flags & HLIST_HIDDEN) return 0;
     int remeasure = (chPtr->flags & HLIST_DIRTY) || (parent->flags & HLIST_DIRTY) ||
                     (wPtr->flags & HLIST_ALL_SUBWINDOWS);
     for (int i = 0; i < wPtr->numColumns && !remeasure; i++)
         if (chPtr->col[i].width >= parent->col[i].width) remeasure = 1;
     if (remeasure) {
         HListMarkEntryDirty(parent);
-        return;
+        return 0;
     }
     for (HListEntry *p = parent; p != NULL; p = p->parent) {
         p->allHeight -= chPtr->allHeight;
         HListIndexUpdate(p);
     }
+    return 1;
 }
 /* delete all | entry | offsprings | siblings ?entryPath? */
 int HListDeleteCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
@@ -374,11 +377,18 @@ int HListDeleteCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     if (which >= 0 && chPtr == NULL) return ZEL_ERROR;
     if (which < 0 && argc == 2 && HListFindEntry(interp, wPtr, LangValueToString(argv[1])) == NULL)
         return ZEL_ERROR;
+    int moved = 0; /* the rows below a deleted top-level row only move up */
     switch (which) {
-        case 0:
-            HListRowLeaves(wPtr, chPtr);
+        case 0: {
+            int topLevel = chPtr->parent == wPtr->root, height = chPtr->allHeight;
+            int y = topLevel ? HListInset(wPtr) + HListHeaderTop(wPtr) + HListEntryTop(wPtr, chPtr) - wPtr->topPixel : 0;
+            if (HListRowLeaves(wPtr, chPtr) && topLevel) {
+                HListNoteRowsLeave(wPtr, y, height);
+                moved = 1;
+            }
             HListDeleteEntry(wPtr, chPtr);
             break;
+        }
         case 1:
             HListMarkEntryDirty(chPtr);
             HListDeleteOffsprings(wPtr, chPtr);
@@ -397,7 +407,7 @@ int HListDeleteCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
                                (char *)NULL);
             return ZEL_ERROR;
     }
-    HListResizeWhenIdle(wPtr);
+    HListScheduleResize(wPtr, !moved);
     return ZEL_OK;
 }
 
@@ -760,7 +770,7 @@ static int HListShowEntry(HListWidget *wPtr, HListEntry *chPtr, int redraw) {
     wPtr->leftPixel = left;
     wPtr->topPixel = top;
     HListUpdateScrollbars(wPtr, 0);
-    if (redraw) HListRedrawWhenIdle(wPtr);
+    if (redraw) HListScheduleRedraw(wPtr, 0);
     return 1;
 }
 
