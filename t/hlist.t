@@ -384,6 +384,30 @@ subtest 'callbacks never fail their caller' => sub {
     @bgerrors = ();
 };
 
+subtest 'a list destroyed by the callbacks of its own redraw' => sub {
+    # the header pass's -sizecmd, and the scroll command of a see that
+    # waited for the redraw, each destroying the list while it draws
+    my $armed = 0;
+    my $kill = sub { $h->destroy if $armed && $h->IsWidget };
+    my @cases = (
+        ['-sizecmd of the header pass', [-header => 1, -sizecmd => $kill], sub { $h->yview('scroll', 1, 'units') }],
+        ['the scroll command of a waiting see', [-yscrollcommand => $kill],
+         sub { $h->yview('scroll', 1, 'units'); $h->see('e39') }],
+    );
+    for my $case (@cases) {
+        my ($name, $options, $trigger) = @$case;
+        $armed = 0;
+        fresh(100, 60, @$options);
+        $h->add("e$_", -text => "entry $_") for 0 .. 39;
+        drain();
+        $trigger->();
+        $armed = 1;
+        drain();
+        ok(!$h->IsWidget, "$name: the list went");
+    }
+    $h = undef;
+};
+
 subtest 'exported selection' => sub {
     fresh(100, 100, -exportselection => 1);
     my $other = $main->HList(-exportselection => 1);
