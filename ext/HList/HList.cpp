@@ -430,6 +430,7 @@ static void DestroyHList(void *clientData) {
         HListDeleteOffsprings(wPtr, wPtr->root);
         HListFreeEntry(wPtr, wPtr->root);
     }
+    HListFreeEntryBlocks(wPtr);
     Display *display = wPtr->head.dispData.display;
     GC gcs[] = {wPtr->backgroundGC, wPtr->normalGC, wPtr->selectGC, wPtr->anchorGC, wPtr->dropSiteGC,
                 wPtr->highlightGC};

@@ -126,6 +126,10 @@ struct HListWidget {
     Zel_HashTable childTable;
     HListEntry *root, *anchor, *dragSite, *dropSite;
     HListEntry *selHead; /* the selected entries, linked through selPrev and selNext */
+    /* entry records come from blocks of the widget (hlistTree.cpp), so that
+     * entries made one after another lie one after another */
+    HListEntry *freeEntries; /* records free in the blocks */
+    void *entryBlocks;       /* the blocks, linked through their first word */
     LangCallback yScrollCmd, xScrollCmd, sizeCmd, browseCmd, indicatorCmd, dragCmd, dropCmd;
     char *takeFocus;
     Jux_List mappedWindows;
@@ -166,6 +170,7 @@ int HListHeaderTop(HListWidget *wPtr);
 /* ---- hlistTree.cpp ---- */
 HListEntry *HListNewEntry(HListWidget *wPtr, HListEntry *parent, const char *path, const char *name);
 void HListFreeEntry(HListWidget *wPtr, HListEntry *chPtr);
+void HListFreeEntryBlocks(HListWidget *wPtr);
 void HListDeleteOffsprings(HListWidget *wPtr, HListEntry *chPtr);
 HListEntry *HListFindEntry(LangInterp *interp, HListWidget *wPtr, const char *path);
 void HListMarkEntryDirty(HListEntry *chPtr);

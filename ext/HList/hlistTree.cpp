@@ -8,6 +8,7 @@
 #include <stddef.h>
 #include <stdio.h>
 #include <string.h>
+#include <sanitizer/asan_interface.h>
 #include "HList.h"
 #include "qvWords.h"
 
@@ -39,6 +40,58 @@ void HListMarkEntryDirty(HListEntry *chPtr) {
     for (; chPtr != NULL && !(chPtr->flags & HLIST_DIRTY); chPtr = chPtr->parent) chPtr->flags |= HLIST_DIRTY;
 }
 
+/* ---- entry records ---- */
+
+#define HLIST_BLOCK_ENTRIES 128 /* entry records a block holds */
+
+/* A block of entry records, the first word linking the blocks. */
+typedef struct HListEntryBlock {
+    void *next;
+    HListEntry entries[HLIST_BLOCK_ENTRIES];
+} HListEntryBlock;
+
+/* A cleared entry record: a free one of the widget's blocks, from a new
+ * block when none is free.  A walk over many entries (a range selected,
+ * rows drawn) then reads memory in order instead of wherever the
+ * allocator put each record. */
+static HListEntry *AllocEntry(HListWidget *wPtr) {
+    if (wPtr->freeEntries == NULL) {
+        HListEntryBlock *block = (HListEntryBlock *)Zel_MemAlloc(sizeof(HListEntryBlock));
+        block->next = wPtr->entryBlocks;
+        wPtr->entryBlocks = block;
+        for (int i = HLIST_BLOCK_ENTRIES - 1; i >= 0; i--) { /* the first record is given out first */
+            block->entries[i].next = wPtr->freeEntries;
+            wPtr->freeEntries = &block->entries[i];
+            ASAN_POISON_MEMORY_REGION(&block->entries[i], sizeof(HListEntry));
+        }
+    }
+    HListEntry *chPtr = wPtr->freeEntries;
+    ASAN_UNPOISON_MEMORY_REGION(chPtr, sizeof(HListEntry));
+    wPtr->freeEntries = chPtr->next;
+    memset(chPtr, 0, sizeof *chPtr);
+    return chPtr;
+}
+
+/* Gives an entry record back to the widget's blocks; a sanitizer build
+ * then refuses any use of it as it would of freed memory. */
+static void ReleaseEntry(HListWidget *wPtr, HListEntry *chPtr) {
+    chPtr->next = wPtr->freeEntries;
+    wPtr->freeEntries = chPtr;
+    ASAN_POISON_MEMORY_REGION(chPtr, sizeof(HListEntry));
+}
+
+/* Frees the widget's blocks of entry records, once every entry is freed. */
+void HListFreeEntryBlocks(HListWidget *wPtr) {
+    for (void *block = wPtr->entryBlocks, *next; block != NULL; block = next) {
+        HListEntryBlock *b = (HListEntryBlock *)block;
+        ASAN_UNPOISON_MEMORY_REGION(b->entries, sizeof b->entries);
+        next = b->next;
+        Zel_MemFree(b);
+    }
+    wPtr->entryBlocks = NULL;
+    wPtr->freeEntries = NULL;
+}
+
 /* ---- creation and deletion ---- */
 
 /* A new, unlinked entry; with typeName its column-0 item is made first
@@ -47,7 +100,7 @@ static HListEntry *NewEntry(HListWidget *wPtr, HListEntry *parent, const char *p
                             const char *typeName) {
     Jux_DItem *iPtr = NULL;
     if (typeName != NULL && (iPtr = Jux_CreateItem(&wPtr->head.dispData, typeName)) == NULL) return NULL;
-    HListEntry *chPtr = (HListEntry *)Zel_MemAlloc(sizeof(HListEntry));
+    HListEntry *chPtr = AllocEntry(wPtr);
     chPtr->kind = HLIST_KIND_ENTRY;
     chPtr->self = chPtr;
     chPtr->wPtr = wPtr;
@@ -96,7 +149,7 @@ void HListFreeEntry(HListWidget *wPtr, HListEntry *chPtr) {
     Zel_MemFree(chPtr->pathName);
     Zel_MemFree(chPtr->name);
     Qv_FreeOptions(HListEntryConfigSpecs, (char *)chPtr, wPtr->head.dispData.display, 0);
-    Zel_MemFree(chPtr);
+    ReleaseEntry(wPtr, chPtr);
 }
 
 /* Frees every descendant of chPtr, leaves chPtr. */
