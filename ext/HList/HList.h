@@ -86,6 +86,7 @@ struct HListEntry {
     HListEntry *tLeft, *tRight, *tUp; /* this entry's node in its parent's index */
     unsigned tPrio;                   /* its priority there */
     int tSum, tCount;                 /* the unhidden heights and entries of its index subtree */
+    int tSize;                        /* the entries of its index subtree, hidden ones too */
     char *pathName; /* NULL for the root */
     char *name;     /* last component; NULL for the root */
     int height;     /* row height */
@@ -193,6 +194,7 @@ void HListIndexUpdate(HListEntry *chPtr);
 void HListIndexRebuild(HListEntry *parent);
 int HListIndexOffset(const HListEntry *chPtr);
 HListEntry *HListIndexFind(const HListEntry *parent, int target, int *offsetPtr);
+HListEntry *HListIndexAt(const HListEntry *parent, int position);
 
 /* ---- hlistLayout.cpp ---- */
 void ComputeHListGeometry(void *clientData);

@@ -6,7 +6,8 @@
  * children in its subtree.  Finding the child at a list y, and the pixels
  * above a child, cost a walk down or up the treap instead of a walk over
  * the siblings before it: drawing, "see", "nearest" and "info bbox" do
- * not grow with the number of rows above the view.
+ * not grow with the number of rows above the view.  The nodes count
+ * their subtree's entries too, for "add -at".
  *
  * A node's weight is its subtree height (allHeight), or 0 when hidden.
  * Every change of a child's weight updates the sums up its treap at once
@@ -23,11 +24,13 @@ static int Weight(const HListEntry *chPtr) { return (chPtr->flags & HLIST_HIDDEN
 static int Shown(const HListEntry *chPtr) { return (chPtr->flags & HLIST_HIDDEN) ? 0 : 1; }
 static int SumOf(const HListEntry *node) { return node != NULL ? node->tSum : 0; }
 static int CountOf(const HListEntry *node) { return node != NULL ? node->tCount : 0; }
+static int SizeOf(const HListEntry *node) { return node != NULL ? node->tSize : 0; }
 
 /* Sums node's subtree from its own weight and its two subtrees'. */
 static void Resum(HListEntry *node) {
     node->tSum = Weight(node) + SumOf(node->tLeft) + SumOf(node->tRight);
     node->tCount = Shown(node) + CountOf(node->tLeft) + CountOf(node->tRight);
+    node->tSize = 1 + SizeOf(node->tLeft) + SizeOf(node->tRight);
 }
 
 /* A priority for a new node: a xorshift sequence, the same every run. */
@@ -152,6 +155,24 @@ HListEntry *HListIndexFind(const HListEntry *parent, int target, int *offsetPtr)
         }
         before += Weight(node);
         node = node->tRight;
+    }
+    return NULL;
+}
+
+/* The child of parent at position (from 0, hidden ones counted); NULL
+ * when it has no more children than that. */
+HListEntry *HListIndexAt(const HListEntry *parent, int position) {
+    HListEntry *node = parent->childRoot;
+    while (node != NULL) {
+        int left = SizeOf(node->tLeft);
+        if (position < left) {
+            node = node->tLeft;
+        } else if (position == left) {
+            return node;
+        } else {
+            position -= left + 1;
+            node = node->tRight;
+        }
     }
     return NULL;
 }

@@ -188,10 +188,7 @@ static void HListInsertEntry(HListEntry *parent, HListEntry *chPtr, int at, HLis
         HListIndexInsert(parent, chPtr);
         return;
     }
-    if (at >= 0) {
-        before = parent->childHead;
-        for (int i = 0; before != NULL && i < at; i++) before = before->next;
-    }
+    if (at >= 0) before = HListIndexAt(parent, at);
     if (after != NULL) {
         chPtr->prev = after;
         chPtr->next = after->next;
