@@ -457,4 +457,21 @@ subtest 'drawing' => sub {
     is(scalar @bgerrors, 0, 'no background errors') or diag explain \@bgerrors;
 };
 
+subtest 'cell backgrounds' => sub {
+    # a cell on the list's own background, one of a style of its own, and a
+    # drop site without a select border, whose outline the cell's fill covers
+    fresh(120, 80, -background => 'white', -highlightbackground => 'white', -borderwidth => 0,
+          -highlightthickness => 0, -selectborderwidth => 0, -wideselection => 0);
+    my $red = Qv::itemstyle($h, 'text', -background => '#ff0000', -foreground => '#ff0000');
+    $h->add('a', -text => 'a');
+    $h->add('b', -text => 'b', -style => $red);
+    $h->add('d', -text => 'd');
+    $h->dropsite('set', 'd');
+    drain();
+    my %at = map { $_ => ($h->info('bbox', $_))[1] } qw(a b d);
+    is(sprintf('%06x', pel($h, 0, $at{a})), 'ffffff', 'a plain cell shows the list background');
+    is(sprintf('%06x', pel($h, 0, $at{b})), 'ff0000', 'a cell of its own style shows its background');
+    is(sprintf('%06x', pel($h, 0, $at{d} + 2)), 'ffffff', 'a drop site\'s outline is covered by its cell\'s fill');
+};
+
 done_testing;

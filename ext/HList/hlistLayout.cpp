@@ -177,6 +177,16 @@ static void DrawItem(HListWidget *wPtr, Drawable d, GC gc, Jux_DItem *iPtr, int 
     if (!wasMapped && itemWin->window != None) XLowerWindow(itemWin->display, itemWin->window);
 }
 
+/* The cell's background would be filled with the list's own background
+ * GC (the cache shares a GC of the same values), over what the pass has
+ * just filled with it: the fill would change nothing, unless it covers a
+ * drop-site outline, which it does without a selection border. */
+static int OnListBackground(HListWidget *wPtr, HListEntry *chPtr, Jux_DItem *iPtr, int bgFlags) {
+    GC back = NULL;
+    Jux_ItemStateGCs(iPtr, &back, NULL, bgFlags);
+    return back == wPtr->backgroundGC && !(chPtr == wPtr->dropSite && wPtr->selBorderWidth == 0);
+}
+
 /* Draws one row at window y, starting at x offset xOff. */
 static void HListDrawEntry(HListWidget *wPtr, Drawable d, GC gc, HListEntry *chPtr, int y, int xOff) {
     QvWindow *win = wPtr->head.dispData.qvWin;
@@ -210,7 +220,8 @@ static void HListDrawEntry(HListWidget *wPtr, Drawable d, GC gc, HListEntry *chP
         Jux_DItem *iPtr = chPtr->col[i].iPtr;
         if (iPtr == NULL) continue;
         int colW = wPtr->actualSize[i].width, indent = i == 0 ? chPtr->indent : 0;
-        Jux_FillItemBackground(d, gc, iPtr, x + sbw, y + sbw, colW - 2 * sbw, selH - 2 * sbw, bgFlags);
+        if (!OnListBackground(wPtr, chPtr, iPtr, bgFlags))
+            Jux_FillItemBackground(d, gc, iPtr, x + sbw, y + sbw, colW - 2 * sbw, selH - 2 * sbw, bgFlags);
         DrawItem(wPtr, d, gc, iPtr, x + sbw + indent, y + sbw, colW - 2 * sbw - indent, selH - 2 * sbw, fgFlags);
     }
     if (chPtr == wPtr->anchor)
