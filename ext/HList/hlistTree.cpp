@@ -6,6 +6,7 @@
  * "nearest" and "see".  Measuring and drawing are hlistLayout.cpp's.
  */
 #include <stddef.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 #include <sanitizer/asan_interface.h>
@@ -645,6 +646,9 @@ static int HListSelectRange(HListWidget *wPtr, HListEntry *from, HListEntry *to,
     }
     int changed = 0;
     for (HListEntry *c = from; c != NULL; c = HListNextEntry(c)) {
+        /* entries made one after another lie one after another (AllocEntry):
+         * the record eight ahead is asked for early, a hint that is never read */
+        __builtin_prefetch((const void *)((uintptr_t)c + 8 * sizeof *c));
         if (!(c->flags & HLIST_HIDDEN) && (int)!!(c->flags & HLIST_SELECTED) != select) {
             if (select) HListSelectEntry(wPtr, c); else HListDeselectEntry(wPtr, c);
             changed = 1;
