@@ -181,23 +181,27 @@ static void ClampRange(int *from, int *to) {
     }
 }
 
+/* Unfiles every cell record rowCol of axis which holds from both of its
+ * tables and frees it with its item; 1 when there was one.  Each cell names
+ * its entry in the crossing record's table, so the cost follows the cells
+ * the record holds, not the records of the other axis. */
+static int FreeCellsOf(JuxGridWidget *wPtr, int which, JuxGridRowCol *rowCol) {
+    int freed = 0;
+    Zel_HashSearch search; /* deleting the entry just received keeps the search going */
+    for (Zel_HashEntry *h = Zel_FirstHashEntry(&rowCol->table, &search); h; h = Zel_NextHashEntry(&search)) {
+        JuxGridEntry *chPtr = (JuxGridEntry *)Zel_GetHashValue(h);
+        Zel_DeleteHashEntry(which == 1 ? chPtr->colEntry : chPtr->rowEntry);
+        Zel_DeleteHashEntry(h);
+        JuxGridFreeEntry(wPtr, chPtr);
+        freed = 1;
+    }
+    return freed;
+}
+
 /* Removes record rowCol of axis which with every cell it crosses; 1 when
  * a cell was freed. */
 static int DeleteRowCol(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which, JuxGridRowCol *rowCol) {
-    int freed = 0;
-    Zel_HashSearch search;
-    for (Zel_HashEntry *h = Zel_FirstHashEntry(&dataSet->index[!which], &search); h;
-         h = Zel_NextHashEntry(&search)) {
-        JuxGridRowCol *other = (JuxGridRowCol *)Zel_GetHashValue(h);
-        Zel_HashEntry *cell = Zel_FindHashEntry(&other->table, (char *)rowCol);
-        if (cell == NULL) continue;
-        JuxGridEntry *chPtr = (JuxGridEntry *)Zel_GetHashValue(cell);
-        if (chPtr != NULL) {
-            JuxGridFreeEntry(wPtr, chPtr);
-            freed = 1;
-        }
-        Zel_DeleteHashEntry(cell);
-    }
+    int freed = FreeCellsOf(wPtr, which, rowCol);
     Zel_DeleteHashTable(&rowCol->table);
     Zel_DeleteHashEntry(Zel_FindHashEntry(&dataSet->index[which], (char *)(intptr_t)rowCol->dispIndex));
     Zel_MemFree(rowCol);
@@ -284,17 +288,8 @@ void JuxGridMoveRange(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which, i
 void JuxGridFreeAllEntries(JuxGridWidget *wPtr, JuxGridDataSet *dataSet) {
     Zel_HashSearch colSearch;
     for (Zel_HashEntry *h = Zel_FirstHashEntry(&dataSet->index[0], &colSearch); h;
-         h = Zel_NextHashEntry(&colSearch)) {
-        JuxGridRowCol *col = (JuxGridRowCol *)Zel_GetHashValue(h);
-        Zel_HashSearch cellSearch; /* deleting the entry just received keeps the search going */
-        for (Zel_HashEntry *cell = Zel_FirstHashEntry(&col->table, &cellSearch); cell != NULL;
-             cell = Zel_NextHashEntry(&cellSearch)) {
-            JuxGridEntry *chPtr = (JuxGridEntry *)Zel_GetHashValue(cell);
-            Zel_DeleteHashEntry(chPtr->colEntry);
-            Zel_DeleteHashEntry(chPtr->rowEntry);
-            JuxGridFreeEntry(wPtr, chPtr);
-        }
-    }
+         h = Zel_NextHashEntry(&colSearch))
+        FreeCellsOf(wPtr, 0, (JuxGridRowCol *)Zel_GetHashValue(h));
 }
 
 /* Frees the records and the data set; the cells are gone already. */
