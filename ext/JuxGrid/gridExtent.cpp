@@ -64,15 +64,15 @@ static void SortByIndex(AxisRec *recs, AxisRec *tmp, int n) {
  * sizes alone. */
 static void MakeAxisSums(JuxGridWidget *wPtr, int which, int bothFilled) {
     JuxGridAxisSums *s = &wPtr->sums[which];
-    Zel_HashTable *table = &wPtr->dataSet->index[which];
-    int n = table->numEntries;
+    JuxGridTable *table = &wPtr->dataSet->index[which];
+    int n = table->count;
     JuxGridSize *d = &wPtr->defSize[which];
     s->defExtent = (long long)JuxGridClampPixels(d->pixels) + JuxGridClampPixels(d->pad0) + JuxGridClampPixels(d->pad1);
     AxisRec *recs = (AxisRec *)Zel_MemAlloc((long)sizeof(AxisRec) * 2 * (n ? n : 1));
-    Zel_HashSearch search;
+    unsigned long pos = 0;
     int k = 0;
-    for (Zel_HashEntry *h = Zel_FirstHashEntry(table, &search); h; h = Zel_NextHashEntry(&search), k++) {
-        JuxGridRowCol *rowCol = (JuxGridRowCol *)Zel_GetHashValue(h);
+    for (JuxGridSlot *slot; (slot = JuxGridTableNext(table, &pos)) != NULL; k++) {
+        JuxGridRowCol *rowCol = (JuxGridRowCol *)slot->value;
         int pad0, pad1, size = JuxGridRecordSize(wPtr, rowCol, which, d, &pad0, &pad1);
         long long extent = (long long)JuxGridClampPixels(pad0) + JuxGridClampPixels(size) + JuxGridClampPixels(pad1);
         recs[k].index = rowCol->dispIndex;
@@ -96,7 +96,7 @@ static void EnsureSums(JuxGridWidget *wPtr) {
     if (wPtr->sumsValid) return;
     JuxGridFreeSums(wPtr);
     JuxGridDataSet *dataSet = wPtr->dataSet;
-    int bothFilled = dataSet->index[0].numEntries > 0 && dataSet->index[1].numEntries > 0;
+    int bothFilled = dataSet->index[0].count > 0 && dataSet->index[1].count > 0;
     for (int i = 0; i < 2; i++) MakeAxisSums(wPtr, i, bothFilled);
     wPtr->sumsValid = 1;
 }
