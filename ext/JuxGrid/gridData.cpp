@@ -1,8 +1,8 @@
 /*
  * The grid's sparse store of cells: a hash table of column records and one
  * of row records, each record holding the cells it crosses keyed by the
- * crossing record's address, so a cell is filed twice and found from the
- * smaller of its two records.  Only cells that were set and rows or columns
+ * crossing record's address (the tables are gridTable.cpp's), so a cell is
+ * filed twice and found from the smaller of its two records.  Only cells that were set and rows or columns
  * with a cell or a size setting take memory.  Also here: the parsing of
  * cell indices, the grid's extent, and deleting or moving whole rows and
  * columns.

@@ -63,8 +63,8 @@ void *JuxGridTableFind(const JuxGridTable *table, intptr_t key) {
     return Probe(table, key)->value;
 }
 
-/* Doubles the slots until count + 1 entries keep the table at most half
- * full, refiling every entry. */
+/* Doubles the slots, refiling every entry: called when one more entry
+ * would fill the table past half. */
 static void Grow(JuxGridTable *table) {
     JuxGridSlot *old = table->slots;
     unsigned long oldCapacity = Capacity(table);
