@@ -119,10 +119,7 @@ typedef struct JuxGridAxisSums {
 
 /* ---- the widget ---- */
 
-/* Flags of the record. */
-#define JG_IDLE_PENDING 0x02
-#define JG_RESIZE 0x04
-#define JG_REDRAW 0x08
+/* Flags of the record (the queued idle call and its requests are the head's). */
 #define JG_REBUILD_BLOCK 0x10
 #define JG_RECOMPUTE_SEL 0x20
 #define JG_REDRAW_HIGHLIGHT 0x40
