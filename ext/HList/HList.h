@@ -6,9 +6,10 @@
  * owns an item (column cell, header, entry) begins with a kind word and
  * the record itself, so the size-changed procedure can tell them apart.
  *
- * HList.cpp holds the widget (options, creation, events, scheduling,
- * scrolling), hlistTree.cpp the entry tree and the subcommands on entries,
- * hlistIndex.cpp the index of each entry's children by height,
+ * HList.cpp holds the widget (options, its steps of configure and of its
+ * events, the rules its idle work is queued by, scrolling), hlistTree.cpp
+ * the entry tree and the subcommands on entries, hlistIndex.cpp the index
+ * of each entry's children by height,
  * hlistLayout.cpp measuring, drawing and the bbox and item queries,
  * hlistColumns.cpp cells, headers, indicators and their subcommands.
  */
@@ -23,14 +24,13 @@
 /* Record kinds, the first word of every item owner. */
 enum { HLIST_KIND_COLUMN = 1, HLIST_KIND_HEADER = 2, HLIST_KIND_ENTRY = 3 };
 
-/* Widget flags. */
-#define HLIST_REDRAW_PENDING 0x1
-#define HLIST_RESIZE_PENDING 0x4
+/* Widget flags (the queued re-measuring and redraw are the head's). */
 #define HLIST_ALL_SUBWINDOWS 0x10 /* every entry needs re-measuring */
 #define HLIST_INITIALIZED 0x20
 #define HLIST_HEADER_DIRTY 0x40
 #define HLIST_REDRAW_HEADER_WINDOWS 0x80 /* raise window items at the next header drawing */
 #define HLIST_REDRAW_ALL 0x100 /* more than a move of the rows changed: the next redraw paints them all */
+#define HLIST_ASK_MOVED 0x200 /* the layout being asked for is for rows that only moved */
 
 /* The selection an exporting list claims (the predefined atom). */
 #define HLIST_XA_PRIMARY ((Atom)1)
@@ -157,11 +157,12 @@ struct HListWidget {
 };
 
 /* ---- HList.cpp ---- */
-void HListResizeWhenIdle(HListWidget *wPtr);
-void HListRedrawWhenIdle(HListWidget *wPtr);
 void HListScheduleResize(HListWidget *wPtr, int all);
 void HListScheduleRedraw(HListWidget *wPtr, int all);
-void HListCancelResize(HListWidget *wPtr);
+/* Asks for a re-measuring at idle time, then a redraw of every row. */
+inline void HListResizeWhenIdle(HListWidget *wPtr) { HListScheduleResize(wPtr, 1); }
+/* Asks for one redraw of every row of a mapped window at idle time. */
+inline void HListRedrawWhenIdle(HListWidget *wPtr) { HListScheduleRedraw(wPtr, 1); }
 void HListUpdateScrollbars(HListWidget *wPtr, int sizeChanged);
 void HListInvokeSizeCmd(HListWidget *wPtr);
 void HListLostSelection(void *clientData);

@@ -119,7 +119,6 @@ static void HListComputeHeaders(HListWidget *wPtr) {
 /* The idle re-measuring: rows, columns, the total and requested sizes. */
 void ComputeHListGeometry(void *clientData) {
     HListWidget *wPtr = (HListWidget *)clientData;
-    wPtr->flags &= ~HLIST_RESIZE_PENDING;
     if (wPtr->head.dispData.qvWin == NULL) return;
     if (wPtr->useHeader && (wPtr->flags & HLIST_HEADER_DIRTY)) HListComputeHeaders(wPtr);
     HListEntry *root = wPtr->root;
@@ -156,8 +155,7 @@ void ComputeHListGeometry(void *clientData) {
 /* Runs a pending re-measuring at once when the tree needs it. */
 void HListMeasureNow(HListWidget *wPtr) {
     if (!(wPtr->root->flags & HLIST_DIRTY) && !(wPtr->flags & HLIST_ALL_SUBWINDOWS)) return;
-    HListCancelResize(wPtr);
-    ComputeHListGeometry(wPtr);
+    JuxHostResizeNow(&wPtr->head);
 }
 
 /* ---- drawing ---- */
@@ -471,7 +469,6 @@ static void DrawAll(HListWidget *wPtr, Drawable buf, int xOff, int yOff) {
 void DisplayHList(void *clientData) {
     HListWidget *wPtr = (HListWidget *)clientData;
     QvWindow *win = wPtr->head.dispData.qvWin;
-    wPtr->flags &= ~HLIST_REDRAW_PENDING;
     wPtr->serial++;
     if (win == NULL || !(win->flags & QV_MAPPED)) return;
     Zel_Preserve(wPtr); /* the scroll commands a remembered see runs may destroy the list */

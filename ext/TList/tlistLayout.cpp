@@ -99,7 +99,6 @@ void TListUpdateScrollbars(TListWidget *wPtr, int sizeChanged) {
 /* The idle layout: the window less ring and border on each side. */
 void ResizeTList(void *clientData) {
     TListWidget *wPtr = (TListWidget *)clientData;
-    wPtr->flags &= ~TLIST_RESIZE_PENDING;
     if (wPtr->head.dispData.qvWin == NULL) return;
     QvWindow *win = wPtr->head.dispData.qvWin;
     int pad = 2 * TListBdPad(wPtr);
@@ -188,7 +187,6 @@ static void TListDrawRows(TListWidget *wPtr, Pixmap pixmap) {
 /* The idle redraw of the whole window. */
 void DisplayTList(void *clientData) {
     TListWidget *wPtr = (TListWidget *)clientData;
-    wPtr->flags &= ~TLIST_REDRAW_PENDING;
     QvWindow *win = wPtr->head.dispData.qvWin;
     if (win == NULL) return;
     wPtr->serial++;
