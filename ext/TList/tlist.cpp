@@ -98,9 +98,17 @@ static const JuxHostClass TListClass = {
     .freeRecord = DestroyTList,
 };
 
-/* An item of this list changed size: the entries are laid out again. */
+/* An item of this list changed size: its entry takes the new size (the
+ * layout reads the entries' sizes) and the entries are laid out again.
+ * The item's display data is the head of the record. */
 static void TListItemSizeChanged(Jux_DItem *item) {
-    ScheduleTListResize((TListWidget *)item->base.clientData);
+    static_assert(offsetof(TListWidget, head.dispData) == 0, "the display data begins the record");
+    TListEntry *chPtr = (TListEntry *)item->base.clientData; /* NULL while the item is being made */
+    if (chPtr != NULL) {
+        chPtr->size[0] = item->base.size[0];
+        chPtr->size[1] = item->base.size[1];
+    }
+    ScheduleTListResize((TListWidget *)item->base.ddPtr);
 }
 
 /* A new record for win with its starting values. */
@@ -214,8 +222,7 @@ static int ConfigureTList(LangInterp *interp, void *record, int argc, Arg *argv,
  * same DestroyNotify, and their items look at the host window). */
 static void TListWindowGone(void *clientData) {
     TListWidget *wPtr = (TListWidget *)clientData;
-    if (wPtr->entList.numItems > 0)
-        TListDeleteRange(wPtr, (TListEntry *)wPtr->entList.head, (TListEntry *)wPtr->entList.tail);
+    TListDeleteRange(wPtr, 0, wPtr->entList.numItems - 1);
     wPtr->numRow = 1;
     wPtr->rows[0].first = NULL;
     wPtr->rows[0].numEnt = 0;
@@ -293,8 +300,7 @@ static void DestroyTList(void *clientData) {
     GC gcs[] = {wPtr->backgroundGC, wPtr->selectGC, wPtr->anchorGC, wPtr->highlightGC};
     for (GC gc : gcs)
         if (gc != NULL) Qv_FreeGC(display, gc);
-    if (wPtr->entList.numItems > 0) /* none once the window went (TListWindowGone) */
-        TListDeleteRange(wPtr, (TListEntry *)wPtr->entList.head, (TListEntry *)wPtr->entList.tail);
+    TListDeleteRange(wPtr, 0, wPtr->entList.numItems - 1); /* none once the window went (TListWindowGone) */
     Zel_MemFree(wPtr->rows);
     TListIndexFree(wPtr);
     Qv_FreeOptions(TListConfigSpecs, (char *)wPtr, display, 0);
@@ -361,22 +367,26 @@ void TListFreeEntry(TListWidget *wPtr, TListEntry *chPtr) {
     Zel_MemFree(chPtr);
 }
 
-/* Unlinks and frees the entries from fromPtr to toPtr (fromPtr not after
- * toPtr); whether any went.  The walk costs the entries deleted. */
-int TListDeleteRange(TListWidget *wPtr, TListEntry *fromPtr, TListEntry *toPtr) {
-    int from = TListIndexOf(wPtr, fromPtr), count = TListIndexOf(wPtr, toPtr) - from + 1;
+/* Unlinks and frees the entries at indices from .. to (within the list);
+ * whether any went (none when to is below from).  The entry to bring into
+ * view, when it goes, moves to the entry after the range, or when there
+ * is none to the one before it.  The walk costs the entries deleted. */
+int TListDeleteRange(TListWidget *wPtr, int from, int to) {
+    int count = to - from + 1;
     if (count <= 0) return 0;
+    int seeGoes = wPtr->seeElem != NULL && TListIndexOf(wPtr, wPtr->seeElem) >= from &&
+                  TListIndexOf(wPtr, wPtr->seeElem) <= to;
     Jux_ListIterator li;
     IteratorAt(wPtr, from, &li);
     TListIndexRemove(wPtr, from, count);
     for (int i = 0; i < count; i++) {
         TListEntry *curr = (TListEntry *)li.curr;
-        if (wPtr->seeElem == curr) /* to the next entry, else the one before */
-            wPtr->seeElem = curr->next != NULL ? curr->next : li.last != curr ? (TListEntry *)li.last : NULL;
         Jux_ListDeleteCurrent(&tlistListInfo, &wPtr->entList, &li);
         TListFreeEntry(wPtr, curr);
         Jux_ListNext(&tlistListInfo, &wPtr->entList, &li);
     }
+    if (seeGoes) /* the list is in step with the array again */
+        wPtr->seeElem = TListMarkAt(wPtr, from < wPtr->entList.numItems ? from : from - 1);
     return 1;
 }
 

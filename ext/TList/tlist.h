@@ -5,7 +5,7 @@
  * an anchor, an active entry and two drag-and-drop marks.  tlist.cpp holds
  * the record, options, creation, events and entries; tlistLayout.cpp the
  * layout, scrolling and drawing; tlistIndex.cpp the array that finds an
- * entry by index and an index by entry; tlistCmd.cpp the widget command.  The
+ * entry by index and holds the selection; tlistCmd.cpp the widget command.  The
  * module reaches the core only through the function tables.
  */
 #ifndef QV_TLIST_H
@@ -21,17 +21,13 @@
 #define TLIST_RESIZE_PENDING 0x02
 #define TLIST_VERTICAL 0x08
 
-/* Entry flags. */
-#define TLIST_SELECTED 0x01
-
 typedef struct TListEntry {
     struct TListEntry *next;
     Jux_DItem *item;
     Qv_Uid state;  /* -state, for the script */
     Arg data;      /* -data, for the script */
-    int size[2];   /* the item's width and height when last configured */
-    int flags;     /* TLIST_SELECTED */
-    int slot;      /* its place in the widget's index array (tlistIndex.cpp) */
+    int size[2];   /* the item's width and height, kept by configure and TListItemSizeChanged */
+    int slot;      /* its place in the widget's index array: exact for a mark only (tlistIndex.cpp) */
 } TListEntry;
 
 /* One laid-out line: a column in vertical orientation, a row otherwise. */
@@ -59,6 +55,7 @@ typedef struct TListWidget {
     Qv_Uid state;
     Jux_List entList;
     TListEntry **slots;          /* the entries in list order, from slotStart on */
+    unsigned char *selected;     /* beside slots: 1 for a selected entry */
     int slotStart, slotCap;
     int numRowAllocd, numRow;
     TListRow *rows;
@@ -84,7 +81,7 @@ void TListResizeNow(TListWidget *wPtr);
 TListEntry *TListNewEntry(void);
 void TListAddEntry(TListWidget *wPtr, TListEntry *chPtr, int at);
 void TListFreeEntry(TListWidget *wPtr, TListEntry *chPtr);
-int TListDeleteRange(TListWidget *wPtr, TListEntry *fromPtr, TListEntry *toPtr);
+int TListDeleteRange(TListWidget *wPtr, int from, int to);
 int TListConfigEntry(TListWidget *wPtr, TListEntry *chPtr, int argc, Arg *argv, int flags, int forced);
 extern Qv_ConfigSpec TListConfigSpecs[], TListEntryConfigSpecs[];
 
@@ -98,7 +95,10 @@ int TListBdPad(TListWidget *wPtr);
 
 /* tlistIndex.cpp */
 TListEntry *TListEntryAt(TListWidget *wPtr, int index);
+TListEntry *TListMarkAt(TListWidget *wPtr, int index);
 int TListIndexOf(TListWidget *wPtr, TListEntry *chPtr);
+int TListIsSelected(TListWidget *wPtr, int index);
+void TListSelectRange(TListWidget *wPtr, int from, int to, int on);
 void TListIndexInsert(TListWidget *wPtr, TListEntry *chPtr, int at);
 void TListIndexRemove(TListWidget *wPtr, int from, int count);
 void TListIndexFree(TListWidget *wPtr);

@@ -25,22 +25,23 @@ void TListResizeRowArray(TListWidget *wPtr, int numRows) {
     wPtr->numRowAllocd = numRows;
 }
 
-/* Cuts the entries into lines of perLine cells for the cell size. */
+/* Cuts the entries into lines of perLine cells for the cell size.  Both
+ * walks of the layout go through the index array and read the entries'
+ * own copies of their items' sizes: the loads do not wait on one another
+ * as a walk along the links does. */
 static void CutLines(TListWidget *wPtr, int perLine, int along, int maxAcross) {
-    int across = 1 - along;
+    int across = 1 - along, numItems = wPtr->entList.numItems;
     wPtr->numRow = 0;
-    TListRow *row = NULL;
-    for (TListEntry *chPtr = (TListEntry *)wPtr->entList.head; chPtr != NULL; chPtr = chPtr->next) {
-        if (row == NULL || row->numEnt == perLine) {
-            if (wPtr->numRow == wPtr->numRowAllocd) TListResizeRowArray(wPtr, 2 * wPtr->numRow);
-            row = &wPtr->rows[wPtr->numRow++];
-            row->first = chPtr;
-            row->numEnt = 0;
-            row->size[across] = maxAcross;
-            row->size[along] = 0;
-        }
-        row->size[along] += chPtr->item->base.size[along];
-        row->numEnt++;
+    for (int first = 0; first < numItems; first += perLine) {
+        if (wPtr->numRow == wPtr->numRowAllocd) TListResizeRowArray(wPtr, 2 * wPtr->numRow);
+        TListRow *row = &wPtr->rows[wPtr->numRow++];
+        int end = numItems - first < perLine ? numItems : first + perLine;
+        long long sum = 0; /* 64 bits: a line of many large entries */
+        for (int i = first; i < end; i++) sum += TListEntryAt(wPtr, i)->size[along];
+        row->first = TListEntryAt(wPtr, first);
+        row->numEnt = end - first;
+        row->size[across] = maxAcross;
+        row->size[along] = sum > INT_MAX ? INT_MAX : (int)sum;
     }
 }
 
@@ -54,8 +55,8 @@ static void TListLayoutRows(TListWidget *wPtr, int width, int height) {
     int avail[2] = {width, height};
     if (wPtr->entList.numItems > 0) {
         int maxAcross = 1, maxAlong = 1;
-        for (TListEntry *chPtr = (TListEntry *)wPtr->entList.head; chPtr != NULL; chPtr = chPtr->next) {
-            const int *size = chPtr->item->base.size;
+        for (int i = 0; i < wPtr->entList.numItems; i++) {
+            const int *size = TListEntryAt(wPtr, i)->size;
             if (size[across] > maxAcross) maxAcross = size[across];
             if (size[along] > maxAlong) maxAlong = size[along];
         }
@@ -69,14 +70,14 @@ static void TListLayoutRows(TListWidget *wPtr, int width, int height) {
         wPtr->rows[0].size[0] = wPtr->rows[0].size[1] = 1;
         wPtr->rows[0].numEnt = 0;
     }
-    int totals[2] = {0, 0};
+    long long totals[2] = {0, 0}; /* 64 bits: many wide lines; the scroll total is clamped */
     for (int i = 0; i < wPtr->numRow; i++) {
         totals[across] += wPtr->rows[i].size[across];
         if (wPtr->rows[i].size[along] > totals[along]) totals[along] = wPtr->rows[i].size[along];
     }
     for (int axis = 0; axis < 2; axis++) {
         Jux_IntScrollInfo *si = &wPtr->scrollInfo[axis].i;
-        si->total = totals[axis] < 1 ? 1 : totals[axis];
+        si->total = totals[axis] < 1 ? 1 : totals[axis] > INT_MAX ? INT_MAX : (int)totals[axis];
         si->window = avail[axis] < 1 ? 1 : avail[axis];
     }
     if (wPtr->numRowAllocd > 2 * wPtr->numRow) TListResizeRowArray(wPtr, 2 * wPtr->numRow);
@@ -126,30 +127,32 @@ static void TListSeeElem(TListWidget *wPtr, int across, int room) {
     int start = LineStart(wPtr, across, line);
     int size = wPtr->rows[line].size[across];
     Jux_IntScrollInfo *si = &wPtr->scrollInfo[across].i;
-    int offset = si->offset;
-    if ((long long)room + offset < (long long)start + size) offset = start + size - room;
+    long long offset = si->offset;
+    if (room + offset < (long long)start + size) offset = (long long)start + size - room;
     if (start < offset) offset = start;
     if (offset == si->offset) return;
-    si->offset = offset;
+    si->offset = (int)offset; /* between start and si->offset */
     TListUpdateScrollbars(wPtr, 0);
 }
 
-/* Draws one line's entries from pos[along] on, skipping those scrolled
- * off along the line and stopping at the window's end (limit); window
- * entries drawn are noted as shown. */
-static void TListDrawLine(TListWidget *wPtr, Pixmap pixmap, TListRow *row, int along, int pos[2], int limit) {
-    int offset = wPtr->scrollInfo[along].i.offset, extent = 0;
+/* Draws one line's entries (the first at index first) from pos[along] on,
+ * skipping those scrolled off along the line and stopping at the window's
+ * end (limit); window entries drawn are noted as shown. */
+static void TListDrawLine(TListWidget *wPtr, Pixmap pixmap, TListRow *row, int first, int along, int pos[2],
+                          int limit) {
+    int offset = wPtr->scrollInfo[along].i.offset;
+    long long extent = 0; /* below offset, which is an int */
     TListEntry *chPtr = row->first;
-    int left = row->numEnt;
-    for (; left > 0 && offset > 0; left--, chPtr = chPtr->next) {
-        int end = extent + chPtr->item->base.size[along];
+    int left = row->numEnt, index = first;
+    for (; left > 0 && offset > 0; left--, index++, chPtr = chPtr->next) {
+        long long end = extent + chPtr->size[along];
         if (end > offset) break;
         extent = end;
     }
-    if (offset > 0) pos[along] += extent - offset; /* the part scrolled off */
-    for (; left > 0 && pos[along] < limit; left--, chPtr = chPtr->next) {
-        int flags = (chPtr->flags & TLIST_SELECTED) ? JUX_DITEM_SELECTED_BG | JUX_DITEM_SELECTED_FG | JUX_DITEM_NORMAL_FG
-                                                    : JUX_DITEM_NORMAL_FG;
+    if (offset > 0) pos[along] += (int)(extent - offset); /* the part scrolled off */
+    for (; left > 0 && pos[along] < limit; left--, index++, chPtr = chPtr->next) {
+        int flags = TListIsSelected(wPtr, index) ? JUX_DITEM_SELECTED_BG | JUX_DITEM_SELECTED_FG | JUX_DITEM_NORMAL_FG
+                                                 : JUX_DITEM_NORMAL_FG;
         Jux_DisplayItem(pixmap, NULL, chPtr->item, pos[0], pos[1], wPtr->maxSize[0], wPtr->maxSize[1], flags);
         if (chPtr->item->base.diTypePtr->type == JUX_TYPE_WINDOW)
             Jux_NoteWindowItemShown(&wPtr->mappedWindows, chPtr->item, wPtr->serial);
@@ -180,7 +183,7 @@ static void TListDrawRows(TListWidget *wPtr, Pixmap pixmap) {
     pos[across] += LineStart(wPtr, across, i) - offset;
     for (; i < wPtr->numRow && pos[across] < winSize[across]; i++) {
         pos[along] = bdPad;
-        TListDrawLine(wPtr, pixmap, &wPtr->rows[i], along, pos, winSize[along]);
+        TListDrawLine(wPtr, pixmap, &wPtr->rows[i], i * wPtr->rows[0].numEnt, along, pos, winSize[along]);
         pos[across] += wPtr->rows[i].size[across];
     }
 }
