@@ -103,12 +103,10 @@ static const JuxHostClass TListClass = {
  * The item's display data is the head of the record. */
 static void TListItemSizeChanged(Jux_DItem *item) {
     static_assert(offsetof(TListWidget, head.dispData) == 0, "the display data begins the record");
+    TListWidget *wPtr = (TListWidget *)item->base.ddPtr;
     TListEntry *chPtr = (TListEntry *)item->base.clientData; /* NULL while the item is being made */
-    if (chPtr != NULL) {
-        chPtr->size[0] = item->base.size[0];
-        chPtr->size[1] = item->base.size[1];
-    }
-    ScheduleTListResize((TListWidget *)item->base.ddPtr);
+    if (chPtr != NULL) TListEntrySized(wPtr, chPtr);
+    ScheduleTListResize(wPtr);
 }
 
 /* A new record for win with its starting values. */
@@ -117,6 +115,8 @@ static void *NewTList(LangInterp *, QvWindow *) {
     wPtr->head.dispData.sizeChangedProc = TListItemSizeChanged;
     wPtr->relief = QV_RELIEF_FLAT;
     wPtr->maxSize[0] = wPtr->maxSize[1] = 1;
+    wPtr->sizeBound[0] = wPtr->sizeBound[1] = 1;
+    wPtr->boundValid = 1; /* no entries */
     wPtr->numRowAllocd = wPtr->numRow = 1;
     wPtr->rows = (TListRow *)Zel_MemAlloc(sizeof(TListRow));
     Jux_SimpleListInit(&wPtr->mappedWindows);
@@ -223,6 +223,7 @@ static int ConfigureTList(LangInterp *interp, void *record, int argc, Arg *argv,
 static void TListWindowGone(void *clientData) {
     TListWidget *wPtr = (TListWidget *)clientData;
     TListDeleteRange(wPtr, 0, wPtr->entList.numItems - 1);
+    TListFreeBackPixmap(wPtr);
     wPtr->numRow = 1;
     wPtr->rows[0].first = NULL;
     wPtr->rows[0].numEnt = 0;
@@ -301,6 +302,7 @@ static void DestroyTList(void *clientData) {
     for (GC gc : gcs)
         if (gc != NULL) Qv_FreeGC(display, gc);
     TListDeleteRange(wPtr, 0, wPtr->entList.numItems - 1); /* none once the window went (TListWindowGone) */
+    TListFreeBackPixmap(wPtr); /* none once the window went */
     Zel_MemFree(wPtr->rows);
     TListIndexFree(wPtr);
     Qv_FreeOptions(TListConfigSpecs, (char *)wPtr, display, 0);
@@ -344,8 +346,7 @@ int TListConfigEntry(TListWidget *wPtr, TListEntry *chPtr, int argc, Arg *argv, 
                                chPtr->item, argc, argv, flags, forced, &sizeChanged) != ZEL_OK)
         return ZEL_ERROR;
     if (sizeChanged) {
-        chPtr->size[0] = chPtr->item->base.size[0];
-        chPtr->size[1] = chPtr->item->base.size[1];
+        TListEntrySized(wPtr, chPtr);
         ScheduleTListResize(wPtr);
     } else {
         ScheduleTListRedraw(wPtr);
@@ -353,9 +354,22 @@ int TListConfigEntry(TListWidget *wPtr, TListEntry *chPtr, int argc, Arg *argv, 
     return ZEL_OK;
 }
 
+/* The entry takes its item's size; the bound on the entries' sizes
+ * follows it while it can (a new largest size), and is given up when the
+ * entry had the largest size and shrank (the next layout finds it). */
+void TListEntrySized(TListWidget *wPtr, TListEntry *chPtr) {
+    for (int axis = 0; axis < 2; axis++) {
+        int old = chPtr->size[axis], size = chPtr->item->base.size[axis];
+        if (size > wPtr->sizeBound[axis]) wPtr->sizeBound[axis] = size;
+        else if (size < old && old >= wPtr->sizeBound[axis]) wPtr->boundValid = 0;
+        chPtr->size[axis] = size;
+    }
+}
+
 /* Frees an unlinked entry; the marks that named it clear (the entry to
  * bring into view has moved to a neighbour already, TListDeleteRange). */
 void TListFreeEntry(TListWidget *wPtr, TListEntry *chPtr) {
+    if (chPtr->size[0] >= wPtr->sizeBound[0] || chPtr->size[1] >= wPtr->sizeBound[1]) wPtr->boundValid = 0;
     TListEntry **marks[] = {&wPtr->seeElem, &wPtr->anchor, &wPtr->active, &wPtr->dropSite, &wPtr->dragSite};
     for (TListEntry **mark : marks)
         if (*mark == chPtr) *mark = NULL;

@@ -64,11 +64,15 @@ typedef struct TListWidget {
     LangCallback command, browseCmd, sizeCmd;
     Qv_Uid orient;
     int maxSize[2];              /* the cell: largest entry width and height */
+    int sizeBound[2];            /* with boundValid: the largest entry size now (at least 1) */
+    int boundValid;              /* 0 once an entry of the largest size shrank or went */
     char *takeFocus;
     int serial;                  /* display passes */
     Jux_List mappedWindows;      /* window entries shown by the last pass */
     Jux_DItemType *diTypePtr;    /* -itemtype */
     Jux_ScrollInfo scrollInfo[2]; /* x and y, in pixels */
+    Pixmap backPixmap;           /* the redraw's off-screen pixmap, None until the first */
+    int backSize[2], backDepth;  /* the window's size and depth it was made for */
     int flags;
 } TListWidget;
 
@@ -81,6 +85,7 @@ void TListResizeNow(TListWidget *wPtr);
 TListEntry *TListNewEntry(void);
 void TListAddEntry(TListWidget *wPtr, TListEntry *chPtr, int at);
 void TListFreeEntry(TListWidget *wPtr, TListEntry *chPtr);
+void TListEntrySized(TListWidget *wPtr, TListEntry *chPtr);
 int TListDeleteRange(TListWidget *wPtr, int from, int to);
 int TListConfigEntry(TListWidget *wPtr, TListEntry *chPtr, int argc, Arg *argv, int flags, int forced);
 extern Qv_ConfigSpec TListConfigSpecs[], TListEntryConfigSpecs[];
@@ -92,6 +97,7 @@ void TListResizeRowArray(TListWidget *wPtr, int numRows);
 void TListUpdateScrollbars(TListWidget *wPtr, int sizeChanged);
 int TListNearestIndex(TListWidget *wPtr, int x, int y);
 int TListBdPad(TListWidget *wPtr);
+void TListFreeBackPixmap(TListWidget *wPtr);
 
 /* tlistIndex.cpp */
 TListEntry *TListEntryAt(TListWidget *wPtr, int index);

@@ -112,8 +112,7 @@ static int TListInsertCmd(void *clientData, LangInterp *interp, int argc, Arg *a
         return ZEL_ERROR;
     }
     chPtr->item->base.clientData = chPtr; /* its size changes reach the entry (TListItemSizeChanged) */
-    chPtr->size[0] = chPtr->item->base.size[0];
-    chPtr->size[1] = chPtr->item->base.size[1];
+    TListEntrySized(wPtr, chPtr);
     TListAddEntry(wPtr, chPtr, at);
     /* the entry's own options start from their defaults (-state normal) */
     Qv_ConfigureWidget(interp, wPtr->head.dispData.qvWin, TListEntryConfigSpecs, 0, NULL, (char *)chPtr, 0);

@@ -7,11 +7,12 @@
  * count); free slots are kept at both ends, so inserting or deleting at
  * either end moves nothing and a change in the middle moves the shorter
  * side only, as one memmove.  When the side to move into is full, the
- * array is laid out afresh with room for half the entries again at each
- * end.  The array keeps its size until the widget goes (nine bytes for
- * each entry the list once held): giving a large block back in a run of
- * deletions makes the allocator sort out every small block freed so far,
- * touching memory all over the heap.
+ * entries are centred again, in a larger array when fewer than half the
+ * entries again would be free at each end.  The array keeps its size
+ * until the widget goes (nine bytes for each entry the list once held):
+ * giving a large block back in a run of deletions makes the allocator
+ * sort out every small block freed so far, touching memory all over the
+ * heap.
  *
  * An entry's slot field is a hint that moves do not keep up to date (that
  * would touch every moved entry); only the marked entries (the anchor,
@@ -55,22 +56,28 @@ static void MoveSlots(TListWidget *wPtr, int from, int to, int count) {
     ShiftMarks(wPtr, from, from + count, to - from);
 }
 
-/* Lays the n entries out in a new array with room for n / 2 + 4 more at
- * each end. */
+/* Centres the n entries in an array with room for at least n / 2 + 4
+ * more at each end: within the array when it is large enough, else in a
+ * larger one (grown in place where the allocator can, so that neither
+ * clearing nor copying the whole block is paid). */
 static void Recenter(TListWidget *wPtr, int n) {
-    int room = n / 2 + 4, cap = n + 2 * room;
-    /* one block: the entry pointers, then the selection bytes */
-    char *block = (char *)Zel_MemAlloc((long)cap * (long)(sizeof(TListEntry *) + 1));
-    TListEntry **slots = (TListEntry **)block;
-    unsigned char *selected = (unsigned char *)(block + (size_t)cap * sizeof(TListEntry *));
-    if (wPtr->slots != NULL) {
-        memcpy(slots + room, wPtr->slots + wPtr->slotStart, (size_t)n * sizeof(TListEntry *));
-        memcpy(selected + room, wPtr->selected + wPtr->slotStart, (size_t)n);
-        ShiftMarks(wPtr, wPtr->slotStart, wPtr->slotStart + n, room - wPtr->slotStart);
-        Zel_MemFree(wPtr->slots);
+    int oldCap = wPtr->slotCap, oldStart = wPtr->slotStart;
+    int cap = n + 2 * (n / 2 + 4);
+    if (cap < oldCap) cap = oldCap;
+    int room = (cap - n) / 2;
+    if (cap > oldCap) {
+        /* one block: the entry pointers, then the selection bytes */
+        char *block = (char *)Zel_MemRealloc(wPtr->slots, (long)cap * (long)(sizeof(TListEntry *) + 1));
+        wPtr->slots = (TListEntry **)block;
+        unsigned char *oldSelected = (unsigned char *)(block + (size_t)oldCap * sizeof(TListEntry *));
+        wPtr->selected = (unsigned char *)(block + (size_t)cap * sizeof(TListEntry *));
+        /* the bytes first: their new place lies past every pointer's */
+        memmove(wPtr->selected + room, oldSelected + oldStart, (size_t)n);
+    } else {
+        memmove(wPtr->selected + room, wPtr->selected + oldStart, (size_t)n);
     }
-    wPtr->slots = slots;
-    wPtr->selected = selected;
+    memmove(wPtr->slots + room, wPtr->slots + oldStart, (size_t)n * sizeof(TListEntry *));
+    ShiftMarks(wPtr, oldStart, oldStart + n, room - oldStart);
     wPtr->slotStart = room;
     wPtr->slotCap = cap;
 }
