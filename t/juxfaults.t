@@ -136,10 +136,13 @@ subtest 'grid ranges beyond the cells it holds' => sub {
         ['rows of no pixels', sub { $_[0]->size('row', 'default', -size => 0, -pad0 => 0, -pad1 => 0);
                                     $_[0]->set(0, 10**9, -text => 'far') }],
         ['a row of 10^9 characters', sub { $_[0]->size('row', 3, -size => '1e300char') }],
+        ['delete rows of a grid 10^4 columns wide', sub { $_[0]->delete('row', 1, 10000) },
+         sub { $_[0]->set($_, 0, -text => 'c') for 0 .. 9999; $_[0]->set(0, $_, -text => 'r') for 1 .. 10000 }],
     );
     for my $case (@cases) {
-        my ($name, $code) = @$case;
+        my ($name, $code, $fill) = @$case; # fill: cells set before the clock starts
         my ($frame, $g) = host('JuxGrid');
+        $fill->($g) if $fill;
         drain();
         my $seconds = timed(sub { $code->($g) });
         cmp_ok($seconds, '<', 0.5, $name);

@@ -6,8 +6,9 @@
  * owns an item (column cell, header, entry) begins with a kind word and
  * the record itself, so the size-changed procedure can tell them apart.
  *
- * HList.cpp holds the widget (options, creation, events, scheduling,
- * scrolling), hlistTree.cpp the entry tree and the subcommands on entries,
+ * HList.cpp holds the widget (options, its steps of configure and of its
+ * events, the rules its idle work is queued by, scrolling), hlistTree.cpp
+ * the entry tree and the subcommands on entries,
  * hlistLayout.cpp measuring, drawing and the bbox and item queries,
  * hlistColumns.cpp cells, headers, indicators and their subcommands.
  */
@@ -22,9 +23,7 @@
 /* Record kinds, the first word of every item owner. */
 enum { HLIST_KIND_COLUMN = 1, HLIST_KIND_HEADER = 2, HLIST_KIND_ENTRY = 3 };
 
-/* Widget flags. */
-#define HLIST_REDRAW_PENDING 0x1
-#define HLIST_RESIZE_PENDING 0x4
+/* Widget flags (the queued re-measuring and redraw are the head's). */
 #define HLIST_ALL_SUBWINDOWS 0x10 /* every entry needs re-measuring */
 #define HLIST_INITIALIZED 0x20
 #define HLIST_HEADER_DIRTY 0x40
@@ -137,9 +136,10 @@ struct HListWidget {
 };
 
 /* ---- HList.cpp ---- */
-void HListResizeWhenIdle(HListWidget *wPtr);
-void HListRedrawWhenIdle(HListWidget *wPtr);
-void HListCancelResize(HListWidget *wPtr);
+/* Asks for a re-measuring at idle time (a queued redraw waits for it). */
+inline void HListResizeWhenIdle(HListWidget *wPtr) { JuxHostAskResize(&wPtr->head); }
+/* Asks for one redraw of a mapped window at idle time. */
+inline void HListRedrawWhenIdle(HListWidget *wPtr) { JuxHostAskRedraw(&wPtr->head); }
 void HListUpdateScrollbars(HListWidget *wPtr, int sizeChanged);
 void HListInvokeSizeCmd(HListWidget *wPtr);
 void HListLostSelection(void *clientData);

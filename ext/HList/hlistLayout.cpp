@@ -115,7 +115,6 @@ static void HListComputeHeaders(HListWidget *wPtr) {
 /* The idle re-measuring: rows, columns, the total and requested sizes. */
 void ComputeHListGeometry(void *clientData) {
     HListWidget *wPtr = (HListWidget *)clientData;
-    wPtr->flags &= ~HLIST_RESIZE_PENDING;
     if (wPtr->head.dispData.qvWin == NULL) return;
     if (wPtr->useHeader && (wPtr->flags & HLIST_HEADER_DIRTY)) HListComputeHeaders(wPtr);
     HListEntry *root = wPtr->root;
@@ -151,8 +150,7 @@ void ComputeHListGeometry(void *clientData) {
 /* Runs a pending re-measuring at once when the tree needs it. */
 void HListMeasureNow(HListWidget *wPtr) {
     if (!(wPtr->root->flags & HLIST_DIRTY) && !(wPtr->flags & HLIST_ALL_SUBWINDOWS)) return;
-    HListCancelResize(wPtr);
-    ComputeHListGeometry(wPtr);
+    JuxHostResizeNow(&wPtr->head);
 }
 
 /* ---- drawing ---- */
@@ -355,7 +353,6 @@ static void DisplayHeader(HListWidget *wPtr) {
 void DisplayHList(void *clientData) {
     HListWidget *wPtr = (HListWidget *)clientData;
     QvWindow *win = wPtr->head.dispData.qvWin;
-    wPtr->flags &= ~HLIST_REDRAW_PENDING;
     wPtr->serial++;
     if (win == NULL || !(win->flags & QV_MAPPED)) return;
     HListShowPendingEntry(wPtr);

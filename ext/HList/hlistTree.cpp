@@ -779,7 +779,7 @@ int HListSeeCmd(void *cd, LangInterp *interp, int, Arg *argv) {
     const char *path = LangValueToString(argv[0]);
     HListEntry *chPtr = HListFindEntry(interp, wPtr, path);
     if (chPtr == NULL) return ZEL_ERROR;
-    if (wPtr->flags & (HLIST_REDRAW_PENDING | HLIST_RESIZE_PENDING)) {
+    if (wPtr->head.idle & (JUX_HOST_RESIZE | JUX_HOST_REDRAW)) {
         Zel_MemFree(wPtr->elmToSee);
         wPtr->elmToSee = Jux_StrDup(path);
     } else {

@@ -1,9 +1,10 @@
 /*
  * The tabular list widget (see tlist.h): its record and options, the
- * creation command "tlist" and configure over the hosts' skeleton
- * (juxHost.h), the events it cares for, the two idle procedures (a resize
- * lays the entries out again and is always followed by one redraw), the
- * geometry request and what the record frees; and
+ * creation command "tlist" and its steps of configure over the hosts'
+ * skeleton (juxHost.h), the rules its two idle procedures are queued by (a
+ * resize lays the entries out again and is always followed by one redraw;
+ * no redraw is queued while a resize is), the geometry request and what
+ * the record frees; and
  * the entries, each a display item of the Jux core whose size changes come
  * back through the size-changed procedure of the record's display data.
  */
@@ -75,27 +76,38 @@ Qv_ConfigSpec TListEntryConfigSpecs[] = {
     {QV_OPT_END, NULL, NULL, NULL, NULL, 0, 0, NULL},
 };
 
-static void TListEventProc(void *clientData, XEvent *eventPtr);
 static void TListWindowGone(void *clientData);
-static void CancelTListIdle(void *clientData);
-static void DestroyTList(void *clientData);
+static void ReleaseTList(void *clientData);
 static void *NewTList(LangInterp *interp, QvWindow *win);
-static int ConfigureTList(LangInterp *interp, void *record, int argc, Arg *argv, int flags);
+static int CheckTList(LangInterp *interp, void *record, int result, const int *before);
+static void TListFontChanged(void *record);
+static void ComputeTListGeometry(LangInterp *interp, void *record, const int *before);
 
-/* The tabular list as the hosts' skeleton sees it. */
+/* The tabular list as the hosts' skeleton sees it: a bad -orient is
+ * reported before a bad -state. */
 static const JuxHostClass TListClass = {
     .className = "JuxTList",
     .wrongArgs = "wrong # args:  should be \"",
     .specs = TListConfigSpecs,
     .cmdInfo = &TListCmdInfo,
     .subCmds = TListSubCmds,
+    .fields = {F(normalBg), F(normalFg), F(selectFg), F(highlightColor), F(border), F(selectBorder), F(font),
+               F(padX), F(padY), F(state)},
+    .gcs = {F(backgroundGC), F(selectGC), F(anchorGC), F(highlightGC)},
+    .numGCs = 4,
     .newRecord = NewTList,
-    .configure = ConfigureTList,
     .finishCreate = NULL,
-    .event = TListEventProc,
+    .keep = {},
+    .numKeep = 0,
+    .check = CheckTList,
+    .stateRule = JUX_STATE_KEEPS_EARLIER,
+    .fontChanged = TListFontChanged,
+    .derive = ComputeTListGeometry,
+    .onConfigure = JUX_HOST_RESIZE,
+    .event = NULL,
+    .idle = {ResizeTList, DisplayTList, JUX_IDLE_MAPPED_ONLY | JUX_IDLE_REDRAW_WAITS, NULL},
     .windowGone = TListWindowGone,
-    .cancelIdle = CancelTListIdle,
-    .freeRecord = DestroyTList,
+    .release = ReleaseTList,
 };
 
 /* An item of this list changed size: its entry takes the new size (the
@@ -159,63 +171,34 @@ static int CheckOrient(LangInterp *interp, TListWidget *wPtr, int report) {
     return ZEL_OK;
 }
 
-/* -state: normal or disabled; anything else is put back to normal and,
- * when report is set, fails with its message. */
-static int CheckState(LangInterp *interp, TListWidget *wPtr, int report) {
-    if (wPtr->state == Jux_NormalUid || wPtr->state == Jux_DisabledUid) return ZEL_OK;
-    if (report) {
-        Zel_ResetResult(interp);
-        Zel_AppendToResult(interp, "bad state value \"", wPtr->state, "\":  must be normal or disabled",
-                           (char *)NULL);
-    }
-    return PutBack(&wPtr->state, Jux_NormalUid);
+/* Clamps the sizes and reads -orient: the orientation flag follows it
+ * even when an option after it failed. */
+static int CheckTList(LangInterp *interp, void *record, int result, const int *) {
+    TListWidget *wPtr = (TListWidget *)record;
+    int *const pixels[] = {&wPtr->borderWidth, &wPtr->selBorderWidth, &wPtr->highlightWidth, &wPtr->padX,
+                           &wPtr->padY, &wPtr->width, &wPtr->height};
+    Jux_ClampPixelFields(pixels, 7); /* -width and -height in characters and lines */
+    return CheckOrient(interp, wPtr, result == ZEL_OK) != ZEL_OK ? ZEL_ERROR : result;
 }
 
-/* The four GCs and the template of the window's default item styles. */
-static void TListMakeGCs(TListWidget *wPtr) {
-    const JuxHostLook look = {wPtr->normalBg, wPtr->normalFg,   wPtr->selectFg, wPtr->highlightColor,
-                              wPtr->selectBorder, wPtr->font, wPtr->padX,     wPtr->padY};
-    const JuxHostGCs gcs = {&wPtr->backgroundGC, &wPtr->selectGC, &wPtr->anchorGC, &wPtr->highlightGC};
-    JuxHostMakeGCs(&wPtr->head, &look, &gcs);
+/* A new font: the scroll units are the width and height of "0" in it. */
+static void TListFontChanged(void *record) {
+    TListWidget *wPtr = (TListWidget *)record;
+    int w, h;
+    Jux_MeasureText(wPtr->font, "0", 1, 0, &w, &h);
+    wPtr->scrollInfo[0].i.unit = w;
+    wPtr->scrollInfo[1].i.unit = h;
 }
 
 /* Asks for -width widths of "0" by -height heights of the font: nothing
  * is added for the border or the highlight ring. */
-static void ComputeTListGeometry(TListWidget *wPtr) {
+static void ComputeTListGeometry(LangInterp *, void *record, const int *) {
+    TListWidget *wPtr = (TListWidget *)record;
     Qv_GeometryRequest(wPtr->head.dispData.qvWin, wPtr->width * wPtr->scrollInfo[0].i.unit,
                        wPtr->height * wPtr->scrollInfo[1].i.unit);
 }
 
-/* Applies the option/value pairs (all options when flags is 0). */
-static int ConfigureTList(LangInterp *interp, void *record, int argc, Arg *argv, int flags) {
-    TListWidget *wPtr = (TListWidget *)record;
-    QvWindow *win = wPtr->head.dispData.qvWin;
-    Qv_Font oldFont = wPtr->font;
-    /* a configure failing part-way set the options before the failing one:
-     * what derives from them is derived all the same, unless the record
-     * never had a complete set (a failing creation, freed at once) */
-    int result = Qv_ConfigureWidget(interp, win, TListConfigSpecs, argc, argv, (char *)wPtr, flags);
-    if (result != ZEL_OK && wPtr->backgroundGC == NULL) return ZEL_ERROR;
-    int *const pixels[] = {&wPtr->borderWidth, &wPtr->selBorderWidth, &wPtr->highlightWidth, &wPtr->padX,
-                           &wPtr->padY, &wPtr->width, &wPtr->height};
-    Jux_ClampPixelFields(pixels, 7); /* -width and -height in characters and lines */
-    /* the orientation flag follows -orient even when an option after it failed */
-    if (CheckOrient(interp, wPtr, result == ZEL_OK) != ZEL_OK) result = ZEL_ERROR;
-    if (CheckState(interp, wPtr, result == ZEL_OK) != ZEL_OK) result = ZEL_ERROR;
-    if (oldFont != wPtr->font) {
-        int w, h;
-        Jux_MeasureText(wPtr->font, "0", 1, 0, &w, &h);
-        wPtr->scrollInfo[0].i.unit = w;
-        wPtr->scrollInfo[1].i.unit = h;
-    }
-    Qv_SetBackgroundFromBorder(win, wPtr->border);
-    TListMakeGCs(wPtr);
-    ComputeTListGeometry(wPtr);
-    ScheduleTListResize(wPtr);
-    return result;
-}
-
-/* ---- events and idle scheduling ---- */
+/* ---- the window going and idle scheduling ---- */
 
 /* The window is going: the entries go with it while their items can still
  * reach it (the window's default styles are deleted by a handler of the
@@ -229,84 +212,21 @@ static void TListWindowGone(void *clientData) {
     wPtr->rows[0].numEnt = 0;
 }
 
-/* Focus, exposure and size: a redraw, or a new layout for a new size. */
-static void TListEventProc(void *clientData, XEvent *eventPtr) {
-    TListWidget *wPtr = (TListWidget *)clientData;
-    switch (eventPtr->type) {
-    case FocusIn:
-    case FocusOut:
-    case Expose:
-        ScheduleTListRedraw(wPtr);
-        break;
-    case ConfigureNotify:
-        ScheduleTListResize(wPtr);
-        break;
-    default:
-        break;
-    }
-}
-
-/* Drops both queued idle calls. */
-static void CancelTListIdle(void *clientData) {
-    TListWidget *wPtr = (TListWidget *)clientData;
-    if (wPtr->flags & TLIST_RESIZE_PENDING) Zel_CancelIdleCall(ResizeTList, wPtr);
-    if (wPtr->flags & TLIST_REDRAW_PENDING) Zel_CancelIdleCall(DisplayTList, wPtr);
-    wPtr->flags &= ~(TLIST_RESIZE_PENDING | TLIST_REDRAW_PENDING);
-}
-
-static void CancelTListRedraw(TListWidget *wPtr) {
-    if (!(wPtr->flags & TLIST_REDRAW_PENDING)) return;
-    wPtr->flags &= ~TLIST_REDRAW_PENDING;
-    Zel_CancelIdleCall(DisplayTList, wPtr);
-}
-
-static void CancelTListResize(TListWidget *wPtr) {
-    if (!(wPtr->flags & TLIST_RESIZE_PENDING)) return;
-    wPtr->flags &= ~TLIST_RESIZE_PENDING;
-    Zel_CancelIdleCall(ResizeTList, wPtr);
-}
-
-/* A new layout replaces any redraw queued so far; the layout queues one. */
-void ScheduleTListResize(TListWidget *wPtr) {
-    if (wPtr->head.dispData.qvWin == NULL) return;
-    CancelTListRedraw(wPtr);
-    if (wPtr->flags & TLIST_RESIZE_PENDING) return;
-    wPtr->flags |= TLIST_RESIZE_PENDING;
-    Zel_DoWhenIdle(ResizeTList, wPtr);
-}
-
-/* One redraw, never while a layout is queued or the window is unmapped. */
-void ScheduleTListRedraw(TListWidget *wPtr) {
-    QvWindow *win = wPtr->head.dispData.qvWin;
-    if (win == NULL || !(win->flags & QV_MAPPED)) return;
-    if (wPtr->flags & (TLIST_RESIZE_PENDING | TLIST_REDRAW_PENDING)) return;
-    wPtr->flags |= TLIST_REDRAW_PENDING;
-    Zel_DoWhenIdle(DisplayTList, wPtr);
-}
-
 /* Runs a queued layout at once, for positions read before idle time. */
 void TListResizeNow(TListWidget *wPtr) {
-    if (!(wPtr->flags & TLIST_RESIZE_PENDING)) return;
-    CancelTListResize(wPtr);
-    ResizeTList(wPtr);
-    wPtr->flags &= ~TLIST_RESIZE_PENDING;
+    if (wPtr->head.idle & JUX_HOST_RESIZE) JuxHostResizeNow(&wPtr->head);
 }
 
 /* ---- destruction ---- */
 
-/* Frees the record once nobody preserves it. */
-static void DestroyTList(void *clientData) {
+/* Frees the entries, the lines and the index once nobody preserves the
+ * record. */
+static void ReleaseTList(void *clientData) {
     TListWidget *wPtr = (TListWidget *)clientData;
-    Display *display = wPtr->head.dispData.display;
-    GC gcs[] = {wPtr->backgroundGC, wPtr->selectGC, wPtr->anchorGC, wPtr->highlightGC};
-    for (GC gc : gcs)
-        if (gc != NULL) Qv_FreeGC(display, gc);
     TListDeleteRange(wPtr, 0, wPtr->entList.numItems - 1); /* none once the window went (TListWindowGone) */
     TListFreeBackPixmap(wPtr); /* none once the window went */
     Zel_MemFree(wPtr->rows);
     TListIndexFree(wPtr);
-    Qv_FreeOptions(TListConfigSpecs, (char *)wPtr, display, 0);
-    Zel_MemFree(wPtr);
 }
 
 /* ---- entries ---- */

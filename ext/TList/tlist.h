@@ -16,9 +16,7 @@
 #include "qvVtabCalls.h"
 #include "qvWindow.h"
 
-/* Record flags. */
-#define TLIST_REDRAW_PENDING 0x01
-#define TLIST_RESIZE_PENDING 0x02
+/* Record flags (the queued resize and redraw are the head's). */
 #define TLIST_VERTICAL 0x08
 
 typedef struct TListEntry {
@@ -79,8 +77,10 @@ typedef struct TListWidget {
 extern const Jux_ListInfo tlistListInfo;
 
 /* tlist.cpp */
-void ScheduleTListResize(TListWidget *wPtr);
-void ScheduleTListRedraw(TListWidget *wPtr);
+/* Asks for a new layout at idle time; it drops a queued redraw and asks for one. */
+inline void ScheduleTListResize(TListWidget *wPtr) { JuxHostAskResize(&wPtr->head); }
+/* Asks for one redraw, never while a layout is queued or the window is unmapped. */
+inline void ScheduleTListRedraw(TListWidget *wPtr) { JuxHostAskRedraw(&wPtr->head); }
 void TListResizeNow(TListWidget *wPtr);
 TListEntry *TListNewEntry(void);
 void TListAddEntry(TListWidget *wPtr, TListEntry *chPtr, int at);

@@ -117,7 +117,6 @@ void TListUpdateScrollbars(TListWidget *wPtr, int sizeChanged) {
 /* The idle layout: the window less ring and border on each side. */
 void ResizeTList(void *clientData) {
     TListWidget *wPtr = (TListWidget *)clientData;
-    wPtr->flags &= ~TLIST_RESIZE_PENDING;
     if (wPtr->head.dispData.qvWin == NULL) return;
     QvWindow *win = wPtr->head.dispData.qvWin;
     int pad = 2 * TListBdPad(wPtr);
@@ -244,7 +243,6 @@ void TListFreeBackPixmap(TListWidget *wPtr) {
 /* The idle redraw of the whole window. */
 void DisplayTList(void *clientData) {
     TListWidget *wPtr = (TListWidget *)clientData;
-    wPtr->flags &= ~TLIST_REDRAW_PENDING;
     QvWindow *win = wPtr->head.dispData.qvWin;
     if (win == NULL) return;
     wPtr->serial++;
