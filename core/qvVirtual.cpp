@@ -22,13 +22,13 @@
 /* ---- the virtual event table ---- */
 
 void QvInitVirtualEventTable(QvVirtualEventTable *vetPtr) {
-    Zel_InitHashTable(&vetPtr->patternTable, QV_PATTERN_KEY_WORDS);
+    QvInitPatternTable(&vetPtr->patternTable);
     Zel_InitHashTable(&vetPtr->nameTable, ZEL_ONE_WORD_KEYS);
 }
 
 void QvDeleteVirtualEventTable(QvVirtualEventTable *vetPtr) {
     Zel_HashSearch search;
-    for (Zel_HashEntry *hPtr = Zel_FirstHashEntry(&vetPtr->patternTable, &search); hPtr != NULL;
+    for (Zel_HashEntry *hPtr = Zel_FirstHashEntry(&vetPtr->patternTable.entries, &search); hPtr != NULL;
          hPtr = Zel_NextHashEntry(&search)) {
         QvPatSeq *next;
         for (QvPatSeq *psPtr = (QvPatSeq *)Zel_GetHashValue(hPtr); psPtr != NULL; psPtr = next) {
@@ -37,7 +37,7 @@ void QvDeleteVirtualEventTable(QvVirtualEventTable *vetPtr) {
             Zel_MemFree(psPtr);
         }
     }
-    Zel_DeleteHashTable(&vetPtr->patternTable);
+    QvDeletePatternTable(&vetPtr->patternTable);
     for (Zel_HashEntry *hPtr = Zel_FirstHashEntry(&vetPtr->nameTable, &search); hPtr != NULL;
          hPtr = Zel_NextHashEntry(&search))
         Zel_MemFree(Zel_GetHashValue(hPtr));

@@ -69,6 +69,11 @@ typedef struct LangCommandRecord {
     Qv_Font qvfont;      /* core font of a font object, made lazily */
     struct hv *self;     /* the hash the record hangs on (widgets and named
                             objects; no reference of its own) */
+    /* What a plain cget of a widget reads without its widget command (the
+     * widget says so with LangSetOptionGetter): its option table and need
+     * bits, read in the record that is the procedure's client data. */
+    struct Qv_ConfigSpec *getterSpecs; /* NULL: every cget goes the general way */
+    int getterFlags;
 } LangCommandRecord;
 
 typedef struct ZelDynString {
@@ -232,6 +237,7 @@ LangCommandRecord *Lang_CreateImageCommand(LangInterp *interp, const char *name,
                                            void *clientData, Zel_CmdDeleteProc *deleteProc);
 void Lang_DeleteObject(LangInterp *interp, LangCommandRecord *token);
 void LangClearCommandRecord(LangInterp *interp, LangCommandRecord *token);
+void LangSetOptionGetter(LangCommandRecord *token, struct Qv_ConfigSpec *specs, int flags);
 LangCommandRecord *LangValueToRecord(Arg value, Arg *referent, int kinds);
 QvWindow *LangValueToWindow(Arg value);
 void *LangValueCheckWindow(Arg value);

@@ -147,6 +147,7 @@ bool takePaint(QMSG &out, const Filter &f) {
 
 bool takeTimer(QMSG &out, const Filter &f, bool remove) {
     QueueState &q = queue();
+    if (q.timers.empty()) return false; /* no clock to read for none */
     uint64_t now = monoMs();
     Timer *best = nullptr;
     for (Timer &t : q.timers)
