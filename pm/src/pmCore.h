@@ -79,7 +79,7 @@ struct World {
     World();
     ~World();
     QvpmConfig cfg{};
-    uint64_t startMs = 0; /* the message stamps' clock at start-up */
+    uint64_t startMs = 0;
     HandleTable handles;
     std::map<std::string, WindowClass> classes;
     Window *desktop = nullptr;

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "pmClipboard.h"
 #include "pmFont.h"
@@ -86,23 +85,14 @@ uint64_t monoMs() {
     return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-/* The milliseconds of message stamps, read for every message: the coarse
-** monotonic clock (a tick's precision does for a stamp) costs far less than
-** the precise one that timers are due by. */
-static uint64_t stampMs() {
-    timespec now;
-    if (clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0) return monoMs();
-    return uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec) / 1000000;
-}
-
-ULONG nowMs() { return ULONG(stampMs() - world().startMs); }
+ULONG nowMs() { return ULONG(monoMs() - world().startMs); }
 
 World::World() = default;
 World::~World() = default;
 
 static void buildWorld(World &w, const QvpmConfig &cfg) {
     w.cfg = cfg;
-    w.startMs = stampMs();
+    w.startMs = monoMs();
     w.queue = std::make_unique<QueueState>();
     w.input = std::make_unique<InputState>();
     w.clip = std::make_unique<ClipboardState>();
