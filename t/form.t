@@ -6,6 +6,7 @@
 # placer); clients ask for 20 x 10 (.a), 30 x 10 (.b) and 40 x 10 (.c).
 use strict;
 use warnings;
+use POSIX ();
 use Test::More;
 use FindBin;
 use lib "$FindBin::Bin/lib";
@@ -292,6 +293,33 @@ for my $s (@scenarios) {
     is($a->form('info', '-left'), 'none', 'a failed attachment leaves the side unattached');
     $top->destroy;
     $m->destroy;
+}
+
+# A master whose own widget sizes itself again on every ConfigureNotify (a
+# grid) against the form's request for its clients: the two take turns a
+# bounded number of times and the loop goes on.  Run in a child that is
+# stopped if it hangs.
+{
+    require Qv::JuxGrid;
+    my $pid = fork // die "fork: $!";
+    if ($pid == 0) {
+        my $grid = $main->Create('juxGrid', '.fought');
+        drain();
+        my $client = $grid->Create('message', '.fought.m');
+        drain();
+        $grid->place(-x => 0, -y => 0);
+        drain();
+        Qv::form($client);
+        drain();
+        $grid->set(5, 0, -itemtype => 'text');
+        drain();
+        POSIX::_exit(0);
+    }
+    my $waited = 0;
+    $waited++ while waitpid($pid, POSIX::WNOHANG()) == 0 && $waited < 100 && select(undef, undef, undef, 0.1) >= 0;
+    my $hung = $waited >= 100;
+    kill 'KILL', $pid if $hung;
+    ok(!$hung && $? == 0, 'a grid master and the form asking for other sizes: update returns');
 }
 
 done_testing();
