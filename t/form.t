@@ -6,11 +6,10 @@
 # placer); clients ask for 20 x 10 (.a), 30 x 10 (.b) and 40 x 10 (.c).
 use strict;
 use warnings;
-use POSIX ();
 use Test::More;
 use FindBin;
 use lib "$FindBin::Bin/lib";
-use QvTest qw(drain error_of fails_with);
+use QvTest qw(drain error_of fails_with ends_in_time);
 use Qv;
 
 my $main = Qv::MainWindow->new(-width => 300, -height => 200);
@@ -301,8 +300,7 @@ for my $s (@scenarios) {
 # stopped if it hangs.
 {
     require Qv::JuxGrid;
-    my $pid = fork // die "fork: $!";
-    if ($pid == 0) {
+    my $ended = ends_in_time(sub {
         my $grid = $main->Create('juxGrid', '.fought');
         drain();
         my $client = $grid->Create('message', '.fought.m');
@@ -313,13 +311,8 @@ for my $s (@scenarios) {
         drain();
         $grid->set(5, 0, -itemtype => 'text');
         drain();
-        POSIX::_exit(0);
-    }
-    my $waited = 0;
-    $waited++ while waitpid($pid, POSIX::WNOHANG()) == 0 && $waited < 100 && select(undef, undef, undef, 0.1) >= 0;
-    my $hung = $waited >= 100;
-    kill 'KILL', $pid if $hung;
-    ok(!$hung && $? == 0, 'a grid master and the form asking for other sizes: update returns');
+    });
+    ok($ended, 'a grid master and the form asking for other sizes: update returns');
 }
 
 done_testing();
