@@ -522,8 +522,12 @@ static void ScaleEventProc(void *clientData, XEvent *eventPtr) {
         break;
     case ConfigureNotify:
         if (scale->head.window == NULL) break;
+        /* the new request and border send their own notices, whose
+         * bindings may destroy the widget */
+        Zel_Preserve(scale);
         ComputeScaleGeometry(scale);
-        ScheduleScaleRedraw(scale, REDRAW_ALL);
+        if (scale->head.window != NULL) ScheduleScaleRedraw(scale, REDRAW_ALL);
+        Zel_Release(scale);
         break;
     case FocusIn:
     case FocusOut:
