@@ -135,6 +135,18 @@ subtest 'a scroll command that ends the application, before a size command' => s
     }
 };
 
+subtest 'a hierarchical list\'s header whose <Map> binding ends the application' => sub {
+    require Qv::HList;
+    my $app = Qv::MainWindow->new(-width => 100, -height => 80);
+    drain();
+    Qv::bind($app, '<Map>', sub { eval { $app->destroy } });
+    my $h = $app->Create('hlist', '.h', -header => 1);
+    Qv::bindtags($h, 'none');    # the list's own <Map> runs nothing: its header's does
+    $h->pack;
+    drain();
+    ok(!eval { Qv::winfo($app, 'exists') }, 'the header\'s <Map> binding ended the application');
+};
+
 subtest 'methods on a destroyed widget' => sub {
     my $gone = $main->Create('frame', '.gone');
     $gone->destroy;

@@ -334,8 +334,12 @@ static void DisplayHeader(HListWidget *wPtr) {
         return;
     }
     int pad = HListInset(wPtr), w = win->changes.width - 2 * pad, h = wPtr->headerHeight;
+    /* placing and mapping the header run its bindings, which may destroy
+     * the list and the header with it (the caller holds the record) */
     Qv_MoveResizeWindow(hw, pad, pad, w, h);
+    if (wPtr->head.dispData.qvWin == NULL) return;
     Qv_MapWindow(hw);
+    if (wPtr->head.dispData.qvWin == NULL) return;
     if (w > 0 && h > 0) {
         Qv_MakeWindowExist(hw);
         Pixmap buf = Jux_AllocRenderPixmap(wPtr->head.dispData.display, hw->window, w, h, hw->depth);
@@ -380,8 +384,10 @@ void DisplayHList(void *clientData) {
         XCopyArea(display, buf, win->window, wPtr->normalGC, 0, 0, (unsigned)winW, (unsigned)winH, 0, 0);
         Qv_FreePixmap(display, buf);
     }
+    Zel_Preserve(wPtr);
     DisplayHeader(wPtr);
-    Jux_UnmapHiddenWindowItems(&wPtr->mappedWindows, wPtr->serial);
+    if (wPtr->head.dispData.qvWin != NULL) Jux_UnmapHiddenWindowItems(&wPtr->mappedWindows, wPtr->serial);
+    Zel_Release(wPtr);
 }
 
 /* ---- coordinate queries ---- */
