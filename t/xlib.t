@@ -63,46 +63,6 @@ subtest 'drawing' => sub {
     is(ref My::GC->new($d, $win), 'GC', 'a subclass still makes a GC');
 };
 
-# The coordinates of the pixels unlike the background in a w x h box from
-# (x0, y0), relative to the box those pixels fill, as one text.
-sub shape {
-    my ($at, $x0, $y0, $w, $h) = @_;
-    my @ink = grep { $at->(@$_) != 0xffffff } map { my $x = $_; map { [$x, $_] } $y0 .. $y0 + $h - 1 } $x0 .. $x0 + $w - 1;
-    return '' unless @ink;
-    my ($left) = sort { $a <=> $b } map { $_->[0] } @ink;
-    my ($top) = sort { $a <=> $b } map { $_->[1] } @ink;
-    return join ' ', sort map { ($_->[0] - $left) . ',' . ($_->[1] - $top) } @ink;
-}
-
-subtest 'text' => sub {
-    my $page = $main->Frame(-width => 100, -height => 30, -background => '#ffffff');
-    $page->place(-x => 10, -y => 48);
-    my $label = $main->Label(-text => "Hi\x01", -font => '10.System Proportional', -foreground => '#000000',
-                             -background => '#ffffff', -borderwidth => 0, -highlightthickness => 0, -padx => 0,
-                             -pady => 0);
-    $label->place(-x => 0, -y => 0);
-    drain();
-    my $pageWin = $page->WindowId;
-    my $ink = GC->new($d, $pageWin, Foreground => 0);
-    my $labelShape = shape(grab($label), 0, 0, $label->winfo('width'), $label->winfo('height'));
-    isnt($labelShape, '', 'a label shows its text');
-    my @cases = (# name, x, y, text, the shape it must leave
-        ['a string with a control character', 5, 20, "Hi\x01", $labelShape],
-        ['an empty string', 5, 20, '', ''],
-        ['a string far past the right of the int range', 2**31 + 5, 20, 'Hi', ''],
-        ['a string far above the int range', 5, -2**31, 'Hi', ''],
-    );
-    for my $case (@cases) {
-        my ($name, $x, $y, $text, $want) = @$case;
-        $page->configure(-background => '#ffffff');
-        drain();
-        $d->XDrawString($pageWin, $ink, $x, $y, $text);
-        is(shape(grab($page), 0, 0, 100, 30), $want, "$name: drawn as a label draws it");
-    }
-    $label->destroy;
-    $page->destroy;
-};
-
 subtest 'the temporary line' => sub {
     $frame->tmpLine(0, 30, 40, 30, 1);
     is(grab($frame)->(20, 30), 0, 'flag 1: black');

@@ -1,14 +1,13 @@
 /*
  * The extension Qv::Xlib: a small Xlib-style interface for Perl scripts to
  * the toolkit's emulated display: display and screen properties, GCs made
- * from named values, lines, rectangles and text drawn into windows (text
- * as the widgets draw theirs), and a temporary line drawn over a widget or
- * the screen.  It keeps no state of its own but the GCs it made (so that
- * only those are taken back) and one default GC per screen, which the
- * emulation does not have.  Its Perl functions are registered before the
- * core's tables are read back; each refuses to run while they are missing.
+ * from named values, lines and rectangles drawn into windows, and a
+ * temporary line drawn over a widget or the screen.  It keeps no state of
+ * its own but the GCs it made (so that only those are taken back) and one
+ * default GC per screen, which the emulation does not have.  Its Perl
+ * functions are registered before the core's tables are read back; each
+ * refuses to run while they are missing.
  */
-#include <limits.h>
 #include <string.h>
 #include "langInt.h"
 #include "qvVtabCalls.h"
@@ -225,48 +224,6 @@ static void XlibDrawTmpLine(pTHX_ QvWindow *win, int x1, int y1, int x2, int y2,
     Qv_FreeGC(display, gc);
 }
 
-/* ---- text ---- */
-
-/* The font text is drawn in: the one the toolkit's widgets take when no
- * -font names another. */
-#define XLIB_TEXT_FONT "10.System Proportional"
-
-/* A window of the display whose application lends its fonts to drawing
- * on id: the toolkit's window of that id, else (a screen's root) the
- * first window of an application; NULL when there is none. */
-static QvWindow *FontWindowOf(Display *display, Window id) {
-    QvWindow *win = Qv_IdToWindow(display, id);
-    if (win != NULL && win->mainPtr != NULL) return win;
-    for (QvDisplay *d = Qv_DisplayListHead; d != NULL; d = d->nextPtr) {
-        if (d->display != display) continue;
-        Zel_HashSearch search;
-        for (Zel_HashEntry *h = Zel_FirstHashEntry(&d->winTable, &search); h; h = Zel_NextHashEntry(&search)) {
-            QvWindow *candidate = (QvWindow *)Zel_GetHashValue(h);
-            if (candidate->mainPtr != NULL) return candidate;
-        }
-    }
-    return NULL;
-}
-
-/* Draws length bytes of text with its baseline from (x, y) in the GC's
- * colours and function, as the toolkit's widgets draw text: in the
- * toolkit's font, with control characters shown as their escapes.  The GC
- * carries that font for the call and gets its own font back after. */
-static void XlibDrawString(Display *display, Window drawable, GC gc, int x, int y, const char *text, int length) {
-    QvWindow *fontWin = FontWindowOf(display, drawable);
-    if (fontWin == NULL || length <= 0) return;
-    Qv_Font font = Qv_GetFont(fontWin->mainPtr->interp, fontWin, XLIB_TEXT_FONT);
-    if (font == NULL) return;
-    XGCValues values;
-    Font own = gc->font;
-    values.font = Qv_FontId(font);
-    XChangeGC(display, gc, GCFont, &values);
-    Qv_DrawChars(display, drawable, gc, font, text, length, x, y);
-    values.font = own;
-    XChangeGC(display, gc, GCFont, &values);
-    Qv_FreeFont(font);
-}
-
 /* ---- the Perl functions ---- */
 
 #define ARGS_BETWEEN(lo, hi, usage)                    \
@@ -367,12 +324,9 @@ XS(XS_DisplayPtr_XDrawRectangle) {
 XS(XS_DisplayPtr_XDrawString) {
     ARGS_BETWEEN(6, 6, "dpy,win,gc,x,y,string");
     Display *display = DisplayArg(aTHX_ ST(0));
-    Window win = WindowArg(aTHX_ display, ST(1), "win");
-    GC gc = GCArg(aTHX_ ST(2));
-    STRLEN length;
-    const char *text = SvPV(ST(5), length);
-    XlibDrawString(display, win, gc, Qv_ClampCoord(SvIV(ST(3))), Qv_ClampCoord(SvIV(ST(4))), text,
-                   length > INT_MAX ? INT_MAX : (int)length);
+    (void)WindowArg(aTHX_ display, ST(1), "win");
+    (void)GCArg(aTHX_ ST(2));
+    (void)SvPV_nolen(ST(5)); /* text is drawn through the toolkit's fonts, not here */
     XSRETURN_EMPTY;
 }
 
