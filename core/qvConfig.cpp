@@ -318,8 +318,9 @@ static int ConvertOne(LangInterp *interp, QvWindow *win, const Qv_ConfigSpec *sp
     }
     case QV_OPT_BITMAP: {
         Pixmap bitmap = None;
-        if (!null) {
-            bitmap = Qv_GetBitmap(interp, win, Qv_InternString(LangValueToString(value)));
+        const char *text = LangValueToString(value);
+        if (!null && !((specPtr->flags & QV_OPTF_NULL_OK) && text[0] == '\0')) {
+            bitmap = Qv_GetBitmap(interp, win, Qv_InternString(text));
             if (bitmap == None) return ZEL_ERROR;
         }
         Pixmap old = *(Pixmap *)fieldPtr;
@@ -352,38 +353,13 @@ static int ConvertOne(LangInterp *interp, QvWindow *win, const Qv_ConfigSpec *sp
     }
 }
 
-/* Does an empty text name no resource of this type, so that a row that
- * allows none takes it for none?  These are the types whose value is the
- * name of a shared resource or a window. */
-static int EmptyNamesNone(int type) {
-    switch (type) {
-    case QV_OPT_COLOR:
-    case QV_OPT_FONT:
-    case QV_OPT_BITMAP:
-    case QV_OPT_BORDER:
-    case QV_OPT_CURSOR:
-    case QV_OPT_ACTIVE_CURSOR:
-    case QV_OPT_WINDOW: return 1;
-    default: return 0;
-    }
-}
-
-/* Is the value none for the row group: undefined, or an empty name of a
- * resource, when the group's first row allows none? */
-static int IsNull(const Qv_ConfigSpec *specPtr, Arg value) {
-    if (!(specPtr->flags & QV_OPTF_NULL_OK)) return 0;
-    if (LangValueIsUndef(value)) return 1;
-    return EmptyNamesNone(specPtr->type) && LangValueToString(value)[0] == '\0';
-}
-
 /*
  * Converts one value into a row and the continuation rows after it, each by
- * its own type.  The value is null when the first row allows none and it
- * is undefined or (for resources named by text) empty.  Returns 0, or 1
- * with the message at the first failure.
+ * its own type.  The value is null when it is undefined and the first row
+ * allows none.  Returns 0, or 1 with the message at the first failure.
  */
 static int DoConfig(LangInterp *interp, QvWindow *win, const Qv_ConfigSpec *specPtr, Arg value, char *widgRec) {
-    int null = IsNull(specPtr, value);
+    int null = LangValueIsUndef(value) && (specPtr->flags & QV_OPTF_NULL_OK);
     do {
         if (ConvertOne(interp, win, specPtr, value, null, widgRec) != ZEL_OK) return ZEL_ERROR;
         specPtr++;

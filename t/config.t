@@ -227,36 +227,6 @@ subtest 'an error keeps what was applied before it' => sub {
     is(context_line(), '(processing "-background" option)', 'reported under the option it stands for');
 };
 
-subtest 'an empty name of a resource is none where a row allows none' => sub {
-    my $w = created(-troughcolor => 'red', -cursor => 'watch', -activecursor => 'watch', -window => '.',
-                    -bitmap => 'gray50');
-    # option, what the field reports once given the empty text
-    my @cases = (['-troughcolor', 'border'], ['-cursor', 'cursor'], ['-activecursor', 'active_cursor'],
-                 ['-window', 'window'], ['-bitmap', 'bitmap']);
-    for my $case (@cases) {
-        my ($option, $field) = @$case;
-        Qv::configure($w, $option => '');
-        is(scalar Qv::cget($w, $option), undef, "$option '' prints as none");
-        is($w->fields->{$field}, 0, "... and the field holds none");
-    }
-    is($w->fields->{window_cursor}, 0, 'the window has no cursor of its own');
-    # a row that does not allow none still refuses the empty text
-    fails_with(sub { Qv::configure($w, -background => '') }, 'unknown color name ""', 'a colour row without none');
-    fails_with(sub { Qv::configure($w, -font => '') }, 'font "" doesn\'t exist', 'a font row without none');
-    # colour and font rows of the widgets that allow none
-    my $app = Qv::MainWindow->new;
-    my $button = $app->Button(-activeforeground => 'red');
-    $button->configure(-activeforeground => '');
-    is($button->cget('-activeforeground'), undef, 'a button\'s empty -activeforeground is none');
-    my $menu = $app->Menu;
-    $menu->add('command', -label => 'x', -font => '12.Helv');
-    $menu->entryconfigure('last', -font => '');
-    is($menu->entrycget('last', '-font'), undef, 'a menu entry\'s empty -font is none');
-    my $frame = $app->Frame(-background => '');
-    is($frame->cget('-background'), undef, 'a frame made with an empty -background has none');
-    $app->destroy;
-};
-
 subtest 'the rows named by the last call' => sub {
     my $w = created(-bg => 'red', -int => 3);
     is_deeply([sort $w->specified], ['-background', '-integer'], 'marked at creation, synonyms at their rows');

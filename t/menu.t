@@ -269,7 +269,7 @@ subtest 'toplevel menubars' => sub {
     my $clone = $main->Widget('.t.#' . substr($bar->PathName, 1));
     ok($clone, 'the toplevel has a menubar clone');
     is($clone->cget('-type'), 'menubar', '... of type menubar');
-    is($clone->cget('-cursor'), undef, '... without a cursor of its own');
+    is($clone->cget('-cursor'), '', '... without a cursor of its own');
     my $path = $clone->PathName;
     $top->configure(-menu => undef);
     ok(!defined $main->Widget($path), 'taking -menu away destroys the clone');
