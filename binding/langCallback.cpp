@@ -111,8 +111,9 @@ static void DropToMark(pTHX) {
     PL_stack_sp = PL_stack_base + POPMARK;
 }
 
-/* LangPushCallback's work; with known set, widget is the event's widget
- * (NULL for none), else it is found from the event when it is needed. */
+/* LangPushCallback's work; with known set, widget is the value to push
+ * as the event's widget, as it is (NULL for none), else a copy of the
+ * event's widget is pushed, found from the event when it is needed. */
 static int PushCallback(pTHX_ LangInterp *interp, Arg *cb, LangEventRecord *event, SV *widget, bool known) {
     SV *sv = *cb;
     if (SvTAINTED(sv)) croak("Tainted callback %" SVf, SVfARG(sv));
@@ -135,7 +136,13 @@ static int PushCallback(pTHX_ LangInterp *interp, Arg *cb, LangEventRecord *even
     PUSHMARK(SP);
     PUTBACK;
     bool widgetFirst = SvTYPE(sv) != SVt_PVAV || !sv_isobject(code);
-    if (widgetFirst) PushWidget(aTHX_ known ? widget : event ? LangEventRecordWidget(event) : NULL);
+    if (widgetFirst && known && widget) {
+        dSP;
+        XPUSHs(widget);
+        PUTBACK;
+    } else if (widgetFirst && !known) {
+        PushWidget(aTHX_ event ? LangEventRecordWidget(event) : NULL);
+    }
     if (SvTYPE(sv) == SVt_PVAV) {
         int status = PushArrayArgs(aTHX_ interp, (AV *)sv, event);
         if (status != ZEL_OK) {

@@ -9,8 +9,10 @@
 #include <iterator>
 #include "langInt.h"
 #include "qvWindow.h"
+#include "qvConfig.h"
 #include "langDispatch.h"
 #include "zelEvent.h"
+#include "qvBind.h"
 
 #define BREAK_TEXT "_QV_BREAK_\n"
 
@@ -170,6 +172,16 @@ static void CallAndReturn(pTHX_ LangCommandRecord *rec, int items, I32 ax) {
     PL_stack_sp = PL_stack_base + ax + n - 1;
 }
 
+/* A result value, whose one reference the caller hands over, as the
+ * mortal that goes to Perl: a value nothing else holds goes as it is; one
+ * also held elsewhere is copied, so the caller cannot change it. */
+static SV *ResultMortal(pTHX_ SV *v) {
+    if (SvREFCNT(v) == 1 && !SvREADONLY(v) && !SvMAGICAL(v)) return sv_2mortal(v);
+    SV *copy = sv_mortalcopy(v);
+    SvREFCNT_dec(v);
+    return copy;
+}
+
 int LangReturnResults(LangInterp *interp, int count, Arg *vector) {
     dTHX;
     AV *av = LangResultList(interp, 0);
@@ -180,17 +192,7 @@ int LangReturnResults(LangInterp *interp, int count, Arg *vector) {
         EXTEND(sp, n - count);
         vector = PL_stack_base + offset;
     }
-    for (int i = n - 1; i >= 0; i--) {
-        SV *v = av_pop(av);
-        /* a value only the list held goes to the caller as it is; one that
-         * is also held elsewhere is copied, so the caller cannot change it */
-        if (SvREFCNT(v) == 1 && !SvREADONLY(v) && !SvMAGICAL(v)) {
-            vector[i] = sv_2mortal(v);
-        } else {
-            vector[i] = sv_mortalcopy(v);
-            SvREFCNT_dec(v);
-        }
-    }
+    for (int i = n - 1; i >= 0; i--) vector[i] = ResultMortal(aTHX_ av_pop(av));
     if (n == 0 && GIMME_V != G_LIST) {
         if (count < 1) {
             SV **sp = vector - 1;
@@ -293,11 +295,45 @@ int Call_Qv(LangCommandRecord *rec, int count, Arg *vector) {
     SV *word = LangXSUBName(aTHX_ cv);                                                      \
     int obj = PrepareRecord(aTHX_ &rec, (Zel_CmdProc *)CvXSUBANY(cv).any_ptr, want, items, &ST(0))
 
+/*
+ * A cget of one option that the widget lets the frame read itself (its
+ * record names its option table): a read that can neither fail nor run
+ * Perl, so it needs none of the call's holds, guard or result list.
+ * Returns the printed value as a mortal, or NULL when the call must go the
+ * general way: the method is no cget, taint checks are on, the widget has
+ * been deleted, the name is no plain string, or it names no plain option
+ * in full (an abbreviation, an unknown or custom option).
+ */
+static SV *QuickCget(pTHX_ LangCommandRecord *rec, SV *method, SV *name) {
+    if (!rec->Zel.proc || rec->Zel.objProc || !rec->Zel.clientData || !rec->interp || TAINTING_get) return NULL;
+    if (!SvPOK(method) || SvCUR(method) != 4 || memcmp(SvPVX(method), "cget", 4) != 0) return NULL;
+    if (!SvPOK(name) || SvMAGICAL(name)) return NULL; /* get-magic could run Perl */
+    char *widgRec = (char *)rec->Zel.clientData;
+    QvWindow *win = *(QvWindow **)widgRec; /* the record's first field */
+    Arg value = NULL;
+    if (win == NULL ||
+        !QvPrintOptionQuick(rec->interp, win, rec->getterSpecs, widgRec, SvPVX(name), rec->getterFlags, &value))
+        return NULL;
+    if (value != NULL && SvTYPE(value) == SVt_PVAV) { /* several results: the list's way */
+        SvREFCNT_dec(value);
+        return NULL;
+    }
+    Zel_ResetResult(rec->interp); /* as a call leaves it */
+    return value != NULL ? ResultMortal(aTHX_ value) : sv_newmortal();
+}
+
 XS(XStoWidget) {
     dXSARGS;
     PERL_UNUSED_VAR(mark);
     LangCommandRecord *rec = items > 0 && SvROK(ST(0)) ? LangRecordOfReferent(aTHX_ SvRV(ST(0))) : NULL;
     if (!rec) croak("%s is not a Qv object", items > 0 ? LangValueToString(ST(0)) : "");
+    if (items == 2 && rec->getterSpecs != NULL) {
+        SV *value = QuickCget(aTHX_ rec, (SV *)CvXSUBANY(cv).any_ptr, ST(1));
+        if (value != NULL) {
+            ST(0) = value;
+            XSRETURN(1);
+        }
+    }
     items = InsertArg(aTHX_ ax, items, 1, (SV *)CvXSUBANY(cv).any_ptr);
     CallAndReturn(aTHX_ rec, items, ax);
 }
@@ -322,8 +358,43 @@ XS(XStoWindowCommand) {
     CallAndReturn(aTHX_ &rec, items, ax);
 }
 
+/* Is sv a plain string (no reference, no magic that a read could run)? */
+static bool PlainText(SV *sv) { return SvPOK(sv) && !SvROK(sv) && !SvMAGICAL(sv); }
+
+/*
+ * event generate of a widget and an event description and nothing more,
+ * without the command frame: the window is the widget's, the event is
+ * dispatched at once, and the call's one hold is the interpreter's, given
+ * back with the statement's temporaries (the bindings it runs run under
+ * eval and guard their own passes; nothing here can croak).  Returns false
+ * when the call must go the general way: taint checks are on, the command
+ * is another, the words are not plain strings, the widget has been
+ * deleted, or the core declines it (a description it has not parsed, a
+ * window no longer the application's).
+ */
+static bool QuickGenerate(pTHX_ CV *cv, I32 ax) {
+    if (TAINTING_get || (Zel_CmdProc *)CvXSUBANY(cv).any_ptr != Qv_EventCmd) return false;
+    SV *sub = PL_stack_base[ax + 1], *event = PL_stack_base[ax + 2];
+    if (!PlainText(sub) || SvCUR(sub) != 8 || memcmp(SvPVX(sub), "generate", 8) != 0 || !PlainText(event))
+        return false;
+    LangCommandRecord *rec = ObjectRecord(aTHX_ PL_stack_base[ax]);
+    if (rec == NULL || rec->qvwin == NULL) return false;
+    LangInterp *interp = rec->interp;
+    sv_2mortal(SvREFCNT_inc_simple_NN((SV *)interp)); /* a binding may end the application */
+    return QvGenerateQuick(interp, LangMainWindowOf(aTHX_ interp), rec->qvwin, SvPVX(event)) != 0;
+}
+
 XS(XStoEventCommand) {
-    DISPATCH_PROLOGUE(1);
+    dXSARGS;
+    PERL_UNUSED_VAR(mark);
+    if (items == 3 && QuickGenerate(aTHX_ cv, ax)) {
+        if (GIMME_V == G_LIST) XSRETURN_EMPTY;
+        ST(0) = &PL_sv_undef; /* as an empty result goes in scalar context */
+        XSRETURN(1);
+    }
+    LangCommandRecord rec;
+    SV *word = LangXSUBName(aTHX_ cv);
+    int obj = PrepareRecord(aTHX_ &rec, (Zel_CmdProc *)CvXSUBANY(cv).any_ptr, 1, items, &ST(0));
     if (obj < 0) NotAWindow(aTHX_ items, ax);
     if (obj == 0 && items > 1 && IsText(aTHX_ ST(1), "generate")) items = InsertArg(aTHX_ ax, items, 2, ST(0));
     items = WordFirst(aTHX_ ax, items, obj, word);

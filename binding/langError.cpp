@@ -167,9 +167,100 @@ void LangLocalizeEvent(Arg value) {
     LocalizeVar(aTHX_ &eventGv, "Qv::event", value);
 }
 
+/*
+ * A scalar of ours that one call at a time borrows, or a new one.  The
+ * borrower holds it with a reference of its own while it is in use, so a
+ * nested call finds it held and takes another; one that a script kept (a
+ * reference to it, magic, a read-only flag) is left to the script and a
+ * new one made in its place.
+ */
+SV *LangBorrowScalar(pTHX_ SV **slotPtr) {
+    SV *sv = *slotPtr;
+    if (sv != NULL && SvREFCNT(sv) == 1 && !SvMAGICAL(sv) && !SvREADONLY(sv) && !SvOBJECT(sv)) return sv;
+    if (sv != NULL) SvREFCNT_dec(sv);
+    return *slotPtr = newSV(0);
+}
+
+/* Copies value into a borrowed scalar, as sv_setsv does.  The common case,
+ * a plain reference into a scalar that was given back, is a reference
+ * taken and two flags set. */
+void LangSetScalar(pTHX_ SV *sv, SV *value) {
+    if (SvTYPE(sv) != SVt_IV || SvROK(sv) || SvMAGICAL(value) || !SvROK(value) || SvWEAKREF(value) ||
+        (SvFLAGS(value) & ~(SVf_ROK | SVs_TEMP | SVs_PADTMP | SVf_PROTECT | SVTYPEMASK)) != 0 || TAINTING_get) {
+        sv_setsv(sv, value);
+        return;
+    }
+    SvOK_off(sv);
+    SvRV_set(sv, SvREFCNT_inc_simple_NN(SvRV(value)));
+    SvROK_on(sv);
+}
+
+/* Gives a borrowed scalar back: when nothing but the slot holds it any
+ * more, the reference it holds is dropped, so that it keeps no widget or
+ * event object alive between calls. */
+void LangReturnScalar(pTHX_ SV *sv) {
+    if (SvREFCNT(sv) != 1 || !SvROK(sv)) return;
+    SV *target = SvRV(sv);
+    SvRV_set(sv, NULL);
+    SvROK_off(sv);
+    SvREFCNT_dec(target);
+}
+
+/* The two variables a binding's call localises, the slots their values
+ * are copied into, and what the save stack keeps of one localisation: each
+ * variable's glob (one reference held, none when the variable was left
+ * alone) and the value it had. */
+static SV *localSlots[2];
+typedef struct LocalVars {
+    GV *gv[2];
+    SV *old[2];
+} LocalVars;
+
+/* Save-stack procedure: puts the variables' old values back (the newer
+ * first, as two locals would) and gives the slots back. */
+static void RestoreLocalVars(pTHX_ void *data) {
+    LocalVars saved = *SSPTR(PTR2IV(data), LocalVars *); /* the stack may move below */
+    for (int i = 1; i >= 0; i--) {
+        if (saved.gv[i] == NULL) continue;
+        SV **sptr = &GvSVn(saved.gv[i]);
+        SV *current = *sptr;
+        *sptr = saved.old[i];
+        SvREFCNT_dec(current);
+        LangReturnScalar(aTHX_ localSlots[i]);
+        SvREFCNT_dec((SV *)saved.gv[i]);
+    }
+}
+
+/*
+ * Localises $Qv::widget to the widget and $Qv::event to the event object
+ * for the current Perl scope, each a copy of the value as an assignment to
+ * a local variable makes (a value that is no reference leaves its variable
+ * alone).  The copies live in slots of ours, so that a call makes and frees
+ * no scalars for them; a variable with magic is localised the usual way.
+ */
 void LangLocalizeWidgetAndEvent(pTHX_ SV *widget, SV *eventObj) {
-    LocalizeVar(aTHX_ &widgetGv, "Qv::widget", widget);
-    LocalizeVar(aTHX_ &eventGv, "Qv::event", eventObj);
+    GV **gvps[2] = {&widgetGv, &eventGv};
+    static const char *const names[2] = {"Qv::widget", "Qv::event"};
+    SV *values[2] = {widget, eventObj};
+    I32 ix = SSNEWa(sizeof(LocalVars), MEM_ALIGNBYTES);
+    LocalVars *saved = SSPTR(ix, LocalVars *);
+    for (int i = 0; i < 2; i++) {
+        saved->gv[i] = NULL;
+        if (values[i] == NULL || !SvROK(values[i])) continue;
+        if (*gvps[i] == NULL) *gvps[i] = gv_fetchpv(names[i], GV_ADD, SVt_PV);
+        SV **sptr = &GvSVn(*gvps[i]);
+        if (SvMAGICAL(*sptr)) {
+            LocalizeVar(aTHX_ gvps[i], names[i], values[i]);
+            saved = SSPTR(ix, LocalVars *); /* the save stack may have moved */
+            continue;
+        }
+        SV *slot = LangBorrowScalar(aTHX_ &localSlots[i]);
+        LangSetScalar(aTHX_ slot, values[i]);
+        saved->gv[i] = (GV *)SvREFCNT_inc_simple_NN((SV *)*gvps[i]);
+        saved->old[i] = *sptr;
+        *sptr = SvREFCNT_inc_simple_NN(slot);
+    }
+    SAVEDESTRUCTOR_X(RestoreLocalVars, INT2PTR(void *, ix));
 }
 
 const char *Lang_GetErrorCode(LangInterp *) {

@@ -255,6 +255,9 @@ Arg LangEventRecordWidget(LangEventRecord *rec) {
 
 /* ---- bindings ---- */
 
+/* The scalar a binding's call gets its widget in, borrowed call by call. */
+static SV *firstArgSlot;
+
 /*
  * The action of bindings made from Perl: calls the callback (client data)
  * with the widget first and "Qv::Ev" arguments from the event, under eval,
@@ -271,20 +274,27 @@ int LangEventCallback(void *clientData, LangInterp *interp, XEvent *eventPtr, Qv
     ENTER;
     SAVETMPS;
     LangEventRecord *rec;
+    /* found once, for the event object, the variables and the first
+     * argument, all of which copy it before any Perl code runs */
     SV *widget = LangWidgetOf(aTHX_ win, NULL);
-    /* held until the end: the widget is found once, for the event object
-     * and for the first argument */
-    SvREFCNT_inc_simple_void_NN(widget);
-    SAVEFREESV(widget);
     SV *eventObj = NewEventObject(aTHX_ eventPtr, keysym, interp, win, widget, widget, &rec);
     LangLocalizeWidgetAndEvent(aTHX_ widget, eventObj);
     SV *code = (SV *)clientData;
     /* the record's window is live when the event's window is the binding's
-     * (found above); the widget then goes first */
-    SV *first = SvOK(widget) && eventWin == win && win->mainPtr != NULL && win->mainPtr->interp == interp ? widget : NULL;
+     * (found above); the widget then goes first, as a copy in a scalar of
+     * ours that the call holds */
+    SV *first = NULL;
+    if (SvOK(widget) && eventWin == win && win->mainPtr != NULL && win->mainPtr->interp == interp) {
+        first = LangBorrowScalar(aTHX_ &firstArgSlot);
+        LangSetScalar(aTHX_ first, widget);
+        sv_2mortal(SvREFCNT_inc_simple_NN(first));
+    }
     int status = LangPushEventCallback(aTHX_ interp, &code, rec, first);
-    if (status == ZEL_OK) LangCallPerlIn(aTHX_ code, G_DISCARD | G_EVAL);
+    /* in scalar context, as G_DISCARD calls, but without the scope G_DISCARD
+     * opens and closes around the call: this one frees the temporaries */
+    if (status == ZEL_OK) PL_stack_sp -= LangCallPerlIn(aTHX_ code, G_SCALAR | G_EVAL);
     FREETMPS;
+    if (first != NULL) LangReturnScalar(aTHX_ firstArgSlot); /* first may be gone: a nested call took the slot */
     if (status == ZEL_OK) status = LangEvalStatusOf(aTHX_ interp);
     LEAVE;
     return status;

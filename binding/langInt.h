@@ -86,8 +86,8 @@ SV *LangXSUBName(pTHX_ CV *cv);
  * notifier passes begun inside it that a die abandoned are repaired. */
 void LangGuardNotifier(pTHX);
 
-/* As LangPushCallback, with the widget the event pushes first already
- * found (NULL for none). */
+/* As LangPushCallback, with the value the event pushes first as its
+ * widget already made (NULL for none); it is pushed as it is. */
 int LangPushEventCallback(pTHX_ LangInterp *interp, Arg *cb, LangEventRecord *event, SV *widget);
 
 /* LangWindowToWidget, LangCallPerl, LangLocalizeWidget with
@@ -97,6 +97,11 @@ SV *LangWidgetOf(pTHX_ QvWindow *win, LangInterp **interpOut);
 int LangCallPerlIn(pTHX_ SV *code, int flags);
 QvWindow *LangMainWindowOf(pTHX_ LangInterp *interp); /* Lang_InterpMainWindow */
 void LangLocalizeWidgetAndEvent(pTHX_ SV *widget, SV *eventObj);
+/* A scalar of the slot's that the caller may use until it lets go of the
+ * reference it takes, and its giving back (langError.cpp). */
+SV *LangBorrowScalar(pTHX_ SV **slotPtr);
+void LangSetScalar(pTHX_ SV *sv, SV *value);
+void LangReturnScalar(pTHX_ SV *sv);
 int LangEvalStatusOf(pTHX_ LangInterp *interp);
 
 /* The default interpreter ($Qv::_Interp), made when missing. */

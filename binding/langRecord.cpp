@@ -110,7 +110,21 @@ void LangClearCommandRecord(LangInterp *, LangCommandRecord *token) {
     token->Zel.objClientData = NULL;
     token->Zel.proc = NULL;
     token->Zel.clientData = NULL;
+    token->getterSpecs = NULL;
     if (proc) (*proc)(data);
+}
+
+/*
+ * Tells the command frame that the widget's cget of one option is nothing
+ * but Qv_ConfigureValue on the widget's window, its table, its record and
+ * the need bits given: a plain option named in full is then read without
+ * the widget command.  The record is the client data of the token's
+ * procedure and begins with the widget's window pointer, as a
+ * QvWidgetHead does; clearing the token forgets the table.
+ */
+void LangSetOptionGetter(LangCommandRecord *token, struct Qv_ConfigSpec *specs, int flags) {
+    token->getterSpecs = specs;
+    token->getterFlags = flags;
 }
 
 /* Releases a record's hold on its interpreter and detaches it from referent. */

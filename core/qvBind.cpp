@@ -43,7 +43,7 @@ struct QvBindingTable {
     XEvent eventRing[QV_EVENT_RING_SIZE];     /* every type -1 at first */
     QvDetail detailRing[QV_EVENT_RING_SIZE];  /* the detail of each */
     int curEvent;                             /* the newest event */
-    Zel_HashTable patternTable;               /* QvPatternKey -> QvPatSeq list */
+    QvPatternTable patternTable;              /* QvPatternKey -> QvPatSeq list */
     Zel_HashTable objectTable;                /* object -> its sequences, newest first */
     LangInterp *interp;
 };
@@ -339,7 +339,25 @@ static int ParseSequence(LangInterp *interp, const char *eventString, int allowV
     return numPats;
 }
 
-QvPatSeq *QvFindSequence(LangInterp *interp, Zel_HashTable *patternTable, void *object, const char *eventString,
+void QvInitPatternTable(QvPatternTable *tablePtr) {
+    Zel_InitHashTable(&tablePtr->entries, QV_PATTERN_KEY_WORDS);
+    memset(tablePtr->objectsOfType, 0, sizeof tablePtr->objectsOfType);
+}
+
+void QvDeletePatternTable(QvPatternTable *tablePtr) { Zel_DeleteHashTable(&tablePtr->entries); }
+
+/* The entry of a key, or NULL; keys the sketch never saw are not looked up. */
+static Zel_HashEntry *FindPatternEntry(QvPatternTable *tablePtr, void *object, long type, uintptr_t detail) {
+    if (!QvPatternTableMayHold(tablePtr, object, type)) return NULL;
+    QvPatternKey key;
+    memset(&key, 0, sizeof key);
+    key.object = object;
+    key.type = type;
+    key.detail = detail;
+    return Zel_FindHashEntry(&tablePtr->entries, &key);
+}
+
+QvPatSeq *QvFindSequence(LangInterp *interp, QvPatternTable *patternTable, void *object, const char *eventString,
                          int create, int allowVirtual, unsigned long *maskPtr) {
     QvPattern pats[QV_EVENT_RING_SIZE];
     memset(pats, 0, sizeof pats);
@@ -354,7 +372,7 @@ QvPatSeq *QvFindSequence(LangInterp *interp, Zel_HashTable *patternTable, void *
     key.type = first->eventType;
     key.detail = first->detail.word;
     int isNew;
-    Zel_HashEntry *hPtr = Zel_CreateHashEntry(patternTable, &key, &isNew);
+    Zel_HashEntry *hPtr = Zel_CreateHashEntry(&patternTable->entries, &key, &isNew);
     size_t sequenceSize = (size_t)numPats * sizeof(QvPattern);
     if (!isNew) {
         for (QvPatSeq *psPtr = (QvPatSeq *)Zel_GetHashValue(hPtr); psPtr != NULL; psPtr = psPtr->nextSeqPtr)
@@ -366,6 +384,7 @@ QvPatSeq *QvFindSequence(LangInterp *interp, Zel_HashTable *patternTable, void *
         if (isNew) Zel_DeleteHashEntry(hPtr);
         return NULL;
     }
+    if (key.type >= 0 && key.type < QV_LASTEVENT) patternTable->objectsOfType[key.type] |= QvObjectBit(object);
     QvPatSeq *psPtr = (QvPatSeq *)Zel_MemAlloc((long)(offsetof(QvPatSeq, pats) + sequenceSize));
     psPtr->numPats = numPats;
     psPtr->flags = flags;
@@ -547,7 +566,7 @@ Qv_BindingTable Qv_CreateBindingTable(LangInterp *interp) {
     QvBindingTable *bindPtr = (QvBindingTable *)Zel_MemAlloc(sizeof(QvBindingTable));
     for (int i = 0; i < QV_EVENT_RING_SIZE; i++) bindPtr->eventRing[i].type = -1;
     bindPtr->curEvent = 0;
-    Zel_InitHashTable(&bindPtr->patternTable, QV_PATTERN_KEY_WORDS);
+    QvInitPatternTable(&bindPtr->patternTable);
     Zel_InitHashTable(&bindPtr->objectTable, ZEL_ONE_WORD_KEYS);
     bindPtr->interp = interp;
     return bindPtr;
@@ -555,7 +574,7 @@ Qv_BindingTable Qv_CreateBindingTable(LangInterp *interp) {
 
 void Qv_DeleteBindingTable(Qv_BindingTable bindPtr) {
     Zel_HashSearch search;
-    for (Zel_HashEntry *hPtr = Zel_FirstHashEntry(&bindPtr->patternTable, &search); hPtr != NULL;
+    for (Zel_HashEntry *hPtr = Zel_FirstHashEntry(&bindPtr->patternTable.entries, &search); hPtr != NULL;
          hPtr = Zel_NextHashEntry(&search)) {
         QvPatSeq *next;
         for (QvPatSeq *psPtr = (QvPatSeq *)Zel_GetHashValue(hPtr); psPtr != NULL; psPtr = next) {
@@ -563,7 +582,7 @@ void Qv_DeleteBindingTable(Qv_BindingTable bindPtr) {
             DiscardSequence(psPtr);
         }
     }
-    Zel_DeleteHashTable(&bindPtr->patternTable);
+    QvDeletePatternTable(&bindPtr->patternTable);
     Zel_DeleteHashTable(&bindPtr->objectTable);
     Zel_MemFree(bindPtr);
 }
@@ -783,12 +802,8 @@ static QvPatSeq *VirtualSource(QvBindingTable *bindPtr, const QvPatSeq *psPtr, v
     if (voPtr == NULL) return NULL;
     for (int i = 0; i < voPtr->numOwners; i++) {
         Zel_HashEntry *owner = voPtr->owners[i];
-        QvPatternKey key;
-        memset(&key, 0, sizeof key);
-        key.object = object;
-        key.type = VirtualEvent;
-        key.detail = (uintptr_t)Zel_GetHashKey(owner->tablePtr, owner);
-        Zel_HashEntry *hPtr = Zel_FindHashEntry(&bindPtr->patternTable, &key);
+        uintptr_t name = (uintptr_t)Zel_GetHashKey(owner->tablePtr, owner);
+        Zel_HashEntry *hPtr = FindPatternEntry(&bindPtr->patternTable, object, VirtualEvent, name);
         if (hPtr == NULL) continue;
         QvPatSeq *source = (QvPatSeq *)Zel_GetHashValue(hPtr);
         if (source->numPats != 1 || source->nextSeqPtr != NULL)
@@ -839,13 +854,8 @@ static inline QvPatSeq *MatchPatterns(const QvDisplay *dispPtr, QvBindingTable *
 }
 
 /* The list of sequences of a pattern-table key, or NULL. */
-static QvPatSeq *SequencesOf(Zel_HashTable *table, void *object, int type, uintptr_t detail) {
-    QvPatternKey key;
-    memset(&key, 0, sizeof key);
-    key.object = object;
-    key.type = type;
-    key.detail = detail;
-    Zel_HashEntry *hPtr = Zel_FindHashEntry(table, &key);
+static QvPatSeq *SequencesOf(QvPatternTable *table, void *object, int type, uintptr_t detail) {
+    Zel_HashEntry *hPtr = FindPatternEntry(table, object, type, detail);
     return hPtr != NULL ? (QvPatSeq *)Zel_GetHashValue(hPtr) : NULL;
 }
 
@@ -994,7 +1004,7 @@ static QvDetail FindMatches(Matches *m, Qv_BindingTable bindPtr, XEvent *eventPt
     int type = eventPtr->type;
     QvPatSeq *vDetail = NULL, *vAny = NULL;
     if (type != VirtualEvent) {
-        Zel_HashTable *vTable = &info->virtualEventTable.patternTable;
+        QvPatternTable *vTable = &info->virtualEventTable.patternTable;
         vDetail = SequencesOf(vTable, NULL, type, detail.word);
         if (detail.word != 0) vAny = SequencesOf(vTable, NULL, type, 0);
     }
@@ -1096,13 +1106,23 @@ static void *TagObject(QvWindow *win, Qv_Uid tag) {
     return hPtr != NULL ? (void *)((QvWindow *)Zel_GetHashValue(hPtr))->pathName : NULL;
 }
 
+/* Guard procedure: frees a tag array too long for the dispatcher's frame. */
+static void FreeObjects(void *objects) { Zel_MemFree(objects); }
+
 void QvBindEventProc(QvWindow *win, XEvent *eventPtr) {
     if (win->mainPtr == NULL || win->mainPtr->bindingTable == NULL) return;
     void *space[INLINE_TAGS];
     void **objects = space;
     int count = 0;
+    /* a longer array is freed however the dispatch ends: an action's exit
+     * unwinds past the return */
+    LangGuard guard = {FreeObjects, NULL, 0, 0, NULL};
     if (win->numTags > 0) {
-        if (win->numTags > INLINE_TAGS) objects = (void **)Zel_MemAlloc((long)(win->numTags * sizeof(void *)));
+        if (win->numTags > INLINE_TAGS) {
+            objects = (void **)Zel_MemAlloc((long)(win->numTags * sizeof(void *)));
+            guard.data = objects;
+            LangOpenGuard(&guard);
+        }
         for (int i = 0; i < win->numTags; i++) objects[count++] = TagObject(win, win->tagPtr[i]);
     } else {
         objects[count++] = win->pathName;
@@ -1114,7 +1134,7 @@ void QvBindEventProc(QvWindow *win, XEvent *eventPtr) {
         objects[count++] = (void *)all;
     }
     Qv_BindEvent((Qv_BindingTable)win->mainPtr->bindingTable, eventPtr, win, count, objects);
-    if (objects != space) Zel_MemFree(objects);
+    if (objects != space) LangCloseGuard(&guard);
 }
 
 void QvFreeBindingTags(QvWindow *win) {

@@ -68,6 +68,28 @@ typedef struct QvPatternKey {
 #define QV_PATTERN_KEY_WORDS ((int)(sizeof(QvPatternKey) / sizeof(int)))
 static_assert(sizeof(QvPatternKey) == 3 * sizeof(void *), "QvPatternKey has no padding");
 
+/* A pattern table: each sequence under the key of its newest event, and
+ * beside the entries a sketch of the keys ever entered, one bit per object
+ * and event type, so that the objects an event is matched for that bind
+ * nothing of its type cost no hash lookup.  A bit stays set when its
+ * entries go: a stale bit only costs a lookup that finds nothing. */
+typedef struct QvPatternTable {
+    Zel_HashTable entries;                /* QvPatternKey -> QvPatSeq list */
+    uint64_t objectsOfType[QV_LASTEVENT]; /* per event type, the bits of its objects */
+} QvPatternTable;
+
+/* The sketch's bit of an object (an address: uids, path names, NULL). */
+static inline uint64_t QvObjectBit(const void *object) {
+    uintptr_t word = (uintptr_t)object;
+    return (uint64_t)1 << (((word >> 3) ^ (word >> 9) ^ (word >> 15)) & 63);
+}
+
+/* 0 when the table never held a key of the object and type; 1 when it
+ * may hold one. */
+static inline int QvPatternTableMayHold(const QvPatternTable *tablePtr, const void *object, long type) {
+    return type >= 0 && type < QV_LASTEVENT && (tablePtr->objectsOfType[type] & QvObjectBit(object)) != 0;
+}
+
 /* An action that was replaced while it ran, freed when the run ends. */
 typedef struct QvDeferredFree {
     QvBindFreeProc *freeProc;
@@ -106,7 +128,7 @@ typedef struct QvPhysicalsOwned {
 
 /* The application's virtual events. */
 typedef struct QvVirtualEventTable {
-    Zel_HashTable patternTable; /* QvPatternKey (object NULL) -> QvPatSeq list */
+    QvPatternTable patternTable; /* QvPatternKey (object NULL) -> QvPatSeq list */
     Zel_HashTable nameTable;    /* virtual name uid -> QvPhysicalsOwned */
 } QvVirtualEventTable;
 
@@ -153,8 +175,12 @@ int QvParseEventDescription(LangInterp *interp, const char **stringPtr, QvPatter
  * with the error in the result (or, without create, with no error when the
  * sequence is merely unknown); *maskPtr receives the event mask.
  */
-QvPatSeq *QvFindSequence(LangInterp *interp, Zel_HashTable *patternTable, void *object, const char *eventString,
+QvPatSeq *QvFindSequence(LangInterp *interp, QvPatternTable *patternTable, void *object, const char *eventString,
                          int create, int allowVirtual, unsigned long *maskPtr);
+
+/* Makes an empty pattern table / frees its entries (not the sequences). */
+void QvInitPatternTable(QvPatternTable *tablePtr);
+void QvDeletePatternTable(QvPatternTable *tablePtr);
 
 /* Appends the sequence as a pattern string, oldest event first. */
 void QvGetPatternString(QvPatSeq *psPtr, ZelDynString *dsPtr);

@@ -13,6 +13,7 @@
  * when it ends, for the widget to read.
  */
 #include <limits.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 #include "qvConfig.h"
@@ -61,8 +62,9 @@ static void InternTable(Qv_ConfigSpec *specs) {
     }
 }
 
-/* Sets the result to three texts. */
+/* Sets the result to three texts (no interpreter: a quiet lookup). */
 static void SetMessage(LangInterp *interp, const char *a, const char *b, const char *c) {
+    if (interp == NULL) return;
     Zel_ResetResult(interp);
     Zel_AppendToResult(interp, a, b, c, NULL);
 }
@@ -86,10 +88,13 @@ static Qv_ConfigSpec *SynonymTarget(Qv_ConfigSpec *specs, const Qv_ConfigSpec *s
 /*
  * The eligible row an option name stands for: an exact name at once, else
  * the one row the name is a prefix of (a leading "-" may be left out), a
- * synonym resolved to its target.  NULL with "unknown option",
- * "ambiguous option" or "couldn't find synonym for option" in the result.
+ * synonym resolved to its target.  *exactPtr tells whether the name was a
+ * row's whole name (a synonym's included) rather than an abbreviation.
+ * NULL with "unknown option", "ambiguous option" or "couldn't find synonym
+ * for option" in the result.
  */
-static Qv_ConfigSpec *SearchConfigSpec(LangInterp *interp, Qv_ConfigSpec *specs, const char *name, CallFilter filter) {
+static Qv_ConfigSpec *SearchConfigSpec(LangInterp *interp, Qv_ConfigSpec *specs, const char *name, CallFilter filter,
+                                       int *exactPtr) {
     const char *key = Bare(name);
     size_t length = strlen(key);
     Qv_ConfigSpec *matchPtr = NULL;
@@ -111,6 +116,7 @@ static Qv_ConfigSpec *SearchConfigSpec(LangInterp *interp, Qv_ConfigSpec *specs,
         SetMessage(interp, "unknown option \"", name, "\"");
         return NULL;
     }
+    *exactPtr = Bare(matchPtr->optionName)[length] == '\0';
     if (matchPtr->type != QV_OPT_SYNONYM) return matchPtr;
     Qv_ConfigSpec *targetPtr = SynonymTarget(specs, matchPtr, filter);
     if (targetPtr == NULL) SetMessage(interp, "couldn't find synonym for option \"", name, "\"");
@@ -127,31 +133,58 @@ typedef struct LookupSlot {
     const Qv_ConfigSpec *specs; /* the table, NULL for an empty slot */
     CallFilter filter;
     Qv_ConfigSpec *found;       /* the row (a synonym's target) */
+    int exact;                  /* the name was a row's whole name */
     char name[LOOKUP_NAME];     /* the name as the caller gave it */
 } LookupSlot;
 static LookupSlot lookupCache[LOOKUP_SLOTS];
 
-/* FindConfigSpec's slot for a name of the given length (< LOOKUP_NAME). */
+/* FindConfigSpec's slot for a name of the given length (< LOOKUP_NAME).
+ * A name's first and last words (eight bytes from eight letters up, four
+ * from four) tell option names apart for two multiplications; the few
+ * shorter ones are taken byte by byte. */
 static LookupSlot *LookupSlotOf(const Qv_ConfigSpec *specs, const char *name, size_t length, CallFilter filter) {
-    size_t hash = (size_t)specs >> 4 ^ (size_t)filter.need * 31 ^ (size_t)filter.hate;
-    for (size_t i = 0; i < length; i++) hash = hash * 33 + (unsigned char)name[i];
-    return &lookupCache[(hash ^ hash >> 9) & (LOOKUP_SLOTS - 1)];
+    uint64_t hash = (uint64_t)(uintptr_t)specs >> 4 ^ (uint64_t)(unsigned)filter.need * 31 ^
+                    (uint64_t)(unsigned)filter.hate ^ length;
+    uint64_t head = 0, tail = 0;
+    if (length >= 8) {
+        memcpy(&head, name, 8);
+        memcpy(&tail, name + length - 8, 8);
+    } else if (length >= 4) {
+        uint32_t head4, tail4;
+        memcpy(&head4, name, 4);
+        memcpy(&tail4, name + length - 4, 4);
+        head = head4;
+        tail = tail4;
+    } else {
+        for (size_t i = 0; i < length; i++) head = head << 8 | (unsigned char)name[i];
+    }
+    hash = (hash ^ head) * 0x9e3779b97f4a7c15u;
+    hash = (hash ^ tail) * 0xc2b2ae3d27d4eb4fu;
+    return &lookupCache[(hash >> 32 ^ hash >> 48) & (LOOKUP_SLOTS - 1)];
 }
 
-/* The row a name means in a table under a filter (unique prefix, exact
- * match first, a synonym resolved); NULL with the message in the result. */
-static Qv_ConfigSpec *FindConfigSpec(LangInterp *interp, Qv_ConfigSpec *specs, const char *name, CallFilter filter) {
-    size_t length = strlen(name);
-    if (length >= LOOKUP_NAME) return SearchConfigSpec(interp, specs, name, filter);
+/* The row a name of the given length means in a table under a filter
+ * (unique prefix, exact match first, a synonym resolved); NULL with the
+ * message in the result.  When exactPtr is given, *exactPtr tells whether
+ * the name was a row's whole name (a synonym's included) rather than an
+ * abbreviation. */
+static Qv_ConfigSpec *FindConfigSpec(LangInterp *interp, Qv_ConfigSpec *specs, const char *name, size_t length,
+                                     CallFilter filter, int *exactPtr) {
+    int exact = 0;
+    if (exactPtr == NULL) exactPtr = &exact;
+    if (length >= LOOKUP_NAME) return SearchConfigSpec(interp, specs, name, filter, exactPtr);
     LookupSlot *slot = LookupSlotOf(specs, name, length, filter);
     if (slot->specs == specs && slot->filter.need == filter.need && slot->filter.hate == filter.hate &&
-        memcmp(slot->name, name, length + 1) == 0)
+        memcmp(slot->name, name, length + 1) == 0) {
+        *exactPtr = slot->exact;
         return slot->found;
-    Qv_ConfigSpec *found = SearchConfigSpec(interp, specs, name, filter);
+    }
+    Qv_ConfigSpec *found = SearchConfigSpec(interp, specs, name, filter, exactPtr);
     if (found != NULL) {
         slot->specs = specs;
         slot->filter = filter;
         slot->found = found;
+        slot->exact = *exactPtr;
         memcpy(slot->name, name, length + 1);
     }
     return found;
@@ -386,7 +419,7 @@ static int ApplyArguments(LangInterp *interp, QvWindow *win, Qv_ConfigSpec *spec
     CallFilter filter = FilterOf(win, flags);
     for (int i = 0; i < argc; i += 2) {
         const char *name = LangValueToString(argv[i]);
-        Qv_ConfigSpec *specPtr = FindConfigSpec(interp, specs, name, filter);
+        Qv_ConfigSpec *specPtr = FindConfigSpec(interp, specs, name, strlen(name), filter, NULL);
         if (specPtr == NULL && !(flags & QV_OPTF_ARGV_ONLY) && IsClassOption(name)) {
             if (i + 1 >= argc) {
                 SetMessage(interp, "value for \"", name, "\" missing");
@@ -604,7 +637,7 @@ int Qv_ConfigureInfo(LangInterp *interp, QvWindow *win, Qv_ConfigSpec *specs, ch
     Zel_ResetResult(interp);
     Arg items[5];
     if (optionName != NULL) {
-        Qv_ConfigSpec *specPtr = FindConfigSpec(interp, specs, optionName, filter);
+        Qv_ConfigSpec *specPtr = FindConfigSpec(interp, specs, optionName, strlen(optionName), filter, NULL);
         if (specPtr == NULL) return ZEL_ERROR;
         int count = FormatConfigInfo(interp, win, specPtr, widgRec, items);
         for (int i = 0; i < count; i++) Zel_AppendResultValue(interp, items[i]);
@@ -628,12 +661,35 @@ int Qv_ConfigureValue(LangInterp *interp, QvWindow *win, Qv_ConfigSpec *specs, c
                       const char *optionName, int flags) {
     InternTable(specs);
     Zel_ResetResult(interp);
-    Qv_ConfigSpec *specPtr = FindConfigSpec(interp, specs, optionName, FilterOf(win, flags));
+    Qv_ConfigSpec *specPtr =
+        FindConfigSpec(interp, specs, optionName, strlen(optionName), FilterOf(win, flags), NULL);
     if (specPtr == NULL) return ZEL_ERROR;
     Arg value = FormatConfigValue(interp, win, specPtr, widgRec);
     Zel_SetResultValue(interp, value);
     Zel_ValueRefDecr(value);
     return ZEL_OK;
+}
+
+/* Does a row of this type print without a procedure of the widget's own
+ * (and so without running anything but the engine)? */
+static int PrintsPlainly(int type) { return type >= QV_OPT_BOOLEAN && type < QV_OPT_END && type != QV_OPT_CUSTOM; }
+
+/*
+ * The quick getter of the command frame: the current value of an option
+ * named by its whole name (or a synonym's), printed as Qv_ConfigureValue
+ * would, into *valuePtr (a new value the caller owns; NULL for none), and
+ * 1.  Returns 0, having printed nothing and left the result as it was, when
+ * the name is an abbreviation, names no row, or its row prints through a
+ * custom procedure: the caller then goes the general way, which says why.
+ */
+int QvPrintOptionQuick(LangInterp *interp, QvWindow *win, Qv_ConfigSpec *specs, char *widgRec, const char *name,
+                       int flags, Arg *valuePtr) {
+    if (!(specs->flags & QV_OPTF_INTERNED)) return 0; /* never configured: the general way interns it */
+    int exact = 0;
+    Qv_ConfigSpec *specPtr = FindConfigSpec(NULL, specs, name, strlen(name), FilterOf(win, flags), &exact);
+    if (specPtr == NULL || !exact || !PrintsPlainly(specPtr->type)) return 0;
+    *valuePtr = FormatConfigValue(interp, win, specPtr, widgRec);
+    return 1;
 }
 
 /*

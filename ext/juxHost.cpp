@@ -1,15 +1,24 @@
 /*
  * The Jux hosts' shared skeleton (see juxHost.h): creation, the widget
- * command frame with cget and configure, the event procedure, both orders
- * of destruction and the GCs and default item style derived from a host's
- * colours.  Compiled into each host module; it reaches the core only
- * through the tables.
+ * command frame with cget and configure, the event procedure, the queueing
+ * of layouts and redraws by each host's rules, both orders of destruction,
+ * and the GCs and default item style derived from a host's colours.
+ * Compiled into each host module; it reaches the core only through the
+ * tables.
  */
 #include <string.h>
 #include "juxHost.h"
 
 static Qv_EventProc JuxHostEventProc;
-static Zel_FreeProc JuxHostCmdDeleted;
+static Zel_FreeProc JuxHostCmdDeleted, JuxHostFree;
+static Zel_IdleProc ResizeWhenIdle, DisplayWhenIdle, OneCallWhenIdle;
+static int JuxHostConfigure(LangInterp *interp, void *record, int argc, Arg *argv, int flags);
+
+/* With one idle call: the call is queued (JuxHostHead.idle). */
+#define ONE_CALL_QUEUED 0x4
+
+/* The field of type T at offset in record. */
+template <typename T> static T &Field(void *record, int offset) { return *(T *)((char *)record + offset); }
 
 /* ---- options ---- */
 
@@ -50,7 +59,7 @@ int JuxHostCreate(const JuxHostClass *cls, void *clientData, LangInterp *interp,
     head->cls = cls;
     Qv_CreateEventHandler(win, ExposureMask | StructureNotifyMask | FocusChangeMask, JuxHostEventProc, record);
     head->widgetCmd = Lang_CreateWidget(interp, win, JuxHostWidgetCmd, record, JuxHostCmdDeleted);
-    if (cls->configure(interp, record, argc - 2, argv + 2, 0) != ZEL_OK ||
+    if (JuxHostConfigure(interp, record, argc - 2, argv + 2, 0) != ZEL_OK ||
         (cls->finishCreate != NULL && cls->finishCreate(interp, record) != ZEL_OK)) {
         Qv_DestroyWindow(win);
         return ZEL_ERROR;
@@ -83,7 +92,219 @@ int JuxHostConfigureCmd(void *clientData, LangInterp *interp, int argc, Arg *arg
     if (argc <= 1)
         return Qv_ConfigureInfo(interp, head->dispData.qvWin, head->cls->specs, (char *)clientData,
                                 argc == 1 ? LangValueToString(argv[0]) : NULL, 0);
-    return head->cls->configure(interp, clientData, argc, argv, QV_OPTF_ARGV_ONLY);
+    return JuxHostConfigure(interp, clientData, argc, argv, QV_OPTF_ARGV_ONLY);
+}
+
+/* ---- configure ---- */
+
+/* -state: normal or disabled.  Anything else is put back to normal and
+ * fails; its message goes in unless an earlier failure keeps its own. */
+static int CheckState(LangInterp *interp, JuxHostHead *head, int result) {
+    const JuxHostClass *cls = head->cls;
+    if (cls->fields.state == JUX_HOST_NONE) return result;
+    Qv_Uid &state = Field<Qv_Uid>(head, cls->fields.state);
+    if (state == Jux_NormalUid || state == Jux_DisabledUid) return result;
+    if (result == ZEL_OK || cls->stateRule == JUX_STATE_REPLACES) {
+        Zel_ResetResult(interp);
+        Zel_AppendToResult(interp, "bad state value \"", state, "\":  must be normal or disabled", (char *)NULL);
+    }
+    state = Jux_NormalUid;
+    return ZEL_ERROR;
+}
+
+/* The shared GC for values, then old released: an unchanged GC is kept. */
+GC JuxHostReplaceGC(JuxHostHead *head, GC old, unsigned long mask, XGCValues *values) {
+    GC gc = Qv_GetGC(head->dispData.qvWin, mask, values);
+    if (old != NULL) Qv_FreeGC(head->dispData.display, old);
+    return gc;
+}
+
+/* The template of the window's default item styles: the host's colours,
+ * pads and font. */
+static void SetStyleTemplate(JuxHostHead *head) {
+    const JuxHostFields &f = head->cls->fields;
+    Jux_StyleTemplate tmpl;
+    memset(&tmpl, 0, sizeof tmpl);
+    tmpl.colors[JUX_STATE_NORMAL].bg = Field<XColor *>(head, f.normalBg);
+    tmpl.colors[JUX_STATE_NORMAL].fg = Field<XColor *>(head, f.normalFg);
+    tmpl.colors[JUX_STATE_SELECTED].bg = Qv_3DBorderColor(Field<Qv_3DBorder>(head, f.selectBorder));
+    tmpl.colors[JUX_STATE_SELECTED].fg = Field<XColor *>(head, f.selectFg);
+    tmpl.pad[0] = Field<int>(head, f.padX);
+    tmpl.pad[1] = Field<int>(head, f.padY);
+    tmpl.font = Field<Qv_Font>(head, f.font);
+    tmpl.flags = JUX_TMPL_BG(JUX_STATE_NORMAL) | JUX_TMPL_FG(JUX_STATE_NORMAL) | JUX_TMPL_BG(JUX_STATE_SELECTED) |
+                 JUX_TMPL_FG(JUX_STATE_SELECTED) | JUX_TMPL_FONT | JUX_TMPL_PADX | JUX_TMPL_PADY;
+    Jux_SetDefaultStyleTemplate(head->dispData.qvWin, &tmpl);
+}
+
+/* The four GCs every host draws with, from its colours: the background,
+ * the selected entries' text, the anchor's dashed box and the focus ring;
+ * then the default item style. */
+static void MakeGCs(JuxHostHead *head) {
+    const JuxHostClass *cls = head->cls;
+    const JuxHostFields &f = cls->fields;
+    XColor *normalBg = Field<XColor *>(head, f.normalBg), *normalFg = Field<XColor *>(head, f.normalFg);
+    XColor *selectFg = Field<XColor *>(head, f.selectFg);
+    XGCValues v;
+    memset(&v, 0, sizeof v);
+    v.graphics_exposures = False;
+    v.foreground = normalBg->pixel;
+    GC &background = Field<GC>(head, cls->gcs[JUX_GC_BACKGROUND]);
+    background = JuxHostReplaceGC(head, background, GCForeground | GCGraphicsExposures, &v);
+    v.foreground = selectFg->pixel;
+    v.background = Qv_3DBorderColor(Field<Qv_3DBorder>(head, f.selectBorder))->pixel;
+    v.font = Qv_FontId(Field<Qv_Font>(head, f.font));
+    GC &select = Field<GC>(head, cls->gcs[JUX_GC_SELECT]);
+    select = JuxHostReplaceGC(head, select, GCForeground | GCBackground | GCFont | GCGraphicsExposures, &v);
+    v.foreground = normalFg->pixel;
+    v.background = normalBg->pixel;
+    v.line_style = LineDoubleDash;
+    v.dashes = 2;
+    v.subwindow_mode = IncludeInferiors;
+    GC &anchor = Field<GC>(head, cls->gcs[JUX_GC_ANCHOR]);
+    anchor = JuxHostReplaceGC(
+        head, anchor, GCForeground | GCBackground | GCLineStyle | GCSubwindowMode | GCGraphicsExposures | GCDashList,
+        &v);
+    v.foreground = Field<XColor *>(head, f.highlightColor)->pixel;
+    v.background = selectFg->pixel;
+    GC &highlight = Field<GC>(head, cls->gcs[JUX_GC_HIGHLIGHT]);
+    highlight = JuxHostReplaceGC(head, highlight, GCForeground | GCBackground | GCGraphicsExposures, &v);
+    SetStyleTemplate(head);
+}
+
+/*
+ * Applies option arguments (all options when flags is 0); returns ZEL_OK
+ * or ZEL_ERROR with the message.  A configure that fails part-way has set
+ * the options before the failing one: what derives from them (the host's
+ * checks and measures, the background, the GCs, the style template, the
+ * layout) is derived all the same, unless the record never had a whole set
+ * (a failing creation, whose record goes at once).
+ */
+static int JuxHostConfigure(LangInterp *interp, void *record, int argc, Arg *argv, int flags) {
+    JuxHostHead *head = (JuxHostHead *)record;
+    const JuxHostClass *cls = head->cls;
+    QvWindow *win = head->dispData.qvWin;
+    int before[2] = {0, 0}; /* as many as JuxHostClass.keep holds */
+    for (int i = 0; i < cls->numKeep; i++) before[i] = Field<int>(record, cls->keep[i]);
+    Qv_Font oldFont = Field<Qv_Font>(record, cls->fields.font);
+    int result = Qv_ConfigureWidget(interp, win, cls->specs, argc, argv, (char *)record, flags);
+    if (result != ZEL_OK && !head->complete) return ZEL_ERROR;
+    if (cls->check != NULL) result = cls->check(interp, record, result, before);
+    result = CheckState(interp, head, result);
+    if (cls->fontChanged != NULL && Field<Qv_Font>(record, cls->fields.font) != oldFont) cls->fontChanged(record);
+    Qv_SetBackgroundFromBorder(win, Field<Qv_3DBorder>(record, cls->fields.border));
+    MakeGCs(head);
+    if (cls->derive != NULL) cls->derive(interp, record, before);
+    head->complete = 1;
+    JuxHostAskResize(head);
+    return result;
+}
+
+/* ---- idle work ---- */
+
+/* Runs one idle pass of kind (0 layout, 1 redraw), the record preserved:
+ * a callback the pass runs may destroy the widget. */
+static void RunPass(JuxHostHead *head, int kind) {
+    Zel_Preserve(head);
+    head->passes[kind]++;
+    (kind == 0 ? head->cls->idle.resize : head->cls->idle.display)(head);
+    Zel_Release(head);
+}
+
+/* Queues the one call of a host whose idle work is one call. */
+static void QueueOneCall(JuxHostHead *head) {
+    if (head->idle & ONE_CALL_QUEUED) return;
+    head->idle |= ONE_CALL_QUEUED;
+    Zel_DoWhenIdle(OneCallWhenIdle, head);
+}
+
+/* Drops a queued call of kind JUX_HOST_RESIZE or JUX_HOST_REDRAW; with
+ * one call, the request (the call finds nothing, or the other, to do). */
+static void CancelCall(JuxHostHead *head, int kind) {
+    if (!(head->idle & kind)) return;
+    head->idle &= ~kind;
+    if (!(head->cls->idle.rules & JUX_IDLE_ONE_CALL))
+        Zel_CancelIdleCall(kind == JUX_HOST_RESIZE ? ResizeWhenIdle : DisplayWhenIdle, head);
+}
+
+/* Asks for a new layout at idle time, which ends by asking for a redraw.
+ * A host whose window is gone asks nothing: its record is on its way to
+ * being freed (items freed with it may still report a size change). */
+void JuxHostAskResize(JuxHostHead *head) {
+    const JuxHostIdle &idle = head->cls->idle;
+    if (idle.resizeAsked != NULL) idle.resizeAsked(head);
+    if (head->dispData.qvWin == NULL) return;
+    if (idle.rules & JUX_IDLE_ONE_CALL) {
+        head->idle |= JUX_HOST_RESIZE;
+        QueueOneCall(head);
+        return;
+    }
+    CancelCall(head, JUX_HOST_REDRAW);
+    if (head->idle & JUX_HOST_RESIZE) return;
+    head->idle |= JUX_HOST_RESIZE;
+    Zel_DoWhenIdle(ResizeWhenIdle, head);
+}
+
+/* Asks for one redraw at idle time, by the host's rules: repeated requests
+ * merge into one; none for a window that is gone. */
+void JuxHostAskRedraw(JuxHostHead *head) {
+    QvWindow *win = head->dispData.qvWin;
+    int rules = head->cls->idle.rules;
+    if (win == NULL || ((rules & JUX_IDLE_MAPPED_ONLY) && !(win->flags & QV_MAPPED))) return;
+    if (rules & JUX_IDLE_ONE_CALL) {
+        head->idle |= JUX_HOST_REDRAW;
+        QueueOneCall(head);
+        return;
+    }
+    if ((head->idle & JUX_HOST_REDRAW) || ((rules & JUX_IDLE_REDRAW_WAITS) && (head->idle & JUX_HOST_RESIZE)))
+        return;
+    head->idle |= JUX_HOST_REDRAW;
+    Zel_DoWhenIdle(DisplayWhenIdle, head);
+}
+
+/* Runs the layout at once, in place of any queued one, for positions read
+ * before idle time. */
+void JuxHostResizeNow(JuxHostHead *head) {
+    CancelCall(head, JUX_HOST_RESIZE);
+    if (head->dispData.qvWin != NULL) RunPass(head, 0);
+}
+
+/* Drops every queued call and request. */
+static void CancelIdle(JuxHostHead *head) {
+    CancelCall(head, JUX_HOST_RESIZE);
+    CancelCall(head, JUX_HOST_REDRAW);
+    if (head->idle & ONE_CALL_QUEUED) Zel_CancelIdleCall(OneCallWhenIdle, head);
+    head->idle = 0;
+}
+
+/* The queued layout of a host with two calls. */
+static void ResizeWhenIdle(void *clientData) {
+    JuxHostHead *head = (JuxHostHead *)clientData;
+    head->idle &= ~JUX_HOST_RESIZE;
+    if (head->dispData.qvWin != NULL) RunPass(head, 0);
+}
+
+/* The queued redraw of a host with two calls. */
+static void DisplayWhenIdle(void *clientData) {
+    JuxHostHead *head = (JuxHostHead *)clientData;
+    head->idle &= ~JUX_HOST_REDRAW;
+    if (head->dispData.qvWin != NULL) RunPass(head, 1);
+}
+
+/* The one call: a layout when one was asked for (its redraw request
+ * queues the next call), else the redraw. */
+static void OneCallWhenIdle(void *clientData) {
+    JuxHostHead *head = (JuxHostHead *)clientData;
+    if (!(head->idle & ONE_CALL_QUEUED)) return;
+    head->idle &= ~ONE_CALL_QUEUED;
+    if (head->dispData.qvWin == NULL) return;
+    if (head->idle & JUX_HOST_RESIZE) {
+        head->idle &= ~JUX_HOST_RESIZE;
+        RunPass(head, 0);
+    } else if (head->idle & JUX_HOST_REDRAW) {
+        head->idle &= ~JUX_HOST_REDRAW;
+        RunPass(head, 1);
+    }
 }
 
 /* ---- events and destruction ---- */
@@ -95,27 +316,37 @@ static void ForgetWindow(JuxHostHead *head) {
     head->dispData.qvWin = NULL;
 }
 
-/* The window's events.  DestroyNotify of a window really being destroyed:
+/* The window's events.  A focus change (once hasFocus follows it) and an
+ * exposure ask for a redraw, a new size for what the class says; then the
+ * class sees the event.  DestroyNotify of a window really being destroyed:
  * the window went first; the command is deleted (its delete procedure then
  * finds no window), the queued idle calls cancelled and the record freed
- * once nobody preserves it.  A generated <Destroy> changes nothing.  The
- * other events are the class's, a focus change once hasFocus follows it. */
+ * once nobody preserves it.  A generated <Destroy> changes nothing. */
 static void JuxHostEventProc(void *clientData, XEvent *eventPtr) {
     JuxHostHead *head = (JuxHostHead *)clientData;
-    if (eventPtr->type == FocusIn || eventPtr->type == FocusOut) head->hasFocus = eventPtr->type == FocusIn;
-    if (eventPtr->type == DestroyNotify && head->dispData.qvWin != NULL &&
-        !(head->dispData.qvWin->flags & QV_ALREADY_DEAD))
-        return; /* a generated <Destroy> */
-    if (eventPtr->type != DestroyNotify) {
-        head->cls->event(clientData, eventPtr);
-        return;
+    switch (eventPtr->type) {
+        case FocusIn:
+        case FocusOut: head->hasFocus = eventPtr->type == FocusIn; [[fallthrough]];
+        case Expose: JuxHostAskRedraw(head); break;
+        case ConfigureNotify:
+            if (head->cls->onConfigure == JUX_HOST_RESIZE)
+                JuxHostAskResize(head);
+            else
+                JuxHostAskRedraw(head);
+            break;
+        case DestroyNotify:
+            if (head->dispData.qvWin != NULL && !(head->dispData.qvWin->flags & QV_ALREADY_DEAD))
+                return; /* a generated <Destroy> */
+            if (head->dispData.qvWin != NULL) {
+                ForgetWindow(head);
+                Lang_DeleteWidget(head->dispData.interp, head->widgetCmd);
+            }
+            CancelIdle(head);
+            Zel_EventuallyFree(clientData, JuxHostFree);
+            return;
+        default: return;
     }
-    if (head->dispData.qvWin != NULL) {
-        ForgetWindow(head);
-        Lang_DeleteWidget(head->dispData.interp, head->widgetCmd);
-    }
-    head->cls->cancelIdle(clientData);
-    Zel_EventuallyFree(clientData, head->cls->freeRecord);
+    if (head->cls->event != NULL) head->cls->event(clientData, eventPtr);
 }
 
 /* The widget's command went first: its window follows, and the
@@ -128,57 +359,17 @@ static void JuxHostCmdDeleted(void *clientData) {
     Qv_DestroyWindow(win);
 }
 
-/* ---- derived state ---- */
-
-/* The shared GC for values, then old released: an unchanged GC is kept. */
-GC JuxHostReplaceGC(JuxHostHead *head, GC old, unsigned long mask, XGCValues *values) {
-    GC gc = Qv_GetGC(head->dispData.qvWin, mask, values);
-    if (old != NULL) Qv_FreeGC(head->dispData.display, old);
-    return gc;
-}
-
-/* The template of the window's default item styles: the host's colours,
- * pads and font. */
-static void SetStyleTemplate(JuxHostHead *head, const JuxHostLook *look) {
-    Jux_StyleTemplate tmpl;
-    memset(&tmpl, 0, sizeof tmpl);
-    tmpl.colors[JUX_STATE_NORMAL].bg = look->normalBg;
-    tmpl.colors[JUX_STATE_NORMAL].fg = look->normalFg;
-    tmpl.colors[JUX_STATE_SELECTED].bg = Qv_3DBorderColor(look->selectBorder);
-    tmpl.colors[JUX_STATE_SELECTED].fg = look->selectFg;
-    tmpl.pad[0] = look->padX;
-    tmpl.pad[1] = look->padY;
-    tmpl.font = look->font;
-    tmpl.flags = JUX_TMPL_BG(JUX_STATE_NORMAL) | JUX_TMPL_FG(JUX_STATE_NORMAL) | JUX_TMPL_BG(JUX_STATE_SELECTED) |
-                 JUX_TMPL_FG(JUX_STATE_SELECTED) | JUX_TMPL_FONT | JUX_TMPL_PADX | JUX_TMPL_PADY;
-    Jux_SetDefaultStyleTemplate(head->dispData.qvWin, &tmpl);
-}
-
-/* The four GCs every host draws with, from look: the background, the
- * selected entries' text, the anchor's dashed box and the focus ring; then
- * the default item style. */
-void JuxHostMakeGCs(JuxHostHead *head, const JuxHostLook *look, const JuxHostGCs *gcs) {
-    XGCValues v;
-    memset(&v, 0, sizeof v);
-    v.graphics_exposures = False;
-    v.foreground = look->normalBg->pixel;
-    *gcs->background = JuxHostReplaceGC(head, *gcs->background, GCForeground | GCGraphicsExposures, &v);
-    v.foreground = look->selectFg->pixel;
-    v.background = Qv_3DBorderColor(look->selectBorder)->pixel;
-    v.font = Qv_FontId(look->font);
-    *gcs->select =
-        JuxHostReplaceGC(head, *gcs->select, GCForeground | GCBackground | GCFont | GCGraphicsExposures, &v);
-    v.foreground = look->normalFg->pixel;
-    v.background = look->normalBg->pixel;
-    v.line_style = LineDoubleDash;
-    v.dashes = 2;
-    v.subwindow_mode = IncludeInferiors;
-    *gcs->anchor = JuxHostReplaceGC(
-        head, *gcs->anchor,
-        GCForeground | GCBackground | GCLineStyle | GCSubwindowMode | GCGraphicsExposures | GCDashList, &v);
-    v.foreground = look->highlightColor->pixel;
-    v.background = look->selectFg->pixel;
-    *gcs->highlight =
-        JuxHostReplaceGC(head, *gcs->highlight, GCForeground | GCBackground | GCGraphicsExposures, &v);
-    SetStyleTemplate(head, look);
+/* Frees the record once nobody preserves it: what the class owns, then
+ * the GCs, the options and the record. */
+static void JuxHostFree(void *clientData) {
+    JuxHostHead *head = (JuxHostHead *)clientData;
+    const JuxHostClass *cls = head->cls;
+    Display *display = head->dispData.display;
+    cls->release(clientData);
+    for (int i = 0; i < cls->numGCs; i++) {
+        GC gc = Field<GC>(clientData, cls->gcs[i]);
+        if (gc != NULL) Qv_FreeGC(display, gc);
+    }
+    Qv_FreeOptions(cls->specs, (char *)clientData, display, 0);
+    Zel_MemFree(clientData);
 }

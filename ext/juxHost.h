@@ -5,11 +5,14 @@
  * widgets', and reaches the core only through the function tables.
  *
  * A host's record begins with a JuxHostHead, which names the host's
- * JuxHostClass (class name, option table, subcommand table and the few
- * procedures that differ).  The skeleton runs creation, the widget command
- * frame, cget and configure, the focus and DestroyNotify of the event
- * procedure, both orders of destruction, the -itemtype option and the GCs
- * and item style every host derives from its colours; the host states its options, subcommands and drawing.
+ * JuxHostClass: its class name, option table and subcommand rows, where its
+ * record keeps the colours, font and GCs, the rules its idle work is queued
+ * by, and the few steps that are its own.  The skeleton runs creation, the
+ * widget command frame, cget and configure (from the engine to the GCs, the
+ * state check and the re-deriving after a failure), the event procedure,
+ * the queueing of layouts and redraws, both orders of destruction and the
+ * release of the GCs and options; the host states its options, subcommands,
+ * layout and drawing.
  */
 #ifndef QV_JUX_HOST_H
 #define QV_JUX_HOST_H
@@ -18,6 +21,46 @@
 #include "qvVtabCalls.h"
 #include "qvWindow.h"
 
+/* A field a host's record does not have. */
+#define JUX_HOST_NONE (-1)
+
+/* Where a host record keeps what the skeleton derives its GCs and default
+ * item style from, as offsets in the record. */
+typedef struct JuxHostFields {
+    int normalBg, normalFg, selectFg, highlightColor; /* XColor *: -background ... -highlightcolor */
+    int border, selectBorder;                          /* Qv_3DBorder: -highlightbackground, -selectbackground */
+    int font;                                          /* Qv_Font: -font */
+    int padX, padY;                                    /* int: -padx, -pady */
+    int state;                                         /* Qv_Uid: -state, or JUX_HOST_NONE */
+} JuxHostFields;
+
+/* The GCs of a host: the first four the skeleton makes from the colours,
+ * the rest the host makes itself; the skeleton frees them all. */
+enum { JUX_GC_BACKGROUND, JUX_GC_SELECT, JUX_GC_ANCHOR, JUX_GC_HIGHLIGHT, JUX_HOST_MAX_GCS = 6 };
+
+/* Whose message a bad -state leaves when the configure failed before. */
+enum {
+    JUX_STATE_KEEPS_EARLIER = 0, /* an earlier failure keeps its message */
+    JUX_STATE_REPLACES = 1       /* the bad state's message replaces it */
+};
+
+/* What the window's events ask of a host. */
+enum { JUX_HOST_RESIZE = 0x1, JUX_HOST_REDRAW = 0x2 };
+
+/* How a host's layouts and redraws are queued (JuxHostIdle.rules). */
+#define JUX_IDLE_ONE_CALL 0x1      /* one idle call serves both: a layout first, its redraw in the next call */
+#define JUX_IDLE_MAPPED_ONLY 0x2   /* a redraw is queued only while the window is mapped */
+#define JUX_IDLE_REDRAW_WAITS 0x4  /* no redraw is queued while a layout is (the layout asks for one) */
+
+/* A host's idle work: with two calls, a layout request drops a queued
+ * redraw, since the layout ends by asking for one. */
+typedef struct JuxHostIdle {
+    Zel_IdleProc *resize;  /* measures and lays out again, then asks for a redraw */
+    Zel_IdleProc *display; /* draws the window */
+    int rules;             /* JUX_IDLE_* */
+    void (*resizeAsked)(void *record); /* at every layout request (NULL: nothing) */
+} JuxHostIdle;
+
 /* A host widget class as the skeleton sees it. */
 typedef struct JuxHostClass {
     const char *className;          /* "JuxTList", ... */
@@ -25,20 +68,42 @@ typedef struct JuxHostClass {
     Qv_ConfigSpec *specs;           /* the option table */
     const Jux_CmdInfo *cmdInfo;     /* the widget command ... */
     Jux_SubCmdRow *subCmds;         /* ... and its subcommand rows, cget and configure among them */
+    JuxHostFields fields;
+    int gcs[JUX_HOST_MAX_GCS];      /* offsets of the GCs, JUX_GC_* first */
+    int numGCs;
     /* Allocates the record for win with its starting values, the head
      * left to the skeleton; installs any event handler beyond the
      * skeleton's.  NULL (message in interp) when a part cannot be made. */
     void *(*newRecord)(LangInterp *interp, QvWindow *win);
-    int (*configure)(LangInterp *interp, void *record, int argc, Arg *argv, int flags);
     /* After the first configure: what needs the options; NULL for none. */
     int (*finishCreate)(LangInterp *interp, void *record);
-    /* Focus (hasFocus already set), exposure and size events of the window. */
+
+    /* ---- configure: the engine, then these steps, each time the record
+     * holds a whole set of options, even when the engine failed part-way ---- */
+    int keep[2];                    /* offsets of int options whose values before the engine ran ... */
+    int numKeep;                    /* ... the steps read (before[i]) */
+    /* Clamps and checks the options; returns result or ZEL_ERROR with its
+     * message (a message goes in only when result is ZEL_OK). */
+    int (*check)(LangInterp *interp, void *record, int result, const int *before);
+    int stateRule;                  /* JUX_STATE_*, when fields.state names a field */
+    void (*fontChanged)(void *record); /* the measures of a new font; NULL for none */
+    /* After the background, the four GCs and the default item style: the
+     * host's own derived state, before the layout is asked for; NULL for none. */
+    void (*derive)(LangInterp *interp, void *record, const int *before);
+
+    /* ---- events and idle work ---- */
+    int onConfigure;                /* JUX_HOST_RESIZE or JUX_HOST_REDRAW: what a new size asks for */
+    /* After the skeleton's request for a focus, exposure or size event:
+     * what else the host does with it; NULL for nothing. */
     void (*event)(void *record, XEvent *eventPtr);
+    JuxHostIdle idle;
+
+    /* ---- destruction ---- */
     /* The window is going and can still be reached (NULL: nothing to do). */
     void (*windowGone)(void *record);
-    /* Drops the record's queued idle calls. */
-    void (*cancelIdle)(void *record);
-    Zel_FreeProc *freeRecord;       /* frees the record once nobody preserves it */
+    /* Frees what the record owns beyond its GCs and options, once nobody
+     * preserves it; the skeleton then frees those and the record. */
+    Zel_FreeProc *release;
 } JuxHostClass;
 
 /* The head of every host record; its display data goes to every item. */
@@ -47,20 +112,10 @@ typedef struct JuxHostHead {
     LangCommandRecord *widgetCmd;
     const JuxHostClass *cls;
     int hasFocus; /* the window has the keyboard focus: the ring is drawn in -highlightcolor */
+    int idle;     /* JUX_HOST_RESIZE and JUX_HOST_REDRAW: queued, or with one call asked for */
+    int complete; /* the options have been derived once: a failing configure derives again */
+    unsigned passes[2]; /* layouts and redraws run (modulo 2^32), for tests */
 } JuxHostHead;
-
-/* What the GCs and the default item style of a host derive from. */
-typedef struct JuxHostLook {
-    XColor *normalBg, *normalFg, *selectFg, *highlightColor;
-    Qv_3DBorder selectBorder;
-    Qv_Font font;
-    int padX, padY;
-} JuxHostLook;
-
-/* The four GCs every host draws with. */
-typedef struct JuxHostGCs {
-    GC *background, *select, *anchor, *highlight;
-} JuxHostGCs;
 
 /* -itemtype: the Jux core's parse and print of an item type. */
 extern const Qv_CustomOption JuxHostItemTypeOption;
@@ -70,8 +125,12 @@ int JuxHostCreate(const JuxHostClass *cls, void *clientData, LangInterp *interp,
 int JuxHostWidgetCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
 Jux_SubCmdProc JuxHostCgetCmd, JuxHostConfigureCmd;
 
+/* ---- idle work ---- */
+void JuxHostAskResize(JuxHostHead *head);
+void JuxHostAskRedraw(JuxHostHead *head);
+void JuxHostResizeNow(JuxHostHead *head);
+
 /* ---- derived state ---- */
 GC JuxHostReplaceGC(JuxHostHead *head, GC old, unsigned long mask, XGCValues *values);
-void JuxHostMakeGCs(JuxHostHead *head, const JuxHostLook *look, const JuxHostGCs *gcs);
 
 #endif

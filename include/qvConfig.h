@@ -100,6 +100,12 @@ int Qv_ConfigureValue(LangInterp *interp, QvWindow *win, Qv_ConfigSpec *specs, c
                       const char *optionName, int flags);
 void Qv_FreeOptions(Qv_ConfigSpec *specs, char *widgRec, Display *display, int needFlags);
 
+/* The core's own quick getter for the command frame (in no table): 1 with
+ * the printed value of a plain option named in full, else 0 and nothing
+ * done. */
+int QvPrintOptionQuick(LangInterp *interp, QvWindow *win, Qv_ConfigSpec *specs, char *widgRec, const char *name,
+                       int flags, Arg *valuePtr);
+
 #ifdef __cplusplus
 }
 #endif

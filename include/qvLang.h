@@ -69,6 +69,11 @@ typedef struct LangCommandRecord {
     Qv_Font qvfont;      /* core font of a font object, made lazily */
     struct hv *self;     /* the hash the record hangs on (widgets and named
                             objects; no reference of its own) */
+    /* What a plain cget of a widget reads without its widget command (the
+     * widget says so with LangSetOptionGetter): its option table and need
+     * bits, read in the record that is the procedure's client data. */
+    struct Qv_ConfigSpec *getterSpecs; /* NULL: every cget goes the general way */
+    int getterFlags;
 } LangCommandRecord;
 
 typedef struct ZelDynString {
@@ -232,6 +237,7 @@ LangCommandRecord *Lang_CreateImageCommand(LangInterp *interp, const char *name,
                                            void *clientData, Zel_CmdDeleteProc *deleteProc);
 void Lang_DeleteObject(LangInterp *interp, LangCommandRecord *token);
 void LangClearCommandRecord(LangInterp *interp, LangCommandRecord *token);
+void LangSetOptionGetter(LangCommandRecord *token, struct Qv_ConfigSpec *specs, int flags);
 LangCommandRecord *LangValueToRecord(Arg value, Arg *referent, int kinds);
 QvWindow *LangValueToWindow(Arg value);
 void *LangValueCheckWindow(Arg value);
@@ -362,6 +368,10 @@ int Zel_AsyncHandlersPending(void);
 int Zel_InvokeAsyncHandlers(LangInterp *interp, int code);
 void Zel_DeleteAsyncHandler(Zel_AsyncHandler handler);
 void Zel_GetTime(Zel_Time *time);
+/* 1 when the wall clock of Zel_GetTime is surely still before *time,
+ * judged by the cheaper coarse clock; 0 when it may not be (read the
+ * clock then). */
+int ZelpTimeSurelyBefore(const Zel_Time *time);
 long ZelpGetSeconds(void);
 unsigned long ZelpGetClicks(void);
 void Zel_Sleep(int ms);

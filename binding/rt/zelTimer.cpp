@@ -112,9 +112,12 @@ static Zel_Time DueTime(int milliseconds) {
 
 /* Timer source, setup: no blocking while an idle callback waits (with
  * IDLE_EVENTS) or a timer event is queued (with TIMER_EVENTS); else, with
- * TIMER_EVENTS, block no longer than until the first handler is due. */
+ * TIMER_EVENTS, block no longer than until the first handler is due.  A
+ * DONT_WAIT pass has set its block time to zero before the sources are
+ * set up, so no time of ours could lower it: the clock is not read then. */
 static void TimerSetupProc(void *, int flags) {
     Zel_Time block = {0, 0};
+    if (flags & ZEL_DONT_WAIT) return;
     if ((flags & ZEL_IDLE_EVENTS) && timers.idleFirstPtr != NULL) {
         /* block stays zero */
     } else if ((flags & ZEL_TIMER_EVENTS) && timers.timerEventPending) {
@@ -155,6 +158,9 @@ static int TimerEventProc(Zel_Event *, int flags) {
  * when the first handler is due and none is queued yet. */
 static void TimerCheckProc(void *, int flags) {
     if (!(flags & ZEL_TIMER_EVENTS) || timers.firstTimerPtr == NULL || timers.timerEventPending) return;
+    /* most passes come well before the first handler is due (a poll every
+     * quarter second): the coarse clock tells them so for less */
+    if (ZelpTimeSurelyBefore(&timers.firstTimerPtr->due)) return;
     Zel_Time now;
     Zel_GetTime(&now);
     Zel_Time left = TimeUntil(&timers.firstTimerPtr->due, &now);

@@ -1,10 +1,11 @@
 /*
  * The hierarchical list widget's frame: its options, the creation command
  * "hlist" and configuration over the hosts' skeleton (juxHost.h), the
- * widget command's dispatch table, the events it cares for, what the
- * record frees, the idle scheduling of re-measuring and redrawing, and the
- * two scroll directions.  Re-measuring always ends by scheduling a redraw,
- * so scheduling it cancels a pending redraw; both run from idle time.
+ * widget command's dispatch table, its steps of configure, what its
+ * events add to the skeleton's, what the record frees, the rules its
+ * re-measuring and redrawing are queued by, and the two scroll directions.
+ * Re-measuring always ends by asking for a redraw, so asking for it drops
+ * a queued redraw; both run from idle time.
  */
 #include <stddef.h>
 #include <string.h>
@@ -108,25 +109,40 @@ static const char *const SIZE_CONTEXT = "\n    (size command executed by juxHLis
 
 static void HListItemSizeChanged(Jux_DItem *iPtr);
 static void *NewHList(LangInterp *interp, QvWindow *win);
-static int ConfigureHList(LangInterp *interp, void *record, int argc, Arg *argv, int flags);
+static int CheckHList(LangInterp *interp, void *record, int result, const int *before);
+static void HListFontChanged(void *record);
+static void DeriveHList(LangInterp *interp, void *record, const int *before);
 static int FinishHList(LangInterp *interp, void *record);
 static Qv_EventProc HListEventProc;
-static Zel_FreeProc CancelHListIdle, DestroyHList;
+static Zel_FreeProc ReleaseHList;
+static void HListResizeAsked(void *record);
 
-/* The hierarchical list as the hosts' skeleton sees it. */
+/* The hierarchical list as the hosts' skeleton sees it: the number of
+ * columns and -exportselection as they were before a configure are kept
+ * for its steps (before[0], before[1]). */
 static const JuxHostClass HListClass = {
     .className = "JuxHList",
     .wrongArgs = "wrong # args:\t should be \"",
     .specs = HListConfigSpecs,
     .cmdInfo = &HListCmdInfo,
     .subCmds = HListSubCmds,
+    .fields = {F(normalBg), F(normalFg), F(selectFg), F(highlightColorPtr), F(border), F(selectBorder), F(font),
+               F(padX), F(padY), JUX_HOST_NONE},
+    .gcs = {F(backgroundGC), F(selectGC), F(anchorGC), F(highlightGC), F(normalGC), F(dropSiteGC)},
+    .numGCs = 6,
     .newRecord = NewHList,
-    .configure = ConfigureHList,
     .finishCreate = FinishHList,
+    .keep = {F(numColumns), F(exportSelection)},
+    .numKeep = 2,
+    .check = CheckHList,
+    .stateRule = JUX_STATE_KEEPS_EARLIER,
+    .fontChanged = HListFontChanged,
+    .derive = DeriveHList,
+    .onConfigure = JUX_HOST_REDRAW,
     .event = HListEventProc,
+    .idle = {ComputeHListGeometry, DisplayHList, JUX_IDLE_MAPPED_ONLY, HListResizeAsked},
     .windowGone = NULL,
-    .cancelIdle = CancelHListIdle,
-    .freeRecord = DestroyHList,
+    .release = ReleaseHList,
 };
 
 /* ---- geometry helpers ---- */
@@ -146,31 +162,28 @@ static void ListArea(HListWidget *wPtr, int w, int h, int *areaW, int *areaH) {
 
 /* ---- scheduling ---- */
 
-/* Queues one re-measuring; a pending redraw waits for it. */
-void HListResizeWhenIdle(HListWidget *wPtr) {
-    if (!(wPtr->flags & HLIST_RESIZE_PENDING)) {
-        wPtr->flags |= HLIST_RESIZE_PENDING;
-        Zel_DoWhenIdle(ComputeHListGeometry, wPtr);
-    }
-    if (wPtr->flags & HLIST_REDRAW_PENDING) {
-        wPtr->flags &= ~HLIST_REDRAW_PENDING;
-        Zel_CancelIdleCall(DisplayHList, wPtr);
-    }
+/* Asks for a re-measuring at idle time (a queued redraw waits for it); all
+ * 0 when the rows drawn last only moved as the caller noted
+ * (HListNoteRowsLeave), so the redraw may move them. */
+void HListScheduleResize(HListWidget *wPtr, int all) {
+    if (!all) wPtr->flags |= HLIST_ASK_MOVED;
+    JuxHostAskResize(&wPtr->head);
+    wPtr->flags &= ~HLIST_ASK_MOVED;
 }
 
-/* Queues one redraw of a mapped window. */
-void HListRedrawWhenIdle(HListWidget *wPtr) {
-    QvWindow *win = wPtr->head.dispData.qvWin;
-    if ((wPtr->flags & HLIST_REDRAW_PENDING) || win == NULL || !(win->flags & QV_MAPPED)) return;
-    wPtr->flags |= HLIST_REDRAW_PENDING;
-    Zel_DoWhenIdle(DisplayHList, wPtr);
+/* At every layout request: unless it is for rows that only moved, the
+ * redraw after it paints every row. */
+static void HListResizeAsked(void *record) {
+    HListWidget *wPtr = (HListWidget *)record;
+    if (!(wPtr->flags & HLIST_ASK_MOVED)) wPtr->flags |= HLIST_REDRAW_ALL;
 }
 
-/* Drops a queued re-measuring (the caller runs it at once). */
-void HListCancelResize(HListWidget *wPtr) {
-    if (!(wPtr->flags & HLIST_RESIZE_PENDING)) return;
-    wPtr->flags &= ~HLIST_RESIZE_PENDING;
-    Zel_CancelIdleCall(ComputeHListGeometry, wPtr);
+/* Asks for one redraw of a mapped window at idle time; all 0 when only the
+ * view moved since the last one (a scroll), so the rows that stay may be
+ * moved. */
+void HListScheduleRedraw(HListWidget *wPtr, int all) {
+    if (all) wPtr->flags |= HLIST_REDRAW_ALL;
+    JuxHostAskRedraw(&wPtr->head);
 }
 
 /* ---- scrolling ---- */
@@ -281,7 +294,7 @@ static int HListView(HListWidget *wPtr, LangInterp *interp, int argc, Arg *argv,
     if (newOffset != *offset) {
         *offset = newOffset;
         HListUpdateScrollbars(wPtr, 0);
-        HListRedrawWhenIdle(wPtr);
+        HListScheduleRedraw(wPtr, 0);
     }
     Zel_ResetResult(interp);
     return ZEL_OK;
@@ -316,14 +329,11 @@ static int HListGeometryInfoCmd(void *cd, LangInterp *interp, int argc, Arg *arg
 
 /* ---- options ---- */
 
-/* Fetches the six graphics contexts for the current colours and font, and
- * the default style of the window's items: the skeleton's four, then the
- * plain text and the drop site's solid box. */
-static void HListMakeGCs(HListWidget *wPtr) {
-    const JuxHostLook look = {wPtr->normalBg,     wPtr->normalFg, wPtr->selectFg, wPtr->highlightColorPtr,
-                              wPtr->selectBorder, wPtr->font,     wPtr->padX,     wPtr->padY};
-    const JuxHostGCs gcs = {&wPtr->backgroundGC, &wPtr->selectGC, &wPtr->anchorGC, &wPtr->highlightGC};
-    JuxHostMakeGCs(&wPtr->head, &look, &gcs);
+/* After the skeleton's four GCs: the plain text's and the drop site's
+ * solid box; and, when -exportselection has just been switched on
+ * (before[1] held it before), the selection claimed. */
+static void DeriveHList(LangInterp *, void *record, const int *before) {
+    HListWidget *wPtr = (HListWidget *)record;
     XGCValues v;
     memset(&v, 0, sizeof v);
     v.graphics_exposures = False;
@@ -337,22 +347,15 @@ static void HListMakeGCs(HListWidget *wPtr) {
     wPtr->dropSiteGC = JuxHostReplaceGC(&wPtr->head, wPtr->dropSiteGC,
                                         GCForeground | GCBackground | GCLineStyle | GCSubwindowMode | GCGraphicsExposures,
                                         &v);
+    if (!before[1] && wPtr->exportSelection && wPtr->root != NULL && HListHasSelection(wPtr))
+        Qv_OwnSelection(wPtr->head.dispData.qvWin, HLIST_XA_PRIMARY, HListLostSelection, wPtr);
 }
 
-/*
- * Applies option arguments; returns ZEL_OK or ZEL_ERROR with the message.
- * A configure that fails part-way has set the options before the failing
- * one: what derives from them (font measures, GCs, the style template) is
- * derived all the same, unless the record never had a complete set (a
- * failing creation, whose record goes at once).
- */
-static int ConfigureHList(LangInterp *interp, void *record, int argc, Arg *argv, int flags) {
+/* Once creation finished the number of columns stays (before[0]); a
+ * separator that is empty or none becomes "."; sizes are clamped. */
+static int CheckHList(LangInterp *interp, void *record, int result, const int *before) {
     HListWidget *wPtr = (HListWidget *)record;
-    int oldExport = wPtr->exportSelection, oldColumns = wPtr->numColumns;
-    Qv_Font oldFont = wPtr->font;
-    QvWindow *win = wPtr->head.dispData.qvWin;
-    int result = Qv_ConfigureWidget(interp, win, HListConfigSpecs, argc, argv, (char *)wPtr, flags);
-    if (result != ZEL_OK && wPtr->backgroundGC == NULL) return ZEL_ERROR;
+    int oldColumns = before[0];
     if (result == ZEL_OK && (wPtr->flags & HLIST_INITIALIZED) && wPtr->numColumns != oldColumns) {
         Zel_ResetResult(interp);
         Zel_AppendToResult(interp, "Cannot change the number of columns ", (char *)NULL);
@@ -367,13 +370,13 @@ static int ConfigureHList(LangInterp *interp, void *record, int argc, Arg *argv,
         Zel_MemFree(wPtr->separator);
         wPtr->separator = Jux_StrDup(".");
     }
-    if (oldFont != wPtr->font) Jux_MeasureText(wPtr->font, "0", 1, -1, &wPtr->scrollUnit[0], &wPtr->scrollUnit[1]);
-    Qv_SetBackgroundFromBorder(win, wPtr->border);
-    HListMakeGCs(wPtr);
-    HListResizeWhenIdle(wPtr);
-    if (!oldExport && wPtr->exportSelection && wPtr->root != NULL && HListHasSelection(wPtr))
-        Qv_OwnSelection(win, HLIST_XA_PRIMARY, HListLostSelection, wPtr);
     return result;
+}
+
+/* A new font: the scroll units are the width and height of "0" in it. */
+static void HListFontChanged(void *record) {
+    HListWidget *wPtr = (HListWidget *)record;
+    Jux_MeasureText(wPtr->font, "0", 1, -1, &wPtr->scrollUnit[0], &wPtr->scrollUnit[1]);
 }
 
 /* Another window took PRIMARY: an exporting widget forgets its selection. */
@@ -412,50 +415,30 @@ static void HListItemSizeChanged(Jux_DItem *iPtr) {
 
 /* ---- life cycle ---- */
 
-/* Frees the record and all it owns, once nobody preserves it. */
-static void DestroyHList(void *clientData) {
+/* Frees the entries, columns and headers, once nobody preserves the record. */
+static void ReleaseHList(void *clientData) {
     HListWidget *wPtr = (HListWidget *)clientData;
     if (wPtr->root != NULL) { /* none when creation failed before making it */
         HListDeleteOffsprings(wPtr, wPtr->root);
         HListFreeEntry(wPtr, wPtr->root);
     }
-    Display *display = wPtr->head.dispData.display;
-    GC gcs[] = {wPtr->backgroundGC, wPtr->normalGC, wPtr->selectGC, wPtr->anchorGC, wPtr->dropSiteGC,
-                wPtr->highlightGC};
-    for (GC gc : gcs)
-        if (gc != NULL) Qv_FreeGC(display, gc);
+    HListFreeEntryBlocks(wPtr);
     Zel_MemFree(wPtr->reqSize);
     Zel_MemFree(wPtr->actualSize);
     Zel_MemFree(wPtr->elmToSee);
+    HListFreeBuffer(wPtr, &wPtr->listBuffer);
+    HListFreeBuffer(wPtr, &wPtr->headerBuffer);
+    HListFreeBuffer(wPtr, &wPtr->bandBuffer);
     HListFreeHeaders(wPtr);
     if (wPtr->mappedWindows.numItems != 0) Zel_Panic("juxHList: mappedWindows not NULL");
     wPtr->headerWin = NULL;
     Zel_DeleteHashTable(&wPtr->childTable);
-    Qv_FreeOptions(HListConfigSpecs, (char *)wPtr, display, 0);
-    Zel_MemFree(wPtr);
 }
 
-/* Drops the queued re-measuring and redraw. */
-static void CancelHListIdle(void *clientData) {
-    HListWidget *wPtr = (HListWidget *)clientData;
-    HListCancelResize(wPtr);
-    if (wPtr->flags & HLIST_REDRAW_PENDING) Zel_CancelIdleCall(DisplayHList, wPtr);
-    wPtr->flags &= ~HLIST_REDRAW_PENDING;
-}
-
-/* The window's focus, exposure and size events. */
+/* A new size, once the skeleton asked for a redraw: the scroll commands
+ * and -sizecmd hear of it. */
 static void HListEventProc(void *clientData, XEvent *eventPtr) {
-    HListWidget *wPtr = (HListWidget *)clientData;
-    switch (eventPtr->type) {
-        case FocusIn:
-        case FocusOut:
-        case Expose: HListRedrawWhenIdle(wPtr); break;
-        case ConfigureNotify:
-            HListRedrawWhenIdle(wPtr);
-            HListUpdateScrollbars(wPtr, 1);
-            break;
-        default: break;
-    }
+    if (eventPtr->type == ConfigureNotify) HListUpdateScrollbars((HListWidget *)clientData, 1);
 }
 
 /* The header subwindow's exposures redraw the widget. */

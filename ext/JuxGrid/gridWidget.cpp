@@ -2,9 +2,10 @@
  * The extension Qv::JuxGrid: the grid widget, a spreadsheet-like matrix of
  * cells each showing a display item of the Jux core, with header rows and
  * columns that never scroll.  This unit is the widget itself: its record
- * and options, creation and configure over the hosts' skeleton
- * (juxHost.h), the events it cares for, the one idle procedure that serves
- * both resize and redraw requests, the geometry request and the release.
+ * and options, its steps of configure over the hosts' skeleton
+ * (juxHost.h), what its events add (the damaged area), the one idle call
+ * that serves both resize and redraw requests, the geometry request and
+ * the release.
  * Cells live in gridData.cpp, sizes in gridSize.cpp, drawing in
  * gridDraw.cpp, the widget command in gridCmd.cpp.
  */
@@ -13,11 +14,13 @@
 #include "langInt.h" /* Perl's headers: the registration is a Perl call */
 #include "juxGrid.h"
 
-static Zel_FreeProc DestroyJuxGrid, CancelJuxGridUpdate;
+static Zel_FreeProc ReleaseJuxGrid;
 static Qv_EventProc JuxGridEventProc;
-static Zel_IdleProc JuxGridIdleHandler;
+static Zel_IdleProc ComputeJuxGridGeometry, DisplayWhenIdle;
 static void *NewJuxGrid(LangInterp *interp, QvWindow *win);
-static int ConfigureJuxGrid(LangInterp *interp, void *record, int argc, Arg *argv, int flags);
+static int CheckJuxGrid(LangInterp *interp, void *record, int result, const int *before);
+static void JuxGridFontChanged(void *record);
+static void JuxGridResizeAsked(void *record);
 
 #define F(field) ((int)offsetof(JuxGridWidget, field))
 #define COLOR QV_OPTF_COLOR_ONLY
@@ -76,42 +79,45 @@ static Qv_ConfigSpec JuxGridConfigSpecs[] = {
     {QV_OPT_END, NULL, NULL, NULL, NULL, 0, 0, NULL},
 };
 
-/* The grid as the hosts' skeleton sees it. */
+/* The grid as the hosts' skeleton sees it: a bad -state's message
+ * replaces an earlier failure's; the mapped state is tested by the display
+ * pass, not when a redraw is asked for. */
 static const JuxHostClass JuxGridClass = {
     .className = "JuxGrid",
     .wrongArgs = "wrong # args:  should be \"",
     .specs = JuxGridConfigSpecs,
     .cmdInfo = &JuxGridCmdInfo,
     .subCmds = JuxGridSubCmds,
+    .fields = {F(normalBg), F(normalFg), F(selectFg), F(highlightColorPtr), F(border), F(selectBorder), F(font),
+               F(padX), F(padY), F(state)},
+    .gcs = {F(backgroundGC), F(selectGC), F(anchorGC), F(highlightGC)},
+    .numGCs = 4,
     .newRecord = NewJuxGrid,
-    .configure = ConfigureJuxGrid,
     .finishCreate = NULL,
+    .keep = {},
+    .numKeep = 0,
+    .check = CheckJuxGrid,
+    .stateRule = JUX_STATE_REPLACES,
+    .fontChanged = JuxGridFontChanged,
+    .derive = NULL,
+    .onConfigure = JUX_HOST_RESIZE,
     .event = JuxGridEventProc,
+    .idle = {ComputeJuxGridGeometry, DisplayWhenIdle, JUX_IDLE_ONE_CALL, JuxGridResizeAsked},
     .windowGone = NULL,
-    .cancelIdle = CancelJuxGridUpdate,
-    .freeRecord = DestroyJuxGrid,
+    .release = ReleaseJuxGrid,
 };
 
-/* Queues a resize (kind 1) or redraw (kind 2); one idle call serves all.
- * A grid whose window is gone queues nothing: its record is on its way to
- * being freed (items freed with it may still report a size change). */
+/* Asks for a resize (kind 1) or redraw (kind 2) at idle time; one idle
+ * call serves all. */
 void ScheduleJuxGridUpdate(JuxGridWidget *wPtr, int kind) {
-    wPtr->flags |= kind == JG_UPDATE_RESIZE ? JG_RESIZE : JG_REDRAW;
-    if (kind == JG_UPDATE_RESIZE) JuxGridDropSums(wPtr);
-    if ((wPtr->flags & JG_IDLE_PENDING) || JG_WINDOW(wPtr) == NULL) return;
-    wPtr->flags |= JG_IDLE_PENDING;
-    Zel_DoWhenIdle(JuxGridIdleHandler, wPtr);
+    if (kind == JG_UPDATE_RESIZE)
+        JuxHostAskResize(&wPtr->head);
+    else
+        JuxHostAskRedraw(&wPtr->head);
 }
 
-/* Drops both requests and the queued idle call. */
-static void CancelJuxGridUpdate(void *clientData) {
-    JuxGridWidget *wPtr = (JuxGridWidget *)clientData;
-    wPtr->flags &= ~(JG_RESIZE | JG_REDRAW);
-    if (wPtr->flags & JG_IDLE_PENDING) {
-        Zel_CancelIdleCall(JuxGridIdleHandler, wPtr);
-        wPtr->flags &= ~JG_IDLE_PENDING;
-    }
-}
+/* A resize was asked for: the sums of sizes are out of date. */
+static void JuxGridResizeAsked(void *record) { JuxGridDropSums((JuxGridWidget *)record); }
 
 /* The size-changed procedure of the widget's items. */
 static void JuxGridItemSizeChanged(Jux_DItem *item) {
@@ -119,10 +125,11 @@ static void JuxGridItemSizeChanged(Jux_DItem *item) {
     if (wPtr != NULL) ScheduleJuxGridUpdate(wPtr, JG_UPDATE_RESIZE);
 }
 
-/* Requests room for -width columns and -height rows (0: every used one
- * and one more), at most JG_MAX_REQUEST pixels, then asks for a rebuilt
- * block and a redraw. */
-static void ComputeJuxGridGeometry(JuxGridWidget *wPtr) {
+/* The idle resize: requests room for -width columns and -height rows (0:
+ * every used one and one more), at most JG_MAX_REQUEST pixels, then asks
+ * for a rebuilt block and a redraw. */
+static void ComputeJuxGridGeometry(void *clientData) {
+    JuxGridWidget *wPtr = (JuxGridWidget *)clientData;
     int req[2];
     for (int i = 0; i < 2; i++) {
         long long n = wPtr->reqSize[i] == 0 ? JuxGridExtentOf(wPtr, i) + 1LL : wPtr->reqSize[i];
@@ -135,30 +142,8 @@ static void ComputeJuxGridGeometry(JuxGridWidget *wPtr) {
     ScheduleJuxGridUpdate(wPtr, JG_UPDATE_REDRAW);
 }
 
-/* The idle procedure: a resize first, else a redraw. */
-static void JuxGridIdleHandler(void *clientData) {
-    JuxGridWidget *wPtr = (JuxGridWidget *)clientData;
-    if (!(wPtr->flags & JG_IDLE_PENDING)) return;
-    wPtr->flags &= ~JG_IDLE_PENDING;
-    if (JG_WINDOW(wPtr) == NULL) return;
-    if (wPtr->flags & JG_RESIZE) {
-        wPtr->flags &= ~JG_RESIZE;
-        ComputeJuxGridGeometry(wPtr);
-    } else if (wPtr->flags & JG_REDRAW) {
-        wPtr->flags &= ~JG_REDRAW;
-        Zel_Preserve(wPtr);
-        DisplayJuxGrid(wPtr);
-        Zel_Release(wPtr);
-    }
-}
-
-/* The four GCs and the default item style from the current options. */
-static void MakeGCs(JuxGridWidget *wPtr) {
-    const JuxHostLook look = {wPtr->normalBg,     wPtr->normalFg, wPtr->selectFg, wPtr->highlightColorPtr,
-                              wPtr->selectBorder, wPtr->font,     wPtr->padX,     wPtr->padY};
-    const JuxHostGCs gcs = {&wPtr->backgroundGC, &wPtr->selectGC, &wPtr->anchorGC, &wPtr->highlightGC};
-    JuxHostMakeGCs(&wPtr->head, &look, &gcs);
-}
+/* The idle redraw: the display pass. */
+static void DisplayWhenIdle(void *clientData) { DisplayJuxGrid((JuxGridWidget *)clientData); }
 
 /* Sizes, pads and margins below 0 become 0, pixel sizes above
  * JG_MAX_PIXELS that many; -width and -height keep 0 (every used one). */
@@ -172,34 +157,21 @@ static void ClampSizes(JuxGridWidget *wPtr) {
     }
 }
 
-/* Applies option/value pairs; each ends in a resize request. */
-static int ConfigureJuxGrid(LangInterp *interp, void *record, int argc, Arg *argv, int flags) {
+/* Clamps the sizes; the border and ring together are bdPad. */
+static int CheckJuxGrid(LangInterp *, void *record, int result, const int *) {
     JuxGridWidget *wPtr = (JuxGridWidget *)record;
-    Qv_Font oldFont = wPtr->font;
-    QvWindow *win = JG_WINDOW(wPtr);
-    /* a configure failing part-way set the options before the failing one:
-     * what derives from them is derived all the same, unless the record
-     * never had a complete set (a failing creation, freed at once) */
-    int result = Qv_ConfigureWidget(interp, win, JuxGridConfigSpecs, argc, argv, (char *)wPtr, flags);
-    if (result != ZEL_OK && wPtr->backgroundGC == NULL) return ZEL_ERROR;
     ClampSizes(wPtr);
     wPtr->bdPad = wPtr->highlightWidth + wPtr->borderWidth;
-    if (wPtr->state != Jux_NormalUid && wPtr->state != Jux_DisabledUid) {
-        Zel_ResetResult(interp);
-        Zel_AppendToResult(interp, "bad state value \"", wPtr->state, "\":  must be normal or disabled",
-                           (char *)NULL);
-        wPtr->state = Jux_NormalUid;
-        result = ZEL_ERROR;
-    }
-    if (wPtr->font != oldFont) {
-        wPtr->flags |= JG_REBUILD_BLOCK;
-        Jux_MeasureText(wPtr->font, "0", 1, 0, &wPtr->fontSize[0], &wPtr->fontSize[1]);
-        JuxGridDefaultPixels(wPtr);
-    }
-    Qv_SetBackgroundFromBorder(win, wPtr->border);
-    MakeGCs(wPtr);
-    ScheduleJuxGridUpdate(wPtr, JG_UPDATE_RESIZE);
     return result;
+}
+
+/* A new font: the block is rebuilt, "0" measured again and the defaults
+ * in characters rescaled. */
+static void JuxGridFontChanged(void *record) {
+    JuxGridWidget *wPtr = (JuxGridWidget *)record;
+    wPtr->flags |= JG_REBUILD_BLOCK;
+    Jux_MeasureText(wPtr->font, "0", 1, 0, &wPtr->fontSize[0], &wPtr->fontSize[1]);
+    JuxGridDefaultPixels(wPtr);
 }
 
 /* A new record for win with its starting values. */
@@ -242,7 +214,9 @@ static void AddDamage(JuxGridWidget *wPtr, int x, int y, int width, int height) 
     if (y + height - 1 > a[3]) a[3] = y + height - 1;
 }
 
-/* Focus, exposure and size: the damaged area and what is to be done. */
+/* What focus, exposure and size add to the skeleton's request: the ring
+ * is drawn again with the exposed area, a new size damages the whole
+ * window. */
 static void JuxGridEventProc(void *clientData, XEvent *eventPtr) {
     JuxGridWidget *wPtr = (JuxGridWidget *)clientData;
     QvWindow *win = JG_WINDOW(wPtr);
@@ -250,41 +224,33 @@ static void JuxGridEventProc(void *clientData, XEvent *eventPtr) {
     case FocusIn:
     case FocusOut:
         wPtr->flags |= JG_REDRAW_HIGHLIGHT;
-        ScheduleJuxGridUpdate(wPtr, JG_UPDATE_REDRAW);
         break;
     case Expose:
         AddDamage(wPtr, eventPtr->xexpose.x, eventPtr->xexpose.y, eventPtr->xexpose.width,
                   eventPtr->xexpose.height);
         wPtr->flags |= JG_REDRAW_HIGHLIGHT;
-        ScheduleJuxGridUpdate(wPtr, JG_UPDATE_REDRAW);
         break;
     case ConfigureNotify:
         wPtr->expArea[0] = wPtr->expArea[1] = 0;
         wPtr->expArea[2] = win->changes.width - 1;
         wPtr->expArea[3] = win->changes.height - 1;
-        ScheduleJuxGridUpdate(wPtr, JG_UPDATE_RESIZE);
         break;
     default:
         break;
     }
 }
 
-/* Releases the record once nobody preserves it. */
-static void DestroyJuxGrid(void *clientData) {
+/* Frees the cells, the render block, the selection, the cached colours and
+ * the sums once nobody preserves the record. */
+static void ReleaseJuxGrid(void *clientData) {
     JuxGridWidget *wPtr = (JuxGridWidget *)clientData;
-    Display *display = wPtr->head.dispData.display;
     JuxGridFreeAllEntries(wPtr, wPtr->dataSet);
     JuxGridFreeDataSet(wPtr->dataSet);
-    GC gcs[] = {wPtr->backgroundGC, wPtr->selectGC, wPtr->anchorGC, wPtr->highlightGC};
-    for (GC gc : gcs)
-        if (gc != NULL) Qv_FreeGC(display, gc);
     if (wPtr->mainRB != NULL) JuxGridFreeRenderBlock(wPtr, wPtr->mainRB);
     JuxGridFreeSelection(wPtr);
     JuxGridFreeUnusedColors(wPtr, 1);
     JuxGridFreeSums(wPtr);
     if (wPtr->mappedWindows.numItems != 0) Zel_Panic("juxGrid: mappedWindows not NULL");
-    Qv_FreeOptions(JuxGridConfigSpecs, (char *)wPtr, display, 0);
-    Zel_MemFree(wPtr);
 }
 
 extern "C" void QvExtRegister(pTHX) {

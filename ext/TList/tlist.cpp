@@ -1,9 +1,10 @@
 /*
  * The tabular list widget (see tlist.h): its record and options, the
- * creation command "tlist" and configure over the hosts' skeleton
- * (juxHost.h), the events it cares for, the two idle procedures (a resize
- * lays the entries out again and is always followed by one redraw), the
- * geometry request and what the record frees; and
+ * creation command "tlist" and its steps of configure over the hosts'
+ * skeleton (juxHost.h), the rules its two idle procedures are queued by (a
+ * resize lays the entries out again and is always followed by one redraw;
+ * no redraw is queued while a resize is), the geometry request and what
+ * the record frees; and
  * the entries, each a display item of the Jux core whose size changes come
  * back through the size-changed procedure of the record's display data.
  */
@@ -75,32 +76,49 @@ Qv_ConfigSpec TListEntryConfigSpecs[] = {
     {QV_OPT_END, NULL, NULL, NULL, NULL, 0, 0, NULL},
 };
 
-static void TListEventProc(void *clientData, XEvent *eventPtr);
 static void TListWindowGone(void *clientData);
-static void CancelTListIdle(void *clientData);
-static void DestroyTList(void *clientData);
+static void ReleaseTList(void *clientData);
 static void *NewTList(LangInterp *interp, QvWindow *win);
-static int ConfigureTList(LangInterp *interp, void *record, int argc, Arg *argv, int flags);
+static int CheckTList(LangInterp *interp, void *record, int result, const int *before);
+static void TListFontChanged(void *record);
+static void ComputeTListGeometry(LangInterp *interp, void *record, const int *before);
 
-/* The tabular list as the hosts' skeleton sees it. */
+/* The tabular list as the hosts' skeleton sees it: a bad -orient is
+ * reported before a bad -state. */
 static const JuxHostClass TListClass = {
     .className = "JuxTList",
     .wrongArgs = "wrong # args:  should be \"",
     .specs = TListConfigSpecs,
     .cmdInfo = &TListCmdInfo,
     .subCmds = TListSubCmds,
+    .fields = {F(normalBg), F(normalFg), F(selectFg), F(highlightColor), F(border), F(selectBorder), F(font),
+               F(padX), F(padY), F(state)},
+    .gcs = {F(backgroundGC), F(selectGC), F(anchorGC), F(highlightGC)},
+    .numGCs = 4,
     .newRecord = NewTList,
-    .configure = ConfigureTList,
     .finishCreate = NULL,
-    .event = TListEventProc,
+    .keep = {},
+    .numKeep = 0,
+    .check = CheckTList,
+    .stateRule = JUX_STATE_KEEPS_EARLIER,
+    .fontChanged = TListFontChanged,
+    .derive = ComputeTListGeometry,
+    .onConfigure = JUX_HOST_RESIZE,
+    .event = NULL,
+    .idle = {ResizeTList, DisplayTList, JUX_IDLE_MAPPED_ONLY | JUX_IDLE_REDRAW_WAITS, NULL},
     .windowGone = TListWindowGone,
-    .cancelIdle = CancelTListIdle,
-    .freeRecord = DestroyTList,
+    .release = ReleaseTList,
 };
 
-/* An item of this list changed size: the entries are laid out again. */
+/* An item of this list changed size: its entry takes the new size (the
+ * layout reads the entries' sizes) and the entries are laid out again.
+ * The item's display data is the head of the record. */
 static void TListItemSizeChanged(Jux_DItem *item) {
-    ScheduleTListResize((TListWidget *)item->base.clientData);
+    static_assert(offsetof(TListWidget, head.dispData) == 0, "the display data begins the record");
+    TListWidget *wPtr = (TListWidget *)item->base.ddPtr;
+    TListEntry *chPtr = (TListEntry *)item->base.clientData; /* NULL while the item is being made */
+    if (chPtr != NULL) TListEntrySized(wPtr, chPtr);
+    ScheduleTListResize(wPtr);
 }
 
 /* A new record for win with its starting values. */
@@ -109,6 +127,8 @@ static void *NewTList(LangInterp *, QvWindow *) {
     wPtr->head.dispData.sizeChangedProc = TListItemSizeChanged;
     wPtr->relief = QV_RELIEF_FLAT;
     wPtr->maxSize[0] = wPtr->maxSize[1] = 1;
+    wPtr->sizeBound[0] = wPtr->sizeBound[1] = 1;
+    wPtr->boundValid = 1; /* no entries */
     wPtr->numRowAllocd = wPtr->numRow = 1;
     wPtr->rows = (TListRow *)Zel_MemAlloc(sizeof(TListRow));
     Jux_SimpleListInit(&wPtr->mappedWindows);
@@ -151,154 +171,62 @@ static int CheckOrient(LangInterp *interp, TListWidget *wPtr, int report) {
     return ZEL_OK;
 }
 
-/* -state: normal or disabled; anything else is put back to normal and,
- * when report is set, fails with its message. */
-static int CheckState(LangInterp *interp, TListWidget *wPtr, int report) {
-    if (wPtr->state == Jux_NormalUid || wPtr->state == Jux_DisabledUid) return ZEL_OK;
-    if (report) {
-        Zel_ResetResult(interp);
-        Zel_AppendToResult(interp, "bad state value \"", wPtr->state, "\":  must be normal or disabled",
-                           (char *)NULL);
-    }
-    return PutBack(&wPtr->state, Jux_NormalUid);
+/* Clamps the sizes and reads -orient: the orientation flag follows it
+ * even when an option after it failed. */
+static int CheckTList(LangInterp *interp, void *record, int result, const int *) {
+    TListWidget *wPtr = (TListWidget *)record;
+    int *const pixels[] = {&wPtr->borderWidth, &wPtr->selBorderWidth, &wPtr->highlightWidth, &wPtr->padX,
+                           &wPtr->padY, &wPtr->width, &wPtr->height};
+    Jux_ClampPixelFields(pixels, 7); /* -width and -height in characters and lines */
+    return CheckOrient(interp, wPtr, result == ZEL_OK) != ZEL_OK ? ZEL_ERROR : result;
 }
 
-/* The four GCs and the template of the window's default item styles. */
-static void TListMakeGCs(TListWidget *wPtr) {
-    const JuxHostLook look = {wPtr->normalBg, wPtr->normalFg,   wPtr->selectFg, wPtr->highlightColor,
-                              wPtr->selectBorder, wPtr->font, wPtr->padX,     wPtr->padY};
-    const JuxHostGCs gcs = {&wPtr->backgroundGC, &wPtr->selectGC, &wPtr->anchorGC, &wPtr->highlightGC};
-    JuxHostMakeGCs(&wPtr->head, &look, &gcs);
+/* A new font: the scroll units are the width and height of "0" in it. */
+static void TListFontChanged(void *record) {
+    TListWidget *wPtr = (TListWidget *)record;
+    int w, h;
+    Jux_MeasureText(wPtr->font, "0", 1, 0, &w, &h);
+    wPtr->scrollInfo[0].i.unit = w;
+    wPtr->scrollInfo[1].i.unit = h;
 }
 
 /* Asks for -width widths of "0" by -height heights of the font: nothing
  * is added for the border or the highlight ring. */
-static void ComputeTListGeometry(TListWidget *wPtr) {
+static void ComputeTListGeometry(LangInterp *, void *record, const int *) {
+    TListWidget *wPtr = (TListWidget *)record;
     Qv_GeometryRequest(wPtr->head.dispData.qvWin, wPtr->width * wPtr->scrollInfo[0].i.unit,
                        wPtr->height * wPtr->scrollInfo[1].i.unit);
 }
 
-/* Applies the option/value pairs (all options when flags is 0). */
-static int ConfigureTList(LangInterp *interp, void *record, int argc, Arg *argv, int flags) {
-    TListWidget *wPtr = (TListWidget *)record;
-    QvWindow *win = wPtr->head.dispData.qvWin;
-    Qv_Font oldFont = wPtr->font;
-    /* a configure failing part-way set the options before the failing one:
-     * what derives from them is derived all the same, unless the record
-     * never had a complete set (a failing creation, freed at once) */
-    int result = Qv_ConfigureWidget(interp, win, TListConfigSpecs, argc, argv, (char *)wPtr, flags);
-    if (result != ZEL_OK && wPtr->backgroundGC == NULL) return ZEL_ERROR;
-    int *const pixels[] = {&wPtr->borderWidth, &wPtr->selBorderWidth, &wPtr->highlightWidth, &wPtr->padX,
-                           &wPtr->padY, &wPtr->width, &wPtr->height};
-    Jux_ClampPixelFields(pixels, 7); /* -width and -height in characters and lines */
-    /* the orientation flag follows -orient even when an option after it failed */
-    if (CheckOrient(interp, wPtr, result == ZEL_OK) != ZEL_OK) result = ZEL_ERROR;
-    if (CheckState(interp, wPtr, result == ZEL_OK) != ZEL_OK) result = ZEL_ERROR;
-    if (oldFont != wPtr->font) {
-        int w, h;
-        Jux_MeasureText(wPtr->font, "0", 1, 0, &w, &h);
-        wPtr->scrollInfo[0].i.unit = w;
-        wPtr->scrollInfo[1].i.unit = h;
-    }
-    Qv_SetBackgroundFromBorder(win, wPtr->border);
-    TListMakeGCs(wPtr);
-    ComputeTListGeometry(wPtr);
-    ScheduleTListResize(wPtr);
-    return result;
-}
-
-/* ---- events and idle scheduling ---- */
+/* ---- the window going and idle scheduling ---- */
 
 /* The window is going: the entries go with it while their items can still
  * reach it (the window's default styles are deleted by a handler of the
  * same DestroyNotify, and their items look at the host window). */
 static void TListWindowGone(void *clientData) {
     TListWidget *wPtr = (TListWidget *)clientData;
-    if (wPtr->entList.numItems > 0)
-        TListDeleteRange(wPtr, (TListEntry *)wPtr->entList.head, (TListEntry *)wPtr->entList.tail);
+    TListDeleteRange(wPtr, 0, wPtr->entList.numItems - 1);
+    TListFreeBackPixmap(wPtr);
     wPtr->numRow = 1;
     wPtr->rows[0].first = NULL;
     wPtr->rows[0].numEnt = 0;
 }
 
-/* Focus, exposure and size: a redraw, or a new layout for a new size. */
-static void TListEventProc(void *clientData, XEvent *eventPtr) {
-    TListWidget *wPtr = (TListWidget *)clientData;
-    switch (eventPtr->type) {
-    case FocusIn:
-    case FocusOut:
-    case Expose:
-        ScheduleTListRedraw(wPtr);
-        break;
-    case ConfigureNotify:
-        ScheduleTListResize(wPtr);
-        break;
-    default:
-        break;
-    }
-}
-
-/* Drops both queued idle calls. */
-static void CancelTListIdle(void *clientData) {
-    TListWidget *wPtr = (TListWidget *)clientData;
-    if (wPtr->flags & TLIST_RESIZE_PENDING) Zel_CancelIdleCall(ResizeTList, wPtr);
-    if (wPtr->flags & TLIST_REDRAW_PENDING) Zel_CancelIdleCall(DisplayTList, wPtr);
-    wPtr->flags &= ~(TLIST_RESIZE_PENDING | TLIST_REDRAW_PENDING);
-}
-
-static void CancelTListRedraw(TListWidget *wPtr) {
-    if (!(wPtr->flags & TLIST_REDRAW_PENDING)) return;
-    wPtr->flags &= ~TLIST_REDRAW_PENDING;
-    Zel_CancelIdleCall(DisplayTList, wPtr);
-}
-
-static void CancelTListResize(TListWidget *wPtr) {
-    if (!(wPtr->flags & TLIST_RESIZE_PENDING)) return;
-    wPtr->flags &= ~TLIST_RESIZE_PENDING;
-    Zel_CancelIdleCall(ResizeTList, wPtr);
-}
-
-/* A new layout replaces any redraw queued so far; the layout queues one. */
-void ScheduleTListResize(TListWidget *wPtr) {
-    if (wPtr->head.dispData.qvWin == NULL) return;
-    CancelTListRedraw(wPtr);
-    if (wPtr->flags & TLIST_RESIZE_PENDING) return;
-    wPtr->flags |= TLIST_RESIZE_PENDING;
-    Zel_DoWhenIdle(ResizeTList, wPtr);
-}
-
-/* One redraw, never while a layout is queued or the window is unmapped. */
-void ScheduleTListRedraw(TListWidget *wPtr) {
-    QvWindow *win = wPtr->head.dispData.qvWin;
-    if (win == NULL || !(win->flags & QV_MAPPED)) return;
-    if (wPtr->flags & (TLIST_RESIZE_PENDING | TLIST_REDRAW_PENDING)) return;
-    wPtr->flags |= TLIST_REDRAW_PENDING;
-    Zel_DoWhenIdle(DisplayTList, wPtr);
-}
-
 /* Runs a queued layout at once, for positions read before idle time. */
 void TListResizeNow(TListWidget *wPtr) {
-    if (!(wPtr->flags & TLIST_RESIZE_PENDING)) return;
-    CancelTListResize(wPtr);
-    ResizeTList(wPtr);
-    wPtr->flags &= ~TLIST_RESIZE_PENDING;
+    if (wPtr->head.idle & JUX_HOST_RESIZE) JuxHostResizeNow(&wPtr->head);
 }
 
 /* ---- destruction ---- */
 
-/* Frees the record once nobody preserves it. */
-static void DestroyTList(void *clientData) {
+/* Frees the entries, the lines and the index once nobody preserves the
+ * record. */
+static void ReleaseTList(void *clientData) {
     TListWidget *wPtr = (TListWidget *)clientData;
-    Display *display = wPtr->head.dispData.display;
-    GC gcs[] = {wPtr->backgroundGC, wPtr->selectGC, wPtr->anchorGC, wPtr->highlightGC};
-    for (GC gc : gcs)
-        if (gc != NULL) Qv_FreeGC(display, gc);
-    if (wPtr->entList.numItems > 0) /* none once the window went (TListWindowGone) */
-        TListDeleteRange(wPtr, (TListEntry *)wPtr->entList.head, (TListEntry *)wPtr->entList.tail);
+    TListDeleteRange(wPtr, 0, wPtr->entList.numItems - 1); /* none once the window went (TListWindowGone) */
+    TListFreeBackPixmap(wPtr); /* none once the window went */
     Zel_MemFree(wPtr->rows);
     TListIndexFree(wPtr);
-    Qv_FreeOptions(TListConfigSpecs, (char *)wPtr, display, 0);
-    Zel_MemFree(wPtr);
 }
 
 /* ---- entries ---- */
@@ -338,8 +266,7 @@ int TListConfigEntry(TListWidget *wPtr, TListEntry *chPtr, int argc, Arg *argv, 
                                chPtr->item, argc, argv, flags, forced, &sizeChanged) != ZEL_OK)
         return ZEL_ERROR;
     if (sizeChanged) {
-        chPtr->size[0] = chPtr->item->base.size[0];
-        chPtr->size[1] = chPtr->item->base.size[1];
+        TListEntrySized(wPtr, chPtr);
         ScheduleTListResize(wPtr);
     } else {
         ScheduleTListRedraw(wPtr);
@@ -347,9 +274,22 @@ int TListConfigEntry(TListWidget *wPtr, TListEntry *chPtr, int argc, Arg *argv, 
     return ZEL_OK;
 }
 
+/* The entry takes its item's size; the bound on the entries' sizes
+ * follows it while it can (a new largest size), and is given up when the
+ * entry had the largest size and shrank (the next layout finds it). */
+void TListEntrySized(TListWidget *wPtr, TListEntry *chPtr) {
+    for (int axis = 0; axis < 2; axis++) {
+        int old = chPtr->size[axis], size = chPtr->item->base.size[axis];
+        if (size > wPtr->sizeBound[axis]) wPtr->sizeBound[axis] = size;
+        else if (size < old && old >= wPtr->sizeBound[axis]) wPtr->boundValid = 0;
+        chPtr->size[axis] = size;
+    }
+}
+
 /* Frees an unlinked entry; the marks that named it clear (the entry to
  * bring into view has moved to a neighbour already, TListDeleteRange). */
 void TListFreeEntry(TListWidget *wPtr, TListEntry *chPtr) {
+    if (chPtr->size[0] >= wPtr->sizeBound[0] || chPtr->size[1] >= wPtr->sizeBound[1]) wPtr->boundValid = 0;
     TListEntry **marks[] = {&wPtr->seeElem, &wPtr->anchor, &wPtr->active, &wPtr->dropSite, &wPtr->dragSite};
     for (TListEntry **mark : marks)
         if (*mark == chPtr) *mark = NULL;
@@ -361,22 +301,26 @@ void TListFreeEntry(TListWidget *wPtr, TListEntry *chPtr) {
     Zel_MemFree(chPtr);
 }
 
-/* Unlinks and frees the entries from fromPtr to toPtr (fromPtr not after
- * toPtr); whether any went.  The walk costs the entries deleted. */
-int TListDeleteRange(TListWidget *wPtr, TListEntry *fromPtr, TListEntry *toPtr) {
-    int from = TListIndexOf(wPtr, fromPtr), count = TListIndexOf(wPtr, toPtr) - from + 1;
+/* Unlinks and frees the entries at indices from .. to (within the list);
+ * whether any went (none when to is below from).  The entry to bring into
+ * view, when it goes, moves to the entry after the range, or when there
+ * is none to the one before it.  The walk costs the entries deleted. */
+int TListDeleteRange(TListWidget *wPtr, int from, int to) {
+    int count = to - from + 1;
     if (count <= 0) return 0;
+    int seeGoes = wPtr->seeElem != NULL && TListIndexOf(wPtr, wPtr->seeElem) >= from &&
+                  TListIndexOf(wPtr, wPtr->seeElem) <= to;
     Jux_ListIterator li;
     IteratorAt(wPtr, from, &li);
     TListIndexRemove(wPtr, from, count);
     for (int i = 0; i < count; i++) {
         TListEntry *curr = (TListEntry *)li.curr;
-        if (wPtr->seeElem == curr) /* to the next entry, else the one before */
-            wPtr->seeElem = curr->next != NULL ? curr->next : li.last != curr ? (TListEntry *)li.last : NULL;
         Jux_ListDeleteCurrent(&tlistListInfo, &wPtr->entList, &li);
         TListFreeEntry(wPtr, curr);
         Jux_ListNext(&tlistListInfo, &wPtr->entList, &li);
     }
+    if (seeGoes) /* the list is in step with the array again */
+        wPtr->seeElem = TListMarkAt(wPtr, from < wPtr->entList.numItems ? from : from - 1);
     return 1;
 }
 

@@ -17,11 +17,19 @@ const LONG kSystemPointers[] = {
     SPTR_ILLEGAL, SPTR_CPTR,
 };
 
-bool isSystemId(LONG id) {
-    for (LONG s : kSystemPointers)
-        if (s == id) return true;
-    return false;
+constexpr int kSystemCount = int(sizeof kSystemPointers / sizeof kSystemPointers[0]);
+
+/* The place of a system pointer id in kSystemPointers, or -1. */
+int systemIndex(LONG id) {
+    for (int i = 0; i < kSystemCount; i++)
+        if (kSystemPointers[i] == id) return i;
+    return -1;
 }
+
+/* The handle of each system pointer found last: every pointer message asks
+** for the arrow.  Checked before use, since a new world starts its handles
+** afresh. */
+HPOINTER knownSystem[kSystemCount];
 
 HPOINTER makePointer(ULONG id, bool system) {
     auto p = std::make_unique<PointerObj>();
@@ -38,13 +46,17 @@ using namespace qvpm;
 extern "C" {
 
 HPOINTER WinQuerySysPointer(HWND, LONG iptr, BOOL) {
-    if (!isSystemId(iptr)) return 0;
+    int index = systemIndex(iptr);
+    if (index < 0) return 0;
+    HPOINTER known = knownSystem[index];
+    PointerObj *k = known ? lookup<PointerObj>(known) : nullptr;
+    if (k && k->system && k->id == ULONG(iptr)) return known;
     HPOINTER found = 0;
     handles().forEach(Kind::Pointer, [&](Object *o) {
         PointerObj *p = static_cast<PointerObj *>(o);
         if (p->system && p->id == ULONG(iptr)) found = p->handle;
     });
-    return found ? found : makePointer(ULONG(iptr), true);
+    return knownSystem[index] = found ? found : makePointer(ULONG(iptr), true);
 }
 
 HPOINTER WinLoadPointer(HWND, HMODULE, ULONG idres) {

@@ -209,12 +209,14 @@ static int ProbeConfigCmd(void *clientData, LangInterp *interp, int argc, Arg *a
 
 static void ProbeConfigDeleted(void *clientData) { Zel_MemFree(clientData); }
 
-/* config_widget(interp, win, table[, kind flags]): a probe widget on an
- * existing window, using the named table; blessed into
- * Qv::Probe::ConfigWidget.  Nothing is configured yet. */
+/* config_widget(interp, win, table[, kind flags[, quick]]): a probe widget
+ * on an existing window, using the named table; blessed into
+ * Qv::Probe::ConfigWidget.  Nothing is configured yet.  With quick true
+ * its record lets the command frame read plain options itself, as the
+ * core widgets' do (its cget is nothing but Qv_ConfigureValue). */
 XS(XS_probe_config_widget) {
     dXSARGS;
-    if (items < 3) croak("Usage: config_widget(interp, win, table[, kind])");
+    if (items < 3) croak("Usage: config_widget(interp, win, table[, kind[, quick]])");
     if (!SvROK(ST(0)) || SvTYPE(SvRV(ST(0))) != SVt_PVHV) croak("not an interpreter");
     LangInterp *interp = (LangInterp *)SvRV(ST(0));
     QvWindow *win = INT2PTR(QvWindow *, SvIV(ST(1)));
@@ -227,7 +229,8 @@ XS(XS_probe_config_widget) {
     rec->win = win;
     rec->specs = specs;
     rec->kindFlags = items > 3 ? (int)SvIV(ST(3)) : 0;
-    Lang_CreateWidget(interp, win, ProbeConfigCmd, rec, ProbeConfigDeleted);
+    LangCommandRecord *token = Lang_CreateWidget(interp, win, ProbeConfigCmd, rec, ProbeConfigDeleted);
+    if (items > 4 && SvTRUE(ST(4))) LangSetOptionGetter(token, specs, rec->kindFlags);
     SV **svp = hv_fetch((HV *)interp, win->pathName, (I32)strlen(win->pathName), 0);
     if (!svp) croak("no widget for %s", win->pathName);
     SV *widget = newSVsv(*svp);

@@ -5,9 +5,13 @@
  * probejux, probejuxtwo, probejuxdef and probejuxonly dispatch over small
  * subcommand tables whose rows echo what they receive; the probejux rows
  * xview and yview drive one scroll record that XSUBs set up and read.
+ * jux_host_passes reads how many layouts and redraws a grid, hierarchical
+ * or tabular list has run, from the head its record begins with.
  */
+#include <string.h>
 #include "langInt.h"
 #include "juxInt.h"
+#include "juxHost.h"
 #include "qvVtabCalls.h"
 #include "probe.h"
 
@@ -225,6 +229,25 @@ XS(XS_probe_jux_table_deletes) {
     XSRETURN_IV(tableDeletes);
 }
 
+/* jux_host_passes(widget): (layouts, redraws) the Jux host has run since
+ * it was made (modulo 2^32); croaks on anything but a Jux host. */
+XS(XS_probe_jux_host_passes) {
+    dXSARGS;
+    if (items != 1) croak("Usage: %s", "jux_host_passes(widget)");
+    LangCommandRecord *rec = LangValueToRecord(ST(0), NULL, 0);
+    QvWindow *win = rec != NULL ? rec->qvwin : NULL;
+    static const char *const hosts[] = {"JuxGrid", "JuxHList", "JuxTList"};
+    int isHost = 0;
+    for (const char *name : hosts)
+        if (win != NULL && win->classUid != NULL && strcmp(win->classUid, name) == 0) isHost = 1;
+    if (!isHost || rec->Zel.clientData == NULL) croak("not a Jux host");
+    const JuxHostHead *head = (const JuxHostHead *)rec->Zel.clientData;
+    SP -= items;
+    XPUSHs(sv_2mortal(newSVuv(head->passes[0])));
+    XPUSHs(sv_2mortal(newSVuv(head->passes[1])));
+    PUTBACK;
+}
+
 extern "C" void ProbeJuxBoot(pTHX) {
     for (size_t i = 0; i < sizeof probeCommands / sizeof probeCommands[0]; i++)
         LangDefineObjectCommand(probeCommands[i].name, ProbeJuxCmd);
@@ -237,4 +260,5 @@ extern "C" void ProbeJuxBoot(pTHX) {
     newXS("Qv::Probe::jux_named_table", XS_probe_jux_named_table, __FILE__);
     newXS("Qv::Probe::jux_table_add", XS_probe_jux_table_add, __FILE__);
     newXS("Qv::Probe::jux_table_deletes", XS_probe_jux_table_deletes, __FILE__);
+    newXS("Qv::Probe::jux_host_passes", XS_probe_jux_host_passes, __FILE__);
 }
