@@ -58,15 +58,25 @@ void Lang_DeleteWidget(LangInterp *interp, LangCommandRecord *token) {
     SvREFCNT_dec((SV *)hash);
 }
 
+/* The application's reference to its interpreter, let go at idle time. */
+static void ReleaseInterpAtIdle(void *clientData) { LangInterpRelease((LangInterp *)clientData); }
+
 /* The main window died: the display hears one more request, the font
  * objects are dropped, the main-window link goes and so does the
- * application's reference to the interpreter. */
+ * application's reference to the interpreter.  Records that wait for
+ * their last release to be freed (a widget whose callback ended the
+ * application) still call through the interpreter they hold a pointer to
+ * when their callbacks return: while there are any, the reference goes at
+ * idle time. */
 void Lang_DeadMainWindow(LangInterp *interp, QvWindow *win) {
     dTHX;
     if (win != NULL && win->display != NULL) win->display->request++;
     LangFreeFontObjects(interp);
     sv_unmagic((SV *)interp, PERL_MAGIC_ext);
-    LangInterpRelease(interp);
+    if (Zel_FreesPending())
+        Zel_DoWhenIdle(ReleaseInterpAtIdle, interp);
+    else
+        LangInterpRelease(interp);
 }
 
 /*

@@ -356,6 +356,7 @@ typedef struct Zel_Time {
 void Zel_Preserve(void *block);
 void Zel_Release(void *block);
 void Zel_EventuallyFree(void *block, Zel_FreeProc *freeProc);
+int Zel_FreesPending(void); /* the core's own: no table publishes it */
 void Zel_CreateExitHandler(Zel_ExitProc *proc, void *clientData);
 void Zel_DeleteExitHandler(Zel_ExitProc *proc, void *clientData);
 void Zel_RunExitHandlers(void);

@@ -347,8 +347,12 @@ static void DisplayHeader(HListWidget *wPtr) {
         return;
     }
     int pad = HListInset(wPtr), w = win->changes.width - 2 * pad, h = wPtr->headerHeight;
+    /* placing and mapping the header run its bindings, which may destroy
+     * the list and the header with it (the caller holds the record) */
     Qv_MoveResizeWindow(hw, pad, pad, w, h);
+    if (wPtr->head.dispData.qvWin == NULL) return;
     Qv_MapWindow(hw);
+    if (wPtr->head.dispData.qvWin == NULL) return;
     if (w > 0 && h > 0) {
         Qv_MakeWindowExist(hw);
         Drawable buf = TakeBuffer(wPtr, &wPtr->headerBuffer, hw->window, w, h, hw->depth);
