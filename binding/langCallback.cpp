@@ -37,10 +37,8 @@ LangCallback LangMakeCallback(Arg value) {
         sv = newRV_inc(value);
     else if (SvREADONLY(value) || SvROK(value) || SvPOK(value))
         sv = newSVsv(value);
-    else {
-        LangDumpVec("LangMakeCallback", 1, &value);
-        sv = SvREFCNT_inc_simple_NN(value);
-    }
+    else
+        sv = SvREFCNT_inc_simple_NN(value); /* a number or undef: calling it fails, not making it */
     if (!SvROK(sv))
         sv = newRV_noinc(sv);
     else if (SvTYPE(SvRV(sv)) == SVt_PVAV && av_len((AV *)SvRV(sv)) < 0) {

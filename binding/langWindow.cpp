@@ -63,16 +63,22 @@ static void DropApplicationReference(void *clientData) { LangInterpRelease((Lang
 
 /* The main window died: the display hears one more request, the font
  * objects are dropped, the main-window link goes and so does the
- * application's reference to the interpreter: at once, or, while a caller
- * that ran a callback preserves the interpreter (the callback may be what
- * destroyed the window), at that caller's last Zel_Release, so that it can
- * still read the result and report a failure. */
+ * application's reference to the interpreter.  A caller that ran a
+ * callback preserves the interpreter (the callback may be what destroyed
+ * the window): the reference goes at its last Zel_Release, so that it can
+ * still read the result and report a failure.  Records that wait for their
+ * last release to be freed (a widget whose callback ended the application)
+ * still call through the interpreter they hold a pointer to when their
+ * callbacks return: while there are any, the reference goes at idle time. */
 void Lang_DeadMainWindow(LangInterp *interp, QvWindow *win) {
     dTHX;
     if (win != NULL && win->display != NULL) win->display->request++;
     LangFreeFontObjects(interp);
     sv_unmagic((SV *)interp, PERL_MAGIC_ext);
-    Zel_EventuallyFree(interp, DropApplicationReference);
+    if (Zel_FreesPending())
+        Zel_DoWhenIdle(DropApplicationReference, interp);
+    else
+        Zel_EventuallyFree(interp, DropApplicationReference);
 }
 
 /*

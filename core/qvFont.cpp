@@ -29,6 +29,7 @@ typedef struct QvFontTables {
     Zel_HashTable namedTable; /* name -> QvNamedFont; texts, not uids, so that deleted names go */
     QvMainInfo *mainPtr;      /* NULL once the application went while fonts were still held */
     int updatePending;        /* a refresh of the widgets is scheduled */
+    int reportPending;        /* the fonts still held are named at idle time */
 } QvFontTables;
 
 typedef struct FontKey {
@@ -78,9 +79,11 @@ void QvFontPkgInit(QvMainInfo *mainPtr) {
 }
 
 static void FontRefreshIdleProc(void *clientData);
+static void ReportHeldFonts(void *clientData);
 
 /* Frees the named fonts and the tables themselves. */
 static void FreeTables(QvFontTables *t) {
+    if (t->reportPending) Zel_CancelIdleCall(ReportHeldFonts, t);
     Zel_HashSearch search;
     for (Zel_HashEntry *h = Zel_FirstHashEntry(&t->namedTable, &search); h; h = Zel_NextHashEntry(&search))
         Zel_MemFree(Zel_GetHashValue(h));
@@ -89,10 +92,22 @@ static void FreeTables(QvFontTables *t) {
     Zel_MemFree(t);
 }
 
+/* Names in a warning each font that orphaned tables still hold. */
+static void ReportHeldFonts(void *clientData) {
+    QvFontTables *t = (QvFontTables *)clientData;
+    t->reportPending = 0;
+    Zel_HashSearch search;
+    for (Zel_HashEntry *h = Zel_FirstHashEntry(&t->fontCache, &search); h; h = Zel_NextHashEntry(&search))
+        fprintf(stderr, "QvFontPkgFree: font \"%s\" still in use\n", Qv_NameOfFont((Qv_Font)Zel_GetHashValue(h)));
+}
+
 /*
- * Deletes the application's font tables.  Fonts still held are named in a
- * warning each; the tables then stay until the last of them is freed, so
- * that their holders can still free them.
+ * Deletes the application's font tables.  While fonts are still held the
+ * tables stay until the last of them is freed, so that their holders can
+ * still free them.  Records that wait for their last release to be freed
+ * (a widget whose callback destroyed the application) give theirs back
+ * when the callbacks return: the fonts still held then are named at idle
+ * time; otherwise each is named in a warning now.
  */
 void QvFontPkgFree(QvMainInfo *mainPtr) {
     QvFontTables *t = (QvFontTables *)mainPtr->fontInfoPtr;
@@ -103,11 +118,12 @@ void QvFontPkgFree(QvMainInfo *mainPtr) {
     t->mainPtr = NULL;
     if (t->fontCache.numEntries == 0) {
         FreeTables(t);
-        return;
+    } else if (Zel_FreesPending()) {
+        t->reportPending = 1;
+        Zel_DoWhenIdle(ReportHeldFonts, t);
+    } else {
+        ReportHeldFonts(t);
     }
-    Zel_HashSearch search;
-    for (Zel_HashEntry *h = Zel_FirstHashEntry(&t->fontCache, &search); h; h = Zel_NextHashEntry(&search))
-        fprintf(stderr, "QvFontPkgFree: font \"%s\" still in use\n", Qv_NameOfFont((Qv_Font)Zel_GetHashValue(h)));
 }
 
 /* The font tables of the window's application, made on first use. */

@@ -356,6 +356,7 @@ typedef struct Zel_Time {
 void Zel_Preserve(void *block);
 void Zel_Release(void *block);
 void Zel_EventuallyFree(void *block, Zel_FreeProc *freeProc);
+int Zel_FreesPending(void); /* the core's own: no table publishes it */
 void Zel_CreateExitHandler(Zel_ExitProc *proc, void *clientData);
 void Zel_DeleteExitHandler(Zel_ExitProc *proc, void *clientData);
 void Zel_RunExitHandlers(void);
@@ -367,6 +368,10 @@ int Zel_AsyncHandlersPending(void);
 int Zel_InvokeAsyncHandlers(LangInterp *interp, int code);
 void Zel_DeleteAsyncHandler(Zel_AsyncHandler handler);
 void Zel_GetTime(Zel_Time *time);
+/* 1 when the wall clock of Zel_GetTime is surely still before *time,
+ * judged by the cheaper coarse clock; 0 when it may not be (read the
+ * clock then). */
+int ZelpTimeSurelyBefore(const Zel_Time *time);
 long ZelpGetSeconds(void);
 unsigned long ZelpGetClicks(void);
 void Zel_Sleep(int ms);

@@ -55,8 +55,8 @@ struct FormMaster {
     QvWindow *window;
     FormClient *client, *client_tail;
     int numClients;
-    int reqSize[2];
-    int numRequests;
+    int reqSize[2];     /* the size last asked for the master */
+    int numRequests;    /* requests in a row for that same size */
     int grids[2];
     int flags;
 };
@@ -700,13 +700,20 @@ static void JuxFormArrange(void *clientData) {
     if (JuxFormPinAll(m)) return;
     int w = AxisSize(m, 0), h = AxisSize(m, 1);
     if (w != m->window->reqWidth || h != m->window->reqHeight) {
-        if (m->numRequests++ <= 50) {
+        /* the size asked for last time, replaced since by another request
+         * (a grid sizes itself again on every ConfigureNotify): after 51
+         * such turns in a row the layout goes on with the size given, so
+         * that the two never take turns for ever; a new size starts over */
+        if (w != m->reqSize[0] || h != m->reqSize[1]) m->numRequests = 0;
+        if (m->numRequests <= 50) {
+            m->numRequests++;
+            m->reqSize[0] = w;
+            m->reqSize[1] = h;
             Qv_GeometryRequest(m->window, w, h);
             JuxFormScheduleArrange(m);
             return;
         }
     }
-    m->numRequests = 0;
     if (!(m->window->flags & QV_MAPPED)) return;
     int ib = m->window->internalBorderWidth;
     int W = m->window->changes.width - 2 * ib, H = m->window->changes.height - 2 * ib;

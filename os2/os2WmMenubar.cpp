@@ -72,7 +72,8 @@ static void DetachMenubar(QvWmInfo *wmPtr) {
 /*
  * Makes menubar (or none) the toplevel's menubar.  A previous menubar goes
  * back to its own parent; a new one joins the frame, which grows by its
- * height at the next update.
+ * height at the next update.  The caller holds win: a binding this runs
+ * may destroy it, or the menubar, and then nothing more is done.
  */
 void QvUnixSetMenubar(QvWindow *win, QvWindow *menubar) {
     QvWmInfo *wmPtr = win->wmInfoPtr;
@@ -87,10 +88,20 @@ void QvUnixSetMenubar(QvWindow *win, QvWindow *menubar) {
         WmUpdateGeometryInfo(win);
         wmPtr->flags &= ~(QV_WM_CREATE_PENDING | QV_WM_MOVE_PENDING);
         SetMenuHeight(wmPtr, menubar->reqHeight <= 1 ? 8 : menubar->reqHeight);
+        /* making, placing and reparenting the windows runs their owed
+         * ConfigureNotify, whose bindings may destroy either window and
+         * the record with them */
+        Zel_Preserve(wmPtr);
+        Zel_Preserve(menubar);
+        const int dead = QV_ALREADY_DEAD;
         Qv_MakeWindowExist(win);
-        Qv_MakeWindowExist(menubar);
-        WmPlaceMenubar(wmPtr, menubar);
-        if (wmPtr->frame != NULL) WmReparentMenubar(wmPtr);
+        if (!((win->flags | menubar->flags) & dead)) Qv_MakeWindowExist(menubar);
+        if (!((win->flags | menubar->flags) & dead)) WmPlaceMenubar(wmPtr, menubar);
+        if (!((win->flags | menubar->flags) & dead) && wmPtr->frame != NULL) WmReparentMenubar(wmPtr);
+        int alive = !((win->flags | menubar->flags) & dead);
+        Zel_Release(menubar);
+        Zel_Release(wmPtr);
+        if (!alive) return;
     }
     wmPtr->flags |= QV_WM_UPDATE_SIZE_HINTS;
     WmScheduleUpdate(wmPtr);

@@ -153,6 +153,34 @@ subtest 'making a window makes its parent first, whose owed <Configure> destroys
     }
 };
 
+subtest 'a scroll command that ends the application, before a size command' => sub {
+    require Qv::TList;
+    require Qv::JuxGrid;
+    for my $type (qw(tlist juxGrid)) {
+        my $app = Qv::MainWindow->new(-width => 100, -height => 80);
+        my $w = $app->Create($type, '.w', -sizecmd => sub { });
+        $w->configure(-yscrollcommand => sub { eval { $app->destroy } });
+        $w->pack;
+        drain();
+        ok(!eval { Qv::winfo($app, 'exists') }, "$type: the scroll command ended the application");
+        my $next = Qv::MainWindow->new;
+        ok(Qv::winfo($next, 'exists'), "$type: the next application starts, its interpreter whole");
+        $next->destroy;
+    }
+};
+
+subtest 'a hierarchical list\'s header whose <Map> binding ends the application' => sub {
+    require Qv::HList;
+    my $app = Qv::MainWindow->new(-width => 100, -height => 80);
+    drain();
+    Qv::bind($app, '<Map>', sub { eval { $app->destroy } });
+    my $h = $app->Create('hlist', '.h', -header => 1);
+    Qv::bindtags($h, 'none');    # the list's own <Map> runs nothing: its header's does
+    $h->pack;
+    drain();
+    ok(!eval { Qv::winfo($app, 'exists') }, 'the header\'s <Map> binding ended the application');
+};
+
 subtest 'methods on a destroyed widget' => sub {
     my $gone = $main->Create('frame', '.gone');
     $gone->destroy;

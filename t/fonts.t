@@ -259,6 +259,26 @@ subtest 'font tables deleted while fonts are held' => sub {
     Qv::Probe::win_op($app, 'destroy');
 };
 
+subtest 'an application ended from a widget\'s callback names no font' => sub {
+    require Qv::TList;
+    my $app = Qv::MainWindow->new;
+    # the list holds fonts until its record goes, after its scroll command
+    # has ended the application
+    my $list = $app->Create('tlist', '.l');
+    $list->configure(-yscrollcommand => sub { eval { $app->destroy } });
+    $list->pack;
+    open(my $saved, '>&', \*STDERR) or die;
+    my $file = "/tmp/qv-fonts-$$.err";
+    open(STDERR, '>', $file) or die;
+    1 while Qv::DoOneEvent(Qv::DONT_WAIT());
+    open(STDERR, '>&', $saved) or die;
+    open(my $in, '<', $file) or die;
+    my $text = do { local $/; <$in> };
+    unlink $file;
+    ok(!eval { Qv::winfo($app, 'exists') }, 'the scroll command ended the application');
+    is($text, '', 'no font is named: each went with its holder before the idle report');
+};
+
 subtest 'PostScript names' => sub {
     # description => name, size
     my @cases = (

@@ -9,7 +9,7 @@ use warnings;
 use Test::More;
 use FindBin;
 use lib "$FindBin::Bin/lib";
-use QvTest qw(drain error_of fails_with);
+use QvTest qw(drain error_of fails_with ends_in_time);
 use Qv;
 
 my $main = Qv::MainWindow->new(-width => 300, -height => 200);
@@ -292,6 +292,27 @@ for my $s (@scenarios) {
     is($a->form('info', '-left'), 'none', 'a failed attachment leaves the side unattached');
     $top->destroy;
     $m->destroy;
+}
+
+# A master whose own widget sizes itself again on every ConfigureNotify (a
+# grid) against the form's request for its clients: the two take turns a
+# bounded number of times and the loop goes on.  Run in a child that is
+# stopped if it hangs.
+{
+    require Qv::JuxGrid;
+    my $ended = ends_in_time(sub {
+        my $grid = $main->Create('juxGrid', '.fought');
+        drain();
+        my $client = $grid->Create('message', '.fought.m');
+        drain();
+        $grid->place(-x => 0, -y => 0);
+        drain();
+        Qv::form($client);
+        drain();
+        $grid->set(5, 0, -itemtype => 'text');
+        drain();
+    });
+    ok($ended, 'a grid master and the form asking for other sizes: update returns');
 }
 
 done_testing();

@@ -403,6 +403,30 @@ subtest 'the header\'s own events run bindings that destroy the list' => sub {
     }
 };
 
+subtest 'a list destroyed by the callbacks of its own redraw' => sub {
+    # the header pass's -sizecmd, and the scroll command of a see that
+    # waited for the redraw, each destroying the list while it draws
+    my $armed = 0;
+    my $kill = sub { $h->destroy if $armed && $h->IsWidget };
+    my @cases = (
+        ['-sizecmd of the header pass', [-header => 1, -sizecmd => $kill], sub { $h->yview('scroll', 1, 'units') }],
+        ['the scroll command of a waiting see', [-yscrollcommand => $kill],
+         sub { $h->yview('scroll', 1, 'units'); $h->see('e39') }],
+    );
+    for my $case (@cases) {
+        my ($name, $options, $trigger) = @$case;
+        $armed = 0;
+        fresh(100, 60, @$options);
+        $h->add("e$_", -text => "entry $_") for 0 .. 39;
+        drain();
+        $trigger->();
+        $armed = 1;
+        drain();
+        ok(!$h->IsWidget, "$name: the list went");
+    }
+    $h = undef;
+};
+
 subtest 'exported selection' => sub {
     fresh(100, 100, -exportselection => 1);
     my $other = $main->HList(-exportselection => 1);
@@ -450,6 +474,23 @@ subtest 'drawing' => sub {
     my ($hy1) = ($h->info('bbox', 'a'))[1];
     is($hy1, ($h->header('size', 0))[1], 'the rows start below the header');
     is(scalar @bgerrors, 0, 'no background errors') or diag explain \@bgerrors;
+};
+
+subtest 'cell backgrounds' => sub {
+    # a cell on the list's own background, one of a style of its own, and a
+    # drop site without a select border, whose outline the cell's fill covers
+    fresh(120, 80, -background => 'white', -highlightbackground => 'white', -borderwidth => 0,
+          -highlightthickness => 0, -selectborderwidth => 0, -wideselection => 0);
+    my $red = Qv::itemstyle($h, 'text', -background => '#ff0000', -foreground => '#ff0000');
+    $h->add('a', -text => 'a');
+    $h->add('b', -text => 'b', -style => $red);
+    $h->add('d', -text => 'd');
+    $h->dropsite('set', 'd');
+    drain();
+    my %at = map { $_ => ($h->info('bbox', $_))[1] } qw(a b d);
+    is(sprintf('%06x', pel($h, 0, $at{a})), 'ffffff', 'a plain cell shows the list background');
+    is(sprintf('%06x', pel($h, 0, $at{b})), 'ff0000', 'a cell of its own style shows its background');
+    is(sprintf('%06x', pel($h, 0, $at{d} + 2)), 'ffffff', 'a drop site\'s outline is covered by its cell\'s fill');
 };
 
 done_testing;

@@ -8,7 +8,9 @@
 # it set, a hierarchical list paged back and forth or cut row by row
 # draws its rows as a fresh one,
 # a full selection clear of a hierarchical list clears every entry, and
-# the tabular list's marks, entry state and window entries.
+# the tabular list's marks, entry state and window entries, ranges whose
+# point index runs a layout that deletes entries, and lines that sum past
+# 2^31 pixels.
 use strict;
 use warnings;
 use Test::More;
@@ -134,10 +136,13 @@ subtest 'grid ranges beyond the cells it holds' => sub {
         ['rows of no pixels', sub { $_[0]->size('row', 'default', -size => 0, -pad0 => 0, -pad1 => 0);
                                     $_[0]->set(0, 10**9, -text => 'far') }],
         ['a row of 10^9 characters', sub { $_[0]->size('row', 3, -size => '1e300char') }],
+        ['delete rows of a grid 10^4 columns wide', sub { $_[0]->delete('row', 1, 10000) },
+         sub { $_[0]->set($_, 0, -text => 'c') for 0 .. 9999; $_[0]->set(0, $_, -text => 'r') for 1 .. 10000 }],
     );
     for my $case (@cases) {
-        my ($name, $code) = @$case;
+        my ($name, $code, $fill) = @$case; # fill: cells set before the clock starts
         my ($frame, $g) = host('JuxGrid');
+        $fill->($g) if $fill;
         drain();
         my $seconds = timed(sub { $code->($g) });
         cmp_ok($seconds, '<', 0.5, $name);
@@ -302,6 +307,54 @@ subtest 'tabular list marks, state and window entries' => sub {
     drain();
     ok($button->winfo('ismapped'), 'and mapped again when back');
     $frame->destroy;
+};
+
+subtest 'tabular list ranges whose point runs a layout that changes the list' => sub {
+    # the second index is a point: reading it runs the queued layout, whose
+    # scroll command deletes 8 of the 11 entries; the range is clamped to
+    # the 3 left (the entry at the first index was read after it was freed)
+    my @cases = (
+        ['delete 3 @0,0', sub { $_[0]->delete(3, '@0,0') }, sub { $_[0]->info('size') }, 0],
+        ['selection set 3 @0,0', sub { $_[0]->selection('set', 3, '@0,0') }, sub { $_[0]->info('selection') },
+         '0 1 2'],
+        ['selection clear 3 @0,0', sub { $_[0]->selection('set', 0, 'end'); $_[0]->selection('clear', 3, '@0,0') },
+         sub { $_[0]->info('selection') // '' }, ''],
+    );
+    for my $case (@cases) {
+        my ($name, $run, $read, $want) = @$case;
+        my $frame = $main->Frame;
+        $frame->place(-x => 0, -y => 0, -width => 120, -height => 90);
+        my $t = $frame->TList;
+        $t->insert('end', -text => $_) for 'a' .. 'k';
+        $t->pack(-fill => 'both', -expand => 1);
+        drain();
+        my $armed = 0;
+        $t->configure(-yscrollcommand => sub { $t->delete(0, 7) if $armed; $armed = 0 });    # a layout is queued
+        $armed = 1;
+        ok(eval { $run->($t); 1 }, "$name succeeds") or diag($@);
+        is($read->($t), $want, "$name: the range as the list is after the layout");
+        drain();
+        $frame->destroy;
+    }
+};
+
+subtest 'tabular list lines that sum past 2^31 pixels' => sub {
+    # 200 lines of 2^25 pixels: the scroll total is clamped, not wrapped
+    my @cases = ([vertical => '-padx', 'xview', [100, 10]], [horizontal => '-pady', 'yview', [10, 100]]);
+    for my $case (@cases) {
+        my ($orient, $pad, $view, $size) = @$case;
+        my $frame = $main->Frame;
+        $frame->place(-x => 0, -y => 0, -width => $size->[0], -height => $size->[1]);
+        my $t = $frame->TList(-orient => $orient, $pad => 2**24, -highlightthickness => 0, -borderwidth => 0);
+        $t->insert('end', -text => 'x') for 1 .. 200;
+        $t->pack(-fill => 'both', -expand => 1);
+        drain();
+        is($t->$view, '{0.000000 0.000000}', "$orient: a window of 2^31 pixels in view");
+        $t->see(199);
+        drain();
+        is($t->$view, '{1.000000 1.000000}', "$orient: see the last line scrolls to the end");
+        $frame->destroy;
+    }
 };
 
 done_testing;

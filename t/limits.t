@@ -9,7 +9,7 @@ use Test::More;
 use FindBin;
 use lib "$FindBin::Bin/lib";
 use Qv;
-use QvTest qw(drain geometry error_of);
+use QvTest qw(drain geometry error_of ends_in_time);
 
 my $main = Qv::MainWindow->new(-width => 300, -height => 200);
 drain();
@@ -58,17 +58,11 @@ ok(1, 'the process lives on');
 # clamped: a manager that compares the master's request with what it asked
 # for must not ask again for ever.  Run in a child that is stopped if it
 # hangs.
-my $pid = fork // die "fork: $!";
-if ($pid == 0) {
+my $ended = ends_in_time(sub {
     $main->configure(-highlightthickness => 2147483647);
     $main->Create('button', '.b')->grid;
     Qv::update($main);
-    POSIX::_exit(0);
-}
-my $waited = 0;
-$waited++ while waitpid($pid, POSIX::WNOHANG()) == 0 && $waited < 100 && select(undef, undef, undef, 0.1) >= 0;
-my $hung = $waited >= 100;
-kill 'KILL', $pid if $hung;
-ok(!$hung && $? == 0, 'a master asking for more than the range gets it once, and the loop goes on');
+});
+ok($ended, 'a master asking for more than the range gets it once, and the loop goes on');
 
 done_testing();

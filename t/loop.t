@@ -149,6 +149,20 @@ subtest 'callbacks' => sub {
     is(Qv::Callback::Call(Qv::Callback->new(['greet', $g, 'x'])), 'Greeter-x', 'a method name and its object');
     eval { Qv::Callback->new([]) };
     like($@, qr/^Empty list is not a valid callback/, 'an empty list is no callback');
+    {
+        # a number or undef is taken as it is, without a word on standard error
+        my $file = "/tmp/qv-loop-$$.err";
+        open(my $saved, '>&', \*STDERR) or die;
+        open(STDERR, '>', $file) or die;
+        my @values = (42, 2147483647, 0.5, undef);    # not read-only, as a script's variables
+        my @made = map { Qv::Callback->new($_) } @values;
+        open(STDERR, '>&', $saved) or die;
+        open(my $in, '<', $file) or die;
+        my $text = do { local $/; <$in> };
+        unlink $file;
+        is_deeply([map { ref } @made], [('Qv::Callback') x 4], 'numbers and undef make callbacks');
+        is($text, '', '... and print nothing');
+    }
     eval { Qv::Callback::Call(Qv::Callback->new(sub { die "inner\n" })) };
     is($@, "inner\n", 'an error in the callback croaks');
     eval { Qv::Callback::Call() };

@@ -142,6 +142,47 @@ for my $case (@refused) {
         "configure refuses $word on " . info($widget)->{path});
 }
 
+# ---- sizes past the coordinate range ----
+my $sized = $main->Create('frame', '.sized');
+my @sizes = (# option, value, what cget then gives
+    [-width => 2**31 - 1, 32767], [-height => 2**31 - 1, 32767], [-width => -2**31, -32768],
+    [-borderwidth => 2**31 - 1, 32767], [-borderwidth => -2**31, -32768], [-highlightthickness => 2**31 - 1, 32767],
+    [-highlightthickness => -5, 0],
+);
+for my $case (@sizes) {
+    my ($option, $value, $want) = @$case;
+    $sized->configure($option => $value);
+    is($sized->cget($option), $want, "$option $value is clamped where it is read");
+}
+$sized->configure(-width => 10, -height => 2**31 - 1, -borderwidth => 2**31 - 1, -highlightthickness => 2**31 - 1);
+is_deeply([@{ info($sized) }{qw(req_height internal_border)}], [32767, 32767],
+          'the request and the internal border (border and ring together) stay in the range');
+
+# ---- a configure that fails part-way ----
+my $red = info($main->Create('frame', '.red', -background => '#ff0000'))->{background_pixel};
+$sized->configure(-background => '#00ff00', -borderwidth => 0, -highlightthickness => 0);
+is(error_of(sub { $sized->configure(-background => '#ff0000', -borderwidth => 3, -relief => 'wavy') }),
+   'bad relief type "wavy": must be flat, groove, raised, ridge, solid, or sunken', 'a bad relief after two options');
+is_deeply([@{ info($sized) }{qw(background_pixel internal_border)}], [$red, 3],
+          'the window takes the background and border the record now holds');
+
+# ---- a failed creation whose <Destroy> binding destroys the parent ----
+my @doomed = (# options, message
+    [[-relief => 'wavy'], 'bad relief type "wavy": must be flat, groove, raised, ridge, solid, or sunken'],
+    [[-width => 'wide'], 'bad screen distance "wide"'],
+    [[-bogus => 1], 'Bad option `-bogus\''],
+    [[-colormap => 'nosuch'], 'bad window path name "nosuch"'],
+);
+for my $case (@doomed) {
+    my ($options, $message) = @$case;
+    my $top = $main->Create('toplevel', '.doomed');
+    my $parent = $top->Frame;
+    Qv::bind($top, '<Destroy>', sub { eval { $parent->destroy } });
+    is(error_of(sub { $parent->Frame(@$options) }), $message, "@$options: the message survives the binding");
+    ok(!eval { Qv::winfo($parent, 'exists') }, '... which destroyed the parent');
+    $top->destroy;
+}
+
 # ---- messages of bad calls ----
 my $apps = Qv::MainWindow->Count;
 my @errors = (

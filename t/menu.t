@@ -335,4 +335,12 @@ subtest 'the widget command' => sub {
     $m->destroy;
 }
 
+subtest 'a menubar whose making ends the application' => sub {
+    my $app = Qv::MainWindow->new(-width => 100, -height => 80);
+    my $bar = $app->Create('menu', '.bar');
+    Qv::bind($bar, '<Configure>', sub { eval { $app->destroy } });
+    is(error_of(sub { $app->configure(-menu => $bar) }), undef, 'configure -menu returns');
+    ok(!eval { Qv::winfo($app, 'exists') }, 'the clone\'s <Configure> binding ended the application');
+};
+
 done_testing();

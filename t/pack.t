@@ -279,4 +279,15 @@ for my $case (@errors) {
 is_deeply([$p2->pack('slaves')], [$p1], 'a refused -in leaves the packing as it was');
 is_deeply([$e->pack('slaves')], [], 'a window left without its option list packs nothing');
 
+subtest 'a forgotten slave whose <Unmap> binding ends the application' => sub {
+    my $app = Qv::MainWindow->new(-width => 100, -height => 80);
+    my $slave = $app->Frame(-width => 20, -height => 20);
+    $slave->pack;
+    1 while Qv::DoOneEvent(Qv::DONT_WAIT());
+    Qv::bind($app, '<Unmap>', sub { eval { $app->destroy } });
+    is(error_of(sub { Qv::pack($slave, 'forget', '.', '.other') }), undef,
+       'the names after it are not looked up in the dead application');
+    ok(!eval { Qv::winfo($app, 'exists') }, 'the binding ended the application');
+};
+
 done_testing();

@@ -8,7 +8,7 @@ use warnings;
 use Test::More;
 use FindBin;
 use lib "$FindBin::Bin/lib";
-use QvTest qw(drain fails_with pel pointer_at click_at);
+use QvTest qw(drain ends_in_time fails_with pel pointer_at click_at);
 use Qv;
 use Qv::Probe;
 use Qv::Scale;
@@ -383,6 +383,24 @@ subtest 'class bindings: stepping, repeating, dragging, active' => sub {
     click_at($s, 13, 120);
     is($s->get, 30, 'a disabled scale ignores clicks');
     $s->destroy;
+};
+
+subtest 'sizes past the coordinate range' => sub {
+    my $app = Qv::MainWindow->new(-width => 200, -height => 150);
+    drain();
+    my $s = $app->Create('scale', '.s', -to => -1e308, -tickinterval => 3);
+    # option, value, what cget then gives
+    my @cases = ([-sliderlength => -2**31, 0], [-highlightthickness => 2**31 - 1, 32767], [-length => -2**31, 0],
+                 [-width => 2**31 - 1, 32767], [-borderwidth => -5, 0]);
+    for my $case (@cases) {
+        my ($option, $value, $want) = @$case;
+        $s->configure($option => $value);
+        is($s->cget($option), $want, "$option $value is clamped where it is read");
+    }
+    $s->configure(-width => 15, -sliderlength => -2**31, -highlightthickness => 2**31 - 1);
+    eval { Qv::place($s, -x => 0) };
+    ok(ends_in_time(sub { drain() }), 'the ticks of a trough past the range are drawn in bounded time');
+    $app->destroy;
 };
 
 done_testing;

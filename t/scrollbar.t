@@ -7,7 +7,7 @@ use warnings;
 use Test::More;
 use FindBin;
 use lib "$FindBin::Bin/lib";
-use QvTest qw(drain fails_with pel pointer_at click_at);
+use QvTest qw(drain error_of fails_with pel pointer_at click_at);
 use Qv;
 use Qv::Probe;
 use Qv::Scrollbar;
@@ -202,6 +202,16 @@ subtest 'the class bindings drive -command' => sub {
     is(scalar($sb->activate), 'arrow1', 'the element under the pointer is active');
     pointer_at($main, 150, 150);
     is(scalar($sb->activate) // '', '', '... until the pointer leaves');
+};
+
+subtest 'a ConfigureNotify whose new geometry runs a binding that ends the application' => sub {
+    my $app = Qv::MainWindow->new(-width => 100, -height => 80);
+    Qv::bind($app, '<Configure>', sub { eval { $app->destroy } });
+    my $sb = $app->Create('scrollbar', '.sb');
+    # making the window sends its owed ConfigureNotify; the scrollbar's
+    # answer (a new request and border) runs the binding
+    is(error_of(sub { $sb->SelectionOwn }), undef, 'the scrollbar is made and owns the selection');
+    ok(!eval { Qv::winfo($app, 'exists') }, 'the binding ended the application');
 };
 
 done_testing;

@@ -319,6 +319,17 @@ subtest 'callbacks that destroy the text' => sub {
     undef $t;
 };
 
+subtest 'a configure whose new size runs a binding that ends the application' => sub {
+    my $app = Qv::MainWindow->new(-width => 200, -height => 150);
+    my $text = $app->Create('text', '.t');
+    $text->pack;
+    drain();
+    Qv::bind($app, '<Configure>', sub { eval { $app->destroy } });
+    is(error_of(sub { $text->configure(-width => 83, -borderwidth => 5) }), undef, 'configure returns');
+    ok(!eval { Qv::winfo($app, 'exists') }, 'the binding on the new size ended the application');
+    drain();
+};
+
 subtest 'numbers out of range' => sub {
     fresh(join "\n", 1 .. 10);
     my @options = qw(-width -height -borderwidth -spacing1 -spacing2 -spacing3 -insertwidth -insertborderwidth

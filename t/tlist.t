@@ -181,10 +181,10 @@ subtest 'entries by index through inserts and deletes anywhere' => sub {
     is($tl->info('anchor'), (grep { $model[$_] eq $anchored } 0 .. $#model)[0], 'the anchor moved with its entry');
     $tl->selection('set', 3, 7);
     is($tl->info('selection'), '3 4 5 6 7', 'a range selected by its indices');
-    $del->(0, @model - 2);                   # nearly all: the array shrinks
+    $del->(0, @model - 2);                   # nearly all
     is($tl->entrycget(0, '-text'), $model[0], 'the entry left after deleting nearly all');
     $ins->(0) for 1 .. 3;
-    is(join(' ', map { $tl->entrycget($_, '-text') } 0 .. 3), "@model", 'inserts after the shrink');
+    is(join(' ', map { $tl->entrycget($_, '-text') } 0 .. 3), "@model", 'inserts at the front after that');
 };
 
 subtest 'layout in columns' => sub {

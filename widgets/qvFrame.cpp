@@ -209,7 +209,8 @@ static char *MenuNameCopy(FrameWidget *frame) {
 static int UpdateMenubar(LangInterp *interp, FrameWidget *frame, char *oldName) {
     const char *newName = QvMenuNameOf(frame->menuName);
     int status = ZEL_OK;
-    if (oldName == NULL ? newName != NULL : newName == NULL || strcmp(oldName, newName) != 0)
+    if (frame->head.window != NULL &&
+        (oldName == NULL ? newName != NULL : newName == NULL || strcmp(oldName, newName) != 0))
         status = QvSetWindowMenubar(interp, frame->head.window, oldName, newName);
     Zel_MemFree(oldName);
     return status;
@@ -225,32 +226,44 @@ static void DropMenubar(FrameWidget *frame) {
     frame->menuName = NULL;
 }
 
+/* Keeps the sizes the record holds inside the coordinate range, so that
+ * none of them (nor their sums) can wrap. */
+static void ClampSizes(FrameWidget *frame) {
+    frame->width = Qv_ClampCoord(frame->width);
+    frame->height = Qv_ClampCoord(frame->height);
+    frame->borderWidth = Qv_ClampCoord(frame->borderWidth);
+    frame->highlightWidth = frame->highlightWidth < 0 ? 0 : Qv_ClampCoord(frame->highlightWidth);
+}
+
 /* Applies option words to a frame; flags are or-ed with the record's kind
- * bit.  Returns 0, or 1 with the engine's message in interp. */
+ * bit.  What the record holds afterwards is given to the window even when
+ * an option failed part-way.  Returns 0, or 1 with the first failure's
+ * message in interp. */
 static int ConfigureFrame(LangInterp *interp, FrameWidget *frame, int argc, Arg *argv, int flags) {
     QvWindow *win = frame->head.window;
     char *oldMenu = MenuNameCopy(frame);
-    if (Qv_ConfigureWidget(interp, win, FrameConfigSpecs, argc, argv, (char *)frame, flags | frame->mask) != 0) {
-        Zel_MemFree(oldMenu);
-        return ZEL_ERROR;
-    }
-    if (UpdateMenubar(interp, frame, oldMenu) != ZEL_OK) return ZEL_ERROR;
+    int result = Qv_ConfigureWidget(interp, win, FrameConfigSpecs, argc, argv, (char *)frame, flags | frame->mask);
+    ClampSizes(frame);
+    LangInterp *keep = interp;
+    Arg saved = result == ZEL_OK ? NULL : LangSaveResult(&keep);
+    if (UpdateMenubar(interp, frame, oldMenu) != ZEL_OK && saved == NULL) result = ZEL_ERROR;
+    if (saved != NULL) LangRestoreResult(&keep, saved);
+    if ((win = frame->head.window) == NULL) return result;
     if (frame->border != NULL)
         Qv_SetBackgroundFromBorder(win, frame->border);
     else
         Qv_SetWindowBackgroundPixmap(win, None);
-    if (frame->highlightWidth < 0) frame->highlightWidth = 0;
     /* the new border's ConfigureNotify, and a manager told of the new size,
      * may run scripts that destroy the widget (its caller holds the record) */
     Qv_SetInternalBorder(win, frame->borderWidth + frame->highlightWidth);
-    if ((win = frame->head.window) == NULL) return ZEL_OK;
+    if ((win = frame->head.window) == NULL) return result;
     if (frame->width > 0 || frame->height > 0) Qv_GeometryRequest(win, frame->width, frame->height);
-    if ((win = frame->head.window) == NULL) return ZEL_OK;
+    if ((win = frame->head.window) == NULL) return result;
     if ((win->flags & QV_MAPPED) && !(frame->flags & REDRAW_PENDING)) {
         Zel_DoWhenIdle(DisplayFrame, frame);
         frame->flags |= REDRAW_PENDING;
     }
-    return ZEL_OK;
+    return result;
 }
 
 /* Allocates the record of a new frame on win and hooks it to the window. */

@@ -941,23 +941,29 @@ static MenuWidget *MenubarOf(LangInterp *interp, const char *menuName, QvWindow 
 }
 
 /* Makes the menubar clone of master for the toplevel and gives it to the
- * platform.  Returns 0, or 1 with the message. */
+ * platform.  Making and configuring the clone runs bindings that may
+ * destroy the toplevel or the clone (the caller holds the toplevel): a
+ * dead one is given nothing.  Returns 0, or 1 with the message. */
 static int MakeMenubar(LangInterp *interp, MenuWidget *master, QvWindow *toplevel) {
     char *name = CloneName(interp, toplevel->pathName, master->head.window->pathName);
     MenuWidget *clone = NULL;
     int status = CloneMenu(master, name, "menubar", &clone);
     Zel_MemFree(name);
     if (status != ZEL_OK) return status;
+    if (toplevel->flags & QV_ALREADY_DEAD) return ZEL_OK;
     clone->parentTopLevelPtr = toplevel;
+    Zel_Preserve(clone);
     Arg words[2] = {LangNewStringValue("-cursor"), LangNewStringValue("")};
     status = ConfigureMenuInstance(interp, clone, 2, words, QV_OPTF_ARGV_ONLY);
     Zel_ValueRefDecr(words[0]);
     Zel_ValueRefDecr(words[1]);
-    QvpSetWindowMenubar(toplevel, clone);
+    if (!(toplevel->flags & QV_ALREADY_DEAD) && clone->head.window != NULL) QvpSetWindowMenubar(toplevel, clone);
+    Zel_Release(clone);
     return status;
 }
 
 int QvSetWindowMenubar(LangInterp *interp, QvWindow *toplevel, const char *oldName, const char *newName) {
+    Zel_Preserve(toplevel); /* making the new menubar may destroy it */
     if (oldName != NULL && oldName[0] != '\0') {
         MenuWidget *old = MenubarOf(interp, oldName, toplevel);
         if (old != NULL) DestroyMenuInstanceTree(old);
@@ -981,7 +987,8 @@ int QvSetWindowMenubar(LangInterp *interp, QvWindow *toplevel, const char *oldNa
     } else {
         QvpSetWindowMenubar(toplevel, NULL);
     }
-    QvpSetMainMenubar(interp, toplevel, newName);
+    if (!(toplevel->flags & QV_ALREADY_DEAD)) QvpSetMainMenubar(interp, toplevel, newName);
+    Zel_Release(toplevel);
     return status;
 }
 

@@ -681,20 +681,28 @@ static int PackSlaves(LangInterp *interp, QvWindow *mainWin, int argc, Arg *argv
     return ZEL_OK;
 }
 
-/* pack forget windows... (unknown names skipped) and pack unpack window. */
+/* pack forget windows... (unknown names skipped) and pack unpack window.
+ * An unmapped slave's <Unmap> binding may end the application: the names
+ * after it are then names of nothing. */
 static int PackForget(LangInterp *interp, QvWindow *mainWin, int which, int argc, Arg *argv) {
     if (which == CMD_UNPACK && argc != 3) return Usage(interp, argv, "unpack window");
-    for (int i = 2; i < argc; i++) {
+    Zel_Preserve(mainWin);
+    int status = ZEL_OK;
+    for (int i = 2; i < argc && !(mainWin->flags & QV_ALREADY_DEAD); i++) {
         QvWindow *win = Qv_NameToWindow(interp, LangValueToString(argv[i]), mainWin);
         if (win == NULL) {
-            if (which == CMD_UNPACK) return ZEL_ERROR;
+            if (which == CMD_UNPACK) {
+                status = ZEL_ERROR;
+                break;
+            }
             Zel_ResetResult(interp);
             continue;
         }
         Packer *slave = PackGetRecord(win);
         if (slave->master) Unpack(slave, 0);
     }
-    return ZEL_OK;
+    Zel_Release(mainWin);
+    return status;
 }
 
 /* The pack command; see qvPack.h. */

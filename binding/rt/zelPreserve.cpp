@@ -112,3 +112,10 @@ void Zel_EventuallyFree(void *block, Zel_FreeProc *freeProc) {
     refArray[i].mustFree = 1;
     refArray[i].freeProc = freeProc;
 }
+
+/* Does any preserved block wait for its last release to be freed? */
+int Zel_FreesPending(void) {
+    for (int i = 0; i < inUse; i++)
+        if (refArray[i].mustFree) return 1;
+    return 0;
+}

@@ -115,6 +115,7 @@ static void DeriveHList(LangInterp *interp, void *record, const int *before);
 static int FinishHList(LangInterp *interp, void *record);
 static Qv_EventProc HListEventProc;
 static Zel_FreeProc ReleaseHList;
+static void HListResizeAsked(void *record);
 
 /* The hierarchical list as the hosts' skeleton sees it: the number of
  * columns and -exportselection as they were before a configure are kept
@@ -139,7 +140,7 @@ static const JuxHostClass HListClass = {
     .derive = DeriveHList,
     .onConfigure = JUX_HOST_REDRAW,
     .event = HListEventProc,
-    .idle = {ComputeHListGeometry, DisplayHList, JUX_IDLE_MAPPED_ONLY, NULL},
+    .idle = {ComputeHListGeometry, DisplayHList, JUX_IDLE_MAPPED_ONLY, HListResizeAsked},
     .windowGone = NULL,
     .release = ReleaseHList,
 };
@@ -157,6 +158,32 @@ static void ListArea(HListWidget *wPtr, int w, int h, int *areaW, int *areaH) {
     int pad = 2 * HListInset(wPtr);
     *areaW = w - pad;
     *areaH = h - pad - HListHeaderTop(wPtr);
+}
+
+/* ---- scheduling ---- */
+
+/* Asks for a re-measuring at idle time (a queued redraw waits for it); all
+ * 0 when the rows drawn last only moved as the caller noted
+ * (HListNoteRowsLeave), so the redraw may move them. */
+void HListScheduleResize(HListWidget *wPtr, int all) {
+    if (!all) wPtr->flags |= HLIST_ASK_MOVED;
+    JuxHostAskResize(&wPtr->head);
+    wPtr->flags &= ~HLIST_ASK_MOVED;
+}
+
+/* At every layout request: unless it is for rows that only moved, the
+ * redraw after it paints every row. */
+static void HListResizeAsked(void *record) {
+    HListWidget *wPtr = (HListWidget *)record;
+    if (!(wPtr->flags & HLIST_ASK_MOVED)) wPtr->flags |= HLIST_REDRAW_ALL;
+}
+
+/* Asks for one redraw of a mapped window at idle time; all 0 when only the
+ * view moved since the last one (a scroll), so the rows that stay may be
+ * moved. */
+void HListScheduleRedraw(HListWidget *wPtr, int all) {
+    if (all) wPtr->flags |= HLIST_REDRAW_ALL;
+    JuxHostAskRedraw(&wPtr->head);
 }
 
 /* ---- scrolling ---- */
@@ -267,7 +294,7 @@ static int HListView(HListWidget *wPtr, LangInterp *interp, int argc, Arg *argv,
     if (newOffset != *offset) {
         *offset = newOffset;
         HListUpdateScrollbars(wPtr, 0);
-        HListRedrawWhenIdle(wPtr);
+        HListScheduleRedraw(wPtr, 0);
     }
     Zel_ResetResult(interp);
     return ZEL_OK;
@@ -395,9 +422,13 @@ static void ReleaseHList(void *clientData) {
         HListDeleteOffsprings(wPtr, wPtr->root);
         HListFreeEntry(wPtr, wPtr->root);
     }
+    HListFreeEntryBlocks(wPtr);
     Zel_MemFree(wPtr->reqSize);
     Zel_MemFree(wPtr->actualSize);
     Zel_MemFree(wPtr->elmToSee);
+    HListFreeBuffer(wPtr, &wPtr->listBuffer);
+    HListFreeBuffer(wPtr, &wPtr->headerBuffer);
+    HListFreeBuffer(wPtr, &wPtr->bandBuffer);
     HListFreeHeaders(wPtr);
     if (wPtr->mappedWindows.numItems != 0) Zel_Panic("juxHList: mappedWindows not NULL");
     wPtr->headerWin = NULL;

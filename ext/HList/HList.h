@@ -8,7 +8,8 @@
  *
  * HList.cpp holds the widget (options, its steps of configure and of its
  * events, the rules its idle work is queued by, scrolling), hlistTree.cpp
- * the entry tree and the subcommands on entries,
+ * the entry tree and the subcommands on entries, hlistIndex.cpp the index
+ * of each entry's children by height,
  * hlistLayout.cpp measuring, drawing and the bbox and item queries,
  * hlistColumns.cpp cells, headers, indicators and their subcommands.
  */
@@ -28,6 +29,8 @@ enum { HLIST_KIND_COLUMN = 1, HLIST_KIND_HEADER = 2, HLIST_KIND_ENTRY = 3 };
 #define HLIST_INITIALIZED 0x20
 #define HLIST_HEADER_DIRTY 0x40
 #define HLIST_REDRAW_HEADER_WINDOWS 0x80 /* raise window items at the next header drawing */
+#define HLIST_REDRAW_ALL 0x100 /* more than a move of the rows changed: the next redraw paints them all */
+#define HLIST_ASK_MOVED 0x200 /* the layout being asked for is for rows that only moved */
 
 /* The selection an exporting list claims (the predefined atom). */
 #define HLIST_XA_PRIMARY ((Atom)1)
@@ -38,6 +41,12 @@ enum { HLIST_KIND_COLUMN = 1, HLIST_KIND_HEADER = 2, HLIST_KIND_ENTRY = 3 };
 #define HLIST_DIRTY 0x4
 
 typedef struct HListWidget HListWidget;
+
+/* An off-screen buffer kept from one redraw to the next of the same size. */
+typedef struct HListBuffer {
+    Pixmap pixmap; /* None for none */
+    int width, height, depth;
+} HListBuffer;
 typedef struct HListEntry HListEntry;
 
 /* One cell: in an entry, or in the widget's requested and actual widths. */
@@ -61,15 +70,23 @@ typedef struct HListHeader {
 } HListHeader;
 
 struct HListEntry {
+    /* what a walk over the tree and the selection reads comes first, in
+     * as few cache lines as can be: a range of 10^5 entries is walked */
     int kind; /* HLIST_KIND_ENTRY */
+    int flags;
     HListEntry *self;
-    HListWidget *wPtr;
     HListEntry *parent;
-    HListEntry *prev, *next;
-    HListEntry *childHead, *childTail;
-    int selectCount;
+    HListEntry *next, *childHead;
     HListEntry *selPrev, *selNext; /* in the widget's list of selected entries */
+    int selectCount;
     int numCreatedChild;
+    HListEntry *prev, *childTail;
+    HListWidget *wPtr;
+    HListEntry *childRoot;            /* the children's height index (hlistIndex.cpp) */
+    HListEntry *tLeft, *tRight, *tUp; /* this entry's node in its parent's index */
+    unsigned tPrio;                   /* its priority there */
+    int tSum, tCount;                 /* the unhidden heights and entries of its index subtree */
+    int tSize;                        /* the entries of its index subtree, hidden ones too */
     char *pathName; /* NULL for the root */
     char *name;     /* last component; NULL for the root */
     int height;     /* row height */
@@ -82,7 +99,6 @@ struct HListEntry {
     HListColumn size[1];
     int indent;
     Jux_DItem *indicator;
-    int flags;
 };
 
 struct HListWidget {
@@ -99,12 +115,6 @@ struct HListWidget {
     GC backgroundGC, normalGC, selectGC, anchorGC, dropSiteGC;
     Cursor cursor;
     int topPixel, leftPixel, bottomPixel;
-    /* where the last drawing pass found the first row in view among the
-     * children of one entry: that child and the pixels of the unhidden
-     * siblings before it; the next pass walks from there (NULL: none, and
-     * none after the rows were measured again or that child went) */
-    HListEntry *drawHint;
-    int drawHintOffset;
     int wideSelect, selectWidth;
     int exportSelection;
     int highlightWidth;
@@ -117,6 +127,10 @@ struct HListWidget {
     Zel_HashTable childTable;
     HListEntry *root, *anchor, *dragSite, *dropSite;
     HListEntry *selHead; /* the selected entries, linked through selPrev and selNext */
+    /* entry records come from blocks of the widget (hlistTree.cpp), so that
+     * entries made one after another lie one after another */
+    HListEntry *freeEntries; /* records free in the blocks */
+    void *entryBlocks;       /* the blocks, linked through their first word */
     LangCallback yScrollCmd, xScrollCmd, sizeCmd, browseCmd, indicatorCmd, dragCmd, dropCmd;
     char *takeFocus;
     Jux_List mappedWindows;
@@ -131,15 +145,24 @@ struct HListWidget {
     int useIndicator;
     int scrollUnit[2];
     QvWindow *headerWin;
+    HListBuffer listBuffer, headerBuffer; /* the window's and the header's, kept for the next redraw */
+    HListBuffer bandBuffer;               /* where a redraw that moves the rows draws those entering */
+    /* what the window's buffer shows: the view, size, selection width and
+     * focus it was drawn with (drawnValid 0: nothing known) */
+    int drawnTop, drawnLeft, drawnWidth, drawnHeight, drawnSelectWidth, drawnFocus, drawnValid;
+    int shiftFrom, shiftBy; /* since then the rows from window y shiftFrom moved up by shiftBy (0: none) */
+    int drawTop, drawBottom; /* the band of window y a drawing pass paints */
     char *elmToSee;
     int flags;
 };
 
 /* ---- HList.cpp ---- */
-/* Asks for a re-measuring at idle time (a queued redraw waits for it). */
-inline void HListResizeWhenIdle(HListWidget *wPtr) { JuxHostAskResize(&wPtr->head); }
-/* Asks for one redraw of a mapped window at idle time. */
-inline void HListRedrawWhenIdle(HListWidget *wPtr) { JuxHostAskRedraw(&wPtr->head); }
+void HListScheduleResize(HListWidget *wPtr, int all);
+void HListScheduleRedraw(HListWidget *wPtr, int all);
+/* Asks for a re-measuring at idle time, then a redraw of every row. */
+inline void HListResizeWhenIdle(HListWidget *wPtr) { HListScheduleResize(wPtr, 1); }
+/* Asks for one redraw of every row of a mapped window at idle time. */
+inline void HListRedrawWhenIdle(HListWidget *wPtr) { HListScheduleRedraw(wPtr, 1); }
 void HListUpdateScrollbars(HListWidget *wPtr, int sizeChanged);
 void HListInvokeSizeCmd(HListWidget *wPtr);
 void HListLostSelection(void *clientData);
@@ -149,6 +172,7 @@ int HListHeaderTop(HListWidget *wPtr);
 /* ---- hlistTree.cpp ---- */
 HListEntry *HListNewEntry(HListWidget *wPtr, HListEntry *parent, const char *path, const char *name);
 void HListFreeEntry(HListWidget *wPtr, HListEntry *chPtr);
+void HListFreeEntryBlocks(HListWidget *wPtr);
 void HListDeleteOffsprings(HListWidget *wPtr, HListEntry *chPtr);
 HListEntry *HListFindEntry(LangInterp *interp, HListWidget *wPtr, const char *path);
 void HListMarkEntryDirty(HListEntry *chPtr);
@@ -164,9 +188,20 @@ Jux_SubCmdProc HListAddCmd, HListAddChildCmd, HListAnchorCmd, HListDeleteCmd, HL
     HListEntryConfigureCmd, HListHideCmd, HListShowCmd, HListInfoCmd, HListNearestCmd, HListSeeCmd,
     HListSelectionCmd;
 
+/* ---- hlistIndex.cpp ---- */
+void HListIndexInsert(HListEntry *parent, HListEntry *chPtr);
+void HListIndexRemove(HListEntry *parent, HListEntry *chPtr);
+void HListIndexUpdate(HListEntry *chPtr);
+void HListIndexRebuild(HListEntry *parent);
+int HListIndexOffset(const HListEntry *chPtr);
+HListEntry *HListIndexFind(const HListEntry *parent, int target, int *offsetPtr);
+HListEntry *HListIndexAt(const HListEntry *parent, int position);
+
 /* ---- hlistLayout.cpp ---- */
 void ComputeHListGeometry(void *clientData);
 void DisplayHList(void *clientData);
+void HListFreeBuffer(HListWidget *wPtr, HListBuffer *buf);
+void HListNoteRowsLeave(HListWidget *wPtr, int y, int height);
 void HListMeasureNow(HListWidget *wPtr);
 int HListEntryBbox(HListWidget *wPtr, LangInterp *interp, int argc, Arg *argv);
 int HListInfoItem(HListWidget *wPtr, LangInterp *interp, int argc, Arg *argv);

@@ -4,7 +4,10 @@
  * again unless every entry is marked; it runs from idle time and ends by
  * scheduling the redraw.  A redraw paints the whole window into one
  * off-screen buffer, skipping subtrees outside the list area by their
- * heights, then the header row into its own subwindow.  "info bbox" and
+ * heights, then the header row into its own subwindow; both buffers are
+ * kept for the next redraw of the same size.  When the rows only moved
+ * (a scroll, a top-level row deleted) the next redraw moves those that
+ * stay in the kept buffer and draws only those entering.  "info bbox" and
  * "info item" map between entries and window coordinates.
  */
 #include <stdio.h>
@@ -94,6 +97,7 @@ static void HListComputeSubtree(HListWidget *wPtr, HListEntry *chPtr, int indent
             if (c->col[i].width > chPtr->col[i].width) chPtr->col[i].width = c->col[i].width;
         chPtr->allHeight += c->allHeight;
     }
+    HListIndexRebuild(chPtr); /* the children's heights were set above */
 }
 
 /* The headers' widths and the header row's height. */
@@ -120,7 +124,7 @@ void ComputeHListGeometry(void *clientData) {
     HListEntry *root = wPtr->root;
     if ((root->flags & HLIST_DIRTY) || (wPtr->flags & HLIST_ALL_SUBWINDOWS)) {
         HListComputeSubtree(wPtr, root, wPtr->useIndicator ? wPtr->indent : 0);
-        wPtr->drawHint = NULL; /* its offset may have moved */
+        wPtr->flags |= HLIST_REDRAW_ALL; /* rows measured again are drawn again */
     }
     int totalW = 0;
     for (int i = 0; i < wPtr->numColumns; i++) {
@@ -129,6 +133,7 @@ void ComputeHListGeometry(void *clientData) {
             w = root->col[i].width;
             if (wPtr->useHeader && wPtr->headers[i]->width > w) w = wPtr->headers[i]->width;
         }
+        if (w != wPtr->actualSize[i].width) wPtr->flags |= HLIST_REDRAW_ALL;
         wPtr->actualSize[i].width = w;
         totalW += w;
     }
@@ -143,7 +148,7 @@ void ComputeHListGeometry(void *clientData) {
     Qv_GeometryRequest(wPtr->head.dispData.qvWin, reqW, reqH);
     Zel_Preserve(wPtr); /* the callbacks may destroy the list */
     HListUpdateScrollbars(wPtr, 1);
-    HListRedrawWhenIdle(wPtr); /* nothing once the window went */
+    HListScheduleRedraw(wPtr, 0); /* nothing once the window went */
     Zel_Release(wPtr);
 }
 
@@ -168,6 +173,16 @@ static void DrawItem(HListWidget *wPtr, Drawable d, GC gc, Jux_DItem *iPtr, int 
     int wasMapped = itemWin == NULL || (itemWin->flags & QV_MAPPED);
     Jux_DisplayItem(d, gc, iPtr, x, y, w, h, flags);
     if (!wasMapped && itemWin->window != None) XLowerWindow(itemWin->display, itemWin->window);
+}
+
+/* The cell's background would be filled with the list's own background
+ * GC (the cache shares a GC of the same values), over what the pass has
+ * just filled with it: the fill would change nothing, unless it covers a
+ * drop-site outline, which it does without a selection border. */
+static int OnListBackground(HListWidget *wPtr, HListEntry *chPtr, Jux_DItem *iPtr, int bgFlags) {
+    GC back = NULL;
+    Jux_ItemStateGCs(iPtr, &back, NULL, bgFlags);
+    return back == wPtr->backgroundGC && !(chPtr == wPtr->dropSite && wPtr->selBorderWidth == 0);
 }
 
 /* Draws one row at window y, starting at x offset xOff. */
@@ -203,45 +218,24 @@ static void HListDrawEntry(HListWidget *wPtr, Drawable d, GC gc, HListEntry *chP
         Jux_DItem *iPtr = chPtr->col[i].iPtr;
         if (iPtr == NULL) continue;
         int colW = wPtr->actualSize[i].width, indent = i == 0 ? chPtr->indent : 0;
-        Jux_FillItemBackground(d, gc, iPtr, x + sbw, y + sbw, colW - 2 * sbw, selH - 2 * sbw, bgFlags);
+        if (!OnListBackground(wPtr, chPtr, iPtr, bgFlags))
+            Jux_FillItemBackground(d, gc, iPtr, x + sbw, y + sbw, colW - 2 * sbw, selH - 2 * sbw, bgFlags);
         DrawItem(wPtr, d, gc, iPtr, x + sbw + indent, y + sbw, colW - 2 * sbw - indent, selH - 2 * sbw, fgFlags);
     }
     if (chPtr == wPtr->anchor)
         Jux_DrawBoxOutline(wPtr->head.dispData.display, d, wPtr->anchorGC, selX, y, selW - 1, selH - 1);
 }
 
-/* A window band at y of height h shows in the list area. */
-static int Visible(HListWidget *wPtr, int y, int h) {
-    return y < wPtr->bottomPixel && y + h >= HListHeaderTop(wPtr);
-}
+/* A window band at y of height h reaches the band this pass paints. */
+static int Visible(HListWidget *wPtr, int y, int h) { return y < wPtr->drawBottom && y + h >= wPtr->drawTop; }
 
-/*
- * The first unhidden child of chPtr whose rows reach the view, its list y
- * in *childY (which holds the y of the first child on entry): from the
- * last pass's hint when it is a child of chPtr, so that paging through a
- * long list walks the rows scrolled over, not every row above them.  The
- * hint becomes the child found.  NULL when no child reaches the view.
- */
-static HListEntry *FirstChildInView(HListWidget *wPtr, HListEntry *chPtr, HListEntry *end, int *childY) {
-    int top = HListHeaderTop(wPtr), base = *childY, offset = 0;
-    HListEntry *c = chPtr->childHead;
-    if (wPtr->drawHint != NULL && wPtr->drawHint->parent == chPtr) {
-        c = wPtr->drawHint;
-        offset = wPtr->drawHintOffset;
-        while (c->prev != NULL && base + offset > top) { /* back over the rows scrolled into view above */
-            c = c->prev;
-            if (!(c->flags & HLIST_HIDDEN)) offset -= c->allHeight;
-        }
-    }
-    for (; c != end; c = c->next) {
-        if (c->flags & HLIST_HIDDEN) continue;
-        if (base + offset + c->allHeight >= top) break;
-        offset += c->allHeight;
-    }
-    if (c == end) return NULL;
-    wPtr->drawHint = c;
-    wPtr->drawHintOffset = offset;
-    *childY = base + offset;
+/* The first unhidden child of chPtr whose rows reach the band painted,
+ * its window y in *childY (which holds the y of the first child on
+ * entry), found through the children's index; NULL when none does. */
+static HListEntry *FirstChildInView(HListWidget *wPtr, HListEntry *chPtr, int *childY) {
+    int offset = 0;
+    HListEntry *c = HListIndexFind(chPtr, wPtr->drawTop - *childY, &offset);
+    if (c != NULL) *childY += offset;
     return c;
 }
 
@@ -266,9 +260,9 @@ static void HListDrawEntries(HListWidget *wPtr, Drawable d, GC gc, HListEntry *c
     int winH = wPtr->head.dispData.qvWin->changes.height;
     int lines = wPtr->drawBranch && !isRoot;
     int firstY = childY;
-    HListEntry *first = FirstChildInView(wPtr, chPtr, last->next, &firstY);
+    HListEntry *first = FirstChildInView(wPtr, chPtr, &firstY);
     childY = firstY;
-    for (HListEntry *c = first, *end = last->next; c != NULL && c != end && childY < wPtr->bottomPixel; c = c->next) {
+    for (HListEntry *c = first, *end = last->next; c != NULL && c != end && childY < wPtr->drawBottom; c = c->next) {
         if (c->flags & HLIST_HIDDEN) continue;
         int iconX = childX + c->iconX, iconY = childY + c->iconY;
         if (Visible(wPtr, childY, c->allHeight)) {
@@ -283,7 +277,7 @@ static void HListDrawEntries(HListWidget *wPtr, Drawable d, GC gc, HListEntry *c
     }
     if (!wPtr->useIndicator) return;
     childY = firstY;
-    for (HListEntry *c = first, *end = last->next; c != NULL && c != end && childY < wPtr->bottomPixel; c = c->next) {
+    for (HListEntry *c = first, *end = last->next; c != NULL && c != end && childY < wPtr->drawBottom; c = c->next) {
         if (c->flags & HLIST_HIDDEN) continue;
         Jux_DItem *ind = c->indicator;
         if (ind != NULL && Visible(wPtr, childY, c->height)) {
@@ -324,6 +318,27 @@ static void HListDrawHeader(HListWidget *wPtr, Drawable d, GC gc, int x, int y, 
     wPtr->flags &= ~HLIST_REDRAW_HEADER_WINDOWS;
 }
 
+/* ---- buffers ---- */
+
+/* Frees a kept buffer (nothing when there is none). */
+void HListFreeBuffer(HListWidget *wPtr, HListBuffer *buf) {
+    if (buf->pixmap != None) Qv_FreePixmap(wPtr->head.dispData.display, buf->pixmap);
+    buf->pixmap = None;
+}
+
+/* A buffer of width by height and depth for drawing that goes to d: the
+ * one kept from the last redraw when it has that size (a new pixmap costs
+ * clearing every pixel the background fill paints again), else a new one
+ * kept in its place; d itself when no pixmap can be had. */
+static Drawable TakeBuffer(HListWidget *wPtr, HListBuffer *buf, Drawable d, int width, int height, int depth) {
+    if (buf->pixmap != None && buf->width == width && buf->height == height && buf->depth == depth)
+        return buf->pixmap;
+    HListFreeBuffer(wPtr, buf);
+    Pixmap pixmap = Jux_AllocRenderPixmap(wPtr->head.dispData.display, d, width, height, depth);
+    if (pixmap != d) *buf = {pixmap, width, height, depth};
+    return pixmap;
+}
+
 /* Draws the header subwindow, or hides it.  Placing and mapping it run
  * the bindings of its tags (its toplevel's among them), which may destroy
  * the list: the redraw holds the record and stops then. */
@@ -334,40 +349,115 @@ static void DisplayHeader(HListWidget *wPtr) {
         return;
     }
     int pad = HListInset(wPtr), w = win->changes.width - 2 * pad, h = wPtr->headerHeight;
+    /* placing and mapping the header run its bindings, which may destroy
+     * the list and the header with it (the caller holds the record) */
     Qv_MoveResizeWindow(hw, pad, pad, w, h);
     if (wPtr->head.dispData.qvWin == NULL) return;
     Qv_MapWindow(hw);
     if (wPtr->head.dispData.qvWin == NULL) return;
     if (w > 0 && h > 0) {
         Qv_MakeWindowExist(hw);
-        Pixmap buf = Jux_AllocRenderPixmap(wPtr->head.dispData.display, hw->window, w, h, hw->depth);
+        Drawable buf = TakeBuffer(wPtr, &wPtr->headerBuffer, hw->window, w, h, hw->depth);
         XFillRectangle(wPtr->head.dispData.display, buf, wPtr->backgroundGC, 0, 0, (unsigned)w, (unsigned)h);
         HListDrawHeader(wPtr, buf, wPtr->normalGC, 0, 0, w, h, wPtr->leftPixel);
-        if (buf != hw->window) {
+        if (buf != hw->window)
             XCopyArea(wPtr->head.dispData.display, buf, hw->window, wPtr->normalGC, 0, 0, (unsigned)w, (unsigned)h, 0, 0);
-            Qv_FreePixmap(wPtr->head.dispData.display, buf);
-        }
     }
     Zel_Preserve(wPtr);
     HListInvokeSizeCmd(wPtr);
     Zel_Release(wPtr);
 }
 
-/* The idle redraw of the whole window and header. */
-void DisplayHList(void *clientData) {
-    HListWidget *wPtr = (HListWidget *)clientData;
+/* Rows from window y shiftFrom moved up by shiftBy since the last pass
+ * (a top-level row of that height deleted there); a second such move
+ * before the redraw makes it paint every row. */
+void HListNoteRowsLeave(HListWidget *wPtr, int y, int height) {
+    if (wPtr->shiftBy != 0 || height <= 0) {
+        wPtr->flags |= HLIST_REDRAW_ALL;
+        return;
+    }
+    wPtr->shiftFrom = y;
+    wPtr->shiftBy = height;
+}
+
+/* The buffer shows the last pass's rows, and since then they only moved
+ * (by a scroll, or by a delete HListNoteRowsLeave noted): nothing else
+ * changed that a redraw shows, and nothing it draws lies outside rows
+ * (no header, indicators or window items). */
+static int RowsOnlyMoved(HListWidget *wPtr, Drawable buf) {
     QvWindow *win = wPtr->head.dispData.qvWin;
-    wPtr->serial++;
-    if (win == NULL || !(win->flags & QV_MAPPED)) return;
-    HListShowPendingEntry(wPtr);
+    int scrolled = wPtr->topPixel != wPtr->drawnTop;
+    return !(wPtr->flags & HLIST_REDRAW_ALL) && wPtr->drawnValid && buf != win->window && !wPtr->useHeader &&
+           !wPtr->useIndicator && wPtr->mappedWindows.numItems == 0 && win->changes.width == wPtr->drawnWidth &&
+           win->changes.height == wPtr->drawnHeight && wPtr->leftPixel == wPtr->drawnLeft &&
+           wPtr->selectWidth == wPtr->drawnSelectWidth && wPtr->head.hasFocus == wPtr->drawnFocus &&
+           scrolled != (wPtr->shiftBy != 0);
+}
+
+/* Moves a band of the list area in buf from y to toY, through band (a
+ * copy inside one drawable would first copy all of it aside). */
+static void MoveBand(HListWidget *wPtr, Drawable buf, Drawable band, int y, int height, int toY) {
     Display *display = wPtr->head.dispData.display;
-    int pad = HListInset(wPtr), winW = win->changes.width, winH = win->changes.height;
-    wPtr->selectWidth = winW - 2 * pad;
-    if (wPtr->selectWidth < wPtr->totalSize[0]) wPtr->selectWidth = wPtr->totalSize[0];
-    wPtr->bottomPixel = winH - 2 * pad;
-    int xOff = pad - wPtr->leftPixel, yOff = pad - wPtr->topPixel + HListHeaderTop(wPtr);
-    Pixmap buf = Jux_AllocRenderPixmap(display, win->window, winW, winH, win->depth);
-    XFillRectangle(display, buf, wPtr->backgroundGC, 0, 0, (unsigned)winW, (unsigned)winH);
+    int pad = HListInset(wPtr);
+    unsigned width = (unsigned)(wPtr->head.dispData.qvWin->changes.width - 2 * pad);
+    XCopyArea(display, buf, band, wPtr->normalGC, pad, y, width, (unsigned)height, pad, toY);
+    XCopyArea(display, band, buf, wPtr->normalGC, pad, toY, width, (unsigned)height, pad, toY);
+}
+
+/*
+ * Moves the rows that stay in buf, inside the list area, as the scroll or
+ * the delete moved them (band is the buffer that carries them), and sets
+ * *bandTop and *bandBottom to the window band the rows entering fill
+ * (empty when none do); 0 when none stay.
+ */
+static int MoveRows(HListWidget *wPtr, Drawable buf, Drawable band, int *bandTop, int *bandBottom) {
+    QvWindow *win = wPtr->head.dispData.qvWin;
+    int pad = HListInset(wPtr), top = pad, bottom = win->changes.height - pad, width = win->changes.width - 2 * pad;
+    int from = wPtr->shiftFrom, by = wPtr->shiftBy;
+    if (by == 0) { /* a scroll: the whole area moves */
+        from = top;
+        by = wPtr->topPixel - wPtr->drawnTop;
+    }
+    if (from < top) from = top;
+    if (from >= bottom) { /* it all happened below the view */
+        *bandTop = *bandBottom = bottom;
+        return 1;
+    }
+    int stays = bottom - from - (by < 0 ? -by : by);
+    if (stays <= 0 || width <= 0) return 0;
+    if (by > 0) { /* up: the rows below from + by come to from */
+        MoveBand(wPtr, buf, band, from + by, stays, from);
+        *bandTop = bottom - by;
+        *bandBottom = bottom;
+    } else { /* down (a scroll only, from the top) */
+        MoveBand(wPtr, buf, band, from, stays, from - by);
+        *bandTop = from;
+        *bandBottom = from - by;
+    }
+    return 1;
+}
+
+/* Draws the rows of the window band from bandTop to bandBottom into buf,
+ * through the band buffer so that nothing outside the band changes. */
+static void DrawBand(HListWidget *wPtr, Drawable buf, Drawable band, int bandTop, int bandBottom, int xOff, int yOff) {
+    Display *display = wPtr->head.dispData.display;
+    int pad = HListInset(wPtr), winW = wPtr->head.dispData.qvWin->changes.width;
+    if (bandBottom <= bandTop) return;
+    XFillRectangle(display, band, wPtr->backgroundGC, 0, bandTop, (unsigned)winW, (unsigned)(bandBottom - bandTop));
+    wPtr->drawTop = bandTop;
+    wPtr->drawBottom = bandBottom < wPtr->bottomPixel ? bandBottom : wPtr->bottomPixel;
+    HListDrawEntries(wPtr, band, wPtr->normalGC, wPtr->root, xOff, yOff, xOff);
+    XCopyArea(display, band, buf, wPtr->normalGC, pad, bandTop, (unsigned)(winW - 2 * pad),
+              (unsigned)(bandBottom - bandTop), pad, bandTop);
+}
+
+/* Paints every row, the border and the focus ring into buf. */
+static void DrawAll(HListWidget *wPtr, Drawable buf, int xOff, int yOff) {
+    QvWindow *win = wPtr->head.dispData.qvWin;
+    int winW = win->changes.width, winH = win->changes.height;
+    XFillRectangle(wPtr->head.dispData.display, buf, wPtr->backgroundGC, 0, 0, (unsigned)winW, (unsigned)winH);
+    wPtr->drawTop = HListHeaderTop(wPtr);
+    wPtr->drawBottom = wPtr->bottomPixel;
     HListDrawEntries(wPtr, buf, wPtr->normalGC, wPtr->root, xOff, yOff, xOff);
     if (wPtr->borderWidth > 0)
         Qv_Draw3DRectangle(win, buf, wPtr->border, wPtr->highlightWidth, wPtr->highlightWidth,
@@ -377,13 +467,50 @@ void DisplayHList(void *clientData) {
         GC ring = wPtr->head.hasFocus ? wPtr->highlightGC : Qv_3DBorderGC(win, wPtr->border, QV_3D_FLAT_GC);
         Qv_DrawFocusHighlight(win, ring, wPtr->highlightWidth, buf);
     }
-    if (buf != win->window) {
-        XCopyArea(display, buf, win->window, wPtr->normalGC, 0, 0, (unsigned)winW, (unsigned)winH, 0, 0);
-        Qv_FreePixmap(display, buf);
-    }
+}
+
+/* The idle redraw of the window and header.  When the rows only moved
+ * since the last pass (RowsOnlyMoved) those that stay are moved in the
+ * kept buffer and only the rows entering are drawn; else every row is. */
+void DisplayHList(void *clientData) {
+    HListWidget *wPtr = (HListWidget *)clientData;
+    QvWindow *win = wPtr->head.dispData.qvWin;
+    wPtr->serial++;
+    if (win == NULL || !(win->flags & QV_MAPPED)) return;
+    Zel_Preserve(wPtr); /* the scroll commands a remembered see runs may destroy the list */
+    HListShowPendingEntry(wPtr);
+    win = wPtr->head.dispData.qvWin;
+    Zel_Release(wPtr); /* a list destroyed goes once this returns, not at once: its idle calls are off */
+    if (win == NULL) return;
+    Display *display = wPtr->head.dispData.display;
+    int pad = HListInset(wPtr), winW = win->changes.width, winH = win->changes.height;
+    wPtr->selectWidth = winW - 2 * pad;
+    if (wPtr->selectWidth < wPtr->totalSize[0]) wPtr->selectWidth = wPtr->totalSize[0];
+    wPtr->bottomPixel = winH - 2 * pad;
+    int xOff = pad - wPtr->leftPixel, yOff = pad - wPtr->topPixel + HListHeaderTop(wPtr);
+    Drawable buf = TakeBuffer(wPtr, &wPtr->listBuffer, win->window, winW, winH, win->depth);
+    int bandTop, bandBottom;
+    Drawable band = RowsOnlyMoved(wPtr, buf)
+                        ? TakeBuffer(wPtr, &wPtr->bandBuffer, win->window, winW, winH, win->depth)
+                        : win->window;
+    if (band != win->window && MoveRows(wPtr, buf, band, &bandTop, &bandBottom))
+        DrawBand(wPtr, buf, band, bandTop, bandBottom, xOff, yOff);
+    else
+        DrawAll(wPtr, buf, xOff, yOff);
+    wPtr->flags &= ~HLIST_REDRAW_ALL;
+    wPtr->shiftBy = 0;
+    wPtr->drawnTop = wPtr->topPixel;
+    wPtr->drawnLeft = wPtr->leftPixel;
+    wPtr->drawnWidth = winW;
+    wPtr->drawnHeight = winH;
+    wPtr->drawnSelectWidth = wPtr->selectWidth;
+    wPtr->drawnFocus = wPtr->head.hasFocus;
+    wPtr->drawnValid = buf != win->window;
+    if (buf != win->window) XCopyArea(display, buf, win->window, wPtr->normalGC, 0, 0, (unsigned)winW, (unsigned)winH, 0, 0);
+    Zel_Preserve(wPtr); /* -sizecmd may destroy the list */
     DisplayHeader(wPtr);
-    if (wPtr->head.dispData.qvWin == NULL) return;
-    Jux_UnmapHiddenWindowItems(&wPtr->mappedWindows, wPtr->serial);
+    if (wPtr->head.dispData.qvWin != NULL) Jux_UnmapHiddenWindowItems(&wPtr->mappedWindows, wPtr->serial);
+    Zel_Release(wPtr);
 }
 
 /* ---- coordinate queries ---- */

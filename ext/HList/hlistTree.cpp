@@ -6,8 +6,10 @@
  * "nearest" and "see".  Measuring and drawing are hlistLayout.cpp's.
  */
 #include <stddef.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
+#include <sanitizer/asan_interface.h>
 #include "HList.h"
 #include "qvWords.h"
 
@@ -39,6 +41,58 @@ void HListMarkEntryDirty(HListEntry *chPtr) {
     for (; chPtr != NULL && !(chPtr->flags & HLIST_DIRTY); chPtr = chPtr->parent) chPtr->flags |= HLIST_DIRTY;
 }
 
+/* ---- entry records ---- */
+
+#define HLIST_BLOCK_ENTRIES 128 /* entry records a block holds */
+
+/* A block of entry records, the first word linking the blocks. */
+typedef struct HListEntryBlock {
+    void *next;
+    HListEntry entries[HLIST_BLOCK_ENTRIES];
+} HListEntryBlock;
+
+/* A cleared entry record: a free one of the widget's blocks, from a new
+ * block when none is free.  A walk over many entries (a range selected,
+ * rows drawn) then reads memory in order instead of wherever the
+ * allocator put each record. */
+static HListEntry *AllocEntry(HListWidget *wPtr) {
+    if (wPtr->freeEntries == NULL) {
+        HListEntryBlock *block = (HListEntryBlock *)Zel_MemAlloc(sizeof(HListEntryBlock));
+        block->next = wPtr->entryBlocks;
+        wPtr->entryBlocks = block;
+        for (int i = HLIST_BLOCK_ENTRIES - 1; i >= 0; i--) { /* the first record is given out first */
+            block->entries[i].next = wPtr->freeEntries;
+            wPtr->freeEntries = &block->entries[i];
+            ASAN_POISON_MEMORY_REGION(&block->entries[i], sizeof(HListEntry));
+        }
+    }
+    HListEntry *chPtr = wPtr->freeEntries;
+    ASAN_UNPOISON_MEMORY_REGION(chPtr, sizeof(HListEntry));
+    wPtr->freeEntries = chPtr->next;
+    memset(chPtr, 0, sizeof *chPtr);
+    return chPtr;
+}
+
+/* Gives an entry record back to the widget's blocks; a sanitizer build
+ * then refuses any use of it as it would of freed memory. */
+static void ReleaseEntry(HListWidget *wPtr, HListEntry *chPtr) {
+    chPtr->next = wPtr->freeEntries;
+    wPtr->freeEntries = chPtr;
+    ASAN_POISON_MEMORY_REGION(chPtr, sizeof(HListEntry));
+}
+
+/* Frees the widget's blocks of entry records, once every entry is freed. */
+void HListFreeEntryBlocks(HListWidget *wPtr) {
+    for (void *block = wPtr->entryBlocks, *next; block != NULL; block = next) {
+        HListEntryBlock *b = (HListEntryBlock *)block;
+        ASAN_UNPOISON_MEMORY_REGION(b->entries, sizeof b->entries);
+        next = b->next;
+        Zel_MemFree(b);
+    }
+    wPtr->entryBlocks = NULL;
+    wPtr->freeEntries = NULL;
+}
+
 /* ---- creation and deletion ---- */
 
 /* A new, unlinked entry; with typeName its column-0 item is made first
@@ -47,7 +101,7 @@ static HListEntry *NewEntry(HListWidget *wPtr, HListEntry *parent, const char *p
                             const char *typeName) {
     Jux_DItem *iPtr = NULL;
     if (typeName != NULL && (iPtr = Jux_CreateItem(&wPtr->head.dispData, typeName)) == NULL) return NULL;
-    HListEntry *chPtr = (HListEntry *)Zel_MemAlloc(sizeof(HListEntry));
+    HListEntry *chPtr = AllocEntry(wPtr);
     chPtr->kind = HLIST_KIND_ENTRY;
     chPtr->self = chPtr;
     chPtr->wPtr = wPtr;
@@ -84,7 +138,6 @@ static void HListDeselectEntry(HListWidget *wPtr, HListEntry *chPtr);
 void HListFreeEntry(HListWidget *wPtr, HListEntry *chPtr) {
     if (chPtr->flags & HLIST_SELECTED) HListDeselectEntry(wPtr, chPtr);
     if (wPtr->anchor == chPtr) wPtr->anchor = NULL;
-    if (wPtr->drawHint == chPtr) wPtr->drawHint = NULL;
     if (wPtr->dragSite == chPtr) wPtr->dragSite = NULL;
     if (wPtr->dropSite == chPtr) wPtr->dropSite = NULL;
     for (int i = 0; i < wPtr->numColumns; i++) HListDropItem(wPtr, chPtr->col[i].iPtr);
@@ -97,7 +150,7 @@ void HListFreeEntry(HListWidget *wPtr, HListEntry *chPtr) {
     Zel_MemFree(chPtr->pathName);
     Zel_MemFree(chPtr->name);
     Qv_FreeOptions(HListEntryConfigSpecs, (char *)chPtr, wPtr->head.dispData.display, 0);
-    Zel_MemFree(chPtr);
+    ReleaseEntry(wPtr, chPtr);
 }
 
 /* Frees every descendant of chPtr, leaves chPtr. */
@@ -109,7 +162,7 @@ void HListDeleteOffsprings(HListWidget *wPtr, HListEntry *chPtr) {
         HListFreeEntry(wPtr, child);
         child = next;
     }
-    chPtr->childHead = chPtr->childTail = NULL;
+    chPtr->childHead = chPtr->childTail = chPtr->childRoot = NULL;
 }
 
 /* Unlinks chPtr from its siblings and frees it with its descendants. */
@@ -123,21 +176,20 @@ static void HListDeleteEntry(HListWidget *wPtr, HListEntry *chPtr) {
         chPtr->next->prev = chPtr->prev;
     else
         parent->childTail = chPtr->prev;
+    HListIndexRemove(parent, chPtr);
     HListDeleteOffsprings(wPtr, chPtr);
     HListFreeEntry(wPtr, chPtr);
 }
 
-/* Links chPtr among parent's children: at position (0 or more), after or
- * before a sibling, else at the end. */
+/* Links chPtr among parent's children, and into their index: at position
+ * (0 or more), after or before a sibling, else at the end. */
 static void HListInsertEntry(HListEntry *parent, HListEntry *chPtr, int at, HListEntry *after, HListEntry *before) {
     if (parent->childHead == NULL) {
         parent->childHead = parent->childTail = chPtr;
+        HListIndexInsert(parent, chPtr);
         return;
     }
-    if (at >= 0) {
-        before = parent->childHead;
-        for (int i = 0; before != NULL && i < at; i++) before = before->next;
-    }
+    if (at >= 0) before = HListIndexAt(parent, at);
     if (after != NULL) {
         chPtr->prev = after;
         chPtr->next = after->next;
@@ -153,6 +205,7 @@ static void HListInsertEntry(HListEntry *parent, HListEntry *chPtr, int at, HLis
         parent->childTail->next = chPtr;
         parent->childTail = chPtr;
     }
+    HListIndexInsert(parent, chPtr);
 }
 
 /* word is a prefix of name over its own length (and not empty). */
@@ -332,21 +385,26 @@ static const char *const DELETE_WORDS[] = {"entry", "offsprings", "siblings"};
  * measure every sibling again each time.  Only a row as wide as its parent
  * in some column (it may have been the widest), or one not measured since
  * it changed, sends the parent to be measured again.  A hidden row counts
- * in nothing.  The drawing hint's offset may have moved: it is dropped.
+ * in nothing.  Each ancestor's new height goes into its parent's index.
+ * Returns 1 when the heights left at once, 0 when the parent is measured
+ * again or the row was hidden.
  */
-static void HListRowLeaves(HListWidget *wPtr, HListEntry *chPtr) {
+static int HListRowLeaves(HListWidget *wPtr, HListEntry *chPtr) {
     HListEntry *parent = chPtr->parent;
-    wPtr->drawHint = NULL;
-    if (chPtr->flags & HLIST_HIDDEN) return;
+    if (chPtr->flags & HLIST_HIDDEN) return 0;
     int remeasure = (chPtr->flags & HLIST_DIRTY) || (parent->flags & HLIST_DIRTY) ||
                     (wPtr->flags & HLIST_ALL_SUBWINDOWS);
     for (int i = 0; i < wPtr->numColumns && !remeasure; i++)
         if (chPtr->col[i].width >= parent->col[i].width) remeasure = 1;
     if (remeasure) {
         HListMarkEntryDirty(parent);
-        return;
+        return 0;
     }
-    for (HListEntry *p = parent; p != NULL; p = p->parent) p->allHeight -= chPtr->allHeight;
+    for (HListEntry *p = parent; p != NULL; p = p->parent) {
+        p->allHeight -= chPtr->allHeight;
+        HListIndexUpdate(p);
+    }
+    return 1;
 }
 /* delete all | entry | offsprings | siblings ?entryPath? */
 int HListDeleteCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
@@ -370,11 +428,18 @@ int HListDeleteCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     if (which >= 0 && chPtr == NULL) return ZEL_ERROR;
     if (which < 0 && argc == 2 && HListFindEntry(interp, wPtr, LangValueToString(argv[1])) == NULL)
         return ZEL_ERROR;
+    int moved = 0; /* the rows below a deleted top-level row only move up */
     switch (which) {
-        case 0:
-            HListRowLeaves(wPtr, chPtr);
+        case 0: {
+            int topLevel = chPtr->parent == wPtr->root, height = chPtr->allHeight;
+            int y = topLevel ? HListInset(wPtr) + HListHeaderTop(wPtr) + HListEntryTop(wPtr, chPtr) - wPtr->topPixel : 0;
+            if (HListRowLeaves(wPtr, chPtr) && topLevel) {
+                HListNoteRowsLeave(wPtr, y, height);
+                moved = 1;
+            }
             HListDeleteEntry(wPtr, chPtr);
             break;
+        }
         case 1:
             HListMarkEntryDirty(chPtr);
             HListDeleteOffsprings(wPtr, chPtr);
@@ -393,7 +458,7 @@ int HListDeleteCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
                                (char *)NULL);
             return ZEL_ERROR;
     }
-    HListResizeWhenIdle(wPtr);
+    HListScheduleResize(wPtr, !moved);
     return ZEL_OK;
 }
 
@@ -450,6 +515,7 @@ static int SetHidden(HListWidget *wPtr, LangInterp *interp, Arg path, int hidden
     if (chPtr == NULL) return ZEL_ERROR;
     HListMarkEntryDirty(chPtr->parent);
     chPtr->flags = hidden ? chPtr->flags | HLIST_HIDDEN : chPtr->flags & ~HLIST_HIDDEN;
+    HListIndexUpdate(chPtr);
     HListResizeWhenIdle(wPtr);
     return ZEL_OK;
 }
@@ -487,10 +553,7 @@ static HListEntry *HListPrevEntry(HListWidget *wPtr, HListEntry *chPtr) {
 int HListEntryTop(HListWidget *wPtr, HListEntry *chPtr) {
     if (chPtr == wPtr->root) return 0;
     HListEntry *parent = chPtr->parent;
-    int top = HListEntryTop(wPtr, parent) + parent->height;
-    for (HListEntry *s = parent->childHead; s != chPtr; s = s->next)
-        if (!(s->flags & HLIST_HIDDEN)) top += s->allHeight;
-    return top;
+    return HListEntryTop(wPtr, parent) + parent->height + HListIndexOffset(chPtr);
 }
 
 /* The indentation of chPtr's row: one -indent a level below the top. */
@@ -523,17 +586,15 @@ HListEntry *HListEntryAtY(HListWidget *wPtr, int y) {
         for (HListEntry *c = LastUnhidden(root->childTail); c != NULL; c = LastUnhidden(c->childTail)) last = c;
         return last;
     }
-    for (HListEntry *c = FirstUnhidden(root->childHead); c != NULL;) {
-        if (y < c->allHeight) {
-            if (y < c->height) return c;
-            y -= c->height;
-            c = FirstUnhidden(c->childHead);
-        } else {
-            y -= c->allHeight;
-            c = FirstUnhidden(c->next);
-        }
+    for (HListEntry *parent = root;;) { /* the child whose subtree spans y, through the index */
+        int offset = 0;
+        HListEntry *c = HListIndexFind(parent, y + 1, &offset);
+        if (c == NULL) return NULL;
+        y -= offset;
+        if (y < c->height) return c;
+        y -= c->height;
+        parent = c;
     }
-    return NULL;
 }
 
 /* ---- selection ---- */
@@ -585,6 +646,9 @@ static int HListSelectRange(HListWidget *wPtr, HListEntry *from, HListEntry *to,
     }
     int changed = 0;
     for (HListEntry *c = from; c != NULL; c = HListNextEntry(c)) {
+        /* entries made one after another lie one after another (AllocEntry):
+         * the record eight ahead is asked for early, a hint that is never read */
+        __builtin_prefetch((const void *)((uintptr_t)c + 8 * sizeof *c));
         if (!(c->flags & HLIST_HIDDEN) && (int)!!(c->flags & HLIST_SELECTED) != select) {
             if (select) HListSelectEntry(wPtr, c); else HListDeselectEntry(wPtr, c);
             changed = 1;
@@ -760,7 +824,7 @@ static int HListShowEntry(HListWidget *wPtr, HListEntry *chPtr, int redraw) {
     wPtr->leftPixel = left;
     wPtr->topPixel = top;
     HListUpdateScrollbars(wPtr, 0);
-    if (redraw) HListRedrawWhenIdle(wPtr);
+    if (redraw) HListScheduleRedraw(wPtr, 0);
     return 1;
 }
 

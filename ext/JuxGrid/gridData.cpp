@@ -1,8 +1,8 @@
 /*
  * The grid's sparse store of cells: a hash table of column records and one
  * of row records, each record holding the cells it crosses keyed by the
- * crossing record's address, so a cell is filed twice and found from the
- * smaller of its two records.  Only cells that were set and rows or columns
+ * crossing record's address (the tables are gridTable.cpp's), so a cell is
+ * filed twice and found from the smaller of its two records.  Only cells that were set and rows or columns
  * with a cell or a size setting take memory.  Also here: the parsing of
  * cell indices, the grid's extent, and deleting or moving whole rows and
  * columns.
@@ -27,7 +27,7 @@ static void *NewBlock(long size) {
 JuxGridDataSet *JuxGridNewDataSet(void) {
     JuxGridDataSet *dataSet = (JuxGridDataSet *)NewBlock(sizeof(JuxGridDataSet));
     for (int i = 0; i < 2; i++) {
-        Zel_InitHashTable(&dataSet->index[i], ZEL_ONE_WORD_KEYS);
+        JuxGridTableInit(&dataSet->index[i], 0);
         dataSet->maxIdx[i] = -1;
     }
     return dataSet;
@@ -36,7 +36,7 @@ JuxGridDataSet *JuxGridNewDataSet(void) {
 /* A record for row or column index with no cells and the default setting. */
 JuxGridRowCol *JuxGridNewRowCol(int index) {
     JuxGridRowCol *rowCol = (JuxGridRowCol *)NewBlock(sizeof(JuxGridRowCol));
-    Zel_InitHashTable(&rowCol->table, ZEL_ONE_WORD_KEYS);
+    JuxGridTableInit(&rowCol->table, JG_TABLE_ADDRESS_SHIFT);
     rowCol->dispIndex = index;
     rowCol->size.sizeType = JUX_GRID_DEFAULT;
     rowCol->size.pad0 = 2;
@@ -45,32 +45,28 @@ JuxGridRowCol *JuxGridNewRowCol(int index) {
 }
 
 /* The record filed under index on axis which, or NULL. */
-static JuxGridRowCol *FindRowCol(JuxGridDataSet *dataSet, int which, int index) {
-    Zel_HashEntry *hashPtr = Zel_FindHashEntry(&dataSet->index[which], (char *)(intptr_t)index);
-    return hashPtr ? (JuxGridRowCol *)Zel_GetHashValue(hashPtr) : NULL;
+JuxGridRowCol *JuxGridFindRowCol(JuxGridDataSet *dataSet, int which, int index) {
+    return (JuxGridRowCol *)JuxGridTableFind(&dataSet->index[which], index);
 }
 
 /* The record at index on axis which, made and filed (raising maxIdx) when
  * missing; *isNew tells which happened when asked. */
 JuxGridRowCol *JuxGridFindOrNewRowCol(JuxGridDataSet *dataSet, int which, int index, int *isNew) {
-    int created;
-    Zel_HashEntry *hashPtr = Zel_CreateHashEntry(&dataSet->index[which], (char *)(intptr_t)index, &created);
-    if (created) {
-        Zel_SetHashValue(hashPtr, JuxGridNewRowCol(index));
-        if (index > dataSet->maxIdx[which]) dataSet->maxIdx[which] = index;
-    }
-    if (isNew) *isNew = created;
-    return (JuxGridRowCol *)Zel_GetHashValue(hashPtr);
+    JuxGridRowCol *rowCol = JuxGridFindRowCol(dataSet, which, index);
+    if (isNew) *isNew = rowCol == NULL;
+    if (rowCol != NULL) return rowCol;
+    rowCol = JuxGridNewRowCol(index);
+    JuxGridTableInsert(&dataSet->index[which], index, rowCol, NULL);
+    if (index > dataSet->maxIdx[which]) dataSet->maxIdx[which] = index;
+    return rowCol;
 }
 
 /* The cell at (x, y), or NULL; searched in the record with fewer cells. */
 JuxGridEntry *JuxGridFindEntry(JuxGridDataSet *dataSet, int x, int y) {
-    JuxGridRowCol *col = FindRowCol(dataSet, 0, x), *row = FindRowCol(dataSet, 1, y);
+    JuxGridRowCol *col = JuxGridFindRowCol(dataSet, 0, x), *row = JuxGridFindRowCol(dataSet, 1, y);
     if (col == NULL || row == NULL) return NULL;
-    Zel_HashEntry *hashPtr = col->table.numEntries <= row->table.numEntries
-                                 ? Zel_FindHashEntry(&col->table, (char *)row)
-                                 : Zel_FindHashEntry(&row->table, (char *)col);
-    return hashPtr ? (JuxGridEntry *)Zel_GetHashValue(hashPtr) : NULL;
+    return (JuxGridEntry *)(col->table.count <= row->table.count ? JuxGridTableFind(&col->table, (intptr_t)row)
+                                                                  : JuxGridTableFind(&row->table, (intptr_t)col));
 }
 
 /* The cell at (x, y): the existing one, or defaultEntry once filed there. */
@@ -78,14 +74,9 @@ JuxGridEntry *JuxGridCreateEntry(JuxGridDataSet *dataSet, int x, int y, JuxGridE
     JuxGridRowCol *col = JuxGridFindOrNewRowCol(dataSet, 0, x, NULL);
     JuxGridRowCol *row = JuxGridFindOrNewRowCol(dataSet, 1, y, NULL);
     int isNew;
-    Zel_HashEntry *colEntry = Zel_CreateHashEntry(&col->table, (char *)row, &isNew);
-    if (!isNew) return (JuxGridEntry *)Zel_GetHashValue(colEntry);
-    Zel_HashEntry *rowEntry = Zel_CreateHashEntry(&row->table, (char *)col, &isNew);
-    Zel_SetHashValue(colEntry, defaultEntry);
-    Zel_SetHashValue(rowEntry, defaultEntry);
-    defaultEntry->colEntry = colEntry;
-    defaultEntry->rowEntry = rowEntry;
-    return defaultEntry;
+    JuxGridEntry *chPtr = (JuxGridEntry *)JuxGridTableInsert(&col->table, (intptr_t)row, defaultEntry, &isNew);
+    if (isNew) JuxGridTableInsert(&row->table, (intptr_t)col, defaultEntry, NULL);
+    return chPtr;
 }
 
 /* The cell at (x, y) of the widget, made (without an item) when missing. */
@@ -98,16 +89,16 @@ JuxGridEntry *JuxGridFindOrCreateEntry(JuxGridWidget *wPtr, int x, int y) {
 
 /* Unfiles the cell at (x, y): 1 when there was one (the caller frees it). */
 int JuxGridDeleteEntry(JuxGridDataSet *dataSet, int x, int y) {
-    JuxGridRowCol *col = FindRowCol(dataSet, 0, x), *row = FindRowCol(dataSet, 1, y);
+    JuxGridRowCol *col = JuxGridFindRowCol(dataSet, 0, x), *row = JuxGridFindRowCol(dataSet, 1, y);
     if (col == NULL || row == NULL) return 0;
-    Zel_HashEntry *inCol = Zel_FindHashEntry(&col->table, (char *)row);
-    Zel_HashEntry *inRow = Zel_FindHashEntry(&row->table, (char *)col);
+    void *inCol = JuxGridTableFind(&col->table, (intptr_t)row);
+    void *inRow = JuxGridTableFind(&row->table, (intptr_t)col);
     if (inCol == NULL && inRow == NULL) return 0;
-    if (inCol == NULL || inRow == NULL)
+    if (inCol != inRow)
         Zel_Panic("Inconsistent grid dataset: (%d,%d) : %x %x", x, y, (unsigned)(uintptr_t)inCol,
                   (unsigned)(uintptr_t)inRow);
-    Zel_DeleteHashEntry(inCol);
-    Zel_DeleteHashEntry(inRow);
+    JuxGridTableRemove(&col->table, (intptr_t)row);
+    JuxGridTableRemove(&row->table, (intptr_t)col);
     return 1;
 }
 
@@ -127,13 +118,11 @@ void JuxGridFreeEntry(JuxGridWidget *wPtr, JuxGridEntry *chPtr) {
 }
 
 /* The largest key of an index table. */
-static int LargestIndex(Zel_HashTable *table) {
-    Zel_HashSearch search;
+static int LargestIndex(JuxGridTable *table) {
     int largest = 0;
-    for (Zel_HashEntry *h = Zel_FirstHashEntry(table, &search); h; h = Zel_NextHashEntry(&search)) {
-        int index = ((JuxGridRowCol *)Zel_GetHashValue(h))->dispIndex;
-        if (index > largest) largest = index;
-    }
+    unsigned long pos = 0;
+    for (JuxGridSlot *slot; (slot = JuxGridTableNext(table, &pos)) != NULL;)
+        if (slot->key > largest) largest = (int)slot->key;
     return largest;
 }
 
@@ -141,7 +130,7 @@ static int LargestIndex(Zel_HashTable *table) {
  * axis; 1 x 1 while either axis has none. */
 void JuxGridGetGridSize(JuxGridDataSet *dataSet, int *numCols, int *numRows) {
     int n[2] = {1, 1};
-    if (dataSet->index[0].numEntries > 0 && dataSet->index[1].numEntries > 0)
+    if (dataSet->index[0].count > 0 && dataSet->index[1].count > 0)
         for (int i = 0; i < 2; i++) n[i] = LargestIndex(&dataSet->index[i]) + 1;
     if (numCols) *numCols = n[0];
     if (numRows) *numRows = n[1];
@@ -181,25 +170,26 @@ static void ClampRange(int *from, int *to) {
     }
 }
 
+/* Unfiles every cell record rowCol of axis which holds from the crossing
+ * records' tables and frees it with its item; 1 when there was one.  The
+ * record's own table is left as it is, for its owner to free or empty.
+ * The walk is over the record's own cells, so the cost follows the cells
+ * it holds, not the records of the other axis. */
+static int FreeCellsOf(JuxGridWidget *wPtr, JuxGridRowCol *rowCol) {
+    unsigned long pos = 0;
+    for (JuxGridSlot *slot; (slot = JuxGridTableNext(&rowCol->table, &pos)) != NULL;) {
+        JuxGridTableRemove(&((JuxGridRowCol *)slot->key)->table, (intptr_t)rowCol);
+        JuxGridFreeEntry(wPtr, (JuxGridEntry *)slot->value);
+    }
+    return rowCol->table.count > 0;
+}
+
 /* Removes record rowCol of axis which with every cell it crosses; 1 when
  * a cell was freed. */
 static int DeleteRowCol(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which, JuxGridRowCol *rowCol) {
-    int freed = 0;
-    Zel_HashSearch search;
-    for (Zel_HashEntry *h = Zel_FirstHashEntry(&dataSet->index[!which], &search); h;
-         h = Zel_NextHashEntry(&search)) {
-        JuxGridRowCol *other = (JuxGridRowCol *)Zel_GetHashValue(h);
-        Zel_HashEntry *cell = Zel_FindHashEntry(&other->table, (char *)rowCol);
-        if (cell == NULL) continue;
-        JuxGridEntry *chPtr = (JuxGridEntry *)Zel_GetHashValue(cell);
-        if (chPtr != NULL) {
-            JuxGridFreeEntry(wPtr, chPtr);
-            freed = 1;
-        }
-        Zel_DeleteHashEntry(cell);
-    }
-    Zel_DeleteHashTable(&rowCol->table);
-    Zel_DeleteHashEntry(Zel_FindHashEntry(&dataSet->index[which], (char *)(intptr_t)rowCol->dispIndex));
+    int freed = FreeCellsOf(wPtr, rowCol);
+    JuxGridTableFree(&rowCol->table);
+    JuxGridTableRemove(&dataSet->index[which], rowCol->dispIndex);
     Zel_MemFree(rowCol);
     return freed;
 }
@@ -213,19 +203,17 @@ static int CompareIndices(const void *a, const void *b) {
  * caller frees them); *count tells how many.  The walk is over the records
  * or over the range, whichever is shorter. */
 static int *RecordsIn(JuxGridDataSet *dataSet, int which, int from, int to, int *count) {
-    Zel_HashTable *table = &dataSet->index[which];
-    long long span = (long long)to - from + 1, most = span < table->numEntries ? span : table->numEntries;
+    JuxGridTable *table = &dataSet->index[which];
+    long long span = (long long)to - from + 1, most = span < table->count ? span : table->count;
     int *found = (int *)Zel_MemAlloc((long)sizeof(int) * (most + 1));
     int n = 0;
-    if (span <= table->numEntries) {
+    if (span <= table->count) {
         for (long long i = from; i <= to; i++)
-            if (FindRowCol(dataSet, which, (int)i) != NULL) found[n++] = (int)i;
+            if (JuxGridFindRowCol(dataSet, which, (int)i) != NULL) found[n++] = (int)i;
     } else {
-        Zel_HashSearch search;
-        for (Zel_HashEntry *h = Zel_FirstHashEntry(table, &search); h; h = Zel_NextHashEntry(&search)) {
-            int i = ((JuxGridRowCol *)Zel_GetHashValue(h))->dispIndex;
-            if (i >= from && i <= to) found[n++] = i;
-        }
+        unsigned long pos = 0;
+        for (JuxGridSlot *slot; (slot = JuxGridTableNext(table, &pos)) != NULL;)
+            if (slot->key >= from && slot->key <= to) found[n++] = (int)slot->key;
         qsort(found, (size_t)n, sizeof(int), CompareIndices);
     }
     *count = n;
@@ -238,17 +226,16 @@ void JuxGridDeleteRange(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which,
     ClampRange(&from, &to);
     int freed = 0, n;
     int *found = RecordsIn(dataSet, which, from, to, &n);
-    for (int k = 0; k < n; k++) freed |= DeleteRowCol(wPtr, dataSet, which, FindRowCol(dataSet, which, found[k]));
+    for (int k = 0; k < n; k++)
+        freed |= DeleteRowCol(wPtr, dataSet, which, JuxGridFindRowCol(dataSet, which, found[k]));
     Zel_MemFree(found);
     if (freed) ScheduleJuxGridUpdate(wPtr, JG_UPDATE_RESIZE);
 }
 
 /* Files rowCol of axis which under a new number. */
 static void Rekey(JuxGridDataSet *dataSet, int which, JuxGridRowCol *rowCol, int index) {
-    Zel_DeleteHashEntry(Zel_FindHashEntry(&dataSet->index[which], (char *)(intptr_t)rowCol->dispIndex));
-    int isNew;
-    Zel_HashEntry *h = Zel_CreateHashEntry(&dataSet->index[which], (char *)(intptr_t)index, &isNew);
-    Zel_SetHashValue(h, rowCol);
+    JuxGridTableRemove(&dataSet->index[which], rowCol->dispIndex);
+    JuxGridTableInsert(&dataSet->index[which], index, rowCol, NULL);
     rowCol->dispIndex = index;
 }
 
@@ -272,7 +259,7 @@ void JuxGridMoveRange(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which, i
     int *found = RecordsIn(dataSet, which, (int)f, to, &n);
     for (int k = 0; k < n; k++) { /* the first to land goes first, so no record lands on one not yet moved */
         int i = found[b < 0 ? k : n - 1 - k];
-        JuxGridRowCol *rowCol = FindRowCol(dataSet, which, i);
+        JuxGridRowCol *rowCol = JuxGridFindRowCol(dataSet, which, i);
         if (i + b > INT_MAX) DeleteRowCol(wPtr, dataSet, which, rowCol);
         else Rekey(dataSet, which, rowCol, (int)(i + b));
     }
@@ -280,34 +267,27 @@ void JuxGridMoveRange(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which, i
     if (n > 0) ScheduleJuxGridUpdate(wPtr, JG_UPDATE_RESIZE);
 }
 
-/* Unfiles and frees every cell with its item (the records stay). */
+/* Unfiles and frees every cell with its item (the records stay, empty). */
 void JuxGridFreeAllEntries(JuxGridWidget *wPtr, JuxGridDataSet *dataSet) {
-    Zel_HashSearch colSearch;
-    for (Zel_HashEntry *h = Zel_FirstHashEntry(&dataSet->index[0], &colSearch); h;
-         h = Zel_NextHashEntry(&colSearch)) {
-        JuxGridRowCol *col = (JuxGridRowCol *)Zel_GetHashValue(h);
-        Zel_HashSearch cellSearch; /* deleting the entry just received keeps the search going */
-        for (Zel_HashEntry *cell = Zel_FirstHashEntry(&col->table, &cellSearch); cell != NULL;
-             cell = Zel_NextHashEntry(&cellSearch)) {
-            JuxGridEntry *chPtr = (JuxGridEntry *)Zel_GetHashValue(cell);
-            Zel_DeleteHashEntry(chPtr->colEntry);
-            Zel_DeleteHashEntry(chPtr->rowEntry);
-            JuxGridFreeEntry(wPtr, chPtr);
-        }
+    unsigned long pos = 0;
+    for (JuxGridSlot *slot; (slot = JuxGridTableNext(&dataSet->index[0], &pos)) != NULL;) {
+        JuxGridRowCol *col = (JuxGridRowCol *)slot->value;
+        FreeCellsOf(wPtr, col);
+        JuxGridTableFree(&col->table);
+        JuxGridTableInit(&col->table, JG_TABLE_ADDRESS_SHIFT);
     }
 }
 
 /* Frees the records and the data set; the cells are gone already. */
 void JuxGridFreeDataSet(JuxGridDataSet *dataSet) {
     for (int i = 0; i < 2; i++) {
-        Zel_HashSearch search;
-        for (Zel_HashEntry *h = Zel_FirstHashEntry(&dataSet->index[i], &search); h;
-             h = Zel_NextHashEntry(&search)) {
-            JuxGridRowCol *rowCol = (JuxGridRowCol *)Zel_GetHashValue(h);
-            Zel_DeleteHashTable(&rowCol->table);
+        unsigned long pos = 0;
+        for (JuxGridSlot *slot; (slot = JuxGridTableNext(&dataSet->index[i], &pos)) != NULL;) {
+            JuxGridRowCol *rowCol = (JuxGridRowCol *)slot->value;
+            JuxGridTableFree(&rowCol->table);
             Zel_MemFree(rowCol);
         }
-        Zel_DeleteHashTable(&dataSet->index[i]);
+        JuxGridTableFree(&dataSet->index[i]);
     }
     Zel_MemFree(dataSet);
 }
@@ -318,15 +298,9 @@ void JuxGridFreeDataSet(JuxGridDataSet *dataSet) {
  * position filled when the range reaches the largest index. */
 int JuxGridRefileSorted(JuxGridDataSet *dataSet, int which, int first, int m, JuxGridSortItem *items, int end) {
     JuxGridRowCol **taken = (JuxGridRowCol **)NewBlock((long)sizeof(JuxGridRowCol *) * (m + 1));
+    for (int i = 0; i < m; i++) taken[i] = (JuxGridRowCol *)JuxGridTableRemove(&dataSet->index[which], items[i].index);
     for (int i = 0; i < m; i++) {
-        Zel_HashEntry *h = Zel_FindHashEntry(&dataSet->index[which], (char *)(intptr_t)items[i].index);
-        taken[i] = (JuxGridRowCol *)Zel_GetHashValue(h);
-        Zel_DeleteHashEntry(h);
-    }
-    for (int i = 0; i < m; i++) {
-        int isNew;
-        Zel_SetHashValue(Zel_CreateHashEntry(&dataSet->index[which], (char *)(intptr_t)(first + i), &isNew),
-                         taken[i]);
+        JuxGridTableInsert(&dataSet->index[which], first + i, taken[i], NULL);
         taken[i]->dispIndex = first + i;
     }
     Zel_MemFree(taken);
@@ -337,4 +311,3 @@ int JuxGridRefileSorted(JuxGridDataSet *dataSet, int which, int first, int m, Ju
     }
     return 0;
 }
-

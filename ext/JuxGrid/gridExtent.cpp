@@ -30,34 +30,61 @@ void JuxGridFreeSums(JuxGridWidget *wPtr) {
     wPtr->sumsValid = 0;
 }
 
-/* The records of axis which, in increasing index order, from one walk of
- * its table; n is the number of records. */
-static JuxGridRowCol **SortedRecords(JuxGridDataSet *dataSet, int which, int n) {
-    JuxGridRowCol **recs = (JuxGridRowCol **)Zel_MemAlloc((long)sizeof(JuxGridRowCol *) * (n ? n : 1));
-    Zel_HashSearch search;
-    int k = 0;
-    for (Zel_HashEntry *h = Zel_FirstHashEntry(&dataSet->index[which], &search); h; h = Zel_NextHashEntry(&search))
-        recs[k++] = (JuxGridRowCol *)Zel_GetHashValue(h);
-    std::sort(recs, recs + n, [](const JuxGridRowCol *a, const JuxGridRowCol *b) { return a->dispIndex < b->dispIndex; });
-    return recs;
+/* One record in the making of the sums: its index and how far its extent
+ * differs from the default extent. */
+typedef struct AxisRec {
+    int index;
+    long long delta;
+} AxisRec;
+
+/* Sorts the n records of recs by index (all at least 0) with a radix sort
+ * over 11-bit digits, through the scratch array tmp of n records: three
+ * passes over the array in place of a comparison sort's log n, and every
+ * key read from the array itself.  A few records take a plain sort. */
+static void SortByIndex(AxisRec *recs, AxisRec *tmp, int n) {
+    enum { BITS = 11, DIGITS = 1 << BITS, FEW = 256 };
+    if (n < FEW) {
+        std::sort(recs, recs + n, [](const AxisRec &a, const AxisRec &b) { return a.index < b.index; });
+        return;
+    }
+    AxisRec *from = recs, *to = tmp;
+    for (int shift = 0; shift < 31; shift += BITS) {
+        int count[DIGITS + 1] = {0};
+        for (int i = 0; i < n; i++) count[((from[i].index >> shift) & (DIGITS - 1)) + 1]++;
+        for (int d = 0; d < DIGITS; d++) count[d + 1] += count[d];
+        for (int i = 0; i < n; i++) to[count[(from[i].index >> shift) & (DIGITS - 1)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != recs) memcpy(recs, from, sizeof(AxisRec) * (size_t)n);
 }
 
 /* The sums of axis which from the records filed now; the extent is one
- * past the largest record, 1 while either axis has none. */
+ * past the largest record, 1 while either axis has none.  Each record is
+ * read once, in the table's order; the sort then works on the indices and
+ * sizes alone. */
 static void MakeAxisSums(JuxGridWidget *wPtr, int which, int bothFilled) {
     JuxGridAxisSums *s = &wPtr->sums[which];
-    int n = wPtr->dataSet->index[which].numEntries;
-    JuxGridRowCol **recs = SortedRecords(wPtr->dataSet, which, n);
-    s->index = (int *)Zel_MemAlloc((long)sizeof(int) * (n ? n : 1));
-    s->before = (long long *)Zel_MemAlloc((long)sizeof(long long) * (n + 1));
+    JuxGridTable *table = &wPtr->dataSet->index[which];
+    int n = table->count;
     JuxGridSize *d = &wPtr->defSize[which];
     s->defExtent = (long long)JuxGridClampPixels(d->pixels) + JuxGridClampPixels(d->pad0) + JuxGridClampPixels(d->pad1);
+    AxisRec *recs = (AxisRec *)Zel_MemAlloc((long)sizeof(AxisRec) * 2 * (n ? n : 1));
+    unsigned long pos = 0;
+    int k = 0;
+    for (JuxGridSlot *slot; (slot = JuxGridTableNext(table, &pos)) != NULL; k++) {
+        JuxGridRowCol *rowCol = (JuxGridRowCol *)slot->value;
+        int pad0, pad1, size = JuxGridRecordSize(wPtr, rowCol, which, d, &pad0, &pad1);
+        long long extent = (long long)JuxGridClampPixels(pad0) + JuxGridClampPixels(size) + JuxGridClampPixels(pad1);
+        recs[k].index = rowCol->dispIndex;
+        recs[k].delta = extent - s->defExtent;
+    }
+    SortByIndex(recs, recs + n, n);
+    s->index = (int *)Zel_MemAlloc((long)sizeof(int) * (n ? n : 1));
+    s->before = (long long *)Zel_MemAlloc((long)sizeof(long long) * (n + 1));
     s->before[0] = 0;
     for (int i = 0; i < n; i++) {
-        int pad0, pad1, size = JuxGridRecordSize(wPtr, recs[i], which, d, &pad0, &pad1);
-        long long extent = (long long)JuxGridClampPixels(pad0) + JuxGridClampPixels(size) + JuxGridClampPixels(pad1);
-        s->index[i] = recs[i]->dispIndex;
-        s->before[i + 1] = s->before[i] + extent - s->defExtent;
+        s->index[i] = recs[i].index;
+        s->before[i + 1] = s->before[i] + recs[i].delta;
     }
     Zel_MemFree(recs);
     s->numRecs = n;
@@ -69,7 +96,7 @@ static void EnsureSums(JuxGridWidget *wPtr) {
     if (wPtr->sumsValid) return;
     JuxGridFreeSums(wPtr);
     JuxGridDataSet *dataSet = wPtr->dataSet;
-    int bothFilled = dataSet->index[0].numEntries > 0 && dataSet->index[1].numEntries > 0;
+    int bothFilled = dataSet->index[0].count > 0 && dataSet->index[1].count > 0;
     for (int i = 0; i < 2; i++) MakeAxisSums(wPtr, i, bothFilled);
     wPtr->sumsValid = 1;
 }

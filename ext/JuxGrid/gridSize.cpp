@@ -14,11 +14,11 @@
 /* The largest item width (axis 0) or height (axis 1) among the record's
  * cells, at least 1; the default's pixels when it has no cells. */
 int JuxGridAutoSize(JuxGridRowCol *rowCol, int which, JuxGridSize *defSize) {
-    if (rowCol->table.numEntries == 0) return defSize->pixels;
+    if (rowCol->table.count == 0) return defSize->pixels;
     int size = 1;
-    Zel_HashSearch search;
-    for (Zel_HashEntry *h = Zel_FirstHashEntry(&rowCol->table, &search); h; h = Zel_NextHashEntry(&search)) {
-        JuxGridEntry *chPtr = (JuxGridEntry *)Zel_GetHashValue(h);
+    unsigned long pos = 0;
+    for (JuxGridSlot *slot; (slot = JuxGridTableNext(&rowCol->table, &pos)) != NULL;) {
+        JuxGridEntry *chPtr = (JuxGridEntry *)slot->value;
         if (chPtr->item != NULL && chPtr->item->base.size[which] > size) size = chPtr->item->base.size[which];
     }
     return size;
@@ -34,8 +34,7 @@ static int CharPixels(double chars, int unit) {
 /* The content size in pixels of row or column index, with its pads. */
 int JuxGridElementSize(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which, int index, JuxGridSize *defSize,
                        int *pad0, int *pad1) {
-    Zel_HashEntry *h = Zel_FindHashEntry(&dataSet->index[which], (char *)(intptr_t)index);
-    return JuxGridRecordSize(wPtr, h ? (JuxGridRowCol *)Zel_GetHashValue(h) : NULL, which, defSize, pad0, pad1);
+    return JuxGridRecordSize(wPtr, JuxGridFindRowCol(dataSet, which, index), which, defSize, pad0, pad1);
 }
 
 /* JuxGridElementSize of the record rowCol (NULL: a row or column without

@@ -124,12 +124,12 @@ static int EndSort(int code) {
 /* The records of axis which in start..end as sort items keyed on key;
  * *count tells how many. */
 static JuxGridSortItem *RecordItems(JuxGridWidget *wPtr, int rows, int start, int end, int key, int *count) {
-    Zel_HashTable *table = &wPtr->dataSet->index[rows];
-    JuxGridSortItem *items = (JuxGridSortItem *)Zel_MemAlloc((long)sizeof(JuxGridSortItem) * (table->numEntries + 1));
+    JuxGridTable *table = &wPtr->dataSet->index[rows];
+    JuxGridSortItem *items = (JuxGridSortItem *)Zel_MemAlloc((long)sizeof(JuxGridSortItem) * (table->count + 1));
     int m = 0;
-    Zel_HashSearch search;
-    for (Zel_HashEntry *h = Zel_FirstHashEntry(table, &search); h; h = Zel_NextHashEntry(&search)) {
-        int i = ((JuxGridRowCol *)Zel_GetHashValue(h))->dispIndex;
+    unsigned long pos = 0;
+    for (JuxGridSlot *slot; (slot = JuxGridTableNext(table, &pos)) != NULL;) {
+        int i = ((JuxGridRowCol *)slot->value)->dispIndex;
         if (i < start || i > end) continue;
         items[m].index = i;
         items[m++].data = rows ? JuxGridKeyOfCell(wPtr, key, i) : JuxGridKeyOfCell(wPtr, i, key);

@@ -25,21 +25,40 @@ typedef struct JuxGridSize {
 
 /* ---- the data set ---- */
 
+/* One slot of a word-keyed table (gridTable.cpp); value NULL when empty. */
+typedef struct JuxGridSlot {
+    intptr_t key;
+    void *value;
+} JuxGridSlot;
+
+/* Four slots inside the table serve up to two entries without allocating;
+ * keys are placed in runs of eight neighbouring slots; an address key is
+ * taken in units of 128 bytes, less than any record the tables hold. */
+#define JG_TABLE_INLINE_SHIFT 2
+#define JG_TABLE_RUN_SHIFT 3
+#define JG_TABLE_ADDRESS_SHIFT 7
+
+typedef struct JuxGridTable {
+    JuxGridSlot *slots;     /* 1 << shift of them; inlineSlots until it grows */
+    int count;              /* entries filed */
+    unsigned char shift;
+    unsigned char keyShift; /* bits of the key below its unit */
+    JuxGridSlot inlineSlots[1 << JG_TABLE_INLINE_SHIFT];
+} JuxGridTable;
+
 typedef struct JuxGridEntry {
     Jux_DItem *item;
-    Zel_HashEntry *colEntry; /* in the column record's table */
-    Zel_HashEntry *rowEntry; /* in the row record's table */
 } JuxGridEntry;
 
 typedef struct JuxGridRowCol {
-    Zel_HashTable table; /* crossing record -> JuxGridEntry */
-    int dispIndex;       /* its key in the data set's index */
+    JuxGridTable table; /* crossing record's address -> JuxGridEntry */
+    int dispIndex;      /* its key in the data set's index */
     JuxGridSize size;
 } JuxGridRowCol;
 
 typedef struct JuxGridDataSet {
-    Zel_HashTable index[2]; /* column / row number -> JuxGridRowCol */
-    int maxIdx[2];          /* largest number ever used; -1 when none */
+    JuxGridTable index[2]; /* column / row number -> JuxGridRowCol */
+    int maxIdx[2];         /* largest number ever used; -1 when none */
 } JuxGridDataSet;
 
 /* ---- the render block ---- */
@@ -165,6 +184,14 @@ typedef struct JuxGridSortItem {
     int index;
 } JuxGridSortItem;
 
+/* ---- gridTable.cpp ---- */
+void JuxGridTableInit(JuxGridTable *table, int keyShift);
+void JuxGridTableFree(JuxGridTable *table);
+void *JuxGridTableFind(const JuxGridTable *table, intptr_t key);
+void *JuxGridTableInsert(JuxGridTable *table, intptr_t key, void *value, int *isNew);
+void *JuxGridTableRemove(JuxGridTable *table, intptr_t key);
+JuxGridSlot *JuxGridTableNext(const JuxGridTable *table, unsigned long *pos);
+
 /* ---- gridData.cpp ---- */
 JuxGridDataSet *JuxGridNewDataSet(void);
 JuxGridRowCol *JuxGridNewRowCol(int index);
@@ -179,6 +206,7 @@ int JuxGridGetIndex(LangInterp *interp, JuxGridWidget *wPtr, Arg xArg, Arg yArg,
 void JuxGridDeleteRange(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which, int from, int to);
 void JuxGridMoveRange(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which, int from, int to, int by);
 JuxGridRowCol *JuxGridFindOrNewRowCol(JuxGridDataSet *dataSet, int which, int index, int *isNew);
+JuxGridRowCol *JuxGridFindRowCol(JuxGridDataSet *dataSet, int which, int index);
 void JuxGridFreeAllEntries(JuxGridWidget *wPtr, JuxGridDataSet *dataSet);
 int JuxGridRefileSorted(JuxGridDataSet *dataSet, int which, int first, int m, JuxGridSortItem *items, int end);
 void JuxGridFreeDataSet(JuxGridDataSet *dataSet);

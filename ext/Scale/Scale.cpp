@@ -368,6 +368,15 @@ static int CheckOrientation(LangInterp *interp, ScaleWidget *scale) {
     return ZEL_OK;
 }
 
+/* The sizes in pixels, kept from 0 to the coordinate range where they are
+ * read, so that the trough's arithmetic cannot wrap and its loops stay
+ * bounded by a window's pixels. */
+static void ClampPixelOptions(ScaleWidget *scale) {
+    int *const fields[] = {&scale->width, &scale->length, &scale->borderWidth, &scale->highlightWidth,
+                           &scale->sliderLength};
+    for (int *field : fields) *field = *field < 0 ? 0 : Qv_ClampCoord(*field);
+}
+
 /* Applies option words.  Whatever fails, the variable the option holds
  * then stays traced, a bad number goes back to its default, and the label's
  * length is that of the label held (the next redraw reads that many bytes). */
@@ -375,6 +384,7 @@ static int ConfigureScale(LangInterp *interp, void *record, int argc, Arg *argv,
     ScaleWidget *scale = (ScaleWidget *)record;
     UntraceVariable(scale);
     int status = Qv_ConfigureWidget(interp, scale->head.window, ScaleConfigSpecs, argc, argv, (char *)scale, flags);
+    ClampPixelOptions(scale);
     scale->labelLength = scale->label != NULL ? (int)strlen(scale->label) : 0;
     if (status != 0 || CheckFiniteOptions(interp, scale) != ZEL_OK) {
         TraceVariable(scale);
@@ -522,8 +532,12 @@ static void ScaleEventProc(void *clientData, XEvent *eventPtr) {
         break;
     case ConfigureNotify:
         if (scale->head.window == NULL) break;
+        /* the new request and border send their own notices, whose
+         * bindings may destroy the widget */
+        Zel_Preserve(scale);
         ComputeScaleGeometry(scale);
-        ScheduleScaleRedraw(scale, REDRAW_ALL);
+        if (scale->head.window != NULL) ScheduleScaleRedraw(scale, REDRAW_ALL);
+        Zel_Release(scale);
         break;
     case FocusIn:
     case FocusOut:

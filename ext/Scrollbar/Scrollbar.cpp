@@ -310,8 +310,12 @@ static void ScrollbarEventProc(void *clientData, XEvent *eventPtr) {
         break;
     case ConfigureNotify:
         if (sb->head.window == NULL) break;
+        /* the new request and border send their own notices, whose
+         * bindings may destroy the widget */
+        Zel_Preserve(sb);
         QvpComputeScrollbarGeometry(sb);
-        ScheduleScrollbarRedraw(sb);
+        if (sb->head.window != NULL) ScheduleScrollbarRedraw(sb);
+        Zel_Release(sb);
         break;
     case FocusIn:
     case FocusOut:

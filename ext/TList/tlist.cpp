@@ -110,9 +110,15 @@ static const JuxHostClass TListClass = {
     .release = ReleaseTList,
 };
 
-/* An item of this list changed size: the entries are laid out again. */
+/* An item of this list changed size: its entry takes the new size (the
+ * layout reads the entries' sizes) and the entries are laid out again.
+ * The item's display data is the head of the record. */
 static void TListItemSizeChanged(Jux_DItem *item) {
-    ScheduleTListResize((TListWidget *)item->base.clientData);
+    static_assert(offsetof(TListWidget, head.dispData) == 0, "the display data begins the record");
+    TListWidget *wPtr = (TListWidget *)item->base.ddPtr;
+    TListEntry *chPtr = (TListEntry *)item->base.clientData; /* NULL while the item is being made */
+    if (chPtr != NULL) TListEntrySized(wPtr, chPtr);
+    ScheduleTListResize(wPtr);
 }
 
 /* A new record for win with its starting values. */
@@ -121,6 +127,8 @@ static void *NewTList(LangInterp *, QvWindow *) {
     wPtr->head.dispData.sizeChangedProc = TListItemSizeChanged;
     wPtr->relief = QV_RELIEF_FLAT;
     wPtr->maxSize[0] = wPtr->maxSize[1] = 1;
+    wPtr->sizeBound[0] = wPtr->sizeBound[1] = 1;
+    wPtr->boundValid = 1; /* no entries */
     wPtr->numRowAllocd = wPtr->numRow = 1;
     wPtr->rows = (TListRow *)Zel_MemAlloc(sizeof(TListRow));
     Jux_SimpleListInit(&wPtr->mappedWindows);
@@ -197,8 +205,8 @@ static void ComputeTListGeometry(LangInterp *, void *record, const int *) {
  * same DestroyNotify, and their items look at the host window). */
 static void TListWindowGone(void *clientData) {
     TListWidget *wPtr = (TListWidget *)clientData;
-    if (wPtr->entList.numItems > 0)
-        TListDeleteRange(wPtr, (TListEntry *)wPtr->entList.head, (TListEntry *)wPtr->entList.tail);
+    TListDeleteRange(wPtr, 0, wPtr->entList.numItems - 1);
+    TListFreeBackPixmap(wPtr);
     wPtr->numRow = 1;
     wPtr->rows[0].first = NULL;
     wPtr->rows[0].numEnt = 0;
@@ -215,8 +223,8 @@ void TListResizeNow(TListWidget *wPtr) {
  * record. */
 static void ReleaseTList(void *clientData) {
     TListWidget *wPtr = (TListWidget *)clientData;
-    if (wPtr->entList.numItems > 0) /* none once the window went (TListWindowGone) */
-        TListDeleteRange(wPtr, (TListEntry *)wPtr->entList.head, (TListEntry *)wPtr->entList.tail);
+    TListDeleteRange(wPtr, 0, wPtr->entList.numItems - 1); /* none once the window went (TListWindowGone) */
+    TListFreeBackPixmap(wPtr); /* none once the window went */
     Zel_MemFree(wPtr->rows);
     TListIndexFree(wPtr);
 }
@@ -258,8 +266,7 @@ int TListConfigEntry(TListWidget *wPtr, TListEntry *chPtr, int argc, Arg *argv, 
                                chPtr->item, argc, argv, flags, forced, &sizeChanged) != ZEL_OK)
         return ZEL_ERROR;
     if (sizeChanged) {
-        chPtr->size[0] = chPtr->item->base.size[0];
-        chPtr->size[1] = chPtr->item->base.size[1];
+        TListEntrySized(wPtr, chPtr);
         ScheduleTListResize(wPtr);
     } else {
         ScheduleTListRedraw(wPtr);
@@ -267,9 +274,22 @@ int TListConfigEntry(TListWidget *wPtr, TListEntry *chPtr, int argc, Arg *argv, 
     return ZEL_OK;
 }
 
+/* The entry takes its item's size; the bound on the entries' sizes
+ * follows it while it can (a new largest size), and is given up when the
+ * entry had the largest size and shrank (the next layout finds it). */
+void TListEntrySized(TListWidget *wPtr, TListEntry *chPtr) {
+    for (int axis = 0; axis < 2; axis++) {
+        int old = chPtr->size[axis], size = chPtr->item->base.size[axis];
+        if (size > wPtr->sizeBound[axis]) wPtr->sizeBound[axis] = size;
+        else if (size < old && old >= wPtr->sizeBound[axis]) wPtr->boundValid = 0;
+        chPtr->size[axis] = size;
+    }
+}
+
 /* Frees an unlinked entry; the marks that named it clear (the entry to
  * bring into view has moved to a neighbour already, TListDeleteRange). */
 void TListFreeEntry(TListWidget *wPtr, TListEntry *chPtr) {
+    if (chPtr->size[0] >= wPtr->sizeBound[0] || chPtr->size[1] >= wPtr->sizeBound[1]) wPtr->boundValid = 0;
     TListEntry **marks[] = {&wPtr->seeElem, &wPtr->anchor, &wPtr->active, &wPtr->dropSite, &wPtr->dragSite};
     for (TListEntry **mark : marks)
         if (*mark == chPtr) *mark = NULL;
@@ -281,22 +301,26 @@ void TListFreeEntry(TListWidget *wPtr, TListEntry *chPtr) {
     Zel_MemFree(chPtr);
 }
 
-/* Unlinks and frees the entries from fromPtr to toPtr (fromPtr not after
- * toPtr); whether any went.  The walk costs the entries deleted. */
-int TListDeleteRange(TListWidget *wPtr, TListEntry *fromPtr, TListEntry *toPtr) {
-    int from = TListIndexOf(wPtr, fromPtr), count = TListIndexOf(wPtr, toPtr) - from + 1;
+/* Unlinks and frees the entries at indices from .. to (within the list);
+ * whether any went (none when to is below from).  The entry to bring into
+ * view, when it goes, moves to the entry after the range, or when there
+ * is none to the one before it.  The walk costs the entries deleted. */
+int TListDeleteRange(TListWidget *wPtr, int from, int to) {
+    int count = to - from + 1;
     if (count <= 0) return 0;
+    int seeGoes = wPtr->seeElem != NULL && TListIndexOf(wPtr, wPtr->seeElem) >= from &&
+                  TListIndexOf(wPtr, wPtr->seeElem) <= to;
     Jux_ListIterator li;
     IteratorAt(wPtr, from, &li);
     TListIndexRemove(wPtr, from, count);
     for (int i = 0; i < count; i++) {
         TListEntry *curr = (TListEntry *)li.curr;
-        if (wPtr->seeElem == curr) /* to the next entry, else the one before */
-            wPtr->seeElem = curr->next != NULL ? curr->next : li.last != curr ? (TListEntry *)li.last : NULL;
         Jux_ListDeleteCurrent(&tlistListInfo, &wPtr->entList, &li);
         TListFreeEntry(wPtr, curr);
         Jux_ListNext(&tlistListInfo, &wPtr->entList, &li);
     }
+    if (seeGoes) /* the list is in step with the array again */
+        wPtr->seeElem = TListMarkAt(wPtr, from < wPtr->entList.numItems ? from : from - 1);
     return 1;
 }
 

@@ -5,7 +5,7 @@
  * an anchor, an active entry and two drag-and-drop marks.  tlist.cpp holds
  * the record, options, creation, events and entries; tlistLayout.cpp the
  * layout, scrolling and drawing; tlistIndex.cpp the array that finds an
- * entry by index and an index by entry; tlistCmd.cpp the widget command.  The
+ * entry by index and holds the selection; tlistCmd.cpp the widget command.  The
  * module reaches the core only through the function tables.
  */
 #ifndef QV_TLIST_H
@@ -19,17 +19,13 @@
 /* Record flags (the queued resize and redraw are the head's). */
 #define TLIST_VERTICAL 0x08
 
-/* Entry flags. */
-#define TLIST_SELECTED 0x01
-
 typedef struct TListEntry {
     struct TListEntry *next;
     Jux_DItem *item;
     Qv_Uid state;  /* -state, for the script */
     Arg data;      /* -data, for the script */
-    int size[2];   /* the item's width and height when last configured */
-    int flags;     /* TLIST_SELECTED */
-    int slot;      /* its place in the widget's index array (tlistIndex.cpp) */
+    int size[2];   /* the item's width and height, kept by configure and TListItemSizeChanged */
+    int slot;      /* its place in the widget's index array: exact for a mark only (tlistIndex.cpp) */
 } TListEntry;
 
 /* One laid-out line: a column in vertical orientation, a row otherwise. */
@@ -57,6 +53,7 @@ typedef struct TListWidget {
     Qv_Uid state;
     Jux_List entList;
     TListEntry **slots;          /* the entries in list order, from slotStart on */
+    unsigned char *selected;     /* beside slots: 1 for a selected entry */
     int slotStart, slotCap;
     int numRowAllocd, numRow;
     TListRow *rows;
@@ -65,11 +62,15 @@ typedef struct TListWidget {
     LangCallback command, browseCmd, sizeCmd;
     Qv_Uid orient;
     int maxSize[2];              /* the cell: largest entry width and height */
+    int sizeBound[2];            /* with boundValid: the largest entry size now (at least 1) */
+    int boundValid;              /* 0 once an entry of the largest size shrank or went */
     char *takeFocus;
     int serial;                  /* display passes */
     Jux_List mappedWindows;      /* window entries shown by the last pass */
     Jux_DItemType *diTypePtr;    /* -itemtype */
     Jux_ScrollInfo scrollInfo[2]; /* x and y, in pixels */
+    Pixmap backPixmap;           /* the redraw's off-screen pixmap, None until the first */
+    int backSize[2], backDepth;  /* the window's size and depth it was made for */
     int flags;
 } TListWidget;
 
@@ -84,7 +85,8 @@ void TListResizeNow(TListWidget *wPtr);
 TListEntry *TListNewEntry(void);
 void TListAddEntry(TListWidget *wPtr, TListEntry *chPtr, int at);
 void TListFreeEntry(TListWidget *wPtr, TListEntry *chPtr);
-int TListDeleteRange(TListWidget *wPtr, TListEntry *fromPtr, TListEntry *toPtr);
+void TListEntrySized(TListWidget *wPtr, TListEntry *chPtr);
+int TListDeleteRange(TListWidget *wPtr, int from, int to);
 int TListConfigEntry(TListWidget *wPtr, TListEntry *chPtr, int argc, Arg *argv, int flags, int forced);
 extern Qv_ConfigSpec TListConfigSpecs[], TListEntryConfigSpecs[];
 
@@ -95,10 +97,14 @@ void TListResizeRowArray(TListWidget *wPtr, int numRows);
 void TListUpdateScrollbars(TListWidget *wPtr, int sizeChanged);
 int TListNearestIndex(TListWidget *wPtr, int x, int y);
 int TListBdPad(TListWidget *wPtr);
+void TListFreeBackPixmap(TListWidget *wPtr);
 
 /* tlistIndex.cpp */
 TListEntry *TListEntryAt(TListWidget *wPtr, int index);
+TListEntry *TListMarkAt(TListWidget *wPtr, int index);
 int TListIndexOf(TListWidget *wPtr, TListEntry *chPtr);
+int TListIsSelected(TListWidget *wPtr, int index);
+void TListSelectRange(TListWidget *wPtr, int from, int to, int on);
 void TListIndexInsert(TListWidget *wPtr, TListEntry *chPtr, int at);
 void TListIndexRemove(TListWidget *wPtr, int from, int count);
 void TListIndexFree(TListWidget *wPtr);

@@ -28,12 +28,14 @@ static int TListParseXY(const char *text, int *x, int *y) {
 }
 
 /* The index a word names, clamped to the list (one past its end for an
- * insertion) and to at least 0. */
+ * insertion) and to at least 0.  A point runs a queued layout, whose
+ * scroll commands may change the list: the clamp takes the list as it is
+ * after. */
 static int TListGetIndex(LangInterp *interp, TListWidget *wPtr, Arg arg, int *index, int isInsert) {
     const char *word = LangValueToString(arg);
-    int numItems = wPtr->entList.numItems, x, y;
+    int x, y;
     if (strcmp(word, "end") == 0) {
-        *index = numItems;
+        *index = wPtr->entList.numItems;
     } else if (TListParseXY(word, &x, &y)) {
         *index = TListNearestIndex(wPtr, x, y);
     } else {
@@ -44,27 +46,26 @@ static int TListGetIndex(LangInterp *interp, TListWidget *wPtr, Arg arg, int *in
             return ZEL_ERROR;
         }
     }
-    int limit = isInsert ? numItems : numItems - 1;
+    int numItems = wPtr->entList.numItems, limit = isInsert ? numItems : numItems - 1;
     if (*index > limit) *index = limit;
     if (*index < 0) *index = 0;
     return ZEL_OK;
 }
 
-/* The entries from the lower to the higher of one or two indices; both
- * NULL on an empty list. */
-static int TListGetRange(LangInterp *interp, TListWidget *wPtr, int argc, Arg *argv, TListEntry **fromPtr,
-                         TListEntry **toPtr) {
-    int from, to;
-    if (TListGetIndex(interp, wPtr, argv[0], &from, 0) != ZEL_OK) return ZEL_ERROR;
-    to = from;
-    if (argc > 1 && TListGetIndex(interp, wPtr, argv[1], &to, 0) != ZEL_OK) return ZEL_ERROR;
-    if (to < from) {
-        int t = to;
-        to = from;
-        from = t;
+/* The indices of the entries from the lower to the higher of one or two
+ * index words; *to is below *from on an empty list, which names no entry. */
+static int TListGetRange(LangInterp *interp, TListWidget *wPtr, int argc, Arg *argv, int *from, int *to) {
+    if (TListGetIndex(interp, wPtr, argv[0], from, 0) != ZEL_OK) return ZEL_ERROR;
+    *to = *from;
+    if (argc > 1 && TListGetIndex(interp, wPtr, argv[1], to, 0) != ZEL_OK) return ZEL_ERROR;
+    if (*to < *from) {
+        int t = *to;
+        *to = *from;
+        *from = t;
     }
-    *fromPtr = TListEntryAt(wPtr, from);
-    *toPtr = TListEntryAt(wPtr, to);
+    int last = wPtr->entList.numItems - 1; /* the second word's layout may have changed the list */
+    if (*to > last) *to = last;
+    if (*from > last) *from = last < 0 ? 0 : last;
     return ZEL_OK;
 }
 
@@ -77,8 +78,9 @@ static int TListEntryIndex(LangInterp *interp, TListWidget *wPtr, TListEntry *ch
 
 /* The entry at the index word, or the "does not exist" message. */
 static int SingleEntry(LangInterp *interp, TListWidget *wPtr, Arg arg, TListEntry **chPtr) {
-    TListEntry *to;
-    if (TListGetRange(interp, wPtr, 1, &arg, chPtr, &to) != ZEL_OK) return ZEL_ERROR;
+    int index;
+    if (TListGetIndex(interp, wPtr, arg, &index, 0) != ZEL_OK) return ZEL_ERROR;
+    *chPtr = TListEntryAt(wPtr, index);
     if (*chPtr != NULL) return ZEL_OK;
     Zel_ResetResult(interp);
     Zel_AppendToResult(interp, "list entry \"", LangValueToString(arg), "\" does not exist", (char *)NULL);
@@ -109,14 +111,13 @@ static int TListInsertCmd(void *clientData, LangInterp *interp, int argc, Arg *a
         TListFreeEntry(wPtr, chPtr);
         return ZEL_ERROR;
     }
-    chPtr->item->base.clientData = wPtr;
-    chPtr->size[0] = chPtr->item->base.size[0];
-    chPtr->size[1] = chPtr->item->base.size[1];
+    chPtr->item->base.clientData = chPtr; /* its size changes reach the entry (TListItemSizeChanged) */
+    TListEntrySized(wPtr, chPtr);
     TListAddEntry(wPtr, chPtr, at);
     /* the entry's own options start from their defaults (-state normal) */
     Qv_ConfigureWidget(interp, wPtr->head.dispData.qvWin, TListEntryConfigSpecs, 0, NULL, (char *)chPtr, 0);
     if (TListConfigEntry(wPtr, chPtr, argc - 1, argv + 1, 0, 1) != ZEL_OK) {
-        TListDeleteRange(wPtr, chPtr, chPtr);
+        TListDeleteRange(wPtr, at, at);
         return ZEL_ERROR;
     }
     ScheduleTListResize(wPtr);
@@ -127,9 +128,9 @@ static int TListInsertCmd(void *clientData, LangInterp *interp, int argc, Arg *a
 
 static int TListDeleteCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     TListWidget *wPtr = (TListWidget *)clientData;
-    TListEntry *fromPtr, *toPtr;
-    if (TListGetRange(interp, wPtr, argc, argv, &fromPtr, &toPtr) != ZEL_OK) return ZEL_ERROR;
-    if (fromPtr != NULL && TListDeleteRange(wPtr, fromPtr, toPtr)) ScheduleTListResize(wPtr);
+    int from, to;
+    if (TListGetRange(interp, wPtr, argc, argv, &from, &to) != ZEL_OK) return ZEL_ERROR;
+    if (TListDeleteRange(wPtr, from, to)) ScheduleTListResize(wPtr);
     Zel_ResetResult(interp);
     return ZEL_OK;
 }
@@ -212,9 +213,8 @@ static int TListInfoCmd(void *clientData, LangInterp *interp, int argc, Arg *arg
         Zel_ResetResult(interp);
         const char *sep = "";
         char number[16];
-        int i = 0;
-        for (TListEntry *p = (TListEntry *)wPtr->entList.head; p != NULL; p = p->next, i++) {
-            if (!(p->flags & TLIST_SELECTED)) continue;
+        for (int i = 0; i < wPtr->entList.numItems; i++) {
+            if (!TListIsSelected(wPtr, i)) continue;
             snprintf(number, sizeof number, "%d", i);
             Zel_AppendToResult(interp, sep, number, (char *)NULL);
             sep = " ";
@@ -247,26 +247,14 @@ static int TListNearestCmd(void *clientData, LangInterp *interp, int, Arg *argv)
 
 static int TListSeeCmd(void *clientData, LangInterp *interp, int, Arg *argv) {
     TListWidget *wPtr = (TListWidget *)clientData;
-    TListEntry *chPtr, *to;
-    if (TListGetRange(interp, wPtr, 1, argv, &chPtr, &to) != ZEL_OK) return ZEL_ERROR;
-    if (chPtr != NULL) {
-        wPtr->seeElem = chPtr;
+    int index;
+    if (TListGetIndex(interp, wPtr, argv[0], &index, 0) != ZEL_OK) return ZEL_ERROR;
+    if (wPtr->entList.numItems > 0) {
+        wPtr->seeElem = TListMarkAt(wPtr, index);
         ScheduleTListRedraw(wPtr);
     }
     Zel_ResetResult(interp);
     return ZEL_OK;
-}
-
-/* Sets or clears the selected flag of the entries from fromPtr to toPtr
- * (the last entry when toPtr is NULL), walking the index array: its loads
- * do not wait on one another as a walk along the links does. */
-static void MarkSelected(TListWidget *wPtr, TListEntry *fromPtr, TListEntry *toPtr, int selected) {
-    int from = TListIndexOf(wPtr, fromPtr);
-    int to = toPtr != NULL ? TListIndexOf(wPtr, toPtr) : wPtr->entList.numItems - 1;
-    for (int i = from; i <= to; i++) {
-        TListEntry *p = TListEntryAt(wPtr, i);
-        p->flags = selected ? p->flags | TLIST_SELECTED : p->flags & ~TLIST_SELECTED;
-    }
 }
 
 enum { SEL_CLEAR, SEL_INCLUDES, SEL_SET };
@@ -275,29 +263,29 @@ static const QvWord selectionOptions[] = {{"clear", 0}, {"includes", 0}, {"set",
 static int TListSelectionCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     TListWidget *wPtr = (TListWidget *)clientData;
     const char *word = LangValueToString(argv[0]);
-    TListEntry *fromPtr, *toPtr;
+    int from, to;
     Zel_ResetResult(interp);
     switch (QvLookupWord(word, selectionOptions, -1, 0)) {
     case SEL_CLEAR:
         if (argc == 1) {
-            fromPtr = (TListEntry *)wPtr->entList.head;
-            toPtr = NULL;
-        } else if (TListGetRange(interp, wPtr, argc - 1, argv + 1, &fromPtr, &toPtr) != ZEL_OK) {
+            from = 0;
+            to = wPtr->entList.numItems - 1;
+        } else if (TListGetRange(interp, wPtr, argc - 1, argv + 1, &from, &to) != ZEL_OK) {
             return ZEL_ERROR;
         }
-        if (fromPtr == NULL) return ZEL_OK;
-        MarkSelected(wPtr, fromPtr, toPtr, 0);
+        if (to < from) return ZEL_OK;
+        TListSelectRange(wPtr, from, to, 0);
         break;
     case SEL_INCLUDES:
         if (argc != 2) return Jux_WrongArgsError(interp, argc + 2, argv - 2, 3, "index");
-        if (TListGetRange(interp, wPtr, 1, argv + 1, &fromPtr, &toPtr) != ZEL_OK) return ZEL_ERROR;
-        Zel_IntResults(interp, 1, 0, fromPtr != NULL && (fromPtr->flags & TLIST_SELECTED) ? 1 : 0);
+        if (TListGetRange(interp, wPtr, 1, argv + 1, &from, &to) != ZEL_OK) return ZEL_ERROR;
+        Zel_IntResults(interp, 1, 0, to >= from && TListIsSelected(wPtr, from) ? 1 : 0);
         return ZEL_OK;
     case SEL_SET:
         if (argc < 2 || argc > 3) return Jux_WrongArgsError(interp, argc + 2, argv - 2, 3, "from ?to?");
-        if (TListGetRange(interp, wPtr, argc - 1, argv + 1, &fromPtr, &toPtr) != ZEL_OK) return ZEL_ERROR;
-        if (fromPtr == NULL) return ZEL_OK;
-        MarkSelected(wPtr, fromPtr, toPtr, 1);
+        if (TListGetRange(interp, wPtr, argc - 1, argv + 1, &from, &to) != ZEL_OK) return ZEL_ERROR;
+        if (to < from) return ZEL_OK;
+        TListSelectRange(wPtr, from, to, 1);
         break;
     default:
         Zel_AppendToResult(interp, "unknown option \"", word, "\": must be anchor, clear, includes or set",
@@ -328,9 +316,9 @@ static int TListAnchorCmd(void *clientData, LangInterp *interp, int argc, Arg *a
                                subCmd, " set index", (char *)NULL);
             return ZEL_ERROR;
         }
-        TListEntry *chPtr, *to;
-        if (TListGetRange(interp, wPtr, 1, argv + 1, &chPtr, &to) != ZEL_OK) return ZEL_ERROR;
-        *mark = chPtr;
+        int index;
+        if (TListGetIndex(interp, wPtr, argv[1], &index, 0) != ZEL_OK) return ZEL_ERROR;
+        *mark = TListMarkAt(wPtr, index); /* none on an empty list */
     } else if (QvWordIsPrefix(option, "clear", 1)) {
         *mark = NULL;
     } else {

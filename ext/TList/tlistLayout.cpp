@@ -25,23 +25,35 @@ void TListResizeRowArray(TListWidget *wPtr, int numRows) {
     wPtr->numRowAllocd = numRows;
 }
 
-/* Cuts the entries into lines of perLine cells for the cell size. */
-static void CutLines(TListWidget *wPtr, int perLine, int along, int maxAcross) {
-    int across = 1 - along;
+/* Cuts the entries into lines of perLine cells, each line's size along
+ * the sum of its entries' sizes; with max given, also finds the largest
+ * entry size on each axis (at least 1).  The walk goes through the index
+ * array and reads the entries' own copies of their items' sizes: the
+ * loads do not wait on one another as a walk along the links does. */
+static void CutLines(TListWidget *wPtr, int perLine, int along, int *max) {
+    int across = 1 - along, numItems = wPtr->entList.numItems;
     wPtr->numRow = 0;
-    TListRow *row = NULL;
-    for (TListEntry *chPtr = (TListEntry *)wPtr->entList.head; chPtr != NULL; chPtr = chPtr->next) {
-        if (row == NULL || row->numEnt == perLine) {
-            if (wPtr->numRow == wPtr->numRowAllocd) TListResizeRowArray(wPtr, 2 * wPtr->numRow);
-            row = &wPtr->rows[wPtr->numRow++];
-            row->first = chPtr;
-            row->numEnt = 0;
-            row->size[across] = maxAcross;
-            row->size[along] = 0;
+    for (int first = 0; first < numItems; first += perLine) {
+        if (wPtr->numRow == wPtr->numRowAllocd) TListResizeRowArray(wPtr, 2 * wPtr->numRow);
+        TListRow *row = &wPtr->rows[wPtr->numRow++];
+        int end = numItems - first < perLine ? numItems : first + perLine;
+        long long sum = 0; /* 64 bits: a line of many large entries */
+        for (int i = first; i < end; i++) {
+            const int *size = TListEntryAt(wPtr, i)->size;
+            sum += size[along];
+            if (max != NULL && size[across] > max[across]) max[across] = size[across];
+            if (max != NULL && size[along] > max[along]) max[along] = size[along];
         }
-        row->size[along] += chPtr->item->base.size[along];
-        row->numEnt++;
+        row->first = TListEntryAt(wPtr, first);
+        row->numEnt = end - first;
+        row->size[along] = sum > INT_MAX ? INT_MAX : (int)sum;
     }
+}
+
+/* The cells of size cell that a line of room pixels holds, at least 1. */
+static int PerLine(int room, int cell) {
+    int perLine = room / (cell < 1 ? 1 : cell);
+    return perLine < 1 ? 1 : perLine;
 }
 
 /* Lays the entries out for an area of width x height (-1: the window's)
@@ -53,33 +65,39 @@ static void TListLayoutRows(TListWidget *wPtr, int width, int height) {
     int along = Along(wPtr), across = 1 - along;
     int avail[2] = {width, height};
     if (wPtr->entList.numItems > 0) {
-        int maxAcross = 1, maxAlong = 1;
-        for (TListEntry *chPtr = (TListEntry *)wPtr->entList.head; chPtr != NULL; chPtr = chPtr->next) {
-            const int *size = chPtr->item->base.size;
-            if (size[across] > maxAcross) maxAcross = size[across];
-            if (size[along] > maxAlong) maxAlong = size[along];
-        }
-        wPtr->maxSize[across] = maxAcross;
-        wPtr->maxSize[along] = maxAlong;
-        int perLine = avail[along] / maxAlong;
-        CutLines(wPtr, perLine < 1 ? 1 : perLine, along, maxAcross);
+        /* the lines are cut for the largest entry the list has kept track
+         * of (else the cell of the last layout) while the walk finds the
+         * cell; only a cell of another size along cuts them again, so that
+         * a layout usually walks the entries once */
+        int max[2] = {1, 1};
+        int guess = PerLine(avail[along], wPtr->boundValid ? wPtr->sizeBound[along] : wPtr->maxSize[along]);
+        CutLines(wPtr, guess, along, max);
+        if (PerLine(avail[along], max[along]) != guess) CutLines(wPtr, PerLine(avail[along], max[along]), along, NULL);
+        for (int i = 0; i < wPtr->numRow; i++) wPtr->rows[i].size[across] = max[across];
+        wPtr->maxSize[0] = wPtr->sizeBound[0] = max[0];
+        wPtr->maxSize[1] = wPtr->sizeBound[1] = max[1];
+        wPtr->boundValid = 1;
     } else {
         wPtr->numRow = 1;
         wPtr->rows[0].first = NULL;
         wPtr->rows[0].size[0] = wPtr->rows[0].size[1] = 1;
         wPtr->rows[0].numEnt = 0;
+        wPtr->sizeBound[0] = wPtr->sizeBound[1] = 1;
+        wPtr->boundValid = 1;
     }
-    int totals[2] = {0, 0};
+    long long totals[2] = {0, 0}; /* 64 bits: many wide lines; the scroll total is clamped */
     for (int i = 0; i < wPtr->numRow; i++) {
         totals[across] += wPtr->rows[i].size[across];
         if (wPtr->rows[i].size[along] > totals[along]) totals[along] = wPtr->rows[i].size[along];
     }
     for (int axis = 0; axis < 2; axis++) {
         Jux_IntScrollInfo *si = &wPtr->scrollInfo[axis].i;
-        si->total = totals[axis] < 1 ? 1 : totals[axis];
+        si->total = totals[axis] < 1 ? 1 : totals[axis] > INT_MAX ? INT_MAX : (int)totals[axis];
         si->window = avail[axis] < 1 ? 1 : avail[axis];
     }
-    if (wPtr->numRowAllocd > 2 * wPtr->numRow) TListResizeRowArray(wPtr, 2 * wPtr->numRow);
+    /* the row array keeps its size, as the index array does: giving a large
+     * block back after a run of deletions made the allocator sort every
+     * block freed so far inside this layout */
     TListUpdateScrollbars(wPtr, 1);
 }
 
@@ -127,30 +145,32 @@ static void TListSeeElem(TListWidget *wPtr, int across, int room) {
     int start = LineStart(wPtr, across, line);
     int size = wPtr->rows[line].size[across];
     Jux_IntScrollInfo *si = &wPtr->scrollInfo[across].i;
-    int offset = si->offset;
-    if ((long long)room + offset < (long long)start + size) offset = start + size - room;
+    long long offset = si->offset;
+    if (room + offset < (long long)start + size) offset = (long long)start + size - room;
     if (start < offset) offset = start;
     if (offset == si->offset) return;
-    si->offset = offset;
+    si->offset = (int)offset; /* between start and si->offset */
     TListUpdateScrollbars(wPtr, 0);
 }
 
-/* Draws one line's entries from pos[along] on, skipping those scrolled
- * off along the line and stopping at the window's end (limit); window
- * entries drawn are noted as shown. */
-static void TListDrawLine(TListWidget *wPtr, Pixmap pixmap, TListRow *row, int along, int pos[2], int limit) {
-    int offset = wPtr->scrollInfo[along].i.offset, extent = 0;
+/* Draws one line's entries (the first at index first) from pos[along] on,
+ * skipping those scrolled off along the line and stopping at the window's
+ * end (limit); window entries drawn are noted as shown. */
+static void TListDrawLine(TListWidget *wPtr, Pixmap pixmap, TListRow *row, int first, int along, int pos[2],
+                          int limit) {
+    int offset = wPtr->scrollInfo[along].i.offset;
+    long long extent = 0; /* below offset, which is an int */
     TListEntry *chPtr = row->first;
-    int left = row->numEnt;
-    for (; left > 0 && offset > 0; left--, chPtr = chPtr->next) {
-        int end = extent + chPtr->item->base.size[along];
+    int left = row->numEnt, index = first;
+    for (; left > 0 && offset > 0; left--, index++, chPtr = chPtr->next) {
+        long long end = extent + chPtr->size[along];
         if (end > offset) break;
         extent = end;
     }
-    if (offset > 0) pos[along] += extent - offset; /* the part scrolled off */
-    for (; left > 0 && pos[along] < limit; left--, chPtr = chPtr->next) {
-        int flags = (chPtr->flags & TLIST_SELECTED) ? JUX_DITEM_SELECTED_BG | JUX_DITEM_SELECTED_FG | JUX_DITEM_NORMAL_FG
-                                                    : JUX_DITEM_NORMAL_FG;
+    if (offset > 0) pos[along] += (int)(extent - offset); /* the part scrolled off */
+    for (; left > 0 && pos[along] < limit; left--, index++, chPtr = chPtr->next) {
+        int flags = TListIsSelected(wPtr, index) ? JUX_DITEM_SELECTED_BG | JUX_DITEM_SELECTED_FG | JUX_DITEM_NORMAL_FG
+                                                 : JUX_DITEM_NORMAL_FG;
         Jux_DisplayItem(pixmap, NULL, chPtr->item, pos[0], pos[1], wPtr->maxSize[0], wPtr->maxSize[1], flags);
         if (chPtr->item->base.diTypePtr->type == JUX_TYPE_WINDOW)
             Jux_NoteWindowItemShown(&wPtr->mappedWindows, chPtr->item, wPtr->serial);
@@ -181,9 +201,45 @@ static void TListDrawRows(TListWidget *wPtr, Pixmap pixmap) {
     pos[across] += LineStart(wPtr, across, i) - offset;
     for (; i < wPtr->numRow && pos[across] < winSize[across]; i++) {
         pos[along] = bdPad;
-        TListDrawLine(wPtr, pixmap, &wPtr->rows[i], along, pos, winSize[along]);
+        TListDrawLine(wPtr, pixmap, &wPtr->rows[i], i * wPtr->rows[0].numEnt, along, pos, winSize[along]);
         pos[across] += wPtr->rows[i].size[across];
     }
+}
+
+/* The off-screen pixmap for a redraw of win, taken from the record: the
+ * one kept by the last redraw when it has the window's size and depth,
+ * else a new one.  A redraw holds its pixmap alone (a scroll command that
+ * runs a nested redraw of another size cannot free it under it). */
+static Pixmap TListTakeBackPixmap(TListWidget *wPtr, QvWindow *win) {
+    int width = win->changes.width, height = win->changes.height;
+    Pixmap pixmap = wPtr->backPixmap;
+    wPtr->backPixmap = None;
+    if (pixmap != None && wPtr->backSize[0] == width && wPtr->backSize[1] == height && wPtr->backDepth == win->depth)
+        return pixmap;
+    if (pixmap != None) Qv_FreePixmap(wPtr->head.dispData.display, pixmap);
+    return Qv_GetPixmap(wPtr->head.dispData.display, win->window, width, height, win->depth);
+}
+
+/* Keeps a redraw's pixmap of width x height x depth for the next one: a new
+ * one for every redraw cleared a window's worth of memory and, after many
+ * entries were freed, made the allocator sort every freed block.  It is
+ * freed instead when the window went or a nested redraw kept its own. */
+static void TListKeepBackPixmap(TListWidget *wPtr, Pixmap pixmap, int width, int height, int depth) {
+    if (wPtr->head.dispData.qvWin == NULL || wPtr->backPixmap != None) {
+        Qv_FreePixmap(wPtr->head.dispData.display, pixmap);
+        return;
+    }
+    wPtr->backPixmap = pixmap;
+    wPtr->backSize[0] = width;
+    wPtr->backSize[1] = height;
+    wPtr->backDepth = depth;
+}
+
+/* Frees the kept pixmap, if any. */
+void TListFreeBackPixmap(TListWidget *wPtr) {
+    if (wPtr->backPixmap == None) return;
+    Qv_FreePixmap(wPtr->head.dispData.display, wPtr->backPixmap);
+    wPtr->backPixmap = None;
 }
 
 /* The idle redraw of the whole window. */
@@ -196,7 +252,8 @@ void DisplayTList(void *clientData) {
     int width = win->changes.width, height = win->changes.height;
     int hw = wPtr->highlightWidth, pad = 2 * TListBdPad(wPtr);
     Zel_Preserve(wPtr); /* seeing an entry notifies the scroll commands */
-    Pixmap pixmap = Qv_GetPixmap(display, win->window, width, height, win->depth);
+    int depth = win->depth;
+    Pixmap pixmap = TListTakeBackPixmap(wPtr, win);
     XFillRectangle(display, pixmap, wPtr->backgroundGC, 0, 0, (unsigned)width, (unsigned)height);
     if (width - pad > 0 && height - pad > 0) TListDrawRows(wPtr, pixmap);
     if (wPtr->head.dispData.qvWin != NULL) {
@@ -209,7 +266,7 @@ void DisplayTList(void *clientData) {
                                   hw, pixmap);
         XCopyArea(display, pixmap, win->window, wPtr->backgroundGC, 0, 0, (unsigned)width, (unsigned)height, 0, 0);
     }
-    Qv_FreePixmap(display, pixmap);
+    TListKeepBackPixmap(wPtr, pixmap, width, height, depth);
     Zel_Release(wPtr);
 }
 

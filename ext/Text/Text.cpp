@@ -501,7 +501,7 @@ static int ConfigureText(LangInterp *interp, void *record, int argc, Arg *argv, 
         textPtr->flags |= GOT_SELECTION;
     }
     TextWorldChanged(textPtr);
-    RestartBlink(textPtr);
+    if (textPtr->head.window != NULL) RestartBlink(textPtr);
     return result;
 }
 
@@ -520,14 +520,20 @@ static void TextWorldChanged(void *instanceData) {
     long long width = (long long)textPtr->width * textPtr->charWidth + frame + 2LL * textPtr->padX;
     long long height =
         (long long)textPtr->height * (fm.linespace + textPtr->spacing1 + textPtr->spacing3) + frame + 2LL * textPtr->padY;
+    /* the request and the border send notices whose bindings may destroy
+     * the widget, its toplevel and the whole application */
+    Zel_Preserve(textPtr);
     Qv_GeometryRequest(win, width > MAX_REQUEST ? MAX_REQUEST : (int)width,
                        height > MAX_REQUEST ? MAX_REQUEST : (int)height);
-    Qv_SetInternalBorder(win, textPtr->borderWidth + textPtr->highlightWidth);
-    if (textPtr->setGrid)
-        Qv_SetGrid(win, textPtr->width, textPtr->height, textPtr->charWidth, fm.linespace);
-    else
-        Qv_UnsetGrid(win);
-    QvTextRelayout(textPtr);
+    if ((win = textPtr->head.window) != NULL) Qv_SetInternalBorder(win, textPtr->borderWidth + textPtr->highlightWidth);
+    if ((win = textPtr->head.window) != NULL) {
+        if (textPtr->setGrid)
+            Qv_SetGrid(win, textPtr->width, textPtr->height, textPtr->charWidth, fm.linespace);
+        else
+            Qv_UnsetGrid(win);
+        QvTextRelayout(textPtr);
+    }
+    Zel_Release(textPtr);
 }
 
 /* ---- events and destruction ---- */

@@ -210,11 +210,13 @@ void strokeFigures(Target &t, const std::vector<Figure> &figs) {
     const RECTL &bd = t.surf->bounds();
     double w = double(l.geomWidth);
     FBox keep{bd.xLeft - w, bd.yBottom - w, bd.xRight + w, bd.yTop + w};
+    /* a piece that does not meet the surface paints nothing: a wide pen
+     * along a long figure far outside it costs no scanning */
+    FBox surface{double(bd.xLeft), double(bd.yBottom), double(bd.xRight), double(bd.yTop)};
     for (const Figure &f : figs)
-        for (const Figure &dash : dashPieces(f, l.type, w, &keep)) {
-            std::vector<Figure> p = strokeOutline(dash, false, double(l.geomWidth), l.end, l.join);
-            pieces.insert(pieces.end(), p.begin(), p.end());
-        }
+        for (const Figure &dash : dashPieces(f, l.type, w, &keep))
+            for (Figure &p : strokeOutline(dash, false, double(l.geomWidth), l.end, l.join))
+                if (surface.meets(p)) pieces.push_back(std::move(p));
     SpanSet spans = spansFor(*t.surf, pieces);
     scanFigures(pieces, true, spans);
     Pattern scratch;

@@ -4,10 +4,11 @@ use strict;
 use warnings;
 use Exporter 'import';
 use File::Temp;
+use POSIX ();
 use Test::More;
 
 our @EXPORT_OK = qw(snapshot image_pel panics_with error_of fails_with drain geometry requested frame_toplevel FRAME_LEFT FRAME_TOP pel
-                    pointer_at click_at colour_box letter_rows letter_grid);
+                    pointer_at click_at colour_box letter_rows letter_grid ends_in_time);
 
 # Every module load warns once for each function-table entry that is not
 # built yet ("QvVtab slot 16 is NULL").  t/boot.t checks those warnings in
@@ -50,6 +51,23 @@ sub click_at {
     return if $hold;
     Qv::Probe::pm_button(1, 2);
     drain();
+}
+
+# Runs $code in a child process and says whether it ended normally
+# within ten seconds; a child still running then is stopped.  For a loop
+# that might never end, which would hang the test instead of failing it.
+sub ends_in_time {
+    my ($code) = @_;
+    my $pid = fork // die "fork: $!";
+    if ($pid == 0) {
+        $code->();
+        POSIX::_exit(0);
+    }
+    my $waited = 0;
+    $waited++ while waitpid($pid, POSIX::WNOHANG()) == 0 && $waited < 100 && select(undef, undef, undef, 0.1) >= 0;
+    my $hung = $waited >= 100;
+    kill 'KILL', $pid if $hung;
+    return !$hung && $? == 0;
 }
 
 # The message $code dies with, without the " at FILE line N." that Perl

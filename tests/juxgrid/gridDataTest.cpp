@@ -15,11 +15,6 @@
 
 #undef Zel_MemAlloc
 #undef Zel_MemFree
-#undef Zel_InitHashTable
-#undef Zel_DeleteHashEntry
-#undef Zel_DeleteHashTable
-#undef Zel_FirstHashEntry
-#undef Zel_NextHashEntry
 #undef Zel_Panic
 
 #define QV_DEFINE_POINTER(T, ...) const T *T##Ptr;
@@ -42,11 +37,6 @@ class GridData : public ::testing::Test {
     void SetUp() override {
         lang.V_Zel_MemAlloc = Zel_MemAlloc;
         lang.V_Zel_MemFree = Zel_MemFree;
-        lang.V_Zel_InitHashTable = Zel_InitHashTable;
-        lang.V_Zel_DeleteHashEntry = Zel_DeleteHashEntry;
-        lang.V_Zel_DeleteHashTable = Zel_DeleteHashTable;
-        lang.V_Zel_FirstHashEntry = Zel_FirstHashEntry;
-        lang.V_Zel_NextHashEntry = Zel_NextHashEntry;
         lang.V_Zel_Panic = Zel_Panic;
         LangVtabPtr = &lang;
         widget.dataSet = JuxGridNewDataSet();
@@ -77,17 +67,63 @@ class GridData : public ::testing::Test {
         for (auto &[key, e] : model) EXPECT_EQ(JuxGridFindEntry(widget.dataSet, key.first, key.second), e);
         size_t cells = 0;
         for (int axis = 0; axis < 2; axis++) {
-            Zel_HashSearch s;
-            Zel_HashTable *index = &widget.dataSet->index[axis];
-            for (Zel_HashEntry *h = Zel_FirstHashEntry(index, &s); h; h = Zel_NextHashEntry(&s)) {
-                auto *rc = (JuxGridRowCol *)Zel_GetHashValue(h);
-                EXPECT_EQ((intptr_t)Zel_GetHashKey(index, h), rc->dispIndex);
-                if (axis == 0) cells += (size_t)rc->table.numEntries;
+            unsigned long pos = 0;
+            int records = 0;
+            for (JuxGridSlot *slot; (slot = JuxGridTableNext(&widget.dataSet->index[axis], &pos)) != NULL; records++) {
+                auto *rc = (JuxGridRowCol *)slot->value;
+                EXPECT_EQ(slot->key, rc->dispIndex);
+                EXPECT_EQ(JuxGridFindRowCol(widget.dataSet, axis, rc->dispIndex), rc) << "found under its key";
+                if (axis == 0) cells += (size_t)rc->table.count;
             }
+            EXPECT_EQ(records, widget.dataSet->index[axis].count);
         }
         EXPECT_EQ(cells, model.size());
     }
 };
+
+/* The word-keyed table against a map through growth and removals, keyed
+ * by numbers and by addresses: keys from a narrow range collide and wrap
+ * past the end of the slots, so a removal that shifts the wrong slot back,
+ * or leaves a run broken, shows as a key lost or found twice. */
+TEST_F(GridData, TableMatchesAMapThroughGrowthAndRemovals) {
+    const struct {
+        int keyShift, scale; /* keys are scale times a number below 3000 */
+    } kinds[] = {{0, 1}, {0, 4096}, {JG_TABLE_ADDRESS_SHIFT, 16}, {JG_TABLE_ADDRESS_SHIFT, 544}};
+    for (auto &kind : kinds) {
+        SCOPED_TRACE(::testing::Message() << "key shift " << kind.keyShift << ", keys times " << kind.scale);
+        JuxGridTable table;
+        JuxGridTableInit(&table, kind.keyShift);
+        std::map<intptr_t, void *> want;
+        unsigned seed = 7;
+        auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) % 3000u; };
+        for (int round = 0; round < 6; round++) {
+            for (int i = 0; i < 2000; i++) {
+                intptr_t key = (intptr_t)next() * kind.scale;
+                void *value = (void *)(key + 1);
+                if (next() % 3 == 0) {
+                    EXPECT_EQ(JuxGridTableRemove(&table, key), want.count(key) ? want[key] : nullptr);
+                    want.erase(key);
+                } else {
+                    int isNew;
+                    EXPECT_EQ(JuxGridTableInsert(&table, key, value, &isNew), value);
+                    EXPECT_EQ(isNew, !want.count(key));
+                    want[key] = value;
+                }
+            }
+            ASSERT_EQ(table.count, (int)want.size());
+            for (auto &[key, value] : want) EXPECT_EQ(JuxGridTableFind(&table, key), value);
+            std::map<intptr_t, void *> walked;
+            unsigned long pos = 0;
+            for (JuxGridSlot *slot; (slot = JuxGridTableNext(&table, &pos)) != NULL;)
+                EXPECT_TRUE(walked.emplace(slot->key, slot->value).second) << "walked twice: " << slot->key;
+            EXPECT_EQ(walked, want);
+        }
+        for (auto &[key, value] : want) EXPECT_EQ(JuxGridTableRemove(&table, key), value);
+        EXPECT_EQ(table.count, 0);
+        EXPECT_EQ(JuxGridTableFind(&table, 5), nullptr);
+        JuxGridTableFree(&table);
+    }
+}
 
 TEST_F(GridData, CellsAreFiledOnBothSidesAndFoundFromEither) {
     EXPECT_EQ(widget.dataSet->maxIdx[0], -1);
@@ -115,9 +151,10 @@ TEST_F(GridData, CellsAreFiledOnBothSidesAndFoundFromEither) {
 TEST_F(GridData, OneSidedCellIsAFatalInconsistency) {
     Put(1, 2);
     JuxGridEntry *e = model[{1, 2}];
-    Zel_DeleteHashEntry(e->rowEntry);
+    JuxGridRowCol *col = JuxGridFindRowCol(widget.dataSet, 0, 1), *row = JuxGridFindRowCol(widget.dataSet, 1, 2);
+    JuxGridTableRemove(&row->table, (intptr_t)col);
     EXPECT_THROW(JuxGridDeleteEntry(widget.dataSet, 1, 2), PanicError);
-    Zel_DeleteHashEntry(e->colEntry);
+    JuxGridTableRemove(&col->table, (intptr_t)row);
     Zel_MemFree(e);
     model.clear();
 }
