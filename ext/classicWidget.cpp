@@ -36,7 +36,7 @@ int QvClassicCreate(const QvClassicClass *cls, void *clientData, LangInterp *int
     head->display = win->display;
     head->interp = interp;
     head->widgetCmd = Lang_CreateWidget(interp, win, cls->widgetCmd, record, cls->cmdDeleted);
-    LangSetOptionGetter(head->widgetCmd, cls->specs, 0);
+    LangSetOptionGetter(head->widgetCmd, cls->specs, 0, 0);
     if (!cls->classFirst) Qv_SetClass(win, cls->className);
     QvSetClassProcs(win, cls->classProcs, record);
     if (cls->eventProc != NULL) Qv_CreateEventHandler(win, QV_CLASSIC_EVENTS, cls->eventProc, record);

@@ -35,9 +35,6 @@ const Qv_CustomOption JuxHostItemTypeOption = {ItemTypeParse, ItemTypePrint, NUL
 
 /* ---- commands ---- */
 
-/* The command frame's getter finds the window first in the record. */
-static_assert(offsetof(JuxHostHead, dispData.qvWin) == 0, "a host record begins with its window");
-
 /* The creation command of a host class: [command, pathName, options...].
  * A bad path, part or option leaves no window and no widget and the
  * message in interp; the widget's value is the result on success.  The
@@ -64,7 +61,7 @@ int JuxHostCreate(const JuxHostClass *cls, void *clientData, LangInterp *interp,
     head->cls = cls;
     Qv_CreateEventHandler(win, ExposureMask | StructureNotifyMask | FocusChangeMask, JuxHostEventProc, record);
     head->widgetCmd = Lang_CreateWidget(interp, win, JuxHostWidgetCmd, record, JuxHostCmdDeleted);
-    LangSetOptionGetter(head->widgetCmd, cls->specs, 0); /* cget is JuxHostCgetCmd's plain read */
+    LangSetOptionGetter(head->widgetCmd, cls->specs, 0, offsetof(JuxHostHead, dispData.qvWin)); /* JuxHostCgetCmd's plain read */
     if (JuxHostConfigure(interp, record, argc - 2, argv + 2, 0) != ZEL_OK ||
         (cls->finishCreate != NULL && cls->finishCreate(interp, record) != ZEL_OK)) {
         Qv_DestroyWindow(win);

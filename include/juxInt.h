@@ -199,12 +199,11 @@ enum { JUX_STATE_NORMAL, JUX_STATE_ACTIVE, JUX_STATE_SELECTED, JUX_STATE_DISABLE
 typedef void Jux_DItemSizeChangedProc(Jux_DItem *item);
 
 /* The head of every host widget's record (grid, hierarchical and tabular
- * list), handed to each of its items.  The window comes first, as in every
- * widget record: the command frame reads plain options through it. */
+ * list), handed to each of its items. */
 typedef struct Jux_DispData {
-    QvWindow *qvWin;
     Display *display;
     LangInterp *interp;
+    QvWindow *qvWin;
     Jux_DItemSizeChangedProc *sizeChangedProc; /* NULL for none */
 } Jux_DispData;
 

@@ -410,7 +410,7 @@ int Jux_ItemStyleCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) 
             NextStyleName(buffer, sizeof buffer);
             styleName = buffer;
         }
-        Jux_DispData dispData = {refWin, refWin->display, interp, NULL};
+        Jux_DispData dispData = {refWin->display, interp, refWin, NULL};
         int isNew;
         Jux_DItemStyle *style = JuxGetStyle(&dispData, diTypePtr, styleName, &isNew);
         if (style == NULL) goto error;
