@@ -12,6 +12,7 @@
 #include "qvConfig.h"
 #include "langDispatch.h"
 #include "zelEvent.h"
+#include "qvBind.h"
 
 #define BREAK_TEXT "_QV_BREAK_\n"
 
@@ -357,8 +358,43 @@ XS(XStoWindowCommand) {
     CallAndReturn(aTHX_ &rec, items, ax);
 }
 
+/* Is sv a plain string (no reference, no magic that a read could run)? */
+static bool PlainText(SV *sv) { return SvPOK(sv) && !SvROK(sv) && !SvMAGICAL(sv); }
+
+/*
+ * event generate of a widget and an event description and nothing more,
+ * without the command frame: the window is the widget's, the event is
+ * dispatched at once, and the call's one hold is the interpreter's, given
+ * back with the statement's temporaries (the bindings it runs run under
+ * eval and guard their own passes; nothing here can croak).  Returns false
+ * when the call must go the general way: taint checks are on, the command
+ * is another, the words are not plain strings, the widget has been
+ * deleted, or the core declines it (a description it has not parsed, a
+ * window no longer the application's).
+ */
+static bool QuickGenerate(pTHX_ CV *cv, I32 ax) {
+    if (TAINTING_get || (Zel_CmdProc *)CvXSUBANY(cv).any_ptr != Qv_EventCmd) return false;
+    SV *sub = PL_stack_base[ax + 1], *event = PL_stack_base[ax + 2];
+    if (!PlainText(sub) || SvCUR(sub) != 8 || memcmp(SvPVX(sub), "generate", 8) != 0 || !PlainText(event))
+        return false;
+    LangCommandRecord *rec = ObjectRecord(aTHX_ PL_stack_base[ax]);
+    if (rec == NULL || rec->qvwin == NULL) return false;
+    LangInterp *interp = rec->interp;
+    sv_2mortal(SvREFCNT_inc_simple_NN((SV *)interp)); /* a binding may end the application */
+    return QvGenerateQuick(interp, LangMainWindowOf(aTHX_ interp), rec->qvwin, SvPVX(event)) != 0;
+}
+
 XS(XStoEventCommand) {
-    DISPATCH_PROLOGUE(1);
+    dXSARGS;
+    PERL_UNUSED_VAR(mark);
+    if (items == 3 && QuickGenerate(aTHX_ cv, ax)) {
+        if (GIMME_V == G_LIST) XSRETURN_EMPTY;
+        ST(0) = &PL_sv_undef; /* as an empty result goes in scalar context */
+        XSRETURN(1);
+    }
+    LangCommandRecord rec;
+    SV *word = LangXSUBName(aTHX_ cv);
+    int obj = PrepareRecord(aTHX_ &rec, (Zel_CmdProc *)CvXSUBANY(cv).any_ptr, 1, items, &ST(0));
     if (obj < 0) NotAWindow(aTHX_ items, ax);
     if (obj == 0 && items > 1 && IsText(aTHX_ ST(1), "generate")) items = InsertArg(aTHX_ ax, items, 2, ST(0));
     items = WordFirst(aTHX_ ax, items, obj, word);

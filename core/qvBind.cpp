@@ -1106,13 +1106,23 @@ static void *TagObject(QvWindow *win, Qv_Uid tag) {
     return hPtr != NULL ? (void *)((QvWindow *)Zel_GetHashValue(hPtr))->pathName : NULL;
 }
 
+/* Guard procedure: frees a tag array too long for the dispatcher's frame. */
+static void FreeObjects(void *objects) { Zel_MemFree(objects); }
+
 void QvBindEventProc(QvWindow *win, XEvent *eventPtr) {
     if (win->mainPtr == NULL || win->mainPtr->bindingTable == NULL) return;
     void *space[INLINE_TAGS];
     void **objects = space;
     int count = 0;
+    /* a longer array is freed however the dispatch ends: an action's exit
+     * unwinds past the return */
+    LangGuard guard = {FreeObjects, NULL, 0, 0, NULL};
     if (win->numTags > 0) {
-        if (win->numTags > INLINE_TAGS) objects = (void **)Zel_MemAlloc((long)(win->numTags * sizeof(void *)));
+        if (win->numTags > INLINE_TAGS) {
+            objects = (void **)Zel_MemAlloc((long)(win->numTags * sizeof(void *)));
+            guard.data = objects;
+            LangOpenGuard(&guard);
+        }
         for (int i = 0; i < win->numTags; i++) objects[count++] = TagObject(win, win->tagPtr[i]);
     } else {
         objects[count++] = win->pathName;
@@ -1124,7 +1134,7 @@ void QvBindEventProc(QvWindow *win, XEvent *eventPtr) {
         objects[count++] = (void *)all;
     }
     Qv_BindEvent((Qv_BindingTable)win->mainPtr->bindingTable, eventPtr, win, count, objects);
-    if (objects != space) Zel_MemFree(objects);
+    if (objects != space) LangCloseGuard(&guard);
 }
 
 void QvFreeBindingTags(QvWindow *win) {

@@ -633,14 +633,19 @@ static int ParseGenerated(LangInterp *interp, const char *text, QvPattern *pat) 
     return ZEL_OK;
 }
 
+/* A clear generate record for the application, dispatching at once. */
+static void StartGenerate(Generate *g, LangInterp *interp, QvWindow *mainWin) {
+    memset(g, 0, sizeof *g);
+    g->interp = interp;
+    g->mainWin = mainWin;
+    g->position = WHEN_NOW;
+}
+
 /* generate window event ?option value ...?: argv holds the words from the
  * window on. */
 static int HandleEventGenerate(LangInterp *interp, QvWindow *mainWin, int argc, Arg *argv) {
     Generate g;
-    memset(&g, 0, sizeof g);
-    g.interp = interp;
-    g.mainWin = mainWin;
-    g.position = WHEN_NOW;
+    StartGenerate(&g, interp, mainWin);
     g.win = GenerateWindow(interp, mainWin, argv[0]);
     if (g.win == NULL) return ZEL_ERROR;
     const char *eventWord = Text(argv[1]);
@@ -660,6 +665,31 @@ static int HandleEventGenerate(LangInterp *interp, QvWindow *mainWin, int argc, 
         Qv_QueueWindowEvent(&g.event, g.position);
     Zel_ResetResult(interp);
     return ZEL_OK;
+}
+
+/*
+ * generate window event, without options, as the command frame asks for
+ * it when the call is nothing more: win is the window of the widget the
+ * call names and text the event description.  Dispatches the event at
+ * once as the command would and returns 1 with the result reset; returns 0,
+ * having done nothing and left the result as it was, when the call must go
+ * the general way: the application is gone, the window is no longer its
+ * window of that name, or the description is not the one generate parsed
+ * last (parsing is the general way's, with its messages).
+ */
+int QvGenerateQuick(LangInterp *interp, QvWindow *mainWin, QvWindow *win, const char *text) {
+    if (TableOf(mainWin) == NULL || win->pathName == NULL || win->mainPtr != mainWin->mainPtr) return 0;
+    if (lastGenerated.text[0] == '\0' || strcmp(text, lastGenerated.text) != 0) return 0;
+    Zel_HashEntry *hPtr = Zel_FindHashEntry(&mainWin->mainPtr->nameTable, win->pathName);
+    if (hPtr == NULL || (QvWindow *)Zel_GetHashValue(hPtr) != win) return 0;
+    Generate g;
+    StartGenerate(&g, interp, mainWin);
+    g.win = win;
+    g.category = QvEventCategory(lastGenerated.pat.eventType);
+    BuildEvent(&g, &lastGenerated.pat);
+    Qv_HandleEvent(&g.event);
+    Zel_ResetResult(interp);
+    return 1;
 }
 
 /* ---- the command ---- */

@@ -91,6 +91,12 @@ int Qv_BindCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
  * application's main window. */
 int Qv_EventCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
 
+/* event generate window event with nothing more, for the command frame
+ * (qvVirtual.cpp): win is the window of the widget named and text the
+ * description.  Returns 1 when the event was dispatched (the result reset),
+ * 0 when nothing was done and the call goes the general way. */
+int QvGenerateQuick(LangInterp *interp, QvWindow *mainWin, QvWindow *win, const char *text);
+
 #ifdef __cplusplus
 }
 #endif

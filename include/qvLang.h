@@ -369,6 +369,10 @@ int Zel_AsyncHandlersPending(void);
 int Zel_InvokeAsyncHandlers(LangInterp *interp, int code);
 void Zel_DeleteAsyncHandler(Zel_AsyncHandler handler);
 void Zel_GetTime(Zel_Time *time);
+/* 1 when the wall clock of Zel_GetTime is surely still before *time,
+ * judged by the cheaper coarse clock; 0 when it may not be (read the
+ * clock then). */
+int ZelpTimeSurelyBefore(const Zel_Time *time);
 long ZelpGetSeconds(void);
 unsigned long ZelpGetClicks(void);
 void Zel_Sleep(int ms);

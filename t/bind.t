@@ -247,6 +247,20 @@ subtest 'virtual events' => sub {
     Qv::bindtags($w, []);
     Qv::bind($w, 'all', '<<Gone>>', '');
     Qv::event($w, 'delete', '<<Gone>>');
+
+    # more tags than the dispatcher keeps in its frame: every one runs in
+    # order, and an action that ends the process leaves cleanly
+    my @many = map { "many$_" } 1 .. 25;
+    Qv::bindtags($w, \@many);
+    Qv::bind($w, $_, '<<Many>>', logger($_)) for @many;
+    is_deeply(fired(sub { gen($w, '<<Many>>') }), \@many, 'each of 25 tags runs its action in order');
+    Qv::bind($w, 'many3', '<<Many>>', sub { exit 7 });
+    my $pid = fork();
+    if (defined $pid && $pid == 0) { gen($w, '<<Many>>'); exit 0 }
+    waitpid($pid, 0);
+    is($? >> 8, 7, 'an action that exits ends the dispatch of 25 tags');
+    Qv::bind($w, $_, '<<Many>>', '') for @many;
+    Qv::bindtags($w, []);
 };
 
 subtest 'event command errors' => sub {

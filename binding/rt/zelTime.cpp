@@ -19,6 +19,24 @@ void Zel_GetTime(Zel_Time *time) {
     time->usec = (int)now.tv_usec;
 }
 
+/* How far the coarse wall clock may lag the one above, in microseconds:
+ * twice its resolution and a millisecond more; -1 until asked, 0 when the
+ * system has no coarse clock. */
+static long coarseSlack = -1;
+
+int ZelpTimeSurelyBefore(const Zel_Time *time) {
+    if (coarseSlack < 0) {
+        struct timespec res;
+        coarseSlack = clock_getres(CLOCK_REALTIME_COARSE, &res) == 0 && res.tv_sec == 0
+                          ? 2 * (res.tv_nsec / 1000 + 1) + 1000
+                          : 0;
+    }
+    struct timespec now;
+    if (coarseSlack == 0 || clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) return 0;
+    long long nowUsec = (long long)now.tv_sec * ZEL_USEC_PER_SEC + now.tv_nsec / 1000 + coarseSlack;
+    return nowUsec < (long long)time->sec * ZEL_USEC_PER_SEC + time->usec;
+}
+
 /* The wall-clock seconds of the C library's time(). */
 long ZelpGetSeconds(void) { return (long)time(NULL); }
 

@@ -158,6 +158,9 @@ static int TimerEventProc(Zel_Event *, int flags) {
  * when the first handler is due and none is queued yet. */
 static void TimerCheckProc(void *, int flags) {
     if (!(flags & ZEL_TIMER_EVENTS) || timers.firstTimerPtr == NULL || timers.timerEventPending) return;
+    /* most passes come well before the first handler is due (a poll every
+     * quarter second): the coarse clock tells them so for less */
+    if (ZelpTimeSurelyBefore(&timers.firstTimerPtr->due)) return;
     Zel_Time now;
     Zel_GetTime(&now);
     Zel_Time left = TimeUntil(&timers.firstTimerPtr->due, &now);

@@ -20,6 +20,7 @@
 #define UPDATE_V_SCROLLBAR 2
 #define UPDATE_H_SCROLLBAR 4
 #define GOT_FOCUS 8
+#define PICTURE_SHOWN 16 /* the window shows the rows from drawnTop, and nothing but the top row changed since */
 
 typedef struct ListboxElement {
     int textLength;              /* bytes of text */
@@ -75,7 +76,11 @@ typedef struct ListboxWidget {
     int fingerIndex;             /* its index */
     char *selText;               /* the exported selection of the retrieval under way, or NULL */
     int selTextLength;
-    int flags;                   /* REDRAW_PENDING, UPDATE_*_SCROLLBAR, GOT_FOCUS */
+    int flags;                   /* REDRAW_PENDING, UPDATE_*_SCROLLBAR, GOT_FOCUS, PICTURE_SHOWN */
+    int drawnTop;                /* the top row of the picture last drawn */
+    int drawnWidth, drawnHeight; /* the window's size it was drawn for */
+    Pixmap strip;                /* a row cut by the bottom is drawn here after a scroll, or None */
+    int stripWidth, stripHeight; /* its size */
 } ListboxWidget;
 
 #define F(field) ((int)offsetof(ListboxWidget, field))
@@ -170,6 +175,14 @@ static int ListboxWidgetCmd(void *clientData, LangInterp *interp, int argc, Arg 
 static void ScheduleListboxRedraw(ListboxWidget *lb, int first, int last) {
     (void)first;
     (void)last;
+    lb->flags &= ~PICTURE_SHOWN;
+    QvClassicScheduleRedraw(&lb->head, &lb->flags, REDRAW_PENDING, DisplayListbox);
+}
+
+/* A redraw after the top row changed and nothing else: the picture the
+ * window shows stays the base of the next one while the window is mapped. */
+static void ScheduleListboxScroll(ListboxWidget *lb) {
+    if (lb->head.window == NULL || !(lb->head.window->flags & QV_MAPPED)) lb->flags &= ~PICTURE_SHOWN;
     QvClassicScheduleRedraw(&lb->head, &lb->flags, REDRAW_PENDING, DisplayListbox);
 }
 
@@ -356,7 +369,7 @@ static void SetListboxTopRow(ListboxWidget *lb, int top) {
     if (top < 0) top = 0;
     if (top == lb->topIndex) return;
     lb->topIndex = top;
-    ScheduleListboxRedraw(lb, 0, lb->numElements - 1);
+    ScheduleListboxScroll(lb);
     lb->flags |= UPDATE_V_SCROLLBAR;
 }
 
@@ -516,18 +529,23 @@ static void InstallListboxHandlers(void *record) {
 
 /* ---- configuration ---- */
 
+/* Applies options to the listbox and derives what follows from them.  A
+ * configure of a live listbox that fails part-way keeps the values applied
+ * before the failure (the option engine leaves them), so it derives from
+ * them too and then reports the error; a failing creation derives nothing,
+ * its record not filled and its window going with the error. */
 static int ConfigureListbox(LangInterp *interp, void *record, int argc, Arg *argv, int flags) {
     ListboxWidget *lb = (ListboxWidget *)record;
     int oldExport = lb->exportSelection;
-    if (Qv_ConfigureWidget(interp, lb->head.window, ListboxConfigSpecs, argc, argv, (char *)lb, flags) != 0)
-        return ZEL_ERROR;
+    int failed = Qv_ConfigureWidget(interp, lb->head.window, ListboxConfigSpecs, argc, argv, (char *)lb, flags) != 0;
+    if (failed && !(flags & QV_OPTF_ARGV_ONLY)) return ZEL_ERROR;
     Qv_SetBackgroundFromBorder(lb->head.window, lb->normalBorder);
     if (lb->highlightWidth < 0) lb->highlightWidth = 0;
     lb->inset = lb->highlightWidth + lb->borderWidth;
     if (lb->exportSelection && !oldExport && lb->numSelected > 0) ClaimPrimary(lb);
     ForgetSelectionText(lb);
     ListboxWorldChanged(lb);
-    return ZEL_OK;
+    return failed ? ZEL_ERROR : ZEL_OK;
 }
 
 /* New GCs for the colours and font, everything measured again. */
@@ -823,49 +841,158 @@ static void DrawSelectionBand(ListboxWidget *lb, Pixmap pixmap, int y, int extLe
                              QV_RELIEF_RAISED);
 }
 
-/* Draws the visible rows, the border and the ring. */
-static void DrawListbox(ListboxWidget *lb) {
-    QvWindow *win = lb->head.window;
+/* The last row that shows, whole or in part (below topIndex when none does). */
+static int LastShownRow(ListboxWidget *lb) {
+    int last = lb->topIndex + lb->fullLines + lb->partialLine - 1;
+    return last >= lb->numElements ? lb->numElements - 1 : last;
+}
+
+/* The rows first .. last (all shown) into drawable, each yShift pixels
+ * higher than its place in the window. */
+static void DrawListboxRows(ListboxWidget *lb, Drawable drawable, int first, int last, int yShift) {
+    if (first > last) return;
     Display *display = lb->head.display;
-    Pixmap pixmap = QvClassicBeginDisplay(&lb->head, lb->normalBorder);
     Qv_FontMetrics fm;
     Qv_GetFontMetrics(lb->font, &fm);
     int sbw = lb->selBorderWidth;
-    int lastRow = lb->topIndex + lb->fullLines + lb->partialLine - 1;
-    if (lastRow >= lb->numElements) lastRow = lb->numElements - 1;
     int extLeft = lb->xOffset > 0 ? sbw + 1 : 0;
     int extRight = lb->maxWidth - lb->xOffset > TextAreaWidth(lb) ? sbw + 1 : 0;
     if (sbw < 0) extLeft = extRight = 0;
     int prevSelected = 0;
-    ListboxElement *el = NULL;
-    if (lb->topIndex <= lastRow) {
-        if (lb->topIndex > 0) {
-            ListboxElement *above = ElementAt(lb, lb->topIndex - 1);
-            prevSelected = above->selected;
-            el = above->nextPtr;
-        } else {
-            el = lb->firstPtr;
-        }
+    ListboxElement *el;
+    if (first > 0) {
+        ListboxElement *above = ElementAt(lb, first - 1);
+        prevSelected = above->selected;
+        el = above->nextPtr;
+    } else {
+        el = lb->firstPtr;
     }
-    for (int i = lb->topIndex; i <= lastRow; i++, el = el->nextPtr) {
-        int y = (i - lb->topIndex) * lb->lineHeight + lb->inset;
+    for (int i = first; i <= last; i++, el = el->nextPtr) {
+        int y = (i - lb->topIndex) * lb->lineHeight + lb->inset - yShift;
         GC gc = lb->textGC;
         if (el->selected) {
             gc = lb->selTextGC;
-            DrawSelectionBand(lb, pixmap, y, extLeft, extRight, prevSelected,
+            DrawSelectionBand(lb, drawable, y, extLeft, extRight, prevSelected,
                               el->nextPtr != NULL && el->nextPtr->selected);
         }
         int x = lb->inset + sbw - el->lBearing - lb->xOffset, baseline = y + fm.ascent + sbw;
-        Qv_DrawChars(display, pixmap, gc, lb->font, el->text, el->textLength, x, baseline);
+        Qv_DrawChars(display, drawable, gc, lb->font, el->text, el->textLength, x, baseline);
         if (i == lb->active && (lb->flags & GOT_FOCUS))
-            Qv_UnderlineChars(display, pixmap, gc, lb->font, el->text, x, baseline, 0, el->textLength);
+            Qv_UnderlineChars(display, drawable, gc, lb->font, el->text, x, baseline, 0, el->textLength);
         prevSelected = el->selected;
     }
+}
+
+/* The column past the rightmost pixel that the rows from top may paint:
+ * the band's end for a selected row, else the text's end with room for ink
+ * that overhangs it (a line height, as much as a slant of one in one adds);
+ * at least the inset, at most the window's width. */
+static int RowsInkRight(ListboxWidget *lb, int top) {
+    int width = lb->head.window->changes.width, right = lb->inset;
+    int rows = lb->fullLines + lb->partialLine;
+    if (top + rows > lb->numElements) rows = lb->numElements - top;
+    if (rows <= 0) return right;
+    int x = lb->inset + lb->selBorderWidth - lb->xOffset;
+    ListboxElement *el = ElementAt(lb, top);
+    for (int k = 0; k < rows && right < width; k++, el = el->nextPtr) {
+        long long end = el->selected ? width - lb->inset : (long long)x - el->lBearing + el->pixelWidth + lb->lineHeight;
+        if (end > right) right = end > width ? width : (int)end;
+    }
+    return right;
+}
+
+/* The buffer for a row cut by the bottom, one row of the window's width,
+ * kept from one scroll to the next while that size holds. */
+static Pixmap ListboxStrip(ListboxWidget *lb) {
+    QvWindow *win = lb->head.window;
+    if (lb->strip != None && lb->stripWidth == win->changes.width && lb->stripHeight == lb->lineHeight)
+        return lb->strip;
+    if (lb->strip != None) Qv_FreePixmap(lb->head.display, lb->strip);
+    lb->stripWidth = win->changes.width;
+    lb->stripHeight = lb->lineHeight;
+    lb->strip = Qv_GetPixmap(lb->head.display, win->window, lb->stripWidth, lb->stripHeight, win->depth);
+    return lb->strip;
+}
+
+/* The left side of the border and the ring between the top and bottom
+ * sides, drawn again as the whole picture draws them: ink left of a row's
+ * text (a descender's hook, a slant) may reach into it. */
+static void DrawListboxLeftFrame(ListboxWidget *lb) {
+    QvWindow *win = lb->head.window;
+    int h = lb->highlightWidth, inside = win->changes.height - 2 * lb->inset;
+    if (lb->borderWidth > 0)
+        Qv_3DVerticalBevel(win, win->window, lb->normalBorder, h, lb->inset, lb->borderWidth, inside, 1, lb->relief);
+    if (h <= 0) return;
+    XColor *ring = (lb->flags & GOT_FOCUS) ? lb->highlightColor : lb->highlightBgColor;
+    XFillRectangle(lb->head.display, win->window, Qv_GCForColor(ring, win->window), 0, lb->inset, (unsigned)h,
+                   (unsigned)inside);
+}
+
+/*
+ * After a scroll: paints the part of the rows left of what the rows shown
+ * before and now may have inked, straight into the window, and the left
+ * side of the border and ring again; the rest of the window keeps the
+ * background, border and ring it shows.  The screen shows windows only
+ * once the program waits for input, so a picture painted in place is never
+ * seen half done, while a buffer the window's size would cost the part
+ * twice more (filled there, then read and copied).  A row cut by the
+ * bottom is drawn in a buffer of its own, whose part inside the border is
+ * copied.  Returns 0, painting nothing, when a row may reach into the
+ * border on the right or from above (scrolled sideways, running past the
+ * right, a negative -selectborderwidth) or the border is narrowed to fit
+ * the window: the whole widget is drawn then.
+ */
+static int DrawListboxScrolled(ListboxWidget *lb) {
+    QvWindow *win = lb->head.window;
+    int width = win->changes.width, height = win->changes.height, inset = lb->inset;
+    int h = lb->highlightWidth, bw = lb->borderWidth;
+    if (lb->xOffset > 0 || lb->selBorderWidth < 0 || bw < 0 || width - 2LL * h < 2LL * bw || height - 2LL * h < 2LL * bw)
+        return 0;
+    int right = RowsInkRight(lb, lb->drawnTop), now = RowsInkRight(lb, lb->topIndex);
+    if (now > right) right = now;
+    if (right > width - inset) return 0;
+    lb->drawnTop = lb->topIndex;
+    int paint = right - inset, inside = height - 2 * inset;
+    if (paint <= 0 || inside <= 0) return 1;
+    Qv_Fill3DRectangle(win, win->window, lb->normalBorder, inset, inset, paint, inside, 0, QV_RELIEF_FLAT);
+    int last = LastShownRow(lb), whole = last;
+    if (whole >= lb->topIndex && (whole - lb->topIndex + 1) * lb->lineHeight > inside) whole--;
+    DrawListboxRows(lb, win->window, lb->topIndex, whole, 0);
+    if (inset > 0) DrawListboxLeftFrame(lb);
+    if (whole == last) return 1;
+    int y = inset + (last - lb->topIndex) * lb->lineHeight, shows = height - inset - y;
+    Pixmap strip = ListboxStrip(lb);
+    Qv_Fill3DRectangle(win, strip, lb->normalBorder, inset, 0, paint, shows, 0, QV_RELIEF_FLAT);
+    DrawListboxRows(lb, strip, last, last, y);
+    XCopyArea(lb->head.display, strip, win->window, lb->textGC, inset, 0, (unsigned)paint, (unsigned)shows, inset, y);
+    return 1;
+}
+
+/* The border into drawable. */
+static void DrawListboxFrame(ListboxWidget *lb, Drawable drawable) {
+    QvWindow *win = lb->head.window;
     int h = lb->highlightWidth;
-    Qv_Draw3DRectangle(win, pixmap, lb->normalBorder, h, h, win->changes.width - 2 * h, win->changes.height - 2 * h,
-                       lb->borderWidth, lb->relief);
-    QvClassicFinishDisplay(&lb->head, pixmap, h, (lb->flags & GOT_FOCUS) ? lb->highlightColor : lb->highlightBgColor,
-                           lb->textGC);
+    Qv_Draw3DRectangle(win, drawable, lb->normalBorder, h, h, win->changes.width - 2 * h,
+                       win->changes.height - 2 * h, lb->borderWidth, lb->relief);
+}
+
+/* Draws the visible rows, the border and the ring: after a scroll with
+ * nothing else changed since the last time, only what the scroll changed. */
+static void DrawListbox(ListboxWidget *lb) {
+    QvWindow *win = lb->head.window;
+    int width = win->changes.width, height = win->changes.height;
+    if ((lb->flags & PICTURE_SHOWN) && lb->drawnWidth == width && lb->drawnHeight == height &&
+        DrawListboxScrolled(lb))
+        return;
+    Pixmap pixmap = QvClassicBeginDisplay(&lb->head, lb->normalBorder);
+    DrawListboxRows(lb, pixmap, lb->topIndex, LastShownRow(lb), 0);
+    DrawListboxFrame(lb, pixmap);
+    QvClassicFinishDisplay(&lb->head, pixmap, lb->highlightWidth,
+                           (lb->flags & GOT_FOCUS) ? lb->highlightColor : lb->highlightBgColor, lb->textGC);
+    lb->flags |= PICTURE_SHOWN;
+    lb->drawnTop = lb->topIndex;
+    lb->drawnWidth = width;
+    lb->drawnHeight = height;
 }
 
 /* Tells a scroll command its view, one direction. */
@@ -891,7 +1018,10 @@ static void DisplayListbox(void *clientData) {
         lb->flags &= ~UPDATE_H_SCROLLBAR;
         ListboxUpdateScrollbar(lb, 0);
     }
-    if (lb->head.window != NULL && (lb->head.window->flags & QV_MAPPED)) DrawListbox(lb);
+    if (lb->head.window != NULL && (lb->head.window->flags & QV_MAPPED))
+        DrawListbox(lb);
+    else
+        lb->flags &= ~PICTURE_SHOWN;
     Zel_Release(lb);
 }
 
@@ -918,6 +1048,7 @@ static void DestroyListbox(void *block) {
     ForgetSelectionText(lb);
     if (lb->textGC != NULL) Qv_FreeGC(lb->head.display, lb->textGC);
     if (lb->selTextGC != NULL) Qv_FreeGC(lb->head.display, lb->selTextGC);
+    if (lb->strip != None) Qv_FreePixmap(lb->head.display, lb->strip);
     Qv_FreeOptions(ListboxConfigSpecs, (char *)lb, lb->head.display, 0);
     Zel_MemFree(lb);
 }

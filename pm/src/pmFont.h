@@ -44,6 +44,9 @@ struct GlyphRun {
 struct Glyph {
     int advance = 0;             /* whole pixels */
     std::vector<GlyphRun> runs;  /* top row first, left to right */
+    /* The box of the runs: columns [inkLeft, inkRight) and rows dy
+    ** [inkBottom, inkTop), all 0 for a glyph without ink. */
+    int inkLeft = 0, inkRight = 0, inkBottom = 0, inkTop = 0;
 };
 
 /* A face at one size and shear.  All ink lies in rows -desc .. asc-1. */
@@ -93,6 +96,7 @@ struct CatalogueEntry {
 
 struct FontState {
     bool loaded = false;
+    unsigned build = 0;          /* which building of the catalogue this is, from 1 */
     LONG res = 0;                /* device font resolution it was built for */
     std::vector<CatalogueEntry> entries; /* lMatch = index + 1 */
     size_t defaultEntry = 0;

@@ -153,7 +153,9 @@ size_t nearestImage(const FontState &fs, const std::vector<size_t> &cands, const
 FontState &fontCatalogue() {
     FontState &fs = *world().fonts;
     if (fs.loaded && fs.res == world().cfg.fontRes) return fs;
+    static unsigned builds = 0;
     fs = FontState{};
+    fs.build = ++builds;
     fs.res = world().cfg.fontRes;
     addImageFaces(fs);
     addOutlineAliases(fs);
@@ -281,22 +283,33 @@ LONG GpiQueryFonts(HPS hps, ULONG flOptions, PCSZ pszFacename, PLONG plReqFonts,
 
 /* A logical font under lcid 1..254 (not in use by a font or bitmap).
 ** FONT_MATCH when the attributes named a catalogue font, FONT_DEFAULT when
-** the default font stands in, GPI_ERROR otherwise. */
+** the default font stands in, GPI_ERROR otherwise.  The last attributes
+** matched are remembered with their answer: text is drawn with the same
+** font made afresh call after call. */
 LONG GpiCreateLogFont(HPS hps, PSTR8, LONG lLcid, const FATTRS *pfat) {
     PresSpace *ps = findPs(hps);
     if (!ps || !pfat || lLcid < 1 || lLcid > 254) return GPI_ERROR;
     if (ps->fontIds.count(lLcid) || ps->bitmapIds.count(lLcid)) return GPI_ERROR;
     const FontState &fs = fontCatalogue();
-    bool exact = false;
-    LogFont lf;
-    lf.attrs = *pfat;
-    lf.entry = matchAttrs(fs, *pfat, exact);
-    lf.sel = USHORT(pfat->fsSelection & (FATTR_SEL_ITALIC | FATTR_SEL_UNDERSCORE | FATTR_SEL_OUTLINE |
-                                         FATTR_SEL_STRIKEOUT | FATTR_SEL_BOLD));
-    const CatalogueEntry &e = fs.entries[lf.entry];
-    lf.file = variantFile(e.file, e.bold || (lf.sel & FATTR_SEL_BOLD), e.italic || (lf.sel & FATTR_SEL_ITALIC));
-    ps->fontIds[lLcid] = lf;
-    return exact ? FONT_MATCH : FONT_DEFAULT;
+    static struct {
+        unsigned build = 0; /* of the catalogue it was matched in; 0 for none */
+        LogFont lf;
+        bool exact = false;
+    } last;
+    if (last.build != fs.build || std::memcmp(&last.lf.attrs, pfat, sizeof *pfat) != 0) {
+        LogFont lf;
+        lf.attrs = *pfat;
+        lf.entry = matchAttrs(fs, *pfat, last.exact);
+        lf.sel = USHORT(pfat->fsSelection & (FATTR_SEL_ITALIC | FATTR_SEL_UNDERSCORE | FATTR_SEL_OUTLINE |
+                                             FATTR_SEL_STRIKEOUT | FATTR_SEL_BOLD));
+        const CatalogueEntry &e = fs.entries[lf.entry];
+        lf.file =
+            variantFile(e.file, e.bold || (lf.sel & FATTR_SEL_BOLD), e.italic || (lf.sel & FATTR_SEL_ITALIC));
+        last.lf = lf;
+        last.build = fs.build;
+    }
+    ps->fontIds[lLcid] = last.lf;
+    return last.exact ? FONT_MATCH : FONT_DEFAULT;
 }
 
 } // extern "C"

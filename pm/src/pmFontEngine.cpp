@@ -23,6 +23,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -235,8 +236,24 @@ void inkRows(const Glyph &g, int &top, int &bottom) {
     }
 }
 
-/* Widths, fixed pitch and the ink-based heights, from the glyphs. */
+/* The box of a glyph's runs (all 0 without ink). */
+void boxInk(Glyph &g) {
+    g.inkLeft = g.inkRight = g.inkBottom = g.inkTop = 0;
+    if (g.runs.empty()) return;
+    g.inkLeft = g.inkBottom = INT_MAX;
+    g.inkRight = g.inkTop = INT_MIN;
+    for (const GlyphRun &r : g.runs) {
+        g.inkLeft = std::min(g.inkLeft, int(r.x0));
+        g.inkRight = std::max(g.inkRight, int(r.x1));
+        g.inkBottom = std::min(g.inkBottom, int(r.dy));
+        g.inkTop = std::max(g.inkTop, r.dy + 1);
+    }
+}
+
+/* Widths, fixed pitch, the ink boxes and the ink-based heights, from the
+** glyphs. */
 void deriveFromGlyphs(Strike &s) {
+    for (Glyph &g : s.glyphs) boxInk(g);
     long sum = 0;
     int n = 0, first = s.width(' ');
     s.fixed = true;

@@ -81,12 +81,16 @@ struct Filter {
 
 bool takePosted(QMSG &out, const Filter &f, bool remove) {
     QueueState &q = queue();
+    if (q.postedCount.load(std::memory_order_acquire) == 0) return false; /* no lock for nothing */
     std::lock_guard<std::mutex> g(q.lock);
     for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
         if (it->hwnd && !findWindow(it->hwnd)) continue; /* window gone: skipped */
         if (!f.accepts(it->hwnd, it->msg)) continue;
         out = *it;
-        if (remove) q.posted.erase(it);
+        if (remove) {
+            q.posted.erase(it);
+            q.postedCount.store(q.posted.size(), std::memory_order_release);
+        }
         return true;
     }
     return false;
@@ -233,6 +237,7 @@ BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
     {
         std::lock_guard<std::mutex> g(q.lock);
         q.posted.push_back(QMSG{0, msg, mp1, mp2, nowMs(), POINTL{0, 0}, 0});
+        q.postedCount.store(q.posted.size(), std::memory_order_release);
     }
     q.wake();
     return TRUE;
@@ -245,6 +250,7 @@ BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     {
         std::lock_guard<std::mutex> g(q.lock);
         q.posted.push_back(QMSG{hwnd, msg, mp1, mp2, nowMs(), POINTL{0, 0}, 0});
+        q.postedCount.store(q.posted.size(), std::memory_order_release);
     }
     q.wake();
     return TRUE;

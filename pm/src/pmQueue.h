@@ -38,6 +38,9 @@ struct QueueState {
     ~QueueState();
     std::mutex lock;          /* guards posted */
     std::deque<QMSG> posted;
+    /* posted's size, kept with it under the lock: a look for posts reads it
+     * without taking the lock, and a post it misses has woken the owner */
+    std::atomic<size_t> postedCount{0};
     int wakeFd = -1;          /* eventfd written by posts from other threads */
     std::atomic<bool> woken{false}; /* set with every write of wakeFd */
     std::thread::id owner;    /* thread that owns windows and the queue */

@@ -19,15 +19,22 @@ void fillWords(uint32_t *d, size_t n, uint32_t v) {
         std::memset(d, int(v & 0xff), n * 4);
         return;
     }
+    /* A row of a few hundred words (a rectangle narrower than its surface
+    ** is filled row by row): four words a store, as a string copy starts
+    ** too slowly to pay at this length. */
+    constexpr size_t kSeed = 1024;
+    const uint32_t four[4] = {v, v, v, v};
+    if (n < kSeed) {
+        size_t i = 0;
+        for (; i + 4 <= n; i += 4) std::memcpy(d + i, four, sizeof four);
+        for (; i < n; i++) d[i] = v;
+        return;
+    }
     /* Seed a run that stays in the first-level cache, then repeat it with
     ** memcpy, which the C library does with the widest stores there are. */
-    constexpr size_t kSeed = 1024;
-    size_t seed = std::min(n, kSeed);
-    for (size_t i = 0; i < std::min<size_t>(seed, 16); i++) d[i] = v;
-    for (size_t done = 16; done < seed; done += std::min(done, seed - done))
-        std::memcpy(d + done, d, std::min(done, seed - done) * 4);
-    for (size_t done = seed; done < n; done += std::min(seed, n - done))
-        std::memcpy(d + done, d, std::min(seed, n - done) * 4);
+    for (size_t i = 0; i < kSeed; i += 4) std::memcpy(d + i, four, sizeof four);
+    for (size_t done = kSeed; done < n; done += std::min(kSeed, n - done))
+        std::memcpy(d + done, d, std::min(kSeed, n - done) * 4);
 }
 
 Surface &Surface::operator=(const Surface &o) {

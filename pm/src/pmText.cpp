@@ -118,6 +118,28 @@ bool drawsDirectly(const PresSpace *ps, const Layout &l, LONG n, const unsigned 
     return true;
 }
 
+/* The pixel (x, y) of a surface of T pixels; it must lie inside the bounds. */
+template <class T> T *pixelAt(Surface &surf, LONG x, LONG y) {
+    return surf.wide() ? reinterpret_cast<T *>(surf.at32(x, y)) : reinterpret_cast<T *>(surf.at8(x, y));
+}
+
+/* Whether a glyph drawn with its pen at (pen, yb) has all its ink inside clip. */
+bool glyphInside(const Glyph &g, long pen, int yb, const RECTL &clip) {
+    return pen + g.inkLeft >= clip.xLeft && pen + g.inkRight <= clip.xRight && yb + g.inkBottom >= clip.yBottom &&
+           yb + g.inkTop <= clip.yTop;
+}
+
+/* The runs of a glyph whose ink lies wholly inside the bounds, stored as fg:
+** each run's pixels are found from the box's corner, with no clipping. */
+template <class T> void storeGlyph(Surface &surf, const Glyph &g, long pen, int yb, T fg) {
+    T *corner = pixelAt<T>(surf, LONG(pen + g.inkLeft), LONG(yb + g.inkBottom));
+    size_t stride = size_t(surf.bounds().xRight - surf.bounds().xLeft);
+    for (const GlyphRun &r : g.runs) {
+        T *d = corner + size_t(r.dy - g.inkBottom) * stride + size_t(r.x0 - g.inkLeft);
+        for (int k = r.x1 - r.x0; k > 0; k--) *d++ = fg;
+    }
+}
+
 /* Every run of every glyph painted where it falls inside clip. */
 template <class T>
 void drawInk(Surface &surf, const Layout &l, LONG n, const unsigned char *t, const LONG *adx, const RECTL &clip,
@@ -127,11 +149,16 @@ void drawInk(Surface &surf, const Layout &l, LONG n, const unsigned char *t, con
     uint32_t mask = surf.mask();
     long pen = l.x0;
     for (LONG i = 0; i < n; i++) {
-        for (const GlyphRun &r : l.s->glyphs[fontCode(t[i])].runs) {
+        const Glyph &g = l.s->glyphs[fontCode(t[i])];
+        if (store && glyphInside(g, pen, l.yb, clip)) {
+            if (!g.runs.empty()) storeGlyph<T>(surf, g, pen, l.yb, T(fg.fg));
+            pen += advanceAt(*l.s, t, i, adx);
+            continue;
+        }
+        for (const GlyphRun &r : g.runs) {
             long y = l.yb + r.dy, a = std::max<long>(pen + r.x0, clip.xLeft), b = std::min<long>(pen + r.x1, clip.xRight);
             if (y < clip.yBottom || y >= clip.yTop || a >= b) continue;
-            T *d = surf.wide() ? reinterpret_cast<T *>(surf.at32(LONG(a), LONG(y)))
-                               : reinterpret_cast<T *>(surf.at8(LONG(a), LONG(y)));
+            T *d = pixelAt<T>(surf, LONG(a), LONG(y));
             if (store)
                 std::fill(d, d + (b - a), T(fg.fg));
             else

@@ -92,6 +92,27 @@ TEST_F(RasterTest, FillRectHonoursMixAndIsExclusiveTopRight) {
     EXPECT_EQ(countSet(m, 8, 8, 0x0000ff), 64);
 }
 
+/* Plain fills of rectangles narrower than the surface, at row lengths on
+** both sides of where the stores change from single words to groups of four
+** and to repeated copies: every pixel of the rows inside, none outside. */
+TEST_F(RasterTest, FillRowsOfEveryLengthStopAtTheirEdges) {
+    constexpr LONG kW = 1300, kH = 3;
+    MemSurface m(kW, kH, 24);
+    const LONG lengths[] = {31, 32, 33, 34, 35, 36, 37, 1023, 1024, 1025, 1029, 1297};
+    for (LONG n : lengths) {
+        fill(m.hps, 0, 0, kW, kH, 0x102030);
+        fill(m.hps, 1, 1, 1 + n, 2, 0xa0b0c0); /* 0xa0b0c0 is no repeated byte */
+        int inside = 0, outside = 0;
+        for (LONG y = 0; y < kH; y++)
+            for (LONG x = 0; x < kW; x++) {
+                bool in = y == 1 && x >= 1 && x < 1 + n;
+                (in ? inside : outside) += m.pel(x, y) == (in ? 0xa0b0c0u : 0x102030u);
+            }
+        EXPECT_EQ(inside, n) << "length " << n;
+        EXPECT_EQ(outside, kW * kH - n) << "length " << n;
+    }
+}
+
 TEST_F(RasterTest, MonoSourceIntoColourUsesImageColours) {
     MemSurface mono(8, 1, 1), col(8, 1, 24);
     BITMAPINFO2 info{};

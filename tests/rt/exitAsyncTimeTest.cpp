@@ -231,6 +231,36 @@ TEST(TimeTest, ReadersAgreeWithTheSystemClock) {
     EXPECT_LT(clicks - expected, 100000u) << "clicks are 32-bit microseconds";
 }
 
+// The coarse check may only answer "before" for times the precise clock
+// has surely not reached: never for the past or the present, and not for
+// a moment closer than the coarse clock's lag; well ahead it does.
+TEST(TimeTest, SurelyBeforeOnlyWhatThePreciseClockHasNotReached) {
+    struct Case {
+        long long offsetUsec; // from the precise clock read just before
+        int surely;
+    };
+    const Case cases[] = {{-3600LL * 1000000, 0}, {-1, 0}, {0, 0}, {500, 0}, {3600LL * 1000000, 1}};
+    for (const Case &c : cases) {
+        Zel_Time now;
+        Zel_GetTime(&now);
+        long long at = (long long)now.sec * 1000000 + now.usec + c.offsetUsec;
+        Zel_Time t = {(int)(at / 1000000), (int)(at % 1000000)};
+        EXPECT_EQ(ZelpTimeSurelyBefore(&t), c.surely) << "offset " << c.offsetUsec << " us";
+    }
+    // a timer due soon: the check gives up on "before" no sooner than its
+    // lag ahead of the time
+    Zel_Time start;
+    Zel_GetTime(&start);
+    long long due = (long long)start.sec * 1000000 + start.usec + 30000;
+    Zel_Time dueTime = {(int)(due / 1000000), (int)(due % 1000000)};
+    while (ZelpTimeSurelyBefore(&dueTime)) {
+    }
+    Zel_Time seen;
+    Zel_GetTime(&seen);
+    long long seenUsec = (long long)seen.sec * 1000000 + seen.usec;
+    EXPECT_GE(seenUsec, due - 50000) << "the check gave up far too early";
+}
+
 TEST(TimeTest, SleepWaitsAtLeastTheTimeWithoutSpinning) {
     struct Case {
         int ms;
