@@ -309,7 +309,7 @@ static SV *QuickCget(pTHX_ LangCommandRecord *rec, SV *method, SV *name) {
     if (!SvPOK(method) || SvCUR(method) != 4 || memcmp(SvPVX(method), "cget", 4) != 0) return NULL;
     if (!SvPOK(name) || SvMAGICAL(name)) return NULL; /* get-magic could run Perl */
     char *widgRec = (char *)rec->Zel.clientData;
-    QvWindow *win = *(QvWindow **)widgRec; /* the record's first field */
+    QvWindow *win = *(QvWindow **)(widgRec + rec->getterWindow);
     Arg value = NULL;
     if (win == NULL ||
         !QvPrintOptionQuick(rec->interp, win, rec->getterSpecs, widgRec, SvPVX(name), rec->getterFlags, &value))

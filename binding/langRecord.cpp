@@ -119,12 +119,14 @@ void LangClearCommandRecord(LangInterp *, LangCommandRecord *token) {
  * but Qv_ConfigureValue on the widget's window, its table, its record and
  * the need bits given: a plain option named in full is then read without
  * the widget command.  The record is the client data of the token's
- * procedure and begins with the widget's window pointer, as a
- * QvWidgetHead does; clearing the token forgets the table.
+ * procedure and holds the widget's window pointer windowOffset bytes in
+ * (0 for a record that begins with a QvWidgetHead); clearing the token
+ * forgets the table.
  */
-void LangSetOptionGetter(LangCommandRecord *token, struct Qv_ConfigSpec *specs, int flags) {
+void LangSetOptionGetter(LangCommandRecord *token, struct Qv_ConfigSpec *specs, int flags, size_t windowOffset) {
     token->getterSpecs = specs;
     token->getterFlags = flags;
+    token->getterWindow = windowOffset;
 }
 
 /* Releases a record's hold on its interpreter and detaches it from referent. */

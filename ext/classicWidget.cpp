@@ -22,7 +22,9 @@ int QvClassicWrongArgs(LangInterp *interp, Arg *argv, const char *usage) {
 
 /* The creation command of a class: [command, pathName, options...].  A bad
  * path or option leaves no window and no widget and the message in interp;
- * the widget's value is the result on success. */
+ * the widget's value is the result on success.  The class's cget is the
+ * frame's plain read of its table on the record, so the command frame may
+ * read plain options itself. */
 int QvClassicCreate(const QvClassicClass *cls, void *clientData, LangInterp *interp, int argc, Arg *argv) {
     if (argc < 2) return QvClassicWrongArgs(interp, argv, "pathName ?options?");
     QvWindow *win = Qv_CreateWindowFromPath(interp, (QvWindow *)clientData, LangValueToString(argv[1]), NULL);
@@ -34,6 +36,7 @@ int QvClassicCreate(const QvClassicClass *cls, void *clientData, LangInterp *int
     head->display = win->display;
     head->interp = interp;
     head->widgetCmd = Lang_CreateWidget(interp, win, cls->widgetCmd, record, cls->cmdDeleted);
+    LangSetOptionGetter(head->widgetCmd, cls->specs, 0, 0);
     if (!cls->classFirst) Qv_SetClass(win, cls->className);
     QvSetClassProcs(win, cls->classProcs, record);
     if (cls->eventProc != NULL) Qv_CreateEventHandler(win, QV_CLASSIC_EVENTS, cls->eventProc, record);

@@ -41,7 +41,7 @@ typedef struct QvClassicClass {
      * the skeleton); a widget whose record maker installs its own event
      * handler leaves eventProc NULL. */
     void *(*newRecord)(QvWindow *win);
-    Zel_CmdProc *widgetCmd;
+    Zel_CmdProc *widgetCmd;         /* QvClassicWidgetCmd on the record and nothing else first */
     Zel_FreeProc *cmdDeleted;       /* Lang_CreateWidget's delete procedure */
     Qv_EventProc *eventProc;
     void (*installHandlers)(void *record); /* after the event handler; may be NULL */

@@ -6,6 +6,7 @@
  * Compiled into each host module; it reaches the core only through the
  * tables.
  */
+#include <stddef.h>
 #include <string.h>
 #include "juxHost.h"
 
@@ -36,7 +37,8 @@ const Qv_CustomOption JuxHostItemTypeOption = {ItemTypeParse, ItemTypePrint, NUL
 
 /* The creation command of a host class: [command, pathName, options...].
  * A bad path, part or option leaves no window and no widget and the
- * message in interp; the widget's value is the result on success. */
+ * message in interp; the widget's value is the result on success.  The
+ * command frame reads plain options itself, as JuxHostCgetCmd would. */
 int JuxHostCreate(const JuxHostClass *cls, void *clientData, LangInterp *interp, int argc, Arg *argv) {
     if (argc < 2) {
         Zel_ResetResult(interp);
@@ -59,6 +61,7 @@ int JuxHostCreate(const JuxHostClass *cls, void *clientData, LangInterp *interp,
     head->cls = cls;
     Qv_CreateEventHandler(win, ExposureMask | StructureNotifyMask | FocusChangeMask, JuxHostEventProc, record);
     head->widgetCmd = Lang_CreateWidget(interp, win, JuxHostWidgetCmd, record, JuxHostCmdDeleted);
+    LangSetOptionGetter(head->widgetCmd, cls->specs, 0, offsetof(JuxHostHead, dispData.qvWin)); /* JuxHostCgetCmd's plain read */
     if (JuxHostConfigure(interp, record, argc - 2, argv + 2, 0) != ZEL_OK ||
         (cls->finishCreate != NULL && cls->finishCreate(interp, record) != ZEL_OK)) {
         Qv_DestroyWindow(win);

@@ -67,7 +67,7 @@ typedef struct JuxHostClass {
     const char *wrongArgs;          /* the creation command's usage message up to its name */
     Qv_ConfigSpec *specs;           /* the option table */
     const Jux_CmdInfo *cmdInfo;     /* the widget command ... */
-    Jux_SubCmdRow *subCmds;         /* ... and its subcommand rows, cget and configure among them */
+    Jux_SubCmdRow *subCmds;         /* ... and its subcommand rows, cget (JuxHostCgetCmd) and configure among them */
     JuxHostFields fields;
     int gcs[JUX_HOST_MAX_GCS];      /* offsets of the GCs, JUX_GC_* first */
     int numGCs;

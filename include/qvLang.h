@@ -71,9 +71,11 @@ typedef struct LangCommandRecord {
                             objects; no reference of its own) */
     /* What a plain cget of a widget reads without its widget command (the
      * widget says so with LangSetOptionGetter): its option table and need
-     * bits, read in the record that is the procedure's client data. */
+     * bits, read in the record that is the procedure's client data, whose
+     * window pointer lies getterWindow bytes into it. */
     struct Qv_ConfigSpec *getterSpecs; /* NULL: every cget goes the general way */
     int getterFlags;
+    size_t getterWindow;
 } LangCommandRecord;
 
 typedef struct ZelDynString {
@@ -237,7 +239,7 @@ LangCommandRecord *Lang_CreateImageCommand(LangInterp *interp, const char *name,
                                            void *clientData, Zel_CmdDeleteProc *deleteProc);
 void Lang_DeleteObject(LangInterp *interp, LangCommandRecord *token);
 void LangClearCommandRecord(LangInterp *interp, LangCommandRecord *token);
-void LangSetOptionGetter(LangCommandRecord *token, struct Qv_ConfigSpec *specs, int flags);
+void LangSetOptionGetter(LangCommandRecord *token, struct Qv_ConfigSpec *specs, int flags, size_t windowOffset);
 LangCommandRecord *LangValueToRecord(Arg value, Arg *referent, int kinds);
 QvWindow *LangValueToWindow(Arg value);
 void *LangValueCheckWindow(Arg value);

@@ -1,8 +1,9 @@
-# cget of a widget whose command frame reads plain options itself gives
-# what the general way gives: each option's value as configure describes
-# it (every option type, synonyms, abbreviations, a custom option), a copy
-# the caller may change, and the same messages for unknown and ambiguous
-# names, wrong argument counts and deleted widgets.
+# cget of a widget whose command frame reads plain options itself (the
+# core widgets, every extension kind, a probe) gives what the general way
+# gives: each option's value as configure describes it (every option type,
+# synonyms, abbreviations, a custom option), a copy the caller may change,
+# and the same messages for unknown and ambiguous names, wrong argument
+# counts, deleted widgets and widgets destroyed from their own callbacks.
 use strict;
 use warnings;
 use File::Temp qw(tempdir);
@@ -15,6 +16,17 @@ use QvTest qw(error_of fails_with drain);
 BEGIN { $ENV{HOME} = tempdir(CLEANUP => 1) } # the real ~/.Xdefaults is never read
 use Qv;
 use Qv::Probe;
+use Qv::Listbox;
+use Qv::Entry;
+use Qv::Scrollbar;
+use Qv::Scale;
+use Qv::Menubutton;
+use Qv::Canvas;
+use Qv::Text;
+use Qv::NBFrame;
+use Qv::HList;
+use Qv::TList;
+use Qv::JuxGrid;
 
 # What a value is, comparable across calls: undef, a font by its name, a
 # reference by what it refers to, else its text.
@@ -82,6 +94,78 @@ subtest 'core widgets read by the frame' => sub {
         is(outcome($widget, $option), "error unknown option \"$option\"", "a $command has no $option");
         $widget->destroy;
     }
+};
+
+# Each extension kind, with options of every type its table has set away
+# from their defaults (a cursor among them: its name is found through the
+# window's display): command, options.
+my $number = 3;
+my @extensions = (
+    [listbox => -selectmode => 'extended', -height => 5, -font => '12.Helv', -yscrollcommand => sub { },
+     -exportselection => 0, -cursor => 'watch', -setgrid => 1],
+    [entry => -cursor => 'watch', -textvariable => \$var, -show => '*', -width => 7, -justify => 'right',
+     -insertofftime => 150, -fg => 'blue'],
+    [scrollbar => -cursor => 'watch', -orient => 'horizontal', -command => [sub { }, 1], -width => 11,
+     -elementborderwidth => 3, -jump => 1, -activerelief => 'sunken'],
+    [scale => -cursor => 'watch', -from => -5, -to => 5, -resolution => 0.5, -variable => \$number,
+     -label => 'level', -orient => 'horizontal', -tickinterval => 2.5, -digits => 3, -state => 'disabled'],
+    [menubutton => -cursor => 'watch', -text => 'choose', -direction => 'left', -underline => 1,
+     -indicatoron => 1, -bitmap => 'gray50', -anchor => 'nw', -textvariable => \$var],
+    [canvas => -cursor => 'watch', -scrollregion => [0, 0, 100, 100], -confine => 0, -xscrollincrement => 3,
+     -closeenough => 2.5, -insertwidth => 4, -selectforeground => 'red'],
+    [text => -cursor => 'watch', -wrap => 'word', -height => 4, -spacing1 => 2, -state => 'disabled',
+     -tabs => [30, 'center'], -padx => 3, -insertontime => 0],
+    [nbframe => -cursor => 'watch', -backpagecolor => 'red', -tabpadx => 3, -slave => 0, -font => '12.Helv',
+     -width => 40, -focuscolor => 'blue'],
+    [hlist => -cursor => 'watch', -columns => 2, -separator => '/', -indicator => 1, -browsecmd => sub { },
+     -header => 1, -itemtype => 'text', -wideselection => 0, -gap => 7],
+    [tlist => -cursor => 'watch', -orient => 'horizontal', -selectmode => 'single', -state => 'disabled',
+     -command => sub { }, -padx => 5],
+    [juxGrid => -cursor => 'watch', -formatcmd => sub { }, -leftmargin => 2, -floatingrows => 1,
+     -selectunit => 'cell', -selectmode => 'extended', -topmargin => 0],
+);
+
+subtest 'extension widgets read by the frame' => sub {
+    for my $row (@extensions) {
+        my ($command, @options) = @$row;
+        my $widget = $main->Create($command, ".$command", @options);
+        agrees_with_configure($widget, $command);
+        $widget->destroy;
+    }
+};
+
+subtest 'a widget destroyed from a callback' => sub {
+    # each kind, its window destroyed by a binding of its own; asked
+    # inside the binding and after it
+    for my $row (@extensions) {
+        my ($command) = @$row;
+        my $widget = $main->Create($command, ".$command");
+        my @inside;
+        Qv::bind($widget, '<<Gone>>', sub {
+            $widget->destroy;
+            push @inside, outcome($widget, '-background'), 'error ' . error_of(sub { $widget->configure('-bg') });
+        });
+        is(outcome($widget, '-background'), 'text SystemButtonFace', "$command: read before");
+        $widget->place(-x => 0, -y => 0); # a window that exists, for the event
+        drain();
+        Qv::event($widget, 'generate', '<<Gone>>');
+        my ($got, $want) = @inside;
+        like($want, qr/^error \.$command /, "$command: configure inside the binding refuses");
+        is($got, $want, "$command: ... and cget alike");
+        is(outcome($widget, '-background'), $want, "$command: ... and after it");
+    }
+    # the scroll command of a listbox's own redraw, destroying it
+    my @seen;
+    my $victim;
+    $victim = $main->Create('listbox', '.victim', -yscrollcommand => sub {
+        $victim->destroy;
+        push @seen, outcome($victim, '-height');
+    });
+    $victim->insert('end', 1 .. 20);
+    $victim->place(-x => 0, -y => 0, -width => 50, -height => 40);
+    drain();
+    is(scalar(@seen), 1, 'the scroll command ran');
+    like($seen[0], qr/^error \.victim /, '... and a cget inside it refuses');
 };
 
 # A probe widget with every option type, one that lets the frame read it

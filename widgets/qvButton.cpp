@@ -205,7 +205,7 @@ static int CreateButton(void *clientData, LangInterp *interp, int argc, Arg *arg
     butPtr->head.widgetCmd = Lang_CreateWidget(interp, win, ButtonWidgetCmd, butPtr, ButtonCmdDeletedProc);
     butPtr->head.interp = interp;
     butPtr->type = type;
-    LangSetOptionGetter(butPtr->head.widgetCmd, ButtonConfigSpecs, KIND_MASK(type));
+    LangSetOptionGetter(butPtr->head.widgetCmd, ButtonConfigSpecs, KIND_MASK(type), 0);
     butPtr->underline = -1;
     butPtr->state = normalUid;
     butPtr->relief = QV_RELIEF_FLAT;

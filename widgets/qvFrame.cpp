@@ -274,7 +274,7 @@ static FrameWidget *NewFrameRecord(LangInterp *interp, QvWindow *win, int toplev
     frame->head.interp = interp;
     frame->head.widgetCmd = Lang_CreateWidget(interp, win, FrameWidgetCmd, frame, FrameCmdDeletedProc);
     frame->mask = toplevel ? TOPLEVEL_KIND : FRAME_KIND;
-    LangSetOptionGetter(frame->head.widgetCmd, FrameConfigSpecs, frame->mask);
+    LangSetOptionGetter(frame->head.widgetCmd, FrameConfigSpecs, frame->mask, 0);
     frame->relief = QV_RELIEF_FLAT;
     frame->colormap = colormap;
     QvSetClassProcs(win, NULL, frame);

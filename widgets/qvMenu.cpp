@@ -1048,7 +1048,7 @@ int Qv_MenuCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     menuPtr->head.display = win->display;
     menuPtr->head.interp = interp;
     menuPtr->head.widgetCmd = Lang_CreateWidget(interp, win, MenuWidgetCmd, menuPtr, MenuCmdDeletedProc);
-    LangSetOptionGetter(menuPtr->head.widgetCmd, MenuConfigSpecs, 0);
+    LangSetOptionGetter(menuPtr->head.widgetCmd, MenuConfigSpecs, 0, 0);
     menuPtr->active = -1;
     menuPtr->menuType = QV_MENU_UNSET;
     menuPtr->relief = QV_RELIEF_FLAT;

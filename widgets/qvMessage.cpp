@@ -227,7 +227,7 @@ int Qv_MessageCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     msgPtr->head.display = win->display;
     msgPtr->head.interp = interp;
     msgPtr->head.widgetCmd = Lang_CreateWidget(interp, win, MessageWidgetCmd, msgPtr, MessageCmdDeletedProc);
-    LangSetOptionGetter(msgPtr->head.widgetCmd, MessageConfigSpecs, 0);
+    LangSetOptionGetter(msgPtr->head.widgetCmd, MessageConfigSpecs, 0, 0);
     msgPtr->relief = QV_RELIEF_FLAT;
     msgPtr->aspect = 150;
     msgPtr->anchor = QV_ANCHOR_CENTER;

@@ -654,6 +654,7 @@ static int Jux_NBFrameCmd(void *clientData, LangInterp *interp, int argc, Arg *a
     wPtr->isSlave = 1;
     Qv_CreateEventHandler(win, QV_CLASSIC_EVENTS, NBFrameEventProc, wPtr);
     wPtr->head.widgetCmd = Lang_CreateWidget(interp, win, NBFrameWidgetCmd, wPtr, NBFrameCmdDeletedProc);
+    LangSetOptionGetter(wPtr->head.widgetCmd, NBFrameConfigSpecs, 0, 0); /* cget is a plain read */
     if (ConfigureNBFrame(interp, wPtr, argc - 2, argv + 2, 0) != ZEL_OK) {
         Qv_DestroyWindow(win);
         return ZEL_ERROR;

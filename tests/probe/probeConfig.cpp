@@ -230,7 +230,7 @@ XS(XS_probe_config_widget) {
     rec->specs = specs;
     rec->kindFlags = items > 3 ? (int)SvIV(ST(3)) : 0;
     LangCommandRecord *token = Lang_CreateWidget(interp, win, ProbeConfigCmd, rec, ProbeConfigDeleted);
-    if (items > 4 && SvTRUE(ST(4))) LangSetOptionGetter(token, specs, rec->kindFlags);
+    if (items > 4 && SvTRUE(ST(4))) LangSetOptionGetter(token, specs, rec->kindFlags, 0);
     SV **svp = hv_fetch((HV *)interp, win->pathName, (I32)strlen(win->pathName), 0);
     if (!svp) croak("no widget for %s", win->pathName);
     SV *widget = newSVsv(*svp);
