@@ -16,6 +16,7 @@
 typedef struct ProbeHost {
     Jux_DispData dd;
     int changes;      /* calls of the size-changed procedure */
+    SV *onChange;     /* NULL, or Perl code each call runs with the item */
     Jux_List mapped;  /* window items shown */
 } ProbeHost;
 
@@ -34,7 +35,25 @@ static Qv_ConfigSpec entryConfigSpecs[] = {
 
 static ProbeEntry probeEntry; /* one entry record serves every item of a test */
 
-static void HostSizeChanged(Jux_DItem *item) { ((ProbeHost *)item->base.ddPtr)->changes++; }
+/* Counts the call and runs the host's Perl code with the item, as a host
+ * whose size-changed procedure runs a script would (an error in the code
+ * is trapped and warned). */
+static void HostSizeChanged(Jux_DItem *item) {
+    ProbeHost *host = (ProbeHost *)item->base.ddPtr;
+    host->changes++;
+    if (host->onChange == NULL) return;
+    dTHX;
+    dSP;
+    ENTER;
+    SAVETMPS;
+    PUSHMARK(SP);
+    XPUSHs(sv_2mortal(newSViv(PTR2IV(item))));
+    PUTBACK;
+    call_sv(host->onChange, G_DISCARD | G_EVAL);
+    if (SvTRUE(ERRSV)) warn("%" SVf, SVfARG(ERRSV));
+    FREETMPS;
+    LEAVE;
+}
 
 #define ARGS(n, usage) \
     dXSARGS;           \
@@ -62,6 +81,16 @@ XS(XS_probe_jux_host_changes) {
     int n = host->changes;
     host->changes = 0;
     XSRETURN_IV(n);
+}
+
+/* jux_host_on_change(host, code): code (undef: none) runs at each size
+ * change of one of the host's items, with the item. */
+XS(XS_probe_jux_host_on_change) {
+    ARGS(2, "jux_host_on_change(host, code)");
+    ProbeHost *host = HostArg(aTHX_ ST(0));
+    if (host->onChange) SvREFCNT_dec(host->onChange);
+    host->onChange = SvOK(ST(1)) ? newSVsv(ST(1)) : NULL;
+    XSRETURN_EMPTY;
 }
 
 /* Croaks with the host's interpreter result. */
@@ -393,6 +422,7 @@ static const struct {
     {"Qv::Probe::jux_item_reconfigure", XS_probe_jux_item_reconfigure},
     {"Qv::Probe::jux_item_cget", XS_probe_jux_item_cget},
     {"Qv::Probe::jux_item_info", XS_probe_jux_item_info},
+    {"Qv::Probe::jux_host_on_change", XS_probe_jux_host_on_change},
     {"Qv::Probe::jux_entry_state", XS_probe_jux_entry_state},
     {"Qv::Probe::jux_item_head", XS_probe_jux_item_head},
     {"Qv::Probe::jux_item_display", XS_probe_jux_item_display},
