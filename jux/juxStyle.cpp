@@ -34,6 +34,7 @@ typedef struct StyleInfo {
  * style chains its walks, so that an item leaving the list moves each walk
  * past it and a procedure the walk calls may detach or free any item. */
 struct Jux_StyleWalk {
+    Jux_DItemStyle *style;
     Jux_DItem *next;
     Jux_StyleWalk *outer;
 };
@@ -293,21 +294,33 @@ void Jux_SetDefaultStyleTemplate(QvWindow *qvWin, Jux_StyleTemplate *tmplPtr) {
         if (link->diTypePtr->styleSetTemplateProc) link->diTypePtr->styleSetTemplateProc(link->stylePtr, &info->tmpl);
 }
 
+/* The end of a walk, however the frame that made it is left: off its
+ * style's chain, and the style let go. */
+static void EndStyleWalk(void *data) {
+    Jux_StyleWalk *walk = (Jux_StyleWalk *)data;
+    Jux_StyleWalk **link = &walk->style->base.walks;
+    while (*link && *link != walk) link = &(*link)->outer;
+    if (*link) *link = walk->outer;
+    Zel_Release(walk->style);
+}
+
 /* Tells every item of the style that the style changed.  The walk holds
  * the style and survives a style-changed procedure that detaches or frees
- * items, the next one to visit included. */
+ * items, the next one to visit included; a guard takes it off the style's
+ * chain even when a script run below dies through this frame. */
 void Jux_NotifyStyleItems(Jux_DItemType *diTypePtr, Jux_DItemStyle *stylePtr) {
     Jux_StyleHead *head = &stylePtr->base;
     Zel_Preserve(stylePtr);
-    Jux_StyleWalk walk = {head->firstItem, head->walks};
+    Jux_StyleWalk walk = {stylePtr, head->firstItem, head->walks};
     head->walks = &walk;
+    LangGuard guard = {EndStyleWalk, &walk, 0, 0, NULL};
+    LangOpenGuard(&guard);
     while (walk.next) {
         Jux_DItem *item = walk.next;
         walk.next = item->base.nextInStyle;
         diTypePtr->styleChangedProc(item);
     }
-    head->walks = walk.outer;
-    Zel_Release(stylePtr);
+    LangCloseGuard(&guard);
 }
 
 /* Detaches an item from its style (nothing without one). */

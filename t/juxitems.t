@@ -401,6 +401,28 @@ SKIP: {
         Qv::Probe::jux_item_free($_) for @left;
         $style->delete if $walk eq 'configure' && $does ne 'delete';
     }
+    # A script that dies in a walk: the error comes out of the configure,
+    # and the style is left whole (its items can leave it, it is walked and
+    # deleted as before).
+    my $dying = itemstyle('text', -stylename => 'walkDies');
+    my @items = map {
+        my $i = Qv::Probe::jux_item_new($whost, 'text');
+        Qv::Probe::jux_item_configure($whost, $i, 1, -text => "d$_", -style => 'walkDies');
+        $i
+    } 1 .. 3;
+    my $calls = 0;
+    Qv::Probe::jux_host_on_change($whost, sub { $calls++; die "stop\n" }, 1);
+    fails_with(sub { $dying->configure(-padx => 2) }, "stop\n", 'a script dying in a style walk: its error');
+    is($calls, 1, '... raised at the first item');
+    is(head($items[0])->{walked}, 0, '... the walk ended with it');
+    Qv::Probe::jux_host_on_change($whost, sub { $calls++ });
+    Qv::Probe::jux_item_free(shift @items);
+    $calls = 0;
+    $dying->configure(-padx => 4);
+    is($calls, 2, '... and the style walks the items left afterwards');
+    $dying->delete;
+    is_deeply([map { head($_)->{style} } @items], [('style.walk:text') x 2], '... and is deleted as any other');
+    Qv::Probe::jux_item_free($_) for @items;
     Qv::Probe::jux_host_on_change($whost, undef);
 }
 
