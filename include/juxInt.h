@@ -171,6 +171,7 @@ typedef struct Jux_DItem Jux_DItem;
 typedef struct Jux_DItemType Jux_DItemType;
 typedef struct Jux_DItemStyle Jux_DItemStyle;
 typedef struct Jux_StyleTemplate Jux_StyleTemplate;
+typedef struct Jux_StyleWalk Jux_StyleWalk;
 
 /* Item type numbers. */
 #define JUX_TYPE_TEXT 1
@@ -250,6 +251,10 @@ typedef struct Jux_DItemHead {
     void *clientData; /* the host's */
     int size[2];      /* required width and height */
     Jux_DItemStyle *stylePtr;
+    /* the style whose item list holds the item (NULL: none), and the
+     * item's neighbours on that list */
+    Jux_DItemStyle *attachedTo;
+    Jux_DItem *prevInStyle, *nextInStyle;
 } Jux_DItemHead;
 
 /* The colours and GCs a style keeps for one state. */
@@ -267,7 +272,8 @@ typedef struct Jux_StyleColors {
 /* The head of every style. */
 typedef struct Jux_StyleHead {
     LangCommandRecord *styleCmd; /* NULL once the command is gone */
-    Zel_HashTable items;         /* item -> item, the items attached */
+    Jux_DItem *firstItem, *lastItem; /* the items attached, oldest first */
+    Jux_StyleWalk *walks;            /* the walks over them under way */
     int refCount;
     int flags;
     LangInterp *interp;

@@ -7,7 +7,9 @@
  * which a template of the host can preset.  This unit keeps the style
  * registry, the default styles and templates, the attachment of items to
  * styles, the commands and the -style option; the per-type fields and
- * procedures are in the item type units.
+ * procedures are in the item type units.  A style keeps its items on a
+ * list threaded through the items' own heads, so that attaching and
+ * detaching one costs a few stores and no allocation.
  */
 #include <stdio.h>
 #include <string.h>
@@ -27,6 +29,15 @@ typedef struct StyleInfo {
     Jux_StyleTemplate tmpl;
     StyleLink *linkHead;
 } StyleInfo;
+
+/* A walk over a style's items under way: the item it visits next.  The
+ * style chains its walks, so that an item leaving the list moves each walk
+ * past it and a procedure the walk calls may detach or free any item. */
+struct Jux_StyleWalk {
+    Jux_DItemStyle *style;
+    Jux_DItem *next;
+    Jux_StyleWalk *outer;
+};
 
 static Zel_HashTable styleTable;   /* name -> style */
 static Zel_HashTable defaultTable; /* window -> StyleInfo */
@@ -76,7 +87,8 @@ static Jux_DItemStyle *JuxGetStyle(Jux_DispData *ddPtr, Jux_DItemType *diTypePtr
     head->anchor = QV_ANCHOR_CENTER;
     head->refCount = 0;
     head->flags = 0;
-    Zel_InitHashTable(&head->items, ZEL_ONE_WORD_KEYS);
+    head->firstItem = head->lastItem = NULL;
+    head->walks = NULL;
     head->styleCmd = Lang_CreateObject(ddPtr->interp, name, JuxStyleObjectCmd, style, JuxStyleCmdDeletedProc);
     if (head->styleCmd == NULL) {
         Zel_DeleteHashEntry(entry);
@@ -88,31 +100,55 @@ static Jux_DItemStyle *JuxGetStyle(Jux_DispData *ddPtr, Jux_DItemType *diTypePtr
     return style;
 }
 
-/* Attaches an item; an item attached twice is an inconsistency. */
+/* Attaches an item at the end of the style's list; an item already
+ * attached (to any style: an item has one at a time) is an
+ * inconsistency. */
 static void JuxStyleAddItem(Jux_DItemStyle *style, Jux_DItem *item) {
-    int isNew;
-    Zel_HashEntry *entry = Zel_CreateHashEntry(&style->base.items, item, &isNew);
-    if (!isNew) Zel_Panic("DItem is already associated with style");
-    Zel_SetHashValue(entry, item);
-    style->base.refCount++;
+    Jux_DItemHead *h = &item->base;
+    if (h->attachedTo != NULL) Zel_Panic("DItem is already associated with style");
+    Jux_StyleHead *head = &style->base;
+    h->attachedTo = style;
+    h->prevInStyle = head->lastItem;
+    h->nextInStyle = NULL;
+    if (head->lastItem) head->lastItem->base.nextInStyle = item;
+    else head->firstItem = item;
+    head->lastItem = item;
+    head->refCount++;
 }
 
-/* Frees a style: its item table, its name and its type's fields. */
+/* Takes an attached item off its style's list, moving any walk that was
+ * to visit it next on to its successor.  The count is the caller's. */
+static void JuxStyleUnlink(Jux_StyleHead *head, Jux_DItem *item) {
+    Jux_DItemHead *h = &item->base;
+    for (Jux_StyleWalk *walk = head->walks; walk; walk = walk->outer)
+        if (walk->next == item) walk->next = h->nextInStyle;
+    if (h->prevInStyle) h->prevInStyle->base.nextInStyle = h->nextInStyle;
+    else head->firstItem = h->nextInStyle;
+    if (h->nextInStyle) h->nextInStyle->base.prevInStyle = h->prevInStyle;
+    else head->lastItem = h->prevInStyle;
+    h->attachedTo = NULL;
+    h->prevInStyle = h->nextInStyle = NULL;
+}
+
+/* Frees a style: its name and its type's fields. */
 static void JuxStyleDestroyProc(void *clientData) {
     Jux_DItemStyle *style = (Jux_DItemStyle *)clientData;
-    Zel_DeleteHashTable(&style->base.items);
     Zel_MemFree(style->base.name);
     style->base.diTypePtr->styleFreeProc(style);
 }
 
-/* Detaches an item; an item not attached is an inconsistency.  A deleted
- * style goes with its last item. */
-static void JuxStyleRemoveItem(Jux_DItemStyle *style, Jux_DItem *item) {
-    Zel_HashEntry *entry = Zel_FindHashEntry(&style->base.items, item);
-    if (entry == NULL) Zel_Panic("DItem is not associated with style");
-    Zel_DeleteHashEntry(entry);
+/* One item fewer: a deleted style goes with its last item (once, however
+ * its items leave). */
+static void JuxStyleDropCount(Jux_DItemStyle *style) {
     if (--style->base.refCount == 0 && (style->base.flags & JUX_STYLE_DELETED))
         Zel_EventuallyFree(style, JuxStyleDestroyProc);
+}
+
+/* Detaches an item; an item not attached is an inconsistency. */
+static void JuxStyleRemoveItem(Jux_DItemStyle *style, Jux_DItem *item) {
+    if (item->base.attachedTo != style) Zel_Panic("DItem is not associated with style");
+    JuxStyleUnlink(&style->base, item);
+    JuxStyleDropCount(style);
 }
 
 /*
@@ -135,18 +171,19 @@ static void JuxDeleteStyle(Jux_DItemStyle *style) {
     if (!(head->flags & JUX_STYLE_DEFAULT))
         Qv_DeleteEventHandler(head->qvWin, StructureNotifyMask, JuxStyleWindowProc, style);
     Zel_Preserve(style);
-    /* one search over the items, each entry deleted as it is received (a
-     * search survives that); an item that loses the style moves to a
-     * default style, never back into this deleted one */
-    Zel_HashSearch search;
-    for (Zel_HashEntry *e = Zel_FirstHashEntry(&head->items, &search); e; e = Zel_NextHashEntry(&search)) {
-        Jux_DItem *item = (Jux_DItem *)Zel_GetHashValue(e);
-        Zel_DeleteHashEntry(e);
-        head->refCount--;
+    /* one pass, each item taken off the head of the list before its type
+     * hears of the loss (which may detach or free other items: they just
+     * leave the list); an item that loses the style moves to a default
+     * style, never back onto this deleted one; the style goes with the
+     * last to leave, or now when it has none */
+    if (head->firstItem == NULL) Zel_EventuallyFree(style, JuxStyleDestroyProc);
+    Jux_DItem *item;
+    while ((item = head->firstItem) != NULL) {
+        JuxStyleUnlink(head, item);
+        JuxStyleDropCount(style);
         if (item->base.stylePtr == style) item->base.stylePtr = NULL;
         head->diTypePtr->lostStyleProc(item);
     }
-    if (head->refCount == 0) Zel_EventuallyFree(style, JuxStyleDestroyProc);
     Zel_Release(style);
 }
 
@@ -257,11 +294,33 @@ void Jux_SetDefaultStyleTemplate(QvWindow *qvWin, Jux_StyleTemplate *tmplPtr) {
         if (link->diTypePtr->styleSetTemplateProc) link->diTypePtr->styleSetTemplateProc(link->stylePtr, &info->tmpl);
 }
 
-/* Tells every item of the style that the style changed. */
+/* The end of a walk, however the frame that made it is left: off its
+ * style's chain, and the style let go. */
+static void EndStyleWalk(void *data) {
+    Jux_StyleWalk *walk = (Jux_StyleWalk *)data;
+    Jux_StyleWalk **link = &walk->style->base.walks;
+    while (*link && *link != walk) link = &(*link)->outer;
+    if (*link) *link = walk->outer;
+    Zel_Release(walk->style);
+}
+
+/* Tells every item of the style that the style changed.  The walk holds
+ * the style and survives a style-changed procedure that detaches or frees
+ * items, the next one to visit included; a guard takes it off the style's
+ * chain even when a script run below dies through this frame. */
 void Jux_NotifyStyleItems(Jux_DItemType *diTypePtr, Jux_DItemStyle *stylePtr) {
-    Zel_HashSearch search;
-    for (Zel_HashEntry *e = Zel_FirstHashEntry(&stylePtr->base.items, &search); e; e = Zel_NextHashEntry(&search))
-        diTypePtr->styleChangedProc((Jux_DItem *)Zel_GetHashValue(e));
+    Jux_StyleHead *head = &stylePtr->base;
+    Zel_Preserve(stylePtr);
+    Jux_StyleWalk walk = {stylePtr, head->firstItem, head->walks};
+    head->walks = &walk;
+    LangGuard guard = {EndStyleWalk, &walk, 0, 0, NULL};
+    LangOpenGuard(&guard);
+    while (walk.next) {
+        Jux_DItem *item = walk.next;
+        walk.next = item->base.nextInStyle;
+        diTypePtr->styleChangedProc(item);
+    }
+    LangCloseGuard(&guard);
 }
 
 /* Detaches an item from its style (nothing without one). */

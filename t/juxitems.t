@@ -345,6 +345,87 @@ SKIP: {
     is_deeply([unpack 'C*', $wide], [0, 0x40], 'pixel 9 of a 10-pixel row: bit 6 of byte 1');
 }
 
+# ---- walks over a style's items that a callback cuts into ----
+# A host whose size-changed procedure runs a script: reconfiguring a style
+# tells each of its items (style-changed), deleting it moves each to the
+# default style (lost-style); the script run for the first item told frees
+# the other items, moves them to another style, deletes the style, or
+# (self) frees each item it is told of.  Calls made while the script acts
+# are not counted.
+{
+    my $wf = $main->Create('frame', '.walk');
+    my $whost = Qv::Probe::jux_host_new(win_of($wf));
+    itemstyle('text', -stylename => 'walkOther');
+    my ($act, $busy, @told);
+    Qv::Probe::jux_host_on_change($whost, sub {
+        return if $busy;
+        push @told, $_[0];
+        ($busy = 1, $act->($_[0]), $busy = 0) if $act;
+    });
+    my $n = 0;
+    for my $case (
+        # walk, what the script does, items told, styles of the survivors (the told one first)
+        ['configure', 'free', 1, ['walk']],
+        ['configure', 'move', 1, ['walk', ('walkOther') x 3]],
+        ['configure', 'delete', 1, [('style.walk:text') x 4]],
+        ['configure', 'self', 4, []],
+        ['delete', 'free', 1, ['style.walk:text']],
+        ['delete', 'move', 1, ['style.walk:text', ('walkOther') x 3]],
+        ['delete', 'self', 4, []],
+    ) {
+        my ($walk, $does, $calls, $styles) = @$case;
+        my $name = 'walk';
+        my $style = itemstyle('text', -stylename => $name);
+        my %alive;
+        for (1 .. 4) {
+            my $i = Qv::Probe::jux_item_new($whost, 'text');
+            Qv::Probe::jux_item_configure($whost, $i, 1, -text => "w$_", -style => $name);
+            $alive{$i} = 1;
+        }
+        my $others = sub { my ($told) = @_; grep { $_ != $told } sort keys %alive };
+        my $once;
+        my %action = (
+            free => sub { Qv::Probe::jux_item_free($_), delete $alive{$_} for $others->($_[0]) },
+            move => sub { Qv::Probe::jux_item_configure($whost, $_, 0, -style => 'walkOther') for $others->($_[0]) },
+            delete => sub { $style->delete },
+            self => sub { Qv::Probe::jux_item_free($_[0]); delete $alive{$_[0]} },
+        );
+        @told = ();
+        $act = sub { $action{$does}->(@_) if $does eq 'self' || !$once++ };
+        if ($walk eq 'configure') { $style->configure(-padx => 3) } else { $style->delete }
+        $act = undef;
+        is(scalar @told, $calls, "a style's $walk walk whose script does $does: the items told");
+        my @left = sort keys %alive;
+        @left = ($told[0], grep { $_ != $told[0] } @left) if @told && $alive{$told[0]};
+        is_deeply([map { head($_)->{style} } @left], $styles, "... and where the others are");
+        Qv::Probe::jux_item_free($_) for @left;
+        $style->delete if $walk eq 'configure' && $does ne 'delete';
+    }
+    # A script that dies in a walk: the error comes out of the configure,
+    # and the style is left whole (its items can leave it, it is walked and
+    # deleted as before).
+    my $dying = itemstyle('text', -stylename => 'walkDies');
+    my @items = map {
+        my $i = Qv::Probe::jux_item_new($whost, 'text');
+        Qv::Probe::jux_item_configure($whost, $i, 1, -text => "d$_", -style => 'walkDies');
+        $i
+    } 1 .. 3;
+    my $calls = 0;
+    Qv::Probe::jux_host_on_change($whost, sub { $calls++; die "stop\n" }, 1);
+    fails_with(sub { $dying->configure(-padx => 2) }, "stop\n", 'a script dying in a style walk: its error');
+    is($calls, 1, '... raised at the first item');
+    is(head($items[0])->{walked}, 0, '... the walk ended with it');
+    Qv::Probe::jux_host_on_change($whost, sub { $calls++ });
+    Qv::Probe::jux_item_free(shift @items);
+    $calls = 0;
+    $dying->configure(-padx => 4);
+    is($calls, 2, '... and the style walks the items left afterwards');
+    $dying->delete;
+    is_deeply([map { head($_)->{style} } @items], [('style.walk:text') x 2], '... and is deleted as any other');
+    Qv::Probe::jux_item_free($_) for @items;
+    Qv::Probe::jux_host_on_change($whost, undef);
+}
+
 # ---- utilities ----
 is(Qv::Probe::jux_sub_window(win_of($h), 'cell'), '.h.juxsw:cell', 'sub-window path');
 isnt(Qv::Probe::jux_render_pixmap(win_of($h), id_of($h), 20, 10), id_of($h), 'a render pixmap');

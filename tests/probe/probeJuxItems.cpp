@@ -16,6 +16,8 @@
 typedef struct ProbeHost {
     Jux_DispData dd;
     int changes;      /* calls of the size-changed procedure */
+    SV *onChange;     /* NULL, or Perl code each call runs with the item */
+    int dies;         /* an error in that code dies through the caller */
     Jux_List mapped;  /* window items shown */
 } ProbeHost;
 
@@ -34,7 +36,26 @@ static Qv_ConfigSpec entryConfigSpecs[] = {
 
 static ProbeEntry probeEntry; /* one entry record serves every item of a test */
 
-static void HostSizeChanged(Jux_DItem *item) { ((ProbeHost *)item->base.ddPtr)->changes++; }
+/* Counts the call and runs the host's Perl code with the item, as a host
+ * whose size-changed procedure runs a script would; an error in the code
+ * is trapped and warned, or with dies set goes on through every frame
+ * between here and the script's eval. */
+static void HostSizeChanged(Jux_DItem *item) {
+    ProbeHost *host = (ProbeHost *)item->base.ddPtr;
+    host->changes++;
+    if (host->onChange == NULL) return;
+    dTHX;
+    dSP;
+    ENTER;
+    SAVETMPS;
+    PUSHMARK(SP);
+    XPUSHs(sv_2mortal(newSViv(PTR2IV(item))));
+    PUTBACK;
+    call_sv(host->onChange, host->dies ? G_DISCARD : G_DISCARD | G_EVAL);
+    if (SvTRUE(ERRSV)) warn("%" SVf, SVfARG(ERRSV));
+    FREETMPS;
+    LEAVE;
+}
 
 #define ARGS(n, usage) \
     dXSARGS;           \
@@ -62,6 +83,18 @@ XS(XS_probe_jux_host_changes) {
     int n = host->changes;
     host->changes = 0;
     XSRETURN_IV(n);
+}
+
+/* jux_host_on_change(host, code[, dies]): code (undef: none) runs at each
+ * size change of one of the host's items, with the item; with dies true
+ * its errors are not trapped. */
+XS(XS_probe_jux_host_on_change) {
+    ARGS(2, "jux_host_on_change(host, code[, dies])");
+    ProbeHost *host = HostArg(aTHX_ ST(0));
+    if (host->onChange) SvREFCNT_dec(host->onChange);
+    host->onChange = SvOK(ST(1)) ? newSVsv(ST(1)) : NULL;
+    host->dies = items > 2 && SvTRUE(ST(2));
+    XSRETURN_EMPTY;
 }
 
 /* Croaks with the host's interpreter result. */
@@ -152,8 +185,9 @@ XS(XS_probe_jux_entry_state) {
     PUTBACK;
 }
 
-/* jux_item_head(item): {type, number, width, height, style, client} from
- * the head, as hosts read it. */
+/* jux_item_head(item): {type, number, width, height, style, refs, walked}
+ * from the head, as hosts read it (refs: its style's item count; walked: a
+ * walk over the style's items is under way). */
 XS(XS_probe_jux_item_head) {
     ARGS(1, "jux_item_head(item)");
     Jux_DItem *item = ItemArg(aTHX_ ST(0));
@@ -165,6 +199,7 @@ XS(XS_probe_jux_item_head) {
     (void)hv_stores(hv, "height", newSViv(item->base.size[1]));
     (void)hv_stores(hv, "style", style ? newSVpv(style->base.name, 0) : newSV(0));
     (void)hv_stores(hv, "refs", newSViv(style ? style->base.refCount : 0));
+    (void)hv_stores(hv, "walked", newSViv(style && style->base.walks != NULL));
     ST(0) = sv_2mortal(newRV_noinc((SV *)hv));
     XSRETURN(1);
 }
@@ -393,6 +428,7 @@ static const struct {
     {"Qv::Probe::jux_item_reconfigure", XS_probe_jux_item_reconfigure},
     {"Qv::Probe::jux_item_cget", XS_probe_jux_item_cget},
     {"Qv::Probe::jux_item_info", XS_probe_jux_item_info},
+    {"Qv::Probe::jux_host_on_change", XS_probe_jux_host_on_change},
     {"Qv::Probe::jux_entry_state", XS_probe_jux_entry_state},
     {"Qv::Probe::jux_item_head", XS_probe_jux_item_head},
     {"Qv::Probe::jux_item_display", XS_probe_jux_item_display},
