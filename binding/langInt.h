@@ -50,6 +50,10 @@ typedef struct LangKey {
 /* The element of the key in hv (NULL for none), made when create is set;
  * LangKeyDelete removes it. */
 SV **LangKeyFetch(pTHX_ HV *hv, LangKey *key, int create);
+/* The element of a byte-string key whose Perl hash value is given, or
+ * NULL: read from the buckets when no magic can intervene (as hv_fetch
+ * otherwise). */
+SV **LangHashFetch(pTHX_ HV *hv, const char *text, I32 length, U32 hash);
 SV **LangKeyStore(pTHX_ HV *hv, LangKey *key, SV *value);
 void LangKeyDelete(pTHX_ HV *hv, LangKey *key);
 

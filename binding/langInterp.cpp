@@ -27,9 +27,35 @@ static U32 KeyHash(LangKey *key) {
     return key->hash;
 }
 
+/*
+ * Whether a read of hv may skip Perl's general fetch: a hash with no get,
+ * set or tie magic holds its elements in its buckets and nothing runs on
+ * a read (the interpreter and the widgets carry only their record's ext
+ * magic, which no read consults).
+ */
+static bool PlainReadable(pTHX_ HV *hv) {
+    if (SvGMAGICAL(hv) || SvSMAGICAL(hv)) return false;
+    return !SvRMAGICAL(hv) || mg_find((SV *)hv, PERL_MAGIC_tied) == NULL;
+}
+
+SV **LangHashFetch(pTHX_ HV *hv, const char *text, I32 length, U32 hash) {
+    if (!PlainReadable(aTHX_ hv)) return (SV **)hv_common_key_len(hv, text, length, HV_FETCH_JUST_SV, NULL, hash);
+    if (HvARRAY(hv) == NULL) return NULL;
+    for (HE *entry = HvARRAY(hv)[hash & HvMAX(hv)]; entry != NULL; entry = HeNEXT(entry)) {
+        /* a key stored as characters is another key than the same bytes */
+        if (HeHASH(entry) != hash || HeKLEN(entry) != length || (HeKFLAGS(entry) & HVhek_UTF8) != 0 ||
+            memNE(HeKEY(entry), text, length))
+            continue;
+        /* a restricted hash's deleted element leaves a placeholder */
+        return HeVAL(entry) == &PL_sv_placeholder ? NULL : &HeVAL(entry);
+    }
+    return NULL;
+}
+
 SV **LangKeyFetch(pTHX_ HV *hv, LangKey *key, int create) {
-    int action = create ? HV_FETCH_JUST_SV | HV_FETCH_LVALUE : HV_FETCH_JUST_SV;
-    return (SV **)hv_common_key_len(hv, key->text, key->length, action, NULL, KeyHash(key));
+    if (!create) return LangHashFetch(aTHX_ hv, key->text, key->length, KeyHash(key));
+    return (SV **)hv_common_key_len(hv, key->text, key->length, HV_FETCH_JUST_SV | HV_FETCH_LVALUE, NULL,
+                                    KeyHash(key));
 }
 
 SV **LangKeyStore(pTHX_ HV *hv, LangKey *key, SV *value) {

@@ -16,7 +16,10 @@ SV *LangWidgetOf(pTHX_ QvWindow *win, LangInterp **interpOut) {
         return &PL_sv_undef;
     LangInterp *interp = win->mainPtr->interp;
     if (interpOut != NULL) *interpOut = interp;
-    SV **svp = hv_fetch((HV *)interp, win->pathName, (I32)strlen(win->pathName), 0);
+    I32 length = (I32)strlen(win->pathName);
+    U32 hash;
+    PERL_HASH(hash, win->pathName, length);
+    SV **svp = LangHashFetch(aTHX_ (HV *)interp, win->pathName, length, hash);
     return svp ? *svp : &PL_sv_undef;
 }
 

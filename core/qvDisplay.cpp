@@ -47,6 +47,8 @@ static QvDisplay *OpenDisplay(LangInterp *interp, const char *screenName, const 
     dispPtr->bindInfoStale = 1;
     DisplayInitHook(dispPtr);
     Zel_InitHashTable(&dispPtr->winTable, ZEL_ONE_WORD_KEYS);
+    dispPtr->lastWindowId = None;
+    dispPtr->lastWindowPtr = NULL;
     dispPtr->nextPtr = Qv_DisplayListHead;
     Qv_DisplayListHead = dispPtr;
     return dispPtr;
@@ -91,12 +93,34 @@ QvDisplay *QvGetDisplay(Display *display) {
     return dispPtr;
 }
 
-/* The window record of a platform window id on a display, or NULL. */
+/* The window record of a platform window id on a display, or NULL.  An
+ * event's window is looked up several times while it is dispatched: the
+ * last id found answers without the table. */
 QvWindow *Qv_IdToWindow(Display *display, Window window) {
     QvDisplay *dispPtr = QvGetDisplay(display);
     if (dispPtr == NULL) return NULL;
+    if (window != None && window == dispPtr->lastWindowId) return dispPtr->lastWindowPtr;
     Zel_HashEntry *entry = Zel_FindHashEntry(&dispPtr->winTable, (char *)window);
-    return entry ? (QvWindow *)Zel_GetHashValue(entry) : NULL;
+    if (entry == NULL) return NULL;
+    dispPtr->lastWindowId = window;
+    dispPtr->lastWindowPtr = (QvWindow *)Zel_GetHashValue(entry);
+    return dispPtr->lastWindowPtr;
+}
+
+void QvMapWindowId(QvDisplay *dispPtr, Window window, QvWindow *win) {
+    int isNew;
+    Zel_SetHashValue(Zel_CreateHashEntry(&dispPtr->winTable, (char *)window, &isNew), win);
+    dispPtr->lastWindowId = window;
+    dispPtr->lastWindowPtr = win;
+}
+
+void QvUnmapWindowId(QvDisplay *dispPtr, Window window) {
+    Zel_HashEntry *entry = Zel_FindHashEntry(&dispPtr->winTable, (char *)window);
+    if (entry != NULL) Zel_DeleteHashEntry(entry);
+    if (dispPtr->lastWindowId == window) {
+        dispPtr->lastWindowId = None;
+        dispPtr->lastWindowPtr = NULL;
+    }
 }
 
 /* The name of the window's display, without the screen suffix. */

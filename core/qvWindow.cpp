@@ -417,8 +417,7 @@ void Qv_DestroyWindow(QvWindow *win) {
         QvWmRemoveFromColormapWindows(win);
     if (win->window != None) {
         XDestroyWindow(win->display, win->window);
-        Zel_HashEntry *entry = Zel_FindHashEntry(&dispPtr->winTable, (char *)win->window);
-        if (entry != NULL) Zel_DeleteHashEntry(entry);
+        QvUnmapWindowId(dispPtr, win->window);
         win->window = None;
     }
     dispPtr->destroyCount--;
@@ -490,9 +489,7 @@ void Qv_MakeWindowExist(QvWindow *win) {
     else
         win->window = QvMakeWindow(win, parent);
     if (win->window == None) return;
-    int isNew;
-    Zel_HashEntry *entry = Zel_CreateHashEntry(&win->dispPtr->winTable, (char *)win->window, &isNew);
-    Zel_SetHashValue(entry, win);
+    QvMapWindowId(win->dispPtr, win->window, win);
     win->dirtyAtts = 0;
     win->dirtyChanges = 0;
     /* a dying window makes its platform window only to carry its

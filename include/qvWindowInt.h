@@ -48,6 +48,10 @@ struct QvDisplay {
     QvWindowEvent *delayedMotionPtr; /* a motion event not queued yet */
     Zel_HashTable winTable;    /* platform window ids to windows */
     int refCount;              /* main windows open on this display */
+    /* the id last found or entered in winTable and its window (None:
+     * none); kept by QvMapWindowId and QvUnmapWindowId */
+    Window lastWindowId;
+    QvWindow *lastWindowPtr;
 };
 
 struct QvMainInfo {
@@ -77,6 +81,10 @@ extern QvMainInfo *Qv_MainWindowListHead;
 QvWindow *QvAllocWindow(QvDisplay *dispPtr, int screenNum, QvWindow *parent);
 QvWindow *QvCreateMainWindow(LangInterp *interp, const char *screenName, const char *baseName);
 QvDisplay *QvGetDisplay(Display *display);
+/* Enters a platform window id's window in the display's table, or takes
+ * the id out of it: every change of the table goes through these. */
+void QvMapWindowId(QvDisplay *dispPtr, Window window, QvWindow *win);
+void QvUnmapWindowId(QvDisplay *dispPtr, Window window);
 QvDisplay *QvGetScreen(LangInterp *interp, const char *screenName, int *screenPtr);
 void QvForgetDisplays(void);
 void QvSetClassProcs(QvWindow *win, const QvClassProcs *procs, void *instanceData);

@@ -81,6 +81,11 @@ void OS2TranslateMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 /* Renders the clipboard's text for PM (the owner window's WM_RENDERFMT). */
 void OS2RenderClipboardText(QvWindow *win, ULONG format);
 unsigned int OS2ModifierState(ULONG msg, USHORT keyFlags, MPARAM mp1, MPARAM mp2);
+/* The same from a table of PM's key states (WinQueryKeyStateTable), read
+ * once by a caller that needs more of it; and the Shift, Ctrl and Alt
+ * keyboard flags that table gives. */
+unsigned int OS2ModifierStateOf(const USHORT *keys, ULONG msg, USHORT keyFlags, MPARAM mp1, MPARAM mp2);
+USHORT OS2HeldModifierFlags(const USHORT *keys);
 unsigned int OS2KeyCode(USHORT flags, USHORT ch, USHORT vk);
 void OS2InitHandleTable(void);
 

@@ -294,11 +294,8 @@ void QvGetPointerCoords(QvWindow *, int *xPtr, int *yPtr) {
 /* Fills only the root position and the modifier and button mask. */
 Bool XQueryPointer(Display *, Window, Window *, Window *, int *rootX, int *rootY, int *, int *, unsigned int *mask) {
     QvGetPointerCoords(NULL, rootX, rootY);
-    USHORT flags = 0;
-    if (WinGetKeyState(HWND_DESKTOP, VK_SHIFT) & 0x8000) flags |= KC_SHIFT;
-    if (WinGetKeyState(HWND_DESKTOP, VK_CTRL) & 0x8000) flags |= KC_CTRL;
-    if (WinGetKeyState(HWND_DESKTOP, VK_ALT) & 0x8000) flags |= KC_ALT;
-    *mask = OS2ModifierState(0, flags, 0, 0);
+    const USHORT *keys = WinQueryKeyStateTable(HWND_DESKTOP);
+    *mask = OS2ModifierStateOf(keys, 0, OS2HeldModifierFlags(keys), 0, 0);
     return True;
 }
 

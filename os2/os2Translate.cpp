@@ -50,16 +50,32 @@ static const struct {
     {Button3Mask, VK_BUTTON3, WM_BUTTON3DOWN, WM_BUTTON3UP},
 };
 
-static int KeyDown(LONG vk) { return (WinGetKeyState(HWND_DESKTOP, vk) & 0x8000) != 0; }
-static int KeyToggled(LONG vk) { return (WinGetKeyState(HWND_DESKTOP, vk) & 0x0001) != 0; }
+/* Whether a key is down, or toggled on, in PM's table of key states. */
+static int KeyDown(const USHORT *keys, LONG vk) { return (keys[vk] & 0x8000) != 0; }
+static int KeyToggled(const USHORT *keys, LONG vk) { return (keys[vk] & 0x0001) != 0; }
+
+/* The keyboard flags PM's key states give for Shift, Ctrl and Alt. */
+USHORT OS2HeldModifierFlags(const USHORT *keys) {
+    USHORT flags = 0;
+    for (size_t i = 0; i < sizeof modifierKeys / sizeof modifierKeys[0]; i++)
+        if (modifierKeys[i].flag != 0 && KeyDown(keys, modifierKeys[i].vk)) flags |= modifierKeys[i].flag;
+    return flags;
+}
+
+/* The X state bits of a message (as below) with PM's key states as they
+ * stand for the message being processed. */
+unsigned int OS2ModifierState(ULONG msg, USHORT keyFlags, MPARAM mp1, MPARAM mp2) {
+    return OS2ModifierStateOf(WinQueryKeyStateTable(HWND_DESKTOP), msg, keyFlags, mp1, mp2);
+}
 
 /*
- * The X state bits of a message.  Each rule decides its own bit only: a
- * modifier's own key message reports it by "previously down", so pressing
- * Shift reports no ShiftMask and releasing it does; a lock key pressed
- * while Shift is held keeps ShiftMask.
+ * The X state bits of a message, the keys' states read from PM's table.
+ * Each rule decides its own bit only: a modifier's own key message reports
+ * it by "previously down", so pressing Shift reports no ShiftMask and
+ * releasing it does; a lock key pressed while Shift is held keeps
+ * ShiftMask.
  */
-unsigned int OS2ModifierState(ULONG msg, USHORT keyFlags, MPARAM, MPARAM mp2) {
+unsigned int OS2ModifierStateOf(const USHORT *keys, ULONG msg, USHORT keyFlags, MPARAM, MPARAM mp2) {
     int isKey = msg == WM_CHAR && (keyFlags & (KC_CHAR | KC_VIRTUALKEY)) != 0;
     USHORT vk = isKey && (keyFlags & KC_VIRTUALKEY) ? SHORT2FROMMP(mp2) : 0;
     int prevDown = (keyFlags & KC_PREVDOWN) != 0;
@@ -71,17 +87,17 @@ unsigned int OS2ModifierState(ULONG msg, USHORT keyFlags, MPARAM, MPARAM mp2) {
         else if (modifierKeys[i].flag != 0)
             on = (keyFlags & modifierKeys[i].flag) != 0;
         else
-            on = KeyDown(modifierKeys[i].vk);
+            on = KeyDown(keys, modifierKeys[i].vk);
         if (on) state |= modifierKeys[i].bit;
     }
     int isPress = isKey && !(keyFlags & KC_KEYUP);
     for (size_t i = 0; i < sizeof lockKeys / sizeof lockKeys[0]; i++) {
-        int toggled = KeyToggled(lockKeys[i].vk);
+        int toggled = KeyToggled(keys, lockKeys[i].vk);
         int on = isPress && vk == lockKeys[i].vk ? (!prevDown && !toggled) : toggled;
         if (on) state |= lockKeys[i].bit;
     }
     for (size_t i = 0; i < sizeof buttons / sizeof buttons[0]; i++) {
-        int on = msg == buttons[i].up ? 1 : msg == buttons[i].down ? 0 : KeyDown(buttons[i].vk);
+        int on = msg == buttons[i].up ? 1 : msg == buttons[i].down ? 0 : KeyDown(keys, buttons[i].vk);
         if (on) state |= buttons[i].bit;
     }
     return state;

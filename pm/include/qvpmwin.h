@@ -437,6 +437,10 @@ QVPM_API BOOL WinQueryPointerPos(HWND hwndDesktop, PPOINTL pptl);
 QVPM_API BOOL WinSetCapture(HWND hwndDesktop, HWND hwnd);
 QVPM_API HWND WinQueryCapture(HWND hwndDesktop);
 QVPM_API LONG WinGetKeyState(HWND hwndDesktop, LONG vkey);
+/* The synchronous states of virtual keys 0-255 at once, each as
+   WinGetKeyState answers it (0x8000 down, 0x0001 toggled): read in place,
+   valid until the next message is retrieved or the desktop is reset. */
+QVPM_API const USHORT *WinQueryKeyStateTable(HWND hwndDesktop);
 QVPM_API LONG WinGetPhysKeyState(HWND hwndDesktop, LONG sc);
 QVPM_API HWND WinQueryFocus(HWND hwndDesktop);
 QVPM_API BOOL WinSetFocus(HWND hwndDesktop, HWND hwndNewFocus);

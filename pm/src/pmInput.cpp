@@ -100,6 +100,11 @@ LONG WinGetKeyState(HWND, LONG vkey) {
     return inputState().keys[vkey];
 }
 
+const USHORT *WinQueryKeyStateTable(HWND) {
+    static_assert(sizeof(USHORT) == sizeof(inputState().keys[0]), "key states are USHORTs");
+    return inputState().keys;
+}
+
 LONG WinGetPhysKeyState(HWND, LONG sc) {
     if (sc <= 0 || sc > 255) return 0;
     return inputState().phys[sc];

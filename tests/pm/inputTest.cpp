@@ -86,6 +86,27 @@ TEST_F(InputTest, KeyStateIsSynchronousAndCharCarriesFlags) {
     EXPECT_TRUE(SHORT1FROMMP(q.mp1) & KC_PREVDOWN);
 }
 
+TEST_F(InputTest, KeyStateTableAnswersAsWinGetKeyState) {
+    HWND h = child(HWND_DESKTOP, 0, 0, 10, 10);
+    WinSetFocus(HWND_DESKTOP, h);
+    QvpmDrvMovePointer(5, 5);
+    QvpmDrvKey(VK_CAPSLOCK, 0, TRUE, 1);
+    QvpmDrvKey(VK_CAPSLOCK, 0, FALSE, 1);
+    QvpmDrvKey(VK_SHIFT, 0, TRUE, 1);
+    QvpmDrvButton(1, QVPM_BUTTON_PRESS);
+    const USHORT *table = WinQueryKeyStateTable(HWND_DESKTOP);
+    EXPECT_EQ(table[VK_SHIFT], 0); /* not yet retrieved */
+    pump();
+    table = WinQueryKeyStateTable(HWND_DESKTOP);
+    struct Row { LONG vk; USHORT state; } rows[] = {
+        {VK_SHIFT, 0x8001}, {VK_CAPSLOCK, 0x0001}, {VK_BUTTON1, 0x8001}, {VK_CTRL, 0}, {VK_BUTTON2, 0}, {VK_F10, 0},
+    };
+    for (const Row &r : rows) {
+        EXPECT_EQ(table[r.vk], r.state) << r.vk;
+        EXPECT_EQ(LONG(table[r.vk]), WinGetKeyState(HWND_DESKTOP, r.vk)) << r.vk;
+    }
+}
+
 TEST_F(InputTest, CapsLockToggles) {
     HWND h = child(HWND_DESKTOP, 0, 0, 10, 10);
     WinSetFocus(HWND_DESKTOP, h);
