@@ -440,4 +440,31 @@ subtest 'numbers out of range answer at once' => sub {
     ok($c->IsWidget, 'and the canvas is still there');
 };
 
+# A pen far wider than the window along figures far outside it: the redraw
+# costs by the window's pixels, and paints the pen where it reaches.
+subtest 'a pen far wider than the window draws at once' => sub {
+    my ($mw, undef, $c) = world();
+    drain();
+    my @cases = (
+        # type, coordinates, whether the pen covers the window
+        ['oval',      [-1e9, -1e9, 1e9, 1e9],      1],
+        ['oval',      [1e9, 1e9, 3e9, 3e9],        0],
+        ['rectangle', [-1e9, -1e9, 1e9, 1e9],      1],
+        ['line',      [-1e9, 3e8, 1e9, 3e8],       1],
+        ['line',      [-1e9, 1e9, 1e9, 1e9, 0, 2e9], 1],
+    );
+    for my $case (@cases) {
+        my ($type, $coords, $covers) = @$case;
+        my $t = time;
+        my $id = $c->create($type, @$coords, -width => 1e9, ($type eq 'line' ? '-fill' : '-outline') => '#ff0000');
+        drain();
+        my $took = time - $t;
+        ok($took < 1, "$type @$coords redraws at once") or diag "it took $took s";
+        is(sprintf('%06x', pel($c, 100, 100)), $covers ? 'ff0000' : 'ffffff', "and paints the pen where it reaches");
+        $c->delete($id);
+        drain();
+    }
+    $mw->destroy;
+};
+
 done_testing();

@@ -199,6 +199,50 @@ void outlineFigures(Target &t, const std::vector<Figure> &figs) {
     for (const Figure &f : figs) thinPolyline(t, roundedFigure(f), true);
 }
 
+/* How far inside (or beyond) a pen piece the surface must lie for the
+** stroke to take it as surely covered (or surely missed): more than any
+** rounding of the scanner at the coordinates a stroke can reach. */
+constexpr double kSureMargin = 1.0;
+
+/* Adds to spans the pieces that scan one span a row inside bounds (each
+** on its own, so the work is its rows, not the rows times every piece
+** that reaches them) and returns the others for the general scanner: the
+** pieces are filled as a union, so the spans are the same.  Neighbouring
+** pieces along a figure give spans that meet: a row's span grows while
+** they do, so a row holds about as many spans as it shows. */
+std::vector<Figure> addSimplePieces(std::vector<Figure> pieces, const RECTL &bd, SpanSet &spans) {
+    std::vector<Figure> rest, one(1);
+    RowSpans rows;
+    int y0 = int(bd.yBottom);
+    std::vector<std::pair<int, int>> open(size_t(std::max<LONG>(0, bd.yTop - bd.yBottom)), {0, 0});
+    for (Figure &p : pieces) {
+        one[0] = std::move(p);
+        if (!scanSimpleFigures(one, int(bd.yBottom), int(bd.yTop), rows)) {
+            rest.push_back(std::move(one[0]));
+            continue;
+        }
+        for (int i = 0; i < rows.rows; i++) {
+            int x0 = rows.x[i][0], x1 = rows.x[i][1];
+            if (x0 >= x1) continue;
+            std::pair<int, int> &o = open[size_t(rows.y0 + i - y0)];
+            if (o.first < o.second && x0 <= o.second && o.first <= x1) {
+                o = {std::min(o.first, x0), std::max(o.second, x1)};
+                continue;
+            }
+            if (o.first < o.second) spans.add(rows.y0 + i, o.first, o.second);
+            o = {x0, x1};
+        }
+    }
+    for (size_t i = 0; i < open.size(); i++)
+        if (open[i].first < open[i].second) spans.add(y0 + int(i), open[i].first, open[i].second);
+    return rest;
+}
+
+/* The pieces of a wide pen along the figures are convex, counter-clockwise
+** and filled as a union.  A piece that surely covers the surface makes the
+** stroke a fill of the surface, and one that surely misses it is dropped,
+** so a pen far wider than the window costs by its pixels, not by the
+** number of pieces that reach over it. */
 void strokeFigures(Target &t, const std::vector<Figure> &figs) {
     if (!t.surf) return;
     const LineAttrs &l = t.ps->line;
@@ -206,6 +250,10 @@ void strokeFigures(Target &t, const std::vector<Figure> &figs) {
         for (const Figure &f : figs) thinPolyline(t, roundedFigure(f), false);
         return;
     }
+    Pattern scratch;
+    Brush b = areaBrush(t.ps, *t.surf, scratch);
+    b.fg = colorToPixel(t.ps, l.color, *t.surf);
+    b.fgRop = mixToRop(l.mix);
     std::vector<Figure> pieces;
     const RECTL &bd = t.surf->bounds();
     double w = double(l.geomWidth);
@@ -213,16 +261,20 @@ void strokeFigures(Target &t, const std::vector<Figure> &figs) {
     /* a piece that does not meet the surface paints nothing: a wide pen
      * along a long figure far outside it costs no scanning */
     FBox surface{double(bd.xLeft), double(bd.yBottom), double(bd.xRight), double(bd.yTop)};
+    bool shortcuts = !generalPathsOnly();
     for (const Figure &f : figs)
         for (const Figure &dash : dashPieces(f, l.type, w, &keep))
-            for (Figure &p : strokeOutline(dash, false, double(l.geomWidth), l.end, l.join))
-                if (surface.meets(p)) pieces.push_back(std::move(p));
+            for (Figure &p : strokeOutline(dash, false, w, l.end, l.join)) {
+                if (shortcuts && coversBox(p, surface, kSureMargin)) {
+                    paintRect(*t.surf, bd, b);
+                    return;
+                }
+                if (surface.meets(p) && !(shortcuts && clearOfBox(p, surface, kSureMargin)))
+                    pieces.push_back(std::move(p));
+            }
     SpanSet spans = spansFor(*t.surf, pieces);
+    if (shortcuts) pieces = addSimplePieces(std::move(pieces), bd, spans);
     scanFigures(pieces, true, spans);
-    Pattern scratch;
-    Brush b = areaBrush(t.ps, *t.surf, scratch);
-    b.fg = colorToPixel(t.ps, l.color, *t.surf);
-    b.fgRop = mixToRop(l.mix);
     spans.paint(*t.surf, b);
 }
 

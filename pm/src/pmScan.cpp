@@ -211,6 +211,45 @@ bool FBox::meets(const Figure &f) const {
     return hx >= x0 && lx <= x1 && hy >= y0 && ly <= y1;
 }
 
+namespace {
+
+/* The signed distances of the box corners left of the edge a-b (inside,
+** for a counter-clockwise piece), nearest and farthest; false for an edge
+** of no length. */
+bool cornerDistances(FPoint a, FPoint b, const FBox &box, double &nearest, double &farthest) {
+    double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+    if (!(len > 0)) return false;
+    nearest = 1e300;
+    farthest = -1e300;
+    for (FPoint c : {FPoint{box.x0, box.y0}, FPoint{box.x1, box.y0}, FPoint{box.x1, box.y1}, FPoint{box.x0, box.y1}}) {
+        double d = (dx * (c.y - a.y) - dy * (c.x - a.x)) / len;
+        nearest = std::min(nearest, d);
+        farthest = std::max(farthest, d);
+    }
+    return true;
+}
+
+} // namespace
+
+bool coversBox(const Figure &piece, const FBox &box, double margin) {
+    if (piece.size() < 3) return false;
+    for (size_t i = 0; i < piece.size(); i++) {
+        double nearest, farthest;
+        if (!cornerDistances(piece[i], piece[(i + 1) % piece.size()], box, nearest, farthest) || !(nearest >= margin))
+            return false;
+    }
+    return true;
+}
+
+bool clearOfBox(const Figure &piece, const FBox &box, double margin) {
+    for (size_t i = 0; i < piece.size() && piece.size() >= 3; i++) {
+        double nearest, farthest;
+        if (cornerDistances(piece[i], piece[(i + 1) % piece.size()], box, nearest, farthest) && farthest <= -margin)
+            return true;
+    }
+    return false;
+}
+
 std::vector<Figure> dashPieces(const Figure &line, LONG type, double unit, const FBox *keep) {
     if (type == LINETYPE_INVISIBLE) return {};
     const DashPattern *pat = nullptr;

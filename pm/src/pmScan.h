@@ -76,6 +76,13 @@ struct FBox {
     bool meets(const Figure &f) const;
 };
 
+/* For a convex counter-clockwise piece: whether the whole box lies inside
+** it, each corner at least margin from every edge; and whether one edge
+** has the whole box at least margin beyond it, so the piece holds no point
+** of the box.  Both answer false when unsure (an edge of no length). */
+bool coversBox(const Figure &piece, const FBox &box, double margin);
+bool clearOfBox(const Figure &piece, const FBox &box, double margin);
+
 /* The drawn pieces of a polyline under a line type, dash runs scaled by
 ** unit (the geometric width): solid gives the line, invisible nothing.
 ** With keep, dashes that miss it are dropped as they are made. */

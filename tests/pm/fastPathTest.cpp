@@ -286,6 +286,68 @@ TEST_F(FastPathTest, AreasAgreeForEveryMixPatternDepthAndClip) {
                 }
 }
 
+/* Stroked paths: normal widths through the window under each end and
+** join, and pens far wider than the window whose figures lie far outside
+** it (a ring around it, a ring whose inner edge crosses it, a line whose
+** pen edge crosses it, a dashed line that covers it): the pieces that
+** surely cover or miss the window must paint what scanning them all does. */
+TEST_F(FastPathTest, StrokesAgreeForNormalAndFarTooWidePens) {
+    struct Stroke {
+        std::vector<POINTL> line; /* empty: the full arc below */
+        LONG radius;
+        POINTL centre;
+        LONG width, end, join, type;
+    } strokes[] = {
+        {{{2, 3}, {30, 18}, {34, 2}, {8, 20}}, 0, {}, 5, LINEEND_FLAT, LINEJOIN_MITRE, LINETYPE_SOLID},
+        {{{-6, 11}, {18, 30}, {44, -3}}, 0, {}, 9, LINEEND_SQUARE, LINEJOIN_BEVEL, LINETYPE_SOLID},
+        {{{5, 5}, {32, 17}}, 0, {}, 4, LINEEND_ROUND, LINEJOIN_ROUND, LINETYPE_DASHDOT},
+        {{}, 14, {18, 11}, 6, LINEEND_FLAT, LINEJOIN_ROUND, LINETYPE_SOLID},
+        {{}, 3000, {18, 11}, 7000, LINEEND_FLAT, LINEJOIN_MITRE, LINETYPE_SOLID},    /* ring over the window */
+        {{}, 3000, {18, 11}, 5980, LINEEND_FLAT, LINEJOIN_MITRE, LINETYPE_SOLID},    /* its hole in the window */
+        {{}, 3000, {3030, -2000}, 5000, LINEEND_FLAT, LINEJOIN_BEVEL, LINETYPE_SOLID}, /* outer edge across */
+        {{{-1000000000, -400000000}, {1000000000, 400000000}}, 0, {}, 1000000000, LINEEND_FLAT,
+         LINEJOIN_MITRE, LINETYPE_SOLID},                                             /* covers it */
+        {{{-1000000000, -500000000}, {1000000000, -499999900}}, 0, {}, 999999980, LINEEND_FLAT,
+         LINEJOIN_MITRE, LINETYPE_SOLID},                                             /* pen edge across */
+        {{{-2000000, 9}, {2000000, 12}}, 0, {}, 200000, LINEEND_SQUARE, LINEJOIN_MITRE, LINETYPE_DOT},
+    };
+    /* the general path scans every piece of a far-too-wide pen: one
+     * depth, mix and pattern each is enough for those */
+    for (USHORT bits : kDepths)
+        for (LONG mix : {FM_OVERPAINT, FM_XOR})
+            for (LONG pattern : {PATSYM_SOLID, PATSYM_HALFTONE})
+                for (size_t k = 0; k < std::size(strokes); k++) {
+                    const Stroke &s = strokes[k];
+                    if (s.width > kW && (bits != 24) != (mix == FM_XOR && pattern == PATSYM_HALFTONE)) continue;
+                    std::string diff = compare(bits, 24, [&](HPS t, HPS) {
+                        GpiSetMix(t, mix);
+                        GpiSetPattern(t, pattern);
+                        GpiSetColor(t, bits == 24 ? 0x2050e0 : 4);
+                        GpiSetLineWidthGeom(t, s.width);
+                        GpiSetLineEnd(t, s.end);
+                        GpiSetLineJoin(t, s.join);
+                        GpiSetLineType(t, s.type);
+                        if (s.line.empty()) {
+                            ARCPARAMS arc{s.radius, s.radius, 0, 0};
+                            GpiSetArcParams(t, &arc);
+                            POINTL start{s.centre.x + s.radius, s.centre.y};
+                            POINTL c = s.centre;
+                            GpiMove(t, &start);
+                            GpiBeginPath(t, 1);
+                            GpiPartialArc(t, &c, MAKEFIXED(1, 0), 0, MAKEFIXED(360, 0));
+                        } else {
+                            std::vector<POINTL> v = s.line;
+                            GpiMove(t, &v[0]);
+                            GpiBeginPath(t, 1);
+                            GpiPolyLine(t, LONG(v.size() - 1), v.data() + 1);
+                        }
+                        GpiEndPath(t);
+                        GpiStrokePath(t, 1, 0);
+                    });
+                    EXPECT_EQ(diff, "") << "depth " << bits << " mix " << mix << " pattern " << pattern << " stroke " << k;
+                }
+}
+
 /* Strings clipped on every side, with and without a clip rectangle, an
 ** underscore, a back mix that paints the cell, and an outline face whose ink
 ** can overhang the next glyph. */
