@@ -204,6 +204,27 @@ subtest 'the class bindings drive -command' => sub {
     is(scalar($sb->activate) // '', '', '... until the pointer leaves');
 };
 
+# The border and highlight hold no element: the class bindings there
+# activate nothing, scroll nothing and say nothing.
+subtest 'the pointer over the border' => sub {
+    my @calls;
+    my $bar = $main->Scrollbar(-borderwidth => 4, -highlightthickness => 3, -command => sub { push @calls, "@_" });
+    $bar->place(-x => 150, -y => 10, -height => 150);
+    drain();
+    my @warnings;
+    local $SIG{__WARN__} = sub { push @warnings, $_[0] };
+    is($bar->identify(1, 1), undef, 'identify names no element at (1, 1)');
+    pointer_at($bar, 1, 1);
+    pointer_at($bar, 2, 75);
+    click_at($bar, 1, 1);
+    click_at($bar, 2, 75);
+    is(scalar($bar->activate) // '', '', 'nothing is active');
+    is_deeply(\@calls, [], 'nothing scrolls');
+    is_deeply(\@warnings, [], 'and no warning is printed');
+    pointer_at($main, 150, 150);
+    $bar->destroy;
+};
+
 subtest 'a ConfigureNotify whose new geometry runs a binding that ends the application' => sub {
     my $app = Qv::MainWindow->new(-width => 100, -height => 80);
     Qv::bind($app, '<Configure>', sub { eval { $app->destroy } });
