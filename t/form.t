@@ -294,13 +294,13 @@ for my $s (@scenarios) {
     $m->destroy;
 }
 
-# A master whose own widget sizes itself again on every ConfigureNotify (a
-# grid) against the form's request for its clients: the two take turns a
-# bounded number of times and the loop goes on.  Run in a child that is
+# A master whose own widget sizes itself again on every ConfigureNotify
+# against the form's request for its clients: the two take turns a bounded
+# number of times and the loop goes on.  Each case runs in a child that is
 # stopped if it hangs.
-{
-    require Qv::JuxGrid;
-    my $ended = ends_in_time(sub {
+my @fights = (
+    ['a grid master and the form asking for other sizes: update returns', sub {
+        require Qv::JuxGrid;
         my $grid = $main->Create('juxGrid', '.fought');
         drain();
         my $client = $grid->Create('message', '.fought.m');
@@ -311,8 +311,16 @@ for my $s (@scenarios) {
         drain();
         $grid->set(5, 0, -itemtype => 'text');
         drain();
-    });
-    ok($ended, 'a grid master and the form asking for other sizes: update returns');
-}
+    }],
+    ['a gridded scale master whose huge client the form sizes from the middle: update returns', sub {
+        require Qv::Scale;
+        my $scale = $main->Create('scale', '.foughtscale');
+        my $client = $scale->Create('radiobutton', '.foughtscale.r', -borderwidth => 1e7);
+        Qv::form($client, -right => '%50');
+        $scale->grid;
+        $main->update;
+    }],
+);
+ok(ends_in_time($_->[1]), $_->[0]) for @fights;
 
 done_testing();

@@ -238,6 +238,41 @@ for my $case (@layouts) {
        'the slaves went with it');
 }
 
+# A <Destroy> binding runs after the window's own end is under way: a
+# window being destroyed takes no part in the grid, neither as slave nor
+# as master, and no record outlives it.  Each case makes a frame .dN with
+# children a and b, binds the named child, destroys the frame and then a
+# window the binding may have linked to it.
+{
+    my @dying = (
+        ['a dying slave gridded in a sibling that goes after it', 'a',
+         sub { my ($a, $b) = @_; Qv::grid($a, -in => $b) }, 'a'],
+        ['a dying slave gridded in its dying parent', 'a',
+         sub { my ($a, $b, $d) = @_; Qv::grid($a, -in => $d) }, 'a'],
+        ['a live window gridded in a master already past its end', 'a',
+         sub { my ($a, $b, $d, $live) = @_; Qv::grid($live, -in => $a) }, 'a'],
+        ['slots configured on a master already past its end', 'b',
+         sub { my ($a, $b) = @_; Qv::grid('columnconfigure', $b, 0, -weight => 1) }, 'b'],
+    );
+    my $n = 0;
+    for my $case (@dying) {
+        my ($what, $bound, $script, $named) = @$case;
+        my $name = '.d' . $n++;
+        my $d = $main->Create('frame', $name);
+        my %child = map { $_ => $main->Create('frame', "$name.$_", -width => 5, -height => 5) } qw(a b);
+        my $live = $main->Create('frame', "$name-live");
+        $live->place(-x => 0, -y => 0);
+        my $message;
+        Qv::bind($child{$bound}, '<Destroy>', sub {
+            $message = error_of(sub { $script->($child{a}, $child{b}, $d, $live) }) });
+        $d->destroy;
+        drain();
+        is($message, qq{bad window path name "$name.$named"}, $what);
+        $live->destroy; # what a record left linked to a freed window would touch
+        drain();
+    }
+}
+
 # ---- errors ----
 my $e = $main->Create('frame', '.e');
 my $ec = $main->Create('frame', '.e.c');

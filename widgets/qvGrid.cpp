@@ -85,11 +85,19 @@ static void ResetSettings(GridRecord *rec) {
     rec->doubleBw = 2 * rec->window->changes.border_width;
 }
 
-/* The record of win, made when there is none yet. */
+/* The record of win, made when there is none yet; NULL for a window being
+ * destroyed that has none.  A record ends at its window's DestroyNotify,
+ * which may have gone by already (a <Destroy> binding of the window or of
+ * one of its children runs scripts), so a record made now would outlive
+ * the window, and a master would keep a freed slave. */
 static GridRecord *GridRecordOf(QvWindow *win) {
     if (!tableReady) {
         Zel_InitHashTable(&gridTable, ZEL_ONE_WORD_KEYS);
         tableReady = 1;
+    }
+    if (win->flags & QV_ALREADY_DEAD) {
+        Zel_HashEntry *entry = Zel_FindHashEntry(&gridTable, win);
+        return entry ? (GridRecord *)Zel_GetHashValue(entry) : NULL;
     }
     int isNew;
     Zel_HashEntry *entry = Zel_CreateHashEntry(&gridTable, win, &isNew);
@@ -280,7 +288,15 @@ static int SetNumber(LangInterp *interp, GridRecord *rec, int which, Arg value) 
     return ZEL_OK;
 }
 
+/* Fails with the message of a name that is no window: one being
+ * destroyed takes no part in the grid. */
+static int DeadWindow(LangInterp *interp, QvWindow *win) {
+    Zel_AppendToResult(interp, "bad window path name \"", win->pathName, "\"", NULL);
+    return ZEL_ERROR;
+}
+
 /* Applies the option pairs to one slave; -in sets *masterOut. */
+
 static int ApplyOptions(LangInterp *interp, QvWindow *mainWin, GridRecord *slave, int count, Arg *words,
                         GridRecord **masterOut) {
     for (int i = 0; i + 1 < count; i += 2) {
@@ -309,6 +325,7 @@ static int ApplyOptions(LangInterp *interp, QvWindow *mainWin, GridRecord *slave
                 return ZEL_ERROR;
             }
             *masterOut = GridRecordOf(other);
+            if (*masterOut == NULL) return DeadWindow(interp, other);
             GridEnsureTable(*masterOut);
         } else if (SetNumber(interp, slave, which, value) != ZEL_OK) {
             return ZEL_ERROR;
@@ -377,6 +394,7 @@ static int ConfigureWindow(LangInterp *interp, QvWindow *mainWin, const char *na
         Zel_AppendToResult(interp, "can't manage \"", name, "\": it's a top-level window", NULL);
         return ZEL_ERROR;
     }
+    if (win->flags & QV_ALREADY_DEAD) return DeadWindow(interp, win);
     GridRecord *slave = GridRecordOf(win);
     if (ApplyOptions(interp, mainWin, slave, count, options, &state->master) != ZEL_OK) {
         if (slave->master && BeyondGrid(slave)) ReleaseSlave(slave, 0); /* never lay out past the slots */
@@ -385,6 +403,8 @@ static int ConfigureWindow(LangInterp *interp, QvWindow *mainWin, const char *na
     if (state->master == NULL) state->master = slave->master;
     if (state->master == NULL) state->master = GridRecordOf(win->parentPtr);
     GridRecord *master = state->master;
+    if (master == NULL || (master->window->flags & QV_ALREADY_DEAD))
+        return DeadWindow(interp, master ? master->window : win->parentPtr); /* the slave stays where it was */
     GridTable *table = GridEnsureTable(master);
 
     int wasLinked = slave->master == master;
@@ -440,6 +460,7 @@ static int ExtendRun(LangInterp *interp, QvWindow *mainWin, GridRecord *master, 
         QvWindow *win = Qv_NameToWindow(interp, window, mainWin); /* gone if a script destroyed it */
         if (win == NULL) return ZEL_ERROR;
         GridRecord *other = GridRecordOf(win);
+        if (other == NULL) return DeadWindow(interp, win);
         column = other->column + other->numCols;
         row = other->row;
     }
@@ -742,7 +763,10 @@ static int Usage(LangInterp *interp, Arg *argv, const char *rest) {
 /* The record of the window named by value, or NULL with a message. */
 static GridRecord *RecordOfArg(LangInterp *interp, QvWindow *mainWin, Arg value) {
     QvWindow *win = Qv_NameToWindow(interp, LangValueToString(value), mainWin);
-    return win ? GridRecordOf(win) : NULL;
+    if (win == NULL) return NULL;
+    GridRecord *rec = GridRecordOf(win);
+    if (rec == NULL) DeadWindow(interp, win);
+    return rec;
 }
 
 /* The pixel edge of cell index on one axis for bbox: the far edge of the
