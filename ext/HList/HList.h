@@ -48,6 +48,7 @@ typedef struct HListBuffer {
     int width, height, depth;
 } HListBuffer;
 typedef struct HListEntry HListEntry;
+#define HLIST_LINE 64 /* bytes of a cache line */
 
 /* One cell: in an entry, or in the widget's requested and actual widths. */
 typedef struct HListColumn {
@@ -69,9 +70,11 @@ typedef struct HListHeader {
     int borderWidth;
 } HListHeader;
 
-struct HListEntry {
-    /* what a walk over the tree and the selection reads comes first, in
-     * as few cache lines as can be: a range of 10^5 entries is walked */
+/* Records start on a cache line (the blocks of hlistTree.cpp are aligned
+ * for it): what a walk over the tree and the selection reads comes first
+ * and then lies in one line, a range of 10^5 entries reading one line an
+ * entry instead of two for most records. */
+struct alignas(HLIST_LINE) HListEntry {
     int kind; /* HLIST_KIND_ENTRY */
     int flags;
     HListEntry *self;

@@ -45,9 +45,12 @@ void HListMarkEntryDirty(HListEntry *chPtr) {
 
 #define HLIST_BLOCK_ENTRIES 128 /* entry records a block holds */
 
-/* A block of entry records, the first word linking the blocks. */
+/* A block of entry records, the first word linking the blocks; raw is
+ * what the allocator gave, the block itself lies at the first cache line
+ * boundary in it. */
 typedef struct HListEntryBlock {
     void *next;
+    void *raw;
     HListEntry entries[HLIST_BLOCK_ENTRIES];
 } HListEntryBlock;
 
@@ -57,7 +60,9 @@ typedef struct HListEntryBlock {
  * allocator put each record. */
 static HListEntry *AllocEntry(HListWidget *wPtr) {
     if (wPtr->freeEntries == NULL) {
-        HListEntryBlock *block = (HListEntryBlock *)Zel_MemAlloc(sizeof(HListEntryBlock));
+        void *raw = Zel_MemAlloc(sizeof(HListEntryBlock) + HLIST_LINE - 1);
+        HListEntryBlock *block = (HListEntryBlock *)(((uintptr_t)raw + HLIST_LINE - 1) & ~(uintptr_t)(HLIST_LINE - 1));
+        block->raw = raw;
         block->next = wPtr->entryBlocks;
         wPtr->entryBlocks = block;
         for (int i = HLIST_BLOCK_ENTRIES - 1; i >= 0; i--) { /* the first record is given out first */
@@ -87,7 +92,7 @@ void HListFreeEntryBlocks(HListWidget *wPtr) {
         HListEntryBlock *b = (HListEntryBlock *)block;
         ASAN_UNPOISON_MEMORY_REGION(b->entries, sizeof b->entries);
         next = b->next;
-        Zel_MemFree(b);
+        Zel_MemFree(b->raw);
     }
     wPtr->entryBlocks = NULL;
     wPtr->freeEntries = NULL;
