@@ -28,6 +28,7 @@ typedef struct QvBitmap {
 } QvBitmap;
 
 /* Cache keys, compared word by word. */
+namespace { // the cache keys are this file's own: other caches have keys of the same names
 typedef struct NameKey {
     uintptr_t name;   /* the bitmap name's uid */
     uintptr_t screen; /* the Screen record */
@@ -40,6 +41,7 @@ typedef struct DataKey {
     uintptr_t source; /* the address of the bits */
     intptr_t width, height;
 } DataKey;
+} // namespace
 
 #define KEY_INTS(T) ((int)(sizeof(T) / sizeof(int)))
 

@@ -14,11 +14,13 @@
 #include "qvBorder.h"
 
 /* Cache keys, compared word by word. */
+namespace { // the cache keys are this file's own: other caches have keys of the same names
 typedef struct NameKey {
     uintptr_t name; /* the colour name's uid */
     uintptr_t colormap;
     uintptr_t display;
 } NameKey;
+} // namespace
 typedef struct ValueKey {
     uintptr_t red, green, blue;
     uintptr_t colormap;

@@ -17,6 +17,7 @@
 #include "qvGC.h"
 #include "qvResource.h"
 
+namespace { // the cache keys are this file's own: other caches have keys of the same names
 typedef struct NameKey {
     uintptr_t name; /* the cursor name's uid */
     uintptr_t display;
@@ -33,6 +34,7 @@ typedef struct IdKey {
     uintptr_t display;
     uintptr_t cursor;
 } IdKey;
+} // namespace
 
 #define KEY_INTS(T) ((int)(sizeof(T) / sizeof(int)))
 

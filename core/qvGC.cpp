@@ -17,10 +17,12 @@ typedef struct GCKey {
     int depth;
 } GCKey;
 
+namespace { // the cache keys are this file's own: other caches have keys of the same names
 typedef struct IdKey {
     uintptr_t display;
     uintptr_t gc;
 } IdKey;
+} // namespace
 
 /* The record behind each shared GC. */
 typedef struct QvGC {
