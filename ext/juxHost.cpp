@@ -122,6 +122,43 @@ GC JuxHostReplaceGC(JuxHostHead *head, GC old, unsigned long mask, XGCValues *va
     return gc;
 }
 
+/* ---- off-screen buffers ---- */
+
+/* Frees a kept buffer (nothing when there is none). */
+void JuxHostFreeBuffer(JuxHostHead *head, JuxHostBuffer *buf) {
+    if (buf->pixmap != None) Qv_FreePixmap(head->dispData.display, buf->pixmap);
+    buf->pixmap = None;
+}
+
+/* The drawable for a redraw of width x height x depth that goes to d: the
+ * pixmap buf kept from the last redraw when it has that size (a new one
+ * costs clearing every pixel the background fill paints again), else a new
+ * one; d itself when no pixmap can be had or the area is larger than the
+ * screen (Jux_AllocRenderPixmap).  The redraw holds it alone until
+ * JuxHostKeepBuffer: a nested redraw (a callback that updates) takes its
+ * own and cannot free it under the outer one. */
+Drawable JuxHostTakeBuffer(JuxHostHead *head, JuxHostBuffer *buf, Drawable d, int width, int height, int depth) {
+    Pixmap kept = buf->pixmap;
+    buf->pixmap = None;
+    if (kept != None && buf->width == width && buf->height == height && buf->depth == depth) return kept;
+    if (kept != None) Qv_FreePixmap(head->dispData.display, kept);
+    return Jux_AllocRenderPixmap(head->dispData.display, d, width, height, depth);
+}
+
+/* Gives back what JuxHostTakeBuffer gave for d, for the next redraw: the
+ * last drawn picture is kept (one a nested redraw kept meanwhile is
+ * freed); nothing is kept once the window went. */
+void JuxHostKeepBuffer(JuxHostHead *head, JuxHostBuffer *buf, Drawable taken, Drawable d, int width, int height,
+                       int depth) {
+    if (taken == d) return;
+    JuxHostFreeBuffer(head, buf);
+    if (head->dispData.qvWin == NULL) {
+        Qv_FreePixmap(head->dispData.display, taken);
+        return;
+    }
+    *buf = {taken, width, height, depth};
+}
+
 /* The template of the window's default item styles: the host's colours,
  * pads and font. */
 static void SetStyleTemplate(JuxHostHead *head) {

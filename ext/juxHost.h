@@ -133,4 +133,15 @@ void JuxHostResizeNow(JuxHostHead *head);
 /* ---- derived state ---- */
 GC JuxHostReplaceGC(JuxHostHead *head, GC old, unsigned long mask, XGCValues *values);
 
+/* ---- off-screen buffers ---- */
+/* A pixmap a host keeps from one redraw to the next of the same size. */
+typedef struct JuxHostBuffer {
+    Pixmap pixmap; /* None for none */
+    int width, height, depth;
+} JuxHostBuffer;
+Drawable JuxHostTakeBuffer(JuxHostHead *head, JuxHostBuffer *buf, Drawable d, int width, int height, int depth);
+void JuxHostKeepBuffer(JuxHostHead *head, JuxHostBuffer *buf, Drawable taken, Drawable d, int width, int height,
+                       int depth);
+void JuxHostFreeBuffer(JuxHostHead *head, JuxHostBuffer *buf);
+
 #endif

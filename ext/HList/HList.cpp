@@ -426,9 +426,9 @@ static void ReleaseHList(void *clientData) {
     Zel_MemFree(wPtr->reqSize);
     Zel_MemFree(wPtr->actualSize);
     Zel_MemFree(wPtr->elmToSee);
-    HListFreeBuffer(wPtr, &wPtr->listBuffer);
-    HListFreeBuffer(wPtr, &wPtr->headerBuffer);
-    HListFreeBuffer(wPtr, &wPtr->bandBuffer);
+    JuxHostFreeBuffer(&wPtr->head, &wPtr->listBuffer);
+    JuxHostFreeBuffer(&wPtr->head, &wPtr->headerBuffer);
+    JuxHostFreeBuffer(&wPtr->head, &wPtr->bandBuffer);
     HListFreeHeaders(wPtr);
     if (wPtr->mappedWindows.numItems != 0) Zel_Panic("juxHList: mappedWindows not NULL");
     wPtr->headerWin = NULL;

@@ -42,11 +42,6 @@ enum { HLIST_KIND_COLUMN = 1, HLIST_KIND_HEADER = 2, HLIST_KIND_ENTRY = 3 };
 
 typedef struct HListWidget HListWidget;
 
-/* An off-screen buffer kept from one redraw to the next of the same size. */
-typedef struct HListBuffer {
-    Pixmap pixmap; /* None for none */
-    int width, height, depth;
-} HListBuffer;
 typedef struct HListEntry HListEntry;
 #define HLIST_LINE 64 /* bytes of a cache line */
 
@@ -148,8 +143,8 @@ struct HListWidget {
     int useIndicator;
     int scrollUnit[2];
     QvWindow *headerWin;
-    HListBuffer listBuffer, headerBuffer; /* the window's and the header's, kept for the next redraw */
-    HListBuffer bandBuffer;               /* where a redraw that moves the rows draws those entering */
+    JuxHostBuffer listBuffer, headerBuffer; /* the window's and the header's, kept for the next redraw */
+    JuxHostBuffer bandBuffer;               /* where a redraw that moves the rows draws those entering */
     /* what the window's buffer shows: the view, size, selection width and
      * focus it was drawn with (drawnValid 0: nothing known) */
     int drawnTop, drawnLeft, drawnWidth, drawnHeight, drawnSelectWidth, drawnFocus, drawnValid;
@@ -203,7 +198,6 @@ HListEntry *HListIndexAt(const HListEntry *parent, int position);
 /* ---- hlistLayout.cpp ---- */
 void ComputeHListGeometry(void *clientData);
 void DisplayHList(void *clientData);
-void HListFreeBuffer(HListWidget *wPtr, HListBuffer *buf);
 void HListNoteRowsLeave(HListWidget *wPtr, int y, int height);
 void HListMeasureNow(HListWidget *wPtr);
 int HListEntryBbox(HListWidget *wPtr, LangInterp *interp, int argc, Arg *argv);

@@ -318,27 +318,6 @@ static void HListDrawHeader(HListWidget *wPtr, Drawable d, GC gc, int x, int y, 
     wPtr->flags &= ~HLIST_REDRAW_HEADER_WINDOWS;
 }
 
-/* ---- buffers ---- */
-
-/* Frees a kept buffer (nothing when there is none). */
-void HListFreeBuffer(HListWidget *wPtr, HListBuffer *buf) {
-    if (buf->pixmap != None) Qv_FreePixmap(wPtr->head.dispData.display, buf->pixmap);
-    buf->pixmap = None;
-}
-
-/* A buffer of width by height and depth for drawing that goes to d: the
- * one kept from the last redraw when it has that size (a new pixmap costs
- * clearing every pixel the background fill paints again), else a new one
- * kept in its place; d itself when no pixmap can be had. */
-static Drawable TakeBuffer(HListWidget *wPtr, HListBuffer *buf, Drawable d, int width, int height, int depth) {
-    if (buf->pixmap != None && buf->width == width && buf->height == height && buf->depth == depth)
-        return buf->pixmap;
-    HListFreeBuffer(wPtr, buf);
-    Pixmap pixmap = Jux_AllocRenderPixmap(wPtr->head.dispData.display, d, width, height, depth);
-    if (pixmap != d) *buf = {pixmap, width, height, depth};
-    return pixmap;
-}
-
 /* Draws the header subwindow, or hides it.  Placing and mapping it run
  * the bindings of its tags (its toplevel's among them), which may destroy
  * the list: the redraw holds the record and stops then. */
@@ -357,11 +336,12 @@ static void DisplayHeader(HListWidget *wPtr) {
     if (wPtr->head.dispData.qvWin == NULL) return;
     if (w > 0 && h > 0) {
         Qv_MakeWindowExist(hw);
-        Drawable buf = TakeBuffer(wPtr, &wPtr->headerBuffer, hw->window, w, h, hw->depth);
+        Drawable buf = JuxHostTakeBuffer(&wPtr->head, &wPtr->headerBuffer, hw->window, w, h, hw->depth);
         XFillRectangle(wPtr->head.dispData.display, buf, wPtr->backgroundGC, 0, 0, (unsigned)w, (unsigned)h);
         HListDrawHeader(wPtr, buf, wPtr->normalGC, 0, 0, w, h, wPtr->leftPixel);
         if (buf != hw->window)
             XCopyArea(wPtr->head.dispData.display, buf, hw->window, wPtr->normalGC, 0, 0, (unsigned)w, (unsigned)h, 0, 0);
+        JuxHostKeepBuffer(&wPtr->head, &wPtr->headerBuffer, buf, hw->window, w, h, hw->depth);
     }
     Zel_Preserve(wPtr);
     HListInvokeSizeCmd(wPtr);
@@ -488,10 +468,10 @@ void DisplayHList(void *clientData) {
     if (wPtr->selectWidth < wPtr->totalSize[0]) wPtr->selectWidth = wPtr->totalSize[0];
     wPtr->bottomPixel = winH - 2 * pad;
     int xOff = pad - wPtr->leftPixel, yOff = pad - wPtr->topPixel + HListHeaderTop(wPtr);
-    Drawable buf = TakeBuffer(wPtr, &wPtr->listBuffer, win->window, winW, winH, win->depth);
+    Drawable buf = JuxHostTakeBuffer(&wPtr->head, &wPtr->listBuffer, win->window, winW, winH, win->depth);
     int bandTop, bandBottom;
     Drawable band = RowsOnlyMoved(wPtr, buf)
-                        ? TakeBuffer(wPtr, &wPtr->bandBuffer, win->window, winW, winH, win->depth)
+                        ? JuxHostTakeBuffer(&wPtr->head, &wPtr->bandBuffer, win->window, winW, winH, win->depth)
                         : win->window;
     if (band != win->window && MoveRows(wPtr, buf, band, &bandTop, &bandBottom))
         DrawBand(wPtr, buf, band, bandTop, bandBottom, xOff, yOff);
@@ -507,6 +487,8 @@ void DisplayHList(void *clientData) {
     wPtr->drawnFocus = wPtr->head.hasFocus;
     wPtr->drawnValid = buf != win->window;
     if (buf != win->window) XCopyArea(display, buf, win->window, wPtr->normalGC, 0, 0, (unsigned)winW, (unsigned)winH, 0, 0);
+    JuxHostKeepBuffer(&wPtr->head, &wPtr->listBuffer, buf, win->window, winW, winH, win->depth);
+    JuxHostKeepBuffer(&wPtr->head, &wPtr->bandBuffer, band, win->window, winW, winH, win->depth);
     Zel_Preserve(wPtr); /* -sizecmd may destroy the list */
     DisplayHeader(wPtr);
     if (wPtr->head.dispData.qvWin != NULL) Jux_UnmapHiddenWindowItems(&wPtr->mappedWindows, wPtr->serial);

@@ -69,8 +69,7 @@ typedef struct TListWidget {
     Jux_List mappedWindows;      /* window entries shown by the last pass */
     Jux_DItemType *diTypePtr;    /* -itemtype */
     Jux_ScrollInfo scrollInfo[2]; /* x and y, in pixels */
-    Pixmap backPixmap;           /* the redraw's off-screen pixmap, None until the first */
-    int backSize[2], backDepth;  /* the window's size and depth it was made for */
+    JuxHostBuffer back;          /* the redraw's off-screen pixmap, kept for the next */
     int flags;
 } TListWidget;
 

@@ -206,41 +206,8 @@ static void TListDrawRows(TListWidget *wPtr, Pixmap pixmap) {
     }
 }
 
-/* The off-screen pixmap for a redraw of win, taken from the record: the
- * one kept by the last redraw when it has the window's size and depth,
- * else a new one.  A redraw holds its pixmap alone (a scroll command that
- * runs a nested redraw of another size cannot free it under it). */
-static Pixmap TListTakeBackPixmap(TListWidget *wPtr, QvWindow *win) {
-    int width = win->changes.width, height = win->changes.height;
-    Pixmap pixmap = wPtr->backPixmap;
-    wPtr->backPixmap = None;
-    if (pixmap != None && wPtr->backSize[0] == width && wPtr->backSize[1] == height && wPtr->backDepth == win->depth)
-        return pixmap;
-    if (pixmap != None) Qv_FreePixmap(wPtr->head.dispData.display, pixmap);
-    return Qv_GetPixmap(wPtr->head.dispData.display, win->window, width, height, win->depth);
-}
-
-/* Keeps a redraw's pixmap of width x height x depth for the next one: a new
- * one for every redraw cleared a window's worth of memory and, after many
- * entries were freed, made the allocator sort every freed block.  It is
- * freed instead when the window went or a nested redraw kept its own. */
-static void TListKeepBackPixmap(TListWidget *wPtr, Pixmap pixmap, int width, int height, int depth) {
-    if (wPtr->head.dispData.qvWin == NULL || wPtr->backPixmap != None) {
-        Qv_FreePixmap(wPtr->head.dispData.display, pixmap);
-        return;
-    }
-    wPtr->backPixmap = pixmap;
-    wPtr->backSize[0] = width;
-    wPtr->backSize[1] = height;
-    wPtr->backDepth = depth;
-}
-
 /* Frees the kept pixmap, if any. */
-void TListFreeBackPixmap(TListWidget *wPtr) {
-    if (wPtr->backPixmap == None) return;
-    Qv_FreePixmap(wPtr->head.dispData.display, wPtr->backPixmap);
-    wPtr->backPixmap = None;
-}
+void TListFreeBackPixmap(TListWidget *wPtr) { JuxHostFreeBuffer(&wPtr->head, &wPtr->back); }
 
 /* The idle redraw of the whole window. */
 void DisplayTList(void *clientData) {
@@ -253,7 +220,8 @@ void DisplayTList(void *clientData) {
     int hw = wPtr->highlightWidth, pad = 2 * TListBdPad(wPtr);
     Zel_Preserve(wPtr); /* seeing an entry notifies the scroll commands */
     int depth = win->depth;
-    Pixmap pixmap = TListTakeBackPixmap(wPtr, win);
+    Window target = win->window; /* win may go with the list while the rows are drawn */
+    Drawable pixmap = JuxHostTakeBuffer(&wPtr->head, &wPtr->back, target, width, height, depth);
     XFillRectangle(display, pixmap, wPtr->backgroundGC, 0, 0, (unsigned)width, (unsigned)height);
     if (width - pad > 0 && height - pad > 0) TListDrawRows(wPtr, pixmap);
     if (wPtr->head.dispData.qvWin != NULL) {
@@ -264,9 +232,10 @@ void DisplayTList(void *clientData) {
             Qv_DrawFocusHighlight(win,
                                   wPtr->head.hasFocus ? wPtr->highlightGC : Qv_3DBorderGC(win, wPtr->border, 1),
                                   hw, pixmap);
-        XCopyArea(display, pixmap, win->window, wPtr->backgroundGC, 0, 0, (unsigned)width, (unsigned)height, 0, 0);
+        if (pixmap != target)
+            XCopyArea(display, pixmap, target, wPtr->backgroundGC, 0, 0, (unsigned)width, (unsigned)height, 0, 0);
     }
-    TListKeepBackPixmap(wPtr, pixmap, width, height, depth);
+    JuxHostKeepBuffer(&wPtr->head, &wPtr->back, pixmap, target, width, height, depth);
     Zel_Release(wPtr);
 }
 
