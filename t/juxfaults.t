@@ -81,6 +81,28 @@ subtest 'callbacks that destroy the widget or its parent' => sub {
     eval { $g->sort('rows', 0, 30, -command => sub { $frame->destroy; 0 }) };
     drain();
     ok(!$g->IsWidget, 'a sort command may destroy the grid');
+    # A comparison command that changes the grid under the sort: the keys
+    # it compares are the sort's own, and rows it deleted, added or moved
+    # are left as the command left them.
+    my @changes = (
+        ['sets the key cells anew', sub { my $w = shift; $w->set(1, $_, -text => "new $_") for 0 .. 30 }, [[1, 3], qr/^new \d+$/]],
+        ['unsets the key cells', sub { my $w = shift; $w->unset(1, $_) for 0 .. 30 }, [[1, 3], undef]],
+        ['deletes the rows', sub { $_[0]->delete('row', 0, 30) }, [[0, 3], undef]],
+        ['adds a row in the range', sub { $_[0]->set(0, 31, -text => 'added') }, [[0, 31], 'added']],
+        ['moves the rows', sub { $_[0]->move('row', 0, 30, 40) }, [[0, 43], '0,3']],
+    );
+    for my $change (@changes) {
+        my ($name, $code, $check) = @$change;
+        my ($f, $w) = host('JuxGrid');
+        my $done = 0;
+        eval { $w->sort('rows', 0, 31, -command => sub { $code->($w) unless $done++; $_[1] cmp $_[0] }) };
+        drain();
+        my ($cell, $text) = @$check;
+        my $got = eval { $w->entrycget(@$cell, '-text') };
+        my $ok = ref $text ? defined $got && $got =~ $text : !defined $text ? !defined $got : defined $got && $got eq $text;
+        ok($ok, "a sort command that $name leaves the grid as it made it") or diag($got);
+        $f->destroy;
+    }
     my ($f2, $again) = host('HList');
     drain();
     ok($again->IsWidget, 'and a new host works afterwards');

@@ -138,6 +138,35 @@ static JuxGridSortItem *RecordItems(JuxGridWidget *wPtr, int rows, int start, in
     return items;
 }
 
+/* With own set, each key becomes a copy of its own, so that a comparison
+ * command that changes or frees the cells' items leaves the sort's keys
+ * alone; with own clear, the copies are released. */
+static void OwnKeys(JuxGridSortItem *items, int m, int own) {
+    for (int i = 0; i < m; i++) {
+        if (items[i].data == NULL) continue;
+        else if (own) items[i].data = LangArgCopy(items[i].data);
+        else {
+            LangArgFree(items[i].data);
+            items[i].data = NULL;
+        }
+    }
+}
+
+/* Whether the widget is alive and start..end holds exactly the m records
+ * of the sort items still: a comparison command may destroy the widget or
+ * set, delete and move rows, and then the order found applies to rows
+ * that are no longer there. */
+static int SameRecords(JuxGridWidget *wPtr, int rows, int start, int end, JuxGridSortItem *items, int m) {
+    if (JG_WINDOW(wPtr) == NULL) return 0;
+    for (int i = 0; i < m; i++)
+        if (JuxGridFindRowCol(wPtr->dataSet, rows, items[i].index) == NULL) return 0;
+    int now = 0;
+    unsigned long pos = 0;
+    for (JuxGridSlot *slot; (slot = JuxGridTableNext(&wPtr->dataSet->index[rows], &pos)) != NULL;)
+        now += slot->key >= start && slot->key <= end;
+    return now == m;
+}
+
 /*
  * Sorts start..end by key and refiles the records.  Only the rows that
  * hold a record take part: those without one have no key, and rows
@@ -147,7 +176,17 @@ static JuxGridSortItem *RecordItems(JuxGridWidget *wPtr, int rows, int start, in
 static int SortRange(JuxGridWidget *wPtr, LangInterp *interp, int rows, int start, int end, int key) {
     int m;
     JuxGridSortItem *items = RecordItems(wPtr, rows, start, end, key, &m);
+    int runsPerl = sortState.type == SORT_COMMAND;
+    if (runsPerl) OwnKeys(items, m, 1);
     qsort(items, (size_t)m, sizeof *items, JuxGridSortCompare);
+    if (runsPerl) {
+        OwnKeys(items, m, 0);
+        if (!SameRecords(wPtr, rows, start, end, items, m)) {
+            Zel_MemFree(items);
+            if (!sortState.error) Zel_ResetResult(interp);
+            return sortState.error ? ZEL_ERROR : ZEL_OK;
+        }
+    }
     int first = sortState.increasing ? end - m + 1 : start;
     if (JuxGridRefileSorted(wPtr->dataSet, rows, first, m, items, end)) {
         ScheduleJuxGridUpdate(wPtr, JG_UPDATE_RESIZE);
