@@ -9,6 +9,7 @@
  * one-element array holding its list text, a reference to an array becomes
  * the list text.  Read-only values are never changed; they give a temporary.
  */
+#include <limits.h>
 #include <strings.h>
 #include "langInt.h"
 #include "qvWindow.h"
@@ -365,17 +366,23 @@ int Zel_ValueGetLong(LangInterp *interp, Arg value, long *out) {
     Arg sv = LangValueAsScalar(value);
     if (sv && (HAS_INTEGER(sv) || looks_like_number(sv))) {
         *out = (long)SvIV_nomg(sv);
+        if (SvIsUV(sv) || SvNOK(sv)) { /* beyond a long: the nearest long, not Perl's wrapped one */
+            NV number = SvIsUV(sv) ? (NV)SvUVX(sv) : SvNV_nomg(sv);
+            if (number >= (NV)LONG_MAX) *out = LONG_MAX;
+            else if (number <= (NV)LONG_MIN) *out = LONG_MIN;
+        }
         return ZEL_OK;
     }
     *out = 0;
     return NotNumeric(interp, sv);
 }
 
-/* Zel_ValueGetLong, narrowed to an int. */
+/* Zel_ValueGetLong, narrowed to an int: a number beyond an int's range
+ * gives the nearest int, never a wrapped one. */
 int Zel_ValueGetInt(LangInterp *interp, Arg value, int *out) {
     long number;
     int status = Zel_ValueGetLong(interp, value, &number);
-    *out = (int)number;
+    *out = number > INT_MAX ? INT_MAX : number < INT_MIN ? INT_MIN : (int)number;
     return status;
 }
 

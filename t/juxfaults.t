@@ -202,6 +202,40 @@ subtest 'sizes, pads and margins below 0' => sub {
     $frame->destroy;
 };
 
+subtest 'indices beyond an int' => sub {
+    my ($frame, $g) = host('JuxGrid');
+    my $largest = 2**31 - 2; # one past it, the grid's extent, is still an int
+    my @cases = ([2**31, $largest], [99999999999, $largest], [1e308, $largest], [2**63, $largest],
+                 [-2**31 - 1, 0], [-1e308, 0], [2**31 - 1, $largest]);
+    for my $case (@cases) {
+        my ($value, $want) = @$case;
+        is_deeply([$g->index($value, $value)], [$want, $want], "grid index $value");
+    }
+    $g->set(2**31 - 1, 0, -text => 'last');
+    drain();
+    $g->xview(moveto => 1);
+    drain();
+    my @view = split ' ', $g->xview;
+    ok($view[0] > 0 && $view[1] == 1, 'a cell set at the largest int column can be scrolled to') or diag("@view");
+    $g->size('row', -5, -size => 40);
+    is($g->size('row', 0), '-size 40 -pad0 2 -pad1 2', 'a size set for a row below 0 is row 0\'s');
+    $g->size('column', 2**31, -size => 40);
+    is($g->size('column', $largest), '-size 40 -pad0 2 -pad1 2', '... one past the largest, the largest\'s');
+    $frame->destroy;
+    my $t;
+    ($frame, $t) = host('TList');
+    drain();
+    for my $value (2**31, 99999999999, 1e308) {
+        is($t->index($value), 39, "tabular list index $value is the last entry");
+    }
+    my $corner = $t->index('@1000,1000');
+    for my $value ('@4294967296,4294967296', '@99999999999,99999999999') {
+        is($t->index($value), $corner, "tabular list index $value is the entry in the window's far corner");
+    }
+    is($t->index('@-4294967296,-4294967296'), 0, '... and a point far above and left the first');
+    $frame->destroy;
+};
+
 subtest 'numbers out of range' => sub {
     my @values = (0, -1, 2**31, -2**31, 1e308, -1e308, 'NaN', 'inf');
     my %options = (

@@ -136,18 +136,22 @@ void JuxGridGetGridSize(JuxGridDataSet *dataSet, int *numCols, int *numRows) {
     if (numRows) *numRows = n[1];
 }
 
+/* A row or column number clamped to 0 .. JG_MAX_INDEX. */
+int JuxGridClampIndex(long long index) { return index < 0 ? 0 : index > JG_MAX_INDEX ? JG_MAX_INDEX : (int)index; }
+
 /* One index argument of axis which: "max", "end" or an integer. */
 static int GetOneIndex(LangInterp *interp, JuxGridWidget *wPtr, Arg arg, int which, int *out) {
     const char *text = LangValueToString(arg);
-    int value;
+    long long value;
     if (strcmp(text, "max") == 0 || strcmp(text, "end") == 0) {
-        long long last = wPtr->dataSet->maxIdx[which] + (text[0] == 'e' ? 1LL : 0LL);
-        value = last > INT_MAX ? INT_MAX : (int)last;
+        value = wPtr->dataSet->maxIdx[which] + (text[0] == 'e' ? 1LL : 0LL);
         if (value < wPtr->hdrSize[which]) value = wPtr->hdrSize[which];
-    } else if (Zel_ArgToInt(interp, arg, &value) != ZEL_OK) {
-        return ZEL_ERROR;
+    } else {
+        int number;
+        if (Zel_ArgToInt(interp, arg, &number) != ZEL_OK) return ZEL_ERROR;
+        value = number;
     }
-    *out = value < 0 ? 0 : value;
+    *out = JuxGridClampIndex(value);
     return ZEL_OK;
 }
 
@@ -240,7 +244,7 @@ static void Rekey(JuxGridDataSet *dataSet, int which, JuxGridRowCol *rowCol, int
 }
 
 /* Moves rows or columns from..to by places, deleting what they would land
- * on and what would fall below 0 or past the largest index; the moved
+ * on and what would fall below 0 or past JG_MAX_INDEX; the moved
  * records ask for a resize. */
 void JuxGridMoveRange(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which, int from, int to, int by) {
     if (by == 0) return;
@@ -254,13 +258,13 @@ void JuxGridMoveRange(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which, i
     }
     long long lo = b < 0 ? f + b : (f + b > t + 1 ? f + b : t + 1);
     long long hi = b < 0 ? (t + b < f - 1 ? t + b : f - 1) : t + b;
-    if (lo <= INT_MAX) JuxGridDeleteRange(wPtr, dataSet, which, (int)lo, hi > INT_MAX ? INT_MAX : (int)hi);
+    if (lo <= JG_MAX_INDEX) JuxGridDeleteRange(wPtr, dataSet, which, (int)lo, JuxGridClampIndex(hi));
     int n;
     int *found = RecordsIn(dataSet, which, (int)f, to, &n);
     for (int k = 0; k < n; k++) { /* the first to land goes first, so no record lands on one not yet moved */
         int i = found[b < 0 ? k : n - 1 - k];
         JuxGridRowCol *rowCol = JuxGridFindRowCol(dataSet, which, i);
-        if (i + b > INT_MAX) DeleteRowCol(wPtr, dataSet, which, rowCol);
+        if (i + b > JG_MAX_INDEX) DeleteRowCol(wPtr, dataSet, which, rowCol);
         else Rekey(dataSet, which, rowCol, (int)(i + b));
     }
     Zel_MemFree(found);

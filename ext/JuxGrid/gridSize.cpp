@@ -174,6 +174,7 @@ static int JuxGridSizeRowColumnCmd(void *clientData, LangInterp *interp, int arg
     int which = LangValueToString(argv[-1])[0] == 'c' ? 0 : 1;
     int index, changed = 0, result;
     if (Zel_ArgToInt(interp, argv[0], &index) == ZEL_OK) {
+        index = JuxGridClampIndex(index); /* as the index forms clamp it */
         JuxGridRowCol *rowCol = JuxGridFindOrNewRowCol(wPtr->dataSet, which, index, &changed);
         int changedToo = 0;
         result = JuxGridConfigSize(interp, wPtr, argc - 1, argv + 1, &rowCol->size, &changedToo);

@@ -8,6 +8,7 @@
 #ifndef JUX_GRID_H
 #define JUX_GRID_H
 
+#include <limits.h>
 #include "juxHost.h"
 #include "qvVtabCalls.h"
 
@@ -115,6 +116,9 @@ typedef struct JuxGridAxisSums {
 /* The largest pixel size of one row or column, of a margin in rows, and of
  * a geometry request: larger values are clamped where they are parsed. */
 #define JG_MAX_PIXELS JUX_MAX_PIXELS
+/* The largest row or column number: one past it, the grid's extent, is
+ * still an int. */
+#define JG_MAX_INDEX (INT_MAX - 1)
 #define JG_MAX_REQUEST 32767
 
 /* ---- the widget ---- */
@@ -203,6 +207,7 @@ void JuxGridFreeItem(JuxGridWidget *wPtr, Jux_DItem *item);
 void JuxGridFreeEntry(JuxGridWidget *wPtr, JuxGridEntry *chPtr);
 void JuxGridGetGridSize(JuxGridDataSet *dataSet, int *numCols, int *numRows);
 int JuxGridGetIndex(LangInterp *interp, JuxGridWidget *wPtr, Arg xArg, Arg yArg, int *xPtr, int *yPtr);
+int JuxGridClampIndex(long long index);
 void JuxGridDeleteRange(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which, int from, int to);
 void JuxGridMoveRange(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which, int from, int to, int by);
 JuxGridRowCol *JuxGridFindOrNewRowCol(JuxGridDataSet *dataSet, int which, int index, int *isNew);

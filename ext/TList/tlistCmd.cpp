@@ -4,6 +4,7 @@
  * begins with the typed word wins, and the index forms entries are
  * addressed by ("end", "@x,y" or a number, clamped to the list).
  */
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -12,8 +13,11 @@
 
 /* ---- indices ---- */
 
-/* "@x,y" read as two integers with nothing after the second; 0 when the
- * text is not of that form. */
+/* A coordinate of "@x,y" clamped to an int. */
+static int ClampCoord(long value) { return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : (int)value; }
+
+/* "@x,y" read as two integers with nothing after the second, each clamped
+ * to an int; 0 when the text is not of that form. */
 static int TListParseXY(const char *text, int *x, int *y) {
     char *end;
     if (text[0] != '@') return 0;
@@ -22,8 +26,8 @@ static int TListParseXY(const char *text, int *x, int *y) {
     const char *second = end + 1;
     long ly = strtol(second, &end, 10);
     if (end == second || *end != '\0') return 0;
-    *x = (int)lx;
-    *y = (int)ly;
+    *x = ClampCoord(lx);
+    *y = ClampCoord(ly);
     return 1;
 }
 

@@ -246,12 +246,12 @@ int TListNearestIndex(TListWidget *wPtr, int x, int y) {
     if (numItems == 0 || wPtr->head.dispData.qvWin == NULL) return -1;
     QvWindow *win = wPtr->head.dispData.qvWin;
     int bdPad = TListBdPad(wPtr);
-    int p[2] = {x - bdPad, y - bdPad};
-    int winSize[2] = {win->changes.width, win->changes.height};
+    long long point[2] = {(long long)x - bdPad, (long long)y - bdPad}; /* a point far left stays left */
+    int winSize[2] = {win->changes.width, win->changes.height}, p[2];
     for (int axis = 0; axis < 2; axis++) {
         int limit = winSize[axis] - 2 * bdPad - 1;
-        if (p[axis] > limit) p[axis] = limit;
-        if (p[axis] < 0) p[axis] = 0;
+        long long c = point[axis] > limit ? limit : point[axis];
+        p[axis] = c < 0 ? 0 : (int)c;
         p[axis] += wPtr->scrollInfo[axis].i.offset;
     }
     int perLine = wPtr->rows[0].numEnt;
