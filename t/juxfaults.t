@@ -109,6 +109,37 @@ subtest 'callbacks that destroy the widget or its parent' => sub {
     $f2->destroy;
 };
 
+subtest 'a -formatcmd that moves the view of the pass it runs in' => sub {
+    # The pass keeps drawing the block it began with (every area of it, and
+    # every format call, at the offsets and margins it shows); the next pass
+    # shows the new view.
+    my @cases = (
+        ['scrolls and asks for a cell', sub { $_[0]->xview(3); $_[0]->yview(4); $_[0]->nearest(5, 5) }, [4, 5]],
+        ['changes the margins and asks for a box', sub { $_[0]->configure(-leftmargin => 0, -topmargin => 2);
+                                                         $_[0]->info('bbox', 1, 1) }, [0, 2]],
+        ['scrolls and runs the event loop', sub { $_[0]->xview(3); $_[0]->yview(4); $main->update }, [4, 5]],
+    );
+    for my $case (@cases) {
+        my ($name, $code, $mainStart) = @$case;
+        my ($frame, $g) = host('JuxGrid');
+        drain();
+        my ($calls, @areas) = (0);
+        @bgerrors = ();
+        $g->configure(-formatcmd => sub {
+            my ($area, @b) = @_;
+            push @areas, [$area, @b];
+            $code->($g) if $calls++ == 0;
+            $g->format('border', @b, -filled => 1, -xon => 1, -xoff => 1);
+            $g->format('grid', @b);
+        });
+        drain();
+        my ($last) = grep { $_->[0] eq 'main' } reverse @areas;
+        is_deeply([@$last[1, 2]], $mainStart, "a -formatcmd that $name: the next pass shows the new view");
+        is(scalar @bgerrors, 0, '... and every format call of the first pass was taken') or diag(join ' ', map { @$_ } @bgerrors);
+        $frame->destroy;
+    }
+};
+
 subtest 'callbacks that destroy the main window' => sub {
     my @cases = (
         [HList => '-sizecmd', ''], [HList => '-yscrollcommand', '$w->see("z")'],

@@ -135,6 +135,10 @@ static JuxGridRenderBlock *JuxGridMakeRenderBlock(JuxGridWidget *wPtr, int width
     rbPtr->visArea[0] = width;
     rbPtr->visArea[1] = height;
     for (int i = 0; i < 2; i++) {
+        rbPtr->hdr[i] = wPtr->hdrSize[i];
+        rbPtr->offset[i] = wPtr->scrollInfo[i].offset;
+    }
+    for (int i = 0; i < 2; i++) {
         int n = CountPositions(wPtr, i, rbPtr->visArea[i]);
         rbPtr->size[i] = n;
         rbPtr->dispSize[i] = (JuxGridDispSize *)Zel_MemAlloc((long)sizeof(JuxGridDispSize) * (n ? n : 1));
@@ -202,9 +206,9 @@ void JuxGridEnsureRenderBlock(JuxGridWidget *wPtr) {
  * position is not in the block. */
 static int AxisPosn(JuxGridWidget *wPtr, int which, int index, int rect[2], int nearest) {
     JuxGridRenderBlock *rb = wPtr->mainRB;
-    int h = wPtr->hdrSize[which];
+    int h = rb->hdr[which];
     if (index >= h) {
-        index -= wPtr->scrollInfo[which].offset;
+        index -= rb->offset[which];
         if (index < h) return 0;
     }
     if (index < 0 || index >= rb->size[which]) {
@@ -355,6 +359,10 @@ static void DrawDamage(JuxGridWidget *wPtr) {
 void DisplayJuxGrid(JuxGridWidget *wPtr) {
     QvWindow *win = JG_WINDOW(wPtr);
     if (!(win->flags & QV_MAPPED)) return;
+    if (wPtr->renderInfo != NULL) { /* a -formatcmd ran the event loop: the pass it is in keeps its block */
+        wPtr->flags |= JG_PASS_AGAIN;
+        return;
+    }
     wPtr->serial++;
     int avail[2];
     InsideSize(wPtr, avail);
@@ -380,4 +388,11 @@ void DisplayJuxGrid(JuxGridWidget *wPtr) {
     }
     wPtr->expArea[0] = wPtr->expArea[1] = 10000;
     wPtr->expArea[2] = wPtr->expArea[3] = 0;
+    if ((wPtr->flags & JG_PASS_AGAIN) && JG_WINDOW(wPtr) != NULL) {
+        wPtr->flags &= ~JG_PASS_AGAIN;
+        wPtr->expArea[0] = wPtr->expArea[1] = 0;
+        wPtr->expArea[2] = win->changes.width - 1;
+        wPtr->expArea[3] = win->changes.height - 1;
+        ScheduleJuxGridUpdate(wPtr, JG_UPDATE_REDRAW);
+    }
 }

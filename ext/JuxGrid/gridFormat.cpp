@@ -72,8 +72,8 @@ static const char *const areaNames[4] = {"s-margin", "x-margin", "y-margin", "ma
 /* The bounds of area n in the current block; 0 when it is not present. */
 static int AreaBounds(JuxGridWidget *wPtr, int n, int b[4]) {
     JuxGridRenderBlock *rb = wPtr->mainRB;
-    int h0 = wPtr->hdrSize[0], h1 = wPtr->hdrSize[1], cols = rb->size[0], rows = rb->size[1];
-    int xo = wPtr->scrollInfo[0].offset, yo = wPtr->scrollInfo[1].offset;
+    int h0 = rb->hdr[0], h1 = rb->hdr[1], cols = rb->size[0], rows = rb->size[1];
+    int xo = rb->offset[0], yo = rb->offset[1];
     int mc = cols < h0 ? cols : h0, mr = rows < h1 ? rows : h1;
     int scrolledX[2] = {xo + h0, xo + cols - 1}, scrolledY[2] = {yo + h1, yo + rows - 1};
     int marginX[2] = {0, mc - 1}, marginY[2] = {0, mr - 1};
@@ -175,8 +175,8 @@ static int JuxGridFormatArgs(JuxGridWidget *wPtr, LangInterp *interp, int argc, 
 /* The rectangle as block positions {bx1, by1, bx2, by2}. */
 static void JuxGridFormatBlockPos(JuxGridWidget *wPtr, FormatStruct *fs, int bp[4]) {
     int area = wPtr->renderInfo->fmt.whichArea;
-    int dx = (area == 1 || area == 3) ? wPtr->scrollInfo[0].offset : 0;
-    int dy = (area == 2 || area == 3) ? wPtr->scrollInfo[1].offset : 0;
+    int dx = (area == 1 || area == 3) ? wPtr->mainRB->offset[0] : 0;
+    int dy = (area == 2 || area == 3) ? wPtr->mainRB->offset[1] : 0;
     bp[0] = fs->x1 - dx;
     bp[1] = fs->y1 - dy;
     bp[2] = fs->x2 - dx;

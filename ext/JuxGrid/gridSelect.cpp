@@ -65,8 +65,8 @@ void JuxGridComputeSelection(JuxGridWidget *wPtr) {
     if (rb == NULL) return;
     for (int i = 0; i < rb->size[0]; i++)
         for (int j = 0; j < rb->size[1]; j++) rb->elms[i][j].flags &= ~JUX_GRID_SELECTED;
-    int h0 = wPtr->hdrSize[0], h1 = wPtr->hdrSize[1], cols = rb->size[0], rows = rb->size[1];
-    int xo = wPtr->scrollInfo[0].offset, yo = wPtr->scrollInfo[1].offset;
+    int h0 = rb->hdr[0], h1 = rb->hdr[1], cols = rb->size[0], rows = rb->size[1];
+    int xo = rb->offset[0], yo = rb->offset[1];
     int mc = cols < h0 ? cols : h0, mr = rows < h1 ? rows : h1;
     if (mc > 0 && mr > 0) JuxGridApplySelectBlocks(wPtr, 0, mc - 1, 0, mr - 1, 0, 0);
     if (h1 > 0 && cols > h0) JuxGridApplySelectBlocks(wPtr, xo + h0, xo + cols - 1, 0, mr - 1, xo, 0);

@@ -83,6 +83,9 @@ typedef struct JuxGridRenderBlock {
     JuxGridRenderElem **elms; /* size[0] columns of size[1] elements */
     JuxGridDispSize *dispSize[2];
     int visArea[2];
+    /* The margins and scroll offsets the block shows: a script may change
+     * the widget's (from a -formatcmd too) before the block is rebuilt. */
+    int hdr[2], offset[2];
 } JuxGridRenderBlock;
 
 typedef struct JuxGridRenderInfo {
@@ -127,6 +130,7 @@ typedef struct JuxGridAxisSums {
 #define JG_REBUILD_BLOCK 0x10
 #define JG_RECOMPUTE_SEL 0x20
 #define JG_REDRAW_HIGHLIGHT 0x40
+#define JG_PASS_AGAIN 0x80 /* a redraw came due while a pass ran: one follows it */
 
 /* Kinds of ScheduleJuxGridUpdate. */
 #define JG_UPDATE_RESIZE 1
