@@ -109,6 +109,28 @@ subtest 'callbacks that destroy the widget or its parent' => sub {
     $f2->destroy;
 };
 
+subtest 'scroll and size commands that ask the grid for positions' => sub {
+    # They run when a new block is made, and are answered from it: a new
+    # block for each question would run them again without end.
+    my @cases = (
+        ['-xscrollcommand', sub { $_[0]->nearest(5, 5) }],
+        ['-yscrollcommand', sub { $_[0]->bdtype(5, 5) }],
+        ['-sizecmd', sub { $_[0]->info('bbox', 1, 1) }],
+        ['-sizecmd', sub { $_[0]->xview(2); $_[0]->nearest(5, 5) }],
+    );
+    for my $case (@cases) {
+        my ($option, $ask) = @$case;
+        my ($frame, $g) = host('JuxGrid');
+        my ($calls, @answers) = (0);
+        $g->configure($option => sub { $calls++; push @answers, [$ask->($g)] });
+        drain();
+        $g->xview(1);
+        drain();
+        ok($calls > 0 && $calls < 10, "$option asking for positions runs a bounded number of times") or diag($calls);
+        $frame->destroy;
+    }
+};
+
 subtest 'a -formatcmd that moves the view of the pass it runs in' => sub {
     # The pass keeps drawing the block it began with (every area of it, and
     # every format call, at the offsets and margins it shows); the next pass

@@ -175,30 +175,36 @@ void JuxGridFreeRenderBlock(JuxGridWidget *, JuxGridRenderBlock *rbPtr) {
 }
 
 /* New scroll state and block for the current window; the whole window is
- * damaged and the callbacks are told. */
+ * damaged and the callbacks are told.  The block is made before they run,
+ * so that what they ask of the grid's positions is answered from it; one
+ * of them that asks again for a new block gets this one (a new block would
+ * run them again, without end). */
 void JuxGridResetRenderBlock(JuxGridWidget *wPtr) {
     int avail[2];
     InsideSize(wPtr, avail);
     JuxGridUpdateScrollInfo(wPtr, avail[0], avail[1], wPtr->scrollInfo);
-    Zel_Preserve(wPtr);
-    JuxGridUpdateScrollbars(wPtr, 1);
-    Zel_Release(wPtr);
-    if (JG_WINDOW(wPtr) == NULL) return;
     if (wPtr->mainRB != NULL) JuxGridFreeRenderBlock(wPtr, wPtr->mainRB);
     wPtr->mainRB = JuxGridMakeRenderBlock(wPtr, avail[0], avail[1]);
     QvWindow *win = JG_WINDOW(wPtr);
     wPtr->expArea[0] = wPtr->expArea[1] = 0;
     wPtr->expArea[2] = win->changes.width - 1;
     wPtr->expArea[3] = win->changes.height - 1;
+    if (wPtr->flags & JG_NOTIFYING) return;
+    wPtr->flags |= JG_NOTIFYING;
+    Zel_Preserve(wPtr);
+    JuxGridUpdateScrollbars(wPtr, 1);
+    wPtr->flags &= ~JG_NOTIFYING;
+    Zel_Release(wPtr);
 }
 
 /* A current block for the commands that need positions; while a display
- * pass runs (a -formatcmd asking) the pass's block stays. */
+ * pass runs (a -formatcmd asking), or the callbacks of a new block do,
+ * the block there is stays. */
 void JuxGridEnsureRenderBlock(JuxGridWidget *wPtr) {
-    if (wPtr->renderInfo != NULL && wPtr->mainRB != NULL) return;
+    if (wPtr->mainRB != NULL && (wPtr->renderInfo != NULL || (wPtr->flags & JG_NOTIFYING))) return;
     if (wPtr->mainRB == NULL || (wPtr->flags & JG_REBUILD_BLOCK)) {
-        JuxGridResetRenderBlock(wPtr);
         wPtr->flags &= ~JG_REBUILD_BLOCK;
+        JuxGridResetRenderBlock(wPtr);
     }
 }
 
@@ -368,8 +374,8 @@ void DisplayJuxGrid(JuxGridWidget *wPtr) {
     InsideSize(wPtr, avail);
     if (avail[0] > 0 && avail[1] > 0) {
         if (wPtr->flags & JG_REBUILD_BLOCK) {
-            JuxGridResetRenderBlock(wPtr);
             wPtr->flags &= ~JG_REBUILD_BLOCK;
+            JuxGridResetRenderBlock(wPtr);
             if (JG_WINDOW(wPtr) == NULL) return;
         }
         if (wPtr->flags & JG_RECOMPUTE_SEL) {

@@ -131,6 +131,7 @@ typedef struct JuxGridAxisSums {
 #define JG_RECOMPUTE_SEL 0x20
 #define JG_REDRAW_HIGHLIGHT 0x40
 #define JG_PASS_AGAIN 0x80 /* a redraw came due while a pass ran: one follows it */
+#define JG_NOTIFYING 0x100 /* the scroll and size commands of a new block run */
 
 /* Kinds of ScheduleJuxGridUpdate. */
 #define JG_UPDATE_RESIZE 1
