@@ -17,6 +17,8 @@ static int JuxHostConfigure(LangInterp *interp, void *record, int argc, Arg *arg
 
 /* With one idle call: the call is queued (JuxHostHead.idle). */
 #define ONE_CALL_QUEUED 0x4
+/* A layout runs (its callbacks may ask for positions). */
+#define LAYOUT_RUNNING 0x8
 
 /* The field of type T at offset in record. */
 template <typename T> static T &Field(void *record, int offset) { return *(T *)((char *)record + offset); }
@@ -250,7 +252,10 @@ static void RunPass(JuxHostHead *head, int kind) {
     Zel_Preserve(interp);
     Zel_Preserve(head);
     head->passes[kind]++;
+    int outer = kind == 0 && !(head->idle & LAYOUT_RUNNING);
+    if (outer) head->idle |= LAYOUT_RUNNING;
     (kind == 0 ? head->cls->idle.resize : head->cls->idle.display)(head);
+    if (outer) head->idle &= ~LAYOUT_RUNNING;
     Zel_Release(head);
     Zel_Release(interp);
 }
@@ -307,8 +312,11 @@ void JuxHostAskRedraw(JuxHostHead *head) {
 }
 
 /* Runs the layout at once, in place of any queued one, for positions read
- * before idle time. */
+ * before idle time.  Asked by a callback of a layout, it leaves the queued
+ * one queued: a layout for each such question would run the callback
+ * again, without end, when it changes what is laid out. */
 void JuxHostResizeNow(JuxHostHead *head) {
+    if (head->idle & LAYOUT_RUNNING) return;
     CancelCall(head, JUX_HOST_RESIZE);
     if (head->dispData.qvWin != NULL) RunPass(head, 0);
 }

@@ -131,6 +131,34 @@ subtest 'scroll and size commands that ask the grid for positions' => sub {
     }
 };
 
+subtest 'layout callbacks that change the list and ask for positions' => sub {
+    # Each asks for positions after a change that needs a new layout: the
+    # answer comes from the layout that runs, and the new one follows at
+    # idle time instead of inside the callback (where it would call the
+    # callback again, deeper each time, until the stack ran out).
+    my @cases = (
+        [TList => '-sizecmd', sub { $_[0]->insert('end', -text => 'x'); $_[0]->index('@5,5') }],
+        [TList => '-yscrollcommand', sub { $_[0]->insert(0, -text => 'x'); $_[0]->info('down', 0) }],
+        [HList => '-sizecmd', sub { $_[0]->add("n$_[1]", -text => 'x'); $_[0]->nearest(5) }],
+    );
+    for my $case (@cases) {
+        my ($class, $option, $change) = @$case;
+        my ($frame, $w) = host($class);
+        my ($calls, $first, $deepest) = (0, undef, 0);
+        $w->configure($option => sub {
+            my $depth = 0;
+            $depth++ while caller($depth);
+            $first //= $depth;
+            $deepest = $depth if $depth > $deepest;
+            $change->($w, $calls) if $calls++ < 3000;
+        });
+        drain();
+        ok($calls > 3000 && $deepest - $first < 5, "$class $option changing the list and asking for positions")
+            or diag("$calls calls, $deepest deep from $first");
+        $frame->destroy;
+    }
+};
+
 subtest 'a -formatcmd that moves the view of the pass it runs in' => sub {
     # The pass keeps drawing the block it began with (every area of it, and
     # every format call, at the offsets and margins it shows); the next pass
