@@ -187,6 +187,30 @@ subtest 'tab row geometry and identify' => sub {
     $photo->delete;
 };
 
+subtest 'a configure that fails part-way' => sub {
+    # The options before the failing one stay set, and what the frame
+    # derives from them follows them.
+    my $small = $main->Photo('nbsmall', -width => 10, -height => 10);
+    my $large = $main->Photo('nblarge', -width => 30, -height => 40);
+    fresh(0, ['one', -label => 'One'], ['pic', -image => 'nbsmall']);
+    my @cases = (
+        ['the frame', sub { $nb->configure(-tabpadx => 1, -background => 'nosuchcolour') },
+         'unknown color name "nosuchcolour"', sub { $nb->cget('-tabpadx') }, 3],
+        ['a tab', sub { $nb->pageconfigure('pic', -image => 'nblarge', -bitmap => 'nosuchbitmap') },
+         'bitmap "nosuchbitmap" not defined', sub { (split ' ', $nb->geometryinfo)[1] }, 40 + 2 * $py + $b + 2 * $b],
+        ['a tab whose new image is not there either',
+         sub { $nb->pageconfigure('one', -label => 'Longer', -image => 'nosuch', -bitmap => 'nosuchbitmap') },
+         'bitmap "nosuchbitmap" not defined', sub { (split ' ', $nb->geometryinfo)[0] }, measure('Longer') + 30 + 4 * ($b + 3)],
+    );
+    for my $case (@cases) {
+        my ($name, $code, $message, $read, $want) = @$case;
+        fails_with($code, $message, "a failing configure of $name keeps its message");
+        is($read->(), $want, '... and derives from the options it set');
+    }
+    $nb->destroy;
+    $_->delete for $small, $large;
+};
+
 subtest 'size requests' => sub {
     fresh(0);
     my $before = requested($nb);

@@ -19,6 +19,7 @@
 /* Record flags. */
 #define REDRAW_PENDING 1
 #define GOT_FOCUS 2
+#define CONFIGURED 4 /* every option has held a value: a failing configure derives again from them */
 
 struct NBFrameWidget;
 
@@ -64,7 +65,7 @@ typedef struct NBFrameWidget {
     NBFrameTab *active, *focus;
     int tabsWidth, tabsHeight; /* the tab row */
     char *takeFocus;       /* -takefocus, for the bindings */
-    int flags;             /* REDRAW_PENDING, GOT_FOCUS */
+    int flags;             /* REDRAW_PENDING, GOT_FOCUS, CONFIGURED */
 } NBFrameWidget;
 
 #define F(field) ((int)offsetof(NBFrameWidget, field))
@@ -214,11 +215,15 @@ static int MakeDisabledGC(LangInterp *interp, NBFrameWidget *wPtr, XGCValues *va
     return ZEL_OK;
 }
 
-/* Applies options to the frame and makes its graphics contexts anew. */
+/* Applies options to the frame and makes its graphics contexts anew.  A
+ * configure that fails part-way keeps the options set before the failing
+ * one: what is derived from them is made anew all the same (the failure's
+ * message stays). */
 static int ConfigureNBFrame(LangInterp *interp, NBFrameWidget *wPtr, int argc, Arg *argv, int flags) {
     QvWidgetHead *head = &wPtr->head;
-    if (Qv_ConfigureWidget(interp, head->window, NBFrameConfigSpecs, argc, argv, (char *)wPtr, flags) != ZEL_OK)
-        return ZEL_ERROR;
+    int result = Qv_ConfigureWidget(interp, head->window, NBFrameConfigSpecs, argc, argv, (char *)wPtr, flags);
+    if (result != ZEL_OK && !(wPtr->flags & CONFIGURED)) return ZEL_ERROR;
+    wPtr->flags |= CONFIGURED;
     if (wPtr->tabPadx < 3) wPtr->tabPadx = 3;
     if (wPtr->tabPady < 2) wPtr->tabPady = 2;
     Qv_SetBackgroundFromBorder(head->window, wPtr->bgBorder);
@@ -235,7 +240,7 @@ static int ConfigureNBFrame(LangInterp *interp, NBFrameWidget *wPtr, int argc, A
     wPtr->textGC = QvClassicReplaceGC(head, wPtr->textGC,
                                       GCForeground | GCBackground | GCFont | GCGraphicsExposures, &values);
 
-    if (MakeDisabledGC(interp, wPtr, &values) != ZEL_OK) return ZEL_ERROR;
+    if (MakeDisabledGC(result == ZEL_OK ? interp : NULL, wPtr, &values) != ZEL_OK) result = ZEL_ERROR;
 
     values.foreground = wPtr->textColorPtr->pixel;
     values.background = background;
@@ -247,7 +252,7 @@ static int ConfigureNBFrame(LangInterp *interp, NBFrameWidget *wPtr, int argc, A
                                        &values);
     ComputeNBFrameGeometry(wPtr);
     ScheduleNBFrameRedraw(wPtr);
-    return ZEL_OK;
+    return result;
 }
 
 /* A tab's image changed: its size may have. */
@@ -257,24 +262,28 @@ static void NBFrameTabImageProc(void *clientData, int, int, int, int, int, int) 
     ScheduleNBFrameRedraw(wPtr);
 }
 
-/* Applies the given tab options, fetches its image and measures it. */
+/* Applies the given tab options, fetches its image and measures it; a
+ * failing option leaves those before it set, and the tab is measured and
+ * shows its image by them all the same. */
 static int ConfigureNBFrameTab(NBFrameWidget *wPtr, NBFrameTab *tab, Arg *argv, int argc) {
     LangInterp *interp = wPtr->head.interp;
-    if (Qv_ConfigureWidget(interp, wPtr->head.window, NBFrameTabConfigSpecs, argc, argv, (char *)tab,
-                           QV_OPTF_ARGV_ONLY) != ZEL_OK)
-        return ZEL_ERROR;
+    int result = Qv_ConfigureWidget(interp, wPtr->head.window, NBFrameTabConfigSpecs, argc, argv, (char *)tab,
+                                    QV_OPTF_ARGV_ONLY);
     if (tab->image != NULL) {
         Qv_FreeImage(tab->image);
         tab->image = NULL;
     }
     if (tab->imageString != NULL) {
+        LangInterp *keep = interp; /* after a failed option, that option's message stands */
+        Arg saved = result == ZEL_OK ? NULL : LangSaveResult(&keep);
         tab->image = Qv_GetImage(interp, wPtr->head.window, tab->imageString, NBFrameTabImageProc, tab);
-        if (tab->image == NULL) return ZEL_ERROR;
+        if (saved != NULL) LangRestoreResult(&keep, saved);
+        if (tab->image == NULL) result = ZEL_ERROR;
     }
     MeasureTab(wPtr, tab);
     ComputeNBFrameGeometry(wPtr);
     ScheduleNBFrameRedraw(wPtr);
-    return ZEL_OK;
+    return result;
 }
 
 /* ---- tabs ---- */
