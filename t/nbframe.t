@@ -211,6 +211,26 @@ subtest 'a configure that fails part-way' => sub {
     $_->delete for $small, $large;
 };
 
+subtest 'sizes out of range' => sub {
+    # Pixel options clamp at 0 and 2^24, and the sizes they add up to
+    # never wrap: the frame measures, finds and draws its tabs.
+    my @cases = ([-borderwidth => 2**31 - 1], [-borderwidth => -2**31], [-tabpadx => 2**31 - 1], [-tabpadx => 1e9],
+                 [-tabpady => 2**31 - 1], [-width => -5]);
+    for my $case (@cases) {
+        my ($option, $value) = @$case;
+        fresh(1, map { ["t$_", -label => "Tab $_"] } 1 .. 30);
+        $nb->activate('t1');
+        $nb->configure($option => $value);
+        drain();
+        my ($width, $height) = split ' ', $nb->geometryinfo;
+        my $held = $nb->cget($option);
+        ok($width > 0 && $height > 0 && $width <= 2**24 && $height <= 2**24 && $held >= 0 && $held <= 2**24,
+           "$option $value: the natural size and the option stay in range") or diag("$width $height $held");
+        is(str(scalar $nb->identify(5, 5)), 't1', '... and the first slot still holds the first tab');
+    }
+    $nb->destroy;
+};
+
 subtest 'size requests' => sub {
     fresh(0);
     my $before = requested($nb);

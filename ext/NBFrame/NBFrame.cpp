@@ -161,8 +161,8 @@ static void MeasureTab(NBFrameWidget *wPtr, NBFrameTab *tab) {
 }
 
 /* The width of a tab's slot on the row. */
-static int SlotWidth(NBFrameWidget *wPtr, NBFrameTab *tab) {
-    return tab->width + 2 * (wPtr->borderWidth + wPtr->tabPadx);
+static long long SlotWidth(NBFrameWidget *wPtr, NBFrameTab *tab) {
+    return tab->width + 2LL * (wPtr->borderWidth + wPtr->tabPadx);
 }
 
 /* The natural size and the tab row's size, every tab measured again. */
@@ -173,16 +173,17 @@ static void NBFrameComputeSize(NBFrameWidget *wPtr) {
         wPtr->tabsWidth = wPtr->tabsHeight = 0;
         return;
     }
-    int rowWidth = 0, tallest = 0;
+    long long rowWidth = 0;
+    int tallest = 0;
     for (NBFrameTab *tab = wPtr->tabHead; tab != NULL; tab = tab->next) {
         MeasureTab(wPtr, tab);
         rowWidth += SlotWidth(wPtr, tab);
         if (tab->height > tallest) tallest = tab->height;
     }
-    wPtr->tabsWidth = rowWidth;
-    wPtr->tabsHeight = tallest + 2 * wPtr->tabPady + b;
-    wPtr->width = rowWidth;
-    wPtr->height = wPtr->tabsHeight + 2 * b;
+    wPtr->tabsWidth = Jux_ClampPixels(rowWidth);
+    wPtr->tabsHeight = Jux_ClampPixels(tallest + 2LL * wPtr->tabPady + b);
+    wPtr->width = wPtr->tabsWidth;
+    wPtr->height = Jux_ClampPixels(wPtr->tabsHeight + 2LL * b);
 }
 
 /* The sizes, and a size request unless the notebook sizes the frame. */
@@ -224,6 +225,8 @@ static int ConfigureNBFrame(LangInterp *interp, NBFrameWidget *wPtr, int argc, A
     int result = Qv_ConfigureWidget(interp, head->window, NBFrameConfigSpecs, argc, argv, (char *)wPtr, flags);
     if (result != ZEL_OK && !(wPtr->flags & CONFIGURED)) return ZEL_ERROR;
     wPtr->flags |= CONFIGURED;
+    int *const pixels[] = {&wPtr->borderWidth, &wPtr->tabPadx, &wPtr->tabPady, &wPtr->desiredWidth};
+    Jux_ClampPixelFields(pixels, 4); /* 0 .. JUX_MAX_PIXELS, so that the sizes they add up to stay ints */
     if (wPtr->tabPadx < 3) wPtr->tabPadx = 3;
     if (wPtr->tabPady < 2) wPtr->tabPady = 2;
     Qv_SetBackgroundFromBorder(head->window, wPtr->bgBorder);
@@ -346,14 +349,17 @@ static void UnlinkTab(NBFrameWidget *wPtr, NBFrameTab *tab) {
 
 /* ---- drawing ---- */
 
+/* A coordinate clamped to what a point holds. */
+static short PointCoord(long long c) { return (short)(c < -32768 ? -32768 : c > 32767 ? 32767 : c); }
+
 /* The six corners of a tab whose slot starts at x. */
-static void NBFrameTabOutline(NBFrameWidget *wPtr, NBFrameTab *tab, int x, XPoint *points) {
-    int b = wPtr->borderWidth, right = x + tab->width + 2 * wPtr->tabPadx, h = wPtr->tabsHeight;
-    const int xs[6] = {x + b, x + b, x + 2 * b, right, right + b, right + b};
-    const int ys[6] = {h, 2 * b, b, b, 2 * b, h};
+static void NBFrameTabOutline(NBFrameWidget *wPtr, NBFrameTab *tab, long long x, XPoint *points) {
+    long long b = wPtr->borderWidth, right = x + tab->width + 2LL * wPtr->tabPadx, h = wPtr->tabsHeight;
+    const long long xs[6] = {x + b, x + b, x + 2 * b, right, right + b, right + b};
+    const long long ys[6] = {h, 2 * b, b, b, 2 * b, h};
     for (int i = 0; i < 6; i++) {
-        points[i].x = (short)xs[i];
-        points[i].y = (short)ys[i];
+        points[i].x = PointCoord(xs[i]);
+        points[i].y = PointCoord(ys[i]);
     }
 }
 
@@ -370,7 +376,7 @@ static int ContentY(NBFrameWidget *wPtr, NBFrameTab *tab) {
     }
 }
 
-/* A tab's body and content, its slot starting at x. */
+/* A tab's body and content, its slot starting at x (inside the window). */
 static void NBFrameDrawTab(NBFrameWidget *wPtr, NBFrameTab *tab, int x, int active, Drawable drawable) {
     QvWindow *win = wPtr->head.window;
     Display *display = wPtr->head.display;
@@ -411,17 +417,17 @@ static void DrawTabsAndPage(NBFrameWidget *wPtr, Drawable drawable, int width, i
     int b = wPtr->borderWidth, h = wPtr->tabsHeight;
     XFillRectangle(wPtr->head.display, drawable, wPtr->backPageGC, 0, 0, (unsigned)width, (unsigned)height);
     Qv_Fill3DRectangle(win, drawable, wPtr->bgBorder, 0, h, width, height - h, b, wPtr->relief);
-    int x = 0, activeX = -1;
-    for (NBFrameTab *tab = wPtr->tabHead; tab != NULL; tab = tab->next) {
-        NBFrameDrawTab(wPtr, tab, x, tab == wPtr->active, drawable);
-        if (tab == wPtr->focus && (wPtr->flags & GOT_FOCUS)) NBFrameDrawTabFocus(wPtr, tab, x, drawable);
+    long long x = 0, activeX = -1;
+    for (NBFrameTab *tab = wPtr->tabHead; tab != NULL && x < width; tab = tab->next) { /* the tabs in sight */
+        NBFrameDrawTab(wPtr, tab, (int)x, tab == wPtr->active, drawable);
+        if (tab == wPtr->focus && (wPtr->flags & GOT_FOCUS)) NBFrameDrawTabFocus(wPtr, tab, (int)x, drawable);
         if (tab == wPtr->active) activeX = x;
         x += SlotWidth(wPtr, tab);
     }
     Qv_Draw3DRectangle(win, drawable, wPtr->bgBorder, 0, h, width, height - h, b, wPtr->relief);
-    if (wPtr->active != NULL && b > 0)
+    if (activeX >= 0 && b > 0)
         XFillRectangle(wPtr->head.display, drawable, Qv_3DBorderGC(win, wPtr->bgBorder, QV_3D_FLAT_GC),
-                       activeX + b, h, (unsigned)(wPtr->active->width + 2 * wPtr->tabPadx), (unsigned)b);
+                       (int)activeX + b, h, (unsigned)(wPtr->active->width + 2 * wPtr->tabPadx), (unsigned)b);
 }
 
 /* The idle redraw of the whole frame. */
@@ -473,9 +479,9 @@ static int IdentifyTab(NBFrameWidget *wPtr, LangInterp *interp, int argc, Arg *a
         return ZEL_ERROR;
     Zel_ResetResult(interp);
     if (y >= wPtr->tabsHeight) return ZEL_OK;
-    int start = 0;
+    long long start = 0;
     for (NBFrameTab *tab = wPtr->tabHead; tab != NULL; tab = tab->next) {
-        int end = start + SlotWidth(wPtr, tab);
+        long long end = start + SlotWidth(wPtr, tab);
         if (x >= start && x <= end && tab->state == Jux_NormalUid) {
             Zel_AppendToResult(interp, tab->name, (char *)NULL);
             return ZEL_OK;
