@@ -44,13 +44,21 @@ void Jux_ScrollInfoFractions(Jux_ScrollInfo *si, double *first, double *last) {
     }
 }
 
-/* Applies a parsed request to the offset. */
+/* An offset clamped to an int; a NaN one is 0. */
+static int IntOffset(double offset) {
+    return offset >= 2147483647.0 ? 2147483647 : offset <= -2147483648.0 ? -2147483647 - 1 : offset == offset ? (int)offset : 0;
+}
+
+/* Applies a parsed request to the offset.  A fraction or count far out of
+ * range moves the view as far as it goes (the notify clamps it), never
+ * wrapping it to the other side. */
 static void MoveView(Jux_ScrollInfo *si, int request, double fraction, int count) {
+    if (fraction != fraction) fraction = 0.0;
     if (si->head.type == JUX_SCROLL_INT) {
         Jux_IntScrollInfo *s = &si->i;
-        if (request == QV_SCROLL_MOVETO) s->offset = (int)(fraction * s->total);
-        if (request == QV_SCROLL_PAGES) s->offset += count * s->window;
-        if (request == QV_SCROLL_UNITS) s->offset += count * s->unit;
+        if (request == QV_SCROLL_MOVETO) s->offset = IntOffset(fraction * s->total);
+        if (request == QV_SCROLL_PAGES) s->offset = IntOffset(s->offset + (double)count * s->window);
+        if (request == QV_SCROLL_UNITS) s->offset = IntOffset(s->offset + (double)count * s->unit);
     } else {
         Jux_RealScrollInfo *s = &si->r;
         if (request == QV_SCROLL_MOVETO) s->offset = fraction * s->total;
@@ -92,7 +100,7 @@ static void ClampOffset(Jux_ScrollInfo *si) {
         Jux_IntScrollInfo *s = &si->i;
         if (s->offset < 0 || s->window > s->total)
             s->offset = 0;
-        else if (s->offset + s->window > s->total)
+        else if ((long long)s->offset + s->window > s->total)
             s->offset = s->total - s->window;
     } else {
         Jux_RealScrollInfo *s = &si->r;

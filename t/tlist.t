@@ -215,6 +215,19 @@ subtest 'layout in columns' => sub {
     $tl->xview('moveto', 0);
     $tl->xview('moveto', 1.0);
     is($tl->xview, sprintf('{%f %f}', 1 / 3, 1), 'xview moveto 1.0 clamps to the end');
+    # Requests far out of range go as far as the view goes, never past the
+    # other end (nor wrap round to it).
+    my ($start, $end) = (sprintf('{%f %f}', 0, 2 / 3), sprintf('{%f %f}', 1 / 3, 1));
+    for my $case ([[moveto => 1e308], $end], [[moveto => 'nan'], $start], [[moveto => '-inf'], $start],
+                  [[scroll => 2**31 - 1, 'units'], $end], [[scroll => 2**31 - 1, 'pages'], $end],
+                  [[scroll => 1e308, 'units'], $end], [[scroll => -2**31 + 1, 'pages'], $start],
+                  [[scroll => -2**31, 'units'], $start]) {
+        my ($request, $want) = @$case;
+        $tl->xview('moveto', $want eq $end ? 0 : 1);
+        $tl->xview(@$request);
+        is($tl->xview, $want, "xview @$request");
+    }
+    $tl->xview('moveto', 1.0);
     is($tl->index('@1000,1000'), 11, 'a point past the last entry gives the last entry');
     is($tl->geometryinfo, sprintf('{%f %f} {%f %f}', 1 / 3, 1, 0, 1), 'geometryinfo');
 };
