@@ -119,10 +119,12 @@ void JuxItemLostStyle(Jux_DItem *item) {
     JuxItemStyleChanged(item);
 }
 
+/* The record goes once nobody preserves it: showing or hiding a window
+ * item runs the window's bindings, which may free the item. */
 void JuxItemFreeCommon(Jux_DItem *item) {
     Jux_DetachItemStyle(item, item->base.stylePtr);
     Qv_FreeOptions(item->base.diTypePtr->itemConfigSpecs, (char *)item, item->base.ddPtr->display, 0);
-    Zel_MemFree(item);
+    Zel_EventuallyFree(item, ZEL_DYNAMIC);
 }
 
 const char *JuxItemComponent(Jux_DItem *, int, int) { return "body"; }

@@ -40,11 +40,16 @@ static void StopMaintaining(Jux_WindowItem *wi) {
     if (host != NULL && wi->qvWin->parentPtr != host) Qv_UnmaintainGeometry(wi->qvWin, host);
 }
 
-/* Hides the item's window (nothing without one). */
+/* Hides the item's window (nothing without one).  The window's bindings
+ * run: they may free the item (its record stays until this returns, its
+ * window field cleared) or destroy the window. */
 static void JuxWindowItemUnmap(Jux_WindowItem *wi) {
-    if (wi->qvWin == NULL) return;
+    QvWindow *qvWin = wi->qvWin;
+    if (qvWin == NULL) return;
+    Zel_Preserve(wi);
     StopMaintaining(wi);
-    Qv_UnmapWindow(wi->qvWin);
+    if (wi->qvWin == qvWin) Qv_UnmapWindow(qvWin);
+    Zel_Release(wi);
 }
 
 /* Lets go of a window: its handler, its manager, its place on screen. */
@@ -118,14 +123,16 @@ static void WindowDisplay(Drawable, GC, Jux_DItem *item, int x, int y, int width
     int boxW = width < item->base.size[0] ? width : item->base.size[0];
     int boxH = height < item->base.size[1] ? height : item->base.size[1];
     int w = boxW - 2 * s->base.pad[0], h = boxH - 2 * s->base.pad[1];
-    QvWindow *host = item->base.ddPtr->qvWin;
+    QvWindow *host = item->base.ddPtr->qvWin, *qvWin = wi->qvWin;
     if (w < 1 || h < 1) {
         JuxWindowItemUnmap(wi);
-    } else if (wi->qvWin->parentPtr == host) {
-        Qv_MapWindow(wi->qvWin);
-        Qv_MoveResizeWindow(wi->qvWin, x, y, w, h);
+    } else if (qvWin->parentPtr == host) {
+        Zel_Preserve(wi); /* the window's map binding may free the item or destroy the window */
+        Qv_MapWindow(qvWin);
+        if (wi->qvWin == qvWin) Qv_MoveResizeWindow(qvWin, x, y, w, h);
+        Zel_Release(wi);
     } else {
-        Qv_MaintainGeometry(wi->qvWin, host, x, y, w, h);
+        Qv_MaintainGeometry(qvWin, host, x, y, w, h);
     }
 }
 
@@ -170,24 +177,31 @@ void Jux_NoteWindowItemShown(Jux_List *mappedWindows, Jux_DItem *iPtr, int seria
     Jux_ListAppend(&windowItemListInfo, mappedWindows, iPtr, 0);
 }
 
+/* Unmaps the listed items not shown in pass serial, taking them off the
+ * list.  Each leaves the list before its window is unmapped, and the walk
+ * starts again after each: the bindings that run may change the list. */
 void Jux_UnmapHiddenWindowItems(Jux_List *mappedWindows, int serial) {
-    Jux_ListIterator li;
-    Jux_ListIterInit(&li);
-    for (Jux_ListStart(&windowItemListInfo, mappedWindows, &li); li.curr;
-         Jux_ListNext(&windowItemListInfo, mappedWindows, &li)) {
+    for (;;) {
+        Jux_ListIterator li;
+        Jux_ListIterInit(&li);
+        Jux_ListStart(&windowItemListInfo, mappedWindows, &li);
+        while (li.curr != NULL && ((Jux_WindowItem *)li.curr)->serial == serial)
+            Jux_ListNext(&windowItemListInfo, mappedWindows, &li);
         Jux_WindowItem *wi = (Jux_WindowItem *)li.curr;
-        if (wi->serial == serial) continue;
-        JuxWindowItemUnmap(wi);
+        if (wi == NULL) return;
         Jux_ListDeleteCurrent(&windowItemListInfo, mappedWindows, &li);
+        JuxWindowItemUnmap(wi);
     }
 }
 
+/* Takes an item off the list and hides its window; the bindings that run
+ * then find it off the list. */
 void Jux_DropWindowItem(Jux_List *mappedWindows, Jux_DItem *iPtr) {
     Jux_ListIterator li;
     Jux_ListIterInit(&li);
     if (!Jux_ListFind(&windowItemListInfo, mappedWindows, iPtr, &li)) return;
-    JuxWindowItemUnmap((Jux_WindowItem *)iPtr);
     Jux_ListDeleteCurrent(&windowItemListInfo, mappedWindows, &li);
+    JuxWindowItemUnmap((Jux_WindowItem *)iPtr);
 }
 
 /* ---- the window style: anchor and pads only ---- */

@@ -159,6 +159,45 @@ subtest 'layout callbacks that change the list and ask for positions' => sub {
     }
 };
 
+subtest 'window entries whose bindings change the host drawing them' => sub {
+    # Placing and hiding a window entry runs its window's bindings at once,
+    # in the middle of the host's redraw; what they free or destroy is not
+    # touched again (the sanitizer build reports it), and the host draws anew.
+    my %fill = (
+        TList => sub { my ($w, $b) = @_; $w->insert('end', -itemtype => 'window', -window => $_) for @$b },
+        JuxGrid => sub { my ($w, $b) = @_; $w->set($_, 1, -itemtype => 'window', -window => $b->[$_]) for 0 .. $#$b },
+    );
+    my %change = (
+        'deletes every entry' => { TList => sub { $_[0]->delete(0, 'end') }, JuxGrid => sub { $_[0]->delete('column', 0, 'end') } },
+        'replaces the entries' => { TList => sub { $_[0]->delete(0); $_[0]->insert(0, -text => 'x') },
+                                    JuxGrid => sub { $_[0]->set($_, 1, -text => 'x') for 0 .. 5 } },
+        'lays the list out anew' => { TList => sub { $_[0]->insert('end', -text => 'x'); $_[0]->index('@1,1') },
+                                      JuxGrid => sub { $_[0]->unset(2, 1); $_[0]->nearest(1, 1) } },
+        'destroys the host' => { TList => sub { $_[0]->destroy }, JuxGrid => sub { $_[0]->destroy } },
+    );
+    for my $class (qw(TList JuxGrid)) {
+        for my $event (qw(<Map> <Configure> <Unmap>)) {
+            for my $what (sort keys %change) {
+                my $frame = $main->Frame;
+                $frame->place(-x => 0, -y => 0, -width => 120, -height => 90);
+                my $w = $frame->$class;
+                my @windows = map { $w->Button(-text => "b$_") } 0 .. 5;
+                $fill{$class}->($w, \@windows);
+                $w->pack(-fill => 'both', -expand => 1);
+                my $done = 0;
+                $_->bind($event, sub { $change{$what}{$class}->($w) if !$done++ && $w->IsWidget }) for @windows;
+                drain();
+                eval { $w->xview(moveto => 1) } if $w->IsWidget; # hides the first ones
+                drain();
+                eval { $w->xview(moveto => 0) } if $w->IsWidget;
+                drain();
+                ok($done > 0 || $event eq '<Unmap>', "$class: a window's $event binding that $what");
+                $frame->destroy;
+            }
+        }
+    }
+};
+
 subtest 'a -formatcmd that moves the view of the pass it runs in' => sub {
     # The pass keeps drawing the block it began with (every area of it, and
     # every format call, at the offsets and margins it shows); the next pass

@@ -269,7 +269,10 @@ void JuxGridRefreshSiteArea(JuxGridWidget *wPtr, int x1, int y1, int x2, int y2,
     if (grew) ScheduleJuxGridUpdate(wPtr, JG_UPDATE_REDRAW);
 }
 
-/* The cells of the block that meet the damaged rectangle. */
+/* The cells of the block that meet the damaged rectangle.  Placing a
+ * window item runs its window's bindings: when they destroyed the grid or
+ * freed cells of the block, the drawing stops (the resize they asked for
+ * draws anew). */
 static void JuxGridDrawCells(JuxGridWidget *wPtr, JuxGridRenderInfo *riPtr) {
     JuxGridRenderBlock *rb = wPtr->mainRB;
     QvWindow *win = JG_WINDOW(wPtr);
@@ -288,9 +291,10 @@ static void JuxGridDrawCells(JuxGridWidget *wPtr, JuxGridRenderInfo *riPtr) {
                                    rs->total - e->borderW[1][0] - e->borderW[1][1], 0, QV_RELIEF_FLAT);
             if (e->chPtr == NULL || e->chPtr->item == NULL) continue;
             Jux_DItem *item = e->chPtr->item;
-            if (item->base.diTypePtr->type == JUX_TYPE_WINDOW)
+            if (item->base.diTypePtr->type == JUX_TYPE_WINDOW) {
                 Jux_DisplayItem(win->window, NULL, item, pad + x, pad + y, cs->size, rs->size, 0x10);
-            else
+                if (JG_WINDOW(wPtr) == NULL || (wPtr->flags & JG_REBUILD_BLOCK)) return;
+            } else
                 Jux_DisplayItem(riPtr->drawable, NULL, item, riPtr->origin[0] + x + cs->preBorder,
                                 riPtr->origin[1] + y + rs->preBorder, cs->size, rs->size, 0x10);
         }
@@ -331,10 +335,8 @@ static void JuxGridDrawArea(JuxGridWidget *wPtr, Drawable drawable) {
     JuxGridFormatAreas(wPtr);
     /* A callback that freed cells left the block pointing at them: the
      * resize it scheduled draws them anew. */
-    if (JG_WINDOW(wPtr) != NULL && !(wPtr->flags & JG_REBUILD_BLOCK)) {
-        JuxGridDrawCells(wPtr, &ri);
-        JuxGridDrawAnchor(wPtr, &ri);
-    }
+    if (JG_WINDOW(wPtr) != NULL && !(wPtr->flags & JG_REBUILD_BLOCK)) JuxGridDrawCells(wPtr, &ri);
+    if (JG_WINDOW(wPtr) != NULL && !(wPtr->flags & JG_REBUILD_BLOCK)) JuxGridDrawAnchor(wPtr, &ri);
     wPtr->renderInfo = NULL;
     JuxGridFreeUnusedColors(wPtr, 0);
 }

@@ -289,6 +289,7 @@ void TListEntrySized(TListWidget *wPtr, TListEntry *chPtr) {
 /* Frees an unlinked entry; the marks that named it clear (the entry to
  * bring into view has moved to a neighbour already, TListDeleteRange). */
 void TListFreeEntry(TListWidget *wPtr, TListEntry *chPtr) {
+    wPtr->freed++;
     if (chPtr->size[0] >= wPtr->sizeBound[0] || chPtr->size[1] >= wPtr->sizeBound[1]) wPtr->boundValid = 0;
     TListEntry **marks[] = {&wPtr->seeElem, &wPtr->anchor, &wPtr->active, &wPtr->dropSite, &wPtr->dragSite};
     for (TListEntry **mark : marks)

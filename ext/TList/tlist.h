@@ -66,6 +66,7 @@ typedef struct TListWidget {
     int boundValid;              /* 0 once an entry of the largest size shrank or went */
     char *takeFocus;
     int serial;                  /* display passes */
+    unsigned freed;              /* entries freed so far (modulo 2^32): a redraw sees its entries go */
     Jux_List mappedWindows;      /* window entries shown by the last pass */
     Jux_DItemType *diTypePtr;    /* -itemtype */
     Jux_ScrollInfo scrollInfo[2]; /* x and y, in pixels */

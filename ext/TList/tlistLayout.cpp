@@ -153,11 +153,21 @@ static void TListSeeElem(TListWidget *wPtr, int across, int room) {
     TListUpdateScrollbars(wPtr, 0);
 }
 
+/* Whether the entries and lines a redraw began with are all still there:
+ * placing a window entry runs its window's bindings, which may delete
+ * entries, lay the list out anew or destroy it. */
+static int Undisturbed(TListWidget *wPtr, unsigned freed, unsigned layouts) {
+    return wPtr->head.dispData.qvWin != NULL && wPtr->freed == freed && wPtr->head.passes[0] == layouts;
+}
+
 /* Draws one line's entries (the first at index first) from pos[along] on,
  * skipping those scrolled off along the line and stopping at the window's
- * end (limit); window entries drawn are noted as shown. */
-static void TListDrawLine(TListWidget *wPtr, Pixmap pixmap, TListRow *row, int first, int along, int pos[2],
-                          int limit) {
+ * end (limit); window entries drawn are noted as shown.  0 when a window
+ * entry's bindings disturbed the list (the drawing stops: the layout they
+ * asked for draws anew). */
+static int TListDrawLine(TListWidget *wPtr, Pixmap pixmap, TListRow *row, int first, int along, int pos[2],
+                         int limit) {
+    unsigned freed = wPtr->freed, layouts = wPtr->head.passes[0];
     int offset = wPtr->scrollInfo[along].i.offset;
     long long extent = 0; /* below offset, which is an int */
     TListEntry *chPtr = row->first;
@@ -171,14 +181,18 @@ static void TListDrawLine(TListWidget *wPtr, Pixmap pixmap, TListRow *row, int f
     for (; left > 0 && pos[along] < limit; left--, index++, chPtr = chPtr->next) {
         int flags = TListIsSelected(wPtr, index) ? JUX_DITEM_SELECTED_BG | JUX_DITEM_SELECTED_FG | JUX_DITEM_NORMAL_FG
                                                  : JUX_DITEM_NORMAL_FG;
+        int isWindow = chPtr->item->base.diTypePtr->type == JUX_TYPE_WINDOW;
         Jux_DisplayItem(pixmap, NULL, chPtr->item, pos[0], pos[1], wPtr->maxSize[0], wPtr->maxSize[1], flags);
-        if (chPtr->item->base.diTypePtr->type == JUX_TYPE_WINDOW)
+        if (isWindow) {
+            if (!Undisturbed(wPtr, freed, layouts)) return 0;
             Jux_NoteWindowItemShown(&wPtr->mappedWindows, chPtr->item, wPtr->serial);
+        }
         if (chPtr == wPtr->anchor)
             Jux_DrawBoxOutline(wPtr->head.dispData.display, pixmap, wPtr->anchorGC, pos[0], pos[1], wPtr->maxSize[0] - 1,
                                wPtr->maxSize[1] - 1);
         pos[along] += wPtr->maxSize[along];
     }
+    return 1;
 }
 
 /* Draws the lines from the first one in view across on, as far as the
@@ -201,7 +215,8 @@ static void TListDrawRows(TListWidget *wPtr, Pixmap pixmap) {
     pos[across] += LineStart(wPtr, across, i) - offset;
     for (; i < wPtr->numRow && pos[across] < winSize[across]; i++) {
         pos[along] = bdPad;
-        TListDrawLine(wPtr, pixmap, &wPtr->rows[i], i * wPtr->rows[0].numEnt, along, pos, winSize[along]);
+        if (!TListDrawLine(wPtr, pixmap, &wPtr->rows[i], i * wPtr->rows[0].numEnt, along, pos, winSize[along]))
+            return;
         pos[across] += wPtr->rows[i].size[across];
     }
 }
@@ -224,8 +239,8 @@ void DisplayTList(void *clientData) {
     Drawable pixmap = JuxHostTakeBuffer(&wPtr->head, &wPtr->back, target, width, height, depth);
     XFillRectangle(display, pixmap, wPtr->backgroundGC, 0, 0, (unsigned)width, (unsigned)height);
     if (width - pad > 0 && height - pad > 0) TListDrawRows(wPtr, pixmap);
-    if (wPtr->head.dispData.qvWin != NULL) {
-        Jux_UnmapHiddenWindowItems(&wPtr->mappedWindows, wPtr->serial);
+    if (wPtr->head.dispData.qvWin != NULL) Jux_UnmapHiddenWindowItems(&wPtr->mappedWindows, wPtr->serial);
+    if (wPtr->head.dispData.qvWin != NULL) { /* the unmapped windows' bindings may have destroyed the list */
         Qv_Draw3DRectangle(win, pixmap, wPtr->border, hw, hw, width - 2 * hw, height - 2 * hw, wPtr->borderWidth,
                            wPtr->relief);
         if (hw > 0)
