@@ -198,6 +198,37 @@ subtest 'window entries whose bindings change the host drawing them' => sub {
     }
 };
 
+subtest 'window entries whose bindings change the host deleting them' => sub {
+    # Deleting a window entry hides its window, whose unmap binding runs at
+    # once: it finds the entries that go already gone, and what it adds or
+    # deletes itself is left as it made it.
+    my @cases = (
+        [TList => sub { $_[0]->delete(0, 'end') }, sub { $_[0]->delete(0, 'end'); $_[0]->insert(0, -text => 'x') },
+         sub { $_[0]->info('size') }, 1],
+        [JuxGrid => sub { $_[0]->delete('row', 1) }, sub { $_[0]->delete('column', 0, 'end'); $_[0]->set(7, 1, -text => 'x') },
+         sub { $_[0]->info('exists', 7, 1) }, 1],
+        [JuxGrid => sub { $_[0]->set(0, 1, -text => 'new') }, sub { $_[0]->unset($_, 1) for 0 .. 5 },
+         sub { $_[0]->info('exists', 0, 1) }, 0],
+    );
+    for my $case (@cases) {
+        my ($class, $delete, $change, $read, $want) = @$case;
+        my $frame = $main->Frame;
+        $frame->place(-x => 0, -y => 0, -width => 250, -height => 190);
+        my $w = $frame->$class;
+        $w->pack(-fill => 'both', -expand => 1);
+        my @windows = map { $w->Button(-text => "b$_") } 0 .. 5;
+        if ($class eq 'TList') { $w->insert('end', -itemtype => 'window', -window => $_) for @windows }
+        else { $w->set($_, 1, -itemtype => 'window', -window => $windows[$_]) for 0 .. 5 }
+        drain();
+        my $done = 0;
+        $_->bind('<Unmap>', sub { $change->($w) unless $done++ }) for @windows;
+        $delete->($w);
+        drain();
+        is($read->($w), $want, "$class: an unmap binding run by a deletion") or diag($done);
+        $frame->destroy;
+    }
+};
+
 subtest 'a -formatcmd that moves the view of the pass it runs in' => sub {
     # The pass keeps drawing the block it began with (every area of it, and
     # every format call, at the offsets and margins it shows); the next pass

@@ -50,8 +50,12 @@ static int JuxGridSetCmd(void *clientData, LangInterp *interp, int argc, Arg *ar
     Jux_DItem *item = Jux_CreateItem(&wPtr->head.dispData, typeName);
     if (item == NULL) return ZEL_ERROR;
     item->base.clientData = wPtr;
-    if (chPtr->item != NULL) JuxGridFreeItem(wPtr, chPtr->item);
+    Jux_DItem *old = chPtr->item;
     chPtr->item = item;
+    if (old != NULL) {
+        JuxGridFreeItem(wPtr, old); /* hiding a window item runs its window's bindings */
+        if (JG_WINDOW(wPtr) == NULL || JuxGridFindEntry(wPtr->dataSet, x, y) != chPtr) return ZEL_OK;
+    }
     if (JuxGridConfigEntry(wPtr, chPtr, argc - 2, argv + 2, 0, 1) != ZEL_OK) return ZEL_ERROR;
     ScheduleJuxGridUpdate(wPtr, JG_UPDATE_RESIZE);
     Zel_ResetResult(interp);

@@ -189,13 +189,23 @@ static int FreeCellsOf(JuxGridWidget *wPtr, JuxGridRowCol *rowCol) {
 }
 
 /* Removes record rowCol of axis which with every cell it crosses; 1 when
- * a cell was freed. */
+ * a cell was freed.  The cells are freed once the record and their places
+ * in the crossing records are gone: freeing a window item runs its
+ * window's bindings, which may change the data set. */
 static int DeleteRowCol(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which, JuxGridRowCol *rowCol) {
-    int freed = FreeCellsOf(wPtr, rowCol);
+    int n = 0;
+    JuxGridEntry **cells = (JuxGridEntry **)Zel_MemAlloc((long)sizeof(JuxGridEntry *) * (rowCol->table.count + 1));
+    unsigned long pos = 0;
+    for (JuxGridSlot *slot; (slot = JuxGridTableNext(&rowCol->table, &pos)) != NULL;) {
+        JuxGridTableRemove(&((JuxGridRowCol *)slot->key)->table, (intptr_t)rowCol);
+        cells[n++] = (JuxGridEntry *)slot->value;
+    }
     JuxGridTableFree(&rowCol->table);
     JuxGridTableRemove(&dataSet->index[which], rowCol->dispIndex);
     Zel_MemFree(rowCol);
-    return freed;
+    for (int i = 0; i < n; i++) JuxGridFreeEntry(wPtr, cells[i]);
+    Zel_MemFree(cells);
+    return n > 0;
 }
 
 static int CompareIndices(const void *a, const void *b) {
@@ -230,8 +240,10 @@ void JuxGridDeleteRange(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which,
     ClampRange(&from, &to);
     int freed = 0, n;
     int *found = RecordsIn(dataSet, which, from, to, &n);
-    for (int k = 0; k < n; k++)
-        freed |= DeleteRowCol(wPtr, dataSet, which, JuxGridFindRowCol(dataSet, which, found[k]));
+    for (int k = 0; k < n; k++) { /* a binding run by an earlier deletion may have taken the record */
+        JuxGridRowCol *rowCol = JuxGridFindRowCol(dataSet, which, found[k]);
+        if (rowCol != NULL) freed |= DeleteRowCol(wPtr, dataSet, which, rowCol);
+    }
     Zel_MemFree(found);
     if (freed) ScheduleJuxGridUpdate(wPtr, JG_UPDATE_RESIZE);
 }
@@ -264,6 +276,7 @@ void JuxGridMoveRange(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which, i
     for (int k = 0; k < n; k++) { /* the first to land goes first, so no record lands on one not yet moved */
         int i = found[b < 0 ? k : n - 1 - k];
         JuxGridRowCol *rowCol = JuxGridFindRowCol(dataSet, which, i);
+        if (rowCol == NULL) continue; /* taken by a binding an earlier deletion ran */
         if (i + b > JG_MAX_INDEX) DeleteRowCol(wPtr, dataSet, which, rowCol);
         else Rekey(dataSet, which, rowCol, (int)(i + b));
     }

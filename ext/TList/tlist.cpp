@@ -286,14 +286,19 @@ void TListEntrySized(TListWidget *wPtr, TListEntry *chPtr) {
     }
 }
 
-/* Frees an unlinked entry; the marks that named it clear (the entry to
- * bring into view has moved to a neighbour already, TListDeleteRange). */
-void TListFreeEntry(TListWidget *wPtr, TListEntry *chPtr) {
+/* An unlinked entry is forgotten: the marks that named it clear, and the
+ * largest size is measured again when it was one of the largest. */
+static void ForgetEntry(TListWidget *wPtr, TListEntry *chPtr) {
     wPtr->freed++;
     if (chPtr->size[0] >= wPtr->sizeBound[0] || chPtr->size[1] >= wPtr->sizeBound[1]) wPtr->boundValid = 0;
     TListEntry **marks[] = {&wPtr->seeElem, &wPtr->anchor, &wPtr->active, &wPtr->dropSite, &wPtr->dragSite};
     for (TListEntry **mark : marks)
         if (*mark == chPtr) *mark = NULL;
+}
+
+/* Frees a forgotten entry with its item; hiding a window item runs its
+ * window's bindings, which find the list without it. */
+static void ReleaseEntry(TListWidget *wPtr, TListEntry *chPtr) {
     if (chPtr->item != NULL) {
         if (chPtr->item->base.diTypePtr->type == JUX_TYPE_WINDOW) Jux_DropWindowItem(&wPtr->mappedWindows, chPtr->item);
         Jux_FreeItem(chPtr->item);
@@ -302,26 +307,38 @@ void TListFreeEntry(TListWidget *wPtr, TListEntry *chPtr) {
     Zel_MemFree(chPtr);
 }
 
+/* Frees an unlinked entry; the marks that named it clear (the entry to
+ * bring into view has moved to a neighbour already, TListDeleteRange). */
+void TListFreeEntry(TListWidget *wPtr, TListEntry *chPtr) {
+    ForgetEntry(wPtr, chPtr);
+    ReleaseEntry(wPtr, chPtr);
+}
+
 /* Unlinks and frees the entries at indices from .. to (within the list);
  * whether any went (none when to is below from).  The entry to bring into
  * view, when it goes, moves to the entry after the range, or when there
- * is none to the one before it.  The walk costs the entries deleted. */
+ * is none to the one before it.  The walk costs the entries deleted.  The
+ * entries all leave the list before the first is freed: freeing a window
+ * entry runs its window's bindings, which may change the list. */
 int TListDeleteRange(TListWidget *wPtr, int from, int to) {
     int count = to - from + 1;
     if (count <= 0) return 0;
     int seeGoes = wPtr->seeElem != NULL && TListIndexOf(wPtr, wPtr->seeElem) >= from &&
                   TListIndexOf(wPtr, wPtr->seeElem) <= to;
+    TListEntry *few[16], **gone = count <= 16 ? few : (TListEntry **)Zel_MemAlloc((long)sizeof(TListEntry *) * count);
     Jux_ListIterator li;
     IteratorAt(wPtr, from, &li);
     TListIndexRemove(wPtr, from, count);
     for (int i = 0; i < count; i++) {
-        TListEntry *curr = (TListEntry *)li.curr;
+        gone[i] = (TListEntry *)li.curr;
         Jux_ListDeleteCurrent(&tlistListInfo, &wPtr->entList, &li);
-        TListFreeEntry(wPtr, curr);
+        ForgetEntry(wPtr, gone[i]);
         Jux_ListNext(&tlistListInfo, &wPtr->entList, &li);
     }
     if (seeGoes) /* the list is in step with the array again */
         wPtr->seeElem = TListMarkAt(wPtr, from < wPtr->entList.numItems ? from : from - 1);
+    for (int i = 0; i < count; i++) ReleaseEntry(wPtr, gone[i]);
+    if (gone != few) Zel_MemFree(gone);
     return 1;
 }
 
