@@ -343,6 +343,27 @@ subtest 'pixels' => sub {
     drain();
     is_deeply([map { sprintf('%06x', pel($g, $bdPad + $_ * $colW + 5, $cy)) } 0 .. 2], [qw(ffff00 00ff00 ffff00)],
               '-xon 1 -xoff 1 paints every other column');
+    # Steps whose sum passes the largest int step past the range (they
+    # wrapped back into it, or below it).
+    for my $case ([[-xon => 1, -xoff => 2**31 - 1], [qw(ffff00 00ff00 00ff00)]],
+                  [[-xon => 2, -xoff => 2**31 - 2], [qw(ffff00 ffff00 00ff00)]]) {
+        my ($steps, $want) = @$case;
+        $g->configure(-formatcmd => sub {
+            my ($area, @r) = @_;
+            $g->format('border', @r, -filled => 1, -bd => 0, -bg => '#ffff00', @$steps);
+        });
+        drain();
+        is_deeply([map { sprintf('%06x', pel($g, $bdPad + $_ * $colW + 5, $cy)) } 0 .. 2], $want, "format border @$steps");
+    }
+    my $calls = 0;
+    $g->configure(-leftmargin => 7, -topmargin => 7, -formatcmd => sub {
+        my ($area, @r) = @_;
+        $calls++;
+        $g->format('border', @r, -xon => 5, -xoff => 2**31 - 8, -yon => 5, -yoff => 2**31 - 8);
+    });
+    drain();
+    ok($calls > 0, 'steps past the largest int from a block position past 0');
+    $g->configure(-leftmargin => 0, -topmargin => 1);
     $g->configure(-formatcmd => sub {
         my ($area, @r) = @_;
         $g->format('grid', @r, -bd => 1, -bordercolor => '#000000');

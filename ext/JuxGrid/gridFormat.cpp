@@ -250,16 +250,19 @@ static void GridLines(JuxGridWidget *wPtr, GC gc, const int edges[4], int bx1, i
 }
 
 /* Walks the blocks of bp in steps of on + off (a step below 1 makes one
- * block of the whole range), drawing each; grid lines too with gc. */
+ * block of the whole range), drawing each; grid lines too with gc.  The
+ * steps are summed in 64 bits: an -xoff near the largest int steps past
+ * the range instead of wrapping back into it. */
 static void WalkBlocks(JuxGridWidget *wPtr, FormatStruct *fs, const FormatBlock *fb, const int bp[4], GC gc) {
-    int xon = fs->xon, xstep = fs->xon + fs->xoff, yon = fs->yon, ystep = fs->yon + fs->yoff;
+    long long xon = fs->xon, xstep = xon + fs->xoff, yon = fs->yon, ystep = yon + fs->yoff;
     if (xstep < 1 || xon < 1) xon = xstep = bp[2] - bp[0] + 1;
     if (ystep < 1 || yon < 1) yon = ystep = bp[3] - bp[1] + 1;
-    for (int bx = bp[0]; bx <= bp[2]; bx += xstep)
-        for (int by = bp[1]; by <= bp[3]; by += ystep) {
-            int ex = bx + xon - 1 < bp[2] ? bx + xon - 1 : bp[2], ey = by + yon - 1 < bp[3] ? by + yon - 1 : bp[3];
-            JuxGridFormatBlock(wPtr, fb, bx, by, ex, ey);
-            if (gc != NULL && fs->borderWidth > 0) GridLines(wPtr, gc, fb->edges, bx, by, ex, ey);
+    for (long long bx = bp[0]; bx <= bp[2]; bx += xstep)
+        for (long long by = bp[1]; by <= bp[3]; by += ystep) {
+            int ex = (int)(bx + xon - 1 < bp[2] ? bx + xon - 1 : bp[2]);
+            int ey = (int)(by + yon - 1 < bp[3] ? by + yon - 1 : bp[3]);
+            JuxGridFormatBlock(wPtr, fb, (int)bx, (int)by, ex, ey);
+            if (gc != NULL && fs->borderWidth > 0) GridLines(wPtr, gc, fb->edges, (int)bx, (int)by, ex, ey);
         }
 }
 
