@@ -8,6 +8,7 @@
  */
 #include <assert.h>
 #include <errno.h>
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 #include "canvasInt.h"
@@ -90,6 +91,16 @@ int CanvasGetCoord(LangInterp *interp, CanvasWidget *canvas, Arg value, double *
         return ZEL_ERROR;
     }
     *doublePtr = pixels;
+    return ZEL_OK;
+}
+
+/* An integer argument as Zel_ArgToInt reads it (its message on a bad
+ * text), but a number beyond int's range is clamped to it, not wrapped. */
+int CanvasGetInt(LangInterp *interp, Arg value, int *intPtr) {
+    double number;
+    if (Zel_ArgToInt(interp, value, intPtr) != ZEL_OK || Zel_ArgToDouble(interp, value, &number) != ZEL_OK)
+        return ZEL_ERROR;
+    *intPtr = QvClassicToInt(trunc(number));
     return ZEL_OK;
 }
 
