@@ -440,6 +440,26 @@ subtest 'numbers out of range answer at once' => sub {
     ok($c->IsWidget, 'and the canvas is still there');
 };
 
+# A blink phase below zero would be due again as soon as it is made: the
+# queue would never empty under a loop that runs until it does.
+subtest 'blink times below zero' => sub {
+    my ($mw, undef, $c) = world();
+    my $text = $c->create('text', 50, 50, -text => 'abc');
+    Qv::focus($c);
+    $c->focus($text);
+    drain();
+    for my $times ([-1, -1], [0, -1], [-7, -3], [-1, 300]) {
+        my ($on, $off) = @$times;
+        $c->configure(-insertontime => $on, -insertofftime => $off);
+        my $turns = 0;
+        $turns++ while $turns < 100_000 && Qv::DoOneEvent(Qv::DONT_WAIT());
+        ok($turns < 100_000, "on $on, off $off: the event queue empties") or diag "$turns turns";
+        is_deeply([map { $c->cget($_) } qw(-insertontime -insertofftime)], [map { $_ < 0 ? 0 : $_ } @$times],
+                  '... and the times below zero read 0');
+    }
+    $mw->destroy;
+};
+
 # A pen far wider than the window along figures far outside it: the redraw
 # costs by the window's pixels, and paints the pen where it reaches.
 subtest 'a pen far wider than the window draws at once' => sub {

@@ -191,9 +191,9 @@ static int ParseScrollRegion(LangInterp *interp, CanvasWidget *canvas) {
 
 /* Applies option/value pairs and everything that depends on them: the
  * background and copy GC, the inset, the requested size, the scroll
- * region and view.  A failed option still leaves all of these matching
- * the values the record holds (those set before it); a bad -scrollregion
- * is dropped. */
+ * region and view; negative widths and blink times become 0.  A failed
+ * option still leaves all of these matching the values the record holds
+ * (those set before it); a bad -scrollregion is dropped. */
 static int ConfigureCanvas(LangInterp *interp, void *record, int argc, Arg *argv, int flags) {
     CanvasWidget *canvas = (CanvasWidget *)record;
     QvWindow *win = canvas->head.window;
@@ -202,6 +202,10 @@ static int ConfigureCanvas(LangInterp *interp, void *record, int argc, Arg *argv
     Qv_SetBackgroundFromBorder(win, canvas->bgBorder);
     if (canvas->highlightWidth < 0) canvas->highlightWidth = 0;
     if (canvas->borderWidth < 0) canvas->borderWidth = 0;
+    /* a blink phase shorter than nothing would be due again at once,
+     * and an event loop waiting for the queue to empty would never end */
+    if (canvas->insertOnTime < 0) canvas->insertOnTime = 0;
+    if (canvas->insertOffTime < 0) canvas->insertOffTime = 0;
     canvas->inset = QvClassicClampInt((long long)canvas->borderWidth + canvas->highlightWidth);
     XGCValues gcValues;
     gcValues.function = GXcopy;
