@@ -460,6 +460,22 @@ subtest 'blink times below zero' => sub {
     $mw->destroy;
 };
 
+# A long text wrapped into many lines is laid out in time that grows with
+# its length (each line once), not with the length times the lines.
+subtest 'a long text wrapped into many lines' => sub {
+    my ($mw, undef, $c) = world();
+    drain();
+    my $text = $c->create('text', 0, 0, -anchor => 'nw', -text => 'x' x 200_000);
+    my $t = time;
+    $c->itemconfigure($text, -width => 10);
+    drain();
+    my $took = time - $t;
+    ok($took < 2, 'a text of 200,000 characters wraps into lines at once') or diag "it took $took s";
+    my ($x1, $y1, $x2, $y2) = $c->bbox($text);
+    cmp_ok($y2 - $y1, '>', 100_000, '... one character a line');
+    $mw->destroy;
+};
+
 # A pen far wider than the window along figures far outside it: the redraw
 # costs by the window's pixels, and paints the pen where it reaches.
 subtest 'a pen far wider than the window draws at once' => sub {
