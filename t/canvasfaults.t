@@ -373,6 +373,25 @@ subtest 'a colour map whose code dies or deletes while postscript runs' => sub {
     }
 };
 
+# The translation of a -file name runs Perl, which may destroy the canvas
+# before the document is begun.
+subtest 'a file name whose translation destroys the canvas' => sub {
+    my $dir = File::Temp->newdir;
+    my @cases = (['the canvas', sub { $_[0]->destroy }], ['the main window', sub { $_[1]->destroy }]);
+    for my $case (@cases) {
+        my ($name, $code) = @$case;
+        my ($mw, undef, $c) = world();
+        drain();
+        $c->create('rectangle', 10, 10, 20, 20, -fill => 'red');
+        no warnings 'redefine';
+        local *Qv::TranslateFileName = sub { $code->($c, $mw); $_[0] };
+        fails_with(sub { $c->postscript(-file => "$dir/x.ps") }, 'canvas destroyed while writing PostScript',
+                   "a translation that destroys $name ends the command");
+        $mw->destroy if $mw->IsWidget;
+        drain();
+    }
+};
+
 subtest 'numbers out of range answer at once' => sub {
     my (undef, undef, $c) = world();
     drain();

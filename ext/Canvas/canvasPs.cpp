@@ -633,6 +633,12 @@ int CanvasPostscriptCmd(CanvasWidget *canvas, LangInterp *interp, int argc, Arg 
     SAVEDESTRUCTOR_X(EndPostscript, ps);
     int result = ReadOptions(canvas, interp, ps, argc, argv);
     if (result == ZEL_OK) result = OpenOutput(interp, ps);
+    if (result == ZEL_OK && canvas->head.window == NULL) {
+        /* the file name's translation ran a script that destroyed the canvas */
+        Zel_ResetResult(interp);
+        Zel_AppendToResult(interp, "canvas destroyed while writing PostScript", (char *)NULL);
+        result = ZEL_ERROR;
+    }
     if (result == ZEL_OK) result = WriteDocument(canvas, interp, ps);
     if (ps->chan != NULL && ps->fileName != NULL) {
         errno = 0;
