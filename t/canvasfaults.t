@@ -373,6 +373,31 @@ subtest 'a colour map whose code dies or deletes while postscript runs' => sub {
     }
 };
 
+# Taking PRIMARY tells its previous owner, whose -command may delete the
+# text being selected or destroy the canvas before the selection is set.
+subtest 'the previous owner of the selection deletes the item or the canvas' => sub {
+    my @cases = (['deletes every item', sub { $_[0]->delete('all') }], ['destroys the canvas', sub { $_[0]->destroy }],
+                 ['destroys the main window', sub { $_[1]->destroy }]);
+    for my $case (@cases) {
+        my ($name, $code) = @$case;
+        my ($mw, $frame, $c) = world();
+        drain();
+        my $text = $c->create('text', 50, 50, -text => 'hello');
+        Qv::selection('Qv', 'own', -command => sub { $code->($c, $mw) }, $frame);
+        $c->select('from', $text, 0);
+        ok(!defined error_of(sub { $c->select('to', $text, 2) }), "an owner that $name: select to returns");
+        if ($c->IsWidget) {
+            is_deeply([$c->select('item')], [], '... with nothing selected');
+            $text = $c->create('text', 50, 50, -text => 'again');
+            $c->select('from', $text, 0);
+            $c->select('to', $text, 2);
+            is(Qv::selection('Qv', 'get', -displayof => $c), 'aga', '... and a later selection is exported');
+        }
+        $mw->destroy if $mw->IsWidget;
+        drain();
+    }
+};
+
 # The translation of a -file name runs Perl, which may destroy the canvas
 # before the document is begun.
 subtest 'a file name whose translation destroys the canvas' => sub {
