@@ -398,6 +398,35 @@ subtest 'the previous owner of the selection deletes the item or the canvas' => 
     }
 };
 
+# A geometry manager written in Perl hears the canvas's size request from
+# inside its configure, and may destroy the canvas there.
+my $onRequest;
+package ScriptManager {
+    our @ISA = ('Qv::Frame');
+    sub SlaveGeometryRequest { my ($master, $slave) = @_; $onRequest->($slave) if $onRequest }
+    sub LostSlave { }
+}
+subtest 'a geometry manager in Perl destroys the canvas from its request' => sub {
+    my @cases = (['destroys the canvas', sub { $_[0]->destroy }], ['deletes every item', sub { $_[0]->delete('all') }]);
+    for my $case (@cases) {
+        my ($name, $code) = @$case;
+        my ($mw, $frame) = world();
+        bless $frame, 'ScriptManager';
+        my $c = $frame->Canvas(-scrollregion => [0, 0, 100, 100]);
+        $c->create('rectangle', 0, 0, 10, 10);
+        $frame->ManageGeometry($c);
+        drain();
+        $onRequest = $code;
+        ok(!defined error_of(sub { $c->configure(-width => 150, -scrollregion => ['1c', 0, '5c', '5c']) }),
+           "a manager that $name: configure returns");
+        is_deeply([$c->cget('-scrollregion')], [['1c', 0, '5c', '5c']], '... and the canvas left has its region')
+            if $c->IsWidget;
+        $onRequest = undef;
+        $mw->destroy;
+        drain();
+    }
+};
+
 # The translation of a -file name runs Perl, which may destroy the canvas
 # before the document is begun.
 subtest 'a file name whose translation destroys the canvas' => sub {

@@ -215,6 +215,7 @@ static int ConfigureCanvas(LangInterp *interp, void *record, int argc, Arg *argv
                                           GCFunction | GCForeground | GCGraphicsExposures, &gcValues);
     Qv_GeometryRequest(win, QvClassicClampInt((long long)canvas->width + 2LL * canvas->inset),
                        QvClassicClampInt((long long)canvas->height + 2LL * canvas->inset));
+    if (canvas->head.window == NULL) return result; /* a geometry manager's script destroyed the canvas */
     if (canvas->textInfo.gotFocus) CanvasFocusProc(canvas, 1);
     /* after a failed option, that option's message stands */
     LangInterp *keep = interp;
