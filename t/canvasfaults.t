@@ -373,6 +373,61 @@ subtest 'a colour map whose code dies or deletes while postscript runs' => sub {
     }
 };
 
+# A tied value runs its FETCH while the configuration engine reads it, and
+# the code may delete the item being configured or destroy the canvas.
+package TiedValue {
+    sub TIESCALAR { my ($class, $code, $value) = @_; bless {code => $code, value => $value}, $class }
+    sub FETCH { my ($self) = @_; $self->{code}->(); $self->{value} }
+}
+subtest 'a value whose FETCH deletes the item or destroys the canvas' => sub {
+    my $child;
+    my @types = (
+        # type, coordinates, an option read through its text, a value for it
+        ['rectangle', [0, 0, 10, 10], -width => 2], ['oval', [0, 0, 10, 10], -width => 2],
+        ['line', [0, 0, 100, 0], -width => 2], ['polygon', [0, 0, 10, 0, 10, 10], -width => 2],
+        ['arc', [0, 0, 10, 10], -start => 10], ['text', [10, 10], -fill => 'red'],
+        ['bitmap', [5, 5], -foreground => 'red'], ['image', [5, 5], -anchor => 'nw'],
+        ['window', [5, 5], -anchor => 'nw'],
+    );
+    my @actions = (['deletes every item', sub { $_[0]->delete('all') }], ['destroys the canvas', sub { $_[0]->destroy }]);
+    for my $type (@types) {
+        my ($name, $coords, $option, $value) = @$type;
+        for my $action (@actions) {
+            my ($what, $code) = @$action;
+            for my $how ('create', 'itemconfigure') {
+                my ($mw, undef, $c) = world();
+                drain();
+                my @extra = ($name eq 'line' ? (-arrow => 'both') : (), $name eq 'window' ? (-window => $c->Frame) : ());
+                my $id = $c->create($name, @$coords, @extra);
+                my $fetched = 0;
+                tie my $tied, 'TiedValue', sub { $fetched++; $code->($c) }, $value;
+                error_of(sub { $how eq 'create' ? $c->create($name, @$coords, @extra, $option => $tied)
+                                                : $c->itemconfigure($id, $option => $tied) });
+                ok($fetched, "$how $name, a value that $what: the call returns");
+                untie $tied;
+                if ($c->IsWidget) {
+                    $c->create($name, @$coords, @extra);
+                    drain();
+                    like(join('', $c->postscript), qr/%%EOF\n\z/, '... and the canvas still draws and prints');
+                }
+                $mw->destroy;
+                drain();
+            }
+        }
+    }
+    for my $how ('configure', 'postscript') {
+        my ($mw, undef, $c) = world();
+        drain();
+        tie my $tied, 'TiedValue', sub { $c->destroy }, $how eq 'configure' ? 'red' : '1i';
+        my $error = error_of(sub { $how eq 'configure' ? $c->configure(-background => $tied, -width => 10)
+                                                       : $c->postscript(-pagewidth => $tied, -x => 0) });
+        like($error // '', qr/^canvas destroyed while/, "$how with a value that destroys the canvas");
+        untie $tied;
+        $mw->destroy;
+        drain();
+    }
+};
+
 # Taking PRIMARY tells its previous owner, whose -command may delete the
 # text being selected or destroy the canvas before the selection is set.
 subtest 'the previous owner of the selection deletes the item or the canvas' => sub {

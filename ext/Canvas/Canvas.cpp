@@ -198,6 +198,11 @@ static int ConfigureCanvas(LangInterp *interp, void *record, int argc, Arg *argv
     CanvasWidget *canvas = (CanvasWidget *)record;
     QvWindow *win = canvas->head.window;
     int result = Qv_ConfigureWidget(interp, win, CanvasConfigSpecs, argc, argv, (char *)canvas, flags);
+    if (canvas->head.window == NULL) { /* a value's get-magic ran a script that destroyed the canvas */
+        Zel_ResetResult(interp);
+        Zel_AppendToResult(interp, "canvas destroyed while it was configured", (char *)NULL);
+        return ZEL_ERROR;
+    }
     if (canvas->bgBorder == NULL) return ZEL_ERROR; /* a creation that failed before the defaults */
     Qv_SetBackgroundFromBorder(win, canvas->bgBorder);
     if (canvas->highlightWidth < 0) canvas->highlightWidth = 0;

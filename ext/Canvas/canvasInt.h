@@ -225,6 +225,7 @@ void CanvasSetStippleOrigin(CanvasWidget *canvas, GC gc);
 int CanvasCreateUsage(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, const char *usage);
 int CanvasConfigureItem(LangInterp *interp, CanvasWidget *canvas, Qv_ConfigSpec *specs, int argc, Arg *argv,
                         char *itemRecord, int flags);
+int CanvasItemGone(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item);
 extern const Qv_CustomOption canvasTagsOption;
 void CanvasFreeItem(CanvasWidget *canvas, QvCanvasItem *item);
 int CanvasPointCoords(LangInterp *interp, CanvasWidget *canvas, int argc, Arg *argv, double *x, double *y,

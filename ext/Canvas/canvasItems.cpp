@@ -161,6 +161,22 @@ int CanvasConfigureItem(LangInterp *interp, CanvasWidget *canvas, Qv_ConfigSpec 
     return result;
 }
 
+/*
+ * After an item's options were applied: 1 when the values' get-magic ran
+ * a script that deleted the item or destroyed the canvas meanwhile, so
+ * that its configure procedure must stop (ZEL_ERROR, with a message).  A
+ * deleted item's type has released it already; it releases once more
+ * what the options took since.
+ */
+int CanvasItemGone(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item) {
+    if (!item->dead && canvas->head.window != NULL) return 0;
+    if (item->dead) item->typePtr->deleteProc(canvas, item, canvas->head.display);
+    Zel_ResetResult(interp);
+    Zel_AppendToResult(interp, item->dead ? "item deleted while it was configured"
+                                          : "canvas destroyed while configuring an item", (char *)NULL);
+    return 1;
+}
+
 /* The usage error of a create procedure given too few arguments:
  * wrong # args: should be "<canvas> create <type> <usage>".  ZEL_ERROR. */
 int CanvasCreateUsage(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, const char *usage) {

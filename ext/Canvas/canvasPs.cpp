@@ -415,12 +415,20 @@ static int WriteStatus(LangInterp *interp, QvCanvasPsState *ps) {
 /* -colormode's words, by colour level: any prefix, the first row first. */
 static const QvWord colorModes[] = {{"monochrome", 1}, {"gray", 1}, {"color", 1}, {NULL, 0}};
 
+/* The canvas went while the command ran a script: ZEL_ERROR. */
+static int CanvasDestroyedMidway(LangInterp *interp) {
+    Zel_ResetResult(interp);
+    Zel_AppendToResult(interp, "canvas destroyed while writing PostScript", (char *)NULL);
+    return ZEL_ERROR;
+}
+
 /* Reads the options into the state; fails with the message. */
 static int ReadOptions(CanvasWidget *canvas, LangInterp *interp, QvCanvasPsState *ps, int argc, Arg *argv) {
     QvWindow *win = canvas->head.window;
     if (Qv_ConfigureWidget(interp, win, CanvasPsConfigSpecs, argc - 2, argv + 2, (char *)ps, QV_OPTF_ARGV_ONLY) !=
         ZEL_OK)
         return ZEL_ERROR;
+    if (canvas->head.window == NULL) return CanvasDestroyedMidway(interp); /* a value's get-magic did it */
     /* no width (or height), 0 and below: the window's */
     if (ps->width <= 0) ps->width = win->changes.width;
     if (ps->height <= 0) ps->height = win->changes.height;
@@ -633,12 +641,8 @@ int CanvasPostscriptCmd(CanvasWidget *canvas, LangInterp *interp, int argc, Arg 
     SAVEDESTRUCTOR_X(EndPostscript, ps);
     int result = ReadOptions(canvas, interp, ps, argc, argv);
     if (result == ZEL_OK) result = OpenOutput(interp, ps);
-    if (result == ZEL_OK && canvas->head.window == NULL) {
-        /* the file name's translation ran a script that destroyed the canvas */
-        Zel_ResetResult(interp);
-        Zel_AppendToResult(interp, "canvas destroyed while writing PostScript", (char *)NULL);
-        result = ZEL_ERROR;
-    }
+    /* the file name's translation ran a script that destroyed the canvas */
+    if (result == ZEL_OK && canvas->head.window == NULL) result = CanvasDestroyedMidway(interp);
     if (result == ZEL_OK) result = WriteDocument(canvas, interp, ps);
     if (ps->chan != NULL && ps->fileName != NULL) {
         errno = 0;

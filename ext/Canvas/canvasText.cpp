@@ -103,6 +103,7 @@ static int TextItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanvasI
     QvCanvasTextInfo *info = t->textInfoPtr;
     Display *display = canvas->head.display;
     int result = Qv_ConfigureWidget(interp, canvas->head.window, TextItemConfigSpecs, argc, argv, (char *)t, flags);
+    if (CanvasItemGone(interp, canvas, item)) return ZEL_ERROR;
     if (t->font == NULL) return ZEL_ERROR; /* a creation that failed before the font was set: deleted next */
     if (t->color != NULL && t->font != NULL) {
         t->gc = TextGC(canvas, t, t->color->pixel, t->gc);
