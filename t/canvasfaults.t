@@ -347,19 +347,20 @@ subtest 'a colour map whose code dies or deletes while postscript runs' => sub {
     my @cases = (
         ['dies', sub { die "map broke\n" }, qr/^map broke/],
         ['deletes every item', sub { $_[0]->delete('all') }, undef],
-        ['destroys the canvas', sub { $_[0]->destroy }, undef],
-        ['destroys the main window', sub { $_[1]->destroy }, undef],
+        ['destroys the canvas', sub { $_[0]->destroy }, qr/^canvas destroyed while writing PostScript/],
+        ['destroys the main window', sub { $_[1]->destroy }, qr/^canvas destroyed while writing PostScript/],
     );
     for my $case (@cases) {
         my ($name, $code, $error) = @$case;
         my ($mw, undef, $c) = world();
         drain();
         $c->create('rectangle', 10, 10, 20 + $_, 20, -fill => 'red') for 1 .. 5;
-        tie my %map, 'TiedMap', sub { $code->($c, $mw) };
+        my $looked = 0;
+        tie my %map, 'TiedMap', sub { $looked++; $code->($c, $mw) };
         my $got = error_of(sub { $c->postscript(-colormap => \%map) });
+        ok($looked, "a map that $name is read");
         if ($error) {
-            ok(!defined $got || $got =~ $error, "a map that $name: the command returns, with its error if any")
-                or diag $got;
+            like($got // '', $error, "a map that $name: the command returns with its error");
         } else {
             is($got, undef, "a map that $name");
         }
@@ -496,6 +497,35 @@ subtest 'a file name whose translation destroys the canvas' => sub {
         local *Qv::TranslateFileName = sub { $code->($c, $mw); $_[0] };
         fails_with(sub { $c->postscript(-file => "$dir/x.ps") }, 'canvas destroyed while writing PostScript',
                    "a translation that destroys $name ends the command");
+        $mw->destroy if $mw->IsWidget;
+        drain();
+    }
+};
+
+# Maps tied to Perl code: their entries are used, and a font map is read
+# in the pass that collects the fonts too.
+package TiedEntry {
+    sub TIEHASH { my ($class, $code, $entry) = @_; bless {code => $code, entry => $entry}, $class }
+    sub FETCH { $_[0]{code}->(); $_[0]{entry} }
+    sub EXISTS { 1 }
+}
+subtest 'tied colour and font maps' => sub {
+    my @cases = (
+        # option, entry, what the map's code does, what the document or error shows
+        [-colormap => '0.5 setgray', sub { }, qr/^0\.5 setgray$/m],
+        [-fontmap => ['Times-Roman', 12], sub { }, qr{^/Times-Roman findfont 12 scalefont}m],
+        [-fontmap => ['Times-Roman', 12], sub { $_[0]->delete('all') }, qr/%%EOF\n\z/],
+        [-fontmap => ['Times-Roman', 12], sub { $_[0]->destroy }, qr/^canvas destroyed while writing PostScript/],
+    );
+    for my $case (@cases) {
+        my ($option, $entry, $code, $shows) = @$case;
+        my ($mw, undef, $c) = world();
+        drain();
+        $c->create('text', 50, 50, -text => 'some text');
+        tie my %map, 'TiedEntry', sub { $code->($c) }, $entry;
+        my $document;
+        my $error = error_of(sub { $document = join '', $c->postscript($option => \%map) });
+        like($error // $document, $shows, "a tied $option: " . ($error // 'the document'));
         $mw->destroy if $mw->IsWidget;
         drain();
     }
