@@ -467,4 +467,38 @@ subtest 'a pen far wider than the window draws at once' => sub {
     $mw->destroy;
 };
 
+# A pen almost as wide as a huge oval: the ring's hole lies in the window,
+# and every piece of the pen reaches it.  The redraw costs by the window's
+# pixels, leaves the hole and paints the ring around it.
+subtest 'a ring whose hole lies in the window draws at once' => sub {
+    my ($mw, undef, $c) = world();
+    drain();
+    # (costing by the pieces, four took 0.4 s on the plain build, 8 s on the sanitizer's)
+    my $limit = $ENV{QV_SANITIZE} ? 1 : 0.2;
+    my @cases = (
+        # type, radius, hole radius, options
+        ['oval', 32000, 40, []],
+        ['arc',  32000, 40, [-style => 'arc', -start => 0, -extent => 359]],
+        ['arc',  20000, 60, [-style => 'arc', -start => 10, -extent => 300]],
+        ['oval', 5000,  30, []],
+    );
+    for my $case (@cases) {
+        my ($type, $r, $hole, $options) = @$case;
+        my $t = time;
+        # four alike, so that a redraw costing by the pieces shows on any build
+        my @ids = map {
+            $c->create($type, 100 - $r, 100 - $r, 100 + $r, 100 + $r, -width => 2 * ($r - $hole),
+                       -outline => '#ff0000', @$options)
+        } 1 .. 4;
+        drain();
+        my $took = time - $t;
+        ok($took < $limit, "$type of radius $r with a hole of $hole redraws at once") or diag "it took $took s";
+        is(sprintf('%06x', pel($c, 100, 100)), 'ffffff', 'and leaves the hole');
+        is(sprintf('%06x', pel($c, 100 - $hole - 5, 100 - 5)), 'ff0000', 'and paints the ring around it');
+        $c->delete(@ids);
+        drain();
+    }
+    $mw->destroy;
+};
+
 done_testing();

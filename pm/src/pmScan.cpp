@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <span>
 
 namespace qvpm {
 
@@ -45,20 +46,6 @@ std::vector<Edge> collectEdges(const std::vector<Figure> &figs, double &ymin, do
     }
     std::sort(edges.begin(), edges.end(), [](const Edge &a, const Edge &b) { return a.y0 < b.y0; });
     return edges;
-}
-
-/* Where an edge running up from (x0, y0) to (x1, y1) meets height yc, and
-** the first pixel whose centre lies right of a crossing: the one rounding
-** of both scanners. */
-inline double crossingAt(double x0, double y0, double x1, double y1, double yc) {
-    return x0 + (yc - y0) * (x1 - x0) / (y1 - y0);
-}
-inline int firstPixelRightOf(double x) {
-    /* ceil(x - 0.5) without a library call, clamped to the int range */
-    double t = x - 0.5;
-    if (!(t > double(INT_MIN) && t < double(INT_MAX))) return t > 0 ? INT_MAX : INT_MIN;
-    int i = int(t); /* toward zero */
-    return double(i) < t ? i + 1 : i;
 }
 
 void emitRow(std::vector<Crossing> &xs, bool winding, int y, SpanSet &out) {
@@ -105,7 +92,10 @@ void scanFigures(const std::vector<Figure> &figs, bool winding, SpanSet &out) {
 ** between them, which is what scanFigures adds.  Each edge hands its
 ** crossings to the rows whose centres it meets, under the same half-open
 ** test as there, so the work is the edges plus the rows. */
-bool scanSimpleFigures(const std::vector<Figure> &figs, int yMin, int yMax, RowSpans &out) {
+namespace {
+
+template <class Figs>
+bool scanSimple(const Figs &figs, int yMin, int yMax, RowSpans &out) {
     out.rows = 0;
     double ymin = 1e18, ymax = -1e18;
     bool any = false;
@@ -156,6 +146,16 @@ bool scanSimpleFigures(const std::vector<Figure> &figs, int yMin, int yMax, RowS
     }
     out.rows = rows;
     return true;
+}
+
+} // namespace
+
+bool scanSimpleFigures(const std::vector<Figure> &figs, int yMin, int yMax, RowSpans &out) {
+    return scanSimple(figs, yMin, yMax, out);
+}
+
+bool scanSimpleFigure(const Figure &fig, int yMin, int yMax, RowSpans &out) {
+    return scanSimple(std::span<const Figure>(&fig, 1), yMin, yMax, out);
 }
 
 namespace {
@@ -217,7 +217,7 @@ namespace {
 ** for a counter-clockwise piece), nearest and farthest; false for an edge
 ** of no length. */
 bool cornerDistances(FPoint a, FPoint b, const FBox &box, double &nearest, double &farthest) {
-    double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+    double dx = b.x - a.x, dy = b.y - a.y, len = std::sqrt(dx * dx + dy * dy);
     if (!(len > 0)) return false;
     nearest = 1e300;
     farthest = -1e300;
@@ -231,23 +231,24 @@ bool cornerDistances(FPoint a, FPoint b, const FBox &box, double &nearest, doubl
 
 } // namespace
 
-bool coversBox(const Figure &piece, const FBox &box, double margin) {
-    if (piece.size() < 3) return false;
+PieceInBox pieceInBox(const Figure &piece, const FBox &box, double margin, HalfPlaneEdge &edge) {
+    if (piece.size() < 3) return PieceInBox::Other;
+    size_t meeting = 0, at = 0;
     for (size_t i = 0; i < piece.size(); i++) {
         double nearest, farthest;
-        if (!cornerDistances(piece[i], piece[(i + 1) % piece.size()], box, nearest, farthest) || !(nearest >= margin))
-            return false;
+        if (!cornerDistances(piece[i], piece[(i + 1) % piece.size()], box, nearest, farthest))
+            return PieceInBox::Other;
+        if (farthest <= -margin) return PieceInBox::Misses;
+        if (!(nearest >= margin)) {
+            meeting++;
+            at = i;
+        }
     }
-    return true;
-}
-
-bool clearOfBox(const Figure &piece, const FBox &box, double margin) {
-    for (size_t i = 0; i < piece.size() && piece.size() >= 3; i++) {
-        double nearest, farthest;
-        if (cornerDistances(piece[i], piece[(i + 1) % piece.size()], box, nearest, farthest) && farthest <= -margin)
-            return true;
-    }
-    return false;
+    if (meeting == 0) return PieceInBox::Covers;
+    FPoint a = piece[at], b = piece[(at + 1) % piece.size()];
+    if (meeting > 1 || a.y == b.y) return PieceInBox::Other;
+    edge = a.y < b.y ? HalfPlaneEdge{a, b, true} : HalfPlaneEdge{b, a, false};
+    return PieceInBox::HalfPlane;
 }
 
 std::vector<Figure> dashPieces(const Figure &line, LONG type, double unit, const FBox *keep) {
