@@ -54,6 +54,52 @@ $tall->destroy;
 drain();
 ok(1, 'the process lives on');
 
+# Every distance option of the core widgets: what no int holds is refused
+# where it is parsed, and what is past the coordinate range is clamped
+# there, so that no size the widget adds up from them wraps.
+# class, option, options of the widget, cget after 2**31-1 and after -2**31
+my @distances = (
+    (map { my $class = $_;
+           (map { [$class, $_, [], 32767, -32768] } qw(-borderwidth -wraplength)),
+           (map { [$class, $_, [], 32767, 0] } qw(-highlightthickness -padx -pady)),
+           [$class, '-width', [], 2147483647, -2147483648], [$class, '-width', [-bitmap => 'error'], 2147483647, -2147483648],
+       } qw(Label Button Checkbutton Radiobutton)),
+    ['Button', '-borderwidth', [-default => 'active', -relief => 'raised'], 32767, -32768],
+    (map { ['Message', $_, [], 32767, -32768] } qw(-borderwidth -pady -width)),
+    ['Message', '-padx', [], 32767, undef], # (a negative one means the font's own)
+    ['Message', '-highlightthickness', [], 32767, 0],
+    (map { ['Frame', $_, [], 32767, -32768] } qw(-borderwidth -width -height)),
+);
+for my $case (@distances) {
+    my ($class, $option, $options, $high, $low) = @$case;
+    my $w = $main->$class(($class eq 'Frame' ? () : (-text => "two\nlines")), @$options);
+    $w->place(-x => 0, -y => 0);
+    drain();
+    my ($w0, $h0) = ($w->ReqWidth, $w->ReqHeight);
+    # (a text label's width counts characters: below)
+    my $count = $option eq '-width' && $class !~ /^(Frame|Message)$/ && !@$options;
+    for my $bad ($count ? () : (2**31, 1e308, 'nan')) {
+        ok(defined error_of(sub { $w->configure($option => $bad) }), "$class @$options $option $bad is refused");
+    }
+    for my $pair ([2147483647, $high], [-2147483648, $low]) {
+        my ($value, $want) = @$pair;
+        $w->configure($option => $value);
+        drain();
+        is($w->cget($option), $want, "$class @$options $option $value is kept as $want") if defined $want;
+        ok($w->ReqWidth >= ($value > 0 ? $w0 : 1) && $w->ReqHeight >= ($value > 0 ? $h0 : 1),
+           "and the size it asks for does not wrap") or diag $w->ReqWidth . 'x' . $w->ReqHeight . " from ${w0}x$h0";
+    }
+    $w->destroy;
+}
+# A text label's width counts characters: a count past the int range is
+# the largest, not a wrapped one.
+for my $count (2**31, 2**32 + 5, 1e308, 2**63) {
+    my $l = $main->Label(-text => 'x', -width => $count);
+    drain();
+    ok($l->ReqWidth > 32767, "a label $count characters wide asks for the most") or diag $l->ReqWidth;
+    $l->destroy;
+}
+
 # A request past the range is kept as made, while the geometry given is
 # clamped: a manager that compares the master's request with what it asked
 # for must not ask again for ever.  Run in a child that is stopped if it
