@@ -452,6 +452,8 @@ subtest 'a pen far wider than the window draws at once' => sub {
         ['rectangle', [-1e9, -1e9, 1e9, 1e9],      1],
         ['line',      [-1e9, 3e8, 1e9, 3e8],       1],
         ['line',      [-1e9, 1e9, 1e9, 1e9, 0, 2e9], 1],
+        # a round joint at each of 800 points near the window
+        ['line',      [map { (100 + 60 * cos($_ / 7), 100 + 60 * sin($_ / 5)) } 0 .. 799], 1],
     );
     for my $case (@cases) {
         my ($type, $coords, $covers) = @$case;
@@ -459,7 +461,8 @@ subtest 'a pen far wider than the window draws at once' => sub {
         my $id = $c->create($type, @$coords, -width => 1e9, ($type eq 'line' ? '-fill' : '-outline') => '#ff0000');
         drain();
         my $took = time - $t;
-        ok($took < 1, "$type @$coords redraws at once") or diag "it took $took s";
+        my $label = @$coords > 6 ? "$type of " . @$coords / 2 . ' points' : "$type @$coords";
+        ok($took < 1, "$label redraws at once") or diag "it took $took s";
         is(sprintf('%06x', pel($c, 100, 100)), $covers ? 'ff0000' : 'ffffff', "and paints the pen where it reaches");
         $c->delete($id);
         drain();

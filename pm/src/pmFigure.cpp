@@ -397,10 +397,13 @@ void strokeFigures(Target &t, const std::vector<Figure> &figs) {
     /* a piece that does not meet the surface paints nothing: a wide pen
      * along a long figure far outside it costs no scanning */
     FBox surface{double(bd.xLeft), double(bd.yBottom), double(bd.xRight), double(bd.yTop)};
+    /* round pieces that hold this box cover the surface with room to spare
+     * (the general path makes every one in full, to check them against) */
+    FBox around{surface.x0 - 2, surface.y0 - 2, surface.x1 + 2, surface.y1 + 2};
     bool shortcuts = !generalPathsOnly();
     for (const Figure &f : figs)
         for (const Figure &dash : dashPieces(f, l.type, w, &keep))
-            for (Figure &p : strokeOutline(dash, false, w, l.end, l.join)) {
+            for (Figure &p : strokeOutline(dash, false, w, l.end, l.join, shortcuts ? &around : nullptr)) {
                 if (!surface.meets(p)) continue;
                 HalfPlaneEdge edge;
                 PieceInBox in = shortcuts ? pieceInBox(p, surface, kSureMargin, edge) : PieceInBox::Other;

@@ -339,9 +339,30 @@ void segmentPiece(FPoint a, FPoint b, double hw, double extA, double extB, std::
     out.push_back(ccw({add(a2, n), sub(a2, n), sub(b2, n), add(b2, n)}));
 }
 
-void joinPiece(FPoint p, FPoint prev, FPoint next, double hw, LONG join, std::vector<Figure> &out) {
+/* A round join or cap: the disc of radius r about c, a polygon of as many
+** sides as its size asks for.  Given a box that is all that can show, a
+** disc that surely holds the whole box is the box, and one that surely
+** misses it is nothing: the pixels are the same, and a pen far wider than
+** the window does not make tens of thousands of vertices a joint. */
+void roundPiece(FPoint c, double r, const FBox *clip, std::vector<Figure> &out) {
+    if (clip) {
+        int n = curveSteps(r * 4, 12);
+        double inner = r * std::cos(M_PI / n); /* the polygon's least radius */
+        double fx = std::max(std::fabs(clip->x0 - c.x), std::fabs(clip->x1 - c.x));
+        double fy = std::max(std::fabs(clip->y0 - c.y), std::fabs(clip->y1 - c.y));
+        if (std::sqrt(fx * fx + fy * fy) < inner - 1) {
+            out.push_back({{clip->x0, clip->y0}, {clip->x1, clip->y0}, {clip->x1, clip->y1}, {clip->x0, clip->y1}});
+            return;
+        }
+        double nx = std::max({0.0, clip->x0 - c.x, c.x - clip->x1}), ny = std::max({0.0, clip->y0 - c.y, c.y - clip->y1});
+        if (std::sqrt(nx * nx + ny * ny) > r + 1) return;
+    }
+    out.push_back(ccw(disc(c, r)));
+}
+
+void joinPiece(FPoint p, FPoint prev, FPoint next, double hw, LONG join, const FBox *clip, std::vector<Figure> &out) {
     if (join == LINEJOIN_ROUND) {
-        out.push_back(ccw(disc(p, hw)));
+        roundPiece(p, hw, clip, out);
         return;
     }
     FPoint n1 = scale(unitNormal(prev, p), hw), n2 = scale(unitNormal(p, next), hw);
@@ -365,13 +386,14 @@ void joinPiece(FPoint p, FPoint prev, FPoint next, double hw, LONG join, std::ve
     out.push_back(ccw({p, o1, o2}));
 }
 
-void capPiece(FPoint p, double hw, LONG end, std::vector<Figure> &out) {
-    if (end == LINEEND_ROUND) out.push_back(ccw(disc(p, hw)));
+void capPiece(FPoint p, double hw, LONG end, const FBox *clip, std::vector<Figure> &out) {
+    if (end == LINEEND_ROUND) roundPiece(p, hw, clip, out);
 }
 
 } // namespace
 
-std::vector<Figure> strokeOutline(const Figure &in, bool closed, double width, LONG end, LONG join) {
+std::vector<Figure> strokeOutline(const Figure &in, bool closed, double width, LONG end, LONG join,
+                                  const FBox *clip) {
     std::vector<Figure> out;
     Figure line;
     for (const FPoint &p : in) /* pixel points become pixel centres */
@@ -379,7 +401,7 @@ std::vector<Figure> strokeOutline(const Figure &in, bool closed, double width, L
             line.push_back({p.x + 0.5, p.y + 0.5});
     double hw = width / 2;
     if (line.size() == 1) {
-        if (end == LINEEND_ROUND) out.push_back(ccw(disc(line[0], hw)));
+        if (end == LINEEND_ROUND) roundPiece(line[0], hw, clip, out);
         else if (end == LINEEND_SQUARE) segmentPiece(line[0], line[0], hw, hw, hw, out);
         return out;
     }
@@ -391,10 +413,10 @@ std::vector<Figure> strokeOutline(const Figure &in, bool closed, double width, L
     }
     size_t n = line.size();
     for (size_t i = closed ? 0 : 1; i < (closed ? n : n - 1); i++)
-        joinPiece(line[i], line[(i + n - 1) % n], line[(i + 1) % n], hw, join, out);
+        joinPiece(line[i], line[(i + n - 1) % n], line[(i + 1) % n], hw, join, clip, out);
     if (!closed) {
-        capPiece(line.front(), hw, end, out);
-        capPiece(line.back(), hw, end, out);
+        capPiece(line.front(), hw, end, clip, out);
+        capPiece(line.back(), hw, end, clip, out);
     }
     return out;
 }

@@ -114,8 +114,11 @@ PieceInBox pieceInBox(const Figure &piece, const FBox &box, double margin, HalfP
 std::vector<Figure> dashPieces(const Figure &line, LONG type, double unit, const FBox *keep = nullptr);
 
 /* Outline polygons of a geometric stroke of the given width along an open
-** (or closed) polyline of pixel-addressed points. */
-std::vector<Figure> strokeOutline(const Figure &line, bool closed, double width, LONG end, LONG join);
+** (or closed) polyline of pixel-addressed points.  With clip, the box
+** outside which nothing shows, round joins and caps that surely hold it
+** are that box and those that surely miss it are left out. */
+std::vector<Figure> strokeOutline(const Figure &line, bool closed, double width, LONG end, LONG join,
+                                  const FBox *clip = nullptr);
 
 } // namespace qvpm
 

@@ -289,7 +289,8 @@ TEST_F(FastPathTest, AreasAgreeForEveryMixPatternDepthAndClip) {
 /* Stroked paths: normal widths through the window under each end and
 ** join, and pens far wider than the window whose figures lie far outside
 ** it (a ring around it, a ring whose inner edge crosses it, a line whose
-** pen edge crosses it, a dashed line that covers it, rings of a huge oval
+** pen edge crosses it, a dashed line that covers it, round joints and
+** caps that hold the window or whose edges cross it, rings of a huge oval
 ** whose hole lies in the window, whole or cut by the arc's flat ends):
 ** the pieces that surely cover or miss the window, or are a half-plane
 ** in it, must paint what scanning them all does. */
@@ -313,6 +314,9 @@ TEST_F(FastPathTest, StrokesAgreeForNormalAndFarTooWidePens) {
         {{{-1000000000, -500000000}, {1000000000, -499999900}}, 0, {}, 999999980, LINEEND_FLAT,
          LINEJOIN_MITRE, LINETYPE_SOLID},                                             /* pen edge across */
         {{{-2000000, 9}, {2000000, 12}}, 0, {}, 200000, LINEEND_SQUARE, LINEJOIN_MITRE, LINETYPE_DOT},
+        {{{-5, -5}, {40, 30}, {-5, 30}, {40, -5}}, 0, {}, 2000000, LINEEND_ROUND, LINEJOIN_ROUND, LINETYPE_SOLID},
+        {{{3018, 11}, {3018, 40}, {3030, 11}}, 0, {}, 6000, LINEEND_ROUND, LINEJOIN_ROUND, LINETYPE_SOLID},
+        {{{3018, -3000}, {3018, 3000}, {-3000, 3011}}, 0, {}, 6000, LINEEND_ROUND, LINEJOIN_ROUND, LINETYPE_SHORTDASH},
         {{}, 100000000, {18, 11}, 199999980, LINEEND_FLAT, LINEJOIN_MITRE, LINETYPE_SOLID}, /* hole of 10 */
         {{}, 100000000, {20, 9}, 199999970, LINEEND_FLAT, LINEJOIN_BEVEL, LINETYPE_SOLID, 60000000, 300},
         {{}, 1000000, {14, 12}, 1999984, LINEEND_FLAT, LINEJOIN_MITRE, LINETYPE_SOLID, 0, 359},
