@@ -9,7 +9,7 @@ use warnings;
 use Test::More;
 use FindBin;
 use lib "$FindBin::Bin/lib";
-use QvTest qw(drain error_of fails_with pel pointer_at click_at);
+use QvTest qw(drain error_of fails_with pel pointer_at click_at snapshot);
 use Qv;
 use Qv::Probe;
 use Qv::Entry;
@@ -190,6 +190,42 @@ subtest '-textvariable both ways' => sub {
     $victim->insert(0, 'boom');
     ok(!$victim->IsWidget, 'a variable whose assignment destroys the entry during insert');
     untie $killer;
+};
+
+subtest 'a configure that fails part-way derives from what it applied' => sub {
+    my $big = '20.Courier';
+    fresh('hello', -font => $big);
+    my $want = $e->winfo('reqheight');
+    my @cases = (
+        [[-font => $big, -bogus => 1], qr/^Bad option `-bogus'/],
+        [[-font => $big, -state => 'busy'], qr/^bad state value "busy": must be normal or disabled/],
+    );
+    for my $c (@cases) {
+        fresh('hello');
+        fails_with(sub { $e->configure(@{ $c->[0] }) }, $c->[1], "configure(@{ $c->[0] })");
+        is($e->winfo('reqheight'), $want, '... asks for the size of the font it holds');
+        is($e->cget('-state'), 'normal', '... with a state of its words');
+    }
+  SKIP: {
+        skip 'pixels here are 0x00RRGGBB colours: a TrueColor screen only', 1
+            unless Qv::Probe::display_info(Qv::Probe::widget_window($main))->{class} == 4;
+        fresh('WWWW', -background => '#ffffff');
+        fails_with(sub { $e->configure(-foreground => '#ff0000', -state => 'busy') }, qr/^bad state value/,
+                   'a new colour, then a bad state');
+        drain();
+        my $shot = snapshot($e);
+        ok(scalar(grep { $_ == 0xff0000 } @{ $shot->{p} }), '... draws the text in the new colour');
+    }
+
+    package ReadDestroyer {
+        sub TIESCALAR { my ($class, $victim) = @_; bless { victim => $victim } }
+        sub FETCH { ${ $_[0]{victim} }->destroy if ${ $_[0]{victim} }->IsWidget; 'gone' }
+        sub STORE { }
+    }
+    my $victim = $main->Entry;
+    tie my $killer, 'ReadDestroyer', \$victim;
+    $victim->configure(-textvariable => \$killer);
+    ok(!$victim->IsWidget, 'a variable whose reading destroys the entry during configure');
 };
 
 subtest 'view, scan and the scroll command' => sub {
