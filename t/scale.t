@@ -123,6 +123,29 @@ subtest 'rounding, clamping and formats' => sub {
     $s->destroy;
 };
 
+subtest 'a configure that fails part-way derives from what it applied' => sub {
+    my $wide = placed(10, 10, 200, 60, -orient => 'horizontal', -font => '20.Courier');
+    my $want = $wide->winfo('reqheight');
+    $wide->destroy;
+    my @cases = (   # options, the error, the value read back
+        [[-from => 50, -to => 60, -bogus => 1], qr/^Bad option `-bogus'/, 50],
+        [[-from => 50, -to => 60, -orient => 'sideways'], qr/^bad orientation "sideways"/, 50],
+        [[-resolution => 0.5, -state => 'busy'], qr/^bad state value "busy"/, '0.0'],
+        [[-from => 20, -to => 'inf'], qr/^'inf' isn't numeric/, 20],
+    );
+    for my $c (@cases) {
+        my $s = placed(10, 10, 200, 60, -orient => 'horizontal');
+        fails_with(sub { $s->configure(@{ $c->[0] }) }, $c->[1], "configure(@{ $c->[0] })");
+        is($s->get, $c->[2], '... keeps the value within the range and grid it holds');
+        $s->destroy;
+    }
+    my $s = placed(10, 10, 200, 60, -orient => 'horizontal');
+    fails_with(sub { $s->configure(-font => '20.Courier', -orient => 'sideways') }, qr/^bad orientation/,
+               'a new font, then a bad orientation');
+    is($s->winfo('reqheight'), $want, '... lays out with the font it holds');
+    $s->destroy;
+};
+
 subtest '-variable both ways' => sub {
     my $v = 42;
     my $s = $main->Scale(-variable => \$v);
