@@ -48,6 +48,20 @@ subtest 'options and messages' => sub {
     ok(!defined $main->Widget('.s2'), '... and leaves no widget');
 };
 
+subtest 'a configure that fails part-way derives from what it applied' => sub {
+    my @cases = (   # options, the error, the width held, the width asked for (with the insets of 2 x 4 or 2 x 3)
+        [[-width => 20, -bogus => 1], qr/^Bad option `-bogus'/, 21, 29],
+        [[-width => 30, -orient => 'diagonal'], qr/^bad orientation "diagonal"/, 31, 39],
+        [[-width => 12, -borderwidth => 1, -relief => 'bogus'], qr/^bad relief/, 13, 19],
+    );
+    for my $c (@cases) {
+        my $s = $main->Scrollbar;
+        fails_with(sub { $s->configure(@{ $c->[0] }) }, $c->[1], "configure(@{ $c->[0] })");
+        is_deeply([$s->cget('-width'), $s->winfo('reqwidth')], [@$c[2, 3]], '... keeps its width odd and asks for it');
+        $s->destroy;
+    }
+};
+
 subtest 'set and get' => sub {
     my @cases = (
         [[0.2, 0.4], [0.2, 0.4]],
