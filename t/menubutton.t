@@ -100,6 +100,31 @@ subtest 'requested sizes' => sub {
     $mb->destroy;
 };
 
+subtest 'a configure that fails part-way derives from what it applied' => sub {
+    my @cases = (   # options, the error, the state and direction held
+        [[-state => 'busy', -bogus => 1], qr/^Bad option `-bogus'/, 'normal', 'below'],
+        [[-direction => 'middle', -relief => 'bogus'], qr/^bad relief/, 'normal', 'below'],
+    );
+    for my $c (@cases) {
+        my $mb = $main->Menubutton(-text => 'File');
+        fails_with(sub { $mb->configure(@{ $c->[0] }) }, $c->[1], "configure(@{ $c->[0] })");
+        is_deeply([map { $mb->cget($_) } '-state', '-direction'], [@$c[2, 3]], '... holds its words');
+        $mb->destroy;
+    }
+  SKIP: {
+        skip 'pixels here are 0x00RRGGBB colours: a TrueColor screen only', 1
+            unless Qv::Probe::display_info(Qv::Probe::widget_window($main))->{class} == 4;
+        my $mb = $main->Menubutton(-text => 'WWW', -background => '#ffffff');
+        $mb->place(-x => 10, -y => 10);
+        drain();
+        fails_with(sub { $mb->configure(-foreground => '#ff0000', -state => 'busy') }, qr/^bad state value/,
+                   'a new colour, then a bad state');
+        drain();
+        ok(scalar(grep { $_ == 0xff0000 } @{ snapshot($mb)->{p} }), '... draws the text in the new colour');
+        $mb->destroy;
+    }
+};
+
 subtest 'the indicator from the screen\'s resolution' => sub {
     my $win = Qv::Probe::widget_window($main);
     my ($width, $mm) = Qv::Probe::screen_size($win);
