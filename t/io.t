@@ -61,6 +61,25 @@ subtest 'readline' => sub {
     is(Qv::IO::readline($r), undef, 'then undef');
 };
 
+subtest 'a handle closed by a callback while a read waits on it' => sub {
+    my @cases = (
+        ['read', sub { Qv::IO::read($_[0], my $buf, 10) }],
+        ['readline', sub { Qv::IO::readline($_[0]) }],
+    );
+    for my $c (@cases) {
+        my ($r, $w) = pipe_pair();
+        Qv::after(10, sub { close $r });
+        my @warnings;
+        local $SIG{__WARN__} = sub { push @warnings, @_ };
+        local $SIG{ALRM} = sub { die "the wait never ended\n" };
+        alarm 10;
+        my $result = eval { $c->[1]->($r) };
+        alarm 0;
+        is_deeply([$result, $@], [undef, ''], "$c->[0] ends with undef");
+        is(scalar(grep { /closed without deleting handler/ } @warnings), 0, '... leaving no handler behind');
+    }
+};
+
 subtest 'a descriptor already non-blocking stays so' => sub {
     my ($r, $w) = pipe_pair();
     Qv::IO::make_nonblock($r, my $mode, my $newmode);
