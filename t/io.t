@@ -11,6 +11,7 @@ use lib "$FindBin::Bin/lib";
 use QvTest qw(error_of fails_with);
 use Fcntl qw(F_GETFL O_NONBLOCK);
 use IO::Handle;
+use POSIX ();
 use Qv;
 use Qv::IO;
 
@@ -138,6 +139,16 @@ subtest 'descriptors that are not open' => sub {
                "descriptor $number is not open", 'CreateFileHandler refuses a closed descriptor');
     fails_with(sub { Qv::IO::CreateFileHandler(300, Qv::IO::READABLE(), Reader->new) },
                'descriptor 300 is outside 0..255', '... and one beyond the sets');
+    fails_with(sub { Qv::IO::CreateFileHandler(2**32 + 3, Qv::IO::READABLE(), Reader->new) },
+               'descriptor 4294967299 is outside 0..255', '... also where an int would wrap to an open one');
+    my ($low, $lowW) = pipe_pair();
+    POSIX::dup2(fileno $low, 300) or die $!;
+    open(my $high, '<&=', 300) or die $!;
+    print $lowW "x\n";
+    for my $read (['read', sub { Qv::IO::read($high, my $buf, 1) }], ['readline', sub { Qv::IO::readline($high) }]) {
+        fails_with($read->[1], 'descriptor 300 is outside 0..255', "$read->[0] of a handle beyond the sets");
+    }
+    close $high;
 
     my ($r, $w) = pipe_pair();
     print $w "first\n";
