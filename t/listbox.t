@@ -62,6 +62,7 @@ subtest 'index forms' => sub {
     my @cases = (
         ['active', 2], ['ac', 2], ['anchor', 3], ['an', 3], ['end', 5], ['e', 5], ['en', 5], ['7', 7], ['-3', -3],
         ['@0,0', 0], ['@5,-3', 0], ['@0,0x1c', 1], ['@+0,010', 0], ['@0,052', 1], ['@-1,0x40', 2], ['@0,1000', 2],
+        [2**31, 2**31 - 1], [2**32 + 1, 2**31 - 1], [-2**31 - 5, -2**31],    # clamped to an int, not wrapped
     );
     is($lb->index($_->[0]), $_->[1], "index $_->[0]") for @cases;
     is($lb->get('end'), 'e', 'end is the last element for get');
