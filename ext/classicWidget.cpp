@@ -276,3 +276,14 @@ int QvClassicClampInt(long long value) {
     if (value < INT_MIN) return INT_MIN;
     return (int)value;
 }
+
+/* Clamps each of count pixel fields of a record to minimum .. the
+ * coordinate range's top, where a configure reads them: the sums and
+ * products of a few of them that layouts and drawing make then stay
+ * within int. */
+void QvClassicClampPixels(int minimum, int *const fields[], int count) {
+    for (int i = 0; i < count; i++) {
+        int value = Qv_ClampCoord(*fields[i]);
+        *fields[i] = value < minimum ? minimum : value;
+    }
+}

@@ -74,5 +74,6 @@ void QvClassicPickCrossing(const XEvent *pick, int type, XEvent *out);
 /* ---- numbers from scripts ---- */
 int QvClassicToInt(double value);
 int QvClassicClampInt(long long value);
+void QvClassicClampPixels(int minimum, int *const fields[], int count);
 
 #endif

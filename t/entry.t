@@ -144,6 +144,18 @@ subtest '-show, -state, -justify and the cursor options' => sub {
     is($plain->ReqWidth, measure('Wide text') + 2 * $inset, '... then the text\'s width');
     $plain->configure(-width => 3);
     is($plain->ReqWidth, 3 * measure('0') + 2 * $inset, '-width in average characters');
+    $plain->configure(-width => 4e8);
+    is($plain->ReqWidth, 2**31 - 1, '... as many as an int holds, the size not wrapped');
+    my @huge = (   # options, what cget then gives
+        [[-insertwidth => 2**31 - 1, -insertborderwidth => 2**31 - 1], [-insertwidth => 32767, -insertborderwidth => 16383]],
+        [[-borderwidth => 2**31 - 1, -highlightthickness => -2**31], [-borderwidth => 32767, -highlightthickness => 0]],
+        [[-selectborderwidth => -2**31], [-selectborderwidth => -32768]],
+    );
+    for my $c (@huge) {
+        $plain->configure(@{ $c->[0] });
+        my %want = @{ $c->[1] };
+        is_deeply({ map { $_ => $plain->cget($_) } keys %want }, \%want, "@{ $c->[0] }: read back clamped to the coordinates");
+    }
     $plain->destroy;
 };
 

@@ -275,6 +275,23 @@ subtest 'geometry' => sub {
     $w->configure(-font => '14.Courier', -selectborderwidth => 1);
     is(($w->bbox(9))[2], Qv::font($w, 'measure', '14.Courier', '9'), 'a new font measures the elements again');
     $w->destroy;
+
+    my @huge = (   # options, what cget then gives, the size asked for
+        [[-height => 2**31 - 1], [-height => 2**31 - 1], [undef, 2**31 - 1]],
+        [[-width => 4e8], [-width => 4e8], [2**31 - 1, undef]],
+        [[-borderwidth => 2**31 - 1, -highlightthickness => -2**31], [-borderwidth => 32767, -highlightthickness => 0],
+         [undef, undef]],
+        [[-selectborderwidth => 2**31 - 1], [-selectborderwidth => 32767], [undef, undef]],
+    );
+    for my $c (@huge) {
+        my $big = $main->Listbox(@{ $c->[0] });
+        my %want = @{ $c->[1] };
+        is_deeply({ map { $_ => $big->cget($_) } keys %want }, \%want, "@{ $c->[0] }: read back clamped to the coordinates");
+        my @size = ($big->ReqWidth, $big->ReqHeight);
+        ok($size[0] > 0 && $size[1] > 0, '... asks for a size that did not wrap');
+        is($size[$_], $c->[2][$_], '... as big as an int holds') for grep { defined $c->[2][$_] } 0, 1;
+        $big->destroy;
+    }
 };
 
 subtest 'scroll commands' => sub {

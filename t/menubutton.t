@@ -79,6 +79,10 @@ subtest 'requested sizes' => sub {
         [[-image => image(8, 6), -width => 30, -height => '3'], [34, 7]],
         [[-bitmap => 'gray50', -width => 10, -height => 7, -borderwidth => 0], [10, 7]],
         [[-image => image(8, 6), -borderwidth => 1, -highlightthickness => 3], [16, 14]],
+        # as many characters, lines or pixels as an int holds, the size not wrapped
+        [[-text => 'File', -width => 4e8, -height => 2**31 - 1], [2**31 - 1, 2**31 - 1]],
+        [[-image => image(8, 6), -width => 2**31 - 1], [2**31 - 1, 10]],
+        [[-text => 'File', -padx => 2**31 - 1, -pady => 2**31 - 1], [$text + 2 * 32767 + 4, $linespace + 2 * 32767 + 4]],
     );
     for my $c (@cases) {
         my $mb = $main->Menubutton(@{ $c->[0] });

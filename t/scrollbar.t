@@ -53,6 +53,9 @@ subtest 'a configure that fails part-way derives from what it applied' => sub {
         [[-width => 20, -bogus => 1], qr/^Bad option `-bogus'/, 21, 29],
         [[-width => 30, -orient => 'diagonal'], qr/^bad orientation "diagonal"/, 31, 39],
         [[-width => 12, -borderwidth => 1, -relief => 'bogus'], qr/^bad relief/, 13, 19],
+        # pixels past the coordinates are clamped where they are read
+        [[-width => 2**31 - 1, -borderwidth => 2**31 - 1, -highlightthickness => 0, -bogus => 1],
+         qr/^Bad option `-bogus'/, 32767, 3 * 32767],
     );
     for my $c (@cases) {
         my $s = $main->Scrollbar;

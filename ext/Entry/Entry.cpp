@@ -13,6 +13,7 @@
 #include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
+#include <iterator>
 #include "classicWidget.h"
 
 /* Record flags. */
@@ -234,8 +235,11 @@ static void ComputeEntryGeometry(EntryWidget *e) {
     }
     Qv_FontMetrics fm;
     Qv_GetFontMetrics(e->font, &fm);
-    int width = e->prefWidth > 0 ? e->prefWidth * e->avgWidth : e->numChars == 0 ? e->avgWidth : totalWidth;
-    Qv_GeometryRequest(win, width + 2 * e->inset, fm.linespace + 2 * e->inset);
+    /* as many average characters as an int holds: the request is made wide */
+    long long width = e->prefWidth > 0 ? (long long)e->prefWidth * e->avgWidth
+                      : e->numChars == 0  ? e->avgWidth
+                                          : totalWidth;
+    Qv_GeometryRequest(win, QvClassicClampInt(width + 2LL * e->inset), fm.linespace + 2 * e->inset);
 }
 
 /* The view moved or the text changed: new layout, scroll command, redraw. */
@@ -448,6 +452,9 @@ static int ConfigureEntry(LangInterp *interp, void *record, int argc, Arg *argv,
         if (e->textVarName != NULL) Zel_VarTrace(interp, e->textVarName, TRACE_FLAGS, EntryTextVarProc, e);
         return ZEL_ERROR;
     }
+    int *const pixels[] = {&e->borderWidth, &e->highlightWidth, &e->insertBorderWidth, &e->insertWidth,
+                           &e->selBorderWidth};
+    QvClassicClampPixels(QV_COORD_MIN, pixels, (int)std::size(pixels));
     if (e->textVarName != NULL) {
         EntryTakeVariable(e);
         if (e->head.window == NULL) return status; /* reading the variable destroyed the entry */

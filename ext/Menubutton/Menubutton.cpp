@@ -11,6 +11,7 @@
  */
 #include <stddef.h>
 #include <string.h>
+#include <iterator>
 #include "classicWidget.h"
 
 /* Record flags. */
@@ -301,6 +302,8 @@ static int ConfigureMenubutton(LangInterp *interp, void *record, int argc, Arg *
     char *heldImage = CopyName(mb->imageName);
     Arg heldWidth = CopyValue(mb->widthValue), heldHeight = CopyValue(mb->heightValue);
     int status = Qv_ConfigureWidget(interp, mb->head.window, MenubuttonConfigSpecs, argc, argv, (char *)mb, flags);
+    int *const pixels[] = {&mb->borderWidth, &mb->highlightWidth, &mb->padX, &mb->padY, &mb->wrapLength};
+    QvClassicClampPixels(QV_COORD_MIN, pixels, (int)std::size(pixels));
     if (status == 0)
         status = CheckWords(interp, mb);
     else if (flags & QV_OPTF_ARGV_ONLY)
@@ -477,33 +480,34 @@ static void ComputeIndicator(MenubuttonWidget *mb) {
 /* Measures the content, adds the indicator and asks for the size. */
 static void QvpComputeMenubuttonGeometry(MenubuttonWidget *mb) {
     QvWindow *win = mb->head.window;
-    int width, height;
+    long long width, height; /* as many characters, lines or pixels as an int holds: the request is made wide */
     mb->inset = mb->highlightWidth + mb->borderWidth;
     if (!ShowsText(mb)) {
+        int w, h;
         if (mb->image != NULL)
-            Qv_SizeOfImage(mb->image, &width, &height);
+            Qv_SizeOfImage(mb->image, &w, &h);
         else
-            Qv_SizeOfBitmap(mb->head.display, mb->bitmap, &width, &height);
-        if (mb->width > 0) width = mb->width;
-        if (mb->height > 0) height = mb->height;
+            Qv_SizeOfBitmap(mb->head.display, mb->bitmap, &w, &h);
+        width = mb->width > 0 ? mb->width : w;
+        height = mb->height > 0 ? mb->height : h;
     } else {
         if (mb->textLayout != NULL) Qv_FreeTextLayout(mb->textLayout);
         mb->textLayout = Qv_ComputeTextLayout(mb->font, mb->text, -1, mb->wrapLength, mb->justify, 0,
                                               &mb->textWidth, &mb->textHeight);
         width = mb->textWidth;
         height = mb->textHeight;
-        if (mb->width > 0) width = mb->width * Qv_TextWidth(mb->font, "0", 1);
+        if (mb->width > 0) width = (long long)mb->width * Qv_TextWidth(mb->font, "0", 1);
         if (mb->height > 0) {
             Qv_FontMetrics fm;
             Qv_GetFontMetrics(mb->font, &fm);
-            height = mb->height * fm.linespace;
+            height = (long long)mb->height * fm.linespace;
         }
-        width += 2 * mb->padX;
-        height += 2 * mb->padY;
+        width += 2LL * mb->padX;
+        height += 2LL * mb->padY;
     }
     ComputeIndicator(mb);
     width += mb->indicatorWidth;
-    Qv_GeometryRequest(win, width + 2 * mb->inset, height + 2 * mb->inset);
+    Qv_GeometryRequest(win, QvClassicClampInt(width + 2LL * mb->inset), QvClassicClampInt(height + 2LL * mb->inset));
     Qv_SetInternalBorder(win, mb->inset);
 }
 

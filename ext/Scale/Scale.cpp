@@ -16,6 +16,7 @@
 #include <stddef.h>
 #include <stdio.h>
 #include <string.h>
+#include <iterator>
 #include "classicWidget.h"
 
 /* Record flags. */
@@ -377,7 +378,7 @@ static int CheckOrientation(LangInterp *interp, ScaleWidget *scale) {
 static void ClampPixelOptions(ScaleWidget *scale) {
     int *const fields[] = {&scale->width, &scale->length, &scale->borderWidth, &scale->highlightWidth,
                            &scale->sliderLength};
-    for (int *field : fields) *field = *field < 0 ? 0 : Qv_ClampCoord(*field);
+    QvClassicClampPixels(0, fields, (int)std::size(fields));
 }
 
 /* Applies option words and derives what follows from them.  Whatever

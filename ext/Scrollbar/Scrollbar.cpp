@@ -11,6 +11,7 @@
 #include <math.h>
 #include <stddef.h>
 #include <string.h>
+#include <iterator>
 #include "classicWidget.h"
 
 /* Record flags. */
@@ -144,6 +145,8 @@ static int ConfigureScrollbar(LangInterp *interp, void *record, int argc, Arg *a
     int status = Qv_ConfigureWidget(interp, sb->head.window, ScrollbarConfigSpecs, argc, argv, (char *)sb, flags)
                          != 0 ? ZEL_ERROR : ZEL_OK;
     if (status != ZEL_OK && !(flags & QV_OPTF_ARGV_ONLY)) return ZEL_ERROR;
+    int *const pixels[] = {&sb->borderWidth, &sb->highlightWidth, &sb->elementBorderWidth, &sb->width};
+    QvClassicClampPixels(QV_COORD_MIN, pixels, (int)std::size(pixels));
     size_t length = strlen(sb->orientation);
     if (strncmp(sb->orientation, "vertical", length) == 0) {
         sb->vertical = 1;
