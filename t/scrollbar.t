@@ -108,6 +108,7 @@ subtest 'the layout: identify, delta, fraction' => sub {
     my @measures = (
         ['fraction', [0, 20], 0], ['fraction', [0, 70], 0.5], ['fraction', [0, 0], 0], ['fraction', [0, 500], 1],
         ['delta', [0, 50], 0.5], ['delta', [99, -300], -3], ['delta', [40, 0], 0],
+        ['fraction', [0, -2**31], 0],    # far before the arrows, not wrapped past the end
     );
     for my $m (@measures) {
         my ($sub, $args, $want) = @$m;

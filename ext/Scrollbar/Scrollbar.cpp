@@ -253,7 +253,7 @@ static int MeasureCmd(ScrollbarWidget *sb, LangInterp *interp, int index, int ar
     if (argc != 4) return QvClassicWrongArgs(interp, argv, delta ? "delta xDelta yDelta" : "fraction x y");
     int x, y;
     if (GetPoint(interp, argv, &x, &y) != ZEL_OK) return ZEL_ERROR;
-    int pixels = sb->vertical ? y : x;
+    long long pixels = sb->vertical ? y : x; /* wide: a point far before the arrows stays before them */
     if (!delta) pixels -= sb->arrowLength + sb->inset;
     int travel = TravelLength(sb);
     double value = travel == 0 ? 0.0 : (double)pixels / travel;
