@@ -189,6 +189,8 @@ subtest 'vertical view, see and scan' => sub {
     is($lb->nearest(0), 17, '... no further than the end');
     $lb->scan('dragto', 0, -100 * $line + $line / 2);
     is($lb->nearest(0), 12, '... and from there the mark starts again');
+    $lb->yview(5);
+    is_deeply([map { $lb->nearest($_) } -2**31, 2**31 - 1], [5, 7], 'nearest far above and below the window');
     fresh();
     is_deeply([$lb->yview], [0, 1], 'an empty list shows all of itself');
 };

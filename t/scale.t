@@ -225,7 +225,8 @@ subtest 'coords, get and identify of a vertical scale' => sub {
     my $s = placed(10, 10, 40, 140, -showvalue => 0);
     my @coords = ([0, [13, 21]], [100, [13, 119]], [50, [13, 70]], [-20, [13, 21]], [1e9, [13, 119]], [25.5, [13, 46]]);
     is_deeply([$s->coords($_->[0])], $_->[1], "coords $_->[0]") for @coords;
-    my @points = ([0, 21, '0'], [0, 119, '100'], [0, 70, '50'], [0, 0, '0'], [0, 500, '100'], [99, 44, '23']);
+    my @points = ([0, 21, '0'], [0, 119, '100'], [0, 70, '50'], [0, 0, '0'], [0, 500, '100'], [99, 44, '23'],
+                  [0, -2**31, '0']);    # far above the trough, not wrapped past its end
     is($s->get($_->[0], $_->[1]), $_->[2], "get $_->[0] $_->[1]") for @points;
     $s->set(50); # the slider covers y 55 .. 84
     my @elements = (

@@ -358,9 +358,10 @@ static void DeleteListboxElements(ListboxWidget *lb, int first, int last) {
 
 /* ---- views ---- */
 
-/* The row under window y, counted from the top element; -1 when empty. */
+/* The row under window y, counted from the top element; -1 when empty.
+ * The row is found wide: a y far above the window is above it. */
 static int ListboxRowAtY(ListboxWidget *lb, int y) {
-    int row = (y - lb->inset) / lb->lineHeight;
+    int row = QvClassicClampInt(((long long)y - lb->inset) / lb->lineHeight);
     if (row >= lb->fullLines + lb->partialLine) row = lb->fullLines + lb->partialLine - 1;
     if (row < 0) row = 0;
     row += lb->topIndex;

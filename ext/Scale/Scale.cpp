@@ -616,7 +616,7 @@ static int QvpScaleValueToPixel(ScaleWidget *scale, double value) {
 static double QvpScalePixelToValue(ScaleWidget *scale, int x, int y) {
     int pixelRange = PixelRange(scale);
     if (pixelRange <= 0) return scale->value;
-    double f = (double)((scale->vertical ? y : x) - TravelStart(scale)) / pixelRange;
+    double f = ((double)(scale->vertical ? y : x) - TravelStart(scale)) / pixelRange; /* wide: no wrap */
     f = f < 0 ? 0 : f > 1 ? 1 : f;
     return RoundScaleToResolution(scale, scale->fromValue + f * (scale->toValue - scale->fromValue));
 }
