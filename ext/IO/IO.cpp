@@ -222,12 +222,12 @@ static IoReadState *BeginWait(pTHX_ SV *handle, SV *buffer) {
 /* Runs the event loop until the wait's read took bytes, failed or met the
  * end.  The handler is registered again before each pass: a nested read
  * of the same descriptor takes it over and removes it.  A callback may
- * close the descriptor meanwhile: the wait then fails with its error (the
- * event loop would only drop the handler again and again), and there are
- * no flags left to put back. */
+ * close the descriptor during a pass that reads nothing: the wait then
+ * fails with its error (the event loop would only drop the handler again
+ * and again), and there are no flags left to put back. */
 static void Wait(IoReadState *st) {
-    while (st->got == 0 && st->error == 0 && !st->eof) {
-        if (fcntl(st->fd, F_GETFD) == -1) {
+    for (int pass = 0; st->got == 0 && st->error == 0 && !st->eof; pass++) {
+        if (pass > 0 && fcntl(st->fd, F_GETFD) == -1) {
             st->error = errno;
             st->flagsChanged = 0;
             return;
