@@ -181,6 +181,23 @@ subtest '-variable both ways' => sub {
     $s->destroy;
     $v = 5; # no scale hears of it any more
     pass('writing the variable of a destroyed scale is harmless');
+
+    package StoreDies {
+        sub TIESCALAR { bless { value => 0, die => 0 } }
+        sub FETCH { $_[0]{value} }
+        sub STORE { if ($_[0]{die}) { $_[0]{die} = 0; die "no store\n" } $_[0]{value} = $_[1] }
+    }
+    my $tie = tie my $tied, 'StoreDies';
+    $s = $main->Scale(-variable => \$tied);
+    $tie->{die} = 1;
+    fails_with(sub { $s->set(40) }, "no store\n", 'a variable whose STORE dies under set');
+    $tied = 70;
+    is($s->get, 70, '... is heard again afterwards');
+    my $plain = 5;
+    $s->configure(-variable => \$plain);
+    $plain = 33;
+    is($s->get, 33, '... and so is the next variable');
+    $s->destroy;
 };
 
 # Requested sizes and the trough's place across the scale: inset 4, the

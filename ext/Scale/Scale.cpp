@@ -640,6 +640,15 @@ static int QvpScaleElement(ScaleWidget *scale, int x, int y) {
     return along < start + scale->sliderLength ? SLIDER : TROUGH2;
 }
 
+/* The scale's own write of its variable is over, however it ended: a
+ * tied variable's STORE may die, and the scale must hear the next
+ * writes all the same. */
+static void EndSettingVar(pTHX_ void *record) {
+    ScaleWidget *scale = (ScaleWidget *)record;
+    scale->flags &= ~SETTING_VAR;
+    Zel_Release(scale);
+}
+
 /* Sets the value: on the grid, clamped into the range whichever way it
  * runs; a change redraws the slider, makes -command due (invokeCommand)
  * and, with setVar, writes the variable. */
@@ -658,9 +667,13 @@ static void QvpSetScaleValue(ScaleWidget *scale, double value, int setVar, int i
     if (!setVar || scale->variable == NULL) return;
     char text[TEXT_SIZE];
     PrintValue(scale, v, text);
+    dTHX;
+    Zel_Preserve(scale);
     scale->flags |= SETTING_VAR;
+    ENTER;
+    SAVEDESTRUCTOR_X(EndSettingVar, scale);
     Zel_VarSetString(scale->head.interp, scale->variable, text, ZEL_VAR_GLOBAL_ONLY);
-    scale->flags &= ~SETTING_VAR;
+    LEAVE;
 }
 
 /* A drawing pass: the pixmap, the fonts' measures and the area redrawn. */
