@@ -7,6 +7,7 @@
 use strict;
 use warnings;
 use Test::More;
+use B ();
 use FindBin;
 use lib "$FindBin::Bin/lib";
 use QvTest qw(drain error_of fails_with pel pointer_at click_at snapshot);
@@ -202,6 +203,19 @@ subtest '-textvariable both ways' => sub {
     $victim->insert(0, 'boom');
     ok(!$victim->IsWidget, 'a variable whose assignment destroys the entry during insert');
     untie $killer;
+
+    package StoreDies {
+        sub TIESCALAR { bless { value => '' } }
+        sub FETCH { $_[0]{value} }
+        sub STORE { die "no store\n" if $_[1] ne '' }
+    }
+    tie my $refusing, 'StoreDies';
+    my $traces = sub { my $o = B::svref_2object(\$refusing); scalar grep { $_->TYPE eq 'U' } $o->MAGIC };
+    my $dying = $main->Entry(-textvariable => \$refusing);
+    fails_with(sub { $dying->insert(0, 'x') }, "no store\n", 'a variable whose STORE dies under insert');
+    $dying->destroy;
+    drain();
+    is($traces->(), 0, '... leaves an entry that is freed when destroyed, its trace with it');
 };
 
 subtest 'a configure that fails part-way derives from what it applied' => sub {
