@@ -2,7 +2,8 @@
 # meanwhile), offsets, lines, the end of the file, the descriptor's flags
 # put back, objects told when a descriptor is ready, the messages, taint
 # under -T, and descriptors that are not open (refused, or dropped alone
-# when one is closed under its handler).
+# when one is closed under its handler), handlers changed from inside their
+# own IOready, and handles closed or beyond the sets under a read.
 use strict;
 use warnings;
 use Test::More;
@@ -109,6 +110,33 @@ subtest 'objects told when a descriptor is ready' => sub {
     Qv::IO::CreateFileHandler(fileno $r, Qv::IO::READABLE(), Reader->new);
     is(error_of(sub { Qv::DoOneEvent(Qv::DONT_WAIT()) for 1 .. 3 }), undef,
        'a handler whose object is gone ends itself quietly');
+};
+
+subtest 'handlers changed from inside their own IOready' => sub {
+    package Acting {
+        our %calls;
+        sub new { bless { name => $_[1], act => $_[2] }, $_[0] }
+        sub IOready { $calls{ $_[0]{name} }++; $_[0]{act}->() }
+    }
+    my ($r, $w) = pipe_pair();
+    my $fd = fileno $r;
+    print $w 'x';    # stays unread: the descriptor is readable all along
+    my ($second, $held);
+    my @cases = (   # what IOready does, and the calls of the first and the second object in five turns
+        ['deletes its handler', sub { Qv::IO::DeleteFileHandler($fd) }, 1, 0],
+        ['hands the descriptor to another object', sub { Qv::IO::CreateFileHandler($fd, Qv::IO::READABLE(), $second) },
+         1, 1],
+        ['lets go of its object', sub { undef $held }, 1, 0],
+    );
+    for my $c (@cases) {
+        %Acting::calls = ();
+        $second = Acting->new('second', sub { Qv::IO::DeleteFileHandler($fd) });
+        $held = Acting->new('first', $c->[1]);
+        Qv::IO::CreateFileHandler($fd, Qv::IO::READABLE(), $held);
+        is(error_of(sub { Qv::DoOneEvent(Qv::DONT_WAIT()) for 1 .. 5 }), undef, "IOready $c->[0]: no error");
+        Qv::IO::DeleteFileHandler($fd);
+        is_deeply([map { $Acting::calls{$_} // 0 } 'first', 'second'], [@$c[2, 3]], '... and the calls it leads to');
+    }
 };
 
 subtest 'what is read is tainted under -T' => sub {
