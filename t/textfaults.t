@@ -249,6 +249,25 @@ subtest 'full rows' => sub {
     }
 };
 
+subtest 'a long line lays out in time' => sub {
+    # each row of a long line is measured without walking the rest of the
+    # line: bringing its end into view takes the time of its rows
+    my $long = 300_000;
+    for my $case (['char', 'x' x $long, 20], ['word', 'abcd ' x ($long / 5), 5], ['none', 'x' x $long, 1]) {
+        my ($wrap, $text, $step) = @$case;
+        fresh($text, -wrap => $wrap);
+        my $start = Qv::timeofday();
+        $t->see('end');
+        drain();
+        $t->see('1.' . ($long / 2));
+        drain();
+        cmp_ok(Qv::timeofday() - $start, '<', 2, "-wrap $wrap: seeing the end and the middle of a long line");
+        my ($line, $offset) = split /\./, $t->index('@0,0');
+        is($offset % $step, 0, "... the top row starts where a row of the pattern starts ($offset)") if $wrap ne 'none';
+        ok(scalar $t->bbox('1.' . ($long / 2)), '... and the middle is shown');
+    }
+};
+
 subtest 'the scroll command after a relayout' => sub {
     my @calls;
     fresh("a\nb", -yscrollcommand => sub { push @calls, [@_] });

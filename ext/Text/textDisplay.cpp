@@ -576,6 +576,25 @@ static int LayoutCharRun(RowLayout *l, QvTextStyle *stylePtr, const char *chars,
     return fit;
 }
 
+/* The characters from chars (left of them in the segment) up to the next
+ * tab or newline, or, on a wrapping row, a part of them that already
+ * reaches past the row's end, with the blanks after it (a full row keeps
+ * them): a long line is then laid out row by row in time that grows with
+ * the row, not with the rest of the line. */
+static int RunLength(RowLayout *l, QvTextStyle *stylePtr, const char *chars, int left, int wrap) {
+    int limit = l->maxWidth - l->x - stylePtr->values.rMargin;
+    for (int cap = 256;; cap = cap > INT_MAX / 2 ? INT_MAX : 2 * cap) {
+        int end = cap < left ? cap : left, run = 0, width;
+        while (run < end && chars[run] != '\t' && chars[run] != '\n') run++;
+        if (run < end || end == left) return run;
+        if (!wrap) continue;
+        if (limit <= 0 || Qv_MeasureChars(stylePtr->values.font, chars, run, limit, 0, &width) < run) {
+            while (run < left && chars[run] == ' ') run++;
+            return run;
+        }
+    }
+}
+
 /* A tab (used characters of its segment placed before it): the tab
  * before it is aligned, and this one reaches its stop when left-aligned,
  * else takes a space until the text after it is known; on a full
@@ -606,8 +625,7 @@ static void LayoutCharSegment(RowLayout *l, QvTextSegment *s, const QvTextIndex 
     int left = s->size - segOffset, used = 0;
     int wrap = strcmp(stylePtr->values.wrapMode, "none") != 0;
     while (left > 0 && !l->done) {
-        int run = 0;
-        while (run < left && chars[run] != '\t' && chars[run] != '\n') run++;
+        int run = RunLength(l, stylePtr, chars, left, wrap);
         QvTextChunk *chunkPtr = NewChunk(l->dlPtr, &l->lastPtr, &charChunkProcs);
         chunkPtr->stylePtr = stylePtr;
         stylePtr->refCount++;
