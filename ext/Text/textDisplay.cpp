@@ -994,9 +994,41 @@ void QvTextRangeChanged(TextWidget *textPtr, QvTextIndex *index1Ptr, QvTextIndex
     FreeRowsOfLines(textPtr, index1Ptr, index2Ptr);
     RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED | KEEP_ROWS);
 }
-/* A tag's display options changed over a range: as a change of it. */
-void QvTextRedrawTagRange(TextWidget *textPtr, QvTextIndex *, QvTextIndex *, QvTextTag *, int) {
-    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED);
+/* The look of a tag's characters between the indices (NULL: from the
+ * first row, to the end of the text) is about to change: the rows of the
+ * lines holding characters that carry the tag (withTag 1) or lack it
+ * (withTag 0) there are laid out again, the other rows stay.  Nothing is
+ * requested when no shown character is concerned. */
+void QvTextRedrawTagRange(TextWidget *textPtr, QvTextIndex *index1Ptr, QvTextIndex *index2Ptr, QvTextTag *tagPtr,
+                          int withTag) {
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    QvTextDisplayLine *firstPtr = dInfoPtr->dLinePtr, *lastPtr = firstPtr;
+    if (firstPtr == NULL || (dInfoPtr->flags & (DRAWING | ROWS_STALE))) {
+        RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED);
+        return;
+    }
+    while (lastPtr->nextPtr != NULL) lastPtr = lastPtr->nextPtr;
+    int lastLine = QvBTreeLineIndex(lastPtr->index.linePtr);
+    QvTextIndex start, end;
+    start = index1Ptr == NULL || QvTextCompareIndices(&firstPtr->index, index1Ptr) > 0 ? firstPtr->index : *index1Ptr;
+    if (index2Ptr == NULL)
+        QvTextLastLineStart(textPtr, &end);
+    else
+        end = *index2Ptr;
+    if (QvTextCompareIndices(&start, &end) >= 0) return;
+    QvTextTagSearch search;
+    QvBTreeTagSearchStart(&start, &end, tagPtr, &search);
+    if (QvBTreeCharHasTag(&start, tagPtr) != withTag) {
+        if (!QvBTreeNextTag(&search)) return;
+        start = search.curIndex;
+    }
+    while (QvBTreeLineIndex(start.linePtr) <= lastLine) {
+        int more = QvBTreeNextTag(&search);
+        FreeRowsOfLines(textPtr, &start, more ? &search.curIndex : &end);
+        if (!more || !QvBTreeNextTag(&search)) break;
+        start = search.curIndex;
+    }
+    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED | KEEP_ROWS);
 }
 void QvTextScheduleRepick(TextWidget *textPtr) { RequestRedisplay(textPtr, REPICK_NEEDED); }
 
