@@ -268,6 +268,29 @@ subtest 'a long line lays out in time' => sub {
     }
 };
 
+subtest 'a line of many tagged ranges lays out in time' => sub {
+    # each row finds its tags and its first segment where the row before
+    # it ended, not by walking the line from its start
+    my $ranges = 5000;
+    fresh('ab' x $ranges, -width => 3);
+    $t->tag('configure', 'x', -foreground => '#ff0000');
+    $t->tag('add', 'x', map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $ranges - 1);
+    drain();
+    my $start = Qv::timeofday();
+    for my $index ('end', '1.0', "1.$ranges") {
+        $t->see($index);
+        drain();
+    }
+    cmp_ok(Qv::timeofday() - $start, '<', 2, 'the end, the start and the middle are brought into view at once');
+    my ($x, $y) = $t->bbox("1.$ranges");
+    is($t->index("\@$x,$y"), "1.$ranges", '... the middle shown where its box says');
+    $t->tag('remove', 'x', '1.0', 'end');
+    $t->tag('add', 'x', "1.$ranges");
+    drain();
+    ($x, $y) = $t->bbox("1.$ranges");
+    is($t->index("\@$x,$y"), "1.$ranges", '... and again after the tags changed');
+};
+
 subtest 'the scroll command after a relayout' => sub {
     my @calls;
     fresh("a\nb", -yscrollcommand => sub { push @calls, [@_] });
