@@ -280,6 +280,27 @@ subtest 'dump' => sub {
     @items = ();
     $t->dump('-command', sub { push @items, $_[2]; $t->delete('1.0', 'end') if @items == 1 }, '1.0', 'end');
     is_deeply([grep { !/^[12]\./ } @items], [], 'a dump callback that empties the text: the dump goes on in what is left');
+    # callbacks that change the line being dumped: what comes after the
+    # change is dumped as it now stands
+    my @rest = qw(text c 1.2 tagoff x 1.3 mark m3 1.3 text d 1.3);
+    for my $case (['unsets a mark further on', sub { $t->mark('unset', 'm2') },
+                   [qw(mark m1 1.1 text b 1.1 tagon x 1.2), @rest]],
+                  ['removes the tag further on', sub { $t->tag('remove', 'x', '1.0', 'end') },
+                   [qw(mark m1 1.1 text b 1.1 mark m2 1.2 text c 1.2 mark m3 1.3 text d 1.3)]],
+                  ['sets a mark further on', sub { $t->mark('set', 'm4', '1.2') },
+                   [qw(mark m1 1.1 text b 1.1 mark m4 1.2 tagon x 1.2 mark m2 1.2), @rest]],
+                  ['destroys the widget', sub { $t->destroy }, [qw(mark m1 1.1)]]) {
+        my ($name, $change, $want) = @$case;
+        fresh("abcd\n");
+        $t->mark('set', "m$_", "1.$_") for 1 .. 3;
+        $t->tag('add', 'x', '1.2', '1.3');
+        @items = ();
+        my $changed;
+        $t->dump('-command', sub { push @items, @_[0 .. 2]; $change->() if $_[1] eq 'm1' && !$changed++ },
+                 '-mark', '-text', '-tag', '1.1', '1.4');
+        is_deeply(\@items, $want, "a dump callback that $name");
+    }
+    fresh("abcd\n");
     my $p = $t->PathName;
     my $usage = "Usage: $p dump ?-all -image -text -mark -tag -window? ?-command script? index ?index2?";
     fails_with(sub { $t->dump('-bogus', '1.0') }, $usage, 'unknown dump switch');
