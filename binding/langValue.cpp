@@ -371,11 +371,12 @@ int Zel_ValueGetLong(LangInterp *interp, Arg value, long *out) {
     return NotNumeric(interp, sv);
 }
 
-/* Zel_ValueGetLong, narrowed to an int. */
+/* Zel_ValueGetLong, narrowed to an int: a number past the int range is
+ * held to its end, never wrapped. */
 int Zel_ValueGetInt(LangInterp *interp, Arg value, int *out) {
     long number;
     int status = Zel_ValueGetLong(interp, value, &number);
-    *out = (int)number;
+    *out = number > INT_MAX ? INT_MAX : number < INT_MIN ? INT_MIN : (int)number;
     return status;
 }
 

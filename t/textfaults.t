@@ -394,6 +394,24 @@ subtest 'numbers out of range' => sub {
             unfocus();
         }
     }
+    # counts and line numbers past the int range are held to its ends,
+    # never wrapped round to the other end
+    fresh(join "\n", 1 .. 100);
+    for my $case ([[scroll => 2**31, 'units'], 'end'], [[scroll => 2**32 + 3, 'pages'], 'end'],
+                  [[scroll => -2**31 - 1, 'units'], 'start'],
+                  [[scroll => -2**32, 'pages'], 'start'], [[2**31], 'end'], [[2**32 + 3], 'end'], [[-2**33], 'start']) {
+        my ($args, $where) = @$case;
+        $t->yview('50.0');
+        drain();
+        $t->yview(@$args);
+        drain();
+        my $top = (split /\./, $t->index('@0,0'))[0];
+        if ($where eq 'end') {
+            cmp_ok($top, '>', 90, "yview @$args shows the end (line $top at the top)");
+        } else {
+            is($top, 1, "yview @$args shows the start");
+        }
+    }
     my @tag_options = qw(-borderwidth -lmargin1 -lmargin2 -rmargin -offset -spacing1 -spacing2 -spacing3);
     for my $value (2**31, -2**31, 1e308, -1e308) {
         fresh(join "\n", map { "line $_\twith a tab" } 1 .. 10);
