@@ -398,7 +398,7 @@ subtest 'numbers out of range' => sub {
     # never wrapped round to the other end
     fresh(join "\n", 1 .. 100);
     for my $case ([[scroll => 2**31, 'units'], 'end'], [[scroll => 2**32 + 3, 'pages'], 'end'],
-                  [[scroll => -2**31 - 1, 'units'], 'start'],
+                  [[1e308], 'end'], [[-1e308], 'start'], [[scroll => -2**31 - 1, 'units'], 'start'],
                   [[scroll => -2**32, 'pages'], 'start'], [[2**31], 'end'], [[2**32 + 3], 'end'], [[-2**33], 'start']) {
         my ($args, $where) = @$case;
         $t->yview('50.0');
@@ -412,6 +412,12 @@ subtest 'numbers out of range' => sub {
             is($top, 1, "yview @$args shows the start");
         }
     }
+    for my $value (2**31, -2**31, 1e308, -1e308) {
+        is(error_of(sub { $t->scan('mark', 0, 0); $t->scan('dragto', $value, $value) }), undef,
+           "scan dragto $value is taken");
+        drain();
+    }
+    like(error_of(sub { $t->scan('mark', 'nan', 0) }), qr/^expected integer but got "nan"/, 'scan mark nan is refused');
     my @tag_options = qw(-borderwidth -lmargin1 -lmargin2 -rmargin -offset -spacing1 -spacing2 -spacing3);
     for my $value (2**31, -2**31, 1e308, -1e308) {
         fresh(join "\n", map { "line $_\twith a tab" } 1 .. 10);
