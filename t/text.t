@@ -496,6 +496,24 @@ subtest 'embedded windows' => sub {
     fails_with(sub { $t->window('configure', '1.0') }, 'no embedded window at index "1.0"', 'configure of no window');
     fails_with(sub { $t->window('create') }, qq{wrong # args: should be "$p window create index ?option value ...?"},
                'create usage');
+    # a configure that fails after -window: the window is embedded all the
+    # same, and its destruction leaves the segment empty
+    my ($w1, $w2) = map { $t->Frame(-width => 20, -height => 10) } 1 .. 2;
+    $t->insert('1.0', "xy\n");
+    $t->window('create', '1.1', -window => $w1);
+    drain();
+    ok(error_of(sub { $t->window('configure', '1.1', -window => $w2, -align => 'bogus') }), 'a bad -align fails');
+    is_deeply([$t->window('names')], [$w2->PathName], '... the -window before it is embedded');
+    drain();
+    ok($w2->winfo('ismapped'), '... and shown');
+    $w2->destroy;
+    drain();
+    is_deeply([$t->window('names')], [], '... and its destruction leaves the table');
+    $t->insert('1.0', 'more');
+    $t->see('1.0');
+    drain();
+    is($t->get('1.0', '1.end'), 'morexy', '... the text draws on');
+    $w1->destroy;
     $top->destroy;
 };
 
