@@ -448,6 +448,20 @@ subtest 'embedded images' => sub {
     fails_with(sub { $t->image('cget', '1.0', '-image') }, 'no embedded image at index "1.0"', 'cget of no image');
     fails_with(sub { $t->image('c') }, 'bad image option "c": must be cget, configure, create, or names', 'c is refused');
     is_deeply([sort $t->image('')], ['blank', 'img1', 'img1#2'], 'an empty word is names');
+    # a configure that fails: the image shown is always the one -image names
+    my ($wide) = Qv::image($main, 'create', 'photo', 'wide', -width => 17, -height => 4);
+    for my $case ([[-image => 'nosuch'], 'img1', 6, 'an unknown image is refused and -image keeps its value'],
+                  [[-image => 'wide', -align => 'bogus'], 'wide', 17, 'a -image before a bad option is shown'],
+                  [[-image => 'nosuch', -align => 'bogus'], 'img1', 6, '... but not an unknown one']) {
+        my ($options, $image, $width, $name) = @$case;
+        $t->image('configure', 'img1', -image => 'img1');
+        drain();
+        ok(error_of(sub { $t->image('configure', 'img1', @$options) }), "image configure @$options fails");
+        drain();
+        is($t->image('cget', 'img1', '-image'), $image, $name);
+        is(($t->bbox('img1'))[2], $width, "... and its box is that image's ($width)");
+    }
+    $wide->delete;
     $img->delete;
 };
 
