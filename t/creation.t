@@ -75,6 +75,16 @@ SKIP: {
        "a core command not built yet ($missing) is not taken as a subcommand");
 }
 is($f->can('winfo') && $main->Frame->winfo('class'), 'Frame', 'the core commands are methods');
+is_deeply([$probe->tagConfigure('x', -a => 1)], [qw(.w tag configure x -a 1)],
+          'a compound name is its first word with the rest as a subcommand');
+ok(Qv::Probe::Object->can('tagConfigure'), '... made a method of the class');
+is($main->fontMeasure('10.Courier', 'abc'), $main->font('measure', '10.Courier', 'abc'),
+   'a compound name reaches a core command and its subcommand');
+my $generated = 0;
+$main->bind('<<Compound>>', sub { $generated++ });
+$main->eventGenerate('<<Compound>>');
+is($generated, 1, '... with the widget where the command puts it');
+fails_with(sub { $main->wmFlubber }, qr/^unknown or ambiguous option "flubber": must be aspect, /, 'an unknown second word is the command\'s error');
 
 # ---- the main loop ----
 my $second = Qv::MainWindow->new;
