@@ -9,6 +9,7 @@
  * one-element array holding its list text, a reference to an array becomes
  * the list text.  Read-only values are never changed; they give a temporary.
  */
+#include <limits.h>
 #include <strings.h>
 #include "langInt.h"
 #include "qvWindow.h"
@@ -343,40 +344,64 @@ int Zel_ValueAppendStrings(Arg value, ...) {
 
 /* ---- getters ---- */
 
-/* Makes "'text' isn't numeric" the result (when there is an interpreter). */
-static int NotNumeric(LangInterp *interp, Arg value) {
+/* Makes before, the value's text and after the result (when there is an
+ * interpreter); returns 1. */
+static int ValueMessage(LangInterp *interp, Arg value, const char *before, const char *after) {
     if (interp) {
         dTHX;
         SV *text = sv_2mortal(newSVpv(LangValueToString(value), 0));
         Zel_ResetResult(interp);
-        Zel_AppendToResult(interp, "'", SvPVX(text), "' isn't numeric", NULL);
+        Zel_AppendToResult(interp, before, SvPVX(text), after, NULL);
     }
     return ZEL_ERROR;
 }
 
+/* "'text' isn't numeric". */
+static int NotNumeric(LangInterp *interp, Arg value) { return ValueMessage(interp, value, "'", "' isn't numeric"); }
+
+/* "integer "text" is out of range": a number too large, too small or not a
+ * number at all (nan) for the integer asked for, refused rather than
+ * wrapped. */
+static int OutOfRange(LangInterp *interp, Arg value) {
+    return ValueMessage(interp, value, "integer \"", "\" is out of range");
+}
+
+/* Whether a numeric scalar's integer value stands for it: false for an
+ * unsigned value above the signed range, and for a double that is not a
+ * number or lies outside that range (Perl would give a clamped or wrapped
+ * integer for them). */
+static bool IntegerInRange(pTHX_ SV *sv) {
+    if (!HAS_INTEGER(sv)) {
+        NV nv = SvNV_nomg(sv);
+        return nv >= -9223372036854775808.0 && nv < 9223372036854775808.0;
+    }
+    return !SvIsUV(sv) || SvUVX(sv) <= (UV)IV_MAX;
+}
+
 /*
  * The numeric getters: 0 with the number in *out, or 1 with *out 0 and the
- * non-numeric message as result.  A value counts as a number exactly when
- * Perl's own numeric test accepts it; a number already cached in the scalar
- * is used as it is.
+ * non-numeric or out-of-range message as result.  A value counts as a
+ * number exactly when Perl's own numeric test accepts it; a number already
+ * cached in the scalar is used as it is; a fraction is cut towards zero.
  */
 int Zel_ValueGetLong(LangInterp *interp, Arg value, long *out) {
     dTHX;
     Arg sv = LangValueAsScalar(value);
-    if (sv && (HAS_INTEGER(sv) || looks_like_number(sv))) {
-        *out = (long)SvIV_nomg(sv);
-        return ZEL_OK;
-    }
     *out = 0;
-    return NotNumeric(interp, sv);
+    if (!sv || !(HAS_INTEGER(sv) || looks_like_number(sv))) return NotNumeric(interp, sv);
+    if (!IntegerInRange(aTHX_ sv)) return OutOfRange(interp, sv);
+    *out = (long)SvIV_nomg(sv);
+    return ZEL_OK;
 }
 
-/* Zel_ValueGetLong, narrowed to an int. */
+/* Zel_ValueGetLong, for a number within the range of an int. */
 int Zel_ValueGetInt(LangInterp *interp, Arg value, int *out) {
     long number;
-    int status = Zel_ValueGetLong(interp, value, &number);
+    *out = 0;
+    if (Zel_ValueGetLong(interp, value, &number) != ZEL_OK) return ZEL_ERROR;
+    if (number < INT_MIN || number > INT_MAX) return OutOfRange(interp, LangValueAsScalar(value));
     *out = (int)number;
-    return status;
+    return ZEL_OK;
 }
 
 /* As Zel_ValueGetLong, for a double; a double cached in the scalar is

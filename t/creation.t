@@ -34,6 +34,11 @@ $f->destroy;
 is($main->Frame->PathName, '.f5', 'a destroyed child\'s name is not handed out again at once');
 
 fails_with(sub { $main->Frame(-bogus => 1) }, qr/^Bad option `-bogus'/, 'a creation error croaks');
+for my $make (sub { $main->Toplevel(-bogus => 1) }, sub { $main->Create('frame', '.made', -bogus => 1) }) {
+    my $line = __LINE__ - 1;
+    eval { $make->() };
+    like($@, qr/ at \Q$0\E line $line\.$/, '... told at the line of the script');
+}
 fails_with(sub { Qv::Widget::Frame('nothing') }, 'nothing is not a Qv object', 'the parent must be a widget');
 
 # The core's creation commands: a method each, working once its command is
