@@ -34,8 +34,10 @@ $f->destroy;
 is($main->Frame->PathName, '.f5', 'a destroyed child\'s name is not handed out again at once');
 
 fails_with(sub { $main->Frame(-bogus => 1) }, qr/^Bad option `-bogus'/, 'a creation error croaks');
-for my $make (sub { $main->Toplevel(-bogus => 1) }, sub { $main->Create('frame', '.made', -bogus => 1) }) {
-    my $line = __LINE__ - 1;
+for my $case ([sub { $main->Toplevel(-bogus => 1) }, __LINE__],
+              [sub { $main->Create('frame', '.made', -bogus => 1) }, __LINE__],
+              [sub { $main->gridRowconfigure(50000000, -minsize => 1) }, __LINE__]) {
+    my ($make, $line) = @$case;
     eval { $make->() };
     like($@, qr/ at \Q$0\E line $line\.$/, '... told at the line of the script');
 }
@@ -101,5 +103,17 @@ is_deeply(\@seen, [2, 1], 'the loop runs on after the first main window goes');
 is(Qv::MainWindow->Count, 0, 'and ends when the last one is destroyed');
 Qv::MainLoop();
 pass('without main windows it returns at once');
+{
+    local $SIG{ALRM} = sub { die "hung\n" };
+    alarm 10;
+    is(Qv::DoOneEvent(0), 0, 'with no window, timer or file left, a wait for events returns at once');
+    my $third = Qv::MainWindow->new;
+    my $never = 0;
+    $third->after(10, sub { $third->destroy });
+    eval { $third->qvwait('variable', \$never) };
+    like($@, qr/^can't wait for variable "SCALAR\(0x[0-9a-f]+\)":  would wait forever/,
+         'a wait for a variable fails once the last window is gone');
+    alarm 0;
+}
 
 done_testing;
