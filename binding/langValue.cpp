@@ -9,6 +9,7 @@
  * one-element array holding its list text, a reference to an array becomes
  * the list text.  Read-only values are never changed; they give a temporary.
  */
+#include <cmath>
 #include <limits.h>
 #include <strings.h>
 #include "langInt.h"
@@ -359,49 +360,49 @@ static int ValueMessage(LangInterp *interp, Arg value, const char *before, const
 /* "'text' isn't numeric". */
 static int NotNumeric(LangInterp *interp, Arg value) { return ValueMessage(interp, value, "'", "' isn't numeric"); }
 
-/* "integer "text" is out of range": a number too large, too small or not a
- * number at all (nan) for the integer asked for, refused rather than
- * wrapped. */
+/* "integer "text" is out of range": a value Perl takes for a number that
+ * is none (nan). */
 static int OutOfRange(LangInterp *interp, Arg value) {
     return ValueMessage(interp, value, "integer \"", "\" is out of range");
 }
 
-/* Whether a numeric scalar's integer value stands for it: false for an
- * unsigned value above the signed range, and for a double that is not a
- * number or lies outside that range (Perl would give a clamped or wrapped
- * integer for them). */
-static bool IntegerInRange(pTHX_ SV *sv) {
+/* A numeric scalar as a long: the nearest one for a double or an unsigned
+ * value past a long's range (Perl would give a wrapped one for them). */
+static long NearestLong(pTHX_ SV *sv) {
     if (!HAS_INTEGER(sv)) {
         NV nv = SvNV_nomg(sv);
-        return nv >= -9223372036854775808.0 && nv < 9223372036854775808.0;
+        if (nv >= 9223372036854775808.0) return LONG_MAX;
+        if (nv < -9223372036854775808.0) return LONG_MIN;
+    } else if (SvIsUV(sv) && SvUVX(sv) > (UV)LONG_MAX) {
+        return LONG_MAX;
     }
-    return !SvIsUV(sv) || SvUVX(sv) <= (UV)IV_MAX;
+    return (long)SvIV_nomg(sv);
 }
 
 /*
  * The numeric getters: 0 with the number in *out, or 1 with *out 0 and the
- * non-numeric or out-of-range message as result.  A value counts as a
- * number exactly when Perl's own numeric test accepts it; a number already
- * cached in the scalar is used as it is; a fraction is cut towards zero.
+ * non-numeric message as result.  A value counts as a number exactly when
+ * Perl's own numeric test accepts it; a number already cached in the scalar
+ * is used as it is; a fraction is cut towards zero, and a number past the
+ * range asked for is held to its nearest end, never wrapped; nan is no
+ * integer at all.
  */
 int Zel_ValueGetLong(LangInterp *interp, Arg value, long *out) {
     dTHX;
     Arg sv = LangValueAsScalar(value);
     *out = 0;
     if (!sv || !(HAS_INTEGER(sv) || looks_like_number(sv))) return NotNumeric(interp, sv);
-    if (!IntegerInRange(aTHX_ sv)) return OutOfRange(interp, sv);
-    *out = (long)SvIV_nomg(sv);
+    if (!HAS_INTEGER(sv) && std::isnan(SvNV_nomg(sv))) return OutOfRange(interp, sv);
+    *out = NearestLong(aTHX_ sv);
     return ZEL_OK;
 }
 
-/* Zel_ValueGetLong, for a number within the range of an int. */
+/* Zel_ValueGetLong, held to an int's range. */
 int Zel_ValueGetInt(LangInterp *interp, Arg value, int *out) {
     long number;
-    *out = 0;
-    if (Zel_ValueGetLong(interp, value, &number) != ZEL_OK) return ZEL_ERROR;
-    if (number < INT_MIN || number > INT_MAX) return OutOfRange(interp, LangValueAsScalar(value));
-    *out = (int)number;
-    return ZEL_OK;
+    int status = Zel_ValueGetLong(interp, value, &number);
+    *out = number > INT_MAX ? INT_MAX : number < INT_MIN ? INT_MIN : (int)number;
+    return status;
 }
 
 /* As Zel_ValueGetLong, for a double; a double cached in the scalar is

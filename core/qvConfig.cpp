@@ -268,6 +268,23 @@ static int GetEnumerated(LangInterp *interp, QvWindow *win, int type, const char
     }
 }
 
+/* Puts "integer "value" is out of range" in the result; returns 1. */
+static int OutOfRange(LangInterp *interp, Arg value) {
+    Zel_ResetResult(interp);
+    Zel_AppendToResult(interp, "integer \"", LangValueToString(value), "\" is out of range", NULL);
+    return ZEL_ERROR;
+}
+
+/* An integer option's value: a number an int holds (a fraction is cut),
+ * anything past the int range refused instead of wrapped.  Returns 0, or 1
+ * with the message. */
+static int GetIntInRange(LangInterp *interp, Arg value, int *intPtr) {
+    double real;
+    if (Zel_ArgToDouble(interp, value, &real) != ZEL_OK) return ZEL_ERROR;
+    if (!(real > (double)INT_MIN - 1.0 && real < (double)INT_MAX + 1.0)) return OutOfRange(interp, value);
+    return Zel_ArgToInt(interp, value, intPtr);
+}
+
 /* Converts the value by one row's type into its field.  Returns 0, or 1
  * with the message in the result and the field as it was. */
 static int ConvertOne(LangInterp *interp, QvWindow *win, const Qv_ConfigSpec *specPtr, Arg value, int null,
@@ -282,7 +299,7 @@ static int ConvertOne(LangInterp *interp, QvWindow *win, const Qv_ConfigSpec *sp
         *(int *)fieldPtr = number;
         return ZEL_OK;
     case QV_OPT_INT:
-        if (Zel_ArgToInt(interp, value, &number) != ZEL_OK) return ZEL_ERROR;
+        if (GetIntInRange(interp, value, &number) != ZEL_OK) return ZEL_ERROR;
         *(int *)fieldPtr = number;
         return ZEL_OK;
     case QV_OPT_DOUBLE:

@@ -223,17 +223,14 @@ subtest 'a failed configure changes nothing; a deleted name leaves nothing' => s
     Qv::font($w, 'create', 'mine', -size => 12);
     my $font = font('mine');
     font_fails(['configure', 'mine', -weight => 'bold', -size => 'big'], "'big' isn't numeric");
-    # the largest sizes an int holds give the largest font there is
-    for my $size (2**31 - 1, -2**31, 1e9) {
+    # sizes past what a font can be give the largest font there is
+    for my $size (2**31 - 1, -2**31, 1e9, 2**31, -2**31 - 1, 2**40, 1e308, 'inf', ~0) {
         my $big = Qv::font($w, 'create', -size => $size);
         my $actual = Qv::font($w, 'actual', $big, '-size');
         ok($actual > 0 && $actual <= 32767, "a font of size $size is made at $actual points");
         cmp_ok(Qv::font($w, 'measure', $big, 'abc'), '>', 0, '... and measures text');
     }
-    # sizes no int holds are refused, not wrapped to some other size
-    for my $size (2**31, -2**31 - 1, 2**40, 1e308, 'nan', 'inf', ~0) {
-        font_fails(['configure', 'mine', -size => $size], "integer \"$size\" is out of range");
-    }
+    font_fails(['configure', 'mine', -size => 'nan'], 'integer "nan" is out of range');
     is_deeply({Qv::font($w, 'configure', 'mine')}->{-weight}, 'normal', 'the pairs before the bad one are not applied');
     is_deeply([Qv::font($w, 'configure', 'mine', '-size')], [12], 'nor is the bad one');
     is_deeply([@{info($font)}{qw(weight size)}], [0, 12], 'the fonts made from it still match it');
