@@ -252,6 +252,7 @@ subtest 'font tables deleted while fonts are held' => sub {
     my $file = "/tmp/qv-fonts-$$.err";
     open(STDERR, '>', $file) or die;
     my $ok = eval { Qv::Probe::font_pkg_free($app); 1 };
+    1 while Qv::DoOneEvent(Qv::DONT_WAIT());
     open(STDERR, '>&', $saved) or die;
     open(my $in, '<', $file) or die;
     my $text = do { local $/; <$in> };
@@ -285,6 +286,22 @@ subtest 'an application ended from a widget\'s callback names no font' => sub {
     unlink $file;
     ok(!eval { Qv::winfo($app, 'exists') }, 'the scroll command ended the application');
     is($text, '', 'no font is named: each went with its holder before the idle report');
+
+    # a child's destruction runs a binding that ends the application while
+    # the child still holds its font
+    $app = Qv::MainWindow->new;
+    my $outer = $app->Frame;
+    my $inner = $outer->Label(-text => 'held');
+    $inner->bind('<Destroy>', sub { $app->destroy });
+    open(STDERR, '>', $file) or die;
+    $inner->destroy;
+    1 while Qv::DoOneEvent(Qv::DONT_WAIT());
+    open(STDERR, '>&', $saved) or die;
+    open($in, '<', $file) or die;
+    $text = do { local $/; <$in> };
+    unlink $file;
+    ok(!eval { Qv::winfo($app, 'exists') }, 'the child\'s <Destroy> binding ended the application');
+    is($text, '', '... and no font is named');
 };
 
 subtest 'PostScript names' => sub {
