@@ -245,7 +245,7 @@ typedef struct Dispatch {
 
 /* Guard procedure: takes the dispatch off the chain and releases what it
  * held.  On the way out of a die, inner dispatches have gone first. */
-static void EndDispatch(void *data) {
+QV_HOT static void EndDispatch(void *data) {
     Dispatch *d = (Dispatch *)data;
     genericHandlersActive = d->genericActive;
     if (d->linked) {
@@ -327,7 +327,7 @@ static void DispatchEvent(Dispatch *d, XEvent *eventPtr) {
  * only its DestroyNotify.  The dispatch record is linked from this frame,
  * so a guard takes it off the chain however the dispatch ends.
  */
-void Qv_HandleEvent(XEvent *eventPtr) {
+QV_HOT void Qv_HandleEvent(XEvent *eventPtr) {
     Dispatch d;
     memset(&d, 0, sizeof d);
     d.genericActive = genericHandlersActive;
@@ -364,7 +364,7 @@ Qv_RestrictProc *Qv_RestrictEvents(Qv_RestrictProc *proc, void *arg, void **prev
 
 /* Services a queued window event: deferred without window events or when
  * the restrict procedure says so, dropped when it says discard. */
-static int WindowEventProc(Zel_Event *evPtr, int flags) {
+QV_HOT static int WindowEventProc(Zel_Event *evPtr, int flags) {
     if (!(flags & ZEL_WINDOW_EVENTS)) return 0;
     QvWindowEvent *wevPtr = (QvWindowEvent *)evPtr;
     if (restrictProc != NULL) {
@@ -404,7 +404,7 @@ static int IsExposure(int type) { return type == Expose || type == GraphicsExpos
  * goes idle or before the next event that is not an exposure.  Events of a
  * display the core does not know are dropped.
  */
-void Qv_QueueWindowEvent(XEvent *eventPtr, int position) {
+QV_HOT void Qv_QueueWindowEvent(XEvent *eventPtr, int position) {
     QvDisplay *dispPtr = QvGetDisplay(eventPtr->xany.display);
     if (dispPtr == NULL) return;
     if (dispPtr->delayedMotionPtr != NULL && position == ZEL_QUEUE_TAIL) {

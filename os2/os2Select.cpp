@@ -235,7 +235,7 @@ static void ConfirmReady(ZelFdMasks *masks, int bound) {
  * nested pump runs, or -1 with errno set when the message reported a
  * failed select.
  */
-int OS2PMSelect(int bound, ZelFdMasks *masks, const Zel_Time *blockTime) {
+QV_HOT int OS2PMSelect(int bound, ZelFdMasks *masks, const Zel_Time *blockTime) {
     if (sel.pumping) {
         memset(masks, 0, sizeof *masks);
         return 0;
