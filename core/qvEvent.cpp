@@ -245,7 +245,7 @@ typedef struct Dispatch {
 
 /* Guard procedure: takes the dispatch off the chain and releases what it
  * held.  On the way out of a die, inner dispatches have gone first. */
-static void EndDispatch(void *data) {
+QV_HOT static void EndDispatch(void *data) {
     Dispatch *d = (Dispatch *)data;
     genericHandlersActive = d->genericActive;
     if (d->linked) {
@@ -269,7 +269,7 @@ static int IsOwnDestroyNotify(QvWindow *win, XEvent *eventPtr, unsigned long mas
 
 /* The body of Qv_HandleEvent, within its guard; known is the event's
  * window record when the caller has it, else NULL to find it by id. */
-static void DispatchEvent(Dispatch *d, XEvent *eventPtr, QvWindow *known) {
+QV_HOT static void DispatchEvent(Dispatch *d, XEvent *eventPtr, QvWindow *known) {
     int claimed = RunGenericHandlers(eventPtr);
     if (claimed && eventPtr->type != DestroyNotify) return;
     if (eventPtr->type == MappingNotify) {
@@ -340,7 +340,7 @@ static inline void HandleEvent(QvWindow *known, XEvent *eventPtr) {
  * only its DestroyNotify.  The dispatch record is linked from this frame,
  * so a guard takes it off the chain however the dispatch ends.
  */
-void Qv_HandleEvent(XEvent *eventPtr) { HandleEvent(NULL, eventPtr); }
+QV_HOT void Qv_HandleEvent(XEvent *eventPtr) { HandleEvent(NULL, eventPtr); }
 
 /* Qv_HandleEvent for an event of the given window, found without its id:
  * the DestroyNotify of a window whose platform window could not be made
@@ -375,7 +375,7 @@ Qv_RestrictProc *Qv_RestrictEvents(Qv_RestrictProc *proc, void *arg, void **prev
 
 /* Services a queued window event: deferred without window events or when
  * the restrict procedure says so, dropped when it says discard. */
-static int WindowEventProc(Zel_Event *evPtr, int flags) {
+QV_HOT static int WindowEventProc(Zel_Event *evPtr, int flags) {
     if (!(flags & ZEL_WINDOW_EVENTS)) return 0;
     QvWindowEvent *wevPtr = (QvWindowEvent *)evPtr;
     if (restrictProc != NULL) {
@@ -415,7 +415,7 @@ static int IsExposure(int type) { return type == Expose || type == GraphicsExpos
  * goes idle or before the next event that is not an exposure.  Events of a
  * display the core does not know are dropped.
  */
-void Qv_QueueWindowEvent(XEvent *eventPtr, int position) {
+QV_HOT void Qv_QueueWindowEvent(XEvent *eventPtr, int position) {
     QvDisplay *dispPtr = QvGetDisplay(eventPtr->xany.display);
     if (dispPtr == NULL) return;
     if (dispPtr->delayedMotionPtr != NULL && position == ZEL_QUEUE_TAIL) {

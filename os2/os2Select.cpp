@@ -244,7 +244,7 @@ static bool NothingToWaitFor(int bound, const Zel_Time *blockTime) {
  * nested pump runs, ZEL_WAIT_NOTHING when nothing could end the wait, or
  * -1 with errno set when the message reported a failed select.
  */
-int OS2PMSelect(int bound, ZelFdMasks *masks, const Zel_Time *blockTime) {
+QV_HOT int OS2PMSelect(int bound, ZelFdMasks *masks, const Zel_Time *blockTime) {
     if (sel.pumping) {
         memset(masks, 0, sizeof *masks);
         return 0;

@@ -261,7 +261,7 @@ static void QueueFileEvents(int count) {
  * wait (select's, or the hook's, which sets errno) counts as nothing ready;
  * after an interrupted one the signal hook runs, after one that met a
  * closed descriptor that handler alone is dropped. */
-int Zel_WaitForEvent(const Zel_Time *timePtr) {
+QV_HOT int Zel_WaitForEvent(const Zel_Time *timePtr) {
     InitFiles();
     if (timePtr == NULL && files.bound == 0 && ZelWaitHook == NULL) return -1;
     files.ready = files.interest;
