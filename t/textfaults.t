@@ -417,7 +417,7 @@ subtest 'numbers out of range' => sub {
            "scan dragto $value is taken");
         drain();
     }
-    like(error_of(sub { $t->scan('mark', 'nan', 0) }), qr/^expected integer but got "nan"/, 'scan mark nan is refused');
+    like(error_of(sub { $t->scan('mark', 'nan', 0) }), qr/^integer "nan" is out of range/, 'scan mark nan is refused');
     my @tag_options = qw(-borderwidth -lmargin1 -lmargin2 -rmargin -offset -spacing1 -spacing2 -spacing3);
     for my $value (2**31, -2**31, 1e308, -1e308) {
         fresh(join "\n", map { "line $_\twith a tab" } 1 .. 10);
