@@ -49,7 +49,8 @@ subtest 'GIF files from ImageMagick and giflib' => sub {
     }
     for my $case ([['gif', 3], 'no image data for this index'],
                   [['gif', '-x', 1], 'invalid format: "gif -x 1"'], [[qw(gif -index 1 2)], 'invalid format: "gif -index 1 2"'],
-                  [['gif', 'one'], qr/'one' isn't numeric/]) {
+                  [['gif', 'one'], qr/'one' isn't numeric/],
+                  [['gif', 2**32 + 1], 'integer "4294967297" is out of range']) {
         fails_with(sub { photo(-file => "$dir/frames.gif", -format => $case->[0]) }, $case->[1],
                    "-format @{$case->[0]}");
     }

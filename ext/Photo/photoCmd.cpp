@@ -67,7 +67,7 @@ static int OptionValues(LangInterp *interp, const char *word, int max, int *inde
                         int *countPtr) {
     int n = 0;
     while (n < max && *index + 1 < argc && IsNumberWord(LangValueToString(argv[*index + 1]))) {
-        if (Zel_ArgToInt(interp, argv[*index + 1], &values[n]) != ZEL_OK) return ZEL_ERROR;
+        if (PhotoArgToInt(interp, argv[*index + 1], &values[n]) != ZEL_OK) return ZEL_ERROR;
         n++;
         ++*index;
     }
@@ -585,7 +585,7 @@ static int PutCmd(LangInterp *interp, PhotoImageMaster *m, int argc, Arg *argv) 
 static int GetCmd(LangInterp *interp, PhotoImageMaster *m, int argc, Arg *argv) {
     if (argc != 4) return Usage(interp, argv, "get x y");
     int x, y;
-    if (Zel_ArgToInt(interp, argv[2], &x) != ZEL_OK || Zel_ArgToInt(interp, argv[3], &y) != ZEL_OK) return ZEL_ERROR;
+    if (PhotoArgToInt(interp, argv[2], &x) != ZEL_OK || PhotoArgToInt(interp, argv[3], &y) != ZEL_OK) return ZEL_ERROR;
     if (x < 0 || x >= m->width || y < 0 || y >= m->height) {
         Zel_AppendToResult(interp, LangValueToString(argv[0]), " get: ", "coordinates out of range", NULL);
         return ZEL_ERROR;
