@@ -233,9 +233,10 @@ subtest 'data' => sub {
     for my $options ([], [-background => 'white'], [-grayscale => ()], [-from => 0, 0]) {
         is_deeply([$empty->data(@$options)], [''], "an empty image gives no rows (@$options)");
     }
-    for my $format (qw(bmp gif xbm xpm)) {
+    for my $format (qw(bmp xbm xpm)) {
         ok(defined $empty->data(-format => $format), "... and data in $format");
     }
+    fails_with(sub { $empty->data(-format => 'gif') }, 'too many colors', '... but no GIF: a GIF needs a colour');
     $_->delete for $p, $q, $empty;
 };
 

@@ -182,6 +182,11 @@ subtest 'GIF writer' => sub {
     my $over = $colours->(256);
     $over->put([['#000007']], -to => 0, 1); # the rest of row 1 transparent
     fails_with(sub { $over->data(-format => 'gif') }, 'too many colors', '256 colours and a transparent entry');
+    for my $case ([photo(), []], [$colours->(4), [-from => 4, 1]]) {
+        my ($empty, $from) = @$case;
+        fails_with(sub { $empty->data(-format => 'gif', @$from) }, 'too many colors', "no pixels (@$from) and so no alpha");
+        fails_with(sub { $empty->write($kept, -format => 'gif', @$from) }, 'too many colors', "no pixels (@$from): no file");
+    }
     my $fit = $colours->(255);
     $fit->put([['#000007']], -to => 0, 1);
     my $fitted = photo(-data => $fit->data(-format => 'gif'));

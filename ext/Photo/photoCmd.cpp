@@ -264,7 +264,10 @@ static unsigned char *PhotoExportBlock(PhotoImageMaster *m, Qv_PhotoBlock *b, co
     Qv_PhotoGetBlock(m, b);
     b->width = o->fromX2 - o->fromX;
     b->height = o->fromY2 - o->fromY;
-    if (b->width < 1 || b->height < 1) return NULL; /* no pixels: an empty image has no store to point into */
+    if (b->width < 1 || b->height < 1) { /* no pixels, so none with alpha; an empty image has no store to point into */
+        for (int i = 0; i < 4; i++) b->offset[i]++;
+        return NULL;
+    }
     b->pixelPtr += (long)o->fromY * b->pitch + (long)o->fromX * 4;
     const XColor *bg = o->background;
     int grey = !(m->flags & PHOTO_COLORED) && (bg == NULL || (bg->red == bg->green && bg->green == bg->blue));
