@@ -87,6 +87,7 @@ subtest 'the header and the count of lines' => sub {
         ['a height that wraps the sum', xpm('1 2147483647 1 1', 'r c red', 'r')],
         ['a colour line shorter than the pixel characters', xpm('1 1 1 3', 'rr', 'rrr')],
         ['a width past 16 bits', xpm('40000 1 1 1', 'r c red', 'r')],
+        ['short rows naming more pixels than an image may hold', xpm('20000 20000 1 1', 'r c red', ('r') x 20000)],
     );
     for my $case (@cases) {
         my ($name, $text) = @$case;

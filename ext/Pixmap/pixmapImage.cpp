@@ -18,8 +18,10 @@
 #include "qvWords.h"
 #include "qvVtabCalls.h"
 
-/* Drawables here have 16-bit sizes. */
+/* Drawables here have 16-bit sizes; the pixel count is bounded as a
+ * photo's is, since short rows let a small text name a large image. */
 enum { PIXMAP_MAX_SIZE = 32767 };
+static const long PIXMAP_MAX_PIXELS = 1L << 28;
 
 /* One colour of an instance: its pixel characters (with one character a
  * pixel the character itself, else an owned text) and its colour, NULL
@@ -90,13 +92,14 @@ char **ImgXpmFindNamed(LangInterp *interp, Qv_Uid id) {
 /* Whether an option sets a source: an empty value sets none, as undef does. */
 static int Given(const char *text) { return text != NULL && text[0] != '\0'; }
 
-/* Whether the lines hold what their header says: four numbers in range,
- * for owned lines exactly height + colours + 1 of them (others at least
- * that many), and colour lines of at least the pixel characters. */
+/* Whether the lines hold what their header says: four numbers in range
+ * (the size within the limits above), for owned lines exactly height +
+ * colours + 1 of them (others at least that many), and colour lines of at
+ * least the pixel characters. */
 static int CheckLines(char **lines, int count, int owned, int size[2], int *ncolors, int *cpp) {
     if (!ImgXpmReadHeader(lines[0], &size[0], &size[1], ncolors, cpp)) return 0;
     if (size[0] < 0 || size[1] < 0 || size[0] > PIXMAP_MAX_SIZE || size[1] > PIXMAP_MAX_SIZE || *ncolors < 0 ||
-        *cpp < 1)
+        *cpp < 1 || (long)size[0] * size[1] > PIXMAP_MAX_PIXELS)
         return 0;
     long long needed = (long long)size[1] + *ncolors + 1;
     if (!owned) {
