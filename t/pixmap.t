@@ -153,6 +153,11 @@ subtest 'colours and transparency as drawn' => sub {
     my $opaque = $main->Pixmap(-data => xpm('3 2 2 2', 'aa c red', 'b  c #00ffff', 'aab ?a', 'b '));
     is_deeply(pixels_of($opaque), [[0xff0000, 0x00ffff, 0], [0x00ffff, 0, 0]],
               'two characters a pixel; without a mask unmatched pixels and short rows are black, not stale memory');
+    my @codes = map { sprintf '%02x', $_ * 3 } 0 .. 63;
+    my $many = $main->Pixmap(-data => xpm('65 1 66 2', (map { "$_ c #" . $_ x 3 } @codes), "$codes[5] c #ff0000",
+                                          "$codes[5] c #ffff00", join('', @codes) . 'zz'));
+    is_deeply(pixels_of($many)->[0], [(map { hex($_ x 3) } @codes), 0],
+              'sixty-four codes of two characters each find their colour; a code given twice takes its first');
 };
 
 subtest 'instances, refcount and the image command' => sub {
