@@ -362,6 +362,22 @@ subtest 'what an instance draws (TrueColor)' => sub {
     is_deeply([Qv::Probe::image_log()], ['changed u 1 1 1 1 3 3'], 'and reports its rectangle to the use');
     $p->configure(-gamma => 2);
     is($show->()->[4], '405a6f', '-gamma 2: levels are raised to the power 1/2');
+    # a configure that fails part-way: the instance and the use follow what it set
+    my $failing = photo('failing');
+    $failing->put([['#102030']]);
+    my $failingUse = Qv::Probe::image_use($interp, $main, 'failing', 'f');
+    Qv::Probe::image_log();
+    fails_with(sub { $failing->configure(-gamma => 2, -width => 2, -file => "$dir/none") },
+               "Cannot open '$dir/none' in mode 'r'", 'a configure whose -file cannot be opened fails');
+    is_deeply([Qv::Probe::image_log()], ['changed f 0 0 2 1 2 1'], 'and still tells the use of the width it set');
+    Qv::Probe::image_redraw($failingUse, 0, 0, 1, 1, $pixmap, 0, 0);
+    is(sprintf('%06x', Qv::Probe::pixels($pixmap, 0, 0, 1, 1)), '405a6f', 'and shows the image in the gamma it set');
+    fails_with(sub { $failing->configure(-gamma => 1, -height => 'tall') }, "'tall' isn't numeric",
+               'a configure whose option fails');
+    Qv::Probe::image_redraw($failingUse, 0, 0, 1, 1, $pixmap, 0, 0);
+    is(sprintf('%06x', Qv::Probe::pixels($pixmap, 0, 0, 1, 1)), '102030', 'shows the gamma set before it');
+    Qv::Probe::image_free($failingUse);
+    $failing->delete;
     $p->configure(-gamma => 1, -palette => '2/2/2');
     $p->put([['#808080']], -to => 0, 0, 3, 3);
     my @shown = @{ $show->() };
