@@ -171,6 +171,9 @@ subtest 'copy' => sub {
         [[-subsample => -1, 1], 'bgr|mcy', '-subsample -1 mirrors'],
         [[-subsample => -2, -1], 'my|br', 'negative on both axes: mirrored both ways'],
         [[-from => 0, 0, 2, 1, -zoom => 2, -to => 1, 0], '.rrgg|.rrgg', 'zoomed at an offset'],
+        [[-subsample => -2**31], 'm', 'the most negative subsample: the last pixel, mirrored'],
+        [[-subsample => -2**31, -to => 0, 0, 2, 2], 'mm|mm', 'and repeated over an area'],
+        [[-subsample => -2**31, -zoom => 2, -to => 0, 0, 3, 1], 'mmm', 'and zoomed'],
     );
     for my $case (@cases) {
         my ($options, $want, $name) = @$case;

@@ -205,7 +205,7 @@ static int CheckTarget(LangInterp *interp, PhotoImageMaster *m, long x2, long y2
 /* The extent of n source pixels on the destination under a subsample. */
 static long SubsampledExtent(long n, int s) {
     if (s > 0) return (n + s - 1) / s;
-    if (s < 0) return (n - s - 1) / -s;
+    if (s < 0) return (n - s - 1) / -(long)s; /* -s in long: s may be INT_MIN */
     return 0;
 }
 
