@@ -646,6 +646,8 @@ subtest 'a pen far wider than the window draws at once' => sub {
         ['rectangle', [-1e9, -1e9, 1e9, 1e9],      1],
         ['line',      [-1e9, 3e8, 1e9, 3e8],       1],
         ['line',      [-1e9, 1e9, 1e9, 1e9, 0, 2e9], 1],
+        # a round joint at each of 800 points near the window
+        ['line',      [map { (100 + 60 * cos($_ / 7), 100 + 60 * sin($_ / 5)) } 0 .. 799], 1],
     );
     for my $case (@cases) {
         my ($type, $coords, $covers) = @$case;
@@ -653,9 +655,44 @@ subtest 'a pen far wider than the window draws at once' => sub {
         my $id = $c->create($type, @$coords, -width => 1e9, ($type eq 'line' ? '-fill' : '-outline') => '#ff0000');
         drain();
         my $took = time - $t;
-        ok($took < 1, "$type @$coords redraws at once") or diag "it took $took s";
+        my $label = @$coords > 6 ? "$type of " . @$coords / 2 . ' points' : "$type @$coords";
+        ok($took < 1, "$label redraws at once") or diag "it took $took s";
         is(sprintf('%06x', pel($c, 100, 100)), $covers ? 'ff0000' : 'ffffff', "and paints the pen where it reaches");
         $c->delete($id);
+        drain();
+    }
+    $mw->destroy;
+};
+
+# A pen almost as wide as a huge oval: the ring's hole lies in the window,
+# and every piece of the pen reaches it.  The redraw costs by the window's
+# pixels, leaves the hole and paints the ring around it.
+subtest 'a ring whose hole lies in the window draws at once' => sub {
+    my ($mw, undef, $c) = world();
+    drain();
+    # (costing by the pieces, four took 0.4 s on the plain build, 8 s on the sanitizer's)
+    my $limit = $ENV{QV_SANITIZE} ? 1 : 0.2;
+    my @cases = (
+        # type, radius, hole radius, options
+        ['oval', 32000, 40, []],
+        ['arc',  32000, 40, [-style => 'arc', -start => 0, -extent => 359]],
+        ['arc',  20000, 60, [-style => 'arc', -start => 10, -extent => 300]],
+        ['oval', 5000,  30, []],
+    );
+    for my $case (@cases) {
+        my ($type, $r, $hole, $options) = @$case;
+        my $t = time;
+        # four alike, so that a redraw costing by the pieces shows on any build
+        my @ids = map {
+            $c->create($type, 100 - $r, 100 - $r, 100 + $r, 100 + $r, -width => 2 * ($r - $hole),
+                       -outline => '#ff0000', @$options)
+        } 1 .. 4;
+        drain();
+        my $took = time - $t;
+        ok($took < $limit, "$type of radius $r with a hole of $hole redraws at once") or diag "it took $took s";
+        is(sprintf('%06x', pel($c, 100, 100)), 'ffffff', 'and leaves the hole');
+        is(sprintf('%06x', pel($c, 100 - $hole - 5, 100 - 5)), 'ff0000', 'and paints the ring around it');
+        $c->delete(@ids);
         drain();
     }
     $mw->destroy;
