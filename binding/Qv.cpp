@@ -47,12 +47,13 @@ XS(XS_Qv_constant) {
 }
 
 /* Guard procedure of DoOneEvent: repairs the passes a die abandoned. */
-static void UnwindNotifier(void *data) { ZelNotifierUnwind(*(ZelNotifierMark *)data); }
+QV_HOT static void UnwindNotifier(void *data) { ZelNotifierUnwind(*(ZelNotifierMark *)data); }
 
 /* Qv::DoOneEvent(flags...): as a function, a class method of Qv or any
  * object's method; numeric arguments are ORed into the flag word.  Scripts
  * call it in tight loops: a guard (no scope) and the call's own target
  * keep it cheap. */
+XS(XS_Qv_DoOneEvent) QV_HOT;
 XS(XS_Qv_DoOneEvent) {
     dXSARGS;
     int flags = 0;

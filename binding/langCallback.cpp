@@ -21,7 +21,7 @@ static HV *CallbackStash(pTHX) {
 
 /* Is sv a reference to a Qv::Callback object?  The stash is compared
  * first; the name decides when it differs. */
-static bool IsCallback(pTHX_ SV *sv) {
+QV_HOT static bool IsCallback(pTHX_ SV *sv) {
     if (!SvROK(sv) || !SvOBJECT(SvRV(sv))) return false;
     return SvSTASH(SvRV(sv)) == CallbackStash(aTHX) || sv_isa(sv, "Qv::Callback");
 }
@@ -114,7 +114,7 @@ static void DropToMark(pTHX) {
 /* LangPushCallback's work; with known set, widget is the value to push
  * as the event's widget, as it is (NULL for none), else a copy of the
  * event's widget is pushed, found from the event when it is needed. */
-static int PushCallback(pTHX_ LangInterp *interp, Arg *cb, LangEventRecord *event, SV *widget, bool known) {
+QV_HOT static int PushCallback(pTHX_ LangInterp *interp, Arg *cb, LangEventRecord *event, SV *widget, bool known) {
     SV *sv = *cb;
     if (SvTAINTED(sv)) croak("Tainted callback %" SVf, SVfARG(sv));
     if (interp && !IsCallback(aTHX_ sv) && !IsA(aTHX_ sv, "Qv::Ev")) {
@@ -205,7 +205,7 @@ int LangCallPerl(Arg code, int flags) {
     return LangCallPerlIn(aTHX_ code, flags);
 }
 
-int LangCallPerlIn(pTHX_ SV *code, int flags) {
+QV_HOT int LangCallPerlIn(pTHX_ SV *code, int flags) {
     int count;
     /* a scope only for the die hook's localisation: most programs have none */
     CV *die = flags & G_EVAL ? DieHook(aTHX) : NULL;

@@ -25,7 +25,7 @@ void Zel_AddErrorInfo(LangInterp *interp, const char *message) {
     av_push(LangFindArraySlot(interp, 1, LANG_ERRORINFO_KEY), newSVpv(message, 0));
 }
 
-void Lang_ClearErrorInfo(LangInterp *interp) {
+QV_HOT void Lang_ClearErrorInfo(LangInterp *interp) {
     static LangKey key = LANG_KEY(LANG_ERRORINFO_KEY);
     if (interp == clearedInterp || !LangHashCheck((Arg)interp, 0)) return;
     dTHX;
@@ -40,7 +40,7 @@ int LangEvalStatus(LangInterp *interp) {
     return LangEvalStatusOf(aTHX_ interp);
 }
 
-int LangEvalStatusOf(pTHX_ LangInterp *interp) {
+QV_HOT int LangEvalStatusOf(pTHX_ LangInterp *interp) {
     SV *err = ERRSV;
     if (!err || !SvTRUE(err)) return ZEL_OK;
     STRLEN len;
@@ -184,7 +184,7 @@ SV *LangBorrowScalar(pTHX_ SV **slotPtr) {
 /* Copies value into a borrowed scalar, as sv_setsv does.  The common case,
  * a plain reference into a scalar that was given back, is a reference
  * taken and two flags set. */
-void LangSetScalar(pTHX_ SV *sv, SV *value) {
+QV_HOT void LangSetScalar(pTHX_ SV *sv, SV *value) {
     if (SvTYPE(sv) != SVt_IV || SvROK(sv) || SvMAGICAL(value) || !SvROK(value) || SvWEAKREF(value) ||
         (SvFLAGS(value) & ~(SVf_ROK | SVs_TEMP | SVs_PADTMP | SVf_PROTECT | SVTYPEMASK)) != 0 || TAINTING_get) {
         sv_setsv(sv, value);
@@ -218,7 +218,7 @@ typedef struct LocalVars {
 
 /* Save-stack procedure: puts the variables' old values back (the newer
  * first, as two locals would) and gives the slots back. */
-static void RestoreLocalVars(pTHX_ void *data) {
+QV_HOT static void RestoreLocalVars(pTHX_ void *data) {
     LocalVars saved = *SSPTR(PTR2IV(data), LocalVars *); /* the stack may move below */
     for (int i = 1; i >= 0; i--) {
         if (saved.gv[i] == NULL) continue;

@@ -90,7 +90,7 @@ static SV *UnsharedEventObject(pTHX_ SV *widget) {
  * recent event: events come often, so the keeper's last object is given
  * the new record when no one else holds it.
  */
-static SV *NewEventObject(pTHX_ XEvent *eventPtr, KeySym keysym, LangInterp *interp, QvWindow *win, SV *widget,
+QV_HOT static SV *NewEventObject(pTHX_ XEvent *eventPtr, KeySym keysym, LangInterp *interp, QvWindow *win, SV *widget,
                           SV *keeper, LangEventRecord **recOut) {
     SV *ref = keeper != NULL ? UnsharedEventObject(aTHX_ keeper) : NULL;
     SV *bytes = NULL;
@@ -265,7 +265,7 @@ static SV *firstArgSlot;
  * 3 (break) or 4 (continue); 0 without doing anything for events of windows
  * that are gone.
  */
-int LangEventCallback(void *clientData, LangInterp *interp, XEvent *eventPtr, QvWindow *win, KeySym keysym) {
+QV_HOT int LangEventCallback(void *clientData, LangInterp *interp, XEvent *eventPtr, QvWindow *win, KeySym keysym) {
     dTHX;
     QvWindow *eventWin = Qv_EventWindow(eventPtr);
     Zel_ResetResult(interp);

@@ -29,7 +29,7 @@ void LangOpenGuard(LangGuard *guard) {
  * newest, it is taken off and the procedure called directly; otherwise
  * (something saved since, without a scope of its own) everything down to
  * the guard is unwound, the guard included, as leaving a scope would. */
-void LangCloseGuard(LangGuard *guard) {
+QV_HOT void LangCloseGuard(LangGuard *guard) {
     PerlInterpreter *my_perl = (PerlInterpreter *)guard->perl; /* found when it was opened */
     if ((long)PL_savestack_ix == guard->top) {
         PL_savestack_ix = (I32)guard->base;

@@ -19,7 +19,7 @@ int LangIsReservedKey(const char *name) {
 }
 
 /* The key's hash, computed once (the hash seed is fixed for the process). */
-static U32 KeyHash(LangKey *key) {
+QV_HOT static U32 KeyHash(LangKey *key) {
     if (!key->hashed) {
         PERL_HASH(key->hash, key->text, key->length);
         key->hashed = true;
@@ -38,7 +38,7 @@ static bool PlainReadable(pTHX_ HV *hv) {
     return !SvRMAGICAL(hv) || mg_find((SV *)hv, PERL_MAGIC_tied) == NULL;
 }
 
-SV **LangHashFetch(pTHX_ HV *hv, const char *text, I32 length, U32 hash) {
+QV_HOT SV **LangHashFetch(pTHX_ HV *hv, const char *text, I32 length, U32 hash) {
     if (!PlainReadable(aTHX_ hv)) return (SV **)hv_common_key_len(hv, text, length, HV_FETCH_JUST_SV, NULL, hash);
     if (HvARRAY(hv) == NULL) return NULL;
     for (HE *entry = HvARRAY(hv)[hash & HvMAX(hv)]; entry != NULL; entry = HeNEXT(entry)) {
@@ -87,7 +87,7 @@ LangInterp *LangNewInterp(void) {
     return hv;
 }
 
-void LangInterpRelease(LangInterp *interp) {
+QV_HOT void LangInterpRelease(LangInterp *interp) {
     LangHashCheck((Arg)interp, 1);
     /* the interpreter outlives most releases: the context is needed only to free it */
     if (SvREFCNT((SV *)interp) > 1) {
@@ -156,7 +156,7 @@ static void ForgetResultList(pTHX_ LangInterp *interp) {
     SvREFCNT_dec((SV *)av);
 }
 
-AV *LangResultList(LangInterp *interp, int how) {
+QV_HOT AV *LangResultList(LangInterp *interp, int how) {
     assert((resultInterp == NULL) == (resultList == NULL));
     if (how >= 0 && interp == resultInterp && interp) return resultList;
     dTHX;

@@ -86,11 +86,17 @@ int LangPatternExec(LangInterp *, Lang_RegExp pattern, const char *text, const c
     STRLEN skip = (STRLEN)(text - start);
     STRLEN length = skip + strlen(text);
     ENTER;
-    /* the engine matches a copy; group offsets count from its start */
-    SV *subject = newSVpvn(start, length);
+    /* the engine reads the caller's text through a scalar that only lends
+     * it (no copy: a search that tries many starts in a long line would
+     * copy the line for each); group offsets count from start */
+    SV *subject = newSV_type(SVt_PV);
+    SvPV_set(subject, (char *)start);
+    SvCUR_set(subject, length);
+    SvLEN_set(subject, 0); /* not the scalar's to free */
+    SvPOK_only(subject);
+    SvREADONLY_on(subject);
     SAVEFREESV(subject);
-    char *base = SvPVX(subject);
-    I32 found = pregexec(pattern->re, base + skip, base + length, base, 0, subject, 1);
+    I32 found = pregexec(pattern->re, (char *)start + skip, (char *)start + length, (char *)start, 0, subject, 1);
     LEAVE;
     pattern->subject = start;
     pattern->matched = found != 0;

@@ -8,7 +8,7 @@
 
 Arg Zel_GetObjResult(LangInterp *interp) { return (Arg)LangResultList(interp, 1); }
 
-void Zel_ResetResult(LangInterp *interp) {
+QV_HOT void Zel_ResetResult(LangInterp *interp) {
     AV *av = LangResultList(interp, 0);
     if (av && AvFILLp(av) >= 0) {
         dTHX;
@@ -189,7 +189,7 @@ static AV *EmptySaved(pTHX) {
 }
 
 /* Saves the result away, holding the interpreter until it is restored. */
-Arg LangSaveResult(LangInterp **interp) {
+QV_HOT Arg LangSaveResult(LangInterp **interp) {
     dTHX;
     SvREFCNT_inc_simple_void_NN((SV *)*interp);
     AV *av = LangResultList(*interp, 0);
@@ -204,7 +204,7 @@ Arg LangSaveResult(LangInterp **interp) {
     return (Arg)saved;
 }
 
-void LangRestoreResult(LangInterp **interp, Arg saved) {
+QV_HOT void LangRestoreResult(LangInterp **interp, Arg saved) {
     dTHX;
     LangTaintProper(aTHX_ "LangRestoreResult");
     AV *av = LangResultList(*interp, 1);

@@ -9,6 +9,7 @@
  * one-element array holding its list text, a reference to an array becomes
  * the list text.  Read-only values are never changed; they give a temporary.
  */
+#include <cmath>
 #include <limits.h>
 #include <strings.h>
 #include "langInt.h"
@@ -344,41 +345,59 @@ int Zel_ValueAppendStrings(Arg value, ...) {
 
 /* ---- getters ---- */
 
-/* Makes "'text' isn't numeric" the result (when there is an interpreter). */
-static int NotNumeric(LangInterp *interp, Arg value) {
+/* Makes before, the value's text and after the result (when there is an
+ * interpreter); returns 1. */
+static int ValueMessage(LangInterp *interp, Arg value, const char *before, const char *after) {
     if (interp) {
         dTHX;
         SV *text = sv_2mortal(newSVpv(LangValueToString(value), 0));
         Zel_ResetResult(interp);
-        Zel_AppendToResult(interp, "'", SvPVX(text), "' isn't numeric", NULL);
+        Zel_AppendToResult(interp, before, SvPVX(text), after, NULL);
     }
     return ZEL_ERROR;
+}
+
+/* "'text' isn't numeric". */
+static int NotNumeric(LangInterp *interp, Arg value) { return ValueMessage(interp, value, "'", "' isn't numeric"); }
+
+/* "integer "text" is out of range": a value Perl takes for a number that
+ * is none (nan). */
+static int OutOfRange(LangInterp *interp, Arg value) {
+    return ValueMessage(interp, value, "integer \"", "\" is out of range");
+}
+
+/* A numeric scalar as a long: the nearest one for a double or an unsigned
+ * value past a long's range (Perl would give a wrapped one for them). */
+static long NearestLong(pTHX_ SV *sv) {
+    if (!HAS_INTEGER(sv)) {
+        NV nv = SvNV_nomg(sv);
+        if (nv >= 9223372036854775808.0) return LONG_MAX;
+        if (nv < -9223372036854775808.0) return LONG_MIN;
+    } else if (SvIsUV(sv) && SvUVX(sv) > (UV)LONG_MAX) {
+        return LONG_MAX;
+    }
+    return (long)SvIV_nomg(sv);
 }
 
 /*
  * The numeric getters: 0 with the number in *out, or 1 with *out 0 and the
  * non-numeric message as result.  A value counts as a number exactly when
  * Perl's own numeric test accepts it; a number already cached in the scalar
- * is used as it is.
+ * is used as it is; a fraction is cut towards zero, and a number past the
+ * range asked for is held to its nearest end, never wrapped; nan is no
+ * integer at all.
  */
 int Zel_ValueGetLong(LangInterp *interp, Arg value, long *out) {
     dTHX;
     Arg sv = LangValueAsScalar(value);
-    if (sv && (HAS_INTEGER(sv) || looks_like_number(sv))) {
-        *out = (long)SvIV_nomg(sv);
-        if (SvIsUV(sv) || SvNOK(sv)) { /* beyond a long: the nearest long, not Perl's wrapped one */
-            NV number = SvIsUV(sv) ? (NV)SvUVX(sv) : SvNV_nomg(sv);
-            if (number >= (NV)LONG_MAX) *out = LONG_MAX;
-            else if (number <= (NV)LONG_MIN) *out = LONG_MIN;
-        }
-        return ZEL_OK;
-    }
     *out = 0;
-    return NotNumeric(interp, sv);
+    if (!sv || !(HAS_INTEGER(sv) || looks_like_number(sv))) return NotNumeric(interp, sv);
+    if (!HAS_INTEGER(sv) && std::isnan(SvNV_nomg(sv))) return OutOfRange(interp, sv);
+    *out = NearestLong(aTHX_ sv);
+    return ZEL_OK;
 }
 
-/* Zel_ValueGetLong, narrowed to an int: a number beyond an int's range
- * gives the nearest int, never a wrapped one. */
+/* Zel_ValueGetLong, held to an int's range. */
 int Zel_ValueGetInt(LangInterp *interp, Arg value, int *out) {
     long number;
     int status = Zel_ValueGetLong(interp, value, &number);

@@ -11,7 +11,7 @@
 
 /* The widget value of a window: the entry under its path name in its
  * application's interpreter (which goes to *interpOut), or undef. */
-SV *LangWidgetOf(pTHX_ QvWindow *win, LangInterp **interpOut) {
+QV_HOT SV *LangWidgetOf(pTHX_ QvWindow *win, LangInterp **interpOut) {
     if (win == NULL || win->mainPtr == NULL || win->mainPtr->interp == NULL || win->pathName == NULL)
         return &PL_sv_undef;
     LangInterp *interp = win->mainPtr->interp;

@@ -48,7 +48,7 @@ endfunction()
 function(qv_add_extension module)
   cmake_parse_arguments(E "CLASSIC" "" "SOURCES" ${ARGN})
   if(E_CLASSIC)
-    list(APPEND E_SOURCES ${CMAKE_SOURCE_DIR}/ext/classicWidget.cpp)
+    list(APPEND E_SOURCES ${CMAKE_SOURCE_DIR}/ext/classicWidget.cpp ${CMAKE_SOURCE_DIR}/ext/classicNumbers.cpp)
   endif()
   qv_perl_module(qv_ext_${module} PERLNAME Qv::${module} DIR ${QV_BLIB_ARCH}/${module}
                  SOURCES ${E_SOURCES} ${CMAKE_SOURCE_DIR}/ext/extBoot.cpp

@@ -347,7 +347,7 @@ void QvInitPatternTable(QvPatternTable *tablePtr) {
 void QvDeletePatternTable(QvPatternTable *tablePtr) { Zel_DeleteHashTable(&tablePtr->entries); }
 
 /* The entry of a key, or NULL; keys the sketch never saw are not looked up. */
-static Zel_HashEntry *FindPatternEntry(QvPatternTable *tablePtr, void *object, long type, uintptr_t detail) {
+QV_HOT static Zel_HashEntry *FindPatternEntry(QvPatternTable *tablePtr, void *object, long type, uintptr_t detail) {
     if (!QvPatternTableMayHold(tablePtr, object, type)) return NULL;
     QvPatternKey key;
     memset(&key, 0, sizeof key);
@@ -489,7 +489,7 @@ static void DiscardSequence(QvPatSeq *psPtr) {
 }
 
 /* The end of one run of the sequence's action. */
-static void ReleaseSequence(QvPatSeq *psPtr) {
+QV_HOT static void ReleaseSequence(QvPatSeq *psPtr) {
     if (--psPtr->refCount > 0) return;
     if (psPtr->flags & QV_MARKED_DELETED) {
         FreeSequence(psPtr);
@@ -834,7 +834,7 @@ static int IsBetter(const QvPatSeq *matchPtr, const QvPatSeq *bestPtr) {
  * the object binds one of them.  *sourcePtr receives the sequence whose
  * action the best match runs.
  */
-static QvPatSeq *MatchList(const QvDisplay *dispPtr, QvBindingTable *bindPtr, QvPatSeq *psPtr, QvPatSeq *bestPtr,
+QV_HOT static QvPatSeq *MatchList(const QvDisplay *dispPtr, QvBindingTable *bindPtr, QvPatSeq *psPtr, QvPatSeq *bestPtr,
                            void *object, QvPatSeq **sourcePtr) {
     for (; psPtr != NULL; psPtr = psPtr->nextSeqPtr) {
         if (!RingMatches(dispPtr, bindPtr, psPtr)) continue;
@@ -935,7 +935,7 @@ typedef struct BindDispatch {
     int switched;
 } BindDispatch;
 
-static void EndBindDispatch(void *data) {
+QV_HOT static void EndBindDispatch(void *data) {
     BindDispatch *b = (BindDispatch *)data;
     Matches *m = &b->m;
     while (m->next < m->count) ReleaseSequence(m->items[m->next++]);
@@ -1041,7 +1041,7 @@ static void RunBound(BindDispatch *b, Qv_BindingTable bindPtr, XEvent *eventPtr,
     b->savedResult = NULL;
 }
 
-void Qv_BindEvent(Qv_BindingTable bindPtr, XEvent *eventPtr, QvWindow *win, int numObjects, void **objects) {
+QV_HOT void Qv_BindEvent(Qv_BindingTable bindPtr, XEvent *eventPtr, QvWindow *win, int numObjects, void **objects) {
     if (win->pathName == NULL || win->mainPtr == NULL || win->mainPtr->bindInfo == NULL) return;
     if (IsIgnored(eventPtr)) return;
     BindDispatch b;
@@ -1109,7 +1109,7 @@ static void *TagObject(QvWindow *win, Qv_Uid tag) {
 /* Guard procedure: frees a tag array too long for the dispatcher's frame. */
 static void FreeObjects(void *objects) { Zel_MemFree(objects); }
 
-void QvBindEventProc(QvWindow *win, XEvent *eventPtr) {
+QV_HOT void QvBindEventProc(QvWindow *win, XEvent *eventPtr) {
     if (win->mainPtr == NULL || win->mainPtr->bindingTable == NULL) return;
     void *space[INLINE_TAGS];
     void **objects = space;

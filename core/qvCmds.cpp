@@ -10,6 +10,7 @@
 #include "qvBind.h"
 #include "qvVar.h"
 #include "qvWords.h"
+#include <limits.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -206,13 +207,20 @@ static int AppNameOption(LangInterp *interp, QvWindow *mainWin, int argc, Arg *a
     return ZEL_OK;
 }
 
+/* A millimetre size from a size in pixels and millimetres per pixel: at
+ * least 1, and at most the largest int (a factor near 0, negative or not a
+ * number gives no size to wrap). */
+static int ScaledMillimetres(double perPixel, int pixels) {
+    double mm = perPixel * pixels + 0.5;
+    if (!(mm >= 1)) return 1;
+    return mm < INT_MAX ? (int)mm : INT_MAX;
+}
+
 /* Sets a screen's millimetre size from a factor in pixels per point. */
 static void SetScaling(Screen *screen, double factor) {
     double d = (25.4 / 72) / factor;
-    int mmWidth = (int)(d * WidthOfScreen(screen) + 0.5);
-    int mmHeight = (int)(d * HeightOfScreen(screen) + 0.5);
-    screen->mwidth = mmWidth > 0 ? mmWidth : 1;
-    screen->mheight = mmHeight > 0 ? mmHeight : 1;
+    screen->mwidth = ScaledMillimetres(d, WidthOfScreen(screen));
+    screen->mheight = ScaledMillimetres(d, HeightOfScreen(screen));
 }
 
 /* qv scaling ?-displayof window? ?factor?: pixels per point of the screen. */

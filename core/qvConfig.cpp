@@ -489,6 +489,7 @@ int Qv_ConfigureWidget(LangInterp *interp, QvWindow *win, Qv_ConfigSpec *specs, 
     unsigned char local[LOCAL_ROWS];
     unsigned char *named = numRows <= LOCAL_ROWS ? local : (unsigned char *)Zel_MemAlloc(numRows);
     memset(named, 0, (size_t)(numRows <= LOCAL_ROWS ? LOCAL_ROWS : numRows));
+    if (win != NULL) Zel_Preserve(win); /* a value's get-magic may run a script that destroys it */
     int status = ApplyArguments(interp, win, specs, argc, argv, widgRec, flags, named);
     if (status == ZEL_OK && !(flags & QV_OPTF_ARGV_ONLY)) {
         CallFilter filter = FilterOf(win, flags);
@@ -503,6 +504,7 @@ int Qv_ConfigureWidget(LangInterp *interp, QvWindow *win, Qv_ConfigSpec *specs, 
     for (int i = 0; i < numRows; i++)
         specs[i].flags = named[i] ? specs[i].flags | QV_OPTF_SPECIFIED : specs[i].flags & ~QV_OPTF_SPECIFIED;
     if (named != local) Zel_MemFree(named);
+    if (win != NULL) Zel_Release(win);
     return status;
 }
 

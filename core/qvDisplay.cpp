@@ -96,7 +96,7 @@ QvDisplay *QvGetDisplay(Display *display) {
 /* The window record of a platform window id on a display, or NULL.  An
  * event's window is looked up several times while it is dispatched: the
  * last id found answers without the table. */
-QvWindow *Qv_IdToWindow(Display *display, Window window) {
+QV_HOT QvWindow *Qv_IdToWindow(Display *display, Window window) {
     QvDisplay *dispPtr = QvGetDisplay(display);
     if (dispPtr == NULL) return NULL;
     if (window != None && window == dispPtr->lastWindowId) return dispPtr->lastWindowPtr;

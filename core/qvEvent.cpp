@@ -245,7 +245,7 @@ typedef struct Dispatch {
 
 /* Guard procedure: takes the dispatch off the chain and releases what it
  * held.  On the way out of a die, inner dispatches have gone first. */
-static void EndDispatch(void *data) {
+QV_HOT static void EndDispatch(void *data) {
     Dispatch *d = (Dispatch *)data;
     genericHandlersActive = d->genericActive;
     if (d->linked) {
@@ -267,8 +267,9 @@ static int IsOwnDestroyNotify(QvWindow *win, XEvent *eventPtr, unsigned long mas
     return eventPtr->type == DestroyNotify && mask == StructureNotifyMask && (win->flags & QV_ALREADY_DEAD);
 }
 
-/* The body of Qv_HandleEvent, within its guard. */
-static void DispatchEvent(Dispatch *d, XEvent *eventPtr) {
+/* The body of Qv_HandleEvent, within its guard; known is the event's
+ * window record when the caller has it, else NULL to find it by id. */
+QV_HOT static void DispatchEvent(Dispatch *d, XEvent *eventPtr, QvWindow *known) {
     int claimed = RunGenericHandlers(eventPtr);
     if (claimed && eventPtr->type != DestroyNotify) return;
     if (eventPtr->type == MappingNotify) {
@@ -281,7 +282,7 @@ static void DispatchEvent(Dispatch *d, XEvent *eventPtr) {
     }
     unsigned long mask = HandlerMask(eventPtr);
     Window handlerWindow = eventPtr->xany.window; /* for structure events, the event window */
-    QvWindow *win = Qv_IdToWindow(eventPtr->xany.display, handlerWindow);
+    QvWindow *win = known != NULL ? known : Qv_IdToWindow(eventPtr->xany.display, handlerWindow);
     if (win == NULL && eventPtr->type == ClientMessage) {
         handlerWindow = FindClientWindow(eventPtr->xany.display, handlerWindow);
         win = Qv_IdToWindow(eventPtr->xany.display, handlerWindow);
@@ -320,6 +321,18 @@ static void DispatchEvent(Dispatch *d, XEvent *eventPtr) {
     }
 }
 
+/* Qv_HandleEvent's dispatch within its guard, for the window known (NULL:
+ * the one the event's id names). */
+static inline void HandleEvent(QvWindow *known, XEvent *eventPtr) {
+    Dispatch d;
+    memset(&d, 0, sizeof d);
+    d.genericActive = genericHandlersActive;
+    LangGuard guard = {EndDispatch, &d, 0, 0, NULL};
+    LangOpenGuard(&guard);
+    DispatchEvent(&d, eventPtr, known);
+    LangCloseGuard(&guard);
+}
+
 /*
  * Dispatches one event now: generic handlers, then the handlers of the
  * event's window by mask, then its bindings.  Events for windows the
@@ -327,15 +340,13 @@ static void DispatchEvent(Dispatch *d, XEvent *eventPtr) {
  * only its DestroyNotify.  The dispatch record is linked from this frame,
  * so a guard takes it off the chain however the dispatch ends.
  */
-void Qv_HandleEvent(XEvent *eventPtr) {
-    Dispatch d;
-    memset(&d, 0, sizeof d);
-    d.genericActive = genericHandlersActive;
-    LangGuard guard = {EndDispatch, &d, 0, 0, NULL};
-    LangOpenGuard(&guard);
-    DispatchEvent(&d, eventPtr);
-    LangCloseGuard(&guard);
-}
+QV_HOT void Qv_HandleEvent(XEvent *eventPtr) { HandleEvent(NULL, eventPtr); }
+
+/* Qv_HandleEvent for an event of the given window, found without its id:
+ * the DestroyNotify of a window whose platform window could not be made
+ * (a binding run while making it destroyed its parent) still reaches the
+ * window's widgets. */
+void QvHandleWindowEvent(QvWindow *win, XEvent *eventPtr) { HandleEvent(win, eventPtr); }
 
 /* The window record of an event's display and window field, or NULL. */
 QvWindow *Qv_EventWindow(XEvent *eventPtr) { return Qv_IdToWindow(eventPtr->xany.display, eventPtr->xany.window); }
@@ -364,7 +375,7 @@ Qv_RestrictProc *Qv_RestrictEvents(Qv_RestrictProc *proc, void *arg, void **prev
 
 /* Services a queued window event: deferred without window events or when
  * the restrict procedure says so, dropped when it says discard. */
-static int WindowEventProc(Zel_Event *evPtr, int flags) {
+QV_HOT static int WindowEventProc(Zel_Event *evPtr, int flags) {
     if (!(flags & ZEL_WINDOW_EVENTS)) return 0;
     QvWindowEvent *wevPtr = (QvWindowEvent *)evPtr;
     if (restrictProc != NULL) {
@@ -404,7 +415,7 @@ static int IsExposure(int type) { return type == Expose || type == GraphicsExpos
  * goes idle or before the next event that is not an exposure.  Events of a
  * display the core does not know are dropped.
  */
-void Qv_QueueWindowEvent(XEvent *eventPtr, int position) {
+QV_HOT void Qv_QueueWindowEvent(XEvent *eventPtr, int position) {
     QvDisplay *dispPtr = QvGetDisplay(eventPtr->xany.display);
     if (dispPtr == NULL) return;
     if (dispPtr->delayedMotionPtr != NULL && position == ZEL_QUEUE_TAIL) {

@@ -104,10 +104,11 @@ static void ReportHeldFonts(void *clientData) {
 /*
  * Deletes the application's font tables.  While fonts are still held the
  * tables stay until the last of them is freed, so that their holders can
- * still free them.  Records that wait for their last release to be freed
- * (a widget whose callback destroyed the application) give theirs back
- * when the callbacks return: the fonts still held then are named at idle
- * time; otherwise each is named in a warning now.
+ * still free them.  Holders that are going give theirs back once the
+ * callbacks that ended the application return: a widget whose callback
+ * destroyed it waits for its last release, a window whose <Destroy>
+ * binding did so is still in its destruction.  So the fonts still held are
+ * named in a warning at idle time, when they can only be lost.
  */
 void QvFontPkgFree(QvMainInfo *mainPtr) {
     QvFontTables *t = (QvFontTables *)mainPtr->fontInfoPtr;
@@ -118,11 +119,9 @@ void QvFontPkgFree(QvMainInfo *mainPtr) {
     t->mainPtr = NULL;
     if (t->fontCache.numEntries == 0) {
         FreeTables(t);
-    } else if (Zel_FreesPending()) {
+    } else {
         t->reportPending = 1;
         Zel_DoWhenIdle(ReportHeldFonts, t);
-    } else {
-        ReportHeldFonts(t);
     }
 }
 

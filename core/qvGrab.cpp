@@ -61,7 +61,7 @@ int QvPositionInTree(QvWindow *win, QvWindow *tree) {
 
 /* The window's state under its display's grab: 0 no grab that concerns it,
  * else its position in the grab window's tree. */
-int QvGrabState(QvWindow *win) {
+QV_HOT int QvGrabState(QvWindow *win) {
     QvDisplay *dispPtr = win->dispPtr;
     QvWindow *grabWin = dispPtr->grabWinPtr;
     if (grabWin == NULL) return 0;
@@ -458,7 +458,7 @@ static void StartButtonGrab(QvDisplay *dispPtr, QvWindow *win) {
  * dropped, or retargeted and queued at the head for the window it belongs
  * to.
  */
-int QvGrabFilterPointerEvent(XEvent *eventPtr, QvWindow *win) {
+QV_HOT int QvGrabFilterPointerEvent(XEvent *eventPtr, QvWindow *win) {
     int state = QvGrabState(win);
     int outside = state == 2 || state == 3;
     int type = eventPtr->type;

@@ -114,8 +114,9 @@ Qv_TextLayout Qv_ComputeTextLayout(Qv_Font font, const char *string, int numChar
     flags &= QV_LAYOUT_IGNORE_TABS | QV_LAYOUT_IGNORE_NEWLINES;
     flags |= QV_MEASURE_WHOLE_WORDS | QV_MEASURE_AT_LEAST_ONE;
     const char *end = string + numChars;
+    const char *special = string; /* the next tab or newline from start on: found once, not per line */
     for (const char *start = string; start < end;) {
-        const char *special = start;
+        if (special < start) special = start;
         while (special < end && !IsSpecial((unsigned char)*special, flags)) special++;
         QvLayoutChunk *chunk = NULL;
         if (start < special && !(wrapLength > 0 && curX >= wrapLength)) {

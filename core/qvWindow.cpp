@@ -336,8 +336,10 @@ static void DestroyEmbedded(QvWindow *win) {
     Qv_DestroyWindow(embedded);
 }
 
-/* Dispatches the DestroyNotify of a named window, making its platform
- * window first if it has none, so that handlers always see the id. */
+/* Dispatches the DestroyNotify of a named window to its record, making its
+ * platform window first if it has none, so that handlers see the id; when
+ * a binding run by that destroyed the parent, the window has none and its
+ * handlers still hear of its end. */
 static void SendDestroyNotify(QvWindow *win) {
     if (win->window == None) Qv_MakeWindowExist(win);
     XEvent event;
@@ -348,7 +350,7 @@ static void SendDestroyNotify(QvWindow *win) {
     event.xdestroywindow.display = win->display;
     event.xdestroywindow.event = win->window;
     event.xdestroywindow.window = win->window;
-    Qv_HandleEvent(&event);
+    QvHandleWindowEvent(win, &event);
 }
 
 /* The application's share of a window's destruction: its path name and

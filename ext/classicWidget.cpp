@@ -5,8 +5,6 @@
  * widgets with a current element.  Compiled into each classic widget
  * module; it reaches the core only through the tables.
  */
-#include <limits.h>
-#include <math.h>
 #include <string.h>
 #include "classicWidget.h"
 
@@ -49,16 +47,25 @@ int QvClassicCreate(const QvClassicClass *cls, void *clientData, LangInterp *int
     return ZEL_OK;
 }
 
+/* The command frame's hold on its record ends, however the frame is left. */
+static void ReleaseRecord(pTHX_ void *record) { Zel_Release(record); }
+
 /* The frame of every widget command: [widget, subcommand, args...].  The
  * record is preserved for the whole call, so a subcommand that destroys
- * the widget (through Perl it reaches) still finds its record. */
+ * the widget (through Perl it reaches) still finds its record; the hold
+ * is let go through Perl's save stack, so a die that unwinds the frame
+ * (a tied variable's FETCH or STORE) does not keep the record for ever. */
 int QvClassicWidgetCmd(const QvClassicClass *cls, void *record, LangInterp *interp, int argc, Arg *argv) {
     if (argc < 2) return QvClassicWrongArgs(interp, argv, "option ?arg arg ...?");
     QvWidgetHead *head = (QvWidgetHead *)record;
     const char *word = LangValueToString(argv[1]);
     int index = QvLookupWord(word, cls->subCmds, -1, 0);
     int result;
+    dTHX;
     Zel_Preserve(record);
+    I32 base = PL_savestack_ix; /* the save stack below and above the release */
+    SAVEDESTRUCTOR_X(ReleaseRecord, record);
+    I32 top = PL_savestack_ix;
     if (index < 0) {
         Zel_ResetResult(interp);
         Zel_AppendToResult(interp, "bad option \"", word, "\": must be ", cls->badOption, (char *)NULL);
@@ -76,7 +83,12 @@ int QvClassicWidgetCmd(const QvClassicClass *cls, void *record, LangInterp *inte
     } else {
         result = cls->subCmd(record, interp, index, argc, argv);
     }
-    Zel_Release(record);
+    if (PL_savestack_ix == top) { /* the release is the newest entry: taken off, run here */
+        PL_savestack_ix = base;
+        Zel_Release(record);
+    } else {
+        leave_scope(base);
+    }
     return result;
 }
 
@@ -258,21 +270,4 @@ void QvClassicPickCrossing(const XEvent *pick, int type, XEvent *out) {
     *out = *pick;
     out->type = type;
     out->xcrossing.detail = NotifyAncestor;
-}
-
-/* ---- numbers from scripts ---- */
-
-/* A double as an int, clamped to int's range; NaN is 0. */
-int QvClassicToInt(double value) {
-    if (isnan(value)) return 0;
-    if (value >= (double)INT_MAX) return INT_MAX;
-    if (value <= (double)INT_MIN) return INT_MIN;
-    return (int)value;
-}
-
-/* A 64-bit intermediate clamped to int's range. */
-int QvClassicClampInt(long long value) {
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return (int)value;
 }

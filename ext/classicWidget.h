@@ -71,8 +71,9 @@ GC QvClassicReplaceGC(QvWidgetHead *head, GC old, unsigned long mask, XGCValues 
 void QvClassicRememberPick(XEvent *pick, const XEvent *eventPtr);
 void QvClassicPickCrossing(const XEvent *pick, int type, XEvent *out);
 
-/* ---- numbers from scripts ---- */
+/* ---- numbers from scripts (classicNumbers.cpp) ---- */
 int QvClassicToInt(double value);
 int QvClassicClampInt(long long value);
+void QvClassicClampPixels(int minimum, int *const fields[], int count);
 
 #endif

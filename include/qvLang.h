@@ -15,6 +15,7 @@
 #include <stddef.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include "qvCompiler.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -39,6 +39,7 @@ enum { QV_MENU_UNSET = -1, QV_MENU_NORMAL = 0, QV_MENU_TEAROFF_MENU = 1, QV_MENU
 #define QV_ENTRY_SELECTED 1
 #define QV_ENTRY_NEEDS_REDISPLAY 2
 #define QV_ENTRY_LAST_COLUMN 4
+#define QV_ENTRY_FREED 8 /* taken out of its menu: waits for its last release */
 #define QV_ENTRY_HELP_MENU 0x40000000
 
 typedef struct MenuWidget MenuWidget;

@@ -97,6 +97,7 @@ void QvDoConfigureNotify(QvWindow *win);
 
 /* ---- events ---- */
 void QvEventDeadWindow(QvWindow *win);
+void QvHandleWindowEvent(QvWindow *win, XEvent *eventPtr);
 Time QvCurrentTime(QvDisplay *dispPtr);
 void QvQueueEventForAllChildren(QvWindow *win, XEvent *eventPtr);
 

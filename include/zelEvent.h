@@ -126,8 +126,10 @@ typedef void Zel_FileProc(void *clientData, int mask);
 /* A wait procedure in place of select: on entry masks hold the watched
  * descriptors below bound; it waits at most *blockTime (no limit when NULL,
  * zero polls), leaves in masks exactly the descriptors found ready and returns
- * how many it left, or -1 on error. */
+ * how many it left, -1 on error, or ZEL_WAIT_NOTHING at once when nothing
+ * could ever end a wait without limit. */
 typedef int ZelWaitProc(int bound, ZelFdMasks *masks, const Zel_Time *blockTime);
+enum { ZEL_WAIT_NOTHING = -2 };
 
 /* The installed wait procedure, NULL for select.  Set and cleared by the
  * platform port. */

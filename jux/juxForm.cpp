@@ -231,10 +231,14 @@ static int InMasterTree(QvWindow *slave, QvWindow *master) {
 
 /* ---- options ---- */
 
-/* Reads a screen distance relative to the master window. */
+/* Reads a screen distance relative to the master window, clamped to the
+ * coordinate range, so that the sums a layout makes of pads and offsets
+ * cannot wrap. */
 static int GetPixels(LangInterp *interp, FormClient *c, Arg value, int *out) {
     QvWindow *ref = c->master ? c->master->window : c->window;
-    return Qv_GetPixels(interp, ref, LangValueToString(value), out);
+    int status = Qv_GetPixels(interp, ref, LangValueToString(value), out);
+    *out = Qv_ClampCoord(*out);
+    return status;
 }
 
 /* Makes the client named by path (made a client of c's master when it has
@@ -619,7 +623,7 @@ static int PlaceSide(FormClient *c, int a, int s, int size) {
             c->posn[a][s] = c->posn[a][!s] + (s ? ReqSize(c, a) : -ReqSize(c, a));
         break;
     case ATT_GRID:
-        c->posn[a][s] = (int)((int64_t)size * c->side[a][s].pcnt / c->master->grids[a] + c->side[a][s].disp);
+        c->posn[a][s] = Qv_ClampCoord((int64_t)size * c->side[a][s].pcnt / c->master->grids[a] + c->side[a][s].disp);
         break;
     default: {
         FormClient *o = c->att[a][s].widget;

@@ -84,7 +84,7 @@ void QvFreeCursor(QvCursor *cursorPtr) { Zel_MemFree(cursorPtr); }
  * a toplevel without one shows the arrow, and running out of windows
  * changes nothing.
  */
-void OS2UpdatePointerShape(QvWindow *win) {
+QV_HOT void OS2UpdatePointerShape(QvWindow *win) {
     HPOINTER pointer = NULLHANDLE;
     for (QvWindow *w = win; w != NULL; w = w->parentPtr) {
         if (w->atts.cursor != None) {

@@ -97,7 +97,7 @@ LONG OS2WindowHeight(HWND hwnd) {
  * height, a window's height, and for a toplevel frame the height of its
  * client area (the frame's decorations are not drawn on).
  */
-LONG OS2DrawableHeight(OS2Drawable *drawable) {
+QV_HOT LONG OS2DrawableHeight(OS2Drawable *drawable) {
     if (drawable->kind == OS2_PIXMAP) {
         SIZEL size = {0, 0};
         GpiQueryBitmapDimension(drawable->handle, &size);

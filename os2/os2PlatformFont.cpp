@@ -53,10 +53,22 @@ static int StructWidth(const XFontStruct *fs, int c) {
     return fs->per_char[c - (int)fs->min_char_or_byte2].width;
 }
 
+/* The largest size in pixels a font is asked for: a larger size (any int a
+ * script names, times the screen's resolution) is this one, so that sizes,
+ * scores and the names made from them stay within an int. */
+enum { MAX_FONT_PIXELS = 32767 };
+
+/* A size worked out in doubles, rounded, within 0..limit. */
+static int RoundedSize(double size, int limit) {
+    size += 0.5;
+    if (!(size >= 0)) return 0;
+    return size < limit ? (int)size : limit;
+}
+
 /* Points from a pixel size (negative) on the window's screen. */
 static int PixelsToPoints(QvWindow *win, int size) {
     Screen *s = ScreenOf(win);
-    return (int)(-size * 72 / 25.4 * s->mwidth / s->width + 0.5);
+    return RoundedSize(-(double)size * 72 / 25.4 * s->mwidth / s->width, INT_MAX);
 }
 
 /* Attributes of a font loaded by name: an XLFD's, else a native name's
@@ -238,7 +250,8 @@ QvFont *QvpGetFontFromAttributes(QvFont *fontPtr, QvWindow *win, const QvFontAtt
     const char *family = fa->family ? fa->family : "*";
     for (size_t i = 0; i < std::size(familyMap); i++)
         if (strcasecmp(family, familyMap[i].from) == 0) family = familyMap[i].to;
-    int pixels = fa->size < 0 ? -fa->size : (int)(fa->size * 25.4 / 72 * s->width / s->mwidth + 0.5);
+    double wanted = fa->size < 0 ? -(double)fa->size : fa->size * 25.4 / 72 * s->width / s->mwidth;
+    int pixels = RoundedSize(wanted, MAX_FONT_PIXELS);
     int count = 0;
     char **names = ListFamily(display, family, &count);
     char loaded[320] = "fixed";

@@ -133,7 +133,7 @@ static void ButtonWindowCrossing(QvWindow *win, int rootX, int rootY) {
  * queues the crossing events of a change.  Returns 1 when it synthesised
  * the Leave and Enter events of a new pointer window, else 0.
  */
-static int OS2UpdatePointerWindow(HWND hwnd, QvWindow *win, int rootX, int rootY) {
+QV_HOT static int OS2UpdatePointerWindow(HWND hwnd, QvWindow *win, int rootX, int rootY) {
     int result = 0;
     if (win != ptr.pointerWinPtr) {
         if (ptr.buttonWinPtr != NULL) {
@@ -219,7 +219,7 @@ static int RouteLastRelease(XEvent *eventPtr, HWND hwnd, QvWindow *under) {
  * message for the window and queues it for the window it belongs to.  The
  * core's grab filtering comes later, at dispatch.
  */
-void OS2RoutePointerEvent(XEvent *eventPtr, QvWindow *win) {
+QV_HOT void OS2RoutePointerEvent(XEvent *eventPtr, QvWindow *win) {
     XButtonEvent *e = &eventPtr->xbutton;
     HWND hwnd;
     QvWindow *under;

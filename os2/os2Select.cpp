@@ -228,17 +228,30 @@ static void ConfirmReady(ZelFdMasks *masks, int bound) {
         }
 }
 
+/* Whether a wait without limit could never end: no descriptor is watched,
+ * no message is queued and no application has a window a message could
+ * come for. */
+static bool NothingToWaitFor(int bound, const Zel_Time *blockTime) {
+    if (blockTime != NULL || bound != 0 || sel.selecterBound != 0 || Qv_MainWindowListHead != NULL) return false;
+    QMSG qmsg;
+    return !WinPeekMsg(OS2Screen.hab, &qmsg, NULLHANDLE, 0, 0, PM_NOREMOVE);
+}
+
 /*
  * The notifier's wait over PM: takes at most one PM message and dispatches
  * it; a selecter result leaves its ready descriptors in masks.  Returns 1
  * (the notifier then queues at most one file event), 0 at once while the
- * nested pump runs, or -1 with errno set when the message reported a
- * failed select.
+ * nested pump runs, ZEL_WAIT_NOTHING when nothing could end the wait, or
+ * -1 with errno set when the message reported a failed select.
  */
-int OS2PMSelect(int bound, ZelFdMasks *masks, const Zel_Time *blockTime) {
+QV_HOT int OS2PMSelect(int bound, ZelFdMasks *masks, const Zel_Time *blockTime) {
     if (sel.pumping) {
         memset(masks, 0, sizeof *masks);
         return 0;
+    }
+    if (NothingToWaitFor(bound, blockTime)) {
+        memset(masks, 0, sizeof *masks);
+        return ZEL_WAIT_NOTHING;
     }
     if (bound != 0 || sel.selecterBound != 0) UpdateSelecter(bound, masks);
     memset(masks, 0, sizeof *masks);

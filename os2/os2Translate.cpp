@@ -75,7 +75,7 @@ unsigned int OS2ModifierState(ULONG msg, USHORT keyFlags, MPARAM mp1, MPARAM mp2
  * releasing it does; a lock key pressed while Shift is held keeps
  * ShiftMask.
  */
-unsigned int OS2ModifierStateOf(const USHORT *keys, ULONG msg, USHORT keyFlags, MPARAM, MPARAM mp2) {
+QV_HOT unsigned int OS2ModifierStateOf(const USHORT *keys, ULONG msg, USHORT keyFlags, MPARAM, MPARAM mp2) {
     int isKey = msg == WM_CHAR && (keyFlags & (KC_CHAR | KC_VIRTUALKEY)) != 0;
     USHORT vk = isKey && (keyFlags & KC_VIRTUALKEY) ? SHORT2FROMMP(mp2) : 0;
     int prevDown = (keyFlags & KC_PREVDOWN) != 0;
@@ -105,7 +105,7 @@ unsigned int OS2ModifierStateOf(const USHORT *keys, ULONG msg, USHORT keyFlags, 
 
 /* The fields that pointer and key events share: state, time, root and
  * window coordinates of the message's pointer position. */
-static void InputFields(XKeyEvent *e, OS2Drawable *drawable, HWND pmHandle, ULONG msg, USHORT keyFlags,
+QV_HOT static void InputFields(XKeyEvent *e, OS2Drawable *drawable, HWND pmHandle, ULONG msg, USHORT keyFlags,
                         MPARAM mp1, MPARAM mp2) {
     QvWindow *win = drawable->u.winPtr;
     e->state = OS2ModifierState(msg, keyFlags, mp1, mp2);
@@ -172,7 +172,7 @@ static void PaintFields(XExposeEvent *e, HWND hwnd, OS2Drawable *drawable) {
  * Builds the X event of one PM message for a toolkit window and queues it.
  * Messages for windows without drawable, record or X id make no event.
  */
-void OS2TranslateMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+QV_HOT void OS2TranslateMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     OS2Drawable *drawable = (OS2Drawable *)WinQueryWindowPtr(hwnd, QWL_USER);
     if (drawable == NULL || drawable->u.winPtr == NULL || drawable->u.winPtr->window == None) return;
     QvWindow *win = drawable->u.winPtr;

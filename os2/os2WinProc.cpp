@@ -40,7 +40,7 @@ static MRESULT ChildCreated(HWND hwnd, MPARAM mp1) {
 /* The mouse-button message pair a double click stands for. */
 static ULONG ButtonDownOf(ULONG dblclk) { return dblclk - 2; }
 
-MRESULT EXPENTRY OS2ChildWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+QV_HOT MRESULT EXPENTRY OS2ChildWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_CREATE:
         return ChildCreated(hwnd, mp1);

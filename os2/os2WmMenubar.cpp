@@ -42,13 +42,16 @@ void WmPlaceMenubar(QvWmInfo *wmPtr, QvWindow *menubar) {
                         wmPtr->winPtr->changes.width, wmPtr->menuHeight);
 }
 
-/* Moves the menubar's PM window into the frame and maps it. */
+/* Moves the menubar's PM window into the frame and maps it, last: the
+ * map may run bindings that destroy the menubar (one that went while it
+ * was placed is not there to move). */
 void WmReparentMenubar(QvWmInfo *wmPtr) {
     QvWindow *menubar = wmPtr->menubar;
-    WinSetParent(OS2_DRAWABLE(menubar->window)->handle, wmPtr->frame->handle, TRUE);
-    Qv_MapWindow(menubar);
+    if (menubar == NULL) return;
     menubar->flags |= QV_WIN_MANAGED;
     wmPtr->flags &= ~QV_WM_PLACE_MENUBAR;
+    WinSetParent(OS2_DRAWABLE(menubar->window)->handle, wmPtr->frame->handle, TRUE);
+    Qv_MapWindow(menubar);
 }
 
 /* Takes a menubar back out of the frame into its own parent's window. */

@@ -355,6 +355,33 @@ subtest 'view, scan and scroll commands' => sub {
     my @round = ([15, 10, 20], [-15, 10, -20], [14, 10, 10], [7, 0, 7]);
     is_deeply([map { $c->canvasx($_->[0], $_->[1]) } @round], [map { $_->[2] } @round],
               'canvasx rounds to the grid, halves away from zero');
+    # views far out: the origin is clamped, never wrapped round to the other side
+    my @far = (
+        # options, then the calls that move the view, then where it must lie
+        [[-scrollregion => [-2e9, -2e9, 2e9, 2e9]], [[qw(xview moveto 1)]], sub { $_[0] > 1e9 }],
+        [[-scrollregion => [-2e9, -2e9, 2e9, 2e9]], [[qw(xview moveto 0)]], sub { $_[0] < -1e9 }],
+        [[-xscrollincrement => 10], [['xview', 'scroll', 2**31 - 1, 'units']], sub { $_[0] > 1e9 }],
+        [[], [['xview', 'scroll', 2**31 - 1, 'pages']], sub { $_[0] > 1e9 }],
+        [[], [['xview', 'scroll', -2**31, 'pages']], sub { $_[0] < -1e9 }],
+        [[], [['scan', 'mark', 2**31 - 1, 0], ['scan', 'dragto', -2**31, 0]], sub { $_[0] > 1e9 }],
+        [[], [['scan', 'mark', 0, 0], ['scan', 'dragto', 2**32 + 1, 0]], sub { $_[0] < -1e9 }],
+    );
+    for my $case (@far) {
+        my ($options, $calls, $where) = @$case;
+        fresh(-scrollregion => undef, -confine => 1, @$options);
+        $c->xview('moveto', 0);
+        call(@$_) for @$calls;
+        drain();
+        my $x = $c->canvasx(0);
+        ok($where->($x), "@{$calls->[-1]}: the view goes that way") or diag "canvasx 0 is $x";
+        my ($first, $last) = $c->xview;
+        ok($first >= 0 && $first <= $last && $last <= 1, '... and xview reads fractions in order')
+            or diag "xview gives $first $last";
+    }
+    fresh(-scrollregion => [-2e9, -2e9, 2e9, 2e9]);
+    $c->xview('moveto', 0.75);
+    my ($first) = $c->xview;
+    near($first, 0.75, 'a region wider than an int reads its fraction');
     $c->configure(-xscrollcommand => sub { die "scroll failed\n" });
     $c->xview('moveto', 0.5);
     drain();
@@ -392,7 +419,8 @@ subtest 'text items: box, indices, editing and the selection' => sub {
     my $width = Qv::font($c, 'measure', $font, 'abcdef');
     is_deeply([$c->bbox($t)], [10, 20, 11 + $width + 1, 20 + $metrics{-linespace}],
               'anchor nw: the left edge at the rounded x, padded by the cursor\'s half width');
-    my @forms = ([e => 6], [end => 6], [i => 0], [-5 => 0], [99 => 6], [3 => 3], ['@0,0' => 0]);
+    my @forms = ([e => 6], [end => 6], [i => 0], [-5 => 0], [99 => 6], [3 => 3], ['@0,0' => 0],
+                 [2**31 => 6], [2**32 + 3 => 6], [-2**31 - 1 => 0], [2**63 => 6], ['1e308' => 6]);
     is_deeply([map { $c->index($t, $_->[0]) } @forms], [map { $_->[1] } @forms], 'index forms');
     fails_with(sub { $c->index($t, 'sel') }, 'bad index "sel"', 'sel alone is no index');
     fails_with(sub { $c->index($t, '@1,x') }, 'bad index "@1,x"', 'a malformed @ form');

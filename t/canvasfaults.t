@@ -347,19 +347,20 @@ subtest 'a colour map whose code dies or deletes while postscript runs' => sub {
     my @cases = (
         ['dies', sub { die "map broke\n" }, qr/^map broke/],
         ['deletes every item', sub { $_[0]->delete('all') }, undef],
-        ['destroys the canvas', sub { $_[0]->destroy }, undef],
-        ['destroys the main window', sub { $_[1]->destroy }, undef],
+        ['destroys the canvas', sub { $_[0]->destroy }, qr/^canvas destroyed while writing PostScript/],
+        ['destroys the main window', sub { $_[1]->destroy }, qr/^canvas destroyed while writing PostScript/],
     );
     for my $case (@cases) {
         my ($name, $code, $error) = @$case;
         my ($mw, undef, $c) = world();
         drain();
         $c->create('rectangle', 10, 10, 20 + $_, 20, -fill => 'red') for 1 .. 5;
-        tie my %map, 'TiedMap', sub { $code->($c, $mw) };
+        my $looked = 0;
+        tie my %map, 'TiedMap', sub { $looked++; $code->($c, $mw) };
         my $got = error_of(sub { $c->postscript(-colormap => \%map) });
+        ok($looked, "a map that $name is read");
         if ($error) {
-            ok(!defined $got || $got =~ $error, "a map that $name: the command returns, with its error if any")
-                or diag $got;
+            like($got // '', $error, "a map that $name: the command returns with its error");
         } else {
             is($got, undef, "a map that $name");
         }
@@ -368,6 +369,163 @@ subtest 'a colour map whose code dies or deletes while postscript runs' => sub {
             like(join('', $c->postscript), qr/%%EOF\n\z/, '... and the next document is whole');
             $c->delete('all');
         }
+        $mw->destroy if $mw->IsWidget;
+        drain();
+    }
+};
+
+# A tied value runs its FETCH while the configuration engine reads it, and
+# the code may delete the item being configured or destroy the canvas.
+package TiedValue {
+    sub TIESCALAR { my ($class, $code, $value) = @_; bless {code => $code, value => $value}, $class }
+    sub FETCH { my ($self) = @_; $self->{code}->(); $self->{value} }
+}
+subtest 'a value whose FETCH deletes the item or destroys the canvas' => sub {
+    my $child;
+    my @types = (
+        # type, coordinates, an option read through its text, a value for it
+        ['rectangle', [0, 0, 10, 10], -width => 2], ['oval', [0, 0, 10, 10], -width => 2],
+        ['line', [0, 0, 100, 0], -width => 2], ['polygon', [0, 0, 10, 0, 10, 10], -width => 2],
+        ['arc', [0, 0, 10, 10], -start => 10], ['text', [10, 10], -fill => 'red'],
+        ['bitmap', [5, 5], -foreground => 'red'], ['image', [5, 5], -anchor => 'nw'],
+        ['window', [5, 5], -anchor => 'nw'],
+    );
+    my @actions = (['deletes every item', sub { $_[0]->delete('all') }], ['destroys the canvas', sub { $_[0]->destroy }]);
+    for my $type (@types) {
+        my ($name, $coords, $option, $value) = @$type;
+        for my $action (@actions) {
+            my ($what, $code) = @$action;
+            for my $how ('create', 'itemconfigure') {
+                my ($mw, undef, $c) = world();
+                drain();
+                my @extra = ($name eq 'line' ? (-arrow => 'both') : (), $name eq 'window' ? (-window => $c->Frame) : ());
+                my $id = $c->create($name, @$coords, @extra);
+                my $fetched = 0;
+                tie my $tied, 'TiedValue', sub { $fetched++; $code->($c) }, $value;
+                error_of(sub { $how eq 'create' ? $c->create($name, @$coords, @extra, $option => $tied)
+                                                : $c->itemconfigure($id, $option => $tied) });
+                ok($fetched, "$how $name, a value that $what: the call returns");
+                untie $tied;
+                if ($c->IsWidget) {
+                    $c->create($name, @$coords, @extra);
+                    drain();
+                    like(join('', $c->postscript), qr/%%EOF\n\z/, '... and the canvas still draws and prints');
+                }
+                $mw->destroy;
+                drain();
+            }
+        }
+    }
+    for my $how ('configure', 'postscript') {
+        my ($mw, undef, $c) = world();
+        drain();
+        tie my $tied, 'TiedValue', sub { $c->destroy }, $how eq 'configure' ? 'red' : '1i';
+        my $error = error_of(sub { $how eq 'configure' ? $c->configure(-background => $tied, -width => 10)
+                                                       : $c->postscript(-pagewidth => $tied, -x => 0) });
+        like($error // '', qr/^canvas destroyed while/, "$how with a value that destroys the canvas");
+        untie $tied;
+        $mw->destroy;
+        drain();
+    }
+};
+
+# Taking PRIMARY tells its previous owner, whose -command may delete the
+# text being selected or destroy the canvas before the selection is set.
+subtest 'the previous owner of the selection deletes the item or the canvas' => sub {
+    my @cases = (['deletes every item', sub { $_[0]->delete('all') }], ['destroys the canvas', sub { $_[0]->destroy }],
+                 ['destroys the main window', sub { $_[1]->destroy }]);
+    for my $case (@cases) {
+        my ($name, $code) = @$case;
+        my ($mw, $frame, $c) = world();
+        drain();
+        my $text = $c->create('text', 50, 50, -text => 'hello');
+        Qv::selection('Qv', 'own', -command => sub { $code->($c, $mw) }, $frame);
+        $c->select('from', $text, 0);
+        ok(!defined error_of(sub { $c->select('to', $text, 2) }), "an owner that $name: select to returns");
+        if ($c->IsWidget) {
+            is_deeply([$c->select('item')], [], '... with nothing selected');
+            $text = $c->create('text', 50, 50, -text => 'again');
+            $c->select('from', $text, 0);
+            $c->select('to', $text, 2);
+            is(Qv::selection('Qv', 'get', -displayof => $c), 'aga', '... and a later selection is exported');
+        }
+        $mw->destroy if $mw->IsWidget;
+        drain();
+    }
+};
+
+# A geometry manager written in Perl hears the canvas's size request from
+# inside its configure, and may destroy the canvas there.
+my $onRequest;
+package ScriptManager {
+    our @ISA = ('Qv::Frame');
+    sub SlaveGeometryRequest { my ($master, $slave) = @_; $onRequest->($slave) if $onRequest }
+    sub LostSlave { }
+}
+subtest 'a geometry manager in Perl destroys the canvas from its request' => sub {
+    my @cases = (['destroys the canvas', sub { $_[0]->destroy }], ['deletes every item', sub { $_[0]->delete('all') }]);
+    for my $case (@cases) {
+        my ($name, $code) = @$case;
+        my ($mw, $frame) = world();
+        bless $frame, 'ScriptManager';
+        my $c = $frame->Canvas(-scrollregion => [0, 0, 100, 100]);
+        $c->create('rectangle', 0, 0, 10, 10);
+        $frame->ManageGeometry($c);
+        drain();
+        $onRequest = $code;
+        ok(!defined error_of(sub { $c->configure(-width => 150, -scrollregion => ['1c', 0, '5c', '5c']) }),
+           "a manager that $name: configure returns");
+        is_deeply([$c->cget('-scrollregion')], [['1c', 0, '5c', '5c']], '... and the canvas left has its region')
+            if $c->IsWidget;
+        $onRequest = undef;
+        $mw->destroy;
+        drain();
+    }
+};
+
+# The translation of a -file name runs Perl, which may destroy the canvas
+# before the document is begun.
+subtest 'a file name whose translation destroys the canvas' => sub {
+    my $dir = File::Temp->newdir;
+    my @cases = (['the canvas', sub { $_[0]->destroy }], ['the main window', sub { $_[1]->destroy }]);
+    for my $case (@cases) {
+        my ($name, $code) = @$case;
+        my ($mw, undef, $c) = world();
+        drain();
+        $c->create('rectangle', 10, 10, 20, 20, -fill => 'red');
+        no warnings 'redefine';
+        local *Qv::TranslateFileName = sub { $code->($c, $mw); $_[0] };
+        fails_with(sub { $c->postscript(-file => "$dir/x.ps") }, 'canvas destroyed while writing PostScript',
+                   "a translation that destroys $name ends the command");
+        $mw->destroy if $mw->IsWidget;
+        drain();
+    }
+};
+
+# Maps tied to Perl code: their entries are used, and a font map is read
+# in the pass that collects the fonts too.
+package TiedEntry {
+    sub TIEHASH { my ($class, $code, $entry) = @_; bless {code => $code, entry => $entry}, $class }
+    sub FETCH { $_[0]{code}->(); $_[0]{entry} }
+    sub EXISTS { 1 }
+}
+subtest 'tied colour and font maps' => sub {
+    my @cases = (
+        # option, entry, what the map's code does, what the document or error shows
+        [-colormap => '0.5 setgray', sub { }, qr/^0\.5 setgray$/m],
+        [-fontmap => ['Times-Roman', 12], sub { }, qr{^/Times-Roman findfont 12 scalefont}m],
+        [-fontmap => ['Times-Roman', 12], sub { $_[0]->delete('all') }, qr/%%EOF\n\z/],
+        [-fontmap => ['Times-Roman', 12], sub { $_[0]->destroy }, qr/^canvas destroyed while writing PostScript/],
+    );
+    for my $case (@cases) {
+        my ($option, $entry, $code, $shows) = @$case;
+        my ($mw, undef, $c) = world();
+        drain();
+        $c->create('text', 50, 50, -text => 'some text');
+        tie my %map, 'TiedEntry', sub { $code->($c) }, $entry;
+        my $document;
+        my $error = error_of(sub { $document = join '', $c->postscript($option => \%map) });
+        like($error // $document, $shows, "a tied $option: " . ($error // 'the document'));
         $mw->destroy if $mw->IsWidget;
         drain();
     }
@@ -440,6 +598,42 @@ subtest 'numbers out of range answer at once' => sub {
     ok($c->IsWidget, 'and the canvas is still there');
 };
 
+# A blink phase below zero would be due again as soon as it is made: the
+# queue would never empty under a loop that runs until it does.
+subtest 'blink times below zero' => sub {
+    my ($mw, undef, $c) = world();
+    my $text = $c->create('text', 50, 50, -text => 'abc');
+    Qv::focus($c);
+    $c->focus($text);
+    drain();
+    for my $times ([-1, -1], [0, -1], [-7, -3], [-1, 300]) {
+        my ($on, $off) = @$times;
+        $c->configure(-insertontime => $on, -insertofftime => $off);
+        my $turns = 0;
+        $turns++ while $turns < 100_000 && Qv::DoOneEvent(Qv::DONT_WAIT());
+        ok($turns < 100_000, "on $on, off $off: the event queue empties") or diag "$turns turns";
+        is_deeply([map { $c->cget($_) } qw(-insertontime -insertofftime)], [map { $_ < 0 ? 0 : $_ } @$times],
+                  '... and the times below zero read 0');
+    }
+    $mw->destroy;
+};
+
+# A long text wrapped into many lines is laid out in time that grows with
+# its length (each line once), not with the length times the lines.
+subtest 'a long text wrapped into many lines' => sub {
+    my ($mw, undef, $c) = world();
+    drain();
+    my $text = $c->create('text', 0, 0, -anchor => 'nw', -text => 'x' x 200_000);
+    my $t = time;
+    $c->itemconfigure($text, -width => 10);
+    my $took = time - $t;
+    drain();
+    ok($took < 5, 'a text of 200,000 characters wraps into lines at once') or diag "it took $took s";
+    my ($x1, $y1, $x2, $y2) = $c->bbox($text);
+    cmp_ok($y2 - $y1, '>', 100_000, '... one character a line');
+    $mw->destroy;
+};
+
 # A pen far wider than the window along figures far outside it: the redraw
 # costs by the window's pixels, and paints the pen where it reaches.
 subtest 'a pen far wider than the window draws at once' => sub {
@@ -452,6 +646,8 @@ subtest 'a pen far wider than the window draws at once' => sub {
         ['rectangle', [-1e9, -1e9, 1e9, 1e9],      1],
         ['line',      [-1e9, 3e8, 1e9, 3e8],       1],
         ['line',      [-1e9, 1e9, 1e9, 1e9, 0, 2e9], 1],
+        # a round joint at each of 800 points near the window
+        ['line',      [map { (100 + 60 * cos($_ / 7), 100 + 60 * sin($_ / 5)) } 0 .. 799], 1],
     );
     for my $case (@cases) {
         my ($type, $coords, $covers) = @$case;
@@ -459,9 +655,44 @@ subtest 'a pen far wider than the window draws at once' => sub {
         my $id = $c->create($type, @$coords, -width => 1e9, ($type eq 'line' ? '-fill' : '-outline') => '#ff0000');
         drain();
         my $took = time - $t;
-        ok($took < 1, "$type @$coords redraws at once") or diag "it took $took s";
+        my $label = @$coords > 6 ? "$type of " . @$coords / 2 . ' points' : "$type @$coords";
+        ok($took < 1, "$label redraws at once") or diag "it took $took s";
         is(sprintf('%06x', pel($c, 100, 100)), $covers ? 'ff0000' : 'ffffff', "and paints the pen where it reaches");
         $c->delete($id);
+        drain();
+    }
+    $mw->destroy;
+};
+
+# A pen almost as wide as a huge oval: the ring's hole lies in the window,
+# and every piece of the pen reaches it.  The redraw costs by the window's
+# pixels, leaves the hole and paints the ring around it.
+subtest 'a ring whose hole lies in the window draws at once' => sub {
+    my ($mw, undef, $c) = world();
+    drain();
+    # (costing by the pieces, four took 0.4 s on the plain build, 8 s on the sanitizer's)
+    my $limit = $ENV{QV_SANITIZE} ? 1 : 0.2;
+    my @cases = (
+        # type, radius, hole radius, options
+        ['oval', 32000, 40, []],
+        ['arc',  32000, 40, [-style => 'arc', -start => 0, -extent => 359]],
+        ['arc',  20000, 60, [-style => 'arc', -start => 10, -extent => 300]],
+        ['oval', 5000,  30, []],
+    );
+    for my $case (@cases) {
+        my ($type, $r, $hole, $options) = @$case;
+        my $t = time;
+        # four alike, so that a redraw costing by the pieces shows on any build
+        my @ids = map {
+            $c->create($type, 100 - $r, 100 - $r, 100 + $r, 100 + $r, -width => 2 * ($r - $hole),
+                       -outline => '#ff0000', @$options)
+        } 1 .. 4;
+        drain();
+        my $took = time - $t;
+        ok($took < $limit, "$type of radius $r with a hole of $hole redraws at once") or diag "it took $took s";
+        is(sprintf('%06x', pel($c, 100, 100)), 'ffffff', 'and leaves the hole');
+        is(sprintf('%06x', pel($c, 100 - $hole - 5, 100 - 5)), 'ff0000', 'and paints the ring around it');
+        $c->delete(@ids);
         drain();
     }
     $mw->destroy;

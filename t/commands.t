@@ -246,6 +246,11 @@ subtest 'qv appname and scaling' => sub {
     is(Qv::winfo($top, 'screenmmwidth'), 181, 'as millimetres of the screen');
     Qv::qv($top, 'scaling', 1e9);
     is(Qv::winfo($top, 'screenmmheight'), 1, 'at least one millimetre');
+    for my $factor (1e-308, 0, -1, 'nan') {
+        Qv::qv($top, 'scaling', $factor);
+        my $mm = Qv::winfo($top, 'screenmmwidth');
+        ok($mm == 1 || $mm == 2**31 - 1, "a factor of $factor keeps the size within range ($mm)");
+    }
     Qv::qv($top, 'scaling', $scaling);
     my @cases = (
         [[], 'wrong # args: should be "qv option ?arg?"'],

@@ -34,6 +34,13 @@ $f->destroy;
 is($main->Frame->PathName, '.f5', 'a destroyed child\'s name is not handed out again at once');
 
 fails_with(sub { $main->Frame(-bogus => 1) }, qr/^Bad option `-bogus'/, 'a creation error croaks');
+for my $case ([sub { $main->Toplevel(-bogus => 1) }, __LINE__],
+              [sub { $main->Create('frame', '.made', -bogus => 1) }, __LINE__],
+              [sub { $main->gridRowconfigure(50000000, -minsize => 1) }, __LINE__]) {
+    my ($make, $line) = @$case;
+    eval { $make->() };
+    like($@, qr/ at \Q$0\E line $line\.$/, '... told at the line of the script');
+}
 fails_with(sub { Qv::Widget::Frame('nothing') }, 'nothing is not a Qv object', 'the parent must be a widget');
 
 # The core's creation commands: a method each, working once its command is
@@ -75,6 +82,16 @@ SKIP: {
        "a core command not built yet ($missing) is not taken as a subcommand");
 }
 is($f->can('winfo') && $main->Frame->winfo('class'), 'Frame', 'the core commands are methods');
+is_deeply([$probe->tagConfigure('x', -a => 1)], [qw(.w tag configure x -a 1)],
+          'a compound name is its first word with the rest as a subcommand');
+ok(Qv::Probe::Object->can('tagConfigure'), '... made a method of the class');
+is($main->fontMeasure('10.Courier', 'abc'), $main->font('measure', '10.Courier', 'abc'),
+   'a compound name reaches a core command and its subcommand');
+my $generated = 0;
+$main->bind('<<Compound>>', sub { $generated++ });
+$main->eventGenerate('<<Compound>>');
+is($generated, 1, '... with the widget where the command puts it');
+fails_with(sub { $main->wmFlubber }, qr/^unknown or ambiguous option "flubber": must be aspect, /, 'an unknown second word is the command\'s error');
 
 # ---- the main loop ----
 my $second = Qv::MainWindow->new;
@@ -86,5 +103,17 @@ is_deeply(\@seen, [2, 1], 'the loop runs on after the first main window goes');
 is(Qv::MainWindow->Count, 0, 'and ends when the last one is destroyed');
 Qv::MainLoop();
 pass('without main windows it returns at once');
+{
+    local $SIG{ALRM} = sub { die "hung\n" };
+    alarm 10;
+    is(Qv::DoOneEvent(0), 0, 'with no window, timer or file left, a wait for events returns at once');
+    my $third = Qv::MainWindow->new;
+    my $never = 0;
+    $third->after(10, sub { $third->destroy });
+    eval { $third->qvwait('variable', \$never) };
+    like($@, qr/^can't wait for variable "SCALAR\(0x[0-9a-f]+\)":  would wait forever/,
+         'a wait for a variable fails once the last window is gone');
+    alarm 0;
+}
 
 done_testing;

@@ -153,6 +153,25 @@ subtest 'making a window makes its parent first, whose owed <Configure> destroys
     }
 };
 
+subtest 'a child with no window yet is destroyed; making it for its DestroyNotify ends the application' => sub {
+    for my $type (qw(label checkbutton)) {
+        my $app = Qv::MainWindow->new(-width => 40, -height => 30);
+        my $parent = $app->Label(-text => 'parent');
+        drain();
+        $parent->bind('<Configure>', sub { $app->destroy });
+        my $child = $parent->Create($type, $parent->PathName . '.c');
+        open(my $saved, '>&', \*STDERR) or die;
+        my $file = File::Temp->new;
+        open(STDERR, '>', $file->filename) or die;
+        $child->destroy;
+        drain();
+        open(STDERR, '>&', $saved) or die;
+        my $said = do { local $/; open(my $in, '<', $file->filename) or die; <$in> };
+        is_deeply([Qv::winfo($main, 'exists'), $said], [1, ''],
+                  "$type: the child's widget still hears of its end and gives back its font");
+    }
+};
+
 subtest 'a scroll command that ends the application, before a size command' => sub {
     require Qv::TList;
     require Qv::JuxGrid;

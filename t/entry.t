@@ -7,9 +7,10 @@
 use strict;
 use warnings;
 use Test::More;
+use B ();
 use FindBin;
 use lib "$FindBin::Bin/lib";
-use QvTest qw(drain error_of fails_with pel pointer_at click_at);
+use QvTest qw(drain error_of fails_with pel pointer_at click_at snapshot);
 use Qv;
 use Qv::Probe;
 use Qv::Entry;
@@ -144,6 +145,18 @@ subtest '-show, -state, -justify and the cursor options' => sub {
     is($plain->ReqWidth, measure('Wide text') + 2 * $inset, '... then the text\'s width');
     $plain->configure(-width => 3);
     is($plain->ReqWidth, 3 * measure('0') + 2 * $inset, '-width in average characters');
+    $plain->configure(-width => 4e8);
+    is($plain->ReqWidth, 2**31 - 1, '... as many as an int holds, the size not wrapped');
+    my @huge = (   # options, what cget then gives
+        [[-insertwidth => 2**31 - 1, -insertborderwidth => 2**31 - 1], [-insertwidth => 32767, -insertborderwidth => 16383]],
+        [[-borderwidth => 2**31 - 1, -highlightthickness => -2**31], [-borderwidth => 32767, -highlightthickness => 0]],
+        [[-selectborderwidth => -2**31], [-selectborderwidth => -32768]],
+    );
+    for my $c (@huge) {
+        $plain->configure(@{ $c->[0] });
+        my %want = @{ $c->[1] };
+        is_deeply({ map { $_ => $plain->cget($_) } keys %want }, \%want, "@{ $c->[0] }: read back clamped to the coordinates");
+    }
     $plain->destroy;
 };
 
@@ -190,6 +203,55 @@ subtest '-textvariable both ways' => sub {
     $victim->insert(0, 'boom');
     ok(!$victim->IsWidget, 'a variable whose assignment destroys the entry during insert');
     untie $killer;
+
+    package StoreDies {
+        sub TIESCALAR { bless { value => '' } }
+        sub FETCH { $_[0]{value} }
+        sub STORE { die "no store\n" if $_[1] ne '' }
+    }
+    tie my $refusing, 'StoreDies';
+    my $traces = sub { my $o = B::svref_2object(\$refusing); scalar grep { $_->TYPE eq 'U' } $o->MAGIC };
+    my $dying = $main->Entry(-textvariable => \$refusing);
+    fails_with(sub { $dying->insert(0, 'x') }, "no store\n", 'a variable whose STORE dies under insert');
+    $dying->destroy;
+    drain();
+    is($traces->(), 0, '... leaves an entry that is freed when destroyed, its trace with it');
+};
+
+subtest 'a configure that fails part-way derives from what it applied' => sub {
+    my $big = '20.Courier';
+    fresh('hello', -font => $big);
+    my $want = $e->winfo('reqheight');
+    my @cases = (
+        [[-font => $big, -bogus => 1], qr/^Bad option `-bogus'/],
+        [[-font => $big, -state => 'busy'], qr/^bad state value "busy": must be normal or disabled/],
+    );
+    for my $c (@cases) {
+        fresh('hello');
+        fails_with(sub { $e->configure(@{ $c->[0] }) }, $c->[1], "configure(@{ $c->[0] })");
+        is($e->winfo('reqheight'), $want, '... asks for the size of the font it holds');
+        is($e->cget('-state'), 'normal', '... with a state of its words');
+    }
+  SKIP: {
+        skip 'pixels here are 0x00RRGGBB colours: a TrueColor screen only', 1
+            unless Qv::Probe::display_info(Qv::Probe::widget_window($main))->{class} == 4;
+        fresh('WWWW', -background => '#ffffff');
+        fails_with(sub { $e->configure(-foreground => '#ff0000', -state => 'busy') }, qr/^bad state value/,
+                   'a new colour, then a bad state');
+        drain();
+        my $shot = snapshot($e);
+        ok(scalar(grep { $_ == 0xff0000 } @{ $shot->{p} }), '... draws the text in the new colour');
+    }
+
+    package ReadDestroyer {
+        sub TIESCALAR { my ($class, $victim) = @_; bless { victim => $victim } }
+        sub FETCH { ${ $_[0]{victim} }->destroy if ${ $_[0]{victim} }->IsWidget; 'gone' }
+        sub STORE { }
+    }
+    my $victim = $main->Entry;
+    tie my $killer, 'ReadDestroyer', \$victim;
+    $victim->configure(-textvariable => \$killer);
+    ok(!$victim->IsWidget, 'a variable whose reading destroys the entry during configure');
 };
 
 subtest 'view, scan and the scroll command' => sub {

@@ -223,6 +223,14 @@ subtest 'a failed configure changes nothing; a deleted name leaves nothing' => s
     Qv::font($w, 'create', 'mine', -size => 12);
     my $font = font('mine');
     font_fails(['configure', 'mine', -weight => 'bold', -size => 'big'], "'big' isn't numeric");
+    # sizes past what a font can be give the largest font there is
+    for my $size (2**31 - 1, -2**31, 1e9, 2**31, -2**31 - 1, 2**40, 1e308, 'inf', ~0) {
+        my $big = Qv::font($w, 'create', -size => $size);
+        my $actual = Qv::font($w, 'actual', $big, '-size');
+        ok($actual > 0 && $actual <= 32767, "a font of size $size is made at $actual points");
+        cmp_ok(Qv::font($w, 'measure', $big, 'abc'), '>', 0, '... and measures text');
+    }
+    font_fails(['configure', 'mine', -size => 'nan'], 'integer "nan" is out of range');
     is_deeply({Qv::font($w, 'configure', 'mine')}->{-weight}, 'normal', 'the pairs before the bad one are not applied');
     is_deeply([Qv::font($w, 'configure', 'mine', '-size')], [12], 'nor is the bad one');
     is_deeply([@{info($font)}{qw(weight size)}], [0, 12], 'the fonts made from it still match it');
@@ -244,6 +252,7 @@ subtest 'font tables deleted while fonts are held' => sub {
     my $file = "/tmp/qv-fonts-$$.err";
     open(STDERR, '>', $file) or die;
     my $ok = eval { Qv::Probe::font_pkg_free($app); 1 };
+    1 while Qv::DoOneEvent(Qv::DONT_WAIT());
     open(STDERR, '>&', $saved) or die;
     open(my $in, '<', $file) or die;
     my $text = do { local $/; <$in> };
@@ -277,6 +286,22 @@ subtest 'an application ended from a widget\'s callback names no font' => sub {
     unlink $file;
     ok(!eval { Qv::winfo($app, 'exists') }, 'the scroll command ended the application');
     is($text, '', 'no font is named: each went with its holder before the idle report');
+
+    # a child's destruction runs a binding that ends the application while
+    # the child still holds its font
+    $app = Qv::MainWindow->new;
+    my $outer = $app->Frame;
+    my $inner = $outer->Label(-text => 'held');
+    $inner->bind('<Destroy>', sub { $app->destroy });
+    open(STDERR, '>', $file) or die;
+    $inner->destroy;
+    1 while Qv::DoOneEvent(Qv::DONT_WAIT());
+    open(STDERR, '>&', $saved) or die;
+    open($in, '<', $file) or die;
+    $text = do { local $/; <$in> };
+    unlink $file;
+    ok(!eval { Qv::winfo($app, 'exists') }, 'the child\'s <Destroy> binding ended the application');
+    is($text, '', '... and no font is named');
 };
 
 subtest 'PostScript names' => sub {

@@ -2,7 +2,8 @@
 # meanwhile), offsets, lines, the end of the file, the descriptor's flags
 # put back, objects told when a descriptor is ready, the messages, taint
 # under -T, and descriptors that are not open (refused, or dropped alone
-# when one is closed under its handler).
+# when one is closed under its handler), handlers changed from inside their
+# own IOready, and handles closed or beyond the sets under a read.
 use strict;
 use warnings;
 use Test::More;
@@ -11,6 +12,7 @@ use lib "$FindBin::Bin/lib";
 use QvTest qw(error_of fails_with);
 use Fcntl qw(F_GETFL O_NONBLOCK);
 use IO::Handle;
+use POSIX ();
 use Qv;
 use Qv::IO;
 
@@ -61,6 +63,25 @@ subtest 'readline' => sub {
     is(Qv::IO::readline($r), undef, 'then undef');
 };
 
+subtest 'a handle closed by a callback while a read waits on it' => sub {
+    my @cases = (
+        ['read', sub { Qv::IO::read($_[0], my $buf, 10) }],
+        ['readline', sub { Qv::IO::readline($_[0]) }],
+    );
+    for my $c (@cases) {
+        my ($r, $w) = pipe_pair();
+        Qv::after(10, sub { close $r });
+        my @warnings;
+        local $SIG{__WARN__} = sub { push @warnings, @_ };
+        local $SIG{ALRM} = sub { die "the wait never ended\n" };
+        alarm 10;
+        my $result = eval { $c->[1]->($r) };
+        alarm 0;
+        is_deeply([$result, $@], [undef, ''], "$c->[0] ends with undef");
+        is(scalar(grep { /closed without deleting handler/ } @warnings), 0, '... leaving no handler behind');
+    }
+};
+
 subtest 'a descriptor already non-blocking stays so' => sub {
     my ($r, $w) = pipe_pair();
     Qv::IO::make_nonblock($r, my $mode, my $newmode);
@@ -91,6 +112,33 @@ subtest 'objects told when a descriptor is ready' => sub {
        'a handler whose object is gone ends itself quietly');
 };
 
+subtest 'handlers changed from inside their own IOready' => sub {
+    package Acting {
+        our %calls;
+        sub new { bless { name => $_[1], act => $_[2] }, $_[0] }
+        sub IOready { $calls{ $_[0]{name} }++; $_[0]{act}->() }
+    }
+    my ($r, $w) = pipe_pair();
+    my $fd = fileno $r;
+    print $w 'x';    # stays unread: the descriptor is readable all along
+    my ($second, $held);
+    my @cases = (   # what IOready does, and the calls of the first and the second object in five turns
+        ['deletes its handler', sub { Qv::IO::DeleteFileHandler($fd) }, 1, 0],
+        ['hands the descriptor to another object', sub { Qv::IO::CreateFileHandler($fd, Qv::IO::READABLE(), $second) },
+         1, 1],
+        ['lets go of its object', sub { undef $held }, 1, 0],
+    );
+    for my $c (@cases) {
+        %Acting::calls = ();
+        $second = Acting->new('second', sub { Qv::IO::DeleteFileHandler($fd) });
+        $held = Acting->new('first', $c->[1]);
+        Qv::IO::CreateFileHandler($fd, Qv::IO::READABLE(), $held);
+        is(error_of(sub { Qv::DoOneEvent(Qv::DONT_WAIT()) for 1 .. 5 }), undef, "IOready $c->[0]: no error");
+        Qv::IO::DeleteFileHandler($fd);
+        is_deeply([map { $Acting::calls{$_} // 0 } 'first', 'second'], [@$c[2, 3]], '... and the calls it leads to');
+    }
+};
+
 subtest 'what is read is tainted under -T' => sub {
     # a taint-checking child: -T ignores PERL5LIB, so the build's folders go on its command line
     my @inc = map { ('-I', $_) } grep { !ref } @INC;
@@ -119,6 +167,16 @@ subtest 'descriptors that are not open' => sub {
                "descriptor $number is not open", 'CreateFileHandler refuses a closed descriptor');
     fails_with(sub { Qv::IO::CreateFileHandler(300, Qv::IO::READABLE(), Reader->new) },
                'descriptor 300 is outside 0..255', '... and one beyond the sets');
+    fails_with(sub { Qv::IO::CreateFileHandler(2**32 + 3, Qv::IO::READABLE(), Reader->new) },
+               'descriptor 4294967299 is outside 0..255', '... also where an int would wrap to an open one');
+    my ($low, $lowW) = pipe_pair();
+    POSIX::dup2(fileno $low, 300) or die $!;
+    open(my $high, '<&=', 300) or die $!;
+    print $lowW "x\n";
+    for my $read (['read', sub { Qv::IO::read($high, my $buf, 1) }], ['readline', sub { Qv::IO::readline($high) }]) {
+        fails_with($read->[1], 'descriptor 300 is outside 0..255', "$read->[0] of a handle beyond the sets");
+    }
+    close $high;
 
     my ($r, $w) = pipe_pair();
     print $w "first\n";

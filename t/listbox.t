@@ -62,6 +62,7 @@ subtest 'index forms' => sub {
     my @cases = (
         ['active', 2], ['ac', 2], ['anchor', 3], ['an', 3], ['end', 5], ['e', 5], ['en', 5], ['7', 7], ['-3', -3],
         ['@0,0', 0], ['@5,-3', 0], ['@0,0x1c', 1], ['@+0,010', 0], ['@0,052', 1], ['@-1,0x40', 2], ['@0,1000', 2],
+        [2**31, 2**31 - 1], [2**32 + 1, 2**31 - 1], [-2**31 - 5, -2**31],    # clamped to an int, not wrapped
     );
     is($lb->index($_->[0]), $_->[1], "index $_->[0]") for @cases;
     is($lb->get('end'), 'e', 'end is the last element for get');
@@ -188,6 +189,8 @@ subtest 'vertical view, see and scan' => sub {
     is($lb->nearest(0), 17, '... no further than the end');
     $lb->scan('dragto', 0, -100 * $line + $line / 2);
     is($lb->nearest(0), 12, '... and from there the mark starts again');
+    $lb->yview(5);
+    is_deeply([map { $lb->nearest($_) } -2**31, 2**31 - 1], [5, 7], 'nearest far above and below the window');
     fresh();
     is_deeply([$lb->yview], [0, 1], 'an empty list shows all of itself');
 };
@@ -274,6 +277,23 @@ subtest 'geometry' => sub {
     $w->configure(-font => '14.Courier', -selectborderwidth => 1);
     is(($w->bbox(9))[2], Qv::font($w, 'measure', '14.Courier', '9'), 'a new font measures the elements again');
     $w->destroy;
+
+    my @huge = (   # options, what cget then gives, the size asked for
+        [[-height => 2**31 - 1], [-height => 2**31 - 1], [undef, 2**31 - 1]],
+        [[-width => 4e8], [-width => 4e8], [2**31 - 1, undef]],
+        [[-borderwidth => 2**31 - 1, -highlightthickness => -2**31], [-borderwidth => 32767, -highlightthickness => 0],
+         [undef, undef]],
+        [[-selectborderwidth => 2**31 - 1], [-selectborderwidth => 32767], [undef, undef]],
+    );
+    for my $c (@huge) {
+        my $big = $main->Listbox(@{ $c->[0] });
+        my %want = @{ $c->[1] };
+        is_deeply({ map { $_ => $big->cget($_) } keys %want }, \%want, "@{ $c->[0] }: read back clamped to the coordinates");
+        my @size = ($big->ReqWidth, $big->ReqHeight);
+        ok($size[0] > 0 && $size[1] > 0, '... asks for a size that did not wrap');
+        is($size[$_], $c->[2][$_], '... as big as an int holds') for grep { defined $c->[2][$_] } 0, 1;
+        $big->destroy;
+    }
 };
 
 subtest 'scroll commands' => sub {

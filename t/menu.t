@@ -262,6 +262,30 @@ subtest 'a clone destroyed while its master is configured' => sub {
     is($m->cget('-background'), 'red', 'the master is configured');
 };
 
+# A variable whose tie runs a script when the entry reads or sets it: the
+# script deletes the entry or destroys the menu while it is configured.
+subtest 'an entry whose variable takes it away while it is configured' => sub {
+    package Drop { sub TIESCALAR { bless [$_[1], undef] } sub FETCH { $_[0][1] }
+                   sub STORE { my $s = shift; $s->[1] = shift; my $do = $s->[0]; $s->[0] = undef; $do->() if $do } }
+    my @cases = (
+        # what the store does, with the menu
+        ['destroys the menu', sub { $_[0]->destroy }],
+        ['deletes the new entry', sub { $_[0]->delete('last') }],
+        ['deletes every entry', sub { $_[0]->delete(0, 'end') }],
+    );
+    for my $case (@cases) {
+        my ($name, $do) = @$case;
+        my $m = menu_with([-tearoff => 0], ['command', -label => 'a']);
+        tie my $var, 'Drop', sub { $do->($m) };
+        my $error = error_of(sub { $m->add('checkbutton', -label => 'x', -variable => \$var, -image => 'none') });
+        is($error, 'menu entry deleted while it was being configured', "a store that $name ends the add");
+        drain();
+        ok(!$m->IsWidget || $m->index('end') ne 'none' || $name =~ /every/, 'and the menu goes on');
+        $m->destroy if $m->IsWidget;
+        untie $var;
+    }
+};
+
 subtest 'toplevel menubars' => sub {
     my $bar = menu_with([], ['cascade', -label => 'File', -menu => '.files']);
     my $top = $main->Create('toplevel', '.t', -menu => $bar);
@@ -334,6 +358,19 @@ subtest 'the widget command' => sub {
     is($m->entrycget('last', '-label'), 'y', '... and applies');
     $m->destroy;
 }
+
+subtest 'a menubar destroyed as its toplevel is first shown' => sub {
+    my $top = $main->Create('toplevel', '.shown');
+    my $bar = $top->Create('menu', '.shown.bar', -type => 'menubar');
+    $bar->add('cascade', -label => 'File');
+    $top->configure(-menu => $bar);
+    Qv::bind($top, '<Map>', sub { $bar->destroy if $bar->IsWidget });
+    drain();
+    ok(!$bar->IsWidget, 'the <Map> binding destroyed the menu');
+    ok($top->IsWidget, 'and the toplevel lives on');
+    $top->destroy;
+    drain();
+};
 
 subtest 'a menubar whose making ends the application' => sub {
     my $app = Qv::MainWindow->new(-width => 100, -height => 80);

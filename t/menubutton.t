@@ -79,6 +79,10 @@ subtest 'requested sizes' => sub {
         [[-image => image(8, 6), -width => 30, -height => '3'], [34, 7]],
         [[-bitmap => 'gray50', -width => 10, -height => 7, -borderwidth => 0], [10, 7]],
         [[-image => image(8, 6), -borderwidth => 1, -highlightthickness => 3], [16, 14]],
+        # as many characters, lines or pixels as an int holds, the size not wrapped
+        [[-text => 'File', -width => 4e8, -height => 2**31 - 1], [2**31 - 1, 2**31 - 1]],
+        [[-image => image(8, 6), -width => 2**31 - 1], [2**31 - 1, 10]],
+        [[-text => 'File', -padx => 2**31 - 1, -pady => 2**31 - 1], [$text + 2 * 32767 + 4, $linespace + 2 * 32767 + 4]],
     );
     for my $c (@cases) {
         my $mb = $main->Menubutton(@{ $c->[0] });
@@ -98,6 +102,31 @@ subtest 'requested sizes' => sub {
     $image->configure(-data => "#define j_width 16\n#define j_height 3\nstatic char j_bits[] = { 0,0,0,0,0,0 };\n");
     is_deeply([map { $mb->winfo($_) } 'reqwidth', 'reqheight'], [20, 7], 'a changed image is laid out again');
     $mb->destroy;
+};
+
+subtest 'a configure that fails part-way derives from what it applied' => sub {
+    my @cases = (   # options, the error, the state and direction held
+        [[-state => 'busy', -bogus => 1], qr/^Bad option `-bogus'/, 'normal', 'below'],
+        [[-direction => 'middle', -relief => 'bogus'], qr/^bad relief/, 'normal', 'below'],
+    );
+    for my $c (@cases) {
+        my $mb = $main->Menubutton(-text => 'File');
+        fails_with(sub { $mb->configure(@{ $c->[0] }) }, $c->[1], "configure(@{ $c->[0] })");
+        is_deeply([map { $mb->cget($_) } '-state', '-direction'], [@$c[2, 3]], '... holds its words');
+        $mb->destroy;
+    }
+  SKIP: {
+        skip 'pixels here are 0x00RRGGBB colours: a TrueColor screen only', 1
+            unless Qv::Probe::display_info(Qv::Probe::widget_window($main))->{class} == 4;
+        my $mb = $main->Menubutton(-text => 'WWW', -background => '#ffffff');
+        $mb->place(-x => 10, -y => 10);
+        drain();
+        fails_with(sub { $mb->configure(-foreground => '#ff0000', -state => 'busy') }, qr/^bad state value/,
+                   'a new colour, then a bad state');
+        drain();
+        ok(scalar(grep { $_ == 0xff0000 } @{ snapshot($mb)->{p} }), '... draws the text in the new colour');
+        $mb->destroy;
+    }
 };
 
 subtest 'the indicator from the screen\'s resolution' => sub {

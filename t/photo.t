@@ -96,6 +96,13 @@ subtest 'subcommand words and messages' => sub {
         [['data', -from => 0, 0, 3, 1], 'coordinates for -from option extend outside image'],
         [['get', 2, 0], 'words get: coordinates out of range'],
         [['get', 0, -1], 'words get: coordinates out of range'],
+        [['get', 2**32, 0], 'integer "4294967296" is out of range'],
+        [['get', 0, 2**63], 'integer "9.22337203685478e+18" is out of range'],
+        [['get', 'nan', 0], 'integer "nan" is out of range'],
+        [['copy', 'words', -zoom => 2**31], 'integer "2147483648" is out of range'],
+        [['copy', 'words', -subsample => -2**31 - 1], 'integer "-2147483649" is out of range'],
+        [['copy', 'words', -from => 0, 0, 2**32 + 1, 1], 'integer "4294967297" is out of range'],
+        [['put', 'red', -to => 2**32], 'integer "4294967296" is out of range'],
         [['data', -format => 'ppm'], 'image string format "ppm" is not supported'],
         [['write', "$dir/w", -format => 'gi'], 'image file format "gi" is unknown'],
         [['put', 'x', -format => 'ppm'], '-data option isn\'t supported for PPM images'],
@@ -164,6 +171,9 @@ subtest 'copy' => sub {
         [[-subsample => -1, 1], 'bgr|mcy', '-subsample -1 mirrors'],
         [[-subsample => -2, -1], 'my|br', 'negative on both axes: mirrored both ways'],
         [[-from => 0, 0, 2, 1, -zoom => 2, -to => 1, 0], '.rrgg|.rrgg', 'zoomed at an offset'],
+        [[-subsample => -2**31], 'm', 'the most negative subsample: the last pixel, mirrored'],
+        [[-subsample => -2**31, -to => 0, 0, 2, 2], 'mm|mm', 'and repeated over an area'],
+        [[-subsample => -2**31, -zoom => 2, -to => 0, 0, 3, 1], 'mmm', 'and zoomed'],
     );
     for my $case (@cases) {
         my ($options, $want, $name) = @$case;
@@ -226,9 +236,10 @@ subtest 'data' => sub {
     for my $options ([], [-background => 'white'], [-grayscale => ()], [-from => 0, 0]) {
         is_deeply([$empty->data(@$options)], [''], "an empty image gives no rows (@$options)");
     }
-    for my $format (qw(bmp gif xbm xpm)) {
+    for my $format (qw(bmp xbm xpm)) {
         ok(defined $empty->data(-format => $format), "... and data in $format");
     }
+    fails_with(sub { $empty->data(-format => 'gif') }, 'too many colors', '... but no GIF: a GIF needs a colour');
     $_->delete for $p, $q, $empty;
 };
 
@@ -354,6 +365,22 @@ subtest 'what an instance draws (TrueColor)' => sub {
     is_deeply([Qv::Probe::image_log()], ['changed u 1 1 1 1 3 3'], 'and reports its rectangle to the use');
     $p->configure(-gamma => 2);
     is($show->()->[4], '405a6f', '-gamma 2: levels are raised to the power 1/2');
+    # a configure that fails part-way: the instance and the use follow what it set
+    my $failing = photo('failing');
+    $failing->put([['#102030']]);
+    my $failingUse = Qv::Probe::image_use($interp, $main, 'failing', 'f');
+    Qv::Probe::image_log();
+    fails_with(sub { $failing->configure(-gamma => 2, -width => 2, -file => "$dir/none") },
+               "Cannot open '$dir/none' in mode 'r'", 'a configure whose -file cannot be opened fails');
+    is_deeply([Qv::Probe::image_log()], ['changed f 0 0 2 1 2 1'], 'and still tells the use of the width it set');
+    Qv::Probe::image_redraw($failingUse, 0, 0, 1, 1, $pixmap, 0, 0);
+    is(sprintf('%06x', Qv::Probe::pixels($pixmap, 0, 0, 1, 1)), '405a6f', 'and shows the image in the gamma it set');
+    fails_with(sub { $failing->configure(-gamma => 1, -height => 'tall') }, "'tall' isn't numeric",
+               'a configure whose option fails');
+    Qv::Probe::image_redraw($failingUse, 0, 0, 1, 1, $pixmap, 0, 0);
+    is(sprintf('%06x', Qv::Probe::pixels($pixmap, 0, 0, 1, 1)), '102030', 'shows the gamma set before it');
+    Qv::Probe::image_free($failingUse);
+    $failing->delete;
     $p->configure(-gamma => 1, -palette => '2/2/2');
     $p->put([['#808080']], -to => 0, 0, 3, 3);
     my @shown = @{ $show->() };

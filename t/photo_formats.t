@@ -49,7 +49,8 @@ subtest 'GIF files from ImageMagick and giflib' => sub {
     }
     for my $case ([['gif', 3], 'no image data for this index'],
                   [['gif', '-x', 1], 'invalid format: "gif -x 1"'], [[qw(gif -index 1 2)], 'invalid format: "gif -index 1 2"'],
-                  [['gif', 'one'], qr/'one' isn't numeric/]) {
+                  [['gif', 'one'], qr/'one' isn't numeric/],
+                  [['gif', 2**32 + 1], 'integer "4294967297" is out of range']) {
         fails_with(sub { photo(-file => "$dir/frames.gif", -format => $case->[0]) }, $case->[1],
                    "-format @{$case->[0]}");
     }
@@ -181,6 +182,11 @@ subtest 'GIF writer' => sub {
     my $over = $colours->(256);
     $over->put([['#000007']], -to => 0, 1); # the rest of row 1 transparent
     fails_with(sub { $over->data(-format => 'gif') }, 'too many colors', '256 colours and a transparent entry');
+    for my $case ([photo(), []], [$colours->(4), [-from => 4, 1]]) {
+        my ($empty, $from) = @$case;
+        fails_with(sub { $empty->data(-format => 'gif', @$from) }, 'too many colors', "no pixels (@$from) and so no alpha");
+        fails_with(sub { $empty->write($kept, -format => 'gif', @$from) }, 'too many colors', "no pixels (@$from): no file");
+    }
     my $fit = $colours->(255);
     $fit->put([['#000007']], -to => 0, 1);
     my $fitted = photo(-data => $fit->data(-format => 'gif'));

@@ -87,6 +87,7 @@ subtest 'the header and the count of lines' => sub {
         ['a height that wraps the sum', xpm('1 2147483647 1 1', 'r c red', 'r')],
         ['a colour line shorter than the pixel characters', xpm('1 1 1 3', 'rr', 'rrr')],
         ['a width past 16 bits', xpm('40000 1 1 1', 'r c red', 'r')],
+        ['short rows naming more pixels than an image may hold', xpm('20000 20000 1 1', 'r c red', ('r') x 20000)],
     );
     for my $case (@cases) {
         my ($name, $text) = @$case;
@@ -152,6 +153,11 @@ subtest 'colours and transparency as drawn' => sub {
     my $opaque = $main->Pixmap(-data => xpm('3 2 2 2', 'aa c red', 'b  c #00ffff', 'aab ?a', 'b '));
     is_deeply(pixels_of($opaque), [[0xff0000, 0x00ffff, 0], [0x00ffff, 0, 0]],
               'two characters a pixel; without a mask unmatched pixels and short rows are black, not stale memory');
+    my @codes = map { sprintf '%02x', $_ * 3 } 0 .. 63;
+    my $many = $main->Pixmap(-data => xpm('65 1 66 2', (map { "$_ c #" . $_ x 3 } @codes), "$codes[5] c #ff0000",
+                                          "$codes[5] c #ffff00", join('', @codes) . 'zz'));
+    is_deeply(pixels_of($many)->[0], [(map { hex($_ x 3) } @codes), 0],
+              'sixty-four codes of two characters each find their colour; a code given twice takes its first');
 };
 
 subtest 'instances, refcount and the image command' => sub {

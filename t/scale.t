@@ -123,6 +123,29 @@ subtest 'rounding, clamping and formats' => sub {
     $s->destroy;
 };
 
+subtest 'a configure that fails part-way derives from what it applied' => sub {
+    my $wide = placed(10, 10, 200, 60, -orient => 'horizontal', -font => '20.Courier');
+    my $want = $wide->winfo('reqheight');
+    $wide->destroy;
+    my @cases = (   # options, the error, the value read back
+        [[-from => 50, -to => 60, -bogus => 1], qr/^Bad option `-bogus'/, 50],
+        [[-from => 50, -to => 60, -orient => 'sideways'], qr/^bad orientation "sideways"/, 50],
+        [[-resolution => 0.5, -state => 'busy'], qr/^bad state value "busy"/, '0.0'],
+        [[-from => 20, -to => 'inf'], qr/^'inf' isn't numeric/, 20],
+    );
+    for my $c (@cases) {
+        my $s = placed(10, 10, 200, 60, -orient => 'horizontal');
+        fails_with(sub { $s->configure(@{ $c->[0] }) }, $c->[1], "configure(@{ $c->[0] })");
+        is($s->get, $c->[2], '... keeps the value within the range and grid it holds');
+        $s->destroy;
+    }
+    my $s = placed(10, 10, 200, 60, -orient => 'horizontal');
+    fails_with(sub { $s->configure(-font => '20.Courier', -orient => 'sideways') }, qr/^bad orientation/,
+               'a new font, then a bad orientation');
+    is($s->winfo('reqheight'), $want, '... lays out with the font it holds');
+    $s->destroy;
+};
+
 subtest '-variable both ways' => sub {
     my $v = 42;
     my $s = $main->Scale(-variable => \$v);
@@ -158,6 +181,23 @@ subtest '-variable both ways' => sub {
     $s->destroy;
     $v = 5; # no scale hears of it any more
     pass('writing the variable of a destroyed scale is harmless');
+
+    package StoreDies {
+        sub TIESCALAR { bless { value => 0, die => 0 } }
+        sub FETCH { $_[0]{value} }
+        sub STORE { if ($_[0]{die}) { $_[0]{die} = 0; die "no store\n" } $_[0]{value} = $_[1] }
+    }
+    my $tie = tie my $tied, 'StoreDies';
+    $s = $main->Scale(-variable => \$tied);
+    $tie->{die} = 1;
+    fails_with(sub { $s->set(40) }, "no store\n", 'a variable whose STORE dies under set');
+    $tied = 70;
+    is($s->get, 70, '... is heard again afterwards');
+    my $plain = 5;
+    $s->configure(-variable => \$plain);
+    $plain = 33;
+    is($s->get, 33, '... and so is the next variable');
+    $s->destroy;
 };
 
 # Requested sizes and the trough's place across the scale: inset 4, the
@@ -202,7 +242,8 @@ subtest 'coords, get and identify of a vertical scale' => sub {
     my $s = placed(10, 10, 40, 140, -showvalue => 0);
     my @coords = ([0, [13, 21]], [100, [13, 119]], [50, [13, 70]], [-20, [13, 21]], [1e9, [13, 119]], [25.5, [13, 46]]);
     is_deeply([$s->coords($_->[0])], $_->[1], "coords $_->[0]") for @coords;
-    my @points = ([0, 21, '0'], [0, 119, '100'], [0, 70, '50'], [0, 0, '0'], [0, 500, '100'], [99, 44, '23']);
+    my @points = ([0, 21, '0'], [0, 119, '100'], [0, 70, '50'], [0, 0, '0'], [0, 500, '100'], [99, 44, '23'],
+                  [0, -2**31, '0']);    # far above the trough, not wrapped past its end
     is($s->get($_->[0], $_->[1]), $_->[2], "get $_->[0] $_->[1]") for @points;
     $s->set(50); # the slider covers y 55 .. 84
     my @elements = (

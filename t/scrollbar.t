@@ -48,6 +48,23 @@ subtest 'options and messages' => sub {
     ok(!defined $main->Widget('.s2'), '... and leaves no widget');
 };
 
+subtest 'a configure that fails part-way derives from what it applied' => sub {
+    my @cases = (   # options, the error, the width held, the width asked for (with the insets of 2 x 4 or 2 x 3)
+        [[-width => 20, -bogus => 1], qr/^Bad option `-bogus'/, 21, 29],
+        [[-width => 30, -orient => 'diagonal'], qr/^bad orientation "diagonal"/, 31, 39],
+        [[-width => 12, -borderwidth => 1, -relief => 'bogus'], qr/^bad relief/, 13, 19],
+        # pixels past the coordinates are clamped where they are read
+        [[-width => 2**31 - 1, -borderwidth => 2**31 - 1, -highlightthickness => 0, -bogus => 1],
+         qr/^Bad option `-bogus'/, 32767, 3 * 32767],
+    );
+    for my $c (@cases) {
+        my $s = $main->Scrollbar;
+        fails_with(sub { $s->configure(@{ $c->[0] }) }, $c->[1], "configure(@{ $c->[0] })");
+        is_deeply([$s->cget('-width'), $s->winfo('reqwidth')], [@$c[2, 3]], '... keeps its width odd and asks for it');
+        $s->destroy;
+    }
+};
+
 subtest 'set and get' => sub {
     my @cases = (
         [[0.2, 0.4], [0.2, 0.4]],
@@ -91,6 +108,7 @@ subtest 'the layout: identify, delta, fraction' => sub {
     my @measures = (
         ['fraction', [0, 20], 0], ['fraction', [0, 70], 0.5], ['fraction', [0, 0], 0], ['fraction', [0, 500], 1],
         ['delta', [0, 50], 0.5], ['delta', [99, -300], -3], ['delta', [40, 0], 0],
+        ['fraction', [0, -2**31], 0],    # far before the arrows, not wrapped past the end
     );
     for my $m (@measures) {
         my ($sub, $args, $want) = @$m;

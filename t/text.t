@@ -280,6 +280,27 @@ subtest 'dump' => sub {
     @items = ();
     $t->dump('-command', sub { push @items, $_[2]; $t->delete('1.0', 'end') if @items == 1 }, '1.0', 'end');
     is_deeply([grep { !/^[12]\./ } @items], [], 'a dump callback that empties the text: the dump goes on in what is left');
+    # callbacks that change the line being dumped: what comes after the
+    # change is dumped as it now stands
+    my @rest = qw(text c 1.2 tagoff x 1.3 mark m3 1.3 text d 1.3);
+    for my $case (['unsets a mark further on', sub { $t->mark('unset', 'm2') },
+                   [qw(mark m1 1.1 text b 1.1 tagon x 1.2), @rest]],
+                  ['removes the tag further on', sub { $t->tag('remove', 'x', '1.0', 'end') },
+                   [qw(mark m1 1.1 text b 1.1 mark m2 1.2 text c 1.2 mark m3 1.3 text d 1.3)]],
+                  ['sets a mark further on', sub { $t->mark('set', 'm4', '1.2') },
+                   [qw(mark m1 1.1 text b 1.1 mark m4 1.2 tagon x 1.2 mark m2 1.2), @rest]],
+                  ['destroys the widget', sub { $t->destroy }, [qw(mark m1 1.1)]]) {
+        my ($name, $change, $want) = @$case;
+        fresh("abcd\n");
+        $t->mark('set', "m$_", "1.$_") for 1 .. 3;
+        $t->tag('add', 'x', '1.2', '1.3');
+        @items = ();
+        my $changed;
+        $t->dump('-command', sub { push @items, @_[0 .. 2]; $change->() if $_[1] eq 'm1' && !$changed++ },
+                 '-mark', '-text', '-tag', '1.1', '1.4');
+        is_deeply(\@items, $want, "a dump callback that $name");
+    }
+    fresh("abcd\n");
     my $p = $t->PathName;
     my $usage = "Usage: $p dump ?-all -image -text -mark -tag -window? ?-command script? index ?index2?";
     fails_with(sub { $t->dump('-bogus', '1.0') }, $usage, 'unknown dump switch');
@@ -427,6 +448,20 @@ subtest 'embedded images' => sub {
     fails_with(sub { $t->image('cget', '1.0', '-image') }, 'no embedded image at index "1.0"', 'cget of no image');
     fails_with(sub { $t->image('c') }, 'bad image option "c": must be cget, configure, create, or names', 'c is refused');
     is_deeply([sort $t->image('')], ['blank', 'img1', 'img1#2'], 'an empty word is names');
+    # a configure that fails: the image shown is always the one -image names
+    my ($wide) = Qv::image($main, 'create', 'photo', 'wide', -width => 17, -height => 4);
+    for my $case ([[-image => 'nosuch'], 'img1', 6, 'an unknown image is refused and -image keeps its value'],
+                  [[-image => 'wide', -align => 'bogus'], 'wide', 17, 'a -image before a bad option is shown'],
+                  [[-image => 'nosuch', -align => 'bogus'], 'img1', 6, '... but not an unknown one']) {
+        my ($options, $image, $width, $name) = @$case;
+        $t->image('configure', 'img1', -image => 'img1');
+        drain();
+        ok(error_of(sub { $t->image('configure', 'img1', @$options) }), "image configure @$options fails");
+        drain();
+        is($t->image('cget', 'img1', '-image'), $image, $name);
+        is(($t->bbox('img1'))[2], $width, "... and its box is that image's ($width)");
+    }
+    $wide->delete;
     $img->delete;
 };
 
@@ -475,6 +510,24 @@ subtest 'embedded windows' => sub {
     fails_with(sub { $t->window('configure', '1.0') }, 'no embedded window at index "1.0"', 'configure of no window');
     fails_with(sub { $t->window('create') }, qq{wrong # args: should be "$p window create index ?option value ...?"},
                'create usage');
+    # a configure that fails after -window: the window is embedded all the
+    # same, and its destruction leaves the segment empty
+    my ($w1, $w2) = map { $t->Frame(-width => 20, -height => 10) } 1 .. 2;
+    $t->insert('1.0', "xy\n");
+    $t->window('create', '1.1', -window => $w1);
+    drain();
+    ok(error_of(sub { $t->window('configure', '1.1', -window => $w2, -align => 'bogus') }), 'a bad -align fails');
+    is_deeply([$t->window('names')], [$w2->PathName], '... the -window before it is embedded');
+    drain();
+    ok($w2->winfo('ismapped'), '... and shown');
+    $w2->destroy;
+    drain();
+    is_deeply([$t->window('names')], [], '... and its destruction leaves the table');
+    $t->insert('1.0', 'more');
+    $t->see('1.0');
+    drain();
+    is($t->get('1.0', '1.end'), 'morexy', '... the text draws on');
+    $w1->destroy;
     $top->destroy;
 };
 

@@ -249,6 +249,48 @@ subtest 'full rows' => sub {
     }
 };
 
+subtest 'a long line lays out in time' => sub {
+    # each row of a long line is measured without walking the rest of the
+    # line: bringing its end into view takes the time of its rows
+    my $long = 300_000;
+    for my $case (['char', 'x' x $long, 20], ['word', 'abcd ' x ($long / 5), 5], ['none', 'x' x $long, 1]) {
+        my ($wrap, $text, $step) = @$case;
+        fresh($text, -wrap => $wrap);
+        my $start = Qv::timeofday();
+        $t->see('end');
+        drain();
+        $t->see('1.' . ($long / 2));
+        drain();
+        cmp_ok(Qv::timeofday() - $start, '<', 2, "-wrap $wrap: seeing the end and the middle of a long line");
+        my ($line, $offset) = split /\./, $t->index('@0,0');
+        is($offset % $step, 0, "... the top row starts where a row of the pattern starts ($offset)") if $wrap ne 'none';
+        ok(scalar $t->bbox('1.' . ($long / 2)), '... and the middle is shown');
+    }
+};
+
+subtest 'a line of many tagged ranges lays out in time' => sub {
+    # each row finds its tags and its first segment where the row before
+    # it ended, not by walking the line from its start
+    my $ranges = 5000;
+    fresh('ab' x $ranges, -width => 3);
+    $t->tag('configure', 'x', -foreground => '#ff0000');
+    $t->tag('add', 'x', map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $ranges - 1);
+    drain();
+    my $start = Qv::timeofday();
+    for my $index ('end', '1.0', "1.$ranges") {
+        $t->see($index);
+        drain();
+    }
+    cmp_ok(Qv::timeofday() - $start, '<', 2, 'the end, the start and the middle are brought into view at once');
+    my ($x, $y) = $t->bbox("1.$ranges");
+    is($t->index("\@$x,$y"), "1.$ranges", '... the middle shown where its box says');
+    $t->tag('remove', 'x', '1.0', 'end');
+    $t->tag('add', 'x', "1.$ranges");
+    drain();
+    ($x, $y) = $t->bbox("1.$ranges");
+    is($t->index("\@$x,$y"), "1.$ranges", '... and again after the tags changed');
+};
+
 subtest 'the scroll command after a relayout' => sub {
     my @calls;
     fresh("a\nb", -yscrollcommand => sub { push @calls, [@_] });
@@ -352,6 +394,30 @@ subtest 'numbers out of range' => sub {
             unfocus();
         }
     }
+    # counts and line numbers past the int range are held to its ends,
+    # never wrapped round to the other end
+    fresh(join "\n", 1 .. 100);
+    for my $case ([[scroll => 2**31, 'units'], 'end'], [[scroll => 2**32 + 3, 'pages'], 'end'],
+                  [[1e308], 'end'], [[-1e308], 'start'], [[scroll => -2**31 - 1, 'units'], 'start'],
+                  [[scroll => -2**32, 'pages'], 'start'], [[2**31], 'end'], [[2**32 + 3], 'end'], [[-2**33], 'start']) {
+        my ($args, $where) = @$case;
+        $t->yview('50.0');
+        drain();
+        $t->yview(@$args);
+        drain();
+        my $top = (split /\./, $t->index('@0,0'))[0];
+        if ($where eq 'end') {
+            cmp_ok($top, '>', 90, "yview @$args shows the end (line $top at the top)");
+        } else {
+            is($top, 1, "yview @$args shows the start");
+        }
+    }
+    for my $value (2**31, -2**31, 1e308, -1e308) {
+        is(error_of(sub { $t->scan('mark', 0, 0); $t->scan('dragto', $value, $value) }), undef,
+           "scan dragto $value is taken");
+        drain();
+    }
+    like(error_of(sub { $t->scan('mark', 'nan', 0) }), qr/^integer "nan" is out of range/, 'scan mark nan is refused');
     my @tag_options = qw(-borderwidth -lmargin1 -lmargin2 -rmargin -offset -spacing1 -spacing2 -spacing3);
     for my $value (2**31, -2**31, 1e308, -1e308) {
         fresh(join "\n", map { "line $_\twith a tab" } 1 .. 10);

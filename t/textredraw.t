@@ -73,6 +73,10 @@ subtest 'what changed is drawn, and the window matches a fresh widget' => sub {
         ['a raised tag added over rows', sub { $t->tag('add', 'raised', '6.1', '8.3') }],
         ['a tag removed', sub { $t->tag('remove', 'raised', '6.1', '7.0') }],
         ['a tag with spacing', sub { $t->tag('add', 'big', '5.0', '6.0') }],
+        ['a tag added inside a line', sub { $t->tag('add', 'hot', '7.2', '7.4') }],
+        ['a tag added over a tagged part and beyond', sub { $t->tag('add', 'hot', '7.0', '9.3', '10.1', '10.2') }],
+        ['a tag removed from the middle of its range', sub { $t->tag('remove', 'hot', '8.0', '8.3') }],
+        ['a tag added where it is already', sub { $t->tag('add', 'hot', '7.1', '7.3') }],
         ['scrolling a raised range to the top', sub { $t->yview('6.0') }],
         ['scrolling it off the top', sub { $t->yview('scroll', 1, 'units') }],
         ['the end of the text shown', sub { $t->yview('moveto', 1) }],
@@ -194,6 +198,31 @@ subtest 'pixel and row counts: an insert in 10^5 lines, a blink, a scroll by a l
     drain();
     my $paged = $rowsLaidOut->();
     cmp_ok($paged, '<=', $rows + 1, "a page down lays out each row that enters once ($paged rows)");
+    # a change of a tag lays out the rows of the lines whose characters
+    # change their look, and no other
+    my $top = (split /\./, $t->index('@0,0'))[0];
+    my ($l1, $l2) = ($top + 5, $top + 9);
+    my @tagSteps = (
+        ['a tag added to a word', 1, sub { $t->tag('add', 'hot', "$l1.1", "$l1.3") }],
+        ['... and to words of two lines', 2, sub { $t->tag('add', 'hot', "$l1.0", "$l1.5", "$l2.0", "$l2.2") }],
+        ['... where it is already', 0, sub { $t->tag('add', 'hot', "$l1.1", "$l1.2") }],
+        ['the tag configured', 2, sub { $t->tag('configure', 'hot', -foreground => '#0000ff') }],
+        ['the tag raised', 2, sub { $t->tag('raise', 'hot') }],
+        ['the tag removed from one line', 1, sub { $t->tag('remove', 'hot', "$l2.0", "$l2.end") }],
+        ['a tag with no display options added', 0, sub { $t->tag('add', 'plain', "$l1.0", "$l2.0") }],
+        ['the selection added with the focus elsewhere', 1, sub { $t->tag('add', 'sel', "$l2.0", "$l2.3") }],
+        ['the focus taken: the selected line', 1, sub { focus_on($t) }],
+        ['the tag deleted', 1, sub { $t->tag('delete', 'hot') }],
+    );
+    for my $step (@tagSteps) {
+        my ($name, $want, $change) = @$step;
+        $rowsLaidOut->();
+        $change->();
+        drain();
+        is($rowsLaidOut->(), $want, "$name lays out $want rows");
+    }
+    Qv::focus($main);
+    drain();
     $t->destroy;
 };
 

@@ -56,6 +56,13 @@ subtest 'drawing' => sub {
     $at = grab($frame);
     is_deeply([map { $at->(@$_) } [45, 22], [10, 20], [10, 24], [10, 22], [46, 22]], [0, 0, 0, 0xffffff, 0xffffff],
               'a rectangle from far left of the int range: its right side, top and bottom');
+    # numbers past the int range are clamped, not wrapped onto the window
+    $d->XDrawLine($win, $black, 2**32 + 2, 6, 2**32 + 20, 6);
+    $d->XDrawRectangle($win, $black, 2**32 + 40, 2**32 + 30, 5, 4);
+    $frame->tmpLine(2**32 + 2, 7, 2**32 + 20, 7, 1);
+    $at = grab($frame);
+    is_deeply([map { $at->(@$_) } [10, 6], [40, 30], [10, 7]], [0xffffff, 0xffffff, 0xffffff],
+              'a line, a rectangle and a temporary line at 2**32 and more draw nothing at the wrapped place');
     GC::Foreground($d, $black, 0x0000ff);
     $d->XDrawLine($win, $black, 2, 20, 10, 20);
     is(grab($frame)->(5, 20), 0x0000ff, 'GC::Foreground changes the colour');

@@ -250,18 +250,26 @@ static int TraceVariables(ButtonWidget *butPtr) {
 /* Is uid one of the three state words? */
 static int IsStateUid(Qv_Uid uid) { return uid == normalUid || uid == activeUid || uid == disabledUid; }
 
+/* Keeps the distances the engine stored inside the coordinate range, so
+ * that none of them (nor the sums the geometry makes of them) can wrap; the
+ * highlight ring and the pads are at least 0. */
+static void ClampDistances(ButtonWidget *butPtr) {
+    butPtr->borderWidth = Qv_ClampCoord(butPtr->borderWidth);
+    butPtr->highlightWidth = butPtr->highlightWidth < 0 ? 0 : Qv_ClampCoord(butPtr->highlightWidth);
+    butPtr->padX = butPtr->padX < 0 ? 0 : Qv_ClampCoord(butPtr->padX);
+    butPtr->padY = butPtr->padY < 0 ? 0 : Qv_ClampCoord(butPtr->padY);
+    butPtr->wrapLength = Qv_ClampCoord(butPtr->wrapLength);
+}
+
 /* The window background follows the state; -state and -default must be
- * state words (a bad one is reset so that the widget stays drawable);
- * negative sizes become 0.  Returns 0, or 1 with a message. */
+ * state words (a bad one is reset so that the widget stays drawable).
+ * Returns 0, or 1 with a message. */
 static int CheckValues(LangInterp *interp, ButtonWidget *butPtr) {
     QvWindow *win = butPtr->head.window;
     if (butPtr->state == activeUid && !Qv_StrictMotif(win))
         Qv_SetBackgroundFromBorder(win, butPtr->activeBorder);
     else
         Qv_SetBackgroundFromBorder(win, butPtr->normalBorder);
-    if (butPtr->highlightWidth < 0) butPtr->highlightWidth = 0;
-    if (butPtr->padX < 0) butPtr->padX = 0;
-    if (butPtr->padY < 0) butPtr->padY = 0;
     if (!IsStateUid(butPtr->state)) {
         Zel_ResetResult(interp);
         Zel_AppendToResult(interp, "bad state value \"", butPtr->state, "\": must be normal, active, or disabled",
@@ -386,18 +394,29 @@ static int ReadTextVariable(LangInterp *interp, ButtonWidget *butPtr) {
 }
 
 /* Converts -width or -height: pixels with a bitmap or image, else a count
- * of characters or lines.  Returns 0, or 1 with the message and context. */
+ * of characters or lines, either clamped to the coordinate range.  Returns
+ * 0, or 1 with the message and context. */
 static int ConvertSize(LangInterp *interp, ButtonWidget *butPtr, Arg value, int *sizePtr, const char *context) {
     int status;
     if (value == NULL) {
         *sizePtr = 0;
         return ZEL_OK;
     }
-    if (ShowsText(butPtr))
-        status = Zel_ArgToInt(interp, value, sizePtr);
-    else
-        status = Qv_GetPixels(interp, butPtr->head.window, LangValueToString(value), sizePtr);
+    long long count = 0;
+    if (ShowsText(butPtr)) {
+        /* read as a real, so that a count past the int range is clamped,
+         * not wrapped (nan counts as none) */
+        double number = 0;
+        status = Zel_ArgToDouble(interp, value, &number);
+        count = !(number == number) ? 0 : number < QV_COORD_MIN ? QV_COORD_MIN : number > QV_COORD_MAX ? QV_COORD_MAX
+                                                                                                      : (long long)number;
+    } else {
+        int pixels = 0;
+        status = Qv_GetPixels(interp, butPtr->head.window, LangValueToString(value), &pixels);
+        count = pixels;
+    }
     if (status != ZEL_OK && interp != NULL) Zel_AddErrorInfo(interp, context);
+    *sizePtr = Qv_ClampCoord(count);
     return status;
 }
 
@@ -447,6 +466,7 @@ static int ConfigureButton(LangInterp *interp, ButtonWidget *butPtr, int argc, A
                        butPtr->heightValue != NULL ? LangArgCopy(butPtr->heightValue) : NULL};
     int status = Qv_ConfigureWidget(interp, butPtr->head.window, ButtonConfigSpecs, argc, argv, (char *)butPtr,
                                     flags | KIND_MASK(butPtr->type));
+    ClampDistances(butPtr);
     if (status == ZEL_OK) {
         status = ApplyConfiguration(interp, butPtr, &held);
     } else {

@@ -10,6 +10,7 @@
  * may change the grid or destroy the master, so a running layout can be
  * told to stop through its abort flag.
  */
+#include <limits.h>
 #include <string.h>
 #include <iterator>
 #include "qvVtab.h"
@@ -269,12 +270,21 @@ static int *NumberField(GridRecord *rec, int which) {
     }
 }
 
+/* Reads an integer whose value an int holds: 0, or 1 for any other value
+ * (a number past the int range is refused, not wrapped). */
+static int GetWholeNumber(LangInterp *interp, Arg value, int *out) {
+    double real;
+    if (Zel_ArgToDouble(interp, value, &real) != ZEL_OK) return ZEL_ERROR;
+    if (!(real > (double)INT_MIN - 1.0 && real < (double)INT_MAX + 1.0)) return ZEL_ERROR;
+    return Zel_ArgToInt(interp, value, out);
+}
+
 /* Reads a numeric option's value into its field. */
 static int SetNumber(LangInterp *interp, GridRecord *rec, int which, Arg value) {
     const NumberOption *opt = &numberOptions[which];
     const char *text = LangValueToString(value);
     int number;
-    int status = opt->pixels ? Qv_GetPixels(interp, rec->window, text, &number) : Zel_ArgToInt(interp, value, &number);
+    int status = opt->pixels ? Qv_GetPixels(interp, rec->window, text, &number) : GetWholeNumber(interp, value, &number);
     if (status != ZEL_OK || number < opt->least) {
         Zel_ResetResult(interp);
         Zel_AppendToResult(interp, "bad ", opt->label, " value \"", text, "\": must be ",
@@ -284,7 +294,8 @@ static int SetNumber(LangInterp *interp, GridRecord *rec, int which, Arg value) 
                            NULL);
         return ZEL_ERROR;
     }
-    *NumberField(rec, which) = opt->pixels ? 2 * number : number;
+    /* pads are stored doubled: clamped first, they cannot wrap */
+    *NumberField(rec, which) = opt->pixels ? 2 * Qv_ClampCoord(number) : number;
     return ZEL_OK;
 }
 
@@ -994,6 +1005,18 @@ static int SlotQuery(LangInterp *interp, GridRecord *master, GridAxis *axis, Arg
     return ZEL_OK;
 }
 
+/* Reads a slot's weight: a number past the int range is the nearest int,
+ * never a wrapped one (the layout sums weights 64 bits wide). */
+static int GetWeight(LangInterp *interp, Arg value, int *out) {
+    double real;
+    if (Zel_ArgToDouble(interp, value, &real) != ZEL_OK) return ZEL_ERROR;
+    if (real >= (double)INT_MAX || real <= (double)INT_MIN) {
+        *out = real > 0 ? INT_MAX : INT_MIN;
+        return ZEL_OK;
+    }
+    return Zel_ArgToInt(interp, value, out);
+}
+
 /* Sets the option pairs on one slot. */
 static int SlotSet(LangInterp *interp, QvWindow *mwin, QvGridSlot *slot, int argc, Arg *argv) {
     for (int i = 4; i < argc; i += 2) {
@@ -1001,13 +1024,15 @@ static int SlotSet(LangInterp *interp, QvWindow *mwin, QvGridSlot *slot, int arg
         int which = SlotOption(interp, option);
         if (which < 0) return ZEL_ERROR;
         int value;
-        int status = which == SLOT_WEIGHT ? Zel_ArgToInt(interp, argv[i + 1], &value)
+        int status = which == SLOT_WEIGHT ? GetWeight(interp, argv[i + 1], &value)
                                           : Qv_GetPixels(interp, mwin, LangValueToString(argv[i + 1]), &value);
         if (status != ZEL_OK) return ZEL_ERROR;
         if (which != SLOT_MINSIZE && value < 0) {
             Zel_AppendToResult(interp, "invalid arg \"", option, "\": should be non-negative", NULL);
             return ZEL_ERROR;
         }
+        /* distances past the coordinate range are clamped */
+        if (which != SLOT_WEIGHT) value = Qv_ClampCoord(value);
         *(which == SLOT_MINSIZE ? &slot->minSize : which == SLOT_WEIGHT ? &slot->weight : &slot->pad) = value;
     }
     return ZEL_OK;

@@ -350,7 +350,13 @@ static void MenuFreeEntry(MenuEntry *mePtr) {
     mePtr->image = mePtr->selectImage = NULL;
     if (mePtr->variable != NULL && (mePtr->type == QV_MENU_CHECK || mePtr->type == QV_MENU_RADIO))
         Zel_VarUntrace(menuPtr->head.interp, mePtr->variable, TRACE_FLAGS, MenuEntryVarProc, mePtr);
+    mePtr->entryFlags |= QV_ENTRY_FREED;
     Zel_EventuallyFree(mePtr, DestroyMenuEntry);
+}
+
+/* Has a script run by the variable layer taken the entry or its menu away? */
+static int EntryGone(const MenuEntry *mePtr) {
+    return (mePtr->entryFlags & QV_ENTRY_FREED) || mePtr->menuPtr->head.window == NULL;
 }
 
 /* Removes the entries first..last of one instance and closes the gap. */
@@ -461,6 +467,7 @@ static int ApplyEntryConfiguration(MenuEntry *mePtr, char **held) {
     if (MenuEntryMakeGCs(mePtr) != ZEL_OK || QvpConfigureMenuEntry(mePtr) != ZEL_OK) return ZEL_ERROR;
     if ((mePtr->type == QV_MENU_CHECK || mePtr->type == QV_MENU_RADIO) && ReadEntryVariable(mePtr) != ZEL_OK)
         return ZEL_ERROR;
+    if (EntryGone(mePtr)) return ZEL_OK;
     if (GetEntryImage(mePtr, &mePtr->imageName, &held[0], &mePtr->image, MenuImageProc) != ZEL_OK ||
         GetEntryImage(mePtr, &mePtr->selectImageName, &held[1], &mePtr->selectImage, MenuSelectImageProc) != ZEL_OK)
         return ZEL_ERROR;
@@ -479,6 +486,10 @@ static int ConfigureMenuEntry(MenuEntry *mePtr, int argc, Arg *argv, int flags) 
     MenuWidget *menuPtr = mePtr->menuPtr;
     LangInterp *interp = menuPtr->head.interp;
     int selectKind = mePtr->type == QV_MENU_CHECK || mePtr->type == QV_MENU_RADIO;
+    /* reading or setting the variable runs Perl, which may delete the entry
+     * or destroy the menu: both records outlive the call */
+    Zel_Preserve(menuPtr);
+    Zel_Preserve(mePtr);
     if (selectKind && mePtr->variable != NULL)
         Zel_VarUntrace(interp, mePtr->variable, TRACE_FLAGS, MenuEntryVarProc, mePtr);
     int status = ZEL_OK;
@@ -496,10 +507,18 @@ static int ConfigureMenuEntry(MenuEntry *mePtr, int argc, Arg *argv, int flags) 
     }
     Zel_MemFree(held[0]);
     Zel_MemFree(held[1]);
-    if (selectKind && mePtr->variable != NULL &&
-        Zel_VarTrace(interp, mePtr->variable, TRACE_FLAGS, MenuEntryVarProc, mePtr) != ZEL_OK)
+    if (EntryGone(mePtr)) {
+        Zel_ResetResult(interp);
+        Zel_SetResultString(interp, (char *)"menu entry deleted while it was being configured", ZEL_STATIC);
         status = ZEL_ERROR;
-    MenuScheduleRecompute(menuPtr);
+    } else {
+        if (selectKind && mePtr->variable != NULL &&
+            Zel_VarTrace(interp, mePtr->variable, TRACE_FLAGS, MenuEntryVarProc, mePtr) != ZEL_OK)
+            status = ZEL_ERROR;
+        MenuScheduleRecompute(menuPtr);
+    }
+    Zel_Release(mePtr);
+    Zel_Release(menuPtr);
     return status;
 }
 

@@ -164,7 +164,8 @@ static void MenuRecompute(void *clientData) {
 }
 
 void MenuScheduleRecompute(MenuWidget *menuPtr) {
-    if (menuPtr->menuFlags & QV_MENU_RESIZE_PENDING) return;
+    /* a menu being destroyed has cancelled its last recompute */
+    if (menuPtr->head.window == NULL || (menuPtr->menuFlags & QV_MENU_RESIZE_PENDING)) return;
     menuPtr->menuFlags |= QV_MENU_RESIZE_PENDING;
     Zel_DoWhenIdle(MenuRecompute, menuPtr);
 }

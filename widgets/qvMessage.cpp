@@ -129,9 +129,10 @@ static void LayOut(MessageWidget *msgPtr, int lineWidth, int inset, int *wPtr, i
 static void ComputeMessageGeometry(MessageWidget *msgPtr) {
     QvWindow *win = msgPtr->head.window;
     int inset = msgPtr->borderWidth + msgPtr->highlightWidth;
-    int tolerance = msgPtr->aspect / 10;
+    /* any int is an aspect: the bounds are worked out wider */
+    long long tolerance = msgPtr->aspect / 10;
     if (tolerance < 5) tolerance = 5;
-    int lower = msgPtr->aspect - tolerance, upper = msgPtr->aspect + tolerance;
+    long long lower = msgPtr->aspect - tolerance, upper = msgPtr->aspect + tolerance;
     int lineWidth, step;
     if (msgPtr->width > 0) {
         lineWidth = msgPtr->width;
@@ -144,7 +145,7 @@ static void ComputeMessageGeometry(MessageWidget *msgPtr) {
     for (;;) {
         LayOut(msgPtr, lineWidth, inset, &w, &h);
         if (step <= 2 || h <= 0) break;
-        int ratio = 100 * w / h;
+        long long ratio = 100LL * w / h;
         if (ratio < lower)
             lineWidth += step;
         else if (ratio > upper)
@@ -189,6 +190,17 @@ static int ReadTextVariable(LangInterp *interp, MessageWidget *msgPtr) {
                                                                                                      : ZEL_ERROR;
 }
 
+/* Keeps the distances the engine stored inside the coordinate range, so
+ * that no sum the layout makes of them can wrap; the highlight ring is at
+ * least 0, and negative pads keep meaning the font's own. */
+static void ClampDistances(MessageWidget *msgPtr) {
+    msgPtr->borderWidth = Qv_ClampCoord(msgPtr->borderWidth);
+    msgPtr->highlightWidth = msgPtr->highlightWidth < 0 ? 0 : Qv_ClampCoord(msgPtr->highlightWidth);
+    msgPtr->padX = Qv_ClampCoord(msgPtr->padX);
+    msgPtr->padY = Qv_ClampCoord(msgPtr->padY);
+    msgPtr->width = Qv_ClampCoord(msgPtr->width);
+}
+
 /*
  * Applies option words; flags go to the engine.  Returns 0, or 1 with the
  * message in interp.  The text is recounted and the variable traced again
@@ -206,9 +218,9 @@ static int ConfigureMessage(LangInterp *interp, MessageWidget *msgPtr, int argc,
         if (Zel_VarTrace(interp, msgPtr->textVariable, TRACE_FLAGS, MessageTextVarProc, msgPtr) != ZEL_OK)
             status = ZEL_ERROR;
     }
+    ClampDistances(msgPtr);
     if (status != ZEL_OK && msgPtr->textGC == NULL) return status;
     Qv_SetBackgroundFromBorder(win, msgPtr->border);
-    if (msgPtr->highlightWidth < 0) msgPtr->highlightWidth = 0;
     MessageWorldChanged(msgPtr);
     return status;
 }

@@ -212,7 +212,8 @@ typedef struct PackPosition {
     int given;
 } PackPosition;
 
-/* Reads a padding into *out, doubled; 1 with "bad pad value" otherwise. */
+/* Reads a padding into *out, clamped to the coordinate range and doubled;
+ * 1 with "bad pad value" otherwise. */
 static int GetPad(LangInterp *interp, QvWindow *win, const char *value, int *out) {
     int pixels;
     if (Qv_GetPixels(interp, win, value, &pixels) != ZEL_OK || pixels < 0) {
@@ -220,7 +221,7 @@ static int GetPad(LangInterp *interp, QvWindow *win, const char *value, int *out
         Zel_AppendToResult(interp, "bad pad value \"", value, "\": must be positive screen distance", NULL);
         return ZEL_ERROR;
     }
-    *out = 2 * pixels;
+    *out = 2 * Qv_ClampCoord(pixels);
     return ZEL_OK;
 }
 
@@ -350,7 +351,8 @@ static int PackConfigure(LangInterp *interp, QvWindow *mainWin, int argc, Arg *a
 /* ---- the old syntax ---- */
 
 /* Reads the screen distance that follows word i of an old-style option
- * list into *out (as given, not doubled), or fails. */
+ * list into *out (as given, not doubled, clamped to the coordinate range),
+ * or fails. */
 static int OldStylePad(LangInterp *interp, QvWindow *win, int count, Arg *words, int i, int *out) {
     const char *word = LangValueToString(words[i]);
     if (i + 1 >= count) {
@@ -363,6 +365,7 @@ static int OldStylePad(LangInterp *interp, QvWindow *win, int count, Arg *words,
         Zel_AppendToResult(interp, "bad pad value \"", value, "\": must be positive screen distance", NULL);
         return ZEL_ERROR;
     }
+    *out = Qv_ClampCoord(*out);
     return ZEL_OK;
 }
 

@@ -8,7 +8,9 @@
 #    probe's XFillRectangles (16 boxes a call, the cost of the empty calls
 #    taken off): goal <= 3x; and t(10^4) / t(10^3), goal <= 12;
 #  - creating 10^4 rectangles against a plain Perl loop storing the same
-#    coordinates in a hash: goal <= 1.5x.
+#    coordinates in a hash: goal <= 1.5x;
+#  - wrapping a text item of N characters one to a line, N = 20,000 and
+#    200,000: t(10N) / t(N), goal <= 12.
 # Run against the build: perl -Mblib=build -Ibuild/tblib/lib -Ibuild/tblib/arch bench/script/canvas.pl
 # Not part of the test suite.
 use strict;
@@ -108,3 +110,13 @@ my $plain = timed(sub {
 });
 report('create 10^4 rectangles vs a Perl loop over a hash', $create / $plain, 1.5,
        sprintf('%7.2f ms vs %6.2f ms', 1e3 * $create, 1e3 * $plain));
+
+# ---- a long text wrapped one character to a line ----
+my %wrap;
+for my $n (20_000, 200_000) {
+    $c->delete('all');
+    my $text = $c->create('text', 0, 0, -anchor => 'nw', -text => 'x' x $n);
+    $wrap{$n} = timed(sub { $c->itemconfigure($text, -width => 10) }, sub { $c->itemconfigure($text, -width => 0) });
+}
+report('wrap a text of 200,000 characters vs 20,000', $wrap{200_000} / $wrap{20_000}, 12,
+       sprintf('%7.2f ms vs %6.2f ms', 1e3 * $wrap{200_000}, 1e3 * $wrap{20_000}));

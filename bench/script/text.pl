@@ -3,7 +3,10 @@
 # at N = 10^4 and 10^5 lines, a tag on every 10th line: tag.first and
 # tag.last, "tag names" at a character with 100 and with 1000 tags
 # defined, nextrange and prevrange, insert at end, index lookup by line
-# and paging (goal <= 12 each, tag.first/last <= 2).  Then the redisplay:
+# and paging (goal <= 12 each, tag.first/last <= 2); bringing the end,
+# start and middle of one long line into view, as the line grows in
+# characters and in tagged ranges (goal <= 12), and a tag put on a word
+# and taken off again with 10^3 and 10^5 lines (goal <= 1.5).  Then the redisplay:
 # a one-character insert in a full window with 10^3 and 10^5 lines
 # (ratio goal <= 1.5), and the same insert against Gtk3's TextView in a
 # shown window when Gtk3-Perl loads and DISPLAY names an X server (an Xvfb:
@@ -98,6 +101,53 @@ for my $name (sort keys %paths) {
         drain();
     }
     push @rows, ['redisplay of one insert, 10^3 vs 10^5', $time{1_000}, $time{100_000}, 1.5];
+}
+
+# one long line: bringing its end, start and middle into view, for a line
+# of 10^4 and 10^5 characters, and for a line of 10^3 and 10^4 tagged
+# ranges in a narrow window (a row per three characters); a tag added to
+# a word with 10^3 and 10^5 lines shown (goal <= 12 each, the tag <= 1.5)
+sub see_around {
+    my ($t, $length) = @_;
+    for my $index ('end', '1.0', '1.' . int($length / 2)) {
+        $t->see($index);
+        drain();
+    }
+}
+{
+    my %time;
+    for my $n (10_000, 100_000) {
+        my $t = $main->Text(-width => 60, -height => 50);
+        $t->pack;
+        $t->insert('1.0', 'word ' x ($n / 5));
+        drain();
+        $time{$n} = timed(3, sub { see_around($t, $n) });
+        $t->destroy;
+        drain();
+    }
+    push @rows, ['see around a line, 10^4 vs 10^5 chars', $time{10_000}, $time{100_000}, 12];
+    for my $n (1_000, 10_000) {
+        my $t = $main->Text(-width => 3, -height => 50);
+        $t->pack;
+        $t->insert('1.0', 'ab' x $n);
+        $t->tag('configure', 'x', -foreground => 'red');
+        $t->tag('add', 'x', map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $n - 1);
+        drain();
+        $time{$n} = timed(3, sub { see_around($t, 2 * $n) });
+        $t->destroy;
+        drain();
+    }
+    push @rows, ['see around a line, 10^3 vs 10^4 ranges', $time{1_000}, $time{10_000}, 12];
+    for my $n (1_000, 100_000) {
+        my $t = make_text($n);
+        $t->see('500.0');
+        $t->tag('configure', 'hot', -foreground => 'red');
+        drain();
+        $time{$n} = timed(50, sub { $t->tag('add', 'hot', '510.2', '510.4'); drain(); $t->tag('remove', 'hot', '1.0', 'end'); drain() });
+        $t->destroy;
+        drain();
+    }
+    push @rows, ['a tag on a word and off, 10^3 vs 10^5', $time{1_000}, $time{100_000}, 1.5];
 }
 
 # The one-character insert with the window full, ours and Gtk3's TextView,

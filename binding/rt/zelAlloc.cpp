@@ -22,7 +22,7 @@
 
 /* A new zero-filled block of size bytes, to be freed with Zel_MemFree.  A
  * negative size, or no memory left, aborts the process. */
-void *Zel_MemAlloc(long size) {
+QV_HOT void *Zel_MemAlloc(long size) {
     if (size < 0) AllocFailure("Zel_MemAlloc", "negative size", size);
     size_t bytes = size > 0 ? (size_t)size : 1;
     /* small records (most of them: every event, timer and after makes
@@ -47,4 +47,4 @@ void *Zel_MemRealloc(void *block, long size) {
 }
 
 /* Frees a block of this allocator (or of Perl's); NULL does nothing. */
-void Zel_MemFree(void *block) { free(block); }
+QV_HOT void Zel_MemFree(void *block) { free(block); }

@@ -256,11 +256,12 @@ static void QueueFileEvents(int count) {
 /* Waits once, at most *timePtr (without limit when NULL), for a watched
  * descriptor to become ready, through ZelWaitHook when one is installed, and
  * queues file events for what became ready.  Returns 0, or -1 at once when
- * nothing could end the wait (no time, no descriptor, no hook).  A failed
+ * nothing could end the wait (no time, no descriptor, and no hook or one
+ * that has nothing to wait for).  A failed
  * wait (select's, or the hook's, which sets errno) counts as nothing ready;
  * after an interrupted one the signal hook runs, after one that met a
  * closed descriptor that handler alone is dropped. */
-int Zel_WaitForEvent(const Zel_Time *timePtr) {
+QV_HOT int Zel_WaitForEvent(const Zel_Time *timePtr) {
     InitFiles();
     if (timePtr == NULL && files.bound == 0 && ZelWaitHook == NULL) return -1;
     files.ready = files.interest;
@@ -270,6 +271,7 @@ int Zel_WaitForEvent(const Zel_Time *timePtr) {
         count = ZelWaitHook(files.bound, &files.ready, timePtr);
     else
         count = SelectOnce(timePtr);
+    if (count == ZEL_WAIT_NOTHING) return -1;
     if (count < 0) error = errno;
     if (count < 0) {
         memset(&files.ready, 0, sizeof files.ready);

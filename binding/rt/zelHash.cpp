@@ -45,14 +45,14 @@ static uint32_t ArraySum(const Zel_HashTable *table, const int *key) {
 }
 
 /* Bucket index of a key of any type. */
-static int KeyBucket(const Zel_HashTable *table, const char *key) {
+QV_HOT static int KeyBucket(const Zel_HashTable *table, const char *key) {
     if (table->keyType == ZEL_STRING_KEYS) return StringBucket(table, key);
     if (table->keyType == ZEL_ONE_WORD_KEYS) return WordBucket(table, (uint32_t)(uintptr_t)key);
     return WordBucket(table, ArraySum(table, (const int *)key));
 }
 
 /* Whether an entry's key equals the key given. */
-static int KeyMatches(const Zel_HashTable *table, Zel_HashEntry *entry, const char *key) {
+QV_HOT static int KeyMatches(const Zel_HashTable *table, Zel_HashEntry *entry, const char *key) {
     if (table->keyType == ZEL_STRING_KEYS) return strcmp(EntryKeyAddress(entry), key) == 0;
     if (table->keyType == ZEL_ONE_WORD_KEYS) return entry->key.oneWordValue == key;
     return memcmp(EntryKeyAddress(entry), key, (size_t)table->keyType * sizeof(int)) == 0;
@@ -87,7 +87,7 @@ static Zel_HashEntry *FindArrayEntry(Zel_HashTable *table, const int *key) {
 
 /* Find procedure of a live table: the first entry on the key's chain whose
  * key is equal, or NULL. */
-static Zel_HashEntry *ZelFindEntry(Zel_HashTable *table, const char *key) {
+QV_HOT static Zel_HashEntry *ZelFindEntry(Zel_HashTable *table, const char *key) {
     if (table->keyType > ZEL_ONE_WORD_KEYS) return FindArrayEntry(table, (const int *)key);
     for (Zel_HashEntry *entry = table->buckets[KeyBucket(table, key)]; entry; entry = entry->nextPtr)
         if (KeyMatches(table, entry, key)) return entry;

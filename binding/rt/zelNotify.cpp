@@ -110,7 +110,7 @@ void Zel_DeleteEventSource(Zel_EventSetupProc *setupProc, Zel_EventCheckProc *ch
  * queue owns it from now on.  Events queued at the mark keep their own order
  * and stay ahead of every tail event queued before them.  Any other position
  * frees the event at once. */
-void Zel_QueueEvent(Zel_Event *evPtr, int position) {
+QV_HOT void Zel_QueueEvent(Zel_Event *evPtr, int position) {
     InitNotifier();
     switch (position) {
     case ZEL_QUEUE_TAIL:
@@ -226,7 +226,7 @@ static int OfferEvent(Zel_Event *evPtr, int flags) {
 /* Services the first queued event whose procedure accepts it under flags
  * (events in service by an outer pass are skipped).  Returns 1 when one was
  * serviced, or when marked asynchronous handlers ran instead; else 0. */
-int Zel_ServiceEvent(int flags) {
+QV_HOT int Zel_ServiceEvent(int flags) {
     InitNotifier();
     if (RunAsyncHandlers()) return 1;
     flags = FullFlags(flags);
@@ -328,7 +328,7 @@ static int OnePass(int flags) {
  * ZEL_DONT_WAIT it waits until one of these happened, or returns 0 when there
  * is nothing it could wait for.  Returns 1 when something was done, else 0.
  * flags 0 means all event types.  Zel_ServiceAll is off during the call. */
-int Zel_DoOneEvent(int flags) {
+QV_HOT int Zel_DoOneEvent(int flags) {
     InitNotifier();
     if (RunAsyncHandlers()) return 1;
     flags = FullFlags(flags);
@@ -371,7 +371,7 @@ int Zel_ServiceAll(void) {
     return result;
 }
 
-ZelNotifierMark ZelNotifierGetMark(void) { return {serviceDepth, loopDepth}; }
+QV_HOT ZelNotifierMark ZelNotifierGetMark(void) { return {serviceDepth, loopDepth}; }
 
 /*
  * Puts right what passes begun after mark left behind when they were
@@ -380,7 +380,7 @@ ZelNotifierMark ZelNotifierGetMark(void) { return {serviceDepth, loopDepth}; }
  * service mode and loop state are those from before the outermost abandoned
  * pass.  With nothing abandoned it does nothing.
  */
-void ZelNotifierUnwind(ZelNotifierMark mark) {
+QV_HOT void ZelNotifierUnwind(ZelNotifierMark mark) {
     for (; serviceDepth > mark.serviceDepth; serviceDepth--) {
         if (serviceDepth > ZEL_UNWIND_DEPTH) continue;
         Zel_Event *evPtr = inService[serviceDepth - 1].evPtr;

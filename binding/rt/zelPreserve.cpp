@@ -67,7 +67,7 @@ static void GrowArray(void) {
 
 /* Declares one more user of the block: it is not freed by Zel_EventuallyFree
  * before the matching Zel_Release. */
-void Zel_Preserve(void *block) {
+QV_HOT void Zel_Preserve(void *block) {
     int i = FindReference(block);
     if (i >= 0) {
         refArray[i].refCount++;
@@ -85,7 +85,7 @@ void Zel_Preserve(void *block) {
 /* One user of the block fewer.  The last one removes the entry and, when
  * Zel_EventuallyFree was called, frees the block.  Releasing a block that is
  * not preserved is a panic. */
-void Zel_Release(void *block) {
+QV_HOT void Zel_Release(void *block) {
     int i = FindReference(block);
     if (i < 0) Zel_Panic("Zel_Release couldn't find reference for 0x%lx", (unsigned long)(uintptr_t)block);
     ZelReference *ref = &refArray[i];

@@ -115,7 +115,7 @@ static Zel_Time DueTime(int milliseconds) {
  * TIMER_EVENTS, block no longer than until the first handler is due.  A
  * DONT_WAIT pass has set its block time to zero before the sources are
  * set up, so no time of ours could lower it: the clock is not read then. */
-static void TimerSetupProc(void *, int flags) {
+QV_HOT static void TimerSetupProc(void *, int flags) {
     Zel_Time block = {0, 0};
     if (flags & ZEL_DONT_WAIT) return;
     if ((flags & ZEL_IDLE_EVENTS) && timers.idleFirstPtr != NULL) {
@@ -156,7 +156,7 @@ static int TimerEventProc(Zel_Event *, int flags) {
 
 /* Timer source, check: with TIMER_EVENTS, queues one timer event at the tail
  * when the first handler is due and none is queued yet. */
-static void TimerCheckProc(void *, int flags) {
+QV_HOT static void TimerCheckProc(void *, int flags) {
     if (!(flags & ZEL_TIMER_EVENTS) || timers.firstTimerPtr == NULL || timers.timerEventPending) return;
     /* most passes come well before the first handler is due (a poll every
      * quarter second): the coarse clock tells them so for less */
@@ -242,7 +242,7 @@ void Zel_CancelIdleCall(Zel_IdleProc *proc, void *clientData) {
 /* Runs, oldest first, the idle callbacks queued before this call; callbacks
  * they queue wait for the next call.  Returns 1 when the list was not empty,
  * else 0.  When callbacks remain the coming wait does not block. */
-int Zel_ServiceIdle(void) {
+QV_HOT int Zel_ServiceIdle(void) {
     if (timers.idleFirstPtr == NULL) return 0;
     uint32_t generation = timers.idleGeneration++; /* callbacks of this pass */
     while (timers.idleFirstPtr != NULL && !IsNewer(timers.idleFirstPtr->generation, generation)) {

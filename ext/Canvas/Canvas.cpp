@@ -191,17 +191,26 @@ static int ParseScrollRegion(LangInterp *interp, CanvasWidget *canvas) {
 
 /* Applies option/value pairs and everything that depends on them: the
  * background and copy GC, the inset, the requested size, the scroll
- * region and view.  A failed option still leaves all of these matching
- * the values the record holds (those set before it); a bad -scrollregion
- * is dropped. */
+ * region and view; negative widths and blink times become 0.  A failed
+ * option still leaves all of these matching the values the record holds
+ * (those set before it); a bad -scrollregion is dropped. */
 static int ConfigureCanvas(LangInterp *interp, void *record, int argc, Arg *argv, int flags) {
     CanvasWidget *canvas = (CanvasWidget *)record;
     QvWindow *win = canvas->head.window;
     int result = Qv_ConfigureWidget(interp, win, CanvasConfigSpecs, argc, argv, (char *)canvas, flags);
+    if (canvas->head.window == NULL) { /* a value's get-magic ran a script that destroyed the canvas */
+        Zel_ResetResult(interp);
+        Zel_AppendToResult(interp, "canvas destroyed while it was configured", (char *)NULL);
+        return ZEL_ERROR;
+    }
     if (canvas->bgBorder == NULL) return ZEL_ERROR; /* a creation that failed before the defaults */
     Qv_SetBackgroundFromBorder(win, canvas->bgBorder);
     if (canvas->highlightWidth < 0) canvas->highlightWidth = 0;
     if (canvas->borderWidth < 0) canvas->borderWidth = 0;
+    /* a blink phase shorter than nothing would be due again at once,
+     * and an event loop waiting for the queue to empty would never end */
+    if (canvas->insertOnTime < 0) canvas->insertOnTime = 0;
+    if (canvas->insertOffTime < 0) canvas->insertOffTime = 0;
     canvas->inset = QvClassicClampInt((long long)canvas->borderWidth + canvas->highlightWidth);
     XGCValues gcValues;
     gcValues.function = GXcopy;
@@ -211,6 +220,7 @@ static int ConfigureCanvas(LangInterp *interp, void *record, int argc, Arg *argv
                                           GCFunction | GCForeground | GCGraphicsExposures, &gcValues);
     Qv_GeometryRequest(win, QvClassicClampInt((long long)canvas->width + 2LL * canvas->inset),
                        QvClassicClampInt((long long)canvas->height + 2LL * canvas->inset));
+    if (canvas->head.window == NULL) return result; /* a geometry manager's script destroyed the canvas */
     if (canvas->textInfo.gotFocus) CanvasFocusProc(canvas, 1);
     /* after a failed option, that option's message stands */
     LangInterp *keep = interp;

@@ -164,6 +164,7 @@ static int ArcItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanvasIt
                             int flags) {
     ArcItem *arc = (ArcItem *)item;
     int result = CanvasConfigureItem(interp, canvas, ArcItemConfigSpecs, argc, argv, (char *)arc, flags);
+    if (CanvasItemGone(interp, canvas, item)) return ZEL_ERROR;
     if (!isfinite(arc->start)) arc->start = 0.0;
     if (!isfinite(arc->extent)) arc->extent = 0.0;
     arc->start -= 360.0 * trunc(arc->start / 360.0);

@@ -63,10 +63,12 @@ void CanvasDamageWindow(CanvasWidget *canvas) {
  * may delete items or destroy the canvas: the list is held, and the walk
  * stops when the window went. */
 static void DrawDamage(CanvasWidget *canvas, QvWindow *win, const int *area) {
-    int sx1 = canvas->xOrigin + canvas->inset, sy1 = canvas->yOrigin + canvas->inset;
-    int sx2 = canvas->xOrigin + win->changes.width - canvas->inset;
-    int sy2 = canvas->yOrigin + win->changes.height - canvas->inset;
     int rx1 = area[0], ry1 = area[1], rx2 = area[2], ry2 = area[3];
+    long long inset = canvas->inset; /* may be as large as the border widths make it */
+    if (inset * 2 >= win->changes.width || inset * 2 >= win->changes.height) return;
+    int sx1 = canvas->xOrigin + (int)inset, sy1 = canvas->yOrigin + (int)inset;
+    int sx2 = canvas->xOrigin + win->changes.width - (int)inset;
+    int sy2 = canvas->yOrigin + win->changes.height - (int)inset;
     if (sx1 < rx1) sx1 = rx1;
     if (sy1 < ry1) sy1 = ry1;
     if (sx2 > rx2) sx2 = rx2;
@@ -96,9 +98,10 @@ static void DrawDamage(CanvasWidget *canvas, QvWindow *win, const int *area) {
 /* The border and focus ring, straight onto the window. */
 static void DrawBorders(CanvasWidget *canvas, QvWindow *win) {
     int hl = canvas->highlightWidth;
-    if (canvas->borderWidth > 0)
-        Qv_Draw3DRectangle(win, win->window, canvas->bgBorder, hl, hl, win->changes.width - 2 * hl,
-                           win->changes.height - 2 * hl, canvas->borderWidth, canvas->relief);
+    long long innerWidth = win->changes.width - 2LL * hl, innerHeight = win->changes.height - 2LL * hl;
+    if (canvas->borderWidth > 0 && innerWidth > 0 && innerHeight > 0)
+        Qv_Draw3DRectangle(win, win->window, canvas->bgBorder, hl, hl, (int)innerWidth, (int)innerHeight,
+                           canvas->borderWidth, canvas->relief);
     if (hl != 0) {
         XColor *color = canvas->textInfo.gotFocus ? canvas->highlightColorPtr : canvas->highlightBgColorPtr;
         Qv_DrawFocusHighlight(win, Qv_GCForColor(color, win->window), hl, win->window);
@@ -205,32 +208,40 @@ void CanvasWorldChanged(void *instanceData) {
 
 /* ---- scrolling ---- */
 
-/* x rounded so that x + inset lies on a multiple of increment. */
-static int RoundToIncrement(int x, int increment, int inset) {
+/* x rounded so that x + inset lies on a multiple of increment (64-bit:
+ * the options and the origin may each be near int's limits). */
+static long long RoundToIncrement(long long x, long long increment, long long inset) {
     if (increment <= 0) return x;
     if (x >= 0) {
         x += increment / 2;
         return x - (x + inset) % increment;
     }
-    int t = -x + increment / 2;
+    long long t = -x + increment / 2;
     return (t - inset) % increment - t;
 }
 
 /* The origin pulled back into [low, high] of the region, in whole
  * increments; a view larger than the region on both sides stays put. */
-static int Confine(int x, int low, int high, int size, int inset, int increment) {
-    int left = x + inset - low, right = high - (x + size - inset);
+static long long Confine(long long x, long long low, long long high, long long size, long long inset,
+                         long long increment) {
+    long long left = x + inset - low, right = high - (x + size - inset);
     if (left < 0 && right > 0) {
-        int d = -left < right ? -left : right;
+        long long d = -left < right ? -left : right;
         if (increment > 0) d -= d % increment;
         return x + d;
     }
     if (right < 0 && left > 0) {
-        int d = -right < left ? -right : left;
+        long long d = -right < left ? -right : left;
         if (increment > 0) d -= d % increment;
         return x - d;
     }
     return x;
+}
+
+/* An origin within the range of item boxes, so that the origin plus a
+ * window size stays an int. */
+static int ClampOrigin(long long x) {
+    return x > CANVAS_BOX_LIMIT ? CANVAS_BOX_LIMIT : (x < -CANVAS_BOX_LIMIT ? -CANVAS_BOX_LIMIT : (int)x);
 }
 
 /* Moves the view to (xOrigin, yOrigin), rounded to the scroll increments
@@ -239,14 +250,16 @@ static int Confine(int x, int low, int high, int size, int inset, int increment)
 void CanvasSetOrigin(CanvasWidget *canvas, int xOrigin, int yOrigin) {
     QvWindow *win = canvas->head.window;
     if (win == NULL) return;
-    xOrigin = RoundToIncrement(xOrigin, canvas->xScrollIncrement, canvas->inset);
-    yOrigin = RoundToIncrement(yOrigin, canvas->yScrollIncrement, canvas->inset);
+    long long x = RoundToIncrement(xOrigin, canvas->xScrollIncrement, canvas->inset);
+    long long y = RoundToIncrement(yOrigin, canvas->yScrollIncrement, canvas->inset);
     if (canvas->confine && canvas->regionArg != NULL) {
-        xOrigin = Confine(xOrigin, canvas->scrollX1, canvas->scrollX2, win->changes.width, canvas->inset,
-                          canvas->xScrollIncrement);
-        yOrigin = Confine(yOrigin, canvas->scrollY1, canvas->scrollY2, win->changes.height, canvas->inset,
-                          canvas->yScrollIncrement);
+        x = Confine(x, canvas->scrollX1, canvas->scrollX2, win->changes.width, canvas->inset,
+                    canvas->xScrollIncrement);
+        y = Confine(y, canvas->scrollY1, canvas->scrollY2, win->changes.height, canvas->inset,
+                    canvas->yScrollIncrement);
     }
+    xOrigin = ClampOrigin(x);
+    yOrigin = ClampOrigin(y);
     if (xOrigin == canvas->xOrigin && yOrigin == canvas->yOrigin) return;
     CanvasDamageWindow(canvas);
     canvas->xOrigin = xOrigin;
@@ -256,9 +269,11 @@ void CanvasSetOrigin(CanvasWidget *canvas, int xOrigin, int yOrigin) {
 }
 
 /* The fractions first and last of the region region1..region2 that the
- * screen span screen1..screen2 shows, each within 0..1. */
-void CanvasScrollFractions(int screen1, int screen2, int region1, int region2, double *first, double *last) {
-    double range = (double)region2 - region1;
+ * screen span screen1..screen2 shows, each within 0..1 (whole numbers,
+ * as doubles: their differences need not fit an int). */
+void CanvasScrollFractions(double screen1, double screen2, double region1, double region2, double *first,
+                           double *last) {
+    double range = region2 - region1;
     if (range <= 0) {
         *first = 0.0;
         *last = 1.0;
@@ -274,11 +289,12 @@ void CanvasScrollFractions(int screen1, int screen2, int region1, int region2, d
 /* The view's fractions along one axis. */
 static void ViewFractions(CanvasWidget *canvas, int vertical, double *first, double *last) {
     QvWindow *win = canvas->head.window;
+    double inset = canvas->inset;
     if (vertical)
-        CanvasScrollFractions(canvas->yOrigin + canvas->inset, canvas->yOrigin + win->changes.height - canvas->inset,
+        CanvasScrollFractions(canvas->yOrigin + inset, (double)canvas->yOrigin + win->changes.height - inset,
                               canvas->scrollY1, canvas->scrollY2, first, last);
     else
-        CanvasScrollFractions(canvas->xOrigin + canvas->inset, canvas->xOrigin + win->changes.width - canvas->inset,
+        CanvasScrollFractions(canvas->xOrigin + inset, (double)canvas->xOrigin + win->changes.width - inset,
                               canvas->scrollX1, canvas->scrollX2, first, last);
 }
 
@@ -329,7 +345,7 @@ int CanvasViewCmd(CanvasWidget *canvas, LangInterp *interp, int vertical, int ar
     int count;
     int origin = vertical ? canvas->yOrigin : canvas->xOrigin;
     int low = vertical ? canvas->scrollY1 : canvas->scrollX1, high = vertical ? canvas->scrollY2 : canvas->scrollX2;
-    int size = (vertical ? win->changes.height : win->changes.width) - 2 * canvas->inset;
+    double size = (vertical ? win->changes.height : win->changes.width) - 2.0 * canvas->inset;
     int increment = vertical ? canvas->yScrollIncrement : canvas->xScrollIncrement;
     double target;
     switch (Qv_GetScrollInfo(interp, argc, argv, &fraction, &count)) {
@@ -351,7 +367,7 @@ int CanvasViewCmd(CanvasWidget *canvas, LangInterp *interp, int vertical, int ar
 /* "scan mark|dragto x y". */
 int CanvasScanCmd(CanvasWidget *canvas, LangInterp *interp, int, Arg *argv) {
     int x, y;
-    if (Zel_ArgToInt(interp, argv[3], &x) != ZEL_OK || Zel_ArgToInt(interp, argv[4], &y) != ZEL_OK)
+    if (CanvasGetInt(interp, argv[3], &x) != ZEL_OK || CanvasGetInt(interp, argv[4], &y) != ZEL_OK)
         return ZEL_ERROR;
     const char *option = LangValueToString(argv[2]);
     if (QvWordIsPrefix(option, "mark", 1)) {

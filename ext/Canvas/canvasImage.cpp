@@ -140,6 +140,7 @@ static int BitmapItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanva
     BitmapItem *bm = (BitmapItem *)item;
     QvWindow *win = canvas->head.window;
     int result = CanvasConfigureItem(interp, canvas, BitmapItemConfigSpecs, argc, argv, (char *)bm, flags);
+    if (CanvasItemGone(interp, canvas, item)) return ZEL_ERROR;
     if (bm->fgColor == NULL) { /* a creation that failed before the colour was set */
         if (bm->gc != NULL) Qv_FreeGC(canvas->head.display, bm->gc);
         bm->gc = NULL;
@@ -235,6 +236,10 @@ static int ImageItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanvas
     QvWindow *win = canvas->head.window;
     char *oldName = CopyName(im->imageString);
     int result = Qv_ConfigureWidget(interp, win, ImageItemConfigSpecs, argc, argv, (char *)im, flags);
+    if (CanvasItemGone(interp, canvas, item)) {
+        Zel_MemFree(oldName);
+        return ZEL_ERROR;
+    }
     Qv_Image image = NULL;
     if (im->imageString != NULL) {
         /* after a failed option, that option's message stands */

@@ -220,10 +220,12 @@ QvCanvasTextInfo *CanvasGetTextInfo(CanvasWidget *canvas);
 void CanvasDrawableCoords(CanvasWidget *canvas, double x, double y, short *drawX, short *drawY);
 void CanvasWindowCoords(CanvasWidget *canvas, double x, double y, short *winX, short *winY);
 int CanvasGetCoord(LangInterp *interp, CanvasWidget *canvas, Arg value, double *doublePtr);
+int CanvasGetInt(LangInterp *interp, Arg value, int *intPtr);
 void CanvasSetStippleOrigin(CanvasWidget *canvas, GC gc);
 int CanvasCreateUsage(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, const char *usage);
 int CanvasConfigureItem(LangInterp *interp, CanvasWidget *canvas, Qv_ConfigSpec *specs, int argc, Arg *argv,
                         char *itemRecord, int flags);
+int CanvasItemGone(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item);
 extern const Qv_CustomOption canvasTagsOption;
 void CanvasFreeItem(CanvasWidget *canvas, QvCanvasItem *item);
 int CanvasPointCoords(LangInterp *interp, CanvasWidget *canvas, int argc, Arg *argv, double *x, double *y,
@@ -270,7 +272,8 @@ int CanvasViewCmd(CanvasWidget *canvas, LangInterp *interp, int vertical, int ar
 int CanvasScanCmd(CanvasWidget *canvas, LangInterp *interp, int argc, Arg *argv);
 int CanvasCoordCmd(CanvasWidget *canvas, LangInterp *interp, int vertical, int argc, Arg *argv);
 double CanvasGridRound(double value, double spacing);
-void CanvasScrollFractions(int screen1, int screen2, int region1, int region2, double *first, double *last);
+void CanvasScrollFractions(double screen1, double screen2, double region1, double region2, double *first,
+                           double *last);
 
 /* ---- bindings and the current item (canvasBind.cpp) ---- */
 void CanvasBindProc(void *clientData, XEvent *eventPtr);

@@ -8,6 +8,7 @@
  */
 #include <assert.h>
 #include <errno.h>
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 #include "canvasInt.h"
@@ -93,6 +94,16 @@ int CanvasGetCoord(LangInterp *interp, CanvasWidget *canvas, Arg value, double *
     return ZEL_OK;
 }
 
+/* An integer argument as Zel_ArgToInt reads it (its message on a bad
+ * text), but a number beyond int's range is clamped to it, not wrapped. */
+int CanvasGetInt(LangInterp *interp, Arg value, int *intPtr) {
+    double number;
+    if (Zel_ArgToInt(interp, value, intPtr) != ZEL_OK || Zel_ArgToDouble(interp, value, &number) != ZEL_OK)
+        return ZEL_ERROR;
+    *intPtr = QvClassicToInt(trunc(number));
+    return ZEL_OK;
+}
+
 /* Aligns gc's stipple with the canvas origin for the drawable in use. */
 void CanvasSetStippleOrigin(CanvasWidget *canvas, GC gc) {
     XSetTSOrigin(canvas->head.display, gc, -canvas->drawableXOrigin, -canvas->drawableYOrigin);
@@ -148,6 +159,22 @@ int CanvasConfigureItem(LangInterp *interp, CanvasWidget *canvas, Qv_ConfigSpec 
     int result = Qv_ConfigureWidget(interp, win, specs, argc, copy, itemRecord, flags);
     LEAVE;
     return result;
+}
+
+/*
+ * After an item's options were applied: 1 when the values' get-magic ran
+ * a script that deleted the item or destroyed the canvas meanwhile, so
+ * that its configure procedure must stop (ZEL_ERROR, with a message).  A
+ * deleted item's type has released it already; it releases once more
+ * what the options took since.
+ */
+int CanvasItemGone(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item) {
+    if (!item->dead && canvas->head.window != NULL) return 0;
+    if (item->dead) item->typePtr->deleteProc(canvas, item, canvas->head.display);
+    Zel_ResetResult(interp);
+    Zel_AppendToResult(interp, item->dead ? "item deleted while it was configured"
+                                          : "canvas destroyed while configuring an item", (char *)NULL);
+    return 1;
 }
 
 /* The usage error of a create procedure given too few arguments:

@@ -171,6 +171,7 @@ static int LineItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanvasI
     LineItem *line = (LineItem *)item;
     QvWindow *win = canvas->head.window;
     int result = CanvasConfigureItem(interp, canvas, LineItemConfigSpecs, argc, argv, (char *)line, flags);
+    if (CanvasItemGone(interp, canvas, item)) return ZEL_ERROR;
     if (line->arrow != noneUid && line->arrow != firstUid && line->arrow != lastUid && line->arrow != bothUid) {
         if (result == ZEL_OK)
             Zel_AppendToResult(interp, "bad arrow spec \"", line->arrow, "\": must be none, first, last, or both",

@@ -93,6 +93,7 @@ static int PolygonItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanv
     PolygonItem *poly = (PolygonItem *)item;
     QvWindow *win = canvas->head.window;
     int result = CanvasConfigureItem(interp, canvas, PolygonItemConfigSpecs, argc, argv, (char *)poly, flags);
+    if (CanvasItemGone(interp, canvas, item)) return ZEL_ERROR;
     if (poly->width < 1) poly->width = 1;
     XGCValues gcValues;
     GC gc = NULL;

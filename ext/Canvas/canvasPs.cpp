@@ -40,6 +40,7 @@ typedef struct QvCanvasPsState {
     ZelDynString out;                /* the document not yet written; all of it without a channel */
     int writeFailed;                 /* errno of the first failed write or close, else 0 */
     CanvasWidget *canvas;            /* whose psInfoPtr points here, held with its items */
+    QvCanvasItem *item;              /* the item whose procedure runs, or NULL */
     void *previous;                  /* psInfoPtr before this command */
 } QvCanvasPsState;
 
@@ -217,14 +218,41 @@ void CanvasPsPrintf(CanvasWidget *canvas, const char *format, ...) {
 
 double CanvasPsY(CanvasWidget *canvas, double y) { return PsState(canvas)->y2 - y; }
 
+/*
+ * The entry for key of a -colormap or -fontmap hash, or NULL when it has
+ * none.  Reading it runs a tied map's FETCH once; its code may delete the
+ * item being printed or destroy the canvas, and then the item's procedure
+ * must stop: ZEL_ERROR.  The entry is a copy, so that reading it again
+ * runs no more code.
+ */
+static int MapEntry(LangInterp *interp, CanvasWidget *canvas, Arg map, const char *key, Arg *entryPtr) {
+    dTHX;
+    QvCanvasPsState *ps = PsState(canvas);
+    *entryPtr = NULL;
+    Arg entry = Zel_VarGetElement(interp, map, key, 0);
+    if (entry == NULL) return ZEL_OK;
+    SvGETMAGIC(entry);
+    if (canvas->head.window == NULL || (ps->item != NULL && ps->item->dead)) {
+        Zel_ResetResult(interp);
+        Zel_AppendToResult(interp, canvas->head.window == NULL ? "canvas destroyed while writing PostScript"
+                                                                : "item deleted while writing PostScript",
+                           (char *)NULL);
+        return ZEL_ERROR;
+    }
+    if (SvOK(entry) || SvROK(entry)) *entryPtr = sv_mortalcopy_flags(entry, SV_NOSTEAL);
+    return ZEL_OK;
+}
+
 /* Sets the colour: the colour map's entry for its name when there is one,
- * else its RGB through AdjustColor.  Always ZEL_OK. */
+ * else its RGB through AdjustColor.  ZEL_ERROR when reading the map
+ * deleted the item or destroyed the canvas. */
 int CanvasPsColor(LangInterp *interp, CanvasWidget *canvas, XColor *color) {
     QvCanvasPsState *ps = PsState(canvas);
     if (ps->prepass) return ZEL_OK;
     if (ps->colorVar != NULL) {
-        Arg entry = Zel_VarGetElement(interp, ps->colorVar, Qv_NameOfColor(color), 0);
-        if (entry != NULL && !LangValueIsUndef(entry)) {
+        Arg entry;
+        if (MapEntry(interp, canvas, ps->colorVar, Qv_NameOfColor(color), &entry) != ZEL_OK) return ZEL_ERROR;
+        if (entry != NULL) {
             CanvasPsAppend(canvas, LangValueToString(entry), "\n", (char *)NULL);
             return ZEL_OK;
         }
@@ -235,13 +263,18 @@ int CanvasPsColor(LangInterp *interp, CanvasWidget *canvas, XColor *color) {
 }
 
 /* The map entry for font as a name and a size, or 0 with *bad set when
- * the entry is no such pair. */
-static int MappedFont(LangInterp *interp, QvCanvasPsState *ps, Qv_Font font, char *name, size_t nameSize,
-                      double *size, int *bad) {
+ * the entry is no such pair or reading it deleted the item or destroyed
+ * the canvas (the message is in the result). */
+static int MappedFont(LangInterp *interp, CanvasWidget *canvas, QvCanvasPsState *ps, Qv_Font font, char *name,
+                      size_t nameSize, double *size, int *bad) {
     *bad = 0;
     if (ps->fontVar == NULL) return 0;
-    Arg entry = Zel_VarGetElement(interp, ps->fontVar, Qv_NameOfFont(font), 0);
-    if (entry == NULL || LangValueIsUndef(entry)) return 0;
+    Arg entry;
+    if (MapEntry(interp, canvas, ps->fontVar, Qv_NameOfFont(font), &entry) != ZEL_OK) {
+        *bad = 1;
+        return 0;
+    }
+    if (entry == NULL) return 0;
     int count;
     Arg *elements;
     LangFreeProc *release = NULL;
@@ -270,7 +303,7 @@ int CanvasPsFont(LangInterp *interp, CanvasWidget *canvas, Qv_Font font) {
     char name[256];
     double size = 0;
     int bad;
-    if (!MappedFont(interp, ps, font, name, sizeof name, &size, &bad)) {
+    if (!MappedFont(interp, canvas, ps, font, name, sizeof name, &size, &bad)) {
         if (bad) return ZEL_ERROR;
         ZelDynString ds;
         Zel_DynStringInit(&ds);
@@ -415,12 +448,20 @@ static int WriteStatus(LangInterp *interp, QvCanvasPsState *ps) {
 /* -colormode's words, by colour level: any prefix, the first row first. */
 static const QvWord colorModes[] = {{"monochrome", 1}, {"gray", 1}, {"color", 1}, {NULL, 0}};
 
+/* The canvas went while the command ran a script: ZEL_ERROR. */
+static int CanvasDestroyedMidway(LangInterp *interp) {
+    Zel_ResetResult(interp);
+    Zel_AppendToResult(interp, "canvas destroyed while writing PostScript", (char *)NULL);
+    return ZEL_ERROR;
+}
+
 /* Reads the options into the state; fails with the message. */
 static int ReadOptions(CanvasWidget *canvas, LangInterp *interp, QvCanvasPsState *ps, int argc, Arg *argv) {
     QvWindow *win = canvas->head.window;
     if (Qv_ConfigureWidget(interp, win, CanvasPsConfigSpecs, argc - 2, argv + 2, (char *)ps, QV_OPTF_ARGV_ONLY) !=
         ZEL_OK)
         return ZEL_ERROR;
+    if (canvas->head.window == NULL) return CanvasDestroyedMidway(interp); /* a value's get-magic did it */
     /* no width (or height), 0 and below: the window's */
     if (ps->width <= 0) ps->width = win->changes.width;
     if (ps->height <= 0) ps->height = win->changes.height;
@@ -542,7 +583,9 @@ static void Prepass(CanvasWidget *canvas, LangInterp *interp, QvCanvasPsState *p
     ps->prepass = 1;
     for (QvCanvasItem *item = canvas->firstItemPtr; item != NULL; item = CanvasNextItem(item)) {
         if (!Printable(ps, item)) continue;
+        ps->item = item;
         int result = item->typePtr->postscriptProc(interp, canvas, item, 1);
+        ps->item = NULL;
         Zel_ResetResult(interp);
         if (result != ZEL_OK) break;
     }
@@ -567,6 +610,7 @@ static int WriteDocument(CanvasWidget *canvas, LangInterp *interp, QvCanvasPsSta
     }
     Prepass(canvas, interp, ps);
     Zel_ResetResult(interp);
+    if (canvas->head.window == NULL) return CanvasDestroyedMidway(interp); /* by a tied font map */
     WriteHeader(canvas, ps, deltaX, deltaY);
     WriteSetup(canvas, ps, deltaX, deltaY);
     Flush(ps, 0);
@@ -576,7 +620,16 @@ static int WriteDocument(CanvasWidget *canvas, LangInterp *interp, QvCanvasPsSta
         if (!Printable(ps, item)) continue;
         int complete = Zel_DynStringLength(&ps->out); /* the document up to the last whole item */
         CanvasPsAppend(canvas, "gsave\n", (char *)NULL);
-        if (item->typePtr->postscriptProc(interp, canvas, item, 0) != ZEL_OK) {
+        ps->item = item;
+        int status = item->typePtr->postscriptProc(interp, canvas, item, 0);
+        ps->item = NULL;
+        if (status != ZEL_OK && item->dead && canvas->head.window != NULL) {
+            /* a tied map's code deleted the item: it is left out */
+            Zel_ResetResult(interp);
+            Zel_DynStringSetLength(&ps->out, complete);
+            continue;
+        }
+        if (status != ZEL_OK) {
             char line[80];
             snprintf(line, sizeof line, "\n    (generating Postscript for item %d)", item->id);
             Zel_AddErrorInfo(interp, line);
@@ -633,6 +686,8 @@ int CanvasPostscriptCmd(CanvasWidget *canvas, LangInterp *interp, int argc, Arg 
     SAVEDESTRUCTOR_X(EndPostscript, ps);
     int result = ReadOptions(canvas, interp, ps, argc, argv);
     if (result == ZEL_OK) result = OpenOutput(interp, ps);
+    /* the file name's translation ran a script that destroyed the canvas */
+    if (result == ZEL_OK && canvas->head.window == NULL) result = CanvasDestroyedMidway(interp);
     if (result == ZEL_OK) result = WriteDocument(canvas, interp, ps);
     if (ps->chan != NULL && ps->fileName != NULL) {
         errno = 0;

@@ -53,6 +53,7 @@ static int RectOvalItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCan
     RectOvalItem *ro = (RectOvalItem *)item;
     QvWindow *win = canvas->head.window;
     int result = CanvasConfigureItem(interp, canvas, RectOvalItemConfigSpecs, argc, argv, (char *)ro, flags);
+    if (CanvasItemGone(interp, canvas, item)) return ZEL_ERROR;
     if (ro->width < 1) ro->width = 1;
     XGCValues gcValues;
     GC gc = NULL;

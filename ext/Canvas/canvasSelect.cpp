@@ -96,15 +96,21 @@ int CanvasIndexCmd(CanvasWidget *canvas, LangInterp *interp, Arg *argv) {
     return ZEL_OK;
 }
 
-/* Extends the selection from the anchor to index in item. */
+/* Extends the selection from the anchor to index in item.  Claiming
+ * PRIMARY tells its previous owner, whose script may delete the item or
+ * destroy the canvas: then nothing more is done. */
 static void CanvasSelectTo(CanvasWidget *canvas, QvCanvasItem *item, int index) {
     QvCanvasTextInfo *info = &canvas->textInfo;
+    if (info->selItemPtr == NULL) {
+        CanvasHoldItems(canvas);
+        Qv_OwnSelection(canvas->head.window, QV_XA_PRIMARY, CanvasLostSelection, canvas);
+        int gone = item->dead || canvas->head.window == NULL;
+        CanvasReleaseItems(canvas);
+        if (gone) return;
+    }
     int oldFirst = info->selectFirst, oldLast = info->selectLast;
     QvCanvasItem *oldSel = info->selItemPtr;
-    if (oldSel == NULL)
-        Qv_OwnSelection(canvas->head.window, QV_XA_PRIMARY, CanvasLostSelection, canvas);
-    else if (oldSel != item)
-        CanvasDamageItem(canvas, oldSel);
+    if (oldSel != NULL && oldSel != item) CanvasDamageItem(canvas, oldSel);
     info->selItemPtr = item;
     if (info->anchorItemPtr != item) {
         info->anchorItemPtr = item;

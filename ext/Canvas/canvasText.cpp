@@ -103,6 +103,7 @@ static int TextItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanvasI
     QvCanvasTextInfo *info = t->textInfoPtr;
     Display *display = canvas->head.display;
     int result = Qv_ConfigureWidget(interp, canvas->head.window, TextItemConfigSpecs, argc, argv, (char *)t, flags);
+    if (CanvasItemGone(interp, canvas, item)) return ZEL_ERROR;
     if (t->font == NULL) return ZEL_ERROR; /* a creation that failed before the font was set: deleted next */
     if (t->color != NULL && t->font != NULL) {
         t->gc = TextGC(canvas, t, t->color->pixel, t->gc);
@@ -297,7 +298,7 @@ static int TextItemIndex(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem 
         if (!AtNumber(text + 1, &end, &x) || *end != ',' || !AtNumber(end + 1, &end, &y) || *end != '\0') goto badIndex;
         *indexPtr = Qv_PointToChar(t->textLayout, x + canvas->scrollX1 - t->leftEdge, y + canvas->scrollY1 - t->header.y1);
     } else {
-        if (Zel_ArgToInt(interp, value, indexPtr) != ZEL_OK) goto badIndex;
+        if (CanvasGetInt(interp, value, indexPtr) != ZEL_OK) goto badIndex;
         if (*indexPtr < 0) *indexPtr = 0;
         if (*indexPtr > t->numChars) *indexPtr = t->numChars;
     }

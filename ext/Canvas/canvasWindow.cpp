@@ -85,6 +85,11 @@ static int WindowItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanva
     WindowItem *wi = (WindowItem *)item;
     QvWindow *old = wi->win, *canvasWin = canvas->head.window;
     int result = Qv_ConfigureWidget(interp, canvasWin, WindowItemConfigSpecs, argc, argv, (char *)wi, flags);
+    if (item->dead || canvas->head.window == NULL) {
+        wi->win = NULL; /* a window the options named is not taken */
+        CanvasItemGone(interp, canvas, item);
+        return ZEL_ERROR;
+    }
     if (wi->win != old) {
         QvWindow *fresh = wi->win;
         if (fresh != NULL && !Embeddable(canvasWin, fresh)) {

@@ -13,6 +13,7 @@
 #include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
+#include <iterator>
 #include "classicWidget.h"
 
 /* Record flags. */
@@ -234,8 +235,11 @@ static void ComputeEntryGeometry(EntryWidget *e) {
     }
     Qv_FontMetrics fm;
     Qv_GetFontMetrics(e->font, &fm);
-    int width = e->prefWidth > 0 ? e->prefWidth * e->avgWidth : e->numChars == 0 ? e->avgWidth : totalWidth;
-    Qv_GeometryRequest(win, width + 2 * e->inset, fm.linespace + 2 * e->inset);
+    /* as many average characters as an int holds: the request is made wide */
+    long long width = e->prefWidth > 0 ? (long long)e->prefWidth * e->avgWidth
+                      : e->numChars == 0  ? e->avgWidth
+                                          : totalWidth;
+    Qv_GeometryRequest(win, QvClassicClampInt(width + 2LL * e->inset), fm.linespace + 2 * e->inset);
 }
 
 /* The view moved or the text changed: new layout, scroll command, redraw. */
@@ -335,13 +339,22 @@ static void DeleteEntryChars(EntryWidget *e, int index, int count) {
     EntryTextChanged(e);
 }
 
+/* The entry shows the text variable's value when it differs from its text.
+ * Reading a tied variable runs Perl, which may destroy the entry: the
+ * caller preserves the record, and a dead entry takes nothing. */
+static void EntryTakeVariable(EntryWidget *e) {
+    const char *value = LangValueToString(Zel_VarGet(e->head.interp, e->textVarName, ZEL_VAR_GLOBAL_ONLY));
+    if (e->head.window != NULL && strcmp(value, e->string) != 0) EntryReplaceText(e, value);
+}
+
 /* The variable was assigned: the entry shows its value.  A widget whose
  * window is gone no longer listens. */
-static char *EntryTextVarProc(void *clientData, LangInterp *interp, Arg variable, const char *, int) {
+static char *EntryTextVarProc(void *clientData, LangInterp *, Arg, const char *, int) {
     EntryWidget *e = (EntryWidget *)clientData;
-    if (e->head.window == NULL) return NULL;
-    const char *value = LangValueToString(Zel_VarGet(interp, variable, ZEL_VAR_GLOBAL_ONLY));
-    if (e->head.window != NULL && strcmp(value, e->string) != 0) EntryReplaceText(e, value);
+    if (e->head.window == NULL || e->textVarName == NULL) return NULL;
+    Zel_Preserve(e);
+    EntryTakeVariable(e);
+    Zel_Release(e);
     return NULL;
 }
 
@@ -421,24 +434,38 @@ static void EntryBlinkProc(void *clientData) {
 
 /* ---- configuration ---- */
 
+/* Applies option words and derives what follows from them.  A configure
+ * of a live entry that fails part-way keeps the values the engine applied
+ * before the failure, so it derives from them as well (the variable the
+ * option now holds is watched and shown, a bad state goes back to
+ * "normal", the GCs and layout follow the font and colours) and then
+ * reports the first error; a failing creation derives nothing, its record
+ * not filled and its window going with the error. */
 static int ConfigureEntry(LangInterp *interp, void *record, int argc, Arg *argv, int flags) {
     EntryWidget *e = (EntryWidget *)record;
     QvWindow *win = e->head.window;
     int oldExport = e->exportSelection;
     if (e->textVarName != NULL) Zel_VarUntrace(interp, e->textVarName, TRACE_FLAGS, EntryTextVarProc, e);
-    if (Qv_ConfigureWidget(interp, win, EntryConfigSpecs, argc, argv, (char *)e, flags) != 0) {
-        /* the variable the option holds now keeps being watched */
+    int status = Qv_ConfigureWidget(interp, win, EntryConfigSpecs, argc, argv, (char *)e, flags) != 0 ? ZEL_ERROR
+                                                                                                      : ZEL_OK;
+    if (status != ZEL_OK && !(flags & QV_OPTF_ARGV_ONLY)) {
         if (e->textVarName != NULL) Zel_VarTrace(interp, e->textVarName, TRACE_FLAGS, EntryTextVarProc, e);
         return ZEL_ERROR;
     }
+    int *const pixels[] = {&e->borderWidth, &e->highlightWidth, &e->insertBorderWidth, &e->insertWidth,
+                           &e->selBorderWidth};
+    QvClassicClampPixels(QV_COORD_MIN, pixels, (int)std::size(pixels));
     if (e->textVarName != NULL) {
-        EntryReplaceText(e, LangValueToString(Zel_VarGet(interp, e->textVarName, ZEL_VAR_GLOBAL_ONLY)));
+        EntryTakeVariable(e);
+        if (e->head.window == NULL) return status; /* reading the variable destroyed the entry */
         Zel_VarTrace(interp, e->textVarName, TRACE_FLAGS, EntryTextVarProc, e);
     }
     if (strcmp(e->state, "normal") != 0 && strcmp(e->state, "disabled") != 0) {
-        Zel_AppendToResult(interp, "bad state value \"", e->state, "\": must be normal or disabled", (char *)NULL);
+        if (status == ZEL_OK)
+            Zel_AppendToResult(interp, "bad state value \"", e->state, "\": must be normal or disabled", (char *)NULL);
         e->state = Qv_InternString("normal");
-        return ZEL_ERROR;
+        status = ZEL_ERROR;
+        if (!(flags & QV_OPTF_ARGV_ONLY)) return ZEL_ERROR;
     }
     Qv_SetBackgroundFromBorder(win, e->normalBorder);
     if (e->insertWidth <= 0) e->insertWidth = 2;
@@ -449,7 +476,7 @@ static int ConfigureEntry(LangInterp *interp, void *record, int argc, Arg *argv,
     if (e->highlightWidth < 0) e->highlightWidth = 0;
     e->inset = e->highlightWidth + e->borderWidth + 1;
     EntryWorldChanged(e);
-    return ZEL_OK;
+    return status;
 }
 
 static void EntryWorldChanged(void *instanceData) {

@@ -73,15 +73,22 @@ static void IoReadyHandler(void *clientData, int mask) {
     LEAVE;
 }
 
+/* Croaks unless fd is a descriptor the event loop can watch. */
+static void CheckWatchable(pTHX_ IV fd) {
+    if (fd < 0 || fd >= ZEL_FD_LIMIT) croak("descriptor %" IVdf " is outside 0..%d", fd, ZEL_FD_LIMIT - 1);
+}
+
 XS(XS_Qv__IO_CreateFileHandler) {
     dXSARGS;
     if (items != 3) croak_xs_usage(cv, "fd,mode,obj");
     NeedCore(aTHX);
-    int fd = (int)SvIV(ST(0));
-    int mode = (int)SvIV(ST(1));
+    IV fdValue = SvIV(ST(0));
+    IV modeValue = SvIV(ST(1));
     if (!SvROK(ST(2))) croak("obj is not a reference");
+    CheckWatchable(aTHX_ fdValue);
+    int fd = (int)fdValue;
+    int mode = (int)(modeValue & (ZEL_READABLE | ZEL_WRITABLE | ZEL_EXCEPTION));
     /* a closed descriptor would make every later wait fail */
-    if (fd < 0 || fd >= ZEL_FD_LIMIT) croak("descriptor %d is outside 0..%d", fd, ZEL_FD_LIMIT - 1);
     if (fcntl(fd, F_GETFD) == -1) croak("descriptor %d is not open", fd);
     ForgetHandler(aTHX_ fd);
     IoHandler *h = (IoHandler *)Zel_MemAlloc(sizeof(IoHandler));
@@ -98,9 +105,10 @@ XS(XS_Qv__IO_DeleteFileHandler) {
     dXSARGS;
     if (items != 1) croak_xs_usage(cv, "fd");
     NeedCore(aTHX);
-    int fd = (int)SvIV(ST(0));
-    Zel_DeleteFileHandler(fd);
-    ForgetHandler(aTHX_ fd);
+    IV fd = SvIV(ST(0));
+    if (fd < 0 || fd >= ZEL_FD_LIMIT) XSRETURN_EMPTY; /* no handler can be there */
+    Zel_DeleteFileHandler((int)fd);
+    ForgetHandler(aTHX_ (int)fd);
     XSRETURN_EMPTY;
 }
 
@@ -199,6 +207,7 @@ static IoReadState *BeginWait(pTHX_ SV *handle, SV *buffer) {
     int fd = fp != NULL ? PerlIO_fileno(fp) : -1;
     int flags = fd >= 0 ? fcntl(fd, F_GETFL) : -1;
     if (flags < 0 || (flags & O_ACCMODE) == O_WRONLY) croak("Cannot make non-blocking");
+    CheckWatchable(aTHX_ fd);
     if (!(flags & O_NONBLOCK) && fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) croak("Cannot make non-blocking");
     IoReadState *st = (IoReadState *)Zel_MemAlloc(sizeof(IoReadState));
     st->stream = fp;
@@ -212,9 +221,17 @@ static IoReadState *BeginWait(pTHX_ SV *handle, SV *buffer) {
 
 /* Runs the event loop until the wait's read took bytes, failed or met the
  * end.  The handler is registered again before each pass: a nested read
- * of the same descriptor takes it over and removes it. */
+ * of the same descriptor takes it over and removes it.  A callback may
+ * close the descriptor during a pass that reads nothing: the wait then
+ * fails with its error (the event loop would only drop the handler again
+ * and again), and there are no flags left to put back. */
 static void Wait(IoReadState *st) {
-    while (st->got == 0 && st->error == 0 && !st->eof) {
+    for (int pass = 0; st->got == 0 && st->error == 0 && !st->eof; pass++) {
+        if (pass > 0 && fcntl(st->fd, F_GETFD) == -1) {
+            st->error = errno;
+            st->flagsChanged = 0;
+            return;
+        }
         Zel_CreateFileHandler(st->fd, ZEL_READABLE, ReadHandler, st);
         Zel_DoOneEvent(0);
     }

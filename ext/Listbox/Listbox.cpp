@@ -13,6 +13,7 @@
 #include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
+#include <iterator>
 #include "classicWidget.h"
 
 /* Record flags. */
@@ -260,8 +261,10 @@ static void ComputeListboxGeometry(ListboxWidget *lb, int fontChanged, int maxIs
     if (units < 1) units = 1;
     int rows = lb->height > 0 ? lb->height : lb->numElements;
     if (rows < 1) rows = 1;
-    Qv_GeometryRequest(win, units * lb->xScrollUnit + 2 * lb->inset + 2 * lb->selBorderWidth,
-                       rows * lb->lineHeight + 2 * lb->inset);
+    /* as many units and rows as an int holds: the request is made wide */
+    long long width = (long long)units * lb->xScrollUnit + 2LL * lb->inset + 2LL * lb->selBorderWidth;
+    long long height = (long long)rows * lb->lineHeight + 2LL * lb->inset;
+    Qv_GeometryRequest(win, QvClassicClampInt(width), QvClassicClampInt(height));
     Qv_SetInternalBorder(win, lb->inset);
     if (!updateGrid || lb->head.window == NULL) return;
     if (lb->setGrid)
@@ -355,9 +358,10 @@ static void DeleteListboxElements(ListboxWidget *lb, int first, int last) {
 
 /* ---- views ---- */
 
-/* The row under window y, counted from the top element; -1 when empty. */
+/* The row under window y, counted from the top element; -1 when empty.
+ * The row is found wide: a y far above the window is above it. */
 static int ListboxRowAtY(ListboxWidget *lb, int y) {
-    int row = (y - lb->inset) / lb->lineHeight;
+    int row = QvClassicClampInt(((long long)y - lb->inset) / lb->lineHeight);
     if (row >= lb->fullLines + lb->partialLine) row = lb->fullLines + lb->partialLine - 1;
     if (row < 0) row = 0;
     row += lb->topIndex;
@@ -541,6 +545,8 @@ static int ConfigureListbox(LangInterp *interp, void *record, int argc, Arg *arg
     int oldExport = lb->exportSelection;
     int failed = Qv_ConfigureWidget(interp, lb->head.window, ListboxConfigSpecs, argc, argv, (char *)lb, flags) != 0;
     if (failed && !(flags & QV_OPTF_ARGV_ONLY)) return ZEL_ERROR;
+    int *const pixels[] = {&lb->borderWidth, &lb->highlightWidth, &lb->selBorderWidth};
+    QvClassicClampPixels(QV_COORD_MIN, pixels, (int)std::size(pixels));
     Qv_SetBackgroundFromBorder(lb->head.window, lb->normalBorder);
     if (lb->highlightWidth < 0) lb->highlightWidth = 0;
     lb->inset = lb->highlightWidth + lb->borderWidth;

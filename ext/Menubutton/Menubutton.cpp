@@ -11,6 +11,7 @@
  */
 #include <stddef.h>
 #include <string.h>
+#include <iterator>
 #include "classicWidget.h"
 
 /* Record flags. */
@@ -199,7 +200,8 @@ static int IsDirection(Qv_Uid uid) {
 }
 
 /* The window background follows the state; -state and -direction must be
- * their words (a bad one goes back to its default).  1 with the message. */
+ * their words (a bad one goes back to its default).  1 with the message
+ * (none when interp is NULL). */
 static int CheckWords(LangInterp *interp, MenubuttonWidget *mb) {
     QvWindow *win = mb->head.window;
     if (mb->state == activeUid && !Qv_StrictMotif(win)) {
@@ -207,15 +209,17 @@ static int CheckWords(LangInterp *interp, MenubuttonWidget *mb) {
     } else {
         Qv_SetBackgroundFromBorder(win, mb->normalBorder);
         if (mb->state != normalUid && mb->state != activeUid && mb->state != disabledUid) {
-            Zel_AppendToResult(interp, "bad state value \"", mb->state, "\": must be normal, active, or disabled",
-                               (char *)NULL);
+            if (interp != NULL)
+                Zel_AppendToResult(interp, "bad state value \"", mb->state,
+                                   "\": must be normal, active, or disabled", (char *)NULL);
             mb->state = normalUid;
             return ZEL_ERROR;
         }
     }
     if (!IsDirection(mb->direction)) {
-        Zel_AppendToResult(interp, "bad direction value \"", mb->direction,
-                           "\": must be above, below, left, right, or flush", (char *)NULL);
+        if (interp != NULL)
+            Zel_AppendToResult(interp, "bad direction value \"", mb->direction,
+                               "\": must be above, below, left, right, or flush", (char *)NULL);
         mb->direction = directionUids[1];
         return ZEL_ERROR;
     }
@@ -285,10 +289,12 @@ static void RestoreSizes(MenubuttonWidget *mb, Arg *heldWidth, Arg *heldHeight) 
 static Arg CopyValue(Arg value) { return value != NULL ? LangArgCopy(value) : NULL; }
 
 /* Applies option words.  Whatever fails, the text variable the option
- * holds then stays traced, a widget laid out before is laid out again
- * from the text it holds now (the engine may have freed the text its old
- * layout points into), -image names the image shown and -width and
- * -height the sizes used. */
+ * holds then stays traced, -image names the image shown and -width and
+ * -height the sizes used.  A configure of a live menubutton that fails
+ * part-way keeps the other values the engine applied before the failure
+ * (a bad state or direction back to its default), so its GCs and layout
+ * are made again from them (the engine may have freed the font or the
+ * text the old ones used); a failing creation derives nothing. */
 static int ConfigureMenubutton(LangInterp *interp, void *record, int argc, Arg *argv, int flags) {
     MenubuttonWidget *mb = (MenubuttonWidget *)record;
     if (mb->textVariable != NULL)
@@ -296,7 +302,12 @@ static int ConfigureMenubutton(LangInterp *interp, void *record, int argc, Arg *
     char *heldImage = CopyName(mb->imageName);
     Arg heldWidth = CopyValue(mb->widthValue), heldHeight = CopyValue(mb->heightValue);
     int status = Qv_ConfigureWidget(interp, mb->head.window, MenubuttonConfigSpecs, argc, argv, (char *)mb, flags);
-    if (status == 0) status = CheckWords(interp, mb);
+    int *const pixels[] = {&mb->borderWidth, &mb->highlightWidth, &mb->padX, &mb->padY, &mb->wrapLength};
+    QvClassicClampPixels(QV_COORD_MIN, pixels, (int)std::size(pixels));
+    if (status == 0)
+        status = CheckWords(interp, mb);
+    else if (flags & QV_OPTF_ARGV_ONLY)
+        CheckWords(NULL, mb);
     if (status == ZEL_OK) {
         if (mb->highlightWidth < 0) mb->highlightWidth = 0;
         if (mb->padX < 0) mb->padX = 0;
@@ -315,10 +326,7 @@ static int ConfigureMenubutton(LangInterp *interp, void *record, int argc, Arg *
     if (status != ZEL_OK) RestoreSizes(mb, &heldWidth, &heldHeight);
     if (heldWidth != NULL) LangArgFree(heldWidth);
     if (heldHeight != NULL) LangArgFree(heldHeight);
-    if (status == ZEL_OK)
-        MenubuttonWorldChanged(mb);
-    else if (mb->textLayout != NULL)
-        QvpComputeMenubuttonGeometry(mb);
+    if (status == ZEL_OK || (flags & QV_OPTF_ARGV_ONLY)) MenubuttonWorldChanged(mb);
     return status;
 }
 
@@ -362,13 +370,18 @@ static void MenubuttonWorldChanged(void *instanceData) {
     ScheduleMenubuttonRedraw(mb);
 }
 
-/* A write to -textvariable: the text and the requested size follow. */
+/* A write to -textvariable: the text and the requested size follow.  The
+ * record is held while the variable is read (a tied one runs Perl). */
 static char *MenubuttonTextVarProc(void *clientData, LangInterp *, Arg, const char *, int) {
     MenubuttonWidget *mb = (MenubuttonWidget *)clientData;
-    if (mb->head.window == NULL) return NULL;
+    if (mb->head.window == NULL || mb->textVariable == NULL) return NULL;
+    Zel_Preserve(mb);
     CopyTextVariable(mb);
-    QvpComputeMenubuttonGeometry(mb);
-    ScheduleMenubuttonRedraw(mb);
+    if (mb->head.window != NULL) { /* reading a tied variable may destroy the menubutton */
+        QvpComputeMenubuttonGeometry(mb);
+        ScheduleMenubuttonRedraw(mb);
+    }
+    Zel_Release(mb);
     return NULL;
 }
 
@@ -467,33 +480,34 @@ static void ComputeIndicator(MenubuttonWidget *mb) {
 /* Measures the content, adds the indicator and asks for the size. */
 static void QvpComputeMenubuttonGeometry(MenubuttonWidget *mb) {
     QvWindow *win = mb->head.window;
-    int width, height;
+    long long width, height; /* as many characters, lines or pixels as an int holds: the request is made wide */
     mb->inset = mb->highlightWidth + mb->borderWidth;
     if (!ShowsText(mb)) {
+        int w, h;
         if (mb->image != NULL)
-            Qv_SizeOfImage(mb->image, &width, &height);
+            Qv_SizeOfImage(mb->image, &w, &h);
         else
-            Qv_SizeOfBitmap(mb->head.display, mb->bitmap, &width, &height);
-        if (mb->width > 0) width = mb->width;
-        if (mb->height > 0) height = mb->height;
+            Qv_SizeOfBitmap(mb->head.display, mb->bitmap, &w, &h);
+        width = mb->width > 0 ? mb->width : w;
+        height = mb->height > 0 ? mb->height : h;
     } else {
         if (mb->textLayout != NULL) Qv_FreeTextLayout(mb->textLayout);
         mb->textLayout = Qv_ComputeTextLayout(mb->font, mb->text, -1, mb->wrapLength, mb->justify, 0,
                                               &mb->textWidth, &mb->textHeight);
         width = mb->textWidth;
         height = mb->textHeight;
-        if (mb->width > 0) width = mb->width * Qv_TextWidth(mb->font, "0", 1);
+        if (mb->width > 0) width = (long long)mb->width * Qv_TextWidth(mb->font, "0", 1);
         if (mb->height > 0) {
             Qv_FontMetrics fm;
             Qv_GetFontMetrics(mb->font, &fm);
-            height = mb->height * fm.linespace;
+            height = (long long)mb->height * fm.linespace;
         }
-        width += 2 * mb->padX;
-        height += 2 * mb->padY;
+        width += 2LL * mb->padX;
+        height += 2LL * mb->padY;
     }
     ComputeIndicator(mb);
     width += mb->indicatorWidth;
-    Qv_GeometryRequest(win, width + 2 * mb->inset, height + 2 * mb->inset);
+    Qv_GeometryRequest(win, QvClassicClampInt(width + 2LL * mb->inset), QvClassicClampInt(height + 2LL * mb->inset));
     Qv_SetInternalBorder(win, mb->inset);
 }
 

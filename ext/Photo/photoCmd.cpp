@@ -67,7 +67,7 @@ static int OptionValues(LangInterp *interp, const char *word, int max, int *inde
                         int *countPtr) {
     int n = 0;
     while (n < max && *index + 1 < argc && IsNumberWord(LangValueToString(argv[*index + 1]))) {
-        if (Zel_ArgToInt(interp, argv[*index + 1], &values[n]) != ZEL_OK) return ZEL_ERROR;
+        if (PhotoArgToInt(interp, argv[*index + 1], &values[n]) != ZEL_OK) return ZEL_ERROR;
         n++;
         ++*index;
     }
@@ -205,7 +205,7 @@ static int CheckTarget(LangInterp *interp, PhotoImageMaster *m, long x2, long y2
 /* The extent of n source pixels on the destination under a subsample. */
 static long SubsampledExtent(long n, int s) {
     if (s > 0) return (n + s - 1) / s;
-    if (s < 0) return (n - s - 1) / -s;
+    if (s < 0) return (n - s - 1) / -(long)s; /* -s in long: s may be INT_MIN */
     return 0;
 }
 
@@ -264,7 +264,10 @@ static unsigned char *PhotoExportBlock(PhotoImageMaster *m, Qv_PhotoBlock *b, co
     Qv_PhotoGetBlock(m, b);
     b->width = o->fromX2 - o->fromX;
     b->height = o->fromY2 - o->fromY;
-    if (b->width < 1 || b->height < 1) return NULL; /* no pixels: an empty image has no store to point into */
+    if (b->width < 1 || b->height < 1) { /* no pixels, so none with alpha; an empty image has no store to point into */
+        for (int i = 0; i < 4; i++) b->offset[i]++;
+        return NULL;
+    }
     b->pixelPtr += (long)o->fromY * b->pitch + (long)o->fromX * 4;
     const XColor *bg = o->background;
     int grey = !(m->flags & PHOTO_COLORED) && (bg == NULL || (bg->red == bg->green && bg->green == bg->blue));
@@ -585,7 +588,7 @@ static int PutCmd(LangInterp *interp, PhotoImageMaster *m, int argc, Arg *argv) 
 static int GetCmd(LangInterp *interp, PhotoImageMaster *m, int argc, Arg *argv) {
     if (argc != 4) return Usage(interp, argv, "get x y");
     int x, y;
-    if (Zel_ArgToInt(interp, argv[2], &x) != ZEL_OK || Zel_ArgToInt(interp, argv[3], &y) != ZEL_OK) return ZEL_ERROR;
+    if (PhotoArgToInt(interp, argv[2], &x) != ZEL_OK || PhotoArgToInt(interp, argv[3], &y) != ZEL_OK) return ZEL_ERROR;
     if (x < 0 || x >= m->width || y < 0 || y >= m->height) {
         Zel_AppendToResult(interp, LangValueToString(argv[0]), " get: ", "coordinates out of range", NULL);
         return ZEL_ERROR;

@@ -7,6 +7,7 @@
  * opaque runs of a block with alpha.
  */
 #include <errno.h>
+#include <limits.h>
 #include <string.h>
 #include <strings.h>
 #include "qvLang.h"
@@ -367,6 +368,21 @@ int ImgPutMaskedBlock(Qv_PhotoHandle handle, Qv_PhotoBlock *blockPtr, int x, int
 /* Fails a read or write with "<before>name<after>"; ZEL_ERROR. */
 int PhotoFormatFailed(LangInterp *interp, const char *before, const char *name, const char *after) {
     return LookupFailed(interp, before, name, after);
+}
+
+/* An integer argument: a number an int holds (a fraction is cut); one past
+ * the int range, infinite or not a number is refused with the engine's
+ * message instead of wrapped.  0, or 1 with the message. */
+int PhotoArgToInt(LangInterp *interp, Arg value, int *out) {
+    double real;
+    *out = 0;
+    if (Zel_ArgToDouble(interp, value, &real) != ZEL_OK) return ZEL_ERROR;
+    if (!(real > (double)INT_MIN - 1.0 && real < (double)INT_MAX + 1.0)) {
+        Zel_ResetResult(interp);
+        Zel_AppendToResult(interp, "integer \"", LangValueToString(value), "\" is out of range", NULL);
+        return ZEL_ERROR;
+    }
+    return Zel_ArgToInt(interp, value, out);
 }
 
 /* Fails a write with "error writing \"name\": " and the system's text. */

@@ -62,7 +62,7 @@ static int FormatIndex(LangInterp *interp, Arg format, int *indexPtr) {
         bad = n < 2 || n > 6 || strncmp(word, "-index", n) != 0;
     }
     if (bad) return InvalidFormat(interp, format);
-    return count >= 2 ? Zel_ArgToInt(interp, elements[count - 1], indexPtr) : ZEL_OK;
+    return count >= 2 ? PhotoArgToInt(interp, elements[count - 1], indexPtr) : ZEL_OK;
 }
 
 /* Reads n colour table entries (red, green, blue; alpha 255) over a

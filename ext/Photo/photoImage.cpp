@@ -427,32 +427,34 @@ static int LoadData(LangInterp *interp, PhotoImageMaster *m) {
  * new -format reloads the file; else a new -data value or -format reloads
  * the data; a gamma of 0 or less, or not a number, becomes 1; then every
  * instance follows and the core hears of the change.  0, or 1 with the
- * message (what was set or stored so far stays).
+ * message.  What was set or stored so far stays, also on a failure, so
+ * that the instances and the users' sizes follow it then too; a failed
+ * option or a declared size past the limits loads nothing.
  */
 int PhotoMasterConfigure(LangInterp *interp, PhotoImageMaster *m, int argc, Arg *argv, int flags) {
     Arg oldFile = m->fileValue, oldData = oldFile != NULL ? NULL : m->dataValue, oldFormat = m->formatValue;
     Qv_Uid oldPalette = m->palette;
     double oldGamma = m->gamma;
     int oldWidth = m->userWidth, oldHeight = m->userHeight;
-    if (Qv_ConfigureWidget(interp, Lang_InterpMainWindow(interp), PhotoConfigSpecs, argc, argv, (char *)m, flags) !=
-        ZEL_OK)
-        return ZEL_ERROR;
+    int status = Qv_ConfigureWidget(interp, Lang_InterpMainWindow(interp), PhotoConfigSpecs, argc, argv, (char *)m,
+                                    flags);
     DropEmpty(&m->fileValue);
     DropEmpty(&m->dataValue);
     DropEmpty(&m->formatValue);
-    if (PhotoSizeCheck(interp, m->userWidth > 0 ? m->userWidth : m->width, m->userHeight > 0 ? m->userHeight : m->height) !=
-        ZEL_OK) {
+    if (PhotoSizeCheck(status == ZEL_OK ? interp : NULL, m->userWidth > 0 ? m->userWidth : m->width,
+                       m->userHeight > 0 ? m->userHeight : m->height) != ZEL_OK) {
         m->userWidth = oldWidth;
         m->userHeight = oldHeight;
-        return ZEL_ERROR;
+        status = ZEL_ERROR;
     }
     PhotoMasterResize(m, m->width, m->height);
-    if (m->fileValue != NULL && (m->fileValue != oldFile || m->formatValue != oldFormat)) {
-        if (LoadFile(interp, m) != ZEL_OK) return ZEL_ERROR;
+    int newFormat = m->formatValue != oldFormat;
+    if (status == ZEL_OK && m->fileValue != NULL && (m->fileValue != oldFile || newFormat)) {
+        status = LoadFile(interp, m);
         m->flags |= PHOTO_CHANGED;
-    } else if (m->fileValue == NULL && m->dataValue != NULL &&
-               (m->dataValue != oldData || m->formatValue != oldFormat)) {
-        if (LoadData(interp, m) != ZEL_OK) return ZEL_ERROR;
+    } else if (status == ZEL_OK && m->fileValue == NULL && m->dataValue != NULL &&
+               (m->dataValue != oldData || newFormat)) {
+        status = LoadData(interp, m);
         m->flags |= PHOTO_CHANGED;
     }
     if (!(m->gamma > 0.0) || isinf(m->gamma)) m->gamma = 1.0;
@@ -460,7 +462,7 @@ int PhotoMasterConfigure(LangInterp *interp, PhotoImageMaster *m, int argc, Arg 
     for (PhotoImageInstance *inst = m->instancePtr; inst != NULL; inst = inst->nextPtr) PhotoInstanceConfigure(inst);
     Qv_ImageChanged(m->master, 0, 0, m->width, m->height, m->width, m->height);
     m->flags &= ~PHOTO_CHANGED;
-    return ZEL_OK;
+    return status;
 }
 
 /*

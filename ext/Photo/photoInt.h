@@ -166,6 +166,7 @@ int ImgBase64Value(int c);
 extern Qv_PhotoFormat PhotoFormatGif, PhotoFormatXbm, PhotoFormatXpm, PhotoFormatBmp;
 int PhotoFormatFailed(LangInterp *interp, const char *before, const char *name, const char *after);
 int PhotoWriteFailed(LangInterp *interp, const char *fileName);
+int PhotoArgToInt(LangInterp *interp, Arg value, int *out);
 void PhotoChannelSource(Zel_Channel chan, ImgIoHandle *handle);
 Zel_Channel PhotoOpenForWriting(LangInterp *interp, const char *fileName, const char *failure);
 int PhotoCloseWritten(LangInterp *interp, Zel_Channel chan, const char *fileName, int ok);

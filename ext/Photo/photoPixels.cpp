@@ -29,7 +29,7 @@ static int AlphaByte(const Qv_PhotoBlock *b) {
  * zoom z; s 0 repeats one pixel over the whole area. */
 static long ZoomedExtent(int size, int s, int z, long area) {
     if (s > 0) return ((long)size + s - 1) / s * z;
-    if (s < 0) return ((long)size - s - 1) / -s * z;
+    if (s < 0) return ((long)size - s - 1) / -(long)s * z; /* -s in long: s may be INT_MIN */
     return area > 0 ? area : 1;
 }
 

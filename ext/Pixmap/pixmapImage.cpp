@@ -18,8 +18,10 @@
 #include "qvWords.h"
 #include "qvVtabCalls.h"
 
-/* Drawables here have 16-bit sizes. */
+/* Drawables here have 16-bit sizes; the pixel count is bounded as a
+ * photo's is, since short rows let a small text name a large image. */
 enum { PIXMAP_MAX_SIZE = 32767 };
+static const long PIXMAP_MAX_PIXELS = 1L << 28;
 
 /* One colour of an instance: its pixel characters (with one character a
  * pixel the character itself, else an owned text) and its colour, NULL
@@ -90,13 +92,14 @@ char **ImgXpmFindNamed(LangInterp *interp, Qv_Uid id) {
 /* Whether an option sets a source: an empty value sets none, as undef does. */
 static int Given(const char *text) { return text != NULL && text[0] != '\0'; }
 
-/* Whether the lines hold what their header says: four numbers in range,
- * for owned lines exactly height + colours + 1 of them (others at least
- * that many), and colour lines of at least the pixel characters. */
+/* Whether the lines hold what their header says: four numbers in range
+ * (the size within the limits above), for owned lines exactly height +
+ * colours + 1 of them (others at least that many), and colour lines of at
+ * least the pixel characters. */
 static int CheckLines(char **lines, int count, int owned, int size[2], int *ncolors, int *cpp) {
     if (!ImgXpmReadHeader(lines[0], &size[0], &size[1], ncolors, cpp)) return 0;
     if (size[0] < 0 || size[1] < 0 || size[0] > PIXMAP_MAX_SIZE || size[1] > PIXMAP_MAX_SIZE || *ncolors < 0 ||
-        *cpp < 1)
+        *cpp < 1 || (long)size[0] * size[1] > PIXMAP_MAX_PIXELS)
         return 0;
     long long needed = (long long)size[1] + *ncolors + 1;
     if (!owned) {
@@ -198,15 +201,56 @@ static void FreeColors(PixmapImageInstance *inst) {
     inst->colors = NULL;
 }
 
+/* Where the pixel rows find their colours: with one character a pixel a
+ * table by character, else an open-addressed hash of the entries' texts
+ * (a power of two of slots, at least twice the entries).  Either gives
+ * the first entry in table order of each text. */
+typedef struct PixmapKeyIndex {
+    int byChar[256];           /* cpp 1: entry of each character, or -1 */
+    int *slots;                /* cpp above 1: entry indices, -1 for empty */
+    size_t mask;
+} PixmapKeyIndex;
+
+static size_t HashKey(const char *p, int cpp) {
+    size_t h = 2166136261u;
+    for (int i = 0; i < cpp; i++) h = (h ^ (unsigned char)p[i]) * 16777619u;
+    return h;
+}
+
+/* The slot of the text at p: the one holding its entry, or the empty one
+ * where it would go. */
+static size_t KeySlot(const PixmapKeyIndex *k, const PixmapColorTable *table, const char *p) {
+    size_t slot = HashKey(p, table->cpp) & k->mask;
+    while (k->slots[slot] >= 0 && memcmp(table->entries[k->slots[slot]].key.text, p, (size_t)table->cpp) != 0)
+        slot = (slot + 1) & k->mask;
+    return slot;
+}
+
+static void IndexKeys(PixmapKeyIndex *k, const PixmapColorTable *table) {
+    for (int &i : k->byChar) i = -1;
+    k->slots = NULL;
+    if (table->cpp == 1) {
+        for (int i = table->count - 1; i >= 0; i--) k->byChar[(unsigned char)table->entries[i].key.ch] = i;
+        k->byChar[0] = -1; /* the end of a row */
+        return;
+    }
+    size_t size = 2;
+    while (size < (size_t)table->count * 2) size *= 2;
+    k->mask = size - 1;
+    k->slots = (int *)Zel_MemAlloc((long)(size * sizeof(int)));
+    memset(k->slots, 0xff, size * sizeof(int));
+    for (int i = 0; i < table->count; i++) {
+        size_t slot = KeySlot(k, table, table->entries[i].key.text);
+        if (k->slots[slot] < 0) k->slots[slot] = i;
+    }
+}
+
 /* The entry whose characters begin the row at p (at most `left` of them
- * remain), first in table order; -1 for none.  With one character a pixel
- * byIndex holds the first entry of each character. */
-static int MatchPixel(const PixmapColorTable *table, const int *byIndex, const char *p, size_t left) {
-    if (table->cpp == 1) return byIndex[(unsigned char)*p];
+ * remain); -1 for none. */
+static int MatchPixel(const PixmapKeyIndex *k, const PixmapColorTable *table, const char *p, size_t left) {
+    if (table->cpp == 1) return k->byChar[(unsigned char)*p];
     if (left < (size_t)table->cpp) return -1;
-    for (int i = 0; i < table->count; i++)
-        if (memcmp(table->entries[i].key.text, p, (size_t)table->cpp) == 0) return i;
-    return -1;
+    return k->slots[KeySlot(k, table, p)];
 }
 
 /* Draws the pixel rows through the platform services; *isTranspPtr is
@@ -214,22 +258,20 @@ static int MatchPixel(const PixmapColorTable *table, const int *byIndex, const c
  * those past the end of a short row, are left alone. */
 static void DrawRows(PixmapImageMaster *m, PixmapImageInstance *inst, const PixmapColorTable *table, XImage *image,
                      XImage *mask, int *isTranspPtr) {
-    int byIndex[256];
-    for (int &i : byIndex) i = -1;
-    if (table->cpp == 1)
-        for (int i = table->count - 1; i >= 0; i--) byIndex[(unsigned char)table->entries[i].key.ch] = i;
-    byIndex[0] = -1; /* the end of a row */
+    PixmapKeyIndex keys;
+    IndexKeys(&keys, table);
     for (int y = 0; y < m->size[1]; y++) {
         const char *p = m->data[m->ncolors + 1 + y];
         size_t left = strlen(p);
         for (int x = 0; x < m->size[0] && left > 0; x++) {
-            int i = MatchPixel(table, byIndex, p, left);
+            int i = MatchPixel(&keys, table, p, left);
             if (i >= 0) JuxpXpmSetPixel(inst, image, mask, x, y, table->entries[i].color, isTranspPtr);
             size_t step = left < (size_t)table->cpp ? left : (size_t)table->cpp;
             p += step;
             left -= step;
         }
     }
+    Zel_MemFree(keys.slots);
 }
 
 /* Clears the build pixmap to black, so that pixels no colour draws never

@@ -16,6 +16,7 @@
 #include <stddef.h>
 #include <stdio.h>
 #include <string.h>
+#include <iterator>
 #include "classicWidget.h"
 
 /* Record flags. */
@@ -328,14 +329,15 @@ static int VariableNumber(ScaleWidget *scale, double *out) {
 }
 
 /* The range and grid options must be finite numbers: one that is not goes
- * back to its default and the configuration fails. */
+ * back to its default and the configuration fails (with the message in
+ * interp unless it is NULL). */
 static int CheckFiniteOptions(LangInterp *interp, ScaleWidget *scale) {
     for (const auto &option : finiteOptions) {
         double *field = (double *)((char *)scale + option.offset);
         if (isfinite(*field)) continue;
         const char *text = isnan(*field) ? "nan" : *field > 0 ? "inf" : "-inf";
         *field = option.fallback;
-        return NotNumeric(interp, text);
+        return interp != NULL ? NotNumeric(interp, text) : ZEL_ERROR;
     }
     return ZEL_OK;
 }
@@ -352,8 +354,9 @@ static void UntraceVariable(ScaleWidget *scale) {
         Zel_VarUntrace(scale->head.interp, scale->variable, TRACE_FLAGS, ScaleVarProc, scale);
 }
 
-/* Matches the -orient text as a prefix; 1 with the message when it names
- * neither orientation. */
+/* Matches the -orient text as a prefix; 1 with the message (unless interp
+ * is NULL) when it names neither orientation, the orientation in force
+ * kept. */
 static int CheckOrientation(LangInterp *interp, ScaleWidget *scale) {
     size_t length = strlen(scale->orientation);
     if (strncmp(scale->orientation, "vertical", length) == 0) {
@@ -361,8 +364,9 @@ static int CheckOrientation(LangInterp *interp, ScaleWidget *scale) {
     } else if (strncmp(scale->orientation, "horizontal", length) == 0) {
         scale->vertical = 0;
     } else {
-        Zel_AppendToResult(interp, "bad orientation \"", scale->orientation, "\": must be vertical or horizontal",
-                           (char *)NULL);
+        if (interp != NULL)
+            Zel_AppendToResult(interp, "bad orientation \"", scale->orientation,
+                               "\": must be vertical or horizontal", (char *)NULL);
         return ZEL_ERROR;
     }
     return ZEL_OK;
@@ -374,27 +378,39 @@ static int CheckOrientation(LangInterp *interp, ScaleWidget *scale) {
 static void ClampPixelOptions(ScaleWidget *scale) {
     int *const fields[] = {&scale->width, &scale->length, &scale->borderWidth, &scale->highlightWidth,
                            &scale->sliderLength};
-    for (int *field : fields) *field = *field < 0 ? 0 : Qv_ClampCoord(*field);
+    QvClassicClampPixels(0, fields, (int)std::size(fields));
 }
 
-/* Applies option words.  Whatever fails, the variable the option holds
- * then stays traced, a bad number goes back to its default, and the label's
- * length is that of the label held (the next redraw reads that many bytes). */
+/* Applies option words and derives what follows from them.  Whatever
+ * fails, the variable the option holds then stays traced, a bad number
+ * goes back to its default, and the label's length is that of the label
+ * held (the next redraw reads that many bytes).  A configure of a live
+ * scale that fails part-way keeps the values the engine applied before
+ * the failure, so it derives from them as well (the value is brought into
+ * the range and grid held now, the format, GCs and layout follow) and
+ * then reports the first error; a failing creation derives nothing, its
+ * record not filled and its window going with the error. */
 static int ConfigureScale(LangInterp *interp, void *record, int argc, Arg *argv, int flags) {
     ScaleWidget *scale = (ScaleWidget *)record;
     UntraceVariable(scale);
-    int status = Qv_ConfigureWidget(interp, scale->head.window, ScaleConfigSpecs, argc, argv, (char *)scale, flags);
+    int status = Qv_ConfigureWidget(interp, scale->head.window, ScaleConfigSpecs, argc, argv, (char *)scale, flags)
+                         != 0 ? ZEL_ERROR : ZEL_OK;
     ClampPixelOptions(scale);
     scale->labelLength = scale->label != NULL ? (int)strlen(scale->label) : 0;
-    if (status != 0 || CheckFiniteOptions(interp, scale) != ZEL_OK) {
+    if (CheckFiniteOptions(status == ZEL_OK ? interp : NULL, scale) != ZEL_OK) status = ZEL_ERROR;
+    if (status != ZEL_OK && !(flags & QV_OPTF_ARGV_ONLY)) {
         TraceVariable(scale);
         return ZEL_ERROR;
     }
     double number;
     if (scale->variable != NULL && VariableNumber(scale, &number) == ZEL_OK)
         scale->value = RoundScaleToResolution(scale, number);
+    if (scale->head.window == NULL) return status; /* reading the variable destroyed the scale */
     TraceVariable(scale);
-    if (CheckOrientation(interp, scale) != ZEL_OK) return ZEL_ERROR;
+    if (CheckOrientation(status == ZEL_OK ? interp : NULL, scale) != ZEL_OK) {
+        status = ZEL_ERROR;
+        if (!(flags & QV_OPTF_ARGV_ONLY)) return ZEL_ERROR;
+    }
     scale->fromValue = RoundScaleToResolution(scale, scale->fromValue);
     scale->toValue = RoundScaleToResolution(scale, scale->toValue);
     scale->tickInterval = RoundScaleToResolution(scale, scale->tickInterval);
@@ -403,16 +419,18 @@ static int ConfigureScale(LangInterp *interp, void *record, int argc, Arg *argv,
     QvpSetScaleValue(scale, scale->value, 1, 1);
     if (scale->head.window == NULL) return ZEL_ERROR; /* a trace on the variable destroyed it */
     if (scale->state != normalUid && scale->state != activeUid && scale->state != disabledUid) {
-        Zel_AppendToResult(interp, "bad state value \"", scale->state, "\": must be normal, active, or disabled",
-                           (char *)NULL);
+        if (status == ZEL_OK)
+            Zel_AppendToResult(interp, "bad state value \"", scale->state, "\": must be normal, active, or disabled",
+                               (char *)NULL);
         scale->state = normalUid;
-        return ZEL_ERROR;
+        status = ZEL_ERROR;
+        if (!(flags & QV_OPTF_ARGV_ONLY)) return ZEL_ERROR;
     }
     Qv_SetBackgroundFromBorder(scale->head.window, scale->bgBorder);
     if (scale->highlightWidth < 0) scale->highlightWidth = 0;
     scale->inset = scale->highlightWidth + scale->borderWidth;
     ScaleWorldChanged(scale);
-    return ZEL_OK;
+    return status;
 }
 
 /* Fonts, colours or options changed: new GCs, new layout, a full redraw. */
@@ -598,7 +616,7 @@ static int QvpScaleValueToPixel(ScaleWidget *scale, double value) {
 static double QvpScalePixelToValue(ScaleWidget *scale, int x, int y) {
     int pixelRange = PixelRange(scale);
     if (pixelRange <= 0) return scale->value;
-    double f = (double)((scale->vertical ? y : x) - TravelStart(scale)) / pixelRange;
+    double f = ((double)(scale->vertical ? y : x) - TravelStart(scale)) / pixelRange; /* wide: no wrap */
     f = f < 0 ? 0 : f > 1 ? 1 : f;
     return RoundScaleToResolution(scale, scale->fromValue + f * (scale->toValue - scale->fromValue));
 }
@@ -622,6 +640,15 @@ static int QvpScaleElement(ScaleWidget *scale, int x, int y) {
     return along < start + scale->sliderLength ? SLIDER : TROUGH2;
 }
 
+/* The scale's own write of its variable is over, however it ended: a
+ * tied variable's STORE may die, and the scale must hear the next
+ * writes all the same. */
+static void EndSettingVar(pTHX_ void *record) {
+    ScaleWidget *scale = (ScaleWidget *)record;
+    scale->flags &= ~SETTING_VAR;
+    Zel_Release(scale);
+}
+
 /* Sets the value: on the grid, clamped into the range whichever way it
  * runs; a change redraws the slider, makes -command due (invokeCommand)
  * and, with setVar, writes the variable. */
@@ -640,9 +667,13 @@ static void QvpSetScaleValue(ScaleWidget *scale, double value, int setVar, int i
     if (!setVar || scale->variable == NULL) return;
     char text[TEXT_SIZE];
     PrintValue(scale, v, text);
+    dTHX;
+    Zel_Preserve(scale);
     scale->flags |= SETTING_VAR;
+    ENTER;
+    SAVEDESTRUCTOR_X(EndSettingVar, scale);
     Zel_VarSetString(scale->head.interp, scale->variable, text, ZEL_VAR_GLOBAL_ONLY);
-    scale->flags &= ~SETTING_VAR;
+    LEAVE;
 }
 
 /* A drawing pass: the pixmap, the fonts' measures and the area redrawn. */

@@ -11,6 +11,7 @@
 #include <math.h>
 #include <stddef.h>
 #include <string.h>
+#include <iterator>
 #include "classicWidget.h"
 
 /* Record flags. */
@@ -133,26 +134,36 @@ static void ScheduleScrollbarRedraw(ScrollbarWidget *sb) {
     QvClassicScheduleRedraw(&sb->head, &sb->flags, REDRAW_PENDING, QvpDisplayScrollbar);
 }
 
-/* Applies option words; a bad -orient keeps the orientation in force. */
+/* Applies option words; a bad -orient keeps the orientation in force.  A
+ * configure of a live scrollbar that fails part-way keeps the values the
+ * engine applied before the failure, so it derives from them as well (an
+ * odd width, the trough GC, the layout) and then reports the first error;
+ * a failing creation derives nothing, its record not filled and its
+ * window going with the error. */
 static int ConfigureScrollbar(LangInterp *interp, void *record, int argc, Arg *argv, int flags) {
     ScrollbarWidget *sb = (ScrollbarWidget *)record;
-    if (Qv_ConfigureWidget(interp, sb->head.window, ScrollbarConfigSpecs, argc, argv, (char *)sb, flags) != 0)
-        return ZEL_ERROR;
+    int status = Qv_ConfigureWidget(interp, sb->head.window, ScrollbarConfigSpecs, argc, argv, (char *)sb, flags)
+                         != 0 ? ZEL_ERROR : ZEL_OK;
+    if (status != ZEL_OK && !(flags & QV_OPTF_ARGV_ONLY)) return ZEL_ERROR;
+    int *const pixels[] = {&sb->borderWidth, &sb->highlightWidth, &sb->elementBorderWidth, &sb->width};
+    QvClassicClampPixels(QV_COORD_MIN, pixels, (int)std::size(pixels));
     size_t length = strlen(sb->orientation);
     if (strncmp(sb->orientation, "vertical", length) == 0) {
         sb->vertical = 1;
     } else if (strncmp(sb->orientation, "horizontal", length) == 0) {
         sb->vertical = 0;
     } else {
-        Zel_AppendToResult(interp, "bad orientation \"", sb->orientation, "\": must be vertical or horizontal",
-                           (char *)NULL);
-        return ZEL_ERROR;
+        if (status == ZEL_OK)
+            Zel_AppendToResult(interp, "bad orientation \"", sb->orientation, "\": must be vertical or horizontal",
+                               (char *)NULL);
+        status = ZEL_ERROR;
+        if (!(flags & QV_OPTF_ARGV_ONLY)) return ZEL_ERROR;
     }
     sb->width |= 1;
     QvpConfigureScrollbar(sb);
     QvpComputeScrollbarGeometry(sb);
     ScheduleScrollbarRedraw(sb);
-    return ZEL_OK;
+    return status;
 }
 
 /* Reads two integer words from argv[2], argv[3] into (*x, *y). */
@@ -242,7 +253,7 @@ static int MeasureCmd(ScrollbarWidget *sb, LangInterp *interp, int index, int ar
     if (argc != 4) return QvClassicWrongArgs(interp, argv, delta ? "delta xDelta yDelta" : "fraction x y");
     int x, y;
     if (GetPoint(interp, argv, &x, &y) != ZEL_OK) return ZEL_ERROR;
-    int pixels = sb->vertical ? y : x;
+    long long pixels = sb->vertical ? y : x; /* wide: a point far before the arrows stays before them */
     if (!delta) pixels -= sb->arrowLength + sb->inset;
     int travel = TravelLength(sb);
     double value = travel == 0 ? 0.0 : (double)pixels / travel;

@@ -28,19 +28,24 @@ static int CutToInt(double value) {
     return value < 0 ? (int)(value - 0.5) : (int)(value + 0.5);
 }
 
-/* An integer option: a number, NaN refused, past the int range cut to it. */
-static int ParseTextInt(void *, LangInterp *interp, QvWindow *, Arg value, char *widgRec, int offset) {
+/* An integer from a script: a number, NaN refused, past the int range cut
+ * to it.  ZEL_ERROR with the message when interp is not NULL. */
+int QvTextArgToInt(LangInterp *interp, Arg value, int *intPtr) {
     double number;
     if (Zel_ArgToDouble(NULL, value, &number) != ZEL_OK || number != number) {
         int ignored;
-        if (Zel_ArgToInt(interp, value, &ignored) == ZEL_OK) /* a word the engine takes that is no double */
+        if (Zel_ArgToInt(interp, value, &ignored) == ZEL_OK && interp != NULL) /* a word the engine takes that is no double */
             Zel_AppendToResult(interp, "expected integer but got \"", LangValueToString(value), "\"", (char *)NULL);
         return ZEL_ERROR;
     }
-    if (number > (double)INT_MIN && number < (double)INT_MAX)
-        return Zel_ArgToInt(interp, value, (int *)(widgRec + offset));
-    *(int *)(widgRec + offset) = CutToInt(number);
+    if (number > (double)INT_MIN && number < (double)INT_MAX) return Zel_ArgToInt(interp, value, intPtr);
+    *intPtr = CutToInt(number);
     return ZEL_OK;
+}
+
+/* An integer option, through QvTextArgToInt. */
+static int ParseTextInt(void *, LangInterp *interp, QvWindow *, Arg value, char *widgRec, int offset) {
+    return QvTextArgToInt(interp, value, (int *)(widgRec + offset));
 }
 
 /* A screen distance in pixels, cut to -QV_TEXT_MAX_DISTANCE ..
@@ -1036,44 +1041,57 @@ static QvTextSegment *NthSegment(QvTextLine *linePtr, int k, int *offsetPtr) {
     return segPtr;
 }
 
+/* Reports one segment of line lineno at offset in it, when it is of a kind
+ * wanted and lies in start .. end. */
+static void DumpSegment(TextWidget *textPtr, LangInterp *interp, LangCallback command, int what, int lineno,
+                        QvTextSegment *segPtr, int offset, int start, int end) {
+    if (segPtr->typePtr == &qvTextCharType) {
+        if (!(what & DUMP_TEXT) || offset + segPtr->size <= start) return;
+        int first = start - offset > 0 ? start - offset : 0;
+        int last = end - offset < segPtr->size ? end - offset : segPtr->size;
+        char *text = (char *)Zel_MemAlloc(last - first + 1);
+        memcpy(text, segPtr->body.chars + first, (size_t)(last - first));
+        DumpItem(interp, command, "text", text, lineno, offset + first);
+        Zel_MemFree(text);
+        return;
+    }
+    if (offset < start) return;
+    if ((what & DUMP_MARK) && segPtr->typePtr->name[0] == 'm') {
+        DumpItem(interp, command, "mark", Zel_GetHashKey(&textPtr->markTable, segPtr->body.mark.hPtr), lineno, offset);
+    } else if ((what & DUMP_TAG) && segPtr->typePtr == &qvTextToggleOnType) {
+        DumpItem(interp, command, "tagon", segPtr->body.toggle.tagPtr->name, lineno, offset);
+    } else if ((what & DUMP_TAG) && segPtr->typePtr == &qvTextToggleOffType) {
+        DumpItem(interp, command, "tagoff", segPtr->body.toggle.tagPtr->name, lineno, offset);
+    } else if ((what & DUMP_IMG) && segPtr->typePtr->name[0] == 'i') {
+        const char *name = segPtr->body.ei.imageString;
+        DumpObject(interp, command, "image", name != NULL ? Lang_ObjectByName(interp, name) : NULL, lineno, offset);
+    } else if ((what & DUMP_WIN) && segPtr->typePtr->name[0] == 'w') {
+        QvWindow *win = segPtr->body.ew.qvWin;
+        DumpObject(interp, command, "window", win != NULL ? Lang_WidgetOfWindow(interp, win) : NULL, lineno, offset);
+    }
+}
+
 /* Dumps the segments of line lineno (from 1) between two offsets.  A
- * -command callback may edit the text, so after each item the line and
- * the segment are found again by number. */
+ * -command callback may edit the text: when the segments changed under
+ * it, the line and the next segment are found again by number. */
 static void DumpLineSegments(TextWidget *textPtr, LangInterp *interp, LangCallback command, int what, int lineno,
                              int start, int end) {
-    for (int k = 0;; k++) {
-        QvTextLine *linePtr = QvBTreeFindLine(textPtr->tree, lineno - 1);
-        if (linePtr == NULL || textPtr->head.window == NULL) return;
-        int offset;
-        QvTextSegment *segPtr = NthSegment(linePtr, k, &offset);
-        if (segPtr == NULL || offset >= end) return;
-        if (segPtr->typePtr == &qvTextCharType) {
-            if (!(what & DUMP_TEXT) || offset + segPtr->size <= start) continue;
-            int first = start - offset > 0 ? start - offset : 0;
-            int last = end - offset < segPtr->size ? end - offset : segPtr->size;
-            char *text = (char *)Zel_MemAlloc(last - first + 1);
-            memcpy(text, segPtr->body.chars + first, (size_t)(last - first));
-            DumpItem(interp, command, "text", text, lineno, offset + first);
-            Zel_MemFree(text);
+    QvTextLine *linePtr = QvBTreeFindLine(textPtr->tree, lineno - 1);
+    if (linePtr == NULL) return;
+    QvTextSegment *segPtr = linePtr->segPtr;
+    int offset = 0;
+    for (int k = 0; segPtr != NULL && offset < end; k++) {
+        unsigned stamp = textPtr->tree->stamp;
+        DumpSegment(textPtr, interp, command, what, lineno, segPtr, offset, start, end);
+        if (textPtr->head.window == NULL) return;
+        if (textPtr->tree->stamp == stamp) {
+            offset += segPtr->size;
+            segPtr = segPtr->nextPtr;
             continue;
         }
-        if (offset < start) continue;
-        if ((what & DUMP_MARK) && segPtr->typePtr->name[0] == 'm') {
-            DumpItem(interp, command, "mark", Zel_GetHashKey(&textPtr->markTable, segPtr->body.mark.hPtr), lineno,
-                     offset);
-        } else if ((what & DUMP_TAG) && segPtr->typePtr == &qvTextToggleOnType) {
-            DumpItem(interp, command, "tagon", segPtr->body.toggle.tagPtr->name, lineno, offset);
-        } else if ((what & DUMP_TAG) && segPtr->typePtr == &qvTextToggleOffType) {
-            DumpItem(interp, command, "tagoff", segPtr->body.toggle.tagPtr->name, lineno, offset);
-        } else if ((what & DUMP_IMG) && segPtr->typePtr->name[0] == 'i') {
-            const char *name = segPtr->body.ei.imageString;
-            DumpObject(interp, command, "image", name != NULL ? Lang_ObjectByName(interp, name) : NULL, lineno,
-                       offset);
-        } else if ((what & DUMP_WIN) && segPtr->typePtr->name[0] == 'w') {
-            QvWindow *win = segPtr->body.ew.qvWin;
-            DumpObject(interp, command, "window", win != NULL ? Lang_WidgetOfWindow(interp, win) : NULL, lineno,
-                       offset);
-        }
+        linePtr = QvBTreeFindLine(textPtr->tree, lineno - 1);
+        if (linePtr == NULL) return;
+        segPtr = NthSegment(linePtr, k + 1, &offset);
     }
 }
 

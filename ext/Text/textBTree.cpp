@@ -341,7 +341,7 @@ QvTextLine *QvBTreePreviousLine(QvTextLine *linePtr) {
     int index = QvBTreeLineIndex(linePtr);
     QvTextNode *rootPtr = linePtr->parentPtr;
     while (rootPtr->parentPtr != NULL) rootPtr = rootPtr->parentPtr;
-    QvTextBTree tree = {rootPtr, NULL};
+    QvTextBTree tree = {rootPtr, NULL, 0};
     return index == 0 ? NULL : QvBTreeFindLine(&tree, index - 1);
 }
 
@@ -547,6 +547,7 @@ static QvTextBTree *TreeOf(const QvTextIndex *indexPtr) { return indexPtr->tree;
 
 /* Counts a change of the contents in the widget that owns the tree. */
 static void ContentsChanged(QvTextBTree *tree) {
+    tree->stamp++;
     if (tree->textPtr != NULL) tree->textPtr->changeCount++;
 }
 
@@ -663,6 +664,7 @@ void QvBTreeDeleteRange(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr) {
 /* Links a filled segment (a mark, image or window) at the index and
  * cleans its line up. */
 void QvBTreeAddSegment(QvTextSegment *segPtr, QvTextIndex *indexPtr) {
+    TreeOf(indexPtr)->stamp++;
     QvTextSegment *prevPtr = SplitSeg(indexPtr);
     QvTextSegment **linkPtr = prevPtr == NULL ? &indexPtr->linePtr->segPtr : &prevPtr->nextPtr;
     segPtr->nextPtr = *linkPtr;
@@ -672,7 +674,8 @@ void QvBTreeAddSegment(QvTextSegment *segPtr, QvTextIndex *indexPtr) {
 }
 
 /* Unlinks a segment from its line (not freed) and cleans the line up. */
-void QvBTreeRemoveSegment(QvTextBTree *, QvTextSegment *segPtr, QvTextLine *linePtr) {
+void QvBTreeRemoveSegment(QvTextBTree *tree, QvTextSegment *segPtr, QvTextLine *linePtr) {
+    tree->stamp++;
     QvTextSegment **linkPtr = &linePtr->segPtr;
     while (*linkPtr != segPtr) linkPtr = &(*linkPtr)->nextPtr;
     *linkPtr = segPtr->nextPtr;
@@ -1170,6 +1173,7 @@ static void AddToggle(QvTextIndex *indexPtr, QvTextTag *tagPtr, const QvTextSegm
 /* Adds (add 1) or removes the tag over index1 up to index2: toggles at
  * the ends as needed, the ones between removed. */
 void QvBTreeSetTag(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr, QvTextTag *tagPtr, int add) {
+    TreeOf(index1Ptr)->stamp++;
     int oldState = QvBTreeCharHasTag(index1Ptr, tagPtr);
     if (oldState != add) AddToggle(index1Ptr, tagPtr, add ? &qvTextToggleOnType : &qvTextToggleOffType);
     /* the toggles inside the range go; each flips the state */

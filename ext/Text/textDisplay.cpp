@@ -109,6 +109,7 @@ typedef struct QvTextDisplayLine {
     int baseline;
     int spaceAbove, spaceBelow;
     int length;
+    int endsLine; /* the row holds the rest of its text line */
     int oldY; /* where its pixels are in the window, -1 when they are not */
     unsigned serial;                 /* tells rows apart: a new row gets a new one */
     unsigned drawnAbove, drawnBelow; /* the serials of its neighbours when drawn (0 none) */
@@ -134,11 +135,12 @@ void QvTextNewDisplayInfo(TextWidget *textPtr) {
 
 /* ---- styles ---- */
 
-/* The style of the character at an index: the widget's values overridden
- * by its tags in ascending priority (the selection only with the focus),
- * taken from the style table or made with its GCs; one reference is the
- * caller's, given back with TextStyleRelease. */
-static QvTextStyle *TextStyleLookup(TextWidget *textPtr, QvTextIndex *indexPtr) {
+/* The style of a character that carries the tags (the array is sorted
+ * by priority in place): the widget's values overridden by the tags in
+ * ascending priority (the selection only with the focus), taken from the
+ * style table or made with its GCs; one reference is the caller's, given
+ * back with TextStyleRelease. */
+static QvTextStyle *StyleForTags(TextWidget *textPtr, QvTextTag **tags, int numTags) {
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
     QvTextStyleValues v;
     memset(&v, 0, sizeof(v));
@@ -150,8 +152,6 @@ static QvTextStyle *TextStyleLookup(TextWidget *textPtr, QvTextIndex *indexPtr) 
     v.spacing3 = textPtr->spacing3;
     v.tabArrayPtr = textPtr->tabArrayPtr;
     v.wrapMode = textPtr->wrapMode;
-    int numTags;
-    QvTextTag **tags = QvBTreeTagsAt(indexPtr, &numTags);
     QvTextSortTags(numTags, tags);
     /* in ascending priority, so a later tag overrides an earlier one */
     for (int i = 0; i < numTags; i++) {
@@ -180,7 +180,6 @@ static QvTextStyle *TextStyleLookup(TextWidget *textPtr, QvTextIndex *indexPtr) 
         if (QV_GIVEN_ARG(t->underlineString)) v.underline = t->underline;
         if (QV_GIVEN(t->wrapMode)) v.wrapMode = t->wrapMode;
     }
-    Zel_MemFree(tags);
     int isNew;
     Zel_HashEntry *hPtr = Zel_CreateHashEntry(&dInfoPtr->styleTable, (char *)&v, &isNew);
     if (!isNew) {
@@ -334,12 +333,6 @@ static QvTextChunk *NewChunk(QvTextDisplayLine *dlPtr, QvTextChunk **lastPtr, co
     return chunkPtr;
 }
 
-/* The style of the character at offset pos of the index's line. */
-static QvTextStyle *StyleAt(TextWidget *textPtr, const QvTextIndex *indexPtr, int pos) {
-    QvTextIndex at = *indexPtr;
-    at.charIndex = pos;
-    return TextStyleLookup(textPtr, &at);
-}
 
 /* Frees the chunks of no characters after the row's last character (the
  * insertion cursor after the last character that fits on a full row is
@@ -500,14 +493,61 @@ struct QvTextRowLayout {
     int tabNumber, tabPos, tabAlign; /* that tab's stop: number, position, alignment */
     QvTextStyle *lineStyle; /* the style of the row's first characters */
     int maxWidth;           /* the text area's width */
+    /* the tags at the last offset a style was asked for: found once per
+     * row, then kept up to date by the toggles the row passes */
+    QvTextTag **tags;
+    int numTags, tagSpace, tagsKnown;
+    QvTextSegment *scanPtr; /* the first segment of the line not yet counted in tags */
+    int scanPos;            /* its offset */
 };
 typedef QvTextRowLayout RowLayout;
+
+/* A tag the row passes a toggle of: it joins the row's tags or leaves them. */
+static void FlipRowTag(RowLayout *l, QvTextTag *tagPtr) {
+    for (int i = 0; i < l->numTags; i++) {
+        if (l->tags[i] != tagPtr) continue;
+        l->tags[i] = l->tags[--l->numTags];
+        return;
+    }
+    if (l->numTags == l->tagSpace) {
+        l->tagSpace = 2 * l->tagSpace + 4;
+        l->tags = (QvTextTag **)Zel_MemRealloc(l->tags, l->tagSpace * (long)sizeof(QvTextTag *));
+    }
+    l->tags[l->numTags++] = tagPtr;
+}
+
+/* The style of the character at offset pos of the index's line, for the
+ * row being laid out.  Offsets asked for grow along the row, so the tags
+ * are found in the tree once and then follow the toggles passed: a row
+ * of a line with many tagged ranges costs its own segments only. */
+static QvTextStyle *StyleAt(RowLayout *l, const QvTextIndex *indexPtr, int pos) {
+    if (!l->tagsKnown || pos < l->scanPos) {
+        QvTextIndex at = *indexPtr;
+        at.charIndex = pos;
+        Zel_MemFree(l->tags);
+        l->tags = QvBTreeTagsAt(&at, &l->numTags);
+        l->tagSpace = l->numTags;
+        l->tagsKnown = 1;
+        l->scanPtr = indexPtr->linePtr->segPtr;
+        l->scanPos = 0;
+        for (; l->scanPtr != NULL && l->scanPos + l->scanPtr->size <= pos; l->scanPtr = l->scanPtr->nextPtr)
+            l->scanPos += l->scanPtr->size;
+    }
+    /* the toggles of the segments that end at or before pos count */
+    for (; l->scanPtr != NULL && l->scanPos + l->scanPtr->size <= pos; l->scanPtr = l->scanPtr->nextPtr) {
+        const QvTextSegmentType *typePtr = l->scanPtr->typePtr;
+        if (typePtr == &qvTextToggleOnType || typePtr == &qvTextToggleOffType)
+            FlipRowTag(l, l->scanPtr->body.toggle.tagPtr);
+        l->scanPos += l->scanPtr->size;
+    }
+    return StyleForTags(l->textPtr, l->tags, l->numTags);
+}
 
 /* The insertion cursor's chunk (no characters, no width) at offset pos. */
 static void LayoutCursor(RowLayout *l, const QvTextIndex *indexPtr, int pos) {
     QvTextChunk *chunkPtr = NewChunk(l->dlPtr, &l->lastPtr, &cursorChunkProcs);
     chunkPtr->x = l->x;
-    chunkPtr->stylePtr = StyleAt(l->textPtr, indexPtr, pos);
+    chunkPtr->stylePtr = StyleAt(l, indexPtr, pos);
 }
 
 /* An embedded image or window at offset pos: one chunk of its size, or,
@@ -530,7 +570,7 @@ static void LayoutEmbedded(RowLayout *l, QvTextSegment *s, const QvTextIndex *in
                                                                  : &blankChunkProcs);
     chunkPtr->x = l->x;
     chunkPtr->width = w;
-    chunkPtr->stylePtr = StyleAt(l->textPtr, indexPtr, pos); /* its background joins the row's */
+    chunkPtr->stylePtr = StyleAt(l, indexPtr, pos); /* its background joins the row's */
     chunkPtr->count = 1;
     chunkPtr->segPtr = s;
     int align = isImage ? s->body.ei.align : s->body.ew.align, padY = isImage ? s->body.ei.padY : s->body.ew.padY;
@@ -576,6 +616,25 @@ static int LayoutCharRun(RowLayout *l, QvTextStyle *stylePtr, const char *chars,
     return fit;
 }
 
+/* The characters from chars (left of them in the segment) up to the next
+ * tab or newline, or, on a wrapping row, a part of them that already
+ * reaches past the row's end, with the blanks after it (a full row keeps
+ * them): a long line is then laid out row by row in time that grows with
+ * the row, not with the rest of the line. */
+static int RunLength(RowLayout *l, QvTextStyle *stylePtr, const char *chars, int left, int wrap) {
+    int limit = l->maxWidth - l->x - stylePtr->values.rMargin;
+    for (int cap = 256;; cap = cap > INT_MAX / 2 ? INT_MAX : 2 * cap) {
+        int end = cap < left ? cap : left, run = 0, width;
+        while (run < end && chars[run] != '\t' && chars[run] != '\n') run++;
+        if (run < end || end == left) return run;
+        if (!wrap) continue;
+        if (limit <= 0 || Qv_MeasureChars(stylePtr->values.font, chars, run, limit, 0, &width) < run) {
+            while (run < left && chars[run] == ' ') run++;
+            return run;
+        }
+    }
+}
+
 /* A tab (used characters of its segment placed before it): the tab
  * before it is aligned, and this one reaches its stop when left-aligned,
  * else takes a space until the text after it is known; on a full
@@ -597,7 +656,7 @@ static void LayoutTab(RowLayout *l, QvTextStyle *stylePtr, int used, int wrap, Q
  * of the line): chunks of runs, tabs and the newline, in the style of
  * its first character, until the row is done. */
 static void LayoutCharSegment(RowLayout *l, QvTextSegment *s, const QvTextIndex *indexPtr, int pos, int segOffset) {
-    QvTextStyle *stylePtr = StyleAt(l->textPtr, indexPtr, pos + segOffset);
+    QvTextStyle *stylePtr = StyleAt(l, indexPtr, pos + segOffset);
     if (l->lineStyle == NULL) l->lineStyle = stylePtr;
     Qv_FontMetrics fm;
     Qv_GetFontMetrics(stylePtr->values.font, &fm);
@@ -606,8 +665,7 @@ static void LayoutCharSegment(RowLayout *l, QvTextSegment *s, const QvTextIndex 
     int left = s->size - segOffset, used = 0;
     int wrap = strcmp(stylePtr->values.wrapMode, "none") != 0;
     while (left > 0 && !l->done) {
-        int run = 0;
-        while (run < left && chars[run] != '\t' && chars[run] != '\n') run++;
+        int run = RunLength(l, stylePtr, chars, left, wrap);
         QvTextChunk *chunkPtr = NewChunk(l->dlPtr, &l->lastPtr, &charChunkProcs);
         chunkPtr->stylePtr = stylePtr;
         stylePtr->refCount++;
@@ -620,8 +678,9 @@ static void LayoutCharSegment(RowLayout *l, QvTextSegment *s, const QvTextIndex 
             if (l->lineStyle->values.justify == QV_JUSTIFY_LEFT) LayoutTab(l, stylePtr, used, wrap, chunkPtr);
             run = 1;
         } else {
-            run = 1; /* the newline: it ends the row */
+            run = 1; /* the newline: it ends the row and the line */
             l->done = 1;
+            l->dlPtr->endsLine = 1;
         }
         chunkPtr->count = run;
         memcpy(chunkPtr->chars, chars, (size_t)run);
@@ -657,7 +716,7 @@ void QvTextEmbedLayoutProc(QvTextRowLayout *l, QvTextSegment *s, const QvTextInd
 /* The row's height, baseline and spacing from what its chunks need (the
  * widget's font when nothing placed set them), the last tab aligned, and
  * the row moved by its justification. */
-static void FinishRow(RowLayout *l, const QvTextIndex *indexPtr) {
+static void FinishRow(RowLayout *l) {
     QvTextDisplayLine *dlPtr = l->dlPtr;
     QvTextStyle *lineStyle = l->lineStyle;
     if (l->ascent == 0 && l->descent == 0) {
@@ -667,7 +726,7 @@ static void FinishRow(RowLayout *l, const QvTextIndex *indexPtr) {
         l->descent = fm.descent;
     }
     if (l->ascent + l->descent < l->minHeight) l->descent = l->minHeight - l->ascent;
-    int lastRow = dlPtr->count == 0 || indexPtr->charIndex + dlPtr->count >= QvBTreeLineLength(indexPtr->linePtr);
+    int lastRow = dlPtr->count == 0 || dlPtr->endsLine;
     int s1 = lineStyle != NULL ? lineStyle->values.spacing1 : l->textPtr->spacing1;
     int s2 = lineStyle != NULL ? lineStyle->values.spacing2 : l->textPtr->spacing2;
     int s3 = lineStyle != NULL ? lineStyle->values.spacing3 : l->textPtr->spacing3;
@@ -690,6 +749,56 @@ static void FinishRow(RowLayout *l, const QvTextIndex *indexPtr) {
     }
 }
 
+/* The segment a row starting at the index begins its walk at, and its
+ * offset: where the previous row laid out left off, with the tags there,
+ * when that row ended at the index and no segment changed since; else
+ * the line's first segment. */
+static QvTextSegment *TakeResume(TextWidget *textPtr, RowLayout *l, const QvTextIndex *indexPtr, int *posPtr) {
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    if (dInfoPtr->resume.linePtr != indexPtr->linePtr || dInfoPtr->resume.charIndex != indexPtr->charIndex ||
+        dInfoPtr->resume.stamp != indexPtr->tree->stamp) {
+        *posPtr = 0;
+        return indexPtr->linePtr->segPtr;
+    }
+    dInfoPtr->resume.linePtr = NULL;
+    l->tags = dInfoPtr->resume.tags;
+    l->numTags = dInfoPtr->resume.numTags;
+    l->tagSpace = dInfoPtr->resume.tagSpace;
+    l->tagsKnown = dInfoPtr->resume.tagsKnown;
+    l->scanPtr = dInfoPtr->resume.scanPtr;
+    l->scanPos = dInfoPtr->resume.scanPos;
+    dInfoPtr->resume.tags = NULL;
+    *posPtr = dInfoPtr->resume.segPos;
+    return dInfoPtr->resume.segPtr;
+}
+
+/* Notes where the row after the one laid out (which does not end its
+ * line, and whose walk began at firstPtr, at firstPos) starts: the rows
+ * of a long line are then laid out one after the other in time that
+ * grows with each row's own segments, not with the line's.  The row's
+ * tags go with it. */
+static void NoteResume(TextWidget *textPtr, RowLayout *l, const QvTextIndex *indexPtr, QvTextSegment *firstPtr,
+                       int firstPos) {
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    int next = indexPtr->charIndex + l->dlPtr->count, pos = firstPos;
+    QvTextSegment *s = firstPtr;
+    while (s != NULL && pos + s->size <= next && (s->size > 0 || pos < next)) pos += s->size, s = s->nextPtr;
+    if (s == NULL) return;
+    Zel_MemFree(dInfoPtr->resume.tags);
+    dInfoPtr->resume.linePtr = indexPtr->linePtr;
+    dInfoPtr->resume.charIndex = next;
+    dInfoPtr->resume.segPtr = s;
+    dInfoPtr->resume.segPos = pos;
+    dInfoPtr->resume.tags = l->tags;
+    dInfoPtr->resume.numTags = l->numTags;
+    dInfoPtr->resume.tagSpace = l->tagSpace;
+    dInfoPtr->resume.tagsKnown = l->tagsKnown;
+    dInfoPtr->resume.scanPtr = l->scanPtr;
+    dInfoPtr->resume.scanPos = l->scanPos;
+    dInfoPtr->resume.stamp = indexPtr->tree->stamp;
+    l->tags = NULL;
+}
+
 /* Lays out the row that begins at the index: walks the line's segments
  * from there, each laid out by its type's layout procedure (the cursor,
  * embedded images and windows, characters; other marks and toggles show
@@ -710,18 +819,28 @@ static QvTextDisplayLine *LayoutDLine(TextWidget *textPtr, const QvTextIndex *in
     l.tabNumber = -1;
     l.maxWidth = textPtr->dInfoPtr->maxX - textPtr->dInfoPtr->x;
     int pos = 0;
-    for (QvTextSegment *s = indexPtr->linePtr->segPtr; s != NULL && !l.done; pos += s->size, s = s->nextPtr) {
+    QvTextSegment *s = TakeResume(textPtr, &l, indexPtr, &pos), *firstPtr = NULL;
+    int firstPos = 0;
+    for (; s != NULL && !l.done; pos += s->size, s = s->nextPtr) {
         if (pos + s->size <= indexPtr->charIndex && (s->size > 0 || pos < indexPtr->charIndex)) continue;
+        if (firstPtr == NULL) firstPtr = s, firstPos = pos;
         if (s->typePtr->layoutProc != NULL) s->typePtr->layoutProc(&l, s, indexPtr, pos);
     }
+    if (!l.dlPtr->endsLine && firstPtr != NULL) NoteResume(textPtr, &l, indexPtr, firstPtr, firstPos);
+    Zel_MemFree(l.tags);
     DropTrailingChunks(textPtr, l.dlPtr);
-    FinishRow(&l, indexPtr);
+    FinishRow(&l);
     return l.dlPtr;
 }
 
 /* The index just after a row. */
 static void IndexAfterRow(QvTextDisplayLine *dlPtr, QvTextIndex *indexPtr) {
-    QvTextIndexForward(&dlPtr->index, dlPtr->count, indexPtr);
+    if (dlPtr->endsLine) {
+        QvTextIndexForward(&dlPtr->index, dlPtr->count, indexPtr);
+        return;
+    }
+    *indexPtr = dlPtr->index;
+    indexPtr->charIndex += dlPtr->count;
 }
 
 /* 1 when the index lies on the artificial last line. */
@@ -893,6 +1012,7 @@ void QvTextFreeDisplayInfo(TextWidget *textPtr) {
     FreeDLines(textPtr, dInfoPtr->dLinePtr);
     if (dInfoPtr->flags & REDRAW_PENDING) Zel_CancelIdleCall(DisplayText, textPtr);
     Zel_DeleteHashTable(&dInfoPtr->styleTable); /* empty: every style went with its last chunk */
+    Zel_MemFree(dInfoPtr->resume.tags);
     Zel_MemFree(dInfoPtr);
     textPtr->dInfoPtr = NULL;
 }
@@ -976,9 +1096,41 @@ void QvTextRangeChanged(TextWidget *textPtr, QvTextIndex *index1Ptr, QvTextIndex
     FreeRowsOfLines(textPtr, index1Ptr, index2Ptr);
     RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED | KEEP_ROWS);
 }
-/* A tag's display options changed over a range: as a change of it. */
-void QvTextRedrawTagRange(TextWidget *textPtr, QvTextIndex *, QvTextIndex *, QvTextTag *, int) {
-    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED);
+/* The look of a tag's characters between the indices (NULL: from the
+ * first row, to the end of the text) is about to change: the rows of the
+ * lines holding characters that carry the tag (withTag 1) or lack it
+ * (withTag 0) there are laid out again, the other rows stay.  Nothing is
+ * requested when no shown character is concerned. */
+void QvTextRedrawTagRange(TextWidget *textPtr, QvTextIndex *index1Ptr, QvTextIndex *index2Ptr, QvTextTag *tagPtr,
+                          int withTag) {
+    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
+    QvTextDisplayLine *firstPtr = dInfoPtr->dLinePtr, *lastPtr = firstPtr;
+    if (firstPtr == NULL || (dInfoPtr->flags & (DRAWING | ROWS_STALE))) {
+        RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED);
+        return;
+    }
+    while (lastPtr->nextPtr != NULL) lastPtr = lastPtr->nextPtr;
+    int lastLine = QvBTreeLineIndex(lastPtr->index.linePtr);
+    QvTextIndex start, end;
+    start = index1Ptr == NULL || QvTextCompareIndices(&firstPtr->index, index1Ptr) > 0 ? firstPtr->index : *index1Ptr;
+    if (index2Ptr == NULL)
+        QvTextLastLineStart(textPtr, &end);
+    else
+        end = *index2Ptr;
+    if (QvTextCompareIndices(&start, &end) >= 0) return;
+    QvTextTagSearch search;
+    QvBTreeTagSearchStart(&start, &end, tagPtr, &search);
+    if (QvBTreeCharHasTag(&start, tagPtr) != withTag) {
+        if (!QvBTreeNextTag(&search)) return;
+        start = search.curIndex;
+    }
+    while (QvBTreeLineIndex(start.linePtr) <= lastLine) {
+        int more = QvBTreeNextTag(&search);
+        FreeRowsOfLines(textPtr, &start, more ? &search.curIndex : &end);
+        if (!more || !QvBTreeNextTag(&search)) break;
+        start = search.curIndex;
+    }
+    RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED | KEEP_ROWS);
 }
 void QvTextScheduleRepick(TextWidget *textPtr) { RequestRedisplay(textPtr, REPICK_NEEDED); }
 
@@ -1817,7 +1969,7 @@ int TextYviewCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
         const char *string = LangValueToString(argv[at]);
         int line;
         QvTextIndex index;
-        if (strchr(string, '.') == NULL && Zel_ArgToInt(NULL, argv[at], &line) == ZEL_OK) {
+        if (strchr(string, '.') == NULL && QvTextArgToInt(NULL, argv[at], &line) == ZEL_OK) {
             QvTextMakeIndex(textPtr->tree, line, 0, &index);
             QvTextSetTopIndex(textPtr, &index, 0);
             return ZEL_OK;
@@ -1843,7 +1995,7 @@ int TextYviewCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
 int TextScanCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     if (argc != 5) return QvClassicWrongArgs(interp, argv, "scan mark|dragto x y");
     int x, y;
-    if (Zel_ArgToInt(interp, argv[3], &x) != ZEL_OK || Zel_ArgToInt(interp, argv[4], &y) != ZEL_OK) return ZEL_ERROR;
+    if (QvTextArgToInt(interp, argv[3], &x) != ZEL_OK || QvTextArgToInt(interp, argv[4], &y) != ZEL_OK) return ZEL_ERROR;
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
     const char *word = LangValueToString(argv[2]);
     if (QvWordIsPrefix(word, "dragto", 1)) {

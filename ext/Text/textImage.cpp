@@ -100,20 +100,45 @@ static int NameImage(TextWidget *textPtr, QvTextSegment *segPtr, LangInterp *int
     return ZEL_OK;
 }
 
-/* Applies image options; a new -image takes the image and a unique name. */
+/* 1 when two option strings (NULL for none) differ. */
+static int StringsDiffer(const char *a, const char *b) {
+    return (a == NULL) != (b == NULL) || (a != NULL && strcmp(a, b) != 0);
+}
+
+/* Applies image options; a new -image takes the image and a unique name.
+ * The image shown is always the one -image names: a -image stored before
+ * a later option failed is taken, and one that names no image is put
+ * back to the value before. */
 static int ConfigureEmbImage(TextWidget *textPtr, QvTextSegment *segPtr, LangInterp *interp, int argc, Arg *argv) {
     QvTextEmbImage *eiPtr = &segPtr->body.ei;
-    if (Qv_ConfigureWidget(interp, textPtr->head.window, EmbImageConfigSpecs, argc, argv, (char *)eiPtr,
-                           QV_OPTF_ARGV_ONLY) != ZEL_OK)
-        return ZEL_ERROR;
-    Qv_Image image = NULL;
-    if (QV_GIVEN(eiPtr->imageString)) {
-        image = Qv_GetImage(interp, textPtr->head.window, eiPtr->imageString, EmbImageChanged, segPtr);
-        if (image == NULL) return ZEL_ERROR;
+    char *saved = NULL;
+    if (eiPtr->imageString != NULL) {
+        saved = (char *)Zel_MemAlloc((int)strlen(eiPtr->imageString) + 1);
+        strcpy(saved, eiPtr->imageString);
     }
-    if (eiPtr->image != NULL) Qv_FreeImage(eiPtr->image);
-    eiPtr->image = image;
-    if (eiPtr->name != NULL) return ZEL_OK;
+    int result = Qv_ConfigureWidget(interp, textPtr->head.window, EmbImageConfigSpecs, argc, argv, (char *)eiPtr,
+                                    QV_OPTF_ARGV_ONLY);
+    if (StringsDiffer(saved, eiPtr->imageString)) {
+        Qv_Image image = NULL;
+        if (QV_GIVEN(eiPtr->imageString)) {
+            /* after a failed option, that option's message stands */
+            LangInterp *keep = interp;
+            Arg savedResult = result == ZEL_OK ? NULL : LangSaveResult(&keep);
+            image = Qv_GetImage(interp, textPtr->head.window, eiPtr->imageString, EmbImageChanged, segPtr);
+            if (savedResult != NULL) LangRestoreResult(&keep, savedResult);
+        }
+        if (image != NULL || !QV_GIVEN(eiPtr->imageString)) {
+            if (eiPtr->image != NULL) Qv_FreeImage(eiPtr->image);
+            eiPtr->image = image;
+        } else {
+            Zel_MemFree(eiPtr->imageString);
+            eiPtr->imageString = saved;
+            saved = NULL;
+            result = ZEL_ERROR;
+        }
+    }
+    Zel_MemFree(saved);
+    if (result != ZEL_OK || eiPtr->name != NULL) return result;
     return NameImage(textPtr, segPtr, interp);
 }
 

@@ -22,6 +22,7 @@ typedef struct QvTextDisplayInfo QvTextDisplayInfo;
 typedef struct QvTextBTree {
     QvTextNode *rootPtr;
     TextWidget *textPtr;
+    unsigned stamp; /* grows with every change of any line's segments */
 } QvTextBTree;
 
 /* The toggles of one tag counted in a node's subtree. */
@@ -251,6 +252,7 @@ struct TextWidget {
 /* ---- numbers (Text.cpp) ---- */
 #define QV_TEXT_MAX_DISTANCE 32767
 int QvTextGetPixels(LangInterp *interp, QvWindow *win, const char *string, int *pixelsPtr);
+int QvTextArgToInt(LangInterp *interp, Arg value, int *intPtr);
 
 /* ---- the tree (textBTree.cpp) ---- */
 extern int qvTextCheckFlag;
@@ -370,6 +372,21 @@ struct QvTextDisplayInfo {
     int drawnBottom;  /* the lowest y the rows' pixels reached when last drawn */
     int drawnXOffset; /* the horizontal offset the window's rows were drawn with */
     int drawnFocus;   /* whether the frame was drawn with the focus ring */
+    /* where the row after the last one laid out starts, while the tree's
+     * stamp is the one noted: its line and offset, the segment its walk
+     * starts at and that segment's offset, and the tags at scanPos with
+     * the first segment not counted in them (the display's own record) */
+    struct {
+        QvTextLine *linePtr;
+        int charIndex;
+        QvTextSegment *segPtr;
+        int segPos;
+        QvTextTag **tags;
+        int numTags, tagSpace, tagsKnown;
+        QvTextSegment *scanPtr;
+        int scanPos;
+        unsigned stamp;
+    } resume;
 };
 void QvTextNewDisplayInfo(TextWidget *textPtr);
 void QvTextFreeDisplayInfo(TextWidget *textPtr);

@@ -86,10 +86,11 @@ static int ConfigureEmbWin(TextWidget *textPtr, QvTextSegment *segPtr, LangInter
     QvTextEmbWindow *ewPtr = &segPtr->body.ew;
     QvWindow *oldWindow = ewPtr->qvWin;
     ewPtr->createFailed = 0; /* a new configuration may mend -create */
-    if (Qv_ConfigureWidget(interp, textPtr->head.window, EmbWinConfigSpecs, argc, argv, (char *)ewPtr,
-                           QV_OPTF_ARGV_ONLY) != ZEL_OK)
-        return ZEL_ERROR;
-    if (ewPtr->qvWin == oldWindow) return ZEL_OK;
+    int result = Qv_ConfigureWidget(interp, textPtr->head.window, EmbWinConfigSpecs, argc, argv, (char *)ewPtr,
+                                    QV_OPTF_ARGV_ONLY);
+    /* a -window stored before a later option failed is embedded all the
+     * same: the segment never holds a window it does not manage */
+    if (ewPtr->qvWin == oldWindow) return result;
     QvWindow *newWindow = ewPtr->qvWin;
     if (oldWindow != NULL) {
         ewPtr->qvWin = oldWindow;
@@ -98,15 +99,16 @@ static int ConfigureEmbWin(TextWidget *textPtr, QvTextSegment *segPtr, LangInter
         UnmapEmbedded(ewPtr);
         ewPtr->qvWin = NULL;
     }
-    if (newWindow == NULL) return ZEL_OK;
+    if (newWindow == NULL) return result;
     if (!CanEmbed(textPtr->head.window, newWindow)) {
-        Zel_AppendToResult(interp, "can't embed ", newWindow->pathName, " in ", textPtr->head.window->pathName,
-                           (char *)NULL);
+        if (result == ZEL_OK)
+            Zel_AppendToResult(interp, "can't embed ", newWindow->pathName, " in ", textPtr->head.window->pathName,
+                               (char *)NULL);
         ewPtr->qvWin = NULL;
         return ZEL_ERROR;
     }
     AdoptWindow(segPtr, newWindow);
-    return ZEL_OK;
+    return result;
 }
 
 /* The embedded window was destroyed: its segment stays, empty. */

@@ -8,6 +8,7 @@
  * functions are registered before the core's tables are read back; each
  * refuses to run while they are missing.
  */
+#include <limits.h>
 #include <string.h>
 #include "langInt.h"
 #include "qvVtabCalls.h"
@@ -15,6 +16,14 @@
 static void NeedCore(pTHX) {
     if (XlibVtabPtr == NULL || QvVtabPtr == NULL) croak("XlibVtab is missing: load Qv first");
 }
+
+/* ---- numbers ---- */
+
+/* An integer from a script as an int: clamped to int's range, never
+ * wrapped (2**32 + 5 is no 5). */
+static int ClampToInt(IV value) { return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : (int)value; }
+
+static int IntArg(pTHX_ SV *value) { return ClampToInt(SvIV(value)); }
 
 /* ---- objects ---- */
 
@@ -166,9 +175,9 @@ static void StoreField(XGCValues *values, size_t offset, unsigned long mask, IV 
     if (mask & (GCPlaneMask | GCForeground | GCBackground | GCTile | GCStipple | GCFont | GCClipMask))
         *(unsigned long *)field = (unsigned long)value;
     else if (mask & GCGraphicsExposures)
-        *(Bool *)field = (Bool)value;
+        *(Bool *)field = value != 0;
     else
-        *(int *)field = (int)value;
+        *(int *)field = ClampToInt(value);
 }
 
 /* Sets the field a name stands for; returns the mask with its bit.
@@ -206,7 +215,8 @@ static void XlibDrawTmpLine(pTHX_ QvWindow *win, int x1, int y1, int x2, int y2,
         int rootX, rootY;
         Qv_GetRootCoords(win, &rootX, &rootY);
         drawable = RootWindowOfScreen(screen);
-        x1 += rootX, x2 += rootX, y1 += rootY, y2 += rootY;
+        x1 = ClampToInt((IV)x1 + rootX), x2 = ClampToInt((IV)x2 + rootX);
+        y1 = ClampToInt((IV)y1 + rootY), y2 = ClampToInt((IV)y2 + rootY);
         values.subwindow_mode = IncludeInferiors;
     }
     if (flags & 2) {
@@ -234,7 +244,7 @@ static void XlibDrawTmpLine(pTHX_ QvWindow *win, int x1, int y1, int x2, int y2,
 XS(XS_Qv__Widget_tmpLine) {
     ARGS_BETWEEN(5, 6, "win,x1,y1,x2,y2,onroot = 0");
     QvWindow *win = LangValueToWindow(ST(0));
-    int flags = items > 5 ? (int)SvIV(ST(5)) : 0;
+    int flags = items > 5 ? IntArg(aTHX_ ST(5)) : 0;
     if (win->window == None) {
         /* making the window can run a binding that destroys it */
         Zel_Preserve(win);
@@ -243,7 +253,8 @@ XS(XS_Qv__Widget_tmpLine) {
         Zel_Release(win);
         if (dead) croak("the window was destroyed while it was made");
     }
-    XlibDrawTmpLine(aTHX_ win, (int)SvIV(ST(1)), (int)SvIV(ST(2)), (int)SvIV(ST(3)), (int)SvIV(ST(4)), flags);
+    XlibDrawTmpLine(aTHX_ win, IntArg(aTHX_ ST(1)), IntArg(aTHX_ ST(2)), IntArg(aTHX_ ST(3)), IntArg(aTHX_ ST(4)),
+                    flags);
     XSRETURN_EMPTY;
 }
 
@@ -305,8 +316,8 @@ XS(XS_DisplayPtr_XDrawLine) {
     ARGS_BETWEEN(7, 7, "dpy,win,gc,x1,y1,x2,y2");
     Display *display = DisplayArg(aTHX_ ST(0));
     Window win = WindowArg(aTHX_ display, ST(1), "win");
-    XDrawLine(display, win, GCArg(aTHX_ ST(2)), (int)SvIV(ST(3)), (int)SvIV(ST(4)), (int)SvIV(ST(5)),
-              (int)SvIV(ST(6)));
+    XDrawLine(display, win, GCArg(aTHX_ ST(2)), IntArg(aTHX_ ST(3)), IntArg(aTHX_ ST(4)), IntArg(aTHX_ ST(5)),
+              IntArg(aTHX_ ST(6)));
     XSRETURN_EMPTY;
 }
 
@@ -316,7 +327,9 @@ XS(XS_DisplayPtr_XDrawRectangle) {
     Window win = WindowArg(aTHX_ display, ST(1), "win");
     IV width = SvIV(ST(5)), height = SvIV(ST(6));
     if (width < 0 || height < 0) croak("bad size %" IVdf "x%" IVdf, width, height);
-    XDrawRectangle(display, win, GCArg(aTHX_ ST(2)), (int)SvIV(ST(3)), (int)SvIV(ST(4)), (unsigned)width,
+    if (width > UINT_MAX) width = UINT_MAX;
+    if (height > UINT_MAX) height = UINT_MAX;
+    XDrawRectangle(display, win, GCArg(aTHX_ ST(2)), IntArg(aTHX_ ST(3)), IntArg(aTHX_ ST(4)), (unsigned)width,
                    (unsigned)height);
     XSRETURN_EMPTY;
 }

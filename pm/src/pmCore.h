@@ -24,6 +24,14 @@
 #include <unordered_map>
 #include <vector>
 
+/* The calls every input event passes through sit side by side in the hot
+ * text section, so an event brings fewer instruction-cache lines in. */
+#if defined(__GNUC__)
+#define QVPM_HOT __attribute__((hot))
+#else
+#define QVPM_HOT
+#endif
+
 namespace qvpm {
 
 enum class Kind : uint8_t { Window = 1, Ps, Dc, Bitmap, Region, Palette, Pointer };

@@ -38,7 +38,7 @@ void activateOnClick(Window *w) {
 
 } // namespace
 
-extern "C" MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+extern "C" QVPM_HOT MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     Window *w = findWindow(hwnd);
     if (!w) return 0;
     if (isButtonDown(msg)) {

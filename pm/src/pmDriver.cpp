@@ -46,7 +46,7 @@ HWND mouseTarget(POINTL &local) {
 
 /* Queue msg to the mouse's window; mp1 and mp2 null mean a mouse message's
 ** own: the local position and the key flags. */
-void queueMouse(ULONG msg, int vk, bool down, MPARAM mp1 = 0, MPARAM mp2 = 0) {
+QVPM_HOT void queueMouse(ULONG msg, int vk, bool down, MPARAM mp1 = 0, MPARAM mp2 = 0) {
     POINTL local{0, 0};
     HWND h = mouseTarget(local);
     if (vk) inputState().phys[vk] = down ? 0x8000 : 0;
@@ -103,7 +103,7 @@ void QvpmDrvMovePointer(LONG x, LONG y) {
     queueMouse(WM_MOUSEMOVE, 0, false);
 }
 
-void QvpmDrvButton(LONG button, LONG action) {
+QVPM_HOT void QvpmDrvButton(LONG button, LONG action) {
     if (button < 1 || button > 3) return;
     ULONG base = WM_BUTTON1DOWN + ULONG(button - 1) * 3;
     int vk = VK_BUTTON1 + int(button - 1);

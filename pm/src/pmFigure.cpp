@@ -210,15 +210,14 @@ constexpr double kSureMargin = 1.0;
 ** pieces are filled as a union, so the spans are the same.  Neighbouring
 ** pieces along a figure give spans that meet: a row's span grows while
 ** they do, so a row holds about as many spans as it shows. */
-std::vector<Figure> addSimplePieces(std::vector<Figure> pieces, const RECTL &bd, SpanSet &spans) {
-    std::vector<Figure> rest, one(1);
+std::vector<Figure> addSimplePieces(const std::vector<const Figure *> &pieces, const RECTL &bd, SpanSet &spans) {
+    std::vector<Figure> rest;
     RowSpans rows;
     int y0 = int(bd.yBottom);
     std::vector<std::pair<int, int>> open(size_t(std::max<LONG>(0, bd.yTop - bd.yBottom)), {0, 0});
-    for (Figure &p : pieces) {
-        one[0] = std::move(p);
-        if (!scanSimpleFigures(one, int(bd.yBottom), int(bd.yTop), rows)) {
-            rest.push_back(std::move(one[0]));
+    for (const Figure *p : pieces) {
+        if (!scanSimpleFigure(*p, int(bd.yBottom), int(bd.yTop), rows)) {
+            rest.push_back(*p);
             continue;
         }
         for (int i = 0; i < rows.rows; i++) {
@@ -236,6 +235,143 @@ std::vector<Figure> addSimplePieces(std::vector<Figure> pieces, const RECTL &bd,
     for (size_t i = 0; i < open.size(); i++)
         if (open[i].first < open[i].second) spans.add(y0 + int(i), open[i].first, open[i].second);
     return rest;
+}
+
+/* The margin of the tests of a piece against a cell: far beyond the
+** rounding of a crossing at any coordinate a stroke reaches (about 1e-6 of
+** a pixel at 2^31), and small against a pixel, so a piece a few pixels
+** wide still covers the cells inside it. */
+constexpr double kCellMargin = 1.0 / 64;
+
+/* A cell left with at most this many pieces that are neither a cover, a
+** miss nor a half-plane is scanned piece by piece; so is one that kept
+** more than half of its parent's: thin pieces that cross many cells cost
+** less scanned than tested against ever smaller ones. */
+constexpr size_t kCellPieces = 32;
+
+/* Cells at most this many pixels high and wide are not divided: below it
+** testing a piece against four quarters costs more than scanning its rows. */
+constexpr LONG kLeafSide = 32;
+
+/* The pieces whose crossings a row of a cell takes one by one before a
+** half-plane envelope pays. */
+constexpr size_t kDirectCrossings = 4096;
+
+/* Adds [x0, x1) of row y, clipped to the cell's columns. */
+void addInCell(SpanSet &spans, const RECTL &cell, int y, int x0, int x1) {
+    spans.add(y, std::max(x0, int(cell.xLeft)), std::min(x1, int(cell.xRight)));
+}
+
+/* The pieces that inside the cell are the half-plane beside one edge, all
+** on the same side of theirs (up: left of upward edges): their union on a
+** row is everything before the rightmost crossing (after the leftmost),
+** and the first pixel it leaves out is the one the scanner finds for that
+** crossing.  Many pieces make an upper envelope of their edges' lines, so
+** a row costs a few crossings, not one for every piece. */
+void addHalfPlanes(const std::vector<HalfPlaneEdge> &edges, bool up, const RECTL &cell, SpanSet &spans) {
+    if (edges.empty()) return;
+    double sign = up ? 1 : -1;
+    auto cross = [&](const HalfPlaneEdge &e, double yc) { return sign * crossingAt(e.lo.x, e.lo.y, e.hi.x, e.hi.y, yc); };
+    auto addRow = [&](int y, double best) {
+        int x = firstPixelRightOf(sign * best);
+        if (up) addInCell(spans, cell, y, int(cell.xLeft), x);
+        else addInCell(spans, cell, y, x, int(cell.xRight));
+    };
+    size_t rows = size_t(cell.yTop - cell.yBottom);
+    if (edges.size() * rows <= kDirectCrossings) {
+        for (LONG y = cell.yBottom; y < cell.yTop; y++) {
+            double best = -HUGE_VAL;
+            for (const HalfPlaneEdge &e : edges) best = std::max(best, cross(e, y + 0.5));
+            addRow(int(y), best);
+        }
+        return;
+    }
+    /* lines c + m (yc - mid) of the signed crossings, by slope */
+    double mid = (double(cell.yBottom) + double(cell.yTop)) / 2;
+    struct Line {
+        double m, c;
+        const HalfPlaneEdge *e;
+    };
+    std::vector<Line> lines;
+    lines.reserve(edges.size());
+    for (const HalfPlaneEdge &e : edges)
+        lines.push_back({sign * (e.hi.x - e.lo.x) / (e.hi.y - e.lo.y), cross(e, mid), &e});
+    std::sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) { return a.m < b.m || (a.m == b.m && a.c < b.c); });
+    std::vector<Line> hull;
+    for (const Line &l : lines) {
+        if (!hull.empty() && hull.back().m == l.m) hull.pop_back();
+        while (hull.size() >= 2) {
+            const Line &a = hull[hull.size() - 2], &b = hull.back();
+            /* b is nowhere above both a and l */
+            if ((l.c - a.c) * (b.m - a.m) < (b.c - a.c) * (l.m - a.m)) break;
+            hull.pop_back();
+        }
+        hull.push_back(l);
+    }
+    size_t at = 0;
+    for (LONG y = cell.yBottom; y < cell.yTop; y++) {
+        double t = y + 0.5 - mid;
+        while (at + 1 < hull.size() && hull[at + 1].c + hull[at + 1].m * t >= hull[at].c + hull[at].m * t) at++;
+        /* the envelope's line and its neighbours, crossed as the scanner does */
+        double best = -HUGE_VAL;
+        for (size_t k = at == 0 ? 0 : at - 1; k <= at + 1 && k < hull.size(); k++)
+            best = std::max(best, cross(*hull[k].e, y + 0.5));
+        addRow(int(y), best);
+    }
+}
+
+/* The pieces of a cell scanned one by one, merged, clipped to its columns. */
+void addLeaf(const std::vector<const Figure *> &pieces, const RECTL &cell, SpanSet &spans) {
+    if (pieces.empty()) return;
+    SpanSet local(int(cell.yBottom), int(cell.yTop));
+    local.clipColumns(int(cell.xLeft), int(cell.xRight));
+    scanFigures(addSimplePieces(pieces, cell, local), true, local);
+    local.normalise();
+    for (int y = local.yMin(); y < local.yMax(); y++)
+        for (const auto &s : local.row(y)) spans.add(y, s.first, s.second);
+}
+
+/* Adds to spans what the union of the pieces covers in the cell: a piece
+** that covers the cell fills it, pieces that miss it are dropped and those
+** that are a half-plane there are taken together; the rest are left to
+** quarters of the cell while quartering sheds them, then scanned.  So a
+** wide pen whose pieces all reach the window (a ring whose hole lies in
+** it) costs by the cells along the pen's edges, not by its pieces times
+** the rows. */
+void addCell(const std::vector<const Figure *> &in, size_t parentRest, const RECTL &cell, SpanSet &spans) {
+    FBox box{double(cell.xLeft), double(cell.yBottom), double(cell.xRight), double(cell.yTop)};
+    std::vector<HalfPlaneEdge> left, right;
+    std::vector<const Figure *> rest;
+    for (const Figure *p : in) {
+        HalfPlaneEdge e;
+        switch (pieceInBox(*p, box, kCellMargin, e)) {
+        case PieceInBox::Covers:
+            for (LONG y = cell.yBottom; y < cell.yTop; y++) addInCell(spans, cell, int(y), int(cell.xLeft), int(cell.xRight));
+            return;
+        case PieceInBox::Misses:
+            break;
+        case PieceInBox::HalfPlane:
+            (e.up ? left : right).push_back(e);
+            break;
+        case PieceInBox::Other:
+            rest.push_back(p);
+            break;
+        }
+    }
+    addHalfPlanes(left, true, cell, spans);
+    addHalfPlanes(right, false, cell, spans);
+    LONG w = cell.xRight - cell.xLeft, h = cell.yTop - cell.yBottom;
+    bool tall = h > RowSpans::kMaxRows;
+    bool sheds = rest.size() > kCellPieces && std::max(w, h) > kLeafSide && 2 * rest.size() <= parentRest;
+    if (!tall && !sheds) {
+        addLeaf(rest, cell, spans);
+        return;
+    }
+    LONG xm = w > 1 ? cell.xLeft + w / 2 : cell.xRight, ym = h > 1 ? cell.yBottom + h / 2 : cell.yTop;
+    const RECTL parts[4] = {{cell.xLeft, cell.yBottom, xm, ym}, {xm, cell.yBottom, cell.xRight, ym},
+                            {cell.xLeft, ym, xm, cell.yTop}, {xm, ym, cell.xRight, cell.yTop}};
+    for (const RECTL &q : parts)
+        if (q.xLeft < q.xRight && q.yBottom < q.yTop) addCell(rest, rest.size(), q, spans);
 }
 
 /* The pieces of a wide pen along the figures are convex, counter-clockwise
@@ -261,20 +397,32 @@ void strokeFigures(Target &t, const std::vector<Figure> &figs) {
     /* a piece that does not meet the surface paints nothing: a wide pen
      * along a long figure far outside it costs no scanning */
     FBox surface{double(bd.xLeft), double(bd.yBottom), double(bd.xRight), double(bd.yTop)};
+    /* round pieces that hold this box cover the surface with room to spare
+     * (the general path makes every one in full, to check them against) */
+    FBox around{surface.x0 - 2, surface.y0 - 2, surface.x1 + 2, surface.y1 + 2};
     bool shortcuts = !generalPathsOnly();
     for (const Figure &f : figs)
         for (const Figure &dash : dashPieces(f, l.type, w, &keep))
-            for (Figure &p : strokeOutline(dash, false, w, l.end, l.join)) {
-                if (shortcuts && coversBox(p, surface, kSureMargin)) {
+            for (Figure &p : strokeOutline(dash, false, w, l.end, l.join, shortcuts ? &around : nullptr)) {
+                if (!surface.meets(p)) continue;
+                HalfPlaneEdge edge;
+                PieceInBox in = shortcuts ? pieceInBox(p, surface, kSureMargin, edge) : PieceInBox::Other;
+                if (in == PieceInBox::Covers) {
                     paintRect(*t.surf, bd, b);
                     return;
                 }
-                if (surface.meets(p) && !(shortcuts && clearOfBox(p, surface, kSureMargin)))
-                    pieces.push_back(std::move(p));
+                if (in != PieceInBox::Misses) pieces.push_back(std::move(p));
             }
     SpanSet spans = spansFor(*t.surf, pieces);
-    if (shortcuts) pieces = addSimplePieces(std::move(pieces), bd, spans);
-    scanFigures(pieces, true, spans);
+    if (shortcuts) {
+        std::vector<const Figure *> all;
+        all.reserve(pieces.size());
+        for (const Figure &p : pieces) all.push_back(&p);
+        RECTL rows{bd.xLeft, spans.yMin(), bd.xRight, spans.yMax()};
+        if (rows.yBottom < rows.yTop && rows.xLeft < rows.xRight) addCell(all, SIZE_MAX, rows, spans);
+    } else {
+        scanFigures(pieces, true, spans);
+    }
     spans.paint(*t.surf, b);
 }
 
@@ -297,17 +445,80 @@ const std::vector<FPoint> &arcAngles(double start, double sweep, int n) {
     return last.cs;
 }
 
+/* How far (in pixels) a chord of an arc may stray from the outer edge of
+** a pen far wider than the arc is round. */
+constexpr double kPenChordSag = 1.0 / 16;
+
+/* The steps of an arc of the given radius over sweep degrees: a chord of
+** about 3 pixels, which a thin arc needs. */
+int arcSteps(double radius, double sweep) {
+    return curveSteps(std::fabs(sweep) / 360.0 * std::max(16.0, radius * 2 * M_PI / 3), 4);
+}
+
+/* The angles (degrees from the start, ending at sweep) of the chords of
+** an arc recorded for a path under a pen at least as wide as its radius,
+** or none when they would be no fewer than fine steps.  Each piece of such
+** a stroke reaches over the whole pen, and its inner edge closes up, so
+** chords need only stay within kPenChordSag of the pen's outer edge: a
+** huge pen along a huge oval makes a few thousand pieces instead of tens
+** of thousands that each cross the window.  An arc that stops short of a
+** whole turn keeps fine chords at its ends: near the centre a piece is as
+** wide as its chord, and one far from the end may be wide only while it
+** stays clear of the flat end there (as close as the fine one at the end
+** comes), so chords grow with the angle to the nearer end by the hole. */
+std::vector<double> penArcAngles(const PresSpace *ps, double outer, double inner, double sweep, int fine) {
+    double hw = ps->line.geomWidth / 2.0, span = std::fabs(sweep);
+    if (!ps->inPath || ps->line.geomWidth <= 1 || hw < outer / 2 || fine < 8 || !(outer > 0)) return {};
+    /* a chord of angle t strays (outer + hw)(1 - cos t/2) from the edge */
+    double coarse = 2 * std::sqrt(2 * kPenChordSag / (outer + hw)) * 180 / M_PI, step = span / fine;
+    if (coarse <= step) return {};
+    std::vector<double> half{0};
+    if (span >= 360) {
+        int n = curveSteps((span - 2 * step) / coarse, 1);
+        half.push_back(step);
+        for (int i = 1; i < n; i++) half.push_back(step + (span - 2 * step) * i / n);
+    } else {
+        double hole = inner - hw;
+        if (!(hole > 0)) return {};
+        double grow = 2 * hole / (outer - hole);
+        for (double u = 0; half.size() < size_t(fine);) {
+            u += std::min(coarse, step + grow * u);
+            if (u >= span / 2) break;
+            half.push_back(u);
+        }
+        size_t k = half.size();
+        if (span - half.back() > half.back() + std::min(coarse, step + grow * half.back())) half.push_back(span / 2);
+        for (size_t i = k; i-- > 1;) half.push_back(span - half[i]);
+    }
+    if (span >= 360) half.push_back(span - step);
+    half.push_back(span);
+    if (half.size() >= size_t(fine) + 1) return {};
+    if (sweep < 0)
+        for (double &u : half) u = -u;
+    return half;
+}
+
 /* Points of an arc on the ellipse of the arc parameters, end points included. */
 Figure arcPoints(const PresSpace *ps, POINTL c, double mult, double start, double sweep) {
     const ARCPARAMS &a = ps->arc;
     double radius = mult * std::max(std::labs(a.lP), std::labs(a.lQ));
-    int n = curveSteps(std::fabs(sweep) / 360.0 * std::max(16.0, radius * 2 * M_PI / 3), 4);
+    double minor = mult * std::min(std::labs(a.lP), std::labs(a.lQ));
+    int n = arcSteps(radius, sweep);
     Figure f;
-    f.reserve(size_t(n) + 1);
-    for (const FPoint &cs : arcAngles(start, sweep, n)) {
-        double ct = cs.x, st = cs.y;
+    auto add = [&](double ct, double st) {
         f.push_back({c.x + mult * (a.lP * ct + a.lR * st), c.y + mult * (a.lS * ct + a.lQ * st)});
+    };
+    std::vector<double> angles = penArcAngles(ps, radius, minor, sweep, n);
+    if (!angles.empty()) {
+        f.reserve(angles.size());
+        for (double at : angles) {
+            double t = (start + at) * M_PI / 180.0;
+            add(std::cos(t), std::sin(t));
+        }
+        return f;
     }
+    f.reserve(size_t(n) + 1);
+    for (const FPoint &cs : arcAngles(start, sweep, n)) add(cs.x, cs.y);
     return f;
 }
 

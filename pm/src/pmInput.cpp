@@ -86,7 +86,7 @@ BOOL WinSetActiveWindow(HWND, HWND hwnd) {
     return WinSetFocus(HWND_DESKTOP, hwnd);
 }
 
-BOOL WinSetCapture(HWND, HWND hwnd) {
+QVPM_HOT BOOL WinSetCapture(HWND, HWND hwnd) {
     if (hwnd == HWND_DESKTOP) hwnd = 0;
     if (hwnd && !findWindow(hwnd)) return FALSE;
     inputState().capture = hwnd;

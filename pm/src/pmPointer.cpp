@@ -45,7 +45,7 @@ using namespace qvpm;
 
 extern "C" {
 
-HPOINTER WinQuerySysPointer(HWND, LONG iptr, BOOL) {
+QVPM_HOT HPOINTER WinQuerySysPointer(HWND, LONG iptr, BOOL) {
     int index = systemIndex(iptr);
     if (index < 0) return 0;
     HPOINTER known = knownSystem[index];
@@ -71,7 +71,7 @@ BOOL WinDestroyPointer(HPOINTER hptr) {
     return TRUE;
 }
 
-BOOL WinSetPointer(HWND, HPOINTER hptrNew) {
+QVPM_HOT BOOL WinSetPointer(HWND, HPOINTER hptrNew) {
     if (hptrNew && !lookup<PointerObj>(hptrNew)) return FALSE;
     inputState().shape = hptrNew;
     return TRUE;

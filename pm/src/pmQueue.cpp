@@ -49,7 +49,7 @@ void QueueState::drain(bool force) {
 
 QueueState &queue() { return *world().queue; }
 
-void pushInput(const InputEvent &e) {
+QVPM_HOT void pushInput(const InputEvent &e) {
     queue().input.push_back(e);
     queue().wake();
 }
@@ -162,7 +162,7 @@ bool takeTimer(QMSG &out, const Filter &f, bool remove) {
     return true;
 }
 
-bool nextMessage(QMSG &out, const Filter &f, bool remove) {
+QVPM_HOT bool nextMessage(QMSG &out, const Filter &f, bool remove) {
     if (takePosted(out, f, remove) || takeInput(out, f, remove) || takePaint(out, f) ||
         takeTimer(out, f, remove)) {
         if (remove) queue().last = out;
@@ -207,7 +207,7 @@ BOOL WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast)
     return m.msg != WM_QUIT;
 }
 
-BOOL WinPeekMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast, ULONG fl) {
+QVPM_HOT BOOL WinPeekMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast, ULONG fl) {
     Filter f{hwndFilter, msgFirst, msgLast};
     queue().drain();
     viewTakeInput();
@@ -220,7 +220,7 @@ BOOL WinPeekMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast
     return TRUE;
 }
 
-MRESULT WinDispatchMsg(HAB, PQMSG pqmsg) {
+QVPM_HOT MRESULT WinDispatchMsg(HAB, PQMSG pqmsg) {
     Window *w = findWindow(pqmsg->hwnd);
     if (!pqmsg->hwnd || !w) return 0;
     return sendTo(w, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
@@ -256,7 +256,7 @@ BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return TRUE;
 }
 
-BOOL WinQueryMsgPos(HAB, PPOINTL pptl) {
+QVPM_HOT BOOL WinQueryMsgPos(HAB, PPOINTL pptl) {
     if (!pptl) return FALSE;
     *pptl = queue().last.ptl;
     return TRUE;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <span>
 
 namespace qvpm {
 
@@ -45,20 +46,6 @@ std::vector<Edge> collectEdges(const std::vector<Figure> &figs, double &ymin, do
     }
     std::sort(edges.begin(), edges.end(), [](const Edge &a, const Edge &b) { return a.y0 < b.y0; });
     return edges;
-}
-
-/* Where an edge running up from (x0, y0) to (x1, y1) meets height yc, and
-** the first pixel whose centre lies right of a crossing: the one rounding
-** of both scanners. */
-inline double crossingAt(double x0, double y0, double x1, double y1, double yc) {
-    return x0 + (yc - y0) * (x1 - x0) / (y1 - y0);
-}
-inline int firstPixelRightOf(double x) {
-    /* ceil(x - 0.5) without a library call, clamped to the int range */
-    double t = x - 0.5;
-    if (!(t > double(INT_MIN) && t < double(INT_MAX))) return t > 0 ? INT_MAX : INT_MIN;
-    int i = int(t); /* toward zero */
-    return double(i) < t ? i + 1 : i;
 }
 
 void emitRow(std::vector<Crossing> &xs, bool winding, int y, SpanSet &out) {
@@ -105,7 +92,10 @@ void scanFigures(const std::vector<Figure> &figs, bool winding, SpanSet &out) {
 ** between them, which is what scanFigures adds.  Each edge hands its
 ** crossings to the rows whose centres it meets, under the same half-open
 ** test as there, so the work is the edges plus the rows. */
-bool scanSimpleFigures(const std::vector<Figure> &figs, int yMin, int yMax, RowSpans &out) {
+namespace {
+
+template <class Figs>
+bool scanSimple(const Figs &figs, int yMin, int yMax, RowSpans &out) {
     out.rows = 0;
     double ymin = 1e18, ymax = -1e18;
     bool any = false;
@@ -156,6 +146,16 @@ bool scanSimpleFigures(const std::vector<Figure> &figs, int yMin, int yMax, RowS
     }
     out.rows = rows;
     return true;
+}
+
+} // namespace
+
+bool scanSimpleFigures(const std::vector<Figure> &figs, int yMin, int yMax, RowSpans &out) {
+    return scanSimple(figs, yMin, yMax, out);
+}
+
+bool scanSimpleFigure(const Figure &fig, int yMin, int yMax, RowSpans &out) {
+    return scanSimple(std::span<const Figure>(&fig, 1), yMin, yMax, out);
 }
 
 namespace {
@@ -217,7 +217,7 @@ namespace {
 ** for a counter-clockwise piece), nearest and farthest; false for an edge
 ** of no length. */
 bool cornerDistances(FPoint a, FPoint b, const FBox &box, double &nearest, double &farthest) {
-    double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+    double dx = b.x - a.x, dy = b.y - a.y, len = std::sqrt(dx * dx + dy * dy);
     if (!(len > 0)) return false;
     nearest = 1e300;
     farthest = -1e300;
@@ -231,23 +231,24 @@ bool cornerDistances(FPoint a, FPoint b, const FBox &box, double &nearest, doubl
 
 } // namespace
 
-bool coversBox(const Figure &piece, const FBox &box, double margin) {
-    if (piece.size() < 3) return false;
+PieceInBox pieceInBox(const Figure &piece, const FBox &box, double margin, HalfPlaneEdge &edge) {
+    if (piece.size() < 3) return PieceInBox::Other;
+    size_t meeting = 0, at = 0;
     for (size_t i = 0; i < piece.size(); i++) {
         double nearest, farthest;
-        if (!cornerDistances(piece[i], piece[(i + 1) % piece.size()], box, nearest, farthest) || !(nearest >= margin))
-            return false;
+        if (!cornerDistances(piece[i], piece[(i + 1) % piece.size()], box, nearest, farthest))
+            return PieceInBox::Other;
+        if (farthest <= -margin) return PieceInBox::Misses;
+        if (!(nearest >= margin)) {
+            meeting++;
+            at = i;
+        }
     }
-    return true;
-}
-
-bool clearOfBox(const Figure &piece, const FBox &box, double margin) {
-    for (size_t i = 0; i < piece.size() && piece.size() >= 3; i++) {
-        double nearest, farthest;
-        if (cornerDistances(piece[i], piece[(i + 1) % piece.size()], box, nearest, farthest) && farthest <= -margin)
-            return true;
-    }
-    return false;
+    if (meeting == 0) return PieceInBox::Covers;
+    FPoint a = piece[at], b = piece[(at + 1) % piece.size()];
+    if (meeting > 1 || a.y == b.y) return PieceInBox::Other;
+    edge = a.y < b.y ? HalfPlaneEdge{a, b, true} : HalfPlaneEdge{b, a, false};
+    return PieceInBox::HalfPlane;
 }
 
 std::vector<Figure> dashPieces(const Figure &line, LONG type, double unit, const FBox *keep) {
@@ -338,9 +339,30 @@ void segmentPiece(FPoint a, FPoint b, double hw, double extA, double extB, std::
     out.push_back(ccw({add(a2, n), sub(a2, n), sub(b2, n), add(b2, n)}));
 }
 
-void joinPiece(FPoint p, FPoint prev, FPoint next, double hw, LONG join, std::vector<Figure> &out) {
+/* A round join or cap: the disc of radius r about c, a polygon of as many
+** sides as its size asks for.  Given a box that is all that can show, a
+** disc that surely holds the whole box is the box, and one that surely
+** misses it is nothing: the pixels are the same, and a pen far wider than
+** the window does not make tens of thousands of vertices a joint. */
+void roundPiece(FPoint c, double r, const FBox *clip, std::vector<Figure> &out) {
+    if (clip) {
+        int n = curveSteps(r * 4, 12);
+        double inner = r * std::cos(M_PI / n); /* the polygon's least radius */
+        double fx = std::max(std::fabs(clip->x0 - c.x), std::fabs(clip->x1 - c.x));
+        double fy = std::max(std::fabs(clip->y0 - c.y), std::fabs(clip->y1 - c.y));
+        if (std::sqrt(fx * fx + fy * fy) < inner - 1) {
+            out.push_back({{clip->x0, clip->y0}, {clip->x1, clip->y0}, {clip->x1, clip->y1}, {clip->x0, clip->y1}});
+            return;
+        }
+        double nx = std::max({0.0, clip->x0 - c.x, c.x - clip->x1}), ny = std::max({0.0, clip->y0 - c.y, c.y - clip->y1});
+        if (std::sqrt(nx * nx + ny * ny) > r + 1) return;
+    }
+    out.push_back(ccw(disc(c, r)));
+}
+
+void joinPiece(FPoint p, FPoint prev, FPoint next, double hw, LONG join, const FBox *clip, std::vector<Figure> &out) {
     if (join == LINEJOIN_ROUND) {
-        out.push_back(ccw(disc(p, hw)));
+        roundPiece(p, hw, clip, out);
         return;
     }
     FPoint n1 = scale(unitNormal(prev, p), hw), n2 = scale(unitNormal(p, next), hw);
@@ -364,13 +386,14 @@ void joinPiece(FPoint p, FPoint prev, FPoint next, double hw, LONG join, std::ve
     out.push_back(ccw({p, o1, o2}));
 }
 
-void capPiece(FPoint p, double hw, LONG end, std::vector<Figure> &out) {
-    if (end == LINEEND_ROUND) out.push_back(ccw(disc(p, hw)));
+void capPiece(FPoint p, double hw, LONG end, const FBox *clip, std::vector<Figure> &out) {
+    if (end == LINEEND_ROUND) roundPiece(p, hw, clip, out);
 }
 
 } // namespace
 
-std::vector<Figure> strokeOutline(const Figure &in, bool closed, double width, LONG end, LONG join) {
+std::vector<Figure> strokeOutline(const Figure &in, bool closed, double width, LONG end, LONG join,
+                                  const FBox *clip) {
     std::vector<Figure> out;
     Figure line;
     for (const FPoint &p : in) /* pixel points become pixel centres */
@@ -378,7 +401,7 @@ std::vector<Figure> strokeOutline(const Figure &in, bool closed, double width, L
             line.push_back({p.x + 0.5, p.y + 0.5});
     double hw = width / 2;
     if (line.size() == 1) {
-        if (end == LINEEND_ROUND) out.push_back(ccw(disc(line[0], hw)));
+        if (end == LINEEND_ROUND) roundPiece(line[0], hw, clip, out);
         else if (end == LINEEND_SQUARE) segmentPiece(line[0], line[0], hw, hw, hw, out);
         return out;
     }
@@ -390,10 +413,10 @@ std::vector<Figure> strokeOutline(const Figure &in, bool closed, double width, L
     }
     size_t n = line.size();
     for (size_t i = closed ? 0 : 1; i < (closed ? n : n - 1); i++)
-        joinPiece(line[i], line[(i + n - 1) % n], line[(i + 1) % n], hw, join, out);
+        joinPiece(line[i], line[(i + n - 1) % n], line[(i + 1) % n], hw, join, clip, out);
     if (!closed) {
-        capPiece(line.front(), hw, end, out);
-        capPiece(line.back(), hw, end, out);
+        capPiece(line.front(), hw, end, clip, out);
+        capPiece(line.back(), hw, end, clip, out);
     }
     return out;
 }

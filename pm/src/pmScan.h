@@ -11,12 +11,27 @@
 #include "pmPs.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
 namespace qvpm {
 
 void scanFigures(const std::vector<Figure> &figs, bool winding, SpanSet &out);
+
+/* Where an edge running up from (x0, y0) to (x1, y1) meets height yc, and
+** the first pixel whose centre lies right of a crossing: the one rounding
+** of every scanner. */
+inline double crossingAt(double x0, double y0, double x1, double y1, double yc) {
+    return x0 + (yc - y0) * (x1 - x0) / (y1 - y0);
+}
+inline int firstPixelRightOf(double x) {
+    /* ceil(x - 0.5) without a library call, clamped to the int range */
+    double t = x - 0.5;
+    if (!(t > double(INT_MIN) && t < double(INT_MAX))) return t > 0 ? INT_MAX : INT_MIN;
+    int i = int(t); /* toward zero */
+    return double(i) < t ? i + 1 : i;
+}
 
 /* The spans of figures whose edges cross no row centre more than twice
 ** (boxes, ovals, chords, pie slices, any convex polygon): at most one span
@@ -31,6 +46,8 @@ struct RowSpans {
 ** too large for the bound (the general scanner takes those).  The spans are
 ** those scanFigures finds, pixel for pixel. */
 bool scanSimpleFigures(const std::vector<Figure> &figs, int yMin, int yMax, RowSpans &out);
+/* The same for one figure. */
+bool scanSimpleFigure(const Figure &fig, int yMin, int yMax, RowSpans &out);
 
 /* Dash state carried along a polyline so patterns continue over joints. */
 struct DashState {
@@ -76,12 +93,20 @@ struct FBox {
     bool meets(const Figure &f) const;
 };
 
-/* For a convex counter-clockwise piece: whether the whole box lies inside
-** it, each corner at least margin from every edge; and whether one edge
-** has the whole box at least margin beyond it, so the piece holds no point
-** of the box.  Both answer false when unsure (an edge of no length). */
-bool coversBox(const Figure &piece, const FBox &box, double margin);
-bool clearOfBox(const Figure &piece, const FBox &box, double margin);
+/* The one edge through which a piece meets a box, from its lower end to
+** its upper one; up: the edge runs upwards, so the piece lies left of it. */
+struct HalfPlaneEdge {
+    FPoint lo, hi;
+    bool up;
+};
+/* How a convex counter-clockwise piece meets a box, each corner taken at
+** least margin from an edge: it covers the box (every corner inside every
+** edge), misses it (one edge has every corner beyond it), or inside the
+** box it is the half-plane beside one edge (every other edge has the box
+** inside it, and that edge is not level), which is stored in edge; Other
+** for the rest and when unsure (an edge of no length). */
+enum class PieceInBox { Covers, Misses, HalfPlane, Other };
+PieceInBox pieceInBox(const Figure &piece, const FBox &box, double margin, HalfPlaneEdge &edge);
 
 /* The drawn pieces of a polyline under a line type, dash runs scaled by
 ** unit (the geometric width): solid gives the line, invisible nothing.
@@ -89,8 +114,11 @@ bool clearOfBox(const Figure &piece, const FBox &box, double margin);
 std::vector<Figure> dashPieces(const Figure &line, LONG type, double unit, const FBox *keep = nullptr);
 
 /* Outline polygons of a geometric stroke of the given width along an open
-** (or closed) polyline of pixel-addressed points. */
-std::vector<Figure> strokeOutline(const Figure &line, bool closed, double width, LONG end, LONG join);
+** (or closed) polyline of pixel-addressed points.  With clip, the box
+** outside which nothing shows, round joins and caps that surely hold it
+** are that box and those that surely miss it are left out. */
+std::vector<Figure> strokeOutline(const Figure &line, bool closed, double width, LONG end, LONG join,
+                                  const FBox *clip = nullptr);
 
 } // namespace qvpm
 

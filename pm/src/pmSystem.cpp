@@ -134,7 +134,7 @@ LONG WinQuerySysColor(HWND, LONG clr, LONG) {
     return 0;
 }
 
-ULONG WinGetCurrentTime(HAB) { return nowMs(); }
+QVPM_HOT ULONG WinGetCurrentTime(HAB) { return nowMs(); }
 
 BOOL DevQueryCaps(HDC hdc, LONG lStart, LONG lCount, PLONG alArray) {
     if (!lookup<DevCtx>(hdc) || lStart < 0 || lCount < 0 || !alArray) return FALSE;

@@ -53,7 +53,7 @@ void noteWindowDrawn(const Window *w) {
                        std::max(gDirty.xRight, r.xRight), std::max(gDirty.yTop, r.yTop)};
 }
 
-int viewFd() {
+QVPM_HOT int viewFd() {
     if (gState == ViewState::Unread) openView();
     if (gState != ViewState::On) return -1;
 #ifdef QVPM_HAVE_XCB
@@ -65,7 +65,7 @@ int viewFd() {
 #endif
 }
 
-bool viewTakeInput() {
+QVPM_HOT bool viewTakeInput() {
 #ifdef QVPM_HAVE_XCB
     return viewFd() >= 0 && guarded(false, [] { return xview::takeInput(); });
 #else
@@ -73,7 +73,7 @@ bool viewTakeInput() {
 #endif
 }
 
-void viewFlush() {
+QVPM_HOT void viewFlush() {
     if (viewFd() < 0 || (!gWhole && rectEmpty(gDirty))) return;
 #ifdef QVPM_HAVE_XCB
     const QvpmConfig &c = world().cfg;

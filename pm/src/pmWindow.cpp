@@ -32,7 +32,7 @@ constexpr ULONG kMaxWindowWords = 65536; /* bytes of window words a class may as
 
 Window::~Window() = default;
 
-Window *findWindow(HWND h) {
+QVPM_HOT Window *findWindow(HWND h) {
     if (h == HWND_DESKTOP) return world().desktop;
     return lookup<Window>(h);
 }
@@ -50,7 +50,7 @@ bool isShowing(const Window *w) {
     return false;
 }
 
-POINTL desktopOrigin(const Window *w) {
+QVPM_HOT POINTL desktopOrigin(const Window *w) {
     POINTL p{0, 0};
     for (; w && w != world().desktop; w = w->parent) {
         p.x += w->x;
@@ -410,7 +410,7 @@ BOOL WinSetWindowPtr(HWND hwnd, LONG index, PVOID p) {
     return TRUE;
 }
 
-PVOID WinQueryWindowPtr(HWND hwnd, LONG index) {
+QVPM_HOT PVOID WinQueryWindowPtr(HWND hwnd, LONG index) {
     Window *w = findWindow(hwnd);
     if (w && index == QWP_PFNWP) return reinterpret_cast<PVOID>(w->proc);
     uint8_t *slot = wordSlot(w, index, sizeof(PVOID));
@@ -542,7 +542,7 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
     return TRUE;
 }
 
-BOOL WinQueryWindowPos(HWND hwnd, PSWP pswp) {
+QVPM_HOT BOOL WinQueryWindowPos(HWND hwnd, PSWP pswp) {
     Window *w = findWindow(hwnd);
     if (!w || !pswp) return FALSE;
     *pswp = currentSwp(w);
@@ -578,7 +578,7 @@ LONG WinQueryWindowTextLength(HWND hwnd) {
     return w ? LONG(w->text.size()) : 0;
 }
 
-HWND WinWindowFromPoint(HWND hwndParent, PPOINTL pptl, BOOL fChildren) {
+QVPM_HOT HWND WinWindowFromPoint(HWND hwndParent, PPOINTL pptl, BOOL fChildren) {
     Window *p = findWindow(hwndParent);
     if (!p || !pptl) return 0;
     LONG x = pptl->x, y = pptl->y;
@@ -600,7 +600,7 @@ HWND WinWindowFromPoint(HWND hwndParent, PPOINTL pptl, BOOL fChildren) {
     }
 }
 
-BOOL WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL aptl, LONG cptl) {
+QVPM_HOT BOOL WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL aptl, LONG cptl) {
     Window *f = findWindow(hwndFrom ? hwndFrom : HWND_DESKTOP);
     Window *t = findWindow(hwndTo ? hwndTo : HWND_DESKTOP);
     if (!f || !t || (!aptl && cptl)) return FALSE;

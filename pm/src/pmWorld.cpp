@@ -60,7 +60,7 @@ LHANDLE HandleTable::add(std::unique_ptr<Object> o, LHANDLE fixed) {
     return h;
 }
 
-Object *HandleTable::find(LHANDLE h, Kind k) const {
+QVPM_HOT Object *HandleTable::find(LHANDLE h, Kind k) const {
     Last &last = last_[uint8_t(k) & 7];
     if (h != 0 && h == last.handle) return last.object;
     auto it = objs_.find(h);

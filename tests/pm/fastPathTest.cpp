@@ -289,14 +289,18 @@ TEST_F(FastPathTest, AreasAgreeForEveryMixPatternDepthAndClip) {
 /* Stroked paths: normal widths through the window under each end and
 ** join, and pens far wider than the window whose figures lie far outside
 ** it (a ring around it, a ring whose inner edge crosses it, a line whose
-** pen edge crosses it, a dashed line that covers it): the pieces that
-** surely cover or miss the window must paint what scanning them all does. */
+** pen edge crosses it, a dashed line that covers it, round joints and
+** caps that hold the window or whose edges cross it, rings of a huge oval
+** whose hole lies in the window, whole or cut by the arc's flat ends):
+** the pieces that surely cover or miss the window, or are a half-plane
+** in it, must paint what scanning them all does. */
 TEST_F(FastPathTest, StrokesAgreeForNormalAndFarTooWidePens) {
     struct Stroke {
         std::vector<POINTL> line; /* empty: the full arc below */
         LONG radius;
         POINTL centre;
         LONG width, end, join, type;
+        LONG radiusY = 0, sweep = 360; /* of the arc; 0: radius */
     } strokes[] = {
         {{{2, 3}, {30, 18}, {34, 2}, {8, 20}}, 0, {}, 5, LINEEND_FLAT, LINEJOIN_MITRE, LINETYPE_SOLID},
         {{{-6, 11}, {18, 30}, {44, -3}}, 0, {}, 9, LINEEND_SQUARE, LINEJOIN_BEVEL, LINETYPE_SOLID},
@@ -310,6 +314,12 @@ TEST_F(FastPathTest, StrokesAgreeForNormalAndFarTooWidePens) {
         {{{-1000000000, -500000000}, {1000000000, -499999900}}, 0, {}, 999999980, LINEEND_FLAT,
          LINEJOIN_MITRE, LINETYPE_SOLID},                                             /* pen edge across */
         {{{-2000000, 9}, {2000000, 12}}, 0, {}, 200000, LINEEND_SQUARE, LINEJOIN_MITRE, LINETYPE_DOT},
+        {{{-5, -5}, {40, 30}, {-5, 30}, {40, -5}}, 0, {}, 2000000, LINEEND_ROUND, LINEJOIN_ROUND, LINETYPE_SOLID},
+        {{{3018, 11}, {3018, 40}, {3030, 11}}, 0, {}, 6000, LINEEND_ROUND, LINEJOIN_ROUND, LINETYPE_SOLID},
+        {{{3018, -3000}, {3018, 3000}, {-3000, 3011}}, 0, {}, 6000, LINEEND_ROUND, LINEJOIN_ROUND, LINETYPE_SHORTDASH},
+        {{}, 100000000, {18, 11}, 199999980, LINEEND_FLAT, LINEJOIN_MITRE, LINETYPE_SOLID}, /* hole of 10 */
+        {{}, 100000000, {20, 9}, 199999970, LINEEND_FLAT, LINEJOIN_BEVEL, LINETYPE_SOLID, 60000000, 300},
+        {{}, 1000000, {14, 12}, 1999984, LINEEND_FLAT, LINEJOIN_MITRE, LINETYPE_SOLID, 0, 359},
     };
     /* the general path scans every piece of a far-too-wide pen: one
      * depth, mix and pattern each is enough for those */
@@ -319,6 +329,10 @@ TEST_F(FastPathTest, StrokesAgreeForNormalAndFarTooWidePens) {
                 for (size_t k = 0; k < std::size(strokes); k++) {
                     const Stroke &s = strokes[k];
                     if (s.width > kW && (bits != 24) != (mix == FM_XOR && pattern == PATSYM_HALFTONE)) continue;
+                    /* and a huge oval's 65536 pieces two of those */
+                    bool plain = bits == 24 && mix == FM_OVERPAINT && pattern == PATSYM_SOLID;
+                    bool mixed = bits == 8 && mix == FM_XOR && pattern == PATSYM_HALFTONE;
+                    if (s.radius > 100000 && !plain && !mixed) continue;
                     std::string diff = compare(bits, 24, [&](HPS t, HPS) {
                         GpiSetMix(t, mix);
                         GpiSetPattern(t, pattern);
@@ -328,13 +342,13 @@ TEST_F(FastPathTest, StrokesAgreeForNormalAndFarTooWidePens) {
                         GpiSetLineJoin(t, s.join);
                         GpiSetLineType(t, s.type);
                         if (s.line.empty()) {
-                            ARCPARAMS arc{s.radius, s.radius, 0, 0};
+                            ARCPARAMS arc{s.radius, s.radiusY ? s.radiusY : s.radius, 0, 0};
                             GpiSetArcParams(t, &arc);
                             POINTL start{s.centre.x + s.radius, s.centre.y};
                             POINTL c = s.centre;
                             GpiMove(t, &start);
                             GpiBeginPath(t, 1);
-                            GpiPartialArc(t, &c, MAKEFIXED(1, 0), 0, MAKEFIXED(360, 0));
+                            GpiPartialArc(t, &c, MAKEFIXED(1, 0), 0, MAKEFIXED(s.sweep, 0));
                         } else {
                             std::vector<POINTL> v = s.line;
                             GpiMove(t, &v[0]);
