@@ -8,14 +8,16 @@
  *
  * HList.cpp holds the widget (options, its steps of configure and of its
  * events, the rules its idle work is queued by, scrolling), hlistTree.cpp
- * the entry tree and the subcommands on entries, hlistIndex.cpp the index
- * of each entry's children by height,
+ * the entry tree and the subcommands on entries, hlistNodes.cpp the
+ * entry records' blocks, their compact nodes and the selection kept on
+ * them, hlistIndex.cpp the index of each entry's children by height,
  * hlistLayout.cpp measuring, drawing and the bbox and item queries,
  * hlistColumns.cpp cells, headers, indicators and their subcommands.
  */
 #ifndef QV_HLIST_H
 #define QV_HLIST_H
 
+#include <stdint.h>
 #include "qvLang.h"
 #include "juxHost.h"
 #include "qvVtabCalls.h"
@@ -35,15 +37,27 @@ enum { HLIST_KIND_COLUMN = 1, HLIST_KIND_HEADER = 2, HLIST_KIND_ENTRY = 3 };
 /* The selection an exporting list claims (the predefined atom). */
 #define HLIST_XA_PRIMARY ((Atom)1)
 
-/* Entry flags. */
+/* Entry flags: HLIST_HIDDEN and HLIST_DIRTY in the record, HLIST_HIDDEN
+ * copied into the entry's node, HLIST_SELECTED and HLIST_LISTED in the
+ * node only. */
 #define HLIST_SELECTED 0x1
 #define HLIST_HIDDEN 0x2
 #define HLIST_DIRTY 0x4
+#define HLIST_LISTED 0x8 /* the node's index is in the widget's list of selected entries */
 
 typedef struct HListWidget HListWidget;
 
 typedef struct HListEntry HListEntry;
+typedef struct HListEntryBlock HListEntryBlock;
 #define HLIST_LINE 64 /* bytes of a cache line */
+
+/* The compact node of an entry (hlistNodes.cpp): what a walk over the tree
+ * in order and the selection touch, in 16 bytes, four to a cache line.
+ * The links are indices into the widget's nodes, 0 for none. */
+typedef struct HListNode {
+    uint32_t parent, next, childHead;
+    uint32_t flags; /* HLIST_SELECTED, HLIST_HIDDEN, HLIST_LISTED */
+} HListNode;
 
 /* One cell: in an entry, or in the widget's requested and actual widths. */
 typedef struct HListColumn {
@@ -65,18 +79,18 @@ typedef struct HListHeader {
     int borderWidth;
 } HListHeader;
 
-/* Records start on a cache line (the blocks of hlistTree.cpp are aligned
- * for it): what a walk over the tree and the selection reads comes first
- * and then lies in one line, a range of 10^5 entries reading one line an
- * entry instead of two for most records. */
+/* Records start on a cache line (the blocks of hlistNodes.cpp are aligned
+ * for it): the links a walk over the records reads (measuring, drawing,
+ * "info next") come first and lie in one line.  A walk over many entries
+ * in order (a range selected, the selection listed) reads the entries'
+ * nodes instead, which the tree's changes keep in step (HListSyncNode). */
 struct alignas(HLIST_LINE) HListEntry {
     int kind; /* HLIST_KIND_ENTRY */
     int flags;
     HListEntry *self;
     HListEntry *parent;
     HListEntry *next, *childHead;
-    HListEntry *selPrev, *selNext; /* in the widget's list of selected entries */
-    int selectCount;
+    uint32_t index; /* of the entry's node, and of the record in the blocks */
     int numCreatedChild;
     HListEntry *prev, *childTail;
     HListWidget *wPtr;
@@ -124,11 +138,15 @@ struct HListWidget {
     int drawBranch;
     Zel_HashTable childTable;
     HListEntry *root, *anchor, *dragSite, *dropSite;
-    HListEntry *selHead; /* the selected entries, linked through selPrev and selNext */
-    /* entry records come from blocks of the widget (hlistTree.cpp), so that
+    /* entry records come from blocks of the widget (hlistNodes.cpp), so that
      * entries made one after another lie one after another */
-    HListEntry *freeEntries; /* records free in the blocks */
-    void *entryBlocks;       /* the blocks, linked through their first word */
+    HListEntry *freeEntries;  /* records free in the blocks */
+    HListEntryBlock **blocks; /* by index: record i lies in block (i - 1) / HLIST_BLOCK_ENTRIES */
+    int numBlocks, blockSpace; /* blocks made, room in blocks (and in nodes for their records) */
+    HListNode *nodes;          /* by index; nodes[0] stands for none */
+    uint32_t *selList;         /* indices of the selected nodes, and of some no longer selected */
+    int selLen, selSpace;      /* indices in selList, room there */
+    int numSelected;           /* nodes with HLIST_SELECTED */
     LangCallback yScrollCmd, xScrollCmd, sizeCmd, browseCmd, indicatorCmd, dragCmd, dropCmd;
     char *takeFocus;
     Jux_List mappedWindows;
@@ -167,15 +185,30 @@ void HListLostSelection(void *clientData);
 int HListInset(HListWidget *wPtr);
 int HListHeaderTop(HListWidget *wPtr);
 
+/* ---- hlistNodes.cpp ---- */
+#define HLIST_BLOCK_ENTRIES 128 /* entry records a block holds */
+HListEntry *HListAllocEntry(HListWidget *wPtr);
+void HListReleaseEntry(HListWidget *wPtr, HListEntry *chPtr);
+void HListFreeEntryBlocks(HListWidget *wPtr);
+void HListSyncNode(HListWidget *wPtr, const HListEntry *chPtr);
+void HListSelectNode(HListWidget *wPtr, uint32_t index);
+void HListDeselectNode(HListWidget *wPtr, uint32_t index);
+int HListSelectNodes(HListWidget *wPtr, uint32_t from, uint32_t to, int select);
+int HListUnselectAll(HListWidget *wPtr);
+void HListAppendSelection(LangInterp *interp, HListWidget *wPtr);
+/* 1 when any entry is selected. */
+inline int HListHasSelection(const HListWidget *wPtr) { return wPtr->numSelected > 0; }
+/* 1 when chPtr is selected. */
+inline int HListIsSelected(const HListWidget *wPtr, const HListEntry *chPtr) {
+    return (wPtr->nodes[chPtr->index].flags & HLIST_SELECTED) != 0;
+}
+
 /* ---- hlistTree.cpp ---- */
 HListEntry *HListNewEntry(HListWidget *wPtr, HListEntry *parent, const char *path, const char *name);
 void HListFreeEntry(HListWidget *wPtr, HListEntry *chPtr);
-void HListFreeEntryBlocks(HListWidget *wPtr);
 void HListDeleteOffsprings(HListWidget *wPtr, HListEntry *chPtr);
 HListEntry *HListFindEntry(LangInterp *interp, HListWidget *wPtr, const char *path);
 void HListMarkEntryDirty(HListEntry *chPtr);
-int HListHasSelection(HListWidget *wPtr);
-int HListUnselectAll(HListWidget *wPtr);
 void HListShowPendingEntry(HListWidget *wPtr);
 HListEntry *HListEntryAtY(HListWidget *wPtr, int y);
 int HListEntryTop(HListWidget *wPtr, HListEntry *chPtr);

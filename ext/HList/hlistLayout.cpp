@@ -198,7 +198,7 @@ static void HListDrawEntry(HListWidget *wPtr, Drawable d, GC gc, HListEntry *chP
         selW = (chPtr->col[0].iPtr != NULL ? chPtr->col[0].iPtr->base.size[0] : 0) + 2 * sbw;
     }
     int bgFlags, fgFlags;
-    if (chPtr->flags & HLIST_SELECTED) {
+    if (HListIsSelected(wPtr, chPtr)) {
         Qv_Fill3DRectangle(win, d, wPtr->selectBorder, selX, y, selW, selH, sbw, QV_RELIEF_RAISED);
         gc = wPtr->selectGC;
         bgFlags = 0;
@@ -209,7 +209,7 @@ static void HListDrawEntry(HListWidget *wPtr, Drawable d, GC gc, HListEntry *chP
     }
     if (chPtr == wPtr->anchor) {
         fgFlags |= JUX_DITEM_ACTIVE_FG;
-        if (!(chPtr->flags & HLIST_SELECTED)) bgFlags |= JUX_DITEM_ACTIVE_BG;
+        if (!HListIsSelected(wPtr, chPtr)) bgFlags |= JUX_DITEM_ACTIVE_BG;
     }
     if (chPtr == wPtr->dropSite)
         XDrawRectangle(wPtr->head.dispData.display, d, wPtr->dropSiteGC, selX, y, (unsigned)(selW - 1),
