@@ -39,11 +39,12 @@ enum { HLIST_KIND_COLUMN = 1, HLIST_KIND_HEADER = 2, HLIST_KIND_ENTRY = 3 };
 
 /* Entry flags: HLIST_HIDDEN and HLIST_DIRTY in the record, HLIST_HIDDEN
  * copied into the entry's node, HLIST_SELECTED and HLIST_LISTED in the
- * node only. */
+ * node only (HLIST_LISTED and HLIST_DIRTY share a bit, each in its own
+ * word). */
 #define HLIST_SELECTED 0x1
 #define HLIST_HIDDEN 0x2
 #define HLIST_DIRTY 0x4
-#define HLIST_LISTED 0x8 /* the node's index is in the widget's list of selected entries */
+#define HLIST_LISTED 0x4 /* (in a node) it is in the widget's list of selected entries */
 
 typedef struct HListWidget HListWidget;
 
@@ -56,8 +57,14 @@ typedef struct HListEntryBlock HListEntryBlock;
  * The links are indices into the widget's nodes, 0 for none. */
 typedef struct HListNode {
     uint32_t parent, next, childHead;
-    uint32_t flags; /* HLIST_SELECTED, HLIST_HIDDEN, HLIST_LISTED */
+    /* HLIST_SELECTED, HLIST_HIDDEN and HLIST_LISTED in the low
+     * HLIST_NODE_FLAG_BITS bits; above them the next index in the
+     * widget's list of selected entries */
+    uint32_t flags;
 } HListNode;
+#define HLIST_NODE_FLAG_BITS 3
+#define HLIST_NODE_FLAGS 0x7u
+#define HLIST_MAX_INDEX (UINT32_MAX >> HLIST_NODE_FLAG_BITS) /* the largest index a list link holds */
 
 /* One cell: in an entry, or in the widget's requested and actual widths. */
 typedef struct HListColumn {
@@ -144,9 +151,8 @@ struct HListWidget {
     HListEntryBlock **blocks; /* by index: record i lies in block (i - 1) / HLIST_BLOCK_ENTRIES */
     int numBlocks, blockSpace; /* blocks made, room in blocks (and in nodes for their records) */
     HListNode *nodes;          /* by index; nodes[0] stands for none */
-    uint32_t *selList;         /* indices of the selected nodes, and of some no longer selected */
-    int selLen, selSpace;      /* indices in selList, room there */
-    int numSelected;           /* nodes with HLIST_SELECTED */
+    uint32_t selFirst;         /* the first listed node: the selected ones and some no longer selected */
+    long numListed, numSelected; /* nodes with HLIST_LISTED, with HLIST_SELECTED */
     LangCallback yScrollCmd, xScrollCmd, sizeCmd, browseCmd, indicatorCmd, dragCmd, dropCmd;
     char *takeFocus;
     Jux_List mappedWindows;

@@ -12,12 +12,14 @@
  * the tree's changes (hlistTree.cpp) copy them into the nodes with
  * HListSyncNode.
  *
- * The selected entries are listed by index too, so that clearing the whole
- * selection costs the selected entries, not the tree.  The list is kept
- * lazily: selecting appends an index once (the node's listed bit says it
- * is there), deselecting only clears the node's selected bit; a full list
- * first drops the indices no longer selected, and clearing everything
- * walks it.  Every selected node is listed.
+ * The selected entries are also linked into a list through their nodes,
+ * so that clearing the whole selection costs the selected entries, not
+ * the tree.  The list is kept lazily: selecting links a node in once (its
+ * listed bit says it is there), deselecting only clears its selected bit;
+ * when the nodes no longer selected outnumber the selected ones (and a
+ * few more) they are dropped from the list, and clearing everything walks
+ * it.  Every selected node is listed once; a freed record's node stays
+ * listed until it is dropped.
  */
 #include <stdint.h>
 #include <string.h>
@@ -55,6 +57,8 @@ static void AddBlock(HListWidget *wPtr) {
     void *raw = Zel_MemAlloc(sizeof(HListEntryBlock) + HLIST_LINE - 1);
     HListEntryBlock *block = (HListEntryBlock *)(((uintptr_t)raw + HLIST_LINE - 1) & ~(uintptr_t)(HLIST_LINE - 1));
     block->raw = raw;
+    if ((long)(wPtr->numBlocks + 1) * HLIST_BLOCK_ENTRIES > (long)HLIST_MAX_INDEX)
+        Zel_Panic("juxHList: more entries than a list can index");
     uint32_t first = (uint32_t)wPtr->numBlocks * HLIST_BLOCK_ENTRIES + 1;
     wPtr->blocks[wPtr->numBlocks++] = block;
     for (int i = HLIST_BLOCK_ENTRIES - 1; i >= 0; i--) {
@@ -79,7 +83,7 @@ HListEntry *HListAllocEntry(HListWidget *wPtr) {
     chPtr->index = index;
     HListNode *node = &wPtr->nodes[index];
     node->parent = node->next = node->childHead = 0;
-    node->flags &= HLIST_LISTED; /* a listed index stays in the list until it is dropped there */
+    node->flags &= ~(uint32_t)HLIST_HIDDEN; /* a listed node stays in the list until it is dropped there */
     return chPtr;
 }
 
@@ -88,14 +92,14 @@ HListEntry *HListAllocEntry(HListWidget *wPtr) {
 void HListReleaseEntry(HListWidget *wPtr, HListEntry *chPtr) {
     HListNode *node = &wPtr->nodes[chPtr->index];
     node->parent = node->next = node->childHead = 0;
-    node->flags &= HLIST_LISTED;
+    node->flags &= ~(uint32_t)HLIST_HIDDEN;
     chPtr->next = wPtr->freeEntries;
     wPtr->freeEntries = chPtr;
     ASAN_POISON_MEMORY_REGION(chPtr, sizeof(HListEntry));
 }
 
-/* Frees the widget's blocks of entry records, the nodes and the list of
- * selected entries, once every entry is freed. */
+/* Frees the widget's blocks of entry records and the nodes, once every
+ * entry is freed. */
 void HListFreeEntryBlocks(HListWidget *wPtr) {
     for (int i = 0; i < wPtr->numBlocks; i++) {
         ASAN_UNPOISON_MEMORY_REGION(wPtr->blocks[i]->entries, sizeof wPtr->blocks[i]->entries);
@@ -103,11 +107,11 @@ void HListFreeEntryBlocks(HListWidget *wPtr) {
     }
     Zel_MemFree(wPtr->blocks);
     Zel_MemFree(wPtr->nodes);
-    Zel_MemFree(wPtr->selList);
     wPtr->blocks = NULL;
     wPtr->nodes = NULL;
-    wPtr->selList = NULL;
-    wPtr->numBlocks = wPtr->blockSpace = wPtr->selLen = wPtr->selSpace = wPtr->numSelected = 0;
+    wPtr->numBlocks = wPtr->blockSpace = 0;
+    wPtr->selFirst = 0;
+    wPtr->numListed = wPtr->numSelected = 0;
     wPtr->freeEntries = NULL;
 }
 
@@ -136,39 +140,56 @@ static uint32_t NextNode(const HListNode *nodes, uint32_t index) {
 
 /* ---- the selection ---- */
 
-/* Appends index to the list of selected entries: a full list first drops
- * the indices no longer selected, and doubles when that frees less than
- * half of it. */
-static void ListSelected(HListWidget *wPtr, uint32_t index) {
-    if (wPtr->selLen == wPtr->selSpace) {
-        int kept = 0;
-        for (int i = 0; i < wPtr->selLen; i++) {
-            HListNode *node = &wPtr->nodes[wPtr->selList[i]];
-            if (node->flags & HLIST_SELECTED)
-                wPtr->selList[kept++] = wPtr->selList[i];
+/* The next listed node after node, 0 at the list's end. */
+static uint32_t ListNext(const HListNode *node) { return node->flags >> HLIST_NODE_FLAG_BITS; }
+
+/* Drops the nodes no longer selected from the list of selected entries. */
+[[gnu::noinline]] static void DropUnselected(HListWidget *wPtr) {
+    HListNode *nodes = wPtr->nodes;
+    uint32_t last = 0; /* the last node kept, 0 while none is */
+    for (uint32_t i = wPtr->selFirst, next; i != 0; i = next) {
+        next = ListNext(&nodes[i]);
+        if (nodes[i].flags & HLIST_SELECTED) {
+            if (last == 0)
+                wPtr->selFirst = i;
             else
-                node->flags &= ~(uint32_t)HLIST_LISTED;
-        }
-        wPtr->selLen = kept;
-        if (kept >= wPtr->selSpace / 2) {
-            wPtr->selSpace = wPtr->selSpace > 0 ? 2 * wPtr->selSpace : 64;
-            wPtr->selList = (uint32_t *)Zel_MemRealloc(wPtr->selList, (long)wPtr->selSpace * (long)sizeof(uint32_t));
+                nodes[last].flags = (nodes[last].flags & HLIST_NODE_FLAGS) | (i << HLIST_NODE_FLAG_BITS);
+            last = i;
+        } else {
+            nodes[i].flags &= HLIST_NODE_FLAGS & ~(uint32_t)HLIST_LISTED;
+            wPtr->numListed--;
         }
     }
-    wPtr->selList[wPtr->selLen++] = index;
-    wPtr->nodes[index].flags |= HLIST_LISTED;
+    if (last == 0)
+        wPtr->selFirst = 0;
+    else
+        nodes[last].flags &= HLIST_NODE_FLAGS;
+}
+
+/* Selects the node of index, not selected yet, and links it into the list
+ * of selected entries when it is not listed already; a list grown to
+ * twice the selected nodes, and 64 more, first drops those no longer
+ * selected, paid for by the deselections that left them. */
+static inline void SelectOne(HListWidget *wPtr, HListNode *node, uint32_t index) {
+    wPtr->numSelected++;
+    if (node->flags & HLIST_LISTED) {
+        node->flags |= HLIST_SELECTED;
+        return;
+    }
+    if (wPtr->numListed > 2 * wPtr->numSelected + 64) DropUnselected(wPtr);
+    node->flags = (node->flags & HLIST_NODE_FLAGS) | HLIST_SELECTED | HLIST_LISTED |
+                  (wPtr->selFirst << HLIST_NODE_FLAG_BITS);
+    wPtr->selFirst = index;
+    wPtr->numListed++;
 }
 
 /* Selects the entry of index, when not selected yet. */
 void HListSelectNode(HListWidget *wPtr, uint32_t index) {
     HListNode *node = &wPtr->nodes[index];
-    if (node->flags & HLIST_SELECTED) return;
-    node->flags |= HLIST_SELECTED;
-    wPtr->numSelected++;
-    if (!(node->flags & HLIST_LISTED)) ListSelected(wPtr, index);
+    if (!(node->flags & HLIST_SELECTED)) SelectOne(wPtr, node, index);
 }
 
-/* Deselects the entry of index, when selected; its index stays listed. */
+/* Deselects the entry of index, when selected; it stays listed. */
 void HListDeselectNode(HListWidget *wPtr, uint32_t index) {
     HListNode *node = &wPtr->nodes[index];
     if (!(node->flags & HLIST_SELECTED)) return;
@@ -180,12 +201,17 @@ void HListDeselectNode(HListWidget *wPtr, uint32_t index) {
  * index from to the one of index to, in tree order: the walk ends after
  * to, or at the end of the tree.  Returns 1 when any entry changed. */
 int HListSelectNodes(HListWidget *wPtr, uint32_t from, uint32_t to, int select) {
-    const HListNode *nodes = wPtr->nodes; /* selecting only grows the list, never the nodes */
+    HListNode *nodes = wPtr->nodes; /* selecting only grows the list, never the nodes */
     int changed = 0;
     for (uint32_t i = from; i != 0; i = NextNode(nodes, i)) {
         uint32_t flags = nodes[i].flags;
         if (!(flags & HLIST_HIDDEN) && (int)!!(flags & HLIST_SELECTED) != select) {
-            if (select) HListSelectNode(wPtr, i); else HListDeselectNode(wPtr, i);
+            if (select) {
+                SelectOne(wPtr, &nodes[i], i);
+            } else {
+                nodes[i].flags = flags & ~(uint32_t)HLIST_SELECTED;
+                wPtr->numSelected--;
+            }
             changed = 1;
         }
         if (i == to) break;
@@ -194,18 +220,16 @@ int HListSelectNodes(HListWidget *wPtr, uint32_t from, uint32_t to, int select) 
 }
 
 /* Clears the whole selection, hidden entries too, walking the list of
- * selected entries only; 1 when any entry was selected.  A large list's
- * room is given back. */
+ * selected entries only; 1 when any entry was selected. */
 int HListUnselectAll(HListWidget *wPtr) {
     int changed = wPtr->numSelected > 0;
-    for (int i = 0; i < wPtr->selLen; i++) wPtr->nodes[wPtr->selList[i]].flags &= ~(uint32_t)(HLIST_SELECTED | HLIST_LISTED);
-    wPtr->selLen = 0;
-    wPtr->numSelected = 0;
-    if (wPtr->selSpace > 4096) {
-        Zel_MemFree(wPtr->selList);
-        wPtr->selList = NULL;
-        wPtr->selSpace = 0;
+    HListNode *nodes = wPtr->nodes;
+    for (uint32_t i = wPtr->selFirst, next; i != 0; i = next) {
+        next = ListNext(&nodes[i]);
+        nodes[i].flags &= HLIST_HIDDEN;
     }
+    wPtr->selFirst = 0;
+    wPtr->numListed = wPtr->numSelected = 0;
     return changed;
 }
 
