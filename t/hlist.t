@@ -206,6 +206,32 @@ subtest 'a full clear costs by the selected entries' => sub {
     is_deeply([$h->selection('get')], [], 'and the clear after it');
 };
 
+subtest 'every path is found after many adds and deletes' => sub {
+    # the table of paths grows by doubling and closes the gap a delete
+    # leaves: every path added and not deleted is found, no deleted one is
+    fresh(100, 100);
+    my %live;
+    my $check = sub {
+        my ($what, @paths) = @_;
+        my @wrong = grep { $h->info('exists', $_) != ($live{$_} ? 1 : 0) } @paths;
+        is_deeply(\@wrong, [], $what);
+    };
+    my @top = map { "e$_" } 0 .. 999;
+    my @all = (@top, map { "e$_.c" } grep { $_ % 3 == 0 } 0 .. 999);
+    for my $p (@all) { $h->add($p); $live{$p} = 1 }
+    $check->('all 1334 paths found', @all);
+    my @gone = grep { $_ % 7 == 2 || $_ % 5 == 0 } 0 .. 999; # with their children
+    for my $i (@gone) {
+        $h->delete('entry', "e$i");
+        delete @live{"e$i", "e$i.c"};
+    }
+    $check->('deleted ones and their children not found, the others found', @all, 'e1000', '');
+    for my $i (reverse @gone) { $h->add("e$i"); $live{"e$i"} = 1 }
+    $check->('deleted ones added again', @all);
+    is_deeply([$h->info('children', 'e3')], ['e3.c'], 'an entry found by its path keeps its children');
+    fails_with(sub { $h->add('e5') }, qr/^element "e5" already exists/, 'a path added again is refused');
+};
+
 subtest 'the selection through many deselections' => sub {
     # a deselected entry stays in the list of selected entries until those
     # outnumber the selected ones; the steps pass that point, select

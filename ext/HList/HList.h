@@ -10,7 +10,7 @@
  * events, the rules its idle work is queued by, scrolling), hlistTree.cpp
  * the entry tree and the subcommands on entries, hlistNodes.cpp the
  * entry records' blocks, their compact nodes and the selection kept on
- * them, hlistIndex.cpp the index of each entry's children by height,
+ * them, hlistPaths.cpp the table of entries by path, hlistIndex.cpp the index of each entry's children by height,
  * hlistLayout.cpp measuring, drawing and the bbox and item queries,
  * hlistColumns.cpp cells, headers, indicators and their subcommands.
  */
@@ -66,6 +66,12 @@ typedef struct HListNode {
 #define HLIST_NODE_FLAGS 0x7u
 #define HLIST_MAX_INDEX (UINT32_MAX >> HLIST_NODE_FLAG_BITS) /* the largest index a list link holds */
 
+/* A slot of the widget's table of paths (hlistPaths.cpp): the hash of the
+ * path and the index of its entry, 0 for a free slot. */
+typedef struct HListPathSlot {
+    uint32_t hash, index;
+} HListPathSlot;
+
 /* One cell: in an entry, or in the widget's requested and actual widths. */
 typedef struct HListColumn {
     int kind; /* HLIST_KIND_COLUMN */
@@ -106,8 +112,8 @@ struct alignas(HLIST_LINE) HListEntry {
     unsigned tPrio;                   /* its priority there */
     int tSum, tCount;                 /* the unhidden heights and entries of its index subtree */
     int tSize;                        /* the entries of its index subtree, hidden ones too */
-    char *pathName; /* NULL for the root */
-    char *name;     /* last component; NULL for the root */
+    char *pathName; /* NULL for the root; the key of the widget's table of paths */
+    char *name;     /* last component, the end of pathName; NULL for the root */
     int height;     /* row height */
     int allHeight;  /* row plus unhidden children's subtrees */
     Qv_Uid state;   /* -state */
@@ -143,7 +149,9 @@ struct HListWidget {
     char *separator;
     Qv_Uid selectMode;
     int drawBranch;
-    Zel_HashTable childTable;
+    HListPathSlot *paths; /* the table of the entries by path (hlistPaths.cpp), NULL while empty */
+    uint32_t pathMask;    /* its slots less one, a power of two less one */
+    long numPaths;        /* the slots in use */
     HListEntry *root, *anchor, *dragSite, *dropSite;
     /* entry records come from blocks of the widget (hlistNodes.cpp), so that
      * entries made one after another lie one after another */
@@ -193,6 +201,16 @@ int HListHeaderTop(HListWidget *wPtr);
 
 /* ---- hlistNodes.cpp ---- */
 #define HLIST_BLOCK_ENTRIES 128 /* entry records a block holds */
+/* A block of entry records; raw is what the allocator gave, the block
+ * itself lies at the first cache line boundary in it. */
+struct HListEntryBlock {
+    void *raw;
+    HListEntry entries[HLIST_BLOCK_ENTRIES];
+};
+/* The record of index (1 or more, of a record made). */
+inline HListEntry *HListEntryOfIndex(const HListWidget *wPtr, uint32_t index) {
+    return &wPtr->blocks[(index - 1) / HLIST_BLOCK_ENTRIES]->entries[(index - 1) % HLIST_BLOCK_ENTRIES];
+}
 HListEntry *HListAllocEntry(HListWidget *wPtr);
 void HListReleaseEntry(HListWidget *wPtr, HListEntry *chPtr);
 void HListFreeEntryBlocks(HListWidget *wPtr);
@@ -209,8 +227,15 @@ inline int HListIsSelected(const HListWidget *wPtr, const HListEntry *chPtr) {
     return (wPtr->nodes[chPtr->index].flags & HLIST_SELECTED) != 0;
 }
 
+/* ---- hlistPaths.cpp ---- */
+uint32_t HListPathHash(const char *path);
+HListEntry *HListPathFind(const HListWidget *wPtr, const char *path, uint32_t hash);
+void HListPathAdd(HListWidget *wPtr, HListEntry *chPtr, uint32_t hash);
+void HListPathRemove(HListWidget *wPtr, const HListEntry *chPtr);
+void HListPathFree(HListWidget *wPtr);
+
 /* ---- hlistTree.cpp ---- */
-HListEntry *HListNewEntry(HListWidget *wPtr, HListEntry *parent, const char *path, const char *name);
+HListEntry *HListNewRoot(HListWidget *wPtr);
 void HListFreeEntry(HListWidget *wPtr, HListEntry *chPtr);
 void HListDeleteOffsprings(HListWidget *wPtr, HListEntry *chPtr);
 HListEntry *HListFindEntry(LangInterp *interp, HListWidget *wPtr, const char *path);

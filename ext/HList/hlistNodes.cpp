@@ -26,18 +26,6 @@
 #include <sanitizer/asan_interface.h>
 #include "HList.h"
 
-/* A block of entry records; raw is what the allocator gave, the block
- * itself lies at the first cache line boundary in it. */
-struct HListEntryBlock {
-    void *raw;
-    HListEntry entries[HLIST_BLOCK_ENTRIES];
-};
-
-/* The record of index (1 or more, of a record made). */
-static HListEntry *EntryOfIndex(const HListWidget *wPtr, uint32_t index) {
-    return &wPtr->blocks[(index - 1) / HLIST_BLOCK_ENTRIES]->entries[(index - 1) % HLIST_BLOCK_ENTRIES];
-}
-
 /* Room for one more block in the block table and for its records' nodes:
  * both grow by doubling, the new nodes cleared. */
 static void GrowBlockTable(HListWidget *wPtr) {
@@ -241,5 +229,5 @@ void HListAppendSelection(LangInterp *interp, HListWidget *wPtr) {
     const HListNode *nodes = wPtr->nodes;
     for (uint32_t i = nodes[wPtr->root->index].childHead; i != 0; i = NextNode(nodes, i))
         if ((nodes[i].flags & (HLIST_SELECTED | HLIST_HIDDEN)) == HLIST_SELECTED)
-            Zel_AppendElement(interp, EntryOfIndex(wPtr, i)->pathName);
+            Zel_AppendElement(interp, HListEntryOfIndex(wPtr, i)->pathName);
 }

@@ -24,8 +24,8 @@ static Qv_ConfigSpec HListEntryConfigSpecs[] = {
  * in interp when there is one. */
 HListEntry *HListFindEntry(LangInterp *interp, HListWidget *wPtr, const char *path) {
     if (path == NULL) return wPtr->root;
-    Zel_HashEntry *h = Zel_FindHashEntry(&wPtr->childTable, path);
-    if (h != NULL) return (HListEntry *)Zel_GetHashValue(h);
+    HListEntry *chPtr = HListPathFind(wPtr, path, HListPathHash(path));
+    if (chPtr != NULL) return chPtr;
     if (interp != NULL) {
         Zel_ResetResult(interp);
         Zel_AppendToResult(interp, "Entry \"", path, "\" not found", (char *)NULL);
@@ -41,9 +41,11 @@ void HListMarkEntryDirty(HListEntry *chPtr) {
 
 /* ---- creation and deletion ---- */
 
-/* A new, unlinked entry; with typeName its column-0 item is made first
- * (NULL on failure, nothing made). */
-static HListEntry *NewEntry(HListWidget *wPtr, HListEntry *parent, const char *path, const char *name,
+/* A new, unlinked entry of path (NULL for the root), its last component
+ * starting nameAt bytes in, entered in the table of paths under hash;
+ * with typeName its column-0 item is made first (NULL on failure, nothing
+ * made). */
+static HListEntry *NewEntry(HListWidget *wPtr, HListEntry *parent, const char *path, int nameAt, uint32_t hash,
                             const char *typeName) {
     Jux_DItem *iPtr = NULL;
     if (typeName != NULL && (iPtr = Jux_CreateItem(&wPtr->head.dispData, typeName)) == NULL) return NULL;
@@ -54,11 +56,10 @@ static HListEntry *NewEntry(HListWidget *wPtr, HListEntry *parent, const char *p
     chPtr->parent = parent;
     HListSyncNode(wPtr, chPtr);
     if (path != NULL) {
-        int isNew;
-        Zel_SetHashValue(Zel_CreateHashEntry(&wPtr->childTable, path, &isNew), chPtr);
         chPtr->pathName = Jux_StrDup(path);
+        chPtr->name = chPtr->pathName + nameAt;
+        HListPathAdd(wPtr, chPtr, hash);
     }
-    if (name != NULL) chPtr->name = Jux_StrDup(name);
     if (parent != NULL) parent->numCreatedChild++;
     chPtr->col = HListAllocColumns(wPtr, chPtr);
     chPtr->col[0].iPtr = iPtr;
@@ -67,10 +68,8 @@ static HListEntry *NewEntry(HListWidget *wPtr, HListEntry *parent, const char *p
     return chPtr;
 }
 
-/* A new unlinked entry without an item (the root). */
-HListEntry *HListNewEntry(HListWidget *wPtr, HListEntry *parent, const char *path, const char *name) {
-    return NewEntry(wPtr, parent, path, name, NULL);
-}
+/* The root: an entry without a path, a parent or an item. */
+HListEntry *HListNewRoot(HListWidget *wPtr) { return NewEntry(wPtr, NULL, NULL, 0, 0, NULL); }
 
 /* Takes a window item off the mapped list and frees the item. */
 void HListDropItem(HListWidget *wPtr, Jux_DItem *iPtr) {
@@ -88,12 +87,8 @@ void HListFreeEntry(HListWidget *wPtr, HListEntry *chPtr) {
     for (int i = 0; i < wPtr->numColumns; i++) HListDropItem(wPtr, chPtr->col[i].iPtr);
     HListDropItem(wPtr, chPtr->indicator);
     if (chPtr->col != chPtr->size) Zel_MemFree(chPtr->col);
-    if (chPtr->pathName != NULL) {
-        Zel_HashEntry *h = Zel_FindHashEntry(&wPtr->childTable, chPtr->pathName);
-        if (h != NULL) Zel_DeleteHashEntry(h);
-    }
+    if (chPtr->pathName != NULL) HListPathRemove(wPtr, chPtr);
     Zel_MemFree(chPtr->pathName);
-    Zel_MemFree(chPtr->name);
     Qv_FreeOptions(HListEntryConfigSpecs, (char *)chPtr, wPtr->head.dispData.display, 0);
     HListReleaseEntry(wPtr, chPtr);
 }
@@ -266,7 +261,8 @@ static HListEntry *HListCreateEntry(LangInterp *interp, HListWidget *wPtr, int a
         return NULL;
     }
     HListEntry *chPtr = NULL;
-    if (Zel_FindHashEntry(&wPtr->childTable, path) != NULL) {
+    uint32_t hash = HListPathHash(path);
+    if (HListPathFind(wPtr, path, hash) != NULL) {
         Zel_AppendToResult(interp, "element \"", path, "\" already exists", (char *)NULL);
     } else if (after != NULL && after->parent != parent) {
         Zel_AppendToResult(interp, "cannot add entry after \"", after->pathName, "\"", (char *)NULL);
@@ -274,7 +270,7 @@ static HListEntry *HListCreateEntry(LangInterp *interp, HListWidget *wPtr, int a
         Zel_AppendToResult(interp, "cannot add entry before \"", before->pathName, "\"", (char *)NULL);
     } else {
         Zel_ResetResult(interp);
-        chPtr = NewEntry(wPtr, parent, path, path + nameAt, type->name);
+        chPtr = NewEntry(wPtr, parent, path, nameAt, hash, type->name);
         if (chPtr != NULL) {
             HListInsertEntry(wPtr, parent, chPtr, at, after, before);
             HListMarkEntryDirty(chPtr);
