@@ -17,6 +17,7 @@
 #ifndef QV_HLIST_H
 #define QV_HLIST_H
 
+#include <stddef.h>
 #include <stdint.h>
 #include "qvLang.h"
 #include "juxHost.h"
@@ -93,38 +94,46 @@ typedef struct HListHeader {
 } HListHeader;
 
 /* Records start on a cache line (the blocks of hlistNodes.cpp are aligned
- * for it): the links a walk over the records reads (measuring, drawing,
- * "info next") come first and lie in one line.  A walk over many entries
- * in order (a range selected, the selection listed) reads the entries'
- * nodes instead, which the tree's changes keep in step (HListSyncNode). */
+ * for it), and their fields are grouped by the walks that read them: the
+ * first line holds what summing a height index reads (and the links of a
+ * walk over the children), the first three what measuring a row reads and
+ * writes; the rest follows.  A walk over many entries in order (a range
+ * selected, the selection listed) reads the entries' nodes instead, which
+ * the tree's changes keep in step (HListSyncNode). */
 struct alignas(HLIST_LINE) HListEntry {
+    /* line 0 */
     int kind; /* HLIST_KIND_ENTRY */
     int flags;
     HListEntry *self;
-    HListEntry *parent;
     HListEntry *next, *childHead;
-    uint32_t index; /* of the entry's node, and of the record in the blocks */
-    int numCreatedChild;
-    HListEntry *prev, *childTail;
-    HListWidget *wPtr;
-    HListEntry *childRoot;            /* the children's height index (hlistIndex.cpp) */
-    HListEntry *tLeft, *tRight, *tUp; /* this entry's node in its parent's index */
-    unsigned tPrio;                   /* its priority there */
+    HListEntry *tLeft, *tRight;       /* this entry's node in its parent's height index (hlistIndex.cpp) */
     int tSum, tCount;                 /* the unhidden heights and entries of its index subtree */
     int tSize;                        /* the entries of its index subtree, hidden ones too */
-    char *pathName; /* NULL for the root; the key of the widget's table of paths */
-    char *name;     /* last component, the end of pathName; NULL for the root */
-    int height;     /* row height */
-    int allHeight;  /* row plus unhidden children's subtrees */
-    Qv_Uid state;   /* -state */
-    Arg data;       /* -data */
+    int allHeight;                    /* row plus unhidden children's subtrees */
+    /* line 1 */
+    HListEntry *parent;
+    HListColumn *col;
+    int height; /* row height */
+    int indent;
     int branchX, branchY;
     int iconX, iconY;
-    HListColumn *col;
-    HListColumn size[1];
-    int indent;
+    HListEntry *childRoot; /* the children's height index */
     Jux_DItem *indicator;
+    uint32_t index; /* of the entry's node, and of the record in the blocks */
+    int numCreatedChild;
+    /* line 2 on */
+    HListColumn size[1];
+    HListEntry *prev, *childTail;
+    HListWidget *wPtr;
+    HListEntry *tUp; /* the node above in the parent's index */
+    unsigned tPrio;  /* its priority there */
+    char *pathName; /* NULL for the root; the key of the widget's table of paths */
+    char *name;     /* last component, the end of pathName; NULL for the root */
+    Qv_Uid state;   /* -state */
+    Arg data;       /* -data */
 };
+static_assert(offsetof(HListEntry, parent) == HLIST_LINE && offsetof(HListEntry, size) == 2 * HLIST_LINE,
+              "an entry's fields lie in the lines their walks read");
 
 struct HListWidget {
     JuxHostHead head; /* the skeleton's (juxHost.h) */
