@@ -41,12 +41,12 @@ static void GrowBlockTable(HListWidget *wPtr) {
 /* A new block, its records put on the free list (the first given out
  * first) with their indices, poisoned for the sanitizer build. */
 static void AddBlock(HListWidget *wPtr) {
+    if ((long)(wPtr->numBlocks + 1) * HLIST_BLOCK_ENTRIES > (long)HLIST_MAX_INDEX) /* 2^29 records: 128 GB */
+        Zel_Panic("juxHList: more entries than a list can index");
     if (wPtr->numBlocks == wPtr->blockSpace) GrowBlockTable(wPtr);
     void *raw = Zel_MemAlloc(sizeof(HListEntryBlock) + HLIST_LINE - 1);
     HListEntryBlock *block = (HListEntryBlock *)(((uintptr_t)raw + HLIST_LINE - 1) & ~(uintptr_t)(HLIST_LINE - 1));
     block->raw = raw;
-    if ((long)(wPtr->numBlocks + 1) * HLIST_BLOCK_ENTRIES > (long)HLIST_MAX_INDEX)
-        Zel_Panic("juxHList: more entries than a list can index");
     uint32_t first = (uint32_t)wPtr->numBlocks * HLIST_BLOCK_ENTRIES + 1;
     wPtr->blocks[wPtr->numBlocks++] = block;
     for (int i = HLIST_BLOCK_ENTRIES - 1; i >= 0; i--) {

@@ -1,9 +1,12 @@
 /*
  * The hierarchical list's entry tree: entries below an unnamed root, found
- * by their full path in the widget's table; creation with positioning,
- * deletion, hiding, the anchor, drag-site and drop-site marks, the
- * selection with its per-parent counts, entry configuration, "info",
- * "nearest" and "see".  Measuring and drawing are hlistLayout.cpp's.
+ * by their full path in the widget's table (hlistPaths.cpp); creation with
+ * positioning, deletion, hiding, the anchor, drag-site and drop-site
+ * marks, the selection subcommand (the selection itself is kept on the
+ * entries' nodes, hlistNodes.cpp), entry configuration, "info", "nearest"
+ * and "see".  Every change of a parent, sibling or child link, or of the
+ * hidden flag, is copied into the nodes (HListSyncNode).  Measuring and
+ * drawing are hlistLayout.cpp's.
  */
 #include <stddef.h>
 #include <stdio.h>
