@@ -95,44 +95,46 @@ typedef struct HListHeader {
 
 /* Records start on a cache line (the blocks of hlistNodes.cpp are aligned
  * for it), and their fields are grouped by the walks that read them: the
- * first line holds what summing a height index reads (and the links of a
- * walk over the children), the first three what measuring a row reads and
- * writes; the rest follows.  A walk over many entries in order (a range
+ * first line holds the node of the height index (what summing, climbing
+ * and rotating it read), the second the tree links and the row's
+ * geometry, the first three what measuring a row reads and writes; the
+ * rest follows.  A walk over many entries in order (a range
  * selected, the selection listed) reads the entries' nodes instead, which
  * the tree's changes keep in step (HListSyncNode). */
 struct alignas(HLIST_LINE) HListEntry {
-    /* line 0 */
+    /* line 0: the entry's node in its parent's height index (hlistIndex.cpp) */
     int kind; /* HLIST_KIND_ENTRY */
     int flags;
     HListEntry *self;
-    HListEntry *next, *childHead;
-    HListEntry *tLeft, *tRight;       /* this entry's node in its parent's height index (hlistIndex.cpp) */
-    int tSum, tCount;                 /* the unhidden heights and entries of its index subtree */
-    int tSize;                        /* the entries of its index subtree, hidden ones too */
-    int allHeight;                    /* row plus unhidden children's subtrees */
+    HListEntry *tLeft, *tRight, *tUp;
+    unsigned tPrio;   /* the node's priority */
+    int tSum, tCount; /* the unhidden heights and entries of its index subtree */
+    int tSize;        /* the entries of its index subtree, hidden ones too */
+    int allHeight;    /* row plus unhidden children's subtrees */
     /* line 1 */
-    HListEntry *parent;
+    HListEntry *parent, *next, *childHead;
     HListColumn *col;
     int height; /* row height */
     int indent;
     int branchX, branchY;
     int iconX, iconY;
-    HListEntry *childRoot; /* the children's height index */
-    Jux_DItem *indicator;
     uint32_t index; /* of the entry's node, and of the record in the blocks */
     int numCreatedChild;
-    /* line 2 on */
+    /* line 2 */
     HListColumn size[1];
-    HListEntry *prev, *childTail;
+    HListEntry *childRoot; /* the children's height index */
+    HListEntry *prev;
+    Jux_DItem *indicator;
+    /* line 3 */
+    HListEntry *childTail;
     HListWidget *wPtr;
-    HListEntry *tUp; /* the node above in the parent's index */
-    unsigned tPrio;  /* its priority there */
     char *pathName; /* NULL for the root; the key of the widget's table of paths */
     char *name;     /* last component, the end of pathName; NULL for the root */
     Qv_Uid state;   /* -state */
     Arg data;       /* -data */
 };
-static_assert(offsetof(HListEntry, parent) == HLIST_LINE && offsetof(HListEntry, size) == 2 * HLIST_LINE,
+static_assert(offsetof(HListEntry, parent) == HLIST_LINE && offsetof(HListEntry, size) == 2 * HLIST_LINE &&
+                  offsetof(HListEntry, childTail) == 3 * HLIST_LINE,
               "an entry's fields lie in the lines their walks read");
 
 struct HListWidget {
