@@ -265,7 +265,9 @@ Jux_SubCmdProc HListAddCmd, HListAddChildCmd, HListAnchorCmd, HListDeleteCmd, HL
 void HListIndexInsert(HListEntry *parent, HListEntry *chPtr);
 void HListIndexRemove(HListEntry *parent, HListEntry *chPtr);
 void HListIndexUpdate(HListEntry *chPtr);
-void HListIndexRebuild(HListEntry *parent);
+void HListIndexResum(HListEntry *node);
+HListEntry *HListIndexPostFirst(const HListEntry *parent);
+HListEntry *HListIndexPostNext(const HListEntry *node);
 int HListIndexOffset(const HListEntry *chPtr);
 HListEntry *HListIndexFind(const HListEntry *parent, int target, int *offsetPtr);
 HListEntry *HListIndexAt(const HListEntry *parent, int position);

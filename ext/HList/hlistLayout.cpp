@@ -77,7 +77,10 @@ static void HListComputeEntry(HListWidget *wPtr, HListEntry *chPtr, int indent) 
 }
 
 /* Sizes the marked rows below and at chPtr; the widths of chPtr's cells
- * become the widest of its unhidden descendants'. */
+ * become the widest of its unhidden descendants'.  The children are
+ * visited in the post order of their height index, which sums each one
+ * there as soon as it is measured (the order of the children does not
+ * matter to the widths and the total). */
 static void HListComputeSubtree(HListWidget *wPtr, HListEntry *chPtr, int indent) {
     int all = wPtr->flags & HLIST_ALL_SUBWINDOWS;
     chPtr->flags &= ~HLIST_DIRTY;
@@ -90,14 +93,15 @@ static void HListComputeSubtree(HListWidget *wPtr, HListEntry *chPtr, int indent
         indent += wPtr->indent;
     }
     chPtr->allHeight = chPtr->height;
-    for (HListEntry *c = chPtr->childHead; c != NULL; c = c->next) {
-        if (c->flags & HLIST_HIDDEN) continue;
-        if (all || (c->flags & HLIST_DIRTY)) HListComputeSubtree(wPtr, c, indent);
-        for (int i = 0; i < wPtr->numColumns; i++)
-            if (c->col[i].width > chPtr->col[i].width) chPtr->col[i].width = c->col[i].width;
-        chPtr->allHeight += c->allHeight;
+    for (HListEntry *c = HListIndexPostFirst(chPtr); c != NULL; c = HListIndexPostNext(c)) {
+        if (!(c->flags & HLIST_HIDDEN)) {
+            if (all || (c->flags & HLIST_DIRTY)) HListComputeSubtree(wPtr, c, indent);
+            for (int i = 0; i < wPtr->numColumns; i++)
+                if (c->col[i].width > chPtr->col[i].width) chPtr->col[i].width = c->col[i].width;
+            chPtr->allHeight += c->allHeight;
+        }
+        HListIndexResum(c); /* its subtrees in the index came before it */
     }
-    HListIndexRebuild(chPtr); /* the children's heights were set above */
 }
 
 /* The headers' widths and the header row's height. */
