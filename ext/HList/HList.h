@@ -10,9 +10,10 @@
  * events, the rules its idle work is queued by, scrolling), hlistTree.cpp
  * the entry tree and the subcommands on entries, hlistNodes.cpp the
  * entry records' blocks, their compact nodes and the selection kept on
- * them, hlistPaths.cpp the table of entries by path, hlistIndex.cpp the index of each entry's children by height,
- * hlistLayout.cpp measuring, drawing and the bbox and item queries,
- * hlistColumns.cpp cells, headers, indicators and their subcommands.
+ * them, hlistPaths.cpp the table of entries by path, hlistIndex.cpp the
+ * index of each entry's children by height, hlistLayout.cpp measuring,
+ * drawing and the bbox and item queries, hlistColumns.cpp cells,
+ * headers, indicators and their subcommands.
  */
 #ifndef QV_HLIST_H
 #define QV_HLIST_H
@@ -98,9 +99,9 @@ typedef struct HListHeader {
  * first line holds the node of the height index (what summing, climbing
  * and rotating it read), the second the tree links and the row's
  * geometry, the first three what measuring a row reads and writes; the
- * rest follows.  A walk over many entries in order (a range
- * selected, the selection listed) reads the entries' nodes instead, which
- * the tree's changes keep in step (HListSyncNode). */
+ * rest follows.  A walk over many entries in order (a range selected, the
+ * selection listed) reads the entries' nodes instead, which the tree's
+ * changes keep in step (HListSyncNode). */
 struct alignas(HLIST_LINE) HListEntry {
     /* line 0: the entry's node in its parent's height index (hlistIndex.cpp) */
     int kind; /* HLIST_KIND_ENTRY */
