@@ -206,6 +206,61 @@ subtest 'a full clear costs by the selected entries' => sub {
     is_deeply([$h->selection('get')], [], 'and the clear after it');
 };
 
+subtest 'every path is found after many adds and deletes' => sub {
+    # the table of paths grows by doubling and closes the gap a delete
+    # leaves: every path added and not deleted is found, no deleted one is
+    fresh(100, 100);
+    my %live;
+    my $check = sub {
+        my ($what, @paths) = @_;
+        my @wrong = grep { $h->info('exists', $_) != ($live{$_} ? 1 : 0) } @paths;
+        is_deeply(\@wrong, [], $what);
+    };
+    my @top = map { "e$_" } 0 .. 999;
+    my @all = (@top, map { "e$_.c" } grep { $_ % 3 == 0 } 0 .. 999);
+    for my $p (@all) { $h->add($p); $live{$p} = 1 }
+    $check->('all 1334 paths found', @all);
+    my @gone = grep { $_ % 7 == 2 || $_ % 5 == 0 } 0 .. 999; # with their children
+    for my $i (@gone) {
+        $h->delete('entry', "e$i");
+        delete @live{"e$i", "e$i.c"};
+    }
+    $check->('deleted ones and their children not found, the others found', @all, 'e1000', '');
+    for my $i (reverse @gone) { $h->add("e$i"); $live{"e$i"} = 1 }
+    $check->('deleted ones added again', @all);
+    is_deeply([$h->info('children', 'e3')], ['e3.c'], 'an entry found by its path keeps its children');
+    fails_with(sub { $h->add('e5') }, qr/^element "e5" already exists/, 'a path added again is refused');
+};
+
+subtest 'the selection through many deselections' => sub {
+    # a deselected entry stays in the list of selected entries until those
+    # outnumber the selected ones; the steps pass that point, select
+    # dropped entries again, and clear
+    fresh(100, 100);
+    $h->add("e$_") for 0 .. 299;
+    my @steps = (
+        ['a range of 200', sub { $h->selection('set', 'e0', 'e199') }, [0 .. 199]],
+        ['150 of them cleared as a range', sub { $h->selection('clear', 'e0', 'e149') }, [150 .. 199]],
+        ['100 others set one by one', sub { $h->selection('set', "e$_") for 200 .. 299 }, [150 .. 299]],
+        ['cleared ones set again one by one', sub { $h->selection('set', "e$_") for 0 .. 49 }, [0 .. 49, 150 .. 299]],
+        ['a full clear', sub { $h->selection('clear') }, []],
+        ['a range after the clear', sub { $h->selection('set', 'e10', 'e20') }, [10 .. 20]],
+        ['single clears of most, single sets of others',
+         sub { $h->selection('clear', "e$_") for 10 .. 19; $h->selection('set', "e$_") for 100 .. 199 },
+         [20, 100 .. 199]],
+        ['a selected entry deleted, a new one made after it',
+         sub { $h->delete('entry', 'e150'); $h->add('new'); $h->selection('clear', 'e100', 'e120') },
+         [20, 121 .. 149, 151 .. 199]],
+        ['a full clear again', sub { $h->selection('clear') }, []],
+    );
+    for my $step (@steps) {
+        my ($what, $do, $want) = @$step;
+        $do->();
+        is_deeply([$h->selection('get')], [map { "e$_" } @$want], $what);
+    }
+    is_deeply([grep { $h->selection('includes', $_) } $h->info('children')], [], 'no entry is left selected');
+};
+
 subtest 'layout' => sub {
     fresh(120, 100, -indent => 10);
     $h->add($_, -text => $_) for qw(a a.b a.b.c z);

@@ -3,8 +3,9 @@
 # of each kind and hides, every shown row's top (yview to it, then bbox)
 # and the row nearest to it match a model of the tree, and a list
 # scrolled to a place shows the pixels of a list built afresh with the
-# same rows and view.  Deleting rows one by one from the top of a long
-# list, and range selections, keep to a model too.
+# same rows and view.  The selection kept through those changes, deleting
+# rows one by one from the top of a long list, and range selections, keep
+# to a model too.
 use strict;
 use warnings;
 use Test::More;
@@ -34,8 +35,9 @@ sub shot {
                                        $w->Height);
 }
 
-# The model: children in order under each path ('' the root), hidden paths.
-my (%kids, %hidden);
+# The model: children in order under each path ('' the root), hidden paths,
+# selected paths.
+my (%kids, %hidden, %sel);
 sub shown_rows { # the shown paths in drawing order
     my ($parent) = @_;
     my @rows;
@@ -46,7 +48,7 @@ sub shown_rows { # the shown paths in drawing order
     return @rows;
 }
 sub all_paths { my ($p) = @_; map { ($_, all_paths($_)) } @{ $kids{$p} || [] } }
-sub forget { my ($p) = @_; forget($_) for @{ $kids{$p} || [] }; delete $kids{$p}; delete $hidden{$p} }
+sub forget { my ($p) = @_; forget($_) for @{ $kids{$p} || [] }; delete $kids{$p}; delete $hidden{$p}; delete $sel{$p} }
 sub parent_of { my ($p) = @_; $p =~ /^(.*)\.[^.]+$/ ? $1 : '' }
 
 # Every shown row's top and nearest agree with the model (rows alike in height).
@@ -69,13 +71,14 @@ sub rows_agree {
     ok(!$bad, "$what: the tops and the nearest rows of " . scalar(@rows) . ' rows agree with the model');
 }
 
-# A list built afresh from the model in tree order shows the pixels of h
-# at a few views.
+# A list built afresh from the model in tree order, with its selection,
+# shows the pixels of h at a few views.
 sub pixels_agree {
     my ($h, $what) = @_;
     my $f = list_at(220);
     $f->add($_, -text => 'x') for all_paths('');
     $f->hide('entry', $_) for keys %hidden;
+    $f->selection('set', $_) for grep { !$hidden{$_} } keys %sel;
     drain();
     my $bad = 0;
     for my $fraction (0, 0.4, 1, 0.1) {
@@ -88,6 +91,27 @@ sub pixels_agree {
     }
     ok(!$bad, "$what: scrolled to four places, the pixels are those of a list built afresh");
     $f->destroy;
+}
+
+# The selection, kept across the rounds of changes, lists what the model
+# has (entries deleted while selected leave it, entries made in their
+# place come unselected, hidden ones keep theirs unlisted); then a full
+# clear every third round, a range between two rows (from the lower one)
+# and a single clear change it for the next round.
+sub selection_agrees {
+    my ($h, $round) = @_;
+    my @all = all_paths('');
+    is_deeply([$h->selection('get')], [grep { $sel{$_} && !$hidden{$_} } @all],
+              "round $round: the selection kept through the changes");
+    if ($round % 3 == 0) { $h->selection('clear'); %sel = () }
+    my ($i, $j) = sort { $a <=> $b } (($round * 7) % @all, ($round * 13 + 5) % @all);
+    $h->selection('set', $all[$j], $all[$i]);
+    $sel{$_} = 1 for grep { !$hidden{$_} } @all[$i .. $j];
+    my $off = $all[($round * 3) % @all];
+    $h->selection('clear', $off);
+    delete $sel{$off};
+    is_deeply([$h->selection('get')], [grep { $sel{$_} && !$hidden{$_} } @all],
+              "round $round: a range and a single clear");
 }
 
 subtest 'random adds, deletes and hides keep every row where the model has it' => sub {
@@ -145,9 +169,10 @@ subtest 'random adds, deletes and hides keep every row where the model has it' =
         }
         rows_agree($h, $rowH, "round $round");
         pixels_agree($h, "round $round") if shown_rows('') > 20;
+        selection_agrees($h, $round);
     }
     $h->destroy;
-    %kids = %hidden = ();
+    %kids = %hidden = %sel = ();
 };
 
 subtest 'deleting from the top of a long list one by one, then range selections' => sub {

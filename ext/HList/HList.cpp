@@ -432,7 +432,7 @@ static void ReleaseHList(void *clientData) {
     HListFreeHeaders(wPtr);
     if (wPtr->mappedWindows.numItems != 0) Zel_Panic("juxHList: mappedWindows not NULL");
     wPtr->headerWin = NULL;
-    Zel_DeleteHashTable(&wPtr->childTable);
+    HListPathFree(wPtr);
 }
 
 /* A new size, once the skeleton asked for a redraw: the scroll commands
@@ -455,7 +455,6 @@ static void *NewHList(LangInterp *interp, QvWindow *win) {
     Qv_SetClass(headerWin, "JuxHListHeader");
     HListWidget *wPtr = (HListWidget *)Zel_MemAlloc(sizeof(HListWidget));
     wPtr->head.dispData.sizeChangedProc = HListItemSizeChanged;
-    Zel_InitHashTable(&wPtr->childTable, ZEL_STRING_KEYS);
     wPtr->numColumns = 1;
     wPtr->scrollUnit[0] = wPtr->scrollUnit[1] = 1;
     wPtr->drawBranch = 1;
@@ -471,7 +470,7 @@ static int FinishHList(LangInterp *interp, void *record) {
     if (HListCreateHeaders(interp, wPtr) != ZEL_OK) return ZEL_ERROR;
     wPtr->reqSize = HListAllocColumns(wPtr, NULL);
     wPtr->actualSize = HListAllocColumns(wPtr, NULL);
-    wPtr->root = HListNewEntry(wPtr, NULL, NULL, NULL);
+    wPtr->root = HListNewRoot(wPtr);
     wPtr->flags |= HLIST_INITIALIZED;
     return ZEL_OK;
 }

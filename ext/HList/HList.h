@@ -8,14 +8,18 @@
  *
  * HList.cpp holds the widget (options, its steps of configure and of its
  * events, the rules its idle work is queued by, scrolling), hlistTree.cpp
- * the entry tree and the subcommands on entries, hlistIndex.cpp the index
- * of each entry's children by height,
- * hlistLayout.cpp measuring, drawing and the bbox and item queries,
- * hlistColumns.cpp cells, headers, indicators and their subcommands.
+ * the entry tree and the subcommands on entries, hlistNodes.cpp the
+ * entry records' blocks, their compact nodes and the selection kept on
+ * them, hlistPaths.cpp the table of entries by path, hlistIndex.cpp the
+ * index of each entry's children by height, hlistLayout.cpp measuring,
+ * drawing and the bbox and item queries, hlistColumns.cpp cells,
+ * headers, indicators and their subcommands.
  */
 #ifndef QV_HLIST_H
 #define QV_HLIST_H
 
+#include <stddef.h>
+#include <stdint.h>
 #include "qvLang.h"
 #include "juxHost.h"
 #include "qvVtabCalls.h"
@@ -35,15 +39,40 @@ enum { HLIST_KIND_COLUMN = 1, HLIST_KIND_HEADER = 2, HLIST_KIND_ENTRY = 3 };
 /* The selection an exporting list claims (the predefined atom). */
 #define HLIST_XA_PRIMARY ((Atom)1)
 
-/* Entry flags. */
+/* Entry flags: HLIST_HIDDEN and HLIST_DIRTY in the record, HLIST_HIDDEN
+ * copied into the entry's node, HLIST_SELECTED and HLIST_LISTED in the
+ * node only (HLIST_LISTED and HLIST_DIRTY share a bit, each in its own
+ * word). */
 #define HLIST_SELECTED 0x1
 #define HLIST_HIDDEN 0x2
 #define HLIST_DIRTY 0x4
+#define HLIST_LISTED 0x4 /* (in a node) it is in the widget's list of selected entries */
 
 typedef struct HListWidget HListWidget;
 
 typedef struct HListEntry HListEntry;
+typedef struct HListEntryBlock HListEntryBlock;
 #define HLIST_LINE 64 /* bytes of a cache line */
+
+/* The compact node of an entry (hlistNodes.cpp): what a walk over the tree
+ * in order and the selection touch, in 16 bytes, four to a cache line.
+ * The links are indices into the widget's nodes, 0 for none. */
+typedef struct HListNode {
+    uint32_t parent, next, childHead;
+    /* HLIST_SELECTED, HLIST_HIDDEN and HLIST_LISTED in the low
+     * HLIST_NODE_FLAG_BITS bits; above them the next index in the
+     * widget's list of selected entries */
+    uint32_t flags;
+} HListNode;
+#define HLIST_NODE_FLAG_BITS 3
+#define HLIST_NODE_FLAGS 0x7u
+#define HLIST_MAX_INDEX (UINT32_MAX >> HLIST_NODE_FLAG_BITS) /* the largest index a list link holds */
+
+/* A slot of the widget's table of paths (hlistPaths.cpp): the hash of the
+ * path and the index of its entry, 0 for a free slot. */
+typedef struct HListPathSlot {
+    uint32_t hash, index;
+} HListPathSlot;
 
 /* One cell: in an entry, or in the widget's requested and actual widths. */
 typedef struct HListColumn {
@@ -65,39 +94,49 @@ typedef struct HListHeader {
     int borderWidth;
 } HListHeader;
 
-/* Records start on a cache line (the blocks of hlistTree.cpp are aligned
- * for it): what a walk over the tree and the selection reads comes first
- * and then lies in one line, a range of 10^5 entries reading one line an
- * entry instead of two for most records. */
+/* Records start on a cache line (the blocks of hlistNodes.cpp are aligned
+ * for it), and their fields are grouped by the walks that read them: the
+ * first line holds the node of the height index (what summing, climbing
+ * and rotating it read), the second the tree links and the row's
+ * geometry, the first three what measuring a row reads and writes; the
+ * rest follows.  A walk over many entries in order (a range selected, the
+ * selection listed) reads the entries' nodes instead, which the tree's
+ * changes keep in step (HListSyncNode). */
 struct alignas(HLIST_LINE) HListEntry {
+    /* line 0: the entry's node in its parent's height index (hlistIndex.cpp) */
     int kind; /* HLIST_KIND_ENTRY */
     int flags;
     HListEntry *self;
-    HListEntry *parent;
-    HListEntry *next, *childHead;
-    HListEntry *selPrev, *selNext; /* in the widget's list of selected entries */
-    int selectCount;
-    int numCreatedChild;
-    HListEntry *prev, *childTail;
-    HListWidget *wPtr;
-    HListEntry *childRoot;            /* the children's height index (hlistIndex.cpp) */
-    HListEntry *tLeft, *tRight, *tUp; /* this entry's node in its parent's index */
-    unsigned tPrio;                   /* its priority there */
-    int tSum, tCount;                 /* the unhidden heights and entries of its index subtree */
-    int tSize;                        /* the entries of its index subtree, hidden ones too */
-    char *pathName; /* NULL for the root */
-    char *name;     /* last component; NULL for the root */
-    int height;     /* row height */
-    int allHeight;  /* row plus unhidden children's subtrees */
-    Qv_Uid state;   /* -state */
-    Arg data;       /* -data */
+    HListEntry *tLeft, *tRight, *tUp;
+    unsigned tPrio;   /* the node's priority */
+    int tSum, tCount; /* the unhidden heights and entries of its index subtree */
+    int tSize;        /* the entries of its index subtree, hidden ones too */
+    int allHeight;    /* row plus unhidden children's subtrees */
+    /* line 1 */
+    HListEntry *parent, *next, *childHead;
+    HListColumn *col;
+    int height; /* row height */
+    int indent;
     int branchX, branchY;
     int iconX, iconY;
-    HListColumn *col;
+    uint32_t index; /* of the entry's node, and of the record in the blocks */
+    int numCreatedChild;
+    /* line 2 */
     HListColumn size[1];
-    int indent;
+    HListEntry *childRoot; /* the children's height index */
+    HListEntry *prev;
     Jux_DItem *indicator;
+    /* line 3 */
+    HListEntry *childTail;
+    HListWidget *wPtr;
+    char *pathName; /* NULL for the root; the key of the widget's table of paths */
+    char *name;     /* last component, the end of pathName; NULL for the root */
+    Qv_Uid state;   /* -state */
+    Arg data;       /* -data */
 };
+static_assert(offsetof(HListEntry, parent) == HLIST_LINE && offsetof(HListEntry, size) == 2 * HLIST_LINE &&
+                  offsetof(HListEntry, childTail) == 3 * HLIST_LINE,
+              "an entry's fields lie in the lines their walks read");
 
 struct HListWidget {
     JuxHostHead head; /* the skeleton's (juxHost.h) */
@@ -122,13 +161,18 @@ struct HListWidget {
     char *separator;
     Qv_Uid selectMode;
     int drawBranch;
-    Zel_HashTable childTable;
+    HListPathSlot *paths; /* the table of the entries by path (hlistPaths.cpp), NULL while empty */
+    uint32_t pathMask;    /* its slots less one, a power of two less one */
+    long numPaths;        /* the slots in use */
     HListEntry *root, *anchor, *dragSite, *dropSite;
-    HListEntry *selHead; /* the selected entries, linked through selPrev and selNext */
-    /* entry records come from blocks of the widget (hlistTree.cpp), so that
+    /* entry records come from blocks of the widget (hlistNodes.cpp), so that
      * entries made one after another lie one after another */
-    HListEntry *freeEntries; /* records free in the blocks */
-    void *entryBlocks;       /* the blocks, linked through their first word */
+    HListEntry *freeEntries;  /* records free in the blocks */
+    HListEntryBlock **blocks; /* by index: record i lies in block (i - 1) / HLIST_BLOCK_ENTRIES */
+    int numBlocks, blockSpace; /* blocks made, room in blocks (and in nodes for their records) */
+    HListNode *nodes;          /* by index; nodes[0] stands for none */
+    uint32_t selFirst;         /* the first listed node: the selected ones and some no longer selected */
+    long numListed, numSelected; /* nodes with HLIST_LISTED, with HLIST_SELECTED */
     LangCallback yScrollCmd, xScrollCmd, sizeCmd, browseCmd, indicatorCmd, dragCmd, dropCmd;
     char *takeFocus;
     Jux_List mappedWindows;
@@ -167,15 +211,47 @@ void HListLostSelection(void *clientData);
 int HListInset(HListWidget *wPtr);
 int HListHeaderTop(HListWidget *wPtr);
 
-/* ---- hlistTree.cpp ---- */
-HListEntry *HListNewEntry(HListWidget *wPtr, HListEntry *parent, const char *path, const char *name);
-void HListFreeEntry(HListWidget *wPtr, HListEntry *chPtr);
+/* ---- hlistNodes.cpp ---- */
+#define HLIST_BLOCK_ENTRIES 128 /* entry records a block holds */
+/* A block of entry records; raw is what the allocator gave, the block
+ * itself lies at the first cache line boundary in it. */
+struct HListEntryBlock {
+    void *raw;
+    HListEntry entries[HLIST_BLOCK_ENTRIES];
+};
+/* The record of index (1 or more, of a record made). */
+inline HListEntry *HListEntryOfIndex(const HListWidget *wPtr, uint32_t index) {
+    return &wPtr->blocks[(index - 1) / HLIST_BLOCK_ENTRIES]->entries[(index - 1) % HLIST_BLOCK_ENTRIES];
+}
+HListEntry *HListAllocEntry(HListWidget *wPtr);
+void HListReleaseEntry(HListWidget *wPtr, HListEntry *chPtr);
 void HListFreeEntryBlocks(HListWidget *wPtr);
+void HListSyncNode(HListWidget *wPtr, const HListEntry *chPtr);
+void HListSelectNode(HListWidget *wPtr, uint32_t index);
+void HListDeselectNode(HListWidget *wPtr, uint32_t index);
+int HListSelectNodes(HListWidget *wPtr, uint32_t from, uint32_t to, int select);
+int HListUnselectAll(HListWidget *wPtr);
+void HListAppendSelection(LangInterp *interp, HListWidget *wPtr);
+/* 1 when any entry is selected. */
+inline int HListHasSelection(const HListWidget *wPtr) { return wPtr->numSelected > 0; }
+/* 1 when chPtr is selected. */
+inline int HListIsSelected(const HListWidget *wPtr, const HListEntry *chPtr) {
+    return (wPtr->nodes[chPtr->index].flags & HLIST_SELECTED) != 0;
+}
+
+/* ---- hlistPaths.cpp ---- */
+uint32_t HListPathHash(const char *path);
+HListEntry *HListPathFind(const HListWidget *wPtr, const char *path, uint32_t hash);
+void HListPathAdd(HListWidget *wPtr, HListEntry *chPtr, uint32_t hash);
+void HListPathRemove(HListWidget *wPtr, const HListEntry *chPtr);
+void HListPathFree(HListWidget *wPtr);
+
+/* ---- hlistTree.cpp ---- */
+HListEntry *HListNewRoot(HListWidget *wPtr);
+void HListFreeEntry(HListWidget *wPtr, HListEntry *chPtr);
 void HListDeleteOffsprings(HListWidget *wPtr, HListEntry *chPtr);
 HListEntry *HListFindEntry(LangInterp *interp, HListWidget *wPtr, const char *path);
 void HListMarkEntryDirty(HListEntry *chPtr);
-int HListHasSelection(HListWidget *wPtr);
-int HListUnselectAll(HListWidget *wPtr);
 void HListShowPendingEntry(HListWidget *wPtr);
 HListEntry *HListEntryAtY(HListWidget *wPtr, int y);
 int HListEntryTop(HListWidget *wPtr, HListEntry *chPtr);
@@ -190,7 +266,9 @@ Jux_SubCmdProc HListAddCmd, HListAddChildCmd, HListAnchorCmd, HListDeleteCmd, HL
 void HListIndexInsert(HListEntry *parent, HListEntry *chPtr);
 void HListIndexRemove(HListEntry *parent, HListEntry *chPtr);
 void HListIndexUpdate(HListEntry *chPtr);
-void HListIndexRebuild(HListEntry *parent);
+void HListIndexResum(HListEntry *node);
+HListEntry *HListIndexPostFirst(const HListEntry *parent);
+HListEntry *HListIndexPostNext(const HListEntry *node);
 int HListIndexOffset(const HListEntry *chPtr);
 HListEntry *HListIndexFind(const HListEntry *parent, int target, int *offsetPtr);
 HListEntry *HListIndexAt(const HListEntry *parent, int position);

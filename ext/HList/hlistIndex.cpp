@@ -11,9 +11,10 @@
  *
  * A node's weight is its subtree height (allHeight), or 0 when hidden.
  * Every change of a child's weight updates the sums up its treap at once
- * (HListIndexUpdate), except while measuring, which sets the heights of
- * all the children it measures and then sums the whole treap again
- * (HListIndexRebuild).
+ * (HListIndexUpdate), except while measuring, which visits the children
+ * in the treap's post order and sums each node right after its height is
+ * set, its subtrees being summed by then (HListIndexPostFirst,
+ * HListIndexPostNext, HListIndexResum): one visit a child.
  */
 #include "HList.h"
 
@@ -112,16 +113,33 @@ void HListIndexUpdate(HListEntry *chPtr) {
     for (HListEntry *node = chPtr; node != NULL; node = node->tUp) Resum(node);
 }
 
-/* Sums a subtree again from its leaves. */
-static void RebuildNode(HListEntry *node) {
-    if (node == NULL) return;
-    RebuildNode(node->tLeft);
-    RebuildNode(node->tRight);
-    Resum(node);
+/* Sums node again from its own weight and its subtrees' sums. */
+void HListIndexResum(HListEntry *node) { Resum(node); }
+
+/* The first node in post order of the subtree at node (none: NULL): the
+ * leaf reached by going left where there is a left child, else right. */
+static HListEntry *PostFirstBelow(HListEntry *node) {
+    while (node != NULL) {
+        if (node->tLeft != NULL)
+            node = node->tLeft;
+        else if (node->tRight != NULL)
+            node = node->tRight;
+        else
+            return node;
+    }
+    return NULL;
 }
 
-/* Sums parent's whole treap again, after its children were measured. */
-void HListIndexRebuild(HListEntry *parent) { RebuildNode(parent->childRoot); }
+/* The first of parent's children in the post order of their treap (a
+ * node after both its subtrees), NULL without children. */
+HListEntry *HListIndexPostFirst(const HListEntry *parent) { return PostFirstBelow(parent->childRoot); }
+
+/* The child after node in that post order, NULL after the treap's root. */
+HListEntry *HListIndexPostNext(const HListEntry *node) {
+    HListEntry *up = node->tUp;
+    if (up != NULL && up->tLeft == node && up->tRight != NULL) return PostFirstBelow(up->tRight);
+    return up;
+}
 
 /* ---- queries ---- */
 

@@ -77,7 +77,10 @@ static void HListComputeEntry(HListWidget *wPtr, HListEntry *chPtr, int indent) 
 }
 
 /* Sizes the marked rows below and at chPtr; the widths of chPtr's cells
- * become the widest of its unhidden descendants'. */
+ * become the widest of its unhidden descendants'.  The children are
+ * visited in the post order of their height index, which sums each one
+ * there as soon as it is measured (the order of the children does not
+ * matter to the widths and the total). */
 static void HListComputeSubtree(HListWidget *wPtr, HListEntry *chPtr, int indent) {
     int all = wPtr->flags & HLIST_ALL_SUBWINDOWS;
     chPtr->flags &= ~HLIST_DIRTY;
@@ -90,14 +93,15 @@ static void HListComputeSubtree(HListWidget *wPtr, HListEntry *chPtr, int indent
         indent += wPtr->indent;
     }
     chPtr->allHeight = chPtr->height;
-    for (HListEntry *c = chPtr->childHead; c != NULL; c = c->next) {
-        if (c->flags & HLIST_HIDDEN) continue;
-        if (all || (c->flags & HLIST_DIRTY)) HListComputeSubtree(wPtr, c, indent);
-        for (int i = 0; i < wPtr->numColumns; i++)
-            if (c->col[i].width > chPtr->col[i].width) chPtr->col[i].width = c->col[i].width;
-        chPtr->allHeight += c->allHeight;
+    for (HListEntry *c = HListIndexPostFirst(chPtr); c != NULL; c = HListIndexPostNext(c)) {
+        if (!(c->flags & HLIST_HIDDEN)) {
+            if (all || (c->flags & HLIST_DIRTY)) HListComputeSubtree(wPtr, c, indent);
+            for (int i = 0; i < wPtr->numColumns; i++)
+                if (c->col[i].width > chPtr->col[i].width) chPtr->col[i].width = c->col[i].width;
+            chPtr->allHeight += c->allHeight;
+        }
+        HListIndexResum(c); /* its subtrees in the index came before it */
     }
-    HListIndexRebuild(chPtr); /* the children's heights were set above */
 }
 
 /* The headers' widths and the header row's height. */
@@ -198,7 +202,7 @@ static void HListDrawEntry(HListWidget *wPtr, Drawable d, GC gc, HListEntry *chP
         selW = (chPtr->col[0].iPtr != NULL ? chPtr->col[0].iPtr->base.size[0] : 0) + 2 * sbw;
     }
     int bgFlags, fgFlags;
-    if (chPtr->flags & HLIST_SELECTED) {
+    if (HListIsSelected(wPtr, chPtr)) {
         Qv_Fill3DRectangle(win, d, wPtr->selectBorder, selX, y, selW, selH, sbw, QV_RELIEF_RAISED);
         gc = wPtr->selectGC;
         bgFlags = 0;
@@ -209,7 +213,7 @@ static void HListDrawEntry(HListWidget *wPtr, Drawable d, GC gc, HListEntry *chP
     }
     if (chPtr == wPtr->anchor) {
         fgFlags |= JUX_DITEM_ACTIVE_FG;
-        if (!(chPtr->flags & HLIST_SELECTED)) bgFlags |= JUX_DITEM_ACTIVE_BG;
+        if (!HListIsSelected(wPtr, chPtr)) bgFlags |= JUX_DITEM_ACTIVE_BG;
     }
     if (chPtr == wPtr->dropSite)
         XDrawRectangle(wPtr->head.dispData.display, d, wPtr->dropSiteGC, selX, y, (unsigned)(selW - 1),

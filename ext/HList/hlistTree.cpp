@@ -1,15 +1,16 @@
 /*
  * The hierarchical list's entry tree: entries below an unnamed root, found
- * by their full path in the widget's table; creation with positioning,
- * deletion, hiding, the anchor, drag-site and drop-site marks, the
- * selection with its per-parent counts, entry configuration, "info",
- * "nearest" and "see".  Measuring and drawing are hlistLayout.cpp's.
+ * by their full path in the widget's table (hlistPaths.cpp); creation with
+ * positioning, deletion, hiding, the anchor, drag-site and drop-site
+ * marks, the selection subcommand (the selection itself is kept on the
+ * entries' nodes, hlistNodes.cpp), entry configuration, "info", "nearest"
+ * and "see".  Every change of a parent, sibling or child link, or of the
+ * hidden flag, is copied into the nodes (HListSyncNode).  Measuring and
+ * drawing are hlistLayout.cpp's.
  */
 #include <stddef.h>
-#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
-#include <sanitizer/asan_interface.h>
 #include "HList.h"
 #include "qvWords.h"
 
@@ -26,8 +27,8 @@ static Qv_ConfigSpec HListEntryConfigSpecs[] = {
  * in interp when there is one. */
 HListEntry *HListFindEntry(LangInterp *interp, HListWidget *wPtr, const char *path) {
     if (path == NULL) return wPtr->root;
-    Zel_HashEntry *h = Zel_FindHashEntry(&wPtr->childTable, path);
-    if (h != NULL) return (HListEntry *)Zel_GetHashValue(h);
+    HListEntry *chPtr = HListPathFind(wPtr, path, HListPathHash(path));
+    if (chPtr != NULL) return chPtr;
     if (interp != NULL) {
         Zel_ResetResult(interp);
         Zel_AppendToResult(interp, "Entry \"", path, "\" not found", (char *)NULL);
@@ -41,82 +42,27 @@ void HListMarkEntryDirty(HListEntry *chPtr) {
     for (; chPtr != NULL && !(chPtr->flags & HLIST_DIRTY); chPtr = chPtr->parent) chPtr->flags |= HLIST_DIRTY;
 }
 
-/* ---- entry records ---- */
-
-#define HLIST_BLOCK_ENTRIES 128 /* entry records a block holds */
-
-/* A block of entry records, the first word linking the blocks; raw is
- * what the allocator gave, the block itself lies at the first cache line
- * boundary in it. */
-typedef struct HListEntryBlock {
-    void *next;
-    void *raw;
-    HListEntry entries[HLIST_BLOCK_ENTRIES];
-} HListEntryBlock;
-
-/* A cleared entry record: a free one of the widget's blocks, from a new
- * block when none is free.  A walk over many entries (a range selected,
- * rows drawn) then reads memory in order instead of wherever the
- * allocator put each record. */
-static HListEntry *AllocEntry(HListWidget *wPtr) {
-    if (wPtr->freeEntries == NULL) {
-        void *raw = Zel_MemAlloc(sizeof(HListEntryBlock) + HLIST_LINE - 1);
-        HListEntryBlock *block = (HListEntryBlock *)(((uintptr_t)raw + HLIST_LINE - 1) & ~(uintptr_t)(HLIST_LINE - 1));
-        block->raw = raw;
-        block->next = wPtr->entryBlocks;
-        wPtr->entryBlocks = block;
-        for (int i = HLIST_BLOCK_ENTRIES - 1; i >= 0; i--) { /* the first record is given out first */
-            block->entries[i].next = wPtr->freeEntries;
-            wPtr->freeEntries = &block->entries[i];
-            ASAN_POISON_MEMORY_REGION(&block->entries[i], sizeof(HListEntry));
-        }
-    }
-    HListEntry *chPtr = wPtr->freeEntries;
-    ASAN_UNPOISON_MEMORY_REGION(chPtr, sizeof(HListEntry));
-    wPtr->freeEntries = chPtr->next;
-    memset(chPtr, 0, sizeof *chPtr);
-    return chPtr;
-}
-
-/* Gives an entry record back to the widget's blocks; a sanitizer build
- * then refuses any use of it as it would of freed memory. */
-static void ReleaseEntry(HListWidget *wPtr, HListEntry *chPtr) {
-    chPtr->next = wPtr->freeEntries;
-    wPtr->freeEntries = chPtr;
-    ASAN_POISON_MEMORY_REGION(chPtr, sizeof(HListEntry));
-}
-
-/* Frees the widget's blocks of entry records, once every entry is freed. */
-void HListFreeEntryBlocks(HListWidget *wPtr) {
-    for (void *block = wPtr->entryBlocks, *next; block != NULL; block = next) {
-        HListEntryBlock *b = (HListEntryBlock *)block;
-        ASAN_UNPOISON_MEMORY_REGION(b->entries, sizeof b->entries);
-        next = b->next;
-        Zel_MemFree(b->raw);
-    }
-    wPtr->entryBlocks = NULL;
-    wPtr->freeEntries = NULL;
-}
-
 /* ---- creation and deletion ---- */
 
-/* A new, unlinked entry; with typeName its column-0 item is made first
- * (NULL on failure, nothing made). */
-static HListEntry *NewEntry(HListWidget *wPtr, HListEntry *parent, const char *path, const char *name,
+/* A new, unlinked entry of path (NULL for the root), its last component
+ * starting nameAt bytes in, entered in the table of paths under hash;
+ * with typeName its column-0 item is made first (NULL on failure, nothing
+ * made). */
+static HListEntry *NewEntry(HListWidget *wPtr, HListEntry *parent, const char *path, int nameAt, uint32_t hash,
                             const char *typeName) {
     Jux_DItem *iPtr = NULL;
     if (typeName != NULL && (iPtr = Jux_CreateItem(&wPtr->head.dispData, typeName)) == NULL) return NULL;
-    HListEntry *chPtr = AllocEntry(wPtr);
+    HListEntry *chPtr = HListAllocEntry(wPtr);
     chPtr->kind = HLIST_KIND_ENTRY;
     chPtr->self = chPtr;
     chPtr->wPtr = wPtr;
     chPtr->parent = parent;
+    HListSyncNode(wPtr, chPtr);
     if (path != NULL) {
-        int isNew;
-        Zel_SetHashValue(Zel_CreateHashEntry(&wPtr->childTable, path, &isNew), chPtr);
         chPtr->pathName = Jux_StrDup(path);
+        chPtr->name = chPtr->pathName + nameAt;
+        HListPathAdd(wPtr, chPtr, hash);
     }
-    if (name != NULL) chPtr->name = Jux_StrDup(name);
     if (parent != NULL) parent->numCreatedChild++;
     chPtr->col = HListAllocColumns(wPtr, chPtr);
     chPtr->col[0].iPtr = iPtr;
@@ -125,10 +71,8 @@ static HListEntry *NewEntry(HListWidget *wPtr, HListEntry *parent, const char *p
     return chPtr;
 }
 
-/* A new unlinked entry without an item (the root). */
-HListEntry *HListNewEntry(HListWidget *wPtr, HListEntry *parent, const char *path, const char *name) {
-    return NewEntry(wPtr, parent, path, name, NULL);
-}
+/* The root: an entry without a path, a parent or an item. */
+HListEntry *HListNewRoot(HListWidget *wPtr) { return NewEntry(wPtr, NULL, NULL, 0, 0, NULL); }
 
 /* Takes a window item off the mapped list and frees the item. */
 void HListDropItem(HListWidget *wPtr, Jux_DItem *iPtr) {
@@ -137,25 +81,19 @@ void HListDropItem(HListWidget *wPtr, Jux_DItem *iPtr) {
     Jux_FreeItem(iPtr);
 }
 
-static void HListDeselectEntry(HListWidget *wPtr, HListEntry *chPtr);
-
 /* Frees one unlinked entry whose descendants are gone already. */
 void HListFreeEntry(HListWidget *wPtr, HListEntry *chPtr) {
-    if (chPtr->flags & HLIST_SELECTED) HListDeselectEntry(wPtr, chPtr);
+    HListDeselectNode(wPtr, chPtr->index);
     if (wPtr->anchor == chPtr) wPtr->anchor = NULL;
     if (wPtr->dragSite == chPtr) wPtr->dragSite = NULL;
     if (wPtr->dropSite == chPtr) wPtr->dropSite = NULL;
     for (int i = 0; i < wPtr->numColumns; i++) HListDropItem(wPtr, chPtr->col[i].iPtr);
     HListDropItem(wPtr, chPtr->indicator);
     if (chPtr->col != chPtr->size) Zel_MemFree(chPtr->col);
-    if (chPtr->pathName != NULL) {
-        Zel_HashEntry *h = Zel_FindHashEntry(&wPtr->childTable, chPtr->pathName);
-        if (h != NULL) Zel_DeleteHashEntry(h);
-    }
+    if (chPtr->pathName != NULL) HListPathRemove(wPtr, chPtr);
     Zel_MemFree(chPtr->pathName);
-    Zel_MemFree(chPtr->name);
     Qv_FreeOptions(HListEntryConfigSpecs, (char *)chPtr, wPtr->head.dispData.display, 0);
-    ReleaseEntry(wPtr, chPtr);
+    HListReleaseEntry(wPtr, chPtr);
 }
 
 /* Frees every descendant of chPtr, leaves chPtr. */
@@ -168,6 +106,7 @@ void HListDeleteOffsprings(HListWidget *wPtr, HListEntry *chPtr) {
         child = next;
     }
     chPtr->childHead = chPtr->childTail = chPtr->childRoot = NULL;
+    HListSyncNode(wPtr, chPtr);
 }
 
 /* Unlinks chPtr from its siblings and frees it with its descendants. */
@@ -181,19 +120,16 @@ static void HListDeleteEntry(HListWidget *wPtr, HListEntry *chPtr) {
         chPtr->next->prev = chPtr->prev;
     else
         parent->childTail = chPtr->prev;
+    HListSyncNode(wPtr, chPtr->prev);
+    HListSyncNode(wPtr, parent);
     HListIndexRemove(parent, chPtr);
     HListDeleteOffsprings(wPtr, chPtr);
     HListFreeEntry(wPtr, chPtr);
 }
 
-/* Links chPtr among parent's children, and into their index: at position
+/* Links chPtr among the children of parent, which has some: at position
  * (0 or more), after or before a sibling, else at the end. */
-static void HListInsertEntry(HListEntry *parent, HListEntry *chPtr, int at, HListEntry *after, HListEntry *before) {
-    if (parent->childHead == NULL) {
-        parent->childHead = parent->childTail = chPtr;
-        HListIndexInsert(parent, chPtr);
-        return;
-    }
+static void LinkAmongSiblings(HListEntry *parent, HListEntry *chPtr, int at, HListEntry *after, HListEntry *before) {
     if (at >= 0) before = HListIndexAt(parent, at);
     if (after != NULL) {
         chPtr->prev = after;
@@ -210,7 +146,21 @@ static void HListInsertEntry(HListEntry *parent, HListEntry *chPtr, int at, HLis
         parent->childTail->next = chPtr;
         parent->childTail = chPtr;
     }
+}
+
+/* Links chPtr among parent's children, into their index and into the
+ * nodes: at position (0 or more), after or before a sibling, else at the
+ * end. */
+static void HListInsertEntry(HListWidget *wPtr, HListEntry *parent, HListEntry *chPtr, int at, HListEntry *after,
+                             HListEntry *before) {
+    if (parent->childHead == NULL)
+        parent->childHead = parent->childTail = chPtr;
+    else
+        LinkAmongSiblings(parent, chPtr, at, after, before);
     HListIndexInsert(parent, chPtr);
+    HListSyncNode(wPtr, chPtr);
+    HListSyncNode(wPtr, chPtr->prev);
+    HListSyncNode(wPtr, parent);
 }
 
 /* word is a prefix of name over its own length (and not empty). */
@@ -314,7 +264,8 @@ static HListEntry *HListCreateEntry(LangInterp *interp, HListWidget *wPtr, int a
         return NULL;
     }
     HListEntry *chPtr = NULL;
-    if (Zel_FindHashEntry(&wPtr->childTable, path) != NULL) {
+    uint32_t hash = HListPathHash(path);
+    if (HListPathFind(wPtr, path, hash) != NULL) {
         Zel_AppendToResult(interp, "element \"", path, "\" already exists", (char *)NULL);
     } else if (after != NULL && after->parent != parent) {
         Zel_AppendToResult(interp, "cannot add entry after \"", after->pathName, "\"", (char *)NULL);
@@ -322,9 +273,9 @@ static HListEntry *HListCreateEntry(LangInterp *interp, HListWidget *wPtr, int a
         Zel_AppendToResult(interp, "cannot add entry before \"", before->pathName, "\"", (char *)NULL);
     } else {
         Zel_ResetResult(interp);
-        chPtr = NewEntry(wPtr, parent, path, path + nameAt, type->name);
+        chPtr = NewEntry(wPtr, parent, path, nameAt, hash, type->name);
         if (chPtr != NULL) {
-            HListInsertEntry(parent, chPtr, at, after, before);
+            HListInsertEntry(wPtr, parent, chPtr, at, after, before);
             HListMarkEntryDirty(chPtr);
             HListResizeWhenIdle(wPtr);
         }
@@ -520,6 +471,7 @@ static int SetHidden(HListWidget *wPtr, LangInterp *interp, Arg path, int hidden
     if (chPtr == NULL) return ZEL_ERROR;
     HListMarkEntryDirty(chPtr->parent);
     chPtr->flags = hidden ? chPtr->flags | HLIST_HIDDEN : chPtr->flags & ~HLIST_HIDDEN;
+    HListSyncNode(wPtr, chPtr);
     HListIndexUpdate(chPtr);
     HListResizeWhenIdle(wPtr);
     return ZEL_OK;
@@ -604,44 +556,8 @@ HListEntry *HListEntryAtY(HListWidget *wPtr, int y) {
 
 /* ---- selection ---- */
 
-/* Selects chPtr, counts it in every ancestor (an entry's selectCount is
- * the number of selected entries below it) and links it into the
- * widget's list of selected entries. */
-static void HListSelectEntry(HListWidget *wPtr, HListEntry *chPtr) {
-    if (chPtr->flags & HLIST_SELECTED) return;
-    chPtr->flags |= HLIST_SELECTED;
-    for (HListEntry *p = chPtr->parent; p != NULL; p = p->parent) p->selectCount++;
-    chPtr->selPrev = NULL;
-    chPtr->selNext = wPtr->selHead;
-    if (wPtr->selHead != NULL) wPtr->selHead->selPrev = chPtr;
-    wPtr->selHead = chPtr;
-}
-
-/* Deselects chPtr, uncounts it in every ancestor and unlinks it from the
- * list of selected entries. */
-static void HListDeselectEntry(HListWidget *wPtr, HListEntry *chPtr) {
-    if (!(chPtr->flags & HLIST_SELECTED)) return;
-    chPtr->flags &= ~HLIST_SELECTED;
-    for (HListEntry *p = chPtr->parent; p != NULL; p = p->parent) p->selectCount--;
-    if (chPtr->selPrev != NULL) chPtr->selPrev->selNext = chPtr->selNext;
-    else wPtr->selHead = chPtr->selNext;
-    if (chPtr->selNext != NULL) chPtr->selNext->selPrev = chPtr->selPrev;
-    chPtr->selPrev = chPtr->selNext = NULL;
-}
-
-/* Clears the whole selection, hidden entries too, walking the selected
- * entries only (and their ancestors' counts); 1 when a flag was cleared. */
-int HListUnselectAll(HListWidget *wPtr) {
-    int changed = wPtr->selHead != NULL;
-    while (wPtr->selHead != NULL) HListDeselectEntry(wPtr, wPtr->selHead);
-    return changed;
-}
-
-/* 1 when any entry is selected. */
-int HListHasSelection(HListWidget *wPtr) { return wPtr->selHead != NULL; }
-
 /* Selects or deselects the unhidden entries from one to the other, the
- * upper one first. */
+ * upper one first, walking their nodes (hlistNodes.cpp). */
 static int HListSelectRange(HListWidget *wPtr, HListEntry *from, HListEntry *to, int select) {
     HListMeasureNow(wPtr); /* rows added since the last idle pass have no height yet */
     if (HListEntryTop(wPtr, from) > HListEntryTop(wPtr, to)) {
@@ -649,26 +565,7 @@ static int HListSelectRange(HListWidget *wPtr, HListEntry *from, HListEntry *to,
         from = to;
         to = t;
     }
-    int changed = 0;
-    for (HListEntry *c = from; c != NULL; c = HListNextEntry(c)) {
-        /* entries made one after another lie one after another (AllocEntry):
-         * the record eight ahead is asked for early, a hint that is never read */
-        __builtin_prefetch((const void *)((uintptr_t)c + 8 * sizeof *c));
-        if (!(c->flags & HLIST_HIDDEN) && (int)!!(c->flags & HLIST_SELECTED) != select) {
-            if (select) HListSelectEntry(wPtr, c); else HListDeselectEntry(wPtr, c);
-            changed = 1;
-        }
-        if (c == to) break;
-    }
-    return changed;
-}
-
-/* Appends the selected unhidden entries below chPtr in tree order. */
-static void AppendSelection(LangInterp *interp, HListEntry *chPtr) {
-    for (HListEntry *c = chPtr->childHead; c != NULL; c = c->next) {
-        if ((c->flags & (HLIST_SELECTED | HLIST_HIDDEN)) == HLIST_SELECTED) Zel_AppendElement(interp, c->pathName);
-        if (c->childHead != NULL) AppendSelection(interp, c);
-    }
+    return HListSelectNodes(wPtr, from->index, to->index, select);
 }
 
 /* Looks up one or two entry paths of argv. */
@@ -690,22 +587,22 @@ int HListSelectionCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
         if (a == NULL)
             changed = HListUnselectAll(wPtr);
         else if (b == NULL)
-            changed = (a->flags & HLIST_SELECTED) ? (HListDeselectEntry(wPtr, a), 1) : 0;
+            changed = HListIsSelected(wPtr, a) ? (HListDeselectNode(wPtr, a->index), 1) : 0;
         else
             changed = HListSelectRange(wPtr, a, b, 0);
     } else if (IsPrefix(word, "includes")) {
         if (a == NULL) return Jux_WrongArgsError(interp, argc + 2, argv - 2, 3, "entryPath");
-        Zel_IntResults(interp, 1, 0, (a->flags & HLIST_SELECTED) ? 1 : 0);
+        Zel_IntResults(interp, 1, 0, HListIsSelected(wPtr, a));
         return ZEL_OK;
     } else if (IsPrefix(word, "get")) {
         if (argc != 1) return Jux_WrongArgsError(interp, argc + 2, argv - 2, 3, "");
         Zel_ResetResult(interp);
-        AppendSelection(interp, wPtr->root);
+        HListAppendSelection(interp, wPtr);
         return ZEL_OK;
     } else if (IsPrefix(word, "set")) {
         if (a == NULL) return Jux_WrongArgsError(interp, argc + 2, argv - 2, 3, "from ?to?");
         if (b == NULL)
-            changed = (a->flags & (HLIST_SELECTED | HLIST_HIDDEN)) ? 0 : (HListSelectEntry(wPtr, a), 1);
+            changed = (HListIsSelected(wPtr, a) || (a->flags & HLIST_HIDDEN)) ? 0 : (HListSelectNode(wPtr, a->index), 1);
         else
             changed = HListSelectRange(wPtr, a, b, 1);
     } else {
@@ -749,7 +646,7 @@ int HListInfoCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
         case INFO_DROPSITE: ResultPath(interp, wPtr->dropSite); return ZEL_OK;
         case INFO_SELECTION:
             Zel_ResetResult(interp);
-            AppendSelection(interp, wPtr->root);
+            HListAppendSelection(interp, wPtr);
             return ZEL_OK;
         case INFO_BBOX:
             if (argc != 2) return Jux_WrongArgsError(interp, argc + 2, argv - 2, 3, "entryPath");
