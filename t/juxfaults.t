@@ -164,18 +164,24 @@ subtest 'window entries whose bindings change the host drawing them' => sub {
     # in the middle of the host's redraw; what they free or destroy is not
     # touched again (the sanitizer build reports it), and the host draws anew.
     my %fill = (
+        HList => sub { my ($w, $b) = @_; $w->add("e$_", -itemtype => 'window', -window => $b->[$_]) for 0 .. $#$b },
         TList => sub { my ($w, $b) = @_; $w->insert('end', -itemtype => 'window', -window => $_) for @$b },
         JuxGrid => sub { my ($w, $b) = @_; $w->set($_, 1, -itemtype => 'window', -window => $b->[$_]) for 0 .. $#$b },
     );
     my %change = (
-        'deletes every entry' => { TList => sub { $_[0]->delete(0, 'end') }, JuxGrid => sub { $_[0]->delete('column', 0, 'end') } },
+        'deletes every entry' => { TList => sub { $_[0]->delete(0, 'end') }, JuxGrid => sub { $_[0]->delete('column', 0, 'end') },
+                                   HList => sub { $_[0]->delete('all') } },
         'replaces the entries' => { TList => sub { $_[0]->delete(0); $_[0]->insert(0, -text => 'x') },
-                                    JuxGrid => sub { $_[0]->set($_, 1, -text => 'x') for 0 .. 5 } },
+                                    JuxGrid => sub { $_[0]->set($_, 1, -text => 'x') for 0 .. 5 },
+                                    HList => sub { $_[0]->delete('entry', "e$_") for 1 .. 5; $_[0]->add('e1', -text => 'x') } },
         'lays the list out anew' => { TList => sub { $_[0]->insert('end', -text => 'x'); $_[0]->index('@1,1') },
-                                      JuxGrid => sub { $_[0]->unset(2, 1); $_[0]->nearest(1, 1) } },
-        'destroys the host' => { TList => sub { $_[0]->destroy }, JuxGrid => sub { $_[0]->destroy } },
+                                      JuxGrid => sub { $_[0]->unset(2, 1); $_[0]->nearest(1, 1) },
+                                      HList => sub { $_[0]->add('x', -at => 0, -text => 'x'); $_[0]->info('bbox', 'x') } },
+        'destroys the host' => { TList => sub { $_[0]->destroy }, JuxGrid => sub { $_[0]->destroy },
+                                 HList => sub { $_[0]->destroy } },
     );
-    for my $class (qw(TList JuxGrid)) {
+    my %view = (HList => 'yview', TList => 'xview', JuxGrid => 'xview'); # the view that scrolls windows out
+    for my $class (qw(HList TList JuxGrid)) {
         for my $event (qw(<Map> <Configure> <Unmap>)) {
             for my $what (sort keys %change) {
                 my $frame = $main->Frame;
@@ -187,9 +193,9 @@ subtest 'window entries whose bindings change the host drawing them' => sub {
                 my $done = 0;
                 $_->bind($event, sub { $change{$what}{$class}->($w) if !$done++ && $w->IsWidget }) for @windows;
                 drain();
-                eval { $w->xview(moveto => 1) } if $w->IsWidget; # hides the first ones
+                eval { $w->${\ $view{$class}}(moveto => 1) } if $w->IsWidget; # hides the first ones
                 drain();
-                eval { $w->xview(moveto => 0) } if $w->IsWidget;
+                eval { $w->${\ $view{$class}}(moveto => 0) } if $w->IsWidget;
                 drain();
                 ok($done > 0 || $event eq '<Unmap>', "$class: a window's $event binding that $what");
                 $frame->destroy;
@@ -205,6 +211,16 @@ subtest 'window entries whose bindings change the host deleting them' => sub {
     my @cases = (
         [TList => sub { $_[0]->delete(0, 'end') }, sub { $_[0]->delete(0, 'end'); $_[0]->insert(0, -text => 'x') },
          sub { $_[0]->info('size') }, 1],
+        [HList => sub { $_[0]->delete('all') }, sub { $_[0]->delete('all'); $_[0]->add('x', -text => 'x') },
+         sub { $_[0]->info('exists', 'x') }, 1],
+        [HList => sub { $_[0]->delete('entry', 'p') }, sub { $_[0]->delete('all'); $_[0]->add('p', -text => 'x') },
+         sub { $_[0]->info('exists', 'p') }, 1],
+        [HList => sub { $_[0]->delete('offsprings', 'p') }, sub { $_[0]->delete('entry', 'p') },
+         sub { $_[0]->info('exists', 'p') }, 0],
+        [HList => sub { $_[0]->delete('siblings', 'p.e2') }, sub { $_[0]->delete('entry', 'p.e2') },
+         sub { $_[0]->info('exists', 'p.e2') }, 0],
+        [HList => sub { $_[0]->item('create', 'p.e0', 0, -text => 'new') }, sub { $_[0]->delete('entry', 'p.e0') },
+         sub { $_[0]->info('exists', 'p.e0') }, 0],
         [JuxGrid => sub { $_[0]->delete('row', 1) }, sub { $_[0]->delete('column', 0, 'end'); $_[0]->set(7, 1, -text => 'x') },
          sub { $_[0]->info('exists', 7, 1) }, 1],
         [JuxGrid => sub { $_[0]->set(0, 1, -text => 'new') }, sub { $_[0]->unset($_, 1) for 0 .. 5 },
@@ -218,7 +234,10 @@ subtest 'window entries whose bindings change the host deleting them' => sub {
         $w->pack(-fill => 'both', -expand => 1);
         my @windows = map { $w->Button(-text => "b$_") } 0 .. 5;
         if ($class eq 'TList') { $w->insert('end', -itemtype => 'window', -window => $_) for @windows }
-        else { $w->set($_, 1, -itemtype => 'window', -window => $windows[$_]) for 0 .. 5 }
+        elsif ($class eq 'HList') {
+            $w->add('p', -text => 'p');
+            $w->add("p.e$_", -itemtype => 'window', -window => $windows[$_]) for 0 .. 5;
+        } else { $w->set($_, 1, -itemtype => 'window', -window => $windows[$_]) for 0 .. 5 }
         drain();
         my $done = 0;
         $_->bind('<Unmap>', sub { $change->($w) unless $done++ }) for @windows;

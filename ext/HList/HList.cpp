@@ -418,10 +418,7 @@ static void HListItemSizeChanged(Jux_DItem *iPtr) {
 /* Frees the entries, columns and headers, once nobody preserves the record. */
 static void ReleaseHList(void *clientData) {
     HListWidget *wPtr = (HListWidget *)clientData;
-    if (wPtr->root != NULL) { /* none when creation failed before making it */
-        HListDeleteOffsprings(wPtr, wPtr->root);
-        HListFreeEntry(wPtr, wPtr->root);
-    }
+    if (wPtr->root != NULL) HListFreeRoot(wPtr); /* none when creation failed before making it */
     HListFreeEntryBlocks(wPtr);
     Zel_MemFree(wPtr->reqSize);
     Zel_MemFree(wPtr->actualSize);

@@ -177,6 +177,7 @@ struct HListWidget {
     char *takeFocus;
     Jux_List mappedWindows;
     int serial;
+    unsigned changes; /* entry records made and freed (modulo 2^32): a redraw sees its entries go */
     int numColumns;
     int totalSize[2];
     HListColumn *reqSize, *actualSize;
@@ -248,7 +249,7 @@ void HListPathFree(HListWidget *wPtr);
 
 /* ---- hlistTree.cpp ---- */
 HListEntry *HListNewRoot(HListWidget *wPtr);
-void HListFreeEntry(HListWidget *wPtr, HListEntry *chPtr);
+void HListFreeRoot(HListWidget *wPtr);
 void HListDeleteOffsprings(HListWidget *wPtr, HListEntry *chPtr);
 HListEntry *HListFindEntry(LangInterp *interp, HListWidget *wPtr, const char *path);
 void HListMarkEntryDirty(HListEntry *chPtr);

@@ -113,6 +113,15 @@ static void EntryChanged(HListWidget *wPtr, HListEntry *chPtr) {
     HListResizeWhenIdle(wPtr);
 }
 
+/* Puts iPtr (or none) into *slot and frees the item it held.  The old item
+ * leaves the slot before its window hides: the window's unmap binding may
+ * delete the slot's entry, so the caller touches nothing of it after. */
+static void ReplaceItem(HListWidget *wPtr, Jux_DItem **slot, Jux_DItem *iPtr) {
+    Jux_DItem *old = *slot;
+    *slot = iPtr;
+    HListDropItem(wPtr, old);
+}
+
 /* item create and indicator create: a new item for *slot, configured
  * with all the options; only a configured item replaces the old one. */
 static int InstallItem(LangInterp *interp, HListWidget *wPtr, HListEntry *chPtr, Jux_DItem **slot, void *owner,
@@ -123,9 +132,8 @@ static int InstallItem(LangInterp *interp, HListWidget *wPtr, HListEntry *chPtr,
         Jux_FreeItem(iPtr);
         return ZEL_ERROR;
     }
-    HListDropItem(wPtr, *slot);
-    *slot = iPtr;
     EntryChanged(wPtr, chPtr);
+    ReplaceItem(wPtr, slot, iPtr);
     return ZEL_OK;
 }
 
@@ -182,9 +190,8 @@ static int HListItemDeleteCmd(void *cd, LangInterp *interp, int, Arg *argv) {
         Zel_AppendToResult(interp, "Cannot delete item at column 0", (char *)NULL);
         return ZEL_ERROR;
     }
-    HListDropItem(wPtr, chPtr->col[column].iPtr);
-    chPtr->col[column].iPtr = NULL;
     EntryChanged(wPtr, chPtr);
+    ReplaceItem(wPtr, &chPtr->col[column].iPtr, NULL);
     return ZEL_OK;
 }
 
@@ -337,7 +344,11 @@ static int HListHeaderCreateCmd(void *cd, LangInterp *interp, int argc, Arg *arg
     if (hPtr == NULL) return ZEL_ERROR;
     Jux_DItem *iPtr = NewItem(interp, wPtr, argc - 1, argv + 1, hPtr);
     if (iPtr == NULL) return ZEL_ERROR;
-    HListDropItem(wPtr, hPtr->iPtr);
+    while (hPtr->iPtr != NULL) ReplaceItem(wPtr, &hPtr->iPtr, NULL); /* what a binding put there goes too */
+    if (wPtr->head.dispData.qvWin == NULL) { /* the old window's binding destroyed the list */
+        Jux_FreeItem(iPtr);
+        return ZEL_OK;
+    }
     hPtr->iPtr = iPtr;
     int sizeChanged = 0;
     int code = Jux_EntryItemConfigure(interp, wPtr->head.dispData.qvWin, (char *)hPtr, HListHeaderConfigSpecs, iPtr,
@@ -351,8 +362,7 @@ static int HListHeaderDeleteCmd(void *cd, LangInterp *interp, int, Arg *argv) {
     HListWidget *wPtr = (HListWidget *)cd;
     HListHeader *hPtr = HListGetHeader(interp, wPtr, argv[0], 1);
     if (hPtr == NULL) return ZEL_ERROR;
-    HListDropItem(wPtr, hPtr->iPtr);
-    hPtr->iPtr = NULL;
+    ReplaceItem(wPtr, &hPtr->iPtr, NULL);
     HeadersChanged(wPtr);
     return ZEL_OK;
 }
@@ -421,9 +431,8 @@ static int HListIndicatorDeleteCmd(void *cd, LangInterp *interp, int, Arg *argv)
     HListWidget *wPtr = (HListWidget *)cd;
     HListEntry *chPtr = GetIndicatorEntry(interp, wPtr, argv[0], 1);
     if (chPtr == NULL) return ZEL_ERROR;
-    HListDropItem(wPtr, chPtr->indicator);
-    chPtr->indicator = NULL;
     EntryChanged(wPtr, chPtr);
+    ReplaceItem(wPtr, &chPtr->indicator, NULL);
     return ZEL_OK;
 }
 

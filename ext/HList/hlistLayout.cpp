@@ -164,19 +164,40 @@ void HListMeasureNow(HListWidget *wPtr) {
 
 /* ---- drawing ---- */
 
+/* What a redraw's walk over the entries depends on, as one count: the
+ * entry records made and freed, the layouts and the redraws run.  Placing
+ * a window item runs its window's bindings, which may change any of them
+ * or destroy the list. */
+static unsigned DrawEpoch(const HListWidget *wPtr) {
+    return wPtr->changes + wPtr->head.passes[0] + wPtr->head.passes[1];
+}
+
+/* Nothing the walk begun at epoch reads has changed since. */
+static int Undisturbed(const HListWidget *wPtr, unsigned epoch) {
+    return wPtr->head.dispData.qvWin != NULL && DrawEpoch(wPtr) == epoch;
+}
+
 /* Draws an item; a window item is noted as shown and, when its window was
- * not mapped yet, put below its siblings so the header stays on top. */
-static void DrawItem(HListWidget *wPtr, Drawable d, GC gc, Jux_DItem *iPtr, int x, int y, int w, int h,
-                     int flags) {
+ * not mapped yet, put below its siblings so the header stays on top.  0
+ * when the window's bindings disturbed the walk begun at epoch: it stops
+ * (the layout or redraw they asked for draws anew). */
+static int DrawItem(HListWidget *wPtr, Drawable d, GC gc, Jux_DItem *iPtr, int x, int y, int w, int h, int flags,
+                    unsigned epoch) {
     if (iPtr->base.diTypePtr->type != JUX_TYPE_WINDOW) {
         Jux_DisplayItem(d, gc, iPtr, x, y, w, h, flags);
-        return;
+        return 1;
     }
-    QvWindow *itemWin = ((Jux_WindowItem *)iPtr)->qvWin;
+    Jux_WindowItem *wi = (Jux_WindowItem *)iPtr;
+    QvWindow *itemWin = wi->qvWin;
     Jux_NoteWindowItemShown(&wPtr->mappedWindows, iPtr, wPtr->serial);
     int wasMapped = itemWin == NULL || (itemWin->flags & QV_MAPPED);
+    Zel_Preserve(wi);
     Jux_DisplayItem(d, gc, iPtr, x, y, w, h, flags);
-    if (!wasMapped && itemWin->window != None) XLowerWindow(itemWin->display, itemWin->window);
+    int going = !Undisturbed(wPtr, epoch);
+    if (!going && !wasMapped && wi->qvWin == itemWin && itemWin->window != None)
+        XLowerWindow(itemWin->display, itemWin->window);
+    Zel_Release(wi);
+    return !going;
 }
 
 /* The cell's background would be filled with the list's own background
@@ -189,8 +210,9 @@ static int OnListBackground(HListWidget *wPtr, HListEntry *chPtr, Jux_DItem *iPt
     return back == wPtr->backgroundGC && !(chPtr == wPtr->dropSite && wPtr->selBorderWidth == 0);
 }
 
-/* Draws one row at window y, starting at x offset xOff. */
-static void HListDrawEntry(HListWidget *wPtr, Drawable d, GC gc, HListEntry *chPtr, int y, int xOff) {
+/* Draws one row at window y, starting at x offset xOff; 0 when a window
+ * item's bindings disturbed the walk begun at epoch. */
+static int HListDrawEntry(HListWidget *wPtr, Drawable d, GC gc, HListEntry *chPtr, int y, int xOff, unsigned epoch) {
     QvWindow *win = wPtr->head.dispData.qvWin;
     int sbw = wPtr->selBorderWidth;
     int selX, selW, selH = chPtr->height;
@@ -224,10 +246,13 @@ static void HListDrawEntry(HListWidget *wPtr, Drawable d, GC gc, HListEntry *chP
         int colW = wPtr->actualSize[i].width, indent = i == 0 ? chPtr->indent : 0;
         if (!OnListBackground(wPtr, chPtr, iPtr, bgFlags))
             Jux_FillItemBackground(d, gc, iPtr, x + sbw, y + sbw, colW - 2 * sbw, selH - 2 * sbw, bgFlags);
-        DrawItem(wPtr, d, gc, iPtr, x + sbw + indent, y + sbw, colW - 2 * sbw - indent, selH - 2 * sbw, fgFlags);
+        if (!DrawItem(wPtr, d, gc, iPtr, x + sbw + indent, y + sbw, colW - 2 * sbw - indent, selH - 2 * sbw, fgFlags,
+                      epoch))
+            return 0;
     }
     if (chPtr == wPtr->anchor)
         Jux_DrawBoxOutline(wPtr->head.dispData.display, d, wPtr->anchorGC, selX, y, selW - 1, selH - 1);
+    return 1;
 }
 
 /* A window band at y of height h reaches the band this pass paints. */
@@ -245,12 +270,14 @@ static HListEntry *FirstChildInView(HListWidget *wPtr, HListEntry *chPtr, int *c
 
 /* Draws the rows below chPtr (and chPtr's own) at x, y, with branch lines
  * and indicators; the children walked are those from the first in view
- * to the last in view. */
-static void HListDrawEntries(HListWidget *wPtr, Drawable d, GC gc, HListEntry *chPtr, int x, int y, int xOff) {
+ * to the last in view.  0 when a window item's bindings disturbed the
+ * walk begun at epoch: it stops at once, reading no entry again. */
+static int HListDrawEntries(HListWidget *wPtr, Drawable d, GC gc, HListEntry *chPtr, int x, int y, int xOff,
+                            unsigned epoch) {
     Display *display = wPtr->head.dispData.display;
     int isRoot = chPtr == wPtr->root, childX = x, childY = y, bx = 0, by = 0;
     if (!isRoot) {
-        if (Visible(wPtr, y, chPtr->height)) HListDrawEntry(wPtr, d, gc, chPtr, y, xOff);
+        if (Visible(wPtr, y, chPtr->height) && !HListDrawEntry(wPtr, d, gc, chPtr, y, xOff, epoch)) return 0;
         bx = x + chPtr->branchX;
         by = y + chPtr->branchY;
         childX = x + wPtr->indent * (wPtr->useIndicator && chPtr->parent == wPtr->root ? 2 : 1);
@@ -260,7 +287,7 @@ static void HListDrawEntries(HListWidget *wPtr, Drawable d, GC gc, HListEntry *c
     HListEntry *last = NULL;
     for (HListEntry *c = chPtr->childTail; c != NULL && last == NULL; c = c->prev)
         if (!(c->flags & HLIST_HIDDEN)) last = c;
-    if (last == NULL) return;
+    if (last == NULL) return 1;
     int winH = wPtr->head.dispData.qvWin->changes.height;
     int lines = wPtr->drawBranch && !isRoot;
     int firstY = childY;
@@ -270,7 +297,7 @@ static void HListDrawEntries(HListWidget *wPtr, Drawable d, GC gc, HListEntry *c
         if (c->flags & HLIST_HIDDEN) continue;
         int iconX = childX + c->iconX, iconY = childY + c->iconY;
         if (Visible(wPtr, childY, c->allHeight)) {
-            HListDrawEntries(wPtr, d, gc, c, childX, childY, xOff);
+            if (!HListDrawEntries(wPtr, d, gc, c, childX, childY, xOff, epoch)) return 0;
             if (lines) XDrawLine(display, d, gc, bx, iconY, iconX, iconY);
         }
         childY += c->allHeight;
@@ -279,7 +306,7 @@ static void HListDrawEntries(HListWidget *wPtr, Drawable d, GC gc, HListEntry *c
         int lastIconY = y + chPtr->allHeight - last->allHeight + last->iconY;
         XDrawLine(display, d, gc, bx, by < 0 ? 0 : by, bx, lastIconY > winH ? winH : lastIconY);
     }
-    if (!wPtr->useIndicator) return;
+    if (!wPtr->useIndicator) return 1;
     childY = firstY;
     for (HListEntry *c = first, *end = last->next; c != NULL && c != end && childY < wPtr->drawBottom; c = c->next) {
         if (c->flags & HLIST_HIDDEN) continue;
@@ -287,14 +314,18 @@ static void HListDrawEntries(HListWidget *wPtr, Drawable d, GC gc, HListEntry *c
         if (ind != NULL && Visible(wPtr, childY, c->height)) {
             int cx = isRoot ? wPtr->indent / 2 + HListInset(wPtr) - wPtr->leftPixel : bx;
             int w = ind->base.size[0], h = ind->base.size[1];
-            DrawItem(wPtr, d, gc, ind, cx - w / 2, childY + c->iconY - h / 2, w, h,
-                     JUX_DITEM_NORMAL_BG | JUX_DITEM_NORMAL_FG);
+            if (!DrawItem(wPtr, d, gc, ind, cx - w / 2, childY + c->iconY - h / 2, w, h,
+                          JUX_DITEM_NORMAL_BG | JUX_DITEM_NORMAL_FG, epoch))
+                return 0;
         }
         childY += c->allHeight;
     }
+    return 1;
 }
 
-/* Draws the header row into d at x, y; the columns start at -xOff. */
+/* Draws the header row into d at x, y; the columns start at -xOff.  A
+ * header's window item runs its window's bindings, which may delete
+ * header items or destroy the list: the row stops then. */
 static void HListDrawHeader(HListWidget *wPtr, Drawable d, GC gc, int x, int y, int width, int height, int xOff) {
     int raise = wPtr->flags & HLIST_REDRAW_HEADER_WINDOWS;
     if (raise && wPtr->headerWin->window != None) XRaiseWindow(wPtr->head.dispData.display, wPtr->headerWin->window);
@@ -309,8 +340,11 @@ static void HListDrawHeader(HListWidget *wPtr, Drawable d, GC gc, int x, int y, 
         if (iPtr != NULL) {
             int bw = hPtr->borderWidth, isWin = iPtr->base.diTypePtr->type == JUX_TYPE_WINDOW;
             int ix = drawn + bw + (isWin ? inset : 0), iy = y + bw + (isWin ? inset : 0);
+            Zel_Preserve(iPtr);
             Jux_DisplayItem(d, gc, iPtr, ix, iy, colW - 2 * bw, wPtr->headerHeight - 2 * bw, JUX_DITEM_NORMAL_FG);
-            if (raise && isWin) {
+            Zel_Release(iPtr);
+            if (wPtr->head.dispData.qvWin == NULL) return;
+            if (raise && isWin && hPtr->iPtr == iPtr && ((Jux_WindowItem *)iPtr)->qvWin != NULL) {
                 QvWindow *itemWin = ((Jux_WindowItem *)iPtr)->qvWin;
                 Qv_MakeWindowExist(itemWin);
                 XRaiseWindow(itemWin->display, itemWin->window);
@@ -340,12 +374,15 @@ static void DisplayHeader(HListWidget *wPtr) {
     if (wPtr->head.dispData.qvWin == NULL) return;
     if (w > 0 && h > 0) {
         Qv_MakeWindowExist(hw);
-        Drawable buf = JuxHostTakeBuffer(&wPtr->head, &wPtr->headerBuffer, hw->window, w, h, hw->depth);
+        Window hwin = hw->window;
+        int depth = hw->depth;
+        Drawable buf = JuxHostTakeBuffer(&wPtr->head, &wPtr->headerBuffer, hwin, w, h, depth);
         XFillRectangle(wPtr->head.dispData.display, buf, wPtr->backgroundGC, 0, 0, (unsigned)w, (unsigned)h);
         HListDrawHeader(wPtr, buf, wPtr->normalGC, 0, 0, w, h, wPtr->leftPixel);
-        if (buf != hw->window)
-            XCopyArea(wPtr->head.dispData.display, buf, hw->window, wPtr->normalGC, 0, 0, (unsigned)w, (unsigned)h, 0, 0);
-        JuxHostKeepBuffer(&wPtr->head, &wPtr->headerBuffer, buf, hw->window, w, h, hw->depth);
+        if (buf != hwin && wPtr->head.dispData.qvWin != NULL)
+            XCopyArea(wPtr->head.dispData.display, buf, hwin, wPtr->normalGC, 0, 0, (unsigned)w, (unsigned)h, 0, 0);
+        JuxHostKeepBuffer(&wPtr->head, &wPtr->headerBuffer, buf, hwin, w, h, depth);
+        if (wPtr->head.dispData.qvWin == NULL) return;
     }
     Zel_Preserve(wPtr);
     HListInvokeSizeCmd(wPtr);
@@ -422,27 +459,33 @@ static int MoveRows(HListWidget *wPtr, Drawable buf, Drawable band, int *bandTop
 }
 
 /* Draws the rows of the window band from bandTop to bandBottom into buf,
- * through the band buffer so that nothing outside the band changes. */
-static void DrawBand(HListWidget *wPtr, Drawable buf, Drawable band, int bandTop, int bandBottom, int xOff, int yOff) {
+ * through the band buffer so that nothing outside the band changes; 0
+ * when a window item's bindings disturbed the rows. */
+static int DrawBand(HListWidget *wPtr, Drawable buf, Drawable band, int bandTop, int bandBottom, int xOff, int yOff) {
     Display *display = wPtr->head.dispData.display;
     int pad = HListInset(wPtr), winW = wPtr->head.dispData.qvWin->changes.width;
-    if (bandBottom <= bandTop) return;
+    if (bandBottom <= bandTop) return 1;
     XFillRectangle(display, band, wPtr->backgroundGC, 0, bandTop, (unsigned)winW, (unsigned)(bandBottom - bandTop));
     wPtr->drawTop = bandTop;
     wPtr->drawBottom = bandBottom < wPtr->bottomPixel ? bandBottom : wPtr->bottomPixel;
-    HListDrawEntries(wPtr, band, wPtr->normalGC, wPtr->root, xOff, yOff, xOff);
+    int whole = HListDrawEntries(wPtr, band, wPtr->normalGC, wPtr->root, xOff, yOff, xOff, DrawEpoch(wPtr));
+    if (wPtr->head.dispData.qvWin == NULL) return 0;
     XCopyArea(display, band, buf, wPtr->normalGC, pad, bandTop, (unsigned)(winW - 2 * pad),
               (unsigned)(bandBottom - bandTop), pad, bandTop);
+    return whole;
 }
 
-/* Paints every row, the border and the focus ring into buf. */
-static void DrawAll(HListWidget *wPtr, Drawable buf, int xOff, int yOff) {
+/* Paints every row, the border and the focus ring into buf; 0 when a
+ * window item's bindings disturbed the rows (the border and ring are
+ * drawn still, while the list is there). */
+static int DrawAll(HListWidget *wPtr, Drawable buf, int xOff, int yOff) {
     QvWindow *win = wPtr->head.dispData.qvWin;
     int winW = win->changes.width, winH = win->changes.height;
     XFillRectangle(wPtr->head.dispData.display, buf, wPtr->backgroundGC, 0, 0, (unsigned)winW, (unsigned)winH);
     wPtr->drawTop = HListHeaderTop(wPtr);
     wPtr->drawBottom = wPtr->bottomPixel;
-    HListDrawEntries(wPtr, buf, wPtr->normalGC, wPtr->root, xOff, yOff, xOff);
+    int whole = HListDrawEntries(wPtr, buf, wPtr->normalGC, wPtr->root, xOff, yOff, xOff, DrawEpoch(wPtr));
+    if (wPtr->head.dispData.qvWin == NULL) return 0;
     if (wPtr->borderWidth > 0)
         Qv_Draw3DRectangle(win, buf, wPtr->border, wPtr->highlightWidth, wPtr->highlightWidth,
                            winW - 2 * wPtr->highlightWidth, winH - 2 * wPtr->highlightWidth, wPtr->borderWidth,
@@ -451,11 +494,15 @@ static void DrawAll(HListWidget *wPtr, Drawable buf, int xOff, int yOff) {
         GC ring = wPtr->head.hasFocus ? wPtr->highlightGC : Qv_3DBorderGC(win, wPtr->border, QV_3D_FLAT_GC);
         Qv_DrawFocusHighlight(win, ring, wPtr->highlightWidth, buf);
     }
+    return whole;
 }
 
 /* The idle redraw of the window and header.  When the rows only moved
  * since the last pass (RowsOnlyMoved) those that stay are moved in the
- * kept buffer and only the rows entering are drawn; else every row is. */
+ * kept buffer and only the rows entering are drawn; else every row is.
+ * Window items' bindings that run while their windows are placed may
+ * change the list or destroy it: the record is held, the rows stop there
+ * and the next pass paints them all. */
 void DisplayHList(void *clientData) {
     HListWidget *wPtr = (HListWidget *)clientData;
     QvWindow *win = wPtr->head.dispData.qvWin;
@@ -464,23 +511,25 @@ void DisplayHList(void *clientData) {
     Zel_Preserve(wPtr); /* the scroll commands a remembered see runs may destroy the list */
     HListShowPendingEntry(wPtr);
     win = wPtr->head.dispData.qvWin;
-    Zel_Release(wPtr); /* a list destroyed goes once this returns, not at once: its idle calls are off */
-    if (win == NULL) return;
+    if (win == NULL) {
+        Zel_Release(wPtr); /* a list destroyed goes once this returns, not at once: its idle calls are off */
+        return;
+    }
     Display *display = wPtr->head.dispData.display;
-    int pad = HListInset(wPtr), winW = win->changes.width, winH = win->changes.height;
+    Window xwin = win->window;
+    int pad = HListInset(wPtr), winW = win->changes.width, winH = win->changes.height, depth = win->depth;
     wPtr->selectWidth = winW - 2 * pad;
     if (wPtr->selectWidth < wPtr->totalSize[0]) wPtr->selectWidth = wPtr->totalSize[0];
     wPtr->bottomPixel = winH - 2 * pad;
     int xOff = pad - wPtr->leftPixel, yOff = pad - wPtr->topPixel + HListHeaderTop(wPtr);
-    Drawable buf = JuxHostTakeBuffer(&wPtr->head, &wPtr->listBuffer, win->window, winW, winH, win->depth);
-    int bandTop, bandBottom;
-    Drawable band = RowsOnlyMoved(wPtr, buf)
-                        ? JuxHostTakeBuffer(&wPtr->head, &wPtr->bandBuffer, win->window, winW, winH, win->depth)
-                        : win->window;
-    if (band != win->window && MoveRows(wPtr, buf, band, &bandTop, &bandBottom))
-        DrawBand(wPtr, buf, band, bandTop, bandBottom, xOff, yOff);
+    Drawable buf = JuxHostTakeBuffer(&wPtr->head, &wPtr->listBuffer, xwin, winW, winH, depth);
+    int bandTop, bandBottom, whole;
+    Drawable band = RowsOnlyMoved(wPtr, buf) ? JuxHostTakeBuffer(&wPtr->head, &wPtr->bandBuffer, xwin, winW, winH, depth)
+                                             : xwin;
+    if (band != xwin && MoveRows(wPtr, buf, band, &bandTop, &bandBottom))
+        whole = DrawBand(wPtr, buf, band, bandTop, bandBottom, xOff, yOff);
     else
-        DrawAll(wPtr, buf, xOff, yOff);
+        whole = DrawAll(wPtr, buf, xOff, yOff);
     wPtr->flags &= ~HLIST_REDRAW_ALL;
     wPtr->shiftBy = 0;
     wPtr->drawnTop = wPtr->topPixel;
@@ -489,12 +538,13 @@ void DisplayHList(void *clientData) {
     wPtr->drawnHeight = winH;
     wPtr->drawnSelectWidth = wPtr->selectWidth;
     wPtr->drawnFocus = wPtr->head.hasFocus;
-    wPtr->drawnValid = buf != win->window;
-    if (buf != win->window) XCopyArea(display, buf, win->window, wPtr->normalGC, 0, 0, (unsigned)winW, (unsigned)winH, 0, 0);
-    JuxHostKeepBuffer(&wPtr->head, &wPtr->listBuffer, buf, win->window, winW, winH, win->depth);
-    JuxHostKeepBuffer(&wPtr->head, &wPtr->bandBuffer, band, win->window, winW, winH, win->depth);
-    Zel_Preserve(wPtr); /* -sizecmd may destroy the list */
-    DisplayHeader(wPtr);
+    wPtr->drawnValid = whole && buf != xwin;
+    if (!whole && wPtr->head.dispData.qvWin != NULL) HListRedrawWhenIdle(wPtr);
+    if (wPtr->head.dispData.qvWin != NULL && buf != xwin)
+        XCopyArea(display, buf, xwin, wPtr->normalGC, 0, 0, (unsigned)winW, (unsigned)winH, 0, 0);
+    JuxHostKeepBuffer(&wPtr->head, &wPtr->listBuffer, buf, xwin, winW, winH, depth);
+    JuxHostKeepBuffer(&wPtr->head, &wPtr->bandBuffer, band, xwin, winW, winH, depth);
+    if (wPtr->head.dispData.qvWin != NULL) DisplayHeader(wPtr); /* -sizecmd may destroy the list */
     if (wPtr->head.dispData.qvWin != NULL) Jux_UnmapHiddenWindowItems(&wPtr->mappedWindows, wPtr->serial);
     Zel_Release(wPtr);
 }

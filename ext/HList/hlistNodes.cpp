@@ -64,6 +64,7 @@ static void AddBlock(HListWidget *wPtr) {
 HListEntry *HListAllocEntry(HListWidget *wPtr) {
     if (wPtr->freeEntries == NULL) AddBlock(wPtr);
     HListEntry *chPtr = wPtr->freeEntries;
+    wPtr->changes++;
     ASAN_UNPOISON_MEMORY_REGION(chPtr, sizeof(HListEntry));
     wPtr->freeEntries = chPtr->next;
     uint32_t index = chPtr->index;
@@ -79,6 +80,7 @@ HListEntry *HListAllocEntry(HListWidget *wPtr) {
  * build then refuses any use of it as it would of freed memory. */
 void HListReleaseEntry(HListWidget *wPtr, HListEntry *chPtr) {
     HListNode *node = &wPtr->nodes[chPtr->index];
+    wPtr->changes++;
     node->parent = node->next = node->childHead = 0;
     node->flags &= ~(uint32_t)HLIST_HIDDEN;
     chPtr->next = wPtr->freeEntries;

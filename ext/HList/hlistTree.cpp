@@ -81,36 +81,74 @@ void HListDropItem(HListWidget *wPtr, Jux_DItem *iPtr) {
     Jux_FreeItem(iPtr);
 }
 
-/* Frees one unlinked entry whose descendants are gone already. */
-void HListFreeEntry(HListWidget *wPtr, HListEntry *chPtr) {
+/* Takes an unlinked entry off the table of paths, the selection and the
+ * marks: nothing a binding asks for finds it again.  Runs no Perl. */
+static void HListUnlistEntry(HListWidget *wPtr, HListEntry *chPtr) {
     HListDeselectNode(wPtr, chPtr->index);
     if (wPtr->anchor == chPtr) wPtr->anchor = NULL;
     if (wPtr->dragSite == chPtr) wPtr->dragSite = NULL;
     if (wPtr->dropSite == chPtr) wPtr->dropSite = NULL;
+    if (chPtr->pathName != NULL) HListPathRemove(wPtr, chPtr);
+}
+
+/* Frees one unlisted entry whose descendants are gone already.  Hiding
+ * its window items runs their windows' unmap bindings. */
+static void HListFreeEntry(HListWidget *wPtr, HListEntry *chPtr) {
     for (int i = 0; i < wPtr->numColumns; i++) HListDropItem(wPtr, chPtr->col[i].iPtr);
     HListDropItem(wPtr, chPtr->indicator);
     if (chPtr->col != chPtr->size) Zel_MemFree(chPtr->col);
-    if (chPtr->pathName != NULL) HListPathRemove(wPtr, chPtr);
     Zel_MemFree(chPtr->pathName);
     Qv_FreeOptions(HListEntryConfigSpecs, (char *)chPtr, wPtr->head.dispData.display, 0);
     HListReleaseEntry(wPtr, chPtr);
 }
 
-/* Frees every descendant of chPtr, leaves chPtr. */
-void HListDeleteOffsprings(HListWidget *wPtr, HListEntry *chPtr) {
-    HListEntry *child = chPtr->childHead;
-    while (child != NULL) {
-        HListEntry *next = child->next;
-        HListDeleteOffsprings(wPtr, child);
-        HListFreeEntry(wPtr, child);
-        child = next;
+/* Unlists the entries of a chain (linked by next, left by the tree
+ * already) and all their descendants. */
+static void HListUnlistChain(HListWidget *wPtr, HListEntry *first) {
+    for (HListEntry *c = first; c != NULL; c = c->next) {
+        HListUnlistChain(wPtr, c->childHead);
+        HListUnlistEntry(wPtr, c);
     }
-    chPtr->childHead = chPtr->childTail = chPtr->childRoot = NULL;
-    HListSyncNode(wPtr, chPtr);
 }
 
-/* Unlinks chPtr from its siblings and frees it with its descendants. */
-static void HListDeleteEntry(HListWidget *wPtr, HListEntry *chPtr) {
+/* Frees an unlisted chain with its descendants.  The unmap bindings that
+ * run reach none of them: what they change is the rest of the tree. */
+static void HListFreeChain(HListWidget *wPtr, HListEntry *first) {
+    for (HListEntry *c = first, *next; c != NULL; c = next) {
+        next = c->next;
+        HListFreeChain(wPtr, c->childHead);
+        HListFreeEntry(wPtr, c);
+    }
+}
+
+/* Frees a chain of entries that left the tree, and their descendants: all
+ * leave the table of paths and the selection before the first is freed.
+ * The caller holds the widget record (a binding may destroy the list). */
+static void HListDeleteChain(HListWidget *wPtr, HListEntry *first) {
+    HListUnlistChain(wPtr, first);
+    HListFreeChain(wPtr, first);
+}
+
+/* Frees every descendant of chPtr, leaves chPtr: the children leave it
+ * first, so a binding that runs finds chPtr without children. */
+void HListDeleteOffsprings(HListWidget *wPtr, HListEntry *chPtr) {
+    HListEntry *first = chPtr->childHead;
+    chPtr->childHead = chPtr->childTail = chPtr->childRoot = NULL;
+    HListSyncNode(wPtr, chPtr);
+    HListDeleteChain(wPtr, first);
+}
+
+/* Frees the root and every entry, with the widget. */
+void HListFreeRoot(HListWidget *wPtr) {
+    HListEntry *root = wPtr->root;
+    HListDeleteOffsprings(wPtr, root);
+    wPtr->root = NULL;
+    root->next = NULL;
+    HListDeleteChain(wPtr, root);
+}
+
+/* Unlinks chPtr from its siblings, its parent's index and the nodes. */
+static void HListUnlinkEntry(HListWidget *wPtr, HListEntry *chPtr) {
     HListEntry *parent = chPtr->parent;
     if (chPtr->prev != NULL)
         chPtr->prev->next = chPtr->next;
@@ -123,8 +161,27 @@ static void HListDeleteEntry(HListWidget *wPtr, HListEntry *chPtr) {
     HListSyncNode(wPtr, chPtr->prev);
     HListSyncNode(wPtr, parent);
     HListIndexRemove(parent, chPtr);
-    HListDeleteOffsprings(wPtr, chPtr);
-    HListFreeEntry(wPtr, chPtr);
+}
+
+/* Unlinks chPtr from its siblings and frees it with its descendants. */
+static void HListDeleteEntry(HListWidget *wPtr, HListEntry *chPtr) {
+    HListUnlinkEntry(wPtr, chPtr);
+    chPtr->next = NULL;
+    HListDeleteChain(wPtr, chPtr);
+}
+
+/* Frees every sibling of chPtr with their descendants; they all leave the
+ * tree before the first is freed. */
+static void HListDeleteSiblings(HListWidget *wPtr, HListEntry *chPtr) {
+    HListEntry *gone = NULL;
+    for (HListEntry *s = chPtr->parent->childHead, *next; s != NULL; s = next) {
+        next = s->next;
+        if (s == chPtr) continue;
+        HListUnlinkEntry(wPtr, s);
+        s->next = gone;
+        gone = s;
+    }
+    HListDeleteChain(wPtr, gone);
 }
 
 /* Links chPtr among the children of parent, which has some: at position
@@ -400,14 +457,10 @@ int HListDeleteCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
             HListMarkEntryDirty(chPtr);
             HListDeleteOffsprings(wPtr, chPtr);
             break;
-        case 2: {
+        case 2:
             HListMarkEntryDirty(chPtr);
-            for (HListEntry *s = chPtr->parent->childHead, *next; s != NULL; s = next) {
-                next = s->next;
-                if (s != chPtr) HListDeleteEntry(wPtr, s);
-            }
+            HListDeleteSiblings(wPtr, chPtr);
             break;
-        }
         default:
             Zel_ResetResult(interp);
             Zel_AppendToResult(interp, "unknown option \"", word, "\" must be all, entry, offsprings or siblings",
