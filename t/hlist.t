@@ -331,6 +331,45 @@ subtest 'views and scrolling' => sub {
     is($h->yview, 0, 'a short list stays at 0');
 };
 
+subtest 'view requests far out of range' => sub {
+    # Fractions and counts at the ends of their types move the view to the
+    # end they point to (never wrap, never leave it past the extent).
+    fresh(100, 60, -columns => 2);
+    $h->add("e$_", -text => "entry $_") for 0 .. 19;
+    $h->column('width', $_, 150) for 0 .. 1;
+    drain();
+    my %last = (yview => 20 * $rowH + 8 - 52, xview => 300 + 8 - 92);
+    my @cases = (
+        # view, offset before, request, offset after
+        [yview => 0, [moveto => 1e308], 'last'],
+        [yview => 'last', [moveto => -1e308], 0],
+        [yview => 0, [scroll => 2147483647, 'pages'], 'last'],
+        [yview => 0, [scroll => -2147483647, 'pages'], 0],
+        [yview => 'last', [scroll => -2147483647, 'pages'], 0],
+        [yview => 0, [scroll => 2147483647, 'units'], 'last'],
+        [yview => 'last', [scroll => -2147483647, 'units'], 0],
+        [yview => 0, [2147483647], 'last'],
+        [yview => 'last', [-2147483648], 0],
+        [xview => 0, [moveto => 1e308], 'last'],
+        [xview => 'last', [moveto => -1e308], 0],
+        [xview => 0, [scroll => 2147483647, 'pages'], 'last'],
+        [xview => 0, [scroll => -2147483647, 'pages'], 0],
+        [xview => 0, [scroll => 2147483647, 'units'], 'last'],
+        [xview => 'last', [scroll => -2147483647, 'units'], 0],
+        [xview => 0, [2147483647], 'last'],
+    );
+    for my $case (@cases) {
+        my ($view, $from, $request, $want) = @$case;
+        $h->$view($from eq 'last' ? $last{$view} : $from);
+        $h->$view(@$request);
+        is($h->$view, $want eq 'last' ? $last{$view} : $want, "$view @$request from $from");
+    }
+    drain();
+    my @g = $h->geometryinfo(2147483647, 2147483647);
+    is_deeply([map { sprintf '%.1f', $_ } @g], [qw(0.0 1.0 0.0 1.0)], 'geometryinfo of the largest size sees everything');
+    is(scalar(() = $h->geometryinfo(-2147483648, -2147483648)), 4, 'geometryinfo of the smallest size answers');
+};
+
 subtest 'columns and items' => sub {
     fresh(200, 100, -columns => 3);
     $h->add('a', -text => 'first');

@@ -7,6 +7,7 @@
  * Re-measuring always ends by asking for a redraw, so asking for it drops
  * a queued redraw; both run from idle time.
  */
+#include <limits.h>
 #include <stddef.h>
 #include <string.h>
 #include "HList.h"
@@ -153,11 +154,15 @@ int HListInset(HListWidget *wPtr) { return wPtr->borderWidth + wPtr->highlightWi
 /* The header row's height when it is shown, else 0. */
 int HListHeaderTop(HListWidget *wPtr) { return wPtr->useHeader ? wPtr->headerHeight : 0; }
 
-/* The list area's width and height inside a window of w by h. */
+/* v brought into the range of an int. */
+static int ClampInt(long long v) { return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : (int)v; }
+
+/* The list area's width and height inside a window of w by h (any ints:
+ * geometryinfo takes them from the script). */
 static void ListArea(HListWidget *wPtr, int w, int h, int *areaW, int *areaH) {
-    int pad = 2 * HListInset(wPtr);
-    *areaW = w - pad;
-    *areaH = h - pad - HListHeaderTop(wPtr);
+    long long pad = 2LL * HListInset(wPtr);
+    *areaW = ClampInt(w - pad);
+    *areaH = ClampInt(h - pad - HListHeaderTop(wPtr));
 }
 
 /* ---- scheduling ---- */
@@ -196,14 +201,16 @@ static void HListScrollFractions(int total, int visible, int first, double *f1, 
         return;
     }
     *f1 = (double)first / total;
-    *f2 = (double)(first + visible) / total;
+    *f2 = ((double)first + visible) / total;
 }
 
-/* Clamps one offset to what total and visible allow. */
-static int LimitOffset(int offset, int total, int visible) {
-    if (offset < 0 || total < visible) return 0;
+/* Clamps one offset, in pixels and of any size (a double: a view request
+ * far out of range neither overflows nor wraps; NaN is 0), to what total
+ * and visible allow. */
+static int LimitOffset(double offset, int total, int visible) {
+    if (!(offset > 0) || total < visible) return 0;
     if (offset + visible > total) return total - visible;
-    return offset;
+    return (int)offset;
 }
 
 /* Clamps both offsets to the list area of the current window. */
@@ -254,7 +261,9 @@ void HListUpdateScrollbars(HListWidget *wPtr, int sizeChanged) {
     Zel_Release(wPtr);
 }
 
-/* Moves one offset by the arguments of xview or yview; returns ZEL_OK. */
+/* Moves one offset by the arguments of xview or yview; returns ZEL_OK.
+ * The request is computed in doubles and clamped to the list's extent, so
+ * a count or fraction far out of range moves the view to its end. */
 static int HListView(HListWidget *wPtr, LangInterp *interp, int argc, Arg *argv, int vertical) {
     int *offset = vertical ? &wPtr->topPixel : &wPtr->leftPixel;
     if (argc == 0) {
@@ -262,22 +271,25 @@ static int HListView(HListWidget *wPtr, LangInterp *interp, int argc, Arg *argv,
         return ZEL_OK;
     }
     QvWindow *win = wPtr->head.dispData.qvWin;
-    int newOffset = *offset, areaW, areaH;
+    int areaW, areaH, pixels;
+    double newOffset; /* the request, unclamped */
     ListArea(wPtr, win->changes.width, win->changes.height, &areaW, &areaH);
     HListEntry *chPtr = HListFindEntry(NULL, wPtr, LangValueToString(argv[0]));
     if (chPtr != NULL) {
         newOffset = vertical ? HListEntryTop(wPtr, chPtr) : HListEntryIndent(wPtr, chPtr);
-    } else if (Zel_ArgToInt(NULL, argv[0], &newOffset) != ZEL_OK) {
+    } else if (Zel_ArgToInt(NULL, argv[0], &pixels) == ZEL_OK) {
+        newOffset = pixels;
+    } else {
         Zel_ResetResult(interp);
         double fraction;
         int count;
         switch (Qv_GetScrollInfo(interp, argc + 2, argv - 2, &fraction, &count)) {
             case QV_SCROLL_ERROR: return ZEL_ERROR;
             case QV_SCROLL_MOVETO:
-                newOffset = (int)(fraction * wPtr->totalSize[vertical]);
+                newOffset = fraction * wPtr->totalSize[vertical];
                 break;
             case QV_SCROLL_PAGES:
-                newOffset = *offset + count * (vertical ? areaH : win->changes.width);
+                newOffset = *offset + (double)count * (vertical ? areaH : win->changes.width);
                 break;
             case QV_SCROLL_UNITS: {
                 int unit = wPtr->scrollUnit[0];
@@ -286,13 +298,15 @@ static int HListView(HListWidget *wPtr, LangInterp *interp, int argc, Arg *argv,
                     if (top == NULL) top = wPtr->root->childHead;
                     unit = top != NULL ? top->height : 0;
                 }
-                newOffset = *offset + count * unit;
+                newOffset = *offset + (double)count * unit;
                 break;
             }
+            default: newOffset = *offset; break;
         }
     }
-    if (newOffset != *offset) {
-        *offset = newOffset;
+    int clamped = LimitOffset(newOffset, wPtr->totalSize[vertical], vertical ? areaH : areaW);
+    if (clamped != *offset) {
+        *offset = clamped;
         HListUpdateScrollbars(wPtr, 0);
         HListScheduleRedraw(wPtr, 0);
     }
