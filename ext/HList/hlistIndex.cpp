@@ -75,6 +75,17 @@ static void RotateUp(HListEntry *parent, HListEntry *node) {
 
 /* ---- changes ---- */
 
+/* A new leaf's counts join the sums of every node above it: each node on
+ * the way up is read once, its other subtree not at all. */
+static void AddAbove(const HListEntry *leaf) {
+    int sum = leaf->tSum, count = leaf->tCount;
+    for (HListEntry *node = leaf->tUp; node != NULL; node = node->tUp) {
+        node->tSum += sum;
+        node->tCount += count;
+        node->tSize++;
+    }
+}
+
 /* Enters chPtr, already linked among parent's children, at its place:
  * right of its previous sibling or left of its next one, both of which
  * have a free link there; then lifts it by its priority. */
@@ -93,7 +104,8 @@ void HListIndexInsert(HListEntry *parent, HListEntry *chPtr) {
     } else {
         parent->childRoot = chPtr;
     }
-    HListIndexUpdate(chPtr);
+    Resum(chPtr);
+    AddAbove(chPtr);
     while (chPtr->tUp != NULL && chPtr->tUp->tPrio < chPtr->tPrio) RotateUp(parent, chPtr);
 }
 
