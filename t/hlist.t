@@ -497,6 +497,40 @@ subtest 'the header\'s own events run bindings that destroy the list' => sub {
     }
 };
 
+subtest 'header and indicator windows whose bindings change the list' => sub {
+    # The header row and the indicators place their window items during the
+    # redraw, and replacing a header item hides the old window at once:
+    # what the bindings free is not touched again (the sanitizer build
+    # reports it) and the list reads back as they left it.
+    my @cases = (
+        # name, list options, binding of the window, event, what sets it off, check
+        ['a header window whose map binding deletes it', [-header => 1], sub { $h->header('delete', 0) }, '<Map>',
+         sub { }, sub { $h->header('exist', 0) }, 0],
+        ['a header window whose unmap binding destroys the list, replaced', [-header => 1], sub { $h->destroy }, '<Unmap>',
+         sub { $h->header('create', 0, -text => 'new') }, sub { $h->IsWidget ? 1 : 0 }, 0],
+        ['a header window whose unmap binding puts another header there', [-header => 1],
+         sub { $h->header('create', 0, -text => 'theirs') }, '<Unmap>',
+         sub { $h->header('create', 0, -text => 'mine') }, sub { $h->header('cget', 0, '-text') }, 'mine'],
+        ['an indicator window whose map binding deletes every entry', [-indicator => 1], sub { $h->delete('all') }, '<Map>',
+         sub { }, sub { scalar(() = $h->info('children')) }, 0],
+    );
+    for my $case (@cases) {
+        my ($name, $options, $binding, $event, $trigger, $check, $want) = @$case;
+        fresh(150, 120, @$options);
+        $h->add($_, -text => $_) for qw(a b c);
+        my $button = $h->Button(-text => 'w');
+        if ($options->[0] eq '-header') { $h->header('create', 0, -itemtype => 'window', -window => $button) }
+        else { $h->indicator('create', 'b', -itemtype => 'window', -window => $button) }
+        my $done = 0;
+        $button->bind($event, sub { $binding->() if !$done++ });
+        drain();
+        $trigger->();
+        drain();
+        is($check->(), $want, $name);
+        ok($done, "... the binding ran");
+    }
+};
+
 subtest 'a list destroyed by the callbacks of its own redraw' => sub {
     # the header pass's -sizecmd, and the scroll command of a see that
     # waited for the redraw, each destroying the list while it draws
