@@ -200,6 +200,28 @@ subtest 'a hierarchical list\'s header whose <Map> binding ends the application'
     ok(!eval { Qv::winfo($app, 'exists') }, 'the header\'s <Map> binding ended the application');
 };
 
+subtest 'a toplevel\'s <Map> binding destroys it or its application while its menubar is mapped' => sub {
+    # how the first map comes: the idle map, or a raise before it
+    my %map = (idle => sub { drain() }, raise => sub { Qv::raise($_[0]); drain() });
+    for my $victim (qw(toplevel application)) {
+        for my $how (sort keys %map) {
+            my $app = Qv::MainWindow->new(-width => 100, -height => 80);
+            drain();
+            my $bar = $app->Create('menu', '.bar', -tearoff => 0);
+            $bar->add('command', -label => 'One');
+            my $top = $app->Create('toplevel', '.top', -menu => $bar);
+            my $fired = 0;
+            Qv::bind($top, '<Map>', sub { $fired++ or eval { ($victim eq 'toplevel' ? $top : $app)->destroy } });
+            $map{$how}->($top);
+            ok($fired, "$victim, $how: the binding ran");
+            ok(!eval { Qv::winfo($top, 'exists') }, "$victim, $how: the toplevel is gone");
+            is(!!eval { Qv::winfo($app, 'exists') }, $victim eq 'toplevel', "$victim, $how: the application lives on or not");
+            eval { $app->destroy } if $victim eq 'toplevel';
+            drain();
+        }
+    }
+};
+
 subtest 'methods on a destroyed widget' => sub {
     my $gone = $main->Create('frame', '.gone');
     $gone->destroy;
