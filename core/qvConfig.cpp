@@ -431,8 +431,24 @@ static int DoConfig(LangInterp *interp, QvWindow *win, const Qv_ConfigSpec *spec
 
 /* ---- applying a call ---- */
 
-/* Does the name stand for "-class": a non-empty prefix of it? */
-static int IsClassOption(const char *name) { return QvWordIsPrefix(Bare(name), "class", 1); }
+/* Is any eligible row's name one the name is a prefix of (one leading "-"
+ * ignored on each side)?  An ambiguous name fits several. */
+static int AnyRowFits(const Qv_ConfigSpec *specs, const char *name, CallFilter filter) {
+    const char *key = Bare(name);
+    size_t length = strlen(key);
+    for (const Qv_ConfigSpec *specPtr = specs; specPtr->type != QV_OPT_END; specPtr++)
+        if (specPtr->optionName != NULL && strncmp(Bare(specPtr->optionName), key, length) == 0 &&
+            Eligible(specPtr, filter))
+            return 1;
+    return 0;
+}
+
+/* Does a name no row stands for mean "-class": a non-empty prefix of it
+ * that fits no row at all?  An abbreviation several rows share ("-c"
+ * beside "-colormap" and "-cursor") is refused, not taken as the class. */
+static int IsClassOption(const Qv_ConfigSpec *specs, const char *name, CallFilter filter) {
+    return QvWordIsPrefix(Bare(name), "class", 1) && !AnyRowFits(specs, name, filter);
+}
 
 /* Adds one error-information line made from a format and three texts. */
 static void AddContext(LangInterp *interp, const char *format, const char *a, const char *b, const char *c) {
@@ -450,7 +466,7 @@ static int ApplyArguments(LangInterp *interp, QvWindow *win, Qv_ConfigSpec *spec
         const char *name = LangValueToString(argv[i]);
         if (WindowDied(interp, win)) return ZEL_ERROR;
         Qv_ConfigSpec *specPtr = FindConfigSpec(interp, specs, name, strlen(name), filter, NULL);
-        if (specPtr == NULL && !(flags & QV_OPTF_ARGV_ONLY) && IsClassOption(name)) {
+        if (specPtr == NULL && !(flags & QV_OPTF_ARGV_ONLY) && IsClassOption(specs, name, filter)) {
             if (i + 1 >= argc) {
                 SetMessage(interp, "value for \"", name, "\" missing");
                 return ZEL_ERROR;
