@@ -192,12 +192,26 @@ static Qv_ConfigSpec *FindConfigSpec(LangInterp *interp, Qv_ConfigSpec *specs, c
 
 /* ---- converting one value into one field ---- */
 
+/* Has the window gone while the call ran Perl (a tied value's FETCH, a
+ * callback)?  Then its application's records (fonts, colours, images) may
+ * be freed too, and nothing more may be converted through it: 1 with the
+ * message in the result.  The call holds the window, so it can be read. */
+static int WindowDied(LangInterp *interp, QvWindow *win) {
+    if (win == NULL || !(win->flags & QV_ALREADY_DEAD)) return 0;
+    SetMessage(interp, "the window was destroyed while it was configured", "", "");
+    return 1;
+}
+
 /* Converts a value (a null one gives none) into a resource handle of the
  * row's type; 0 with the message in the result when it cannot. */
 static void *GetResource(LangInterp *interp, QvWindow *win, int type, Arg value, int null, int *okPtr) {
     *okPtr = 1;
     if (null) return NULL;
     const char *text = LangValueToString(value);
+    if (WindowDied(interp, win)) {
+        *okPtr = 0;
+        return NULL;
+    }
     void *handle = NULL;
     switch (type) {
     case QV_OPT_COLOR: handle = Qv_GetColor(interp, win, Qv_InternString(text)); break;
@@ -352,6 +366,7 @@ static int ConvertOne(LangInterp *interp, QvWindow *win, const Qv_ConfigSpec *sp
     case QV_OPT_BITMAP: {
         Pixmap bitmap = None;
         const char *text = LangValueToString(value);
+        if (WindowDied(interp, win)) return ZEL_ERROR;
         if (!null && !((specPtr->flags & QV_OPTF_NULL_OK) && text[0] == '\0')) {
             bitmap = Qv_GetBitmap(interp, win, Qv_InternString(text));
             if (bitmap == None) return ZEL_ERROR;
@@ -389,12 +404,26 @@ static int ConvertOne(LangInterp *interp, QvWindow *win, const Qv_ConfigSpec *sp
 /*
  * Converts one value into a row and the continuation rows after it, each by
  * its own type.  The value is null when it is undefined and the first row
- * allows none.  Returns 0, or 1 with the message at the first failure.
+ * allows none.  Returns 0, or 1 with the message at the first failure; a
+ * window that a conversion's Perl destroyed is a failure, and the field
+ * converted then holds nothing.
  */
 static int DoConfig(LangInterp *interp, QvWindow *win, const Qv_ConfigSpec *specPtr, Arg value, char *widgRec) {
     int null = LangValueIsUndef(value) && (specPtr->flags & QV_OPTF_NULL_OK);
+    if (null && value != NULL) {
+        /* a tied value looks undefined until its FETCH has run */
+        LangValueToString(value);
+        null = LangValueIsUndef(value);
+    }
     do {
-        if (ConvertOne(interp, win, specPtr, value, null, widgRec) != ZEL_OK) return ZEL_ERROR;
+        if (WindowDied(interp, win) || ConvertOne(interp, win, specPtr, value, null, widgRec) != ZEL_OK)
+            return ZEL_ERROR;
+        if (WindowDied(interp, win)) {
+            /* the value's FETCH ended the widget, whose options are (or
+             * will be) freed: what was just stored goes now */
+            ReleaseField(specPtr->type, widgRec + specPtr->offset, win->display);
+            return ZEL_ERROR;
+        }
         specPtr++;
     } while (specPtr->type != QV_OPT_END && specPtr->optionName == NULL);
     return ZEL_OK;
@@ -402,8 +431,24 @@ static int DoConfig(LangInterp *interp, QvWindow *win, const Qv_ConfigSpec *spec
 
 /* ---- applying a call ---- */
 
-/* Does the name stand for "-class": a non-empty prefix of it? */
-static int IsClassOption(const char *name) { return QvWordIsPrefix(Bare(name), "class", 1); }
+/* Is any eligible row's name one the name is a prefix of (one leading "-"
+ * ignored on each side)?  An ambiguous name fits several. */
+static int AnyRowFits(const Qv_ConfigSpec *specs, const char *name, CallFilter filter) {
+    const char *key = Bare(name);
+    size_t length = strlen(key);
+    for (const Qv_ConfigSpec *specPtr = specs; specPtr->type != QV_OPT_END; specPtr++)
+        if (specPtr->optionName != NULL && strncmp(Bare(specPtr->optionName), key, length) == 0 &&
+            Eligible(specPtr, filter))
+            return 1;
+    return 0;
+}
+
+/* Does a name no row stands for mean "-class": a non-empty prefix of it
+ * that fits no row at all?  An abbreviation several rows share ("-c"
+ * beside "-colormap" and "-cursor") is refused, not taken as the class. */
+static int IsClassOption(const Qv_ConfigSpec *specs, const char *name, CallFilter filter) {
+    return QvWordIsPrefix(Bare(name), "class", 1) && !AnyRowFits(specs, name, filter);
+}
 
 /* Adds one error-information line made from a format and three texts. */
 static void AddContext(LangInterp *interp, const char *format, const char *a, const char *b, const char *c) {
@@ -419,13 +464,16 @@ static int ApplyArguments(LangInterp *interp, QvWindow *win, Qv_ConfigSpec *spec
     CallFilter filter = FilterOf(win, flags);
     for (int i = 0; i < argc; i += 2) {
         const char *name = LangValueToString(argv[i]);
+        if (WindowDied(interp, win)) return ZEL_ERROR;
         Qv_ConfigSpec *specPtr = FindConfigSpec(interp, specs, name, strlen(name), filter, NULL);
-        if (specPtr == NULL && !(flags & QV_OPTF_ARGV_ONLY) && IsClassOption(name)) {
+        if (specPtr == NULL && !(flags & QV_OPTF_ARGV_ONLY) && IsClassOption(specs, name, filter)) {
             if (i + 1 >= argc) {
                 SetMessage(interp, "value for \"", name, "\" missing");
                 return ZEL_ERROR;
             }
-            Qv_SetClass(win, LangValueToString(argv[i + 1]));
+            const char *className = LangValueToString(argv[i + 1]);
+            if (WindowDied(interp, win)) return ZEL_ERROR;
+            Qv_SetClass(win, className);
             continue;
         }
         if (specPtr == NULL) {
@@ -498,9 +546,11 @@ int Qv_ConfigureWidget(LangInterp *interp, QvWindow *win, Qv_ConfigSpec *specs, 
             if (named[i] || specPtr->optionName == NULL || specPtr->type == QV_OPT_SYNONYM ||
                 !Eligible(specPtr, filter))
                 continue;
-            status = ApplyDefault(interp, win, specPtr, widgRec);
+            /* a value converted before may have run Perl that ended the window */
+            status = WindowDied(interp, win) ? ZEL_ERROR : ApplyDefault(interp, win, specPtr, widgRec);
         }
     }
+    if (status == ZEL_OK && WindowDied(interp, win)) status = ZEL_ERROR; /* the widget must not go on */
     for (int i = 0; i < numRows; i++)
         specs[i].flags = named[i] ? specs[i].flags | QV_OPTF_SPECIFIED : specs[i].flags & ~QV_OPTF_SPECIFIED;
     if (named != local) Zel_MemFree(named);

@@ -214,9 +214,13 @@ void WmFrameMoved(QvWindow *win, const SWP *newPos) {
         return;
     }
     if (wmPtr->initialState == IconicState ||
-        (wmPtr->initialState == WithdrawnState && newPos != NULL && (newPos->fl & SWP_RESTORE)))
+        (wmPtr->initialState == WithdrawnState && newPos != NULL && (newPos->fl & SWP_RESTORE))) {
+        Zel_Preserve(win); /* the map's bindings may destroy the toplevel */
         WmDeiconify(win);
-    if (win->wmInfoPtr != wmPtr) return;
+        int gone = win->wmInfoPtr != wmPtr;
+        Zel_Release(win);
+        if (gone) return;
+    }
     int width = (int)pos.cx - wmPtr->decorWidth;
     int height = (int)pos.cy - wmPtr->decorHeight - wmPtr->menuHeight;
     if (!(wmPtr->flags & QV_WM_SYNC_PENDING)) TakeUserChange(wmPtr, &pos, width, height);

@@ -116,8 +116,16 @@ static void QueueReparent(QvWindow *win, QvWmInfo *wmPtr) {
     Qv_QueueWindowEvent(&event, ZEL_QUEUE_TAIL);
 }
 
+/* Has the toplevel, or its record, gone while a binding ran?  The caller
+ * holds both, so either may still be read. */
+static int ToplevelDied(QvWindow *win, QvWmInfo *wmPtr) {
+    return (win->flags & QV_ALREADY_DEAD) || wmPtr->winPtr != win || win->wmInfoPtr != wmPtr;
+}
+
 /* The first map: the frame is made around the toplevel's window, in the
- * toplevel's settled size. */
+ * toplevel's settled size.  Mapping the menubar runs its <Map> bindings,
+ * which may destroy the toplevel: then the reparent is not announced.
+ * The caller holds win and wmPtr. */
 static void FrameToplevel(QvWindow *win, QvWmInfo *wmPtr) {
     OS2RegisterMessageQueue();
     wmPtr->flags &= ~QV_WM_NEVER_MAPPED;
@@ -141,6 +149,7 @@ static void FrameToplevel(QvWindow *win, QvWmInfo *wmPtr) {
     if (wmPtr->menubar != NULL) {
         WmPlaceMenubar(wmPtr, wmPtr->menubar);
         WmReparentMenubar(wmPtr);
+        if (ToplevelDied(win, wmPtr)) return;
     }
     QueueReparent(win, wmPtr);
 }
@@ -165,30 +174,27 @@ void WmSetFrameState(QvWmInfo *wmPtr, HWND insertBehind, ULONG swpFlags) {
 
 /* A later map: the geometry catches up at once, a waiting menubar goes
  * into the frame, and the task entry shows again.  0 for a withdrawn
- * toplevel, which stays hidden. */
+ * toplevel, which stays hidden, and for one a binding of the menubar's
+ * map destroyed.  The caller holds win and wmPtr. */
 static int RemapToplevel(QvWindow *win, QvWmInfo *wmPtr) {
     if (wmPtr->initialState == WithdrawnState) return 0;
     if (wmPtr->flags & QV_WM_UPDATE_PENDING) {
         Zel_CancelIdleCall(WmUpdateGeometryInfo, win);
         wmPtr->flags &= ~QV_WM_UPDATE_PENDING;
     }
-    WmUpdateGeometryInfo(win);
+    WmUpdateGeometryInfo(win); /* the menubar's ConfigureNotify may end the toplevel */
+    if (ToplevelDied(win, wmPtr)) return 0;
     if ((wmPtr->flags & QV_WM_PLACE_MENUBAR) && wmPtr->menubar != NULL) {
         WmPlaceMenubar(wmPtr, wmPtr->menubar);
         WmReparentMenubar(wmPtr);
+        if (ToplevelDied(win, wmPtr)) return 0;
     }
     WmShowTaskEntry(wmPtr, SWL_VISIBLE);
     return 1;
 }
 
-/* Maps a toplevel: frames it at its first map, then shows it in its state. */
-void QvWmMapWindow(QvWindow *win) {
-    QvWmInfo *wmPtr = win->wmInfoPtr;
-    if (wmPtr == NULL) return;
-    if (wmPtr->flags & QV_WM_NEVER_MAPPED)
-        FrameToplevel(win, wmPtr);
-    else if (!RemapToplevel(win, wmPtr))
-        return;
+/* Shows a framed toplevel in its state. */
+static void ShowToplevel(QvWindow *win, QvWmInfo *wmPtr) {
     switch (wmPtr->initialState) {
     case IconicState:
         WmSetFrameState(wmPtr, NULLHANDLE, SWP_MINIMIZE);
@@ -200,6 +206,24 @@ void QvWmMapWindow(QvWindow *win) {
         WmSetFrameState(wmPtr, HWND_TOP, SWP_RESTORE | SWP_ACTIVATE | SWP_SHOW | SWP_ZORDER);
         break;
     }
+}
+
+/* Maps a toplevel: frames it at its first map, then shows it in its state.
+ * The toplevel and its record are held across the map, whose bindings may
+ * destroy either, or the whole application; a dead one is left alone. */
+void QvWmMapWindow(QvWindow *win) {
+    QvWmInfo *wmPtr = win->wmInfoPtr;
+    if (wmPtr == NULL) return;
+    Zel_Preserve(win);
+    Zel_Preserve(wmPtr);
+    int show = 1;
+    if (wmPtr->flags & QV_WM_NEVER_MAPPED)
+        FrameToplevel(win, wmPtr);
+    else
+        show = RemapToplevel(win, wmPtr);
+    if (show && !ToplevelDied(win, wmPtr)) ShowToplevel(win, wmPtr);
+    Zel_Release(wmPtr);
+    Zel_Release(win);
 }
 
 /* Unmaps a toplevel: its frame and task entry are hidden. */
@@ -220,8 +244,10 @@ void WmIconify(QvWindow *win) {
     wmPtr->initialState = IconicState;
     if (wmPtr->flags & QV_WM_NEVER_MAPPED) return;
     if (wmPtr->withdrawn) {
+        Zel_Preserve(wmPtr); /* the map's bindings may destroy the toplevel */
         Qv_MapWindow(win);
         wmPtr->withdrawn = 0;
+        Zel_Release(wmPtr);
         return;
     }
     WmSetFrameState(wmPtr, NULLHANDLE, SWP_MINIMIZE);
@@ -236,14 +262,31 @@ void WmDeiconify(QvWindow *win) {
     if (!(wmPtr->flags & QV_WM_NEVER_MAPPED)) Qv_MapWindow(win);
 }
 
-/* Stacks a toplevel's frame above or below another's (or all others). */
-void QvWmRestackToplevel(QvWindow *win, int aboveBelow, QvWindow *other) {
-    QvWindow *tops[2] = {win, other};
-    for (QvWindow *top : tops) {
+/* Makes both toplevels exist and framed; 0 when a binding this runs
+ * destroyed either.  The caller holds both. */
+static int FrameBoth(QvWindow *tops[2]) {
+    for (int i = 0; i < 2; i++) {
+        QvWindow *top = tops[i];
         if (top == NULL) continue;
         Qv_MakeWindowExist(top);
         if (top->wmInfoPtr != NULL && (top->wmInfoPtr->flags & QV_WM_NEVER_MAPPED)) QvWmMapWindow(top);
     }
+    for (int i = 0; i < 2; i++)
+        if (tops[i] != NULL && ((tops[i]->flags & QV_ALREADY_DEAD) || tops[i]->wmInfoPtr == NULL)) return 0;
+    return 1;
+}
+
+/* Stacks a toplevel's frame above or below another's (or all others).
+ * Framing them first may run bindings; a toplevel they destroy is not
+ * restacked. */
+void QvWmRestackToplevel(QvWindow *win, int aboveBelow, QvWindow *other) {
+    QvWindow *tops[2] = {win, other};
+    Zel_Preserve(win);
+    if (other != NULL) Zel_Preserve(other);
+    int alive = FrameBoth(tops);
+    if (other != NULL) Zel_Release(other);
+    Zel_Release(win);
+    if (!alive) return;
     XWindowChanges changes;
     memset(&changes, 0, sizeof changes);
     changes.stack_mode = aboveBelow;

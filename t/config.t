@@ -178,11 +178,11 @@ subtest '-class' => sub {
     is(Qv::Probe::info($win)->{class}, 'First', '-class sets the class at creation');
     $w->create(-cl => 'Second');
     is(Qv::Probe::info($win)->{class}, 'Second', 'by prefix');
-    $w->create(-c => 'Third');
-    is(Qv::Probe::info($win)->{class}, 'Third', '"-c", ambiguous among the rows, is still -class');
+    fails_with(sub { $w->create(-c => 'Third') }, "Bad option `-c'", '"-c", ambiguous among the rows, is refused');
+    is(Qv::Probe::info($win)->{class}, 'Second', '... and is not taken as -class');
     fails_with(sub { $w->create('-class') }, 'value for "-class" missing', 'a trailing -class without value');
     fails_with(sub { Qv::configure($w, -class => 'Fourth') }, "Bad option `-class'", 'not when applying arguments only');
-    is(Qv::Probe::info($win)->{class}, 'Third', 'the class stays');
+    is(Qv::Probe::info($win)->{class}, 'Second', 'the class stays');
 };
 
 subtest 'database values and defaults' => sub {

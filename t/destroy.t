@@ -200,6 +200,104 @@ subtest 'a hierarchical list\'s header whose <Map> binding ends the application'
     ok(!eval { Qv::winfo($app, 'exists') }, 'the header\'s <Map> binding ended the application');
 };
 
+subtest 'a toplevel\'s <Map> binding destroys it or its application while its menubar is mapped' => sub {
+    # how the first map comes: the idle map, or a raise before it
+    my %map = (idle => sub { drain() }, raise => sub { Qv::raise($_[0]); drain() });
+    for my $victim (qw(toplevel application)) {
+        for my $how (sort keys %map) {
+            my $app = Qv::MainWindow->new(-width => 100, -height => 80);
+            drain();
+            my $bar = $app->Create('menu', '.bar', -tearoff => 0);
+            $bar->add('command', -label => 'One');
+            my $top = $app->Create('toplevel', '.top', -menu => $bar);
+            my $fired = 0;
+            Qv::bind($top, '<Map>', sub { $fired++ or eval { ($victim eq 'toplevel' ? $top : $app)->destroy } });
+            $map{$how}->($top);
+            ok($fired, "$victim, $how: the binding ran");
+            ok(!eval { Qv::winfo($top, 'exists') }, "$victim, $how: the toplevel is gone");
+            is(!!eval { Qv::winfo($app, 'exists') }, $victim eq 'toplevel', "$victim, $how: the application lives on or not");
+            eval { $app->destroy } if $victim eq 'toplevel';
+            drain();
+        }
+    }
+};
+
+# A scalar whose FETCH destroys the widget in $Doomed::victim (once) and
+# gives the text it was tied with.
+package Doomed {
+    our $victim;
+    sub TIESCALAR { my ($class, $text) = @_; return bless \$text, $class }
+    sub FETCH {
+        my ($self) = @_;
+        my $doomed = $victim;
+        $victim = undef;
+        $doomed->destroy if $doomed;
+        return $$self;
+    }
+}
+
+subtest 'a tied value whose FETCH destroys the widget or its application part-way through a configure' => sub {
+    my $destroyed = 'the window was destroyed while it was configured';
+    my $item = 'canvas destroyed while configuring an item';
+    # what; a setup given the application, returning the call (given the
+    # tied value as $_[0], never copied) and the victim (none: the
+    # application); the tied text; the message
+    my @cases = (
+        ['a colour', sub { my $b = $_[0]->Create('button', '.b'); sub { $b->configure(-foreground => $_[0]) } },
+         'red', $destroyed],
+        ['a font', sub { my $b = $_[0]->Create('button', '.b'); sub { $b->configure(-font => $_[0]) } },
+         'Helvetica 12', $destroyed],
+        ['a text', sub { my $b = $_[0]->Create('button', '.b'); sub { $b->configure(-text => $_[0]) } }, 'hi',
+         $destroyed],
+        ['a bitmap', sub { my $b = $_[0]->Create('button', '.b'); sub { $b->configure(-bitmap => $_[0]) } },
+         'error', $destroyed],
+        ['a cursor, which may be none',
+         sub { my $b = $_[0]->Create('button', '.b'); sub { $b->configure(-cursor => $_[0]) } }, 'watch', $destroyed],
+        ['an option name', sub { my $b = $_[0]->Create('button', '.b'); sub { $b->configure($_[0] => 'x') } },
+         '-text', $destroyed],
+        ['the widget alone',
+         sub { my $b = $_[0]->Create('button', '.b'); (sub { $b->configure(-foreground => $_[0]) }, $b) }, 'red',
+         $destroyed],
+        ['a button\'s creation', sub { my $app = shift; sub { Qv::button($app, '.b', -font => $_[0]) } },
+         'Helvetica 12', $destroyed],
+        ['a message', sub { my $m = $_[0]->Create('message', '.m'); sub { $m->configure(-text => $_[0]) } }, 'hi',
+         $destroyed],
+        ['a message\'s creation', sub { my $app = shift; sub { Qv::message($app, '.m', -font => $_[0]) } },
+         'Helvetica 12', $destroyed],
+        ['a frame\'s creation, a colour that may be none',
+         sub { my $app = shift; sub { Qv::frame($app, '.f', -background => $_[0]) } }, 'red', $destroyed],
+        ['a toplevel\'s creation, its menu', sub { my $app = shift; sub { Qv::toplevel($app, '.t', -menu => $_[0]) } },
+         '', $destroyed],
+        ['a frame\'s class, read before the window is made',
+         sub { my $app = shift; sub { Qv::frame($app, '.f', -class => $_[0]) } }, 'Odd',
+         "can't create window: parent has been destroyed"],
+        ['a canvas item',
+         sub { my $c = $_[0]->Create('canvas', '.c'); sub { $c->create('text', 10, 10, -fill => $_[0]) } }, 'red',
+         $item],
+        ['a canvas item\'s font',
+         sub { my $c = $_[0]->Create('canvas', '.c'); sub { $c->create('text', 10, 10, -font => $_[0]) } },
+         'Helvetica 12', $item],
+    );
+    for my $case (@cases) {
+        my ($what, $setup, $text, $message) = @$case;
+        my $app = Qv::MainWindow->new(-width => 100, -height => 80);
+        drain();
+        my ($call, $victim) = $setup->($app);
+        tie my $value, 'Doomed', $text;
+        local $Doomed::victim = $victim // $app;
+        like(error_of(sub { $call->($value) }), qr/^\Q$message\E/, "$what: refused");
+        is(!!eval { Qv::winfo($app, 'exists') }, !!$victim, "$what: the application lives on or not");
+        eval { $app->destroy };
+        drain();
+    }
+    my $next = Qv::MainWindow->new;
+    tie my $cursor, 'Doomed', 'watch';
+    my $b = $next->Create('button', '.b');
+    $b->configure(-cursor => $cursor);
+    is(Qv::cget($b, '-cursor'), 'watch', 'a tied value for an option that may be none is fetched');
+    $next->destroy;
+};
+
 subtest 'methods on a destroyed widget' => sub {
     my $gone = $main->Create('frame', '.gone');
     $gone->destroy;

@@ -124,6 +124,11 @@ my $special = $main->Create('toplevel', '.special', -cl => 'Special');
 is(info($special)->{class}, 'Special', '-cl means -class');
 like(error_of(sub { $main->Create('toplevel', '.cm', -c => 'nosuch') }), qr/^bad window path name "nosuch"/,
     '-c means -colormap');
+for my $command ('toplevel', 'frame') {
+    # -c is -colormap to the creation scan but ambiguous to the option table: refused, never the class
+    is(error_of(sub { $main->Create($command, '.cn', -c => 'new') }), "Bad option `-c'", "$command: -c new is refused");
+    is_deeply([Qv::Probe::call_cmd(win_of($main), 'winfo', 'exists', '.cn')], [0, 0], "$command: and no window is left");
+}
 $frame->configure(-colormap => 'new', -visual => 'default');
 is($frame->cget('-colormap'), 'new', 'a frame stores -colormap');
 my @refused = (

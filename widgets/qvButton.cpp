@@ -213,10 +213,13 @@ static int CreateButton(void *clientData, LangInterp *interp, int argc, Arg *arg
     butPtr->justify = QV_JUSTIFY_CENTER;
     butPtr->defaultState = disabledUid;
     Qv_CreateEventHandler(win, BUTTON_EVENTS, ButtonEventProc, butPtr);
-    if (ConfigureButton(interp, butPtr, argc - 2, argv + 2, 0) != ZEL_OK) {
-        Qv_DestroyWindow(win);
-        return ZEL_ERROR;
-    }
+    Zel_Preserve(win); /* a value's FETCH may destroy the window and the record */
+    Zel_Preserve(butPtr);
+    int status = ConfigureButton(interp, butPtr, argc - 2, argv + 2, 0);
+    Zel_Release(butPtr);
+    if (status != ZEL_OK) Qv_DestroyWindow(win);
+    Zel_Release(win);
+    if (status != ZEL_OK) return ZEL_ERROR;
     Zel_SetResultValue(interp, Lang_WidgetOfWindow(interp, win));
     return ZEL_OK;
 }
@@ -466,6 +469,10 @@ static int ConfigureButton(LangInterp *interp, ButtonWidget *butPtr, int argc, A
                        butPtr->heightValue != NULL ? LangArgCopy(butPtr->heightValue) : NULL};
     int status = Qv_ConfigureWidget(interp, butPtr->head.window, ButtonConfigSpecs, argc, argv, (char *)butPtr,
                                     flags | KIND_MASK(butPtr->type));
+    if (butPtr->head.window == NULL) { /* a value's FETCH destroyed the widget: its options are freed */
+        FreeHeld(&held);
+        return ZEL_ERROR;
+    }
     ClampDistances(butPtr);
     if (status == ZEL_OK) {
         status = ApplyConfiguration(interp, butPtr, &held);

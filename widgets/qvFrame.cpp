@@ -141,9 +141,9 @@ static void ScanCreationWords(int argc, Arg *argv, int toplevel, CreationWords *
 
 /* Makes the window of a new frame (or the application's main window), or
  * NULL with a message in interp. */
-static QvWindow *MakeFrameWindow(QvWindow *mainWindow, LangInterp *interp, Arg path, const char *screenName,
+static QvWindow *MakeFrameWindow(QvWindow *mainWindow, LangInterp *interp, const char *path, const char *screenName,
                                  const char *appName) {
-    if (mainWindow != NULL) return Qv_CreateWindowFromPath(interp, mainWindow, LangValueToString(path), screenName);
+    if (mainWindow != NULL) return Qv_CreateWindowFromPath(interp, mainWindow, path, screenName);
     if (appName == NULL) Zel_Panic("QvCreateFrame didn't get application name");
     QvWindow *win = QvCreateMainWindow(interp, screenName, appName);
     if (win != NULL) Zel_ValueRefIncr((Arg)interp); /* the application's reference */
@@ -288,10 +288,19 @@ int QvCreateFrame(void *clientData, LangInterp *interp, int argc, Arg *argv, int
         Zel_WrongArgsMessage(interp, 1, argv, "pathName ?options?");
         return ZEL_ERROR;
     }
+    /* reading the words runs their FETCH, which may end the application */
+    QvWindow *mainWindow = (QvWindow *)clientData;
+    if (mainWindow != NULL) Zel_Preserve(mainWindow);
     CreationWords words;
     ScanCreationWords(argc, argv, toplevel, &words);
     if (toplevel && words.screenName == NULL) words.screenName = "";
-    QvWindow *win = MakeFrameWindow((QvWindow *)clientData, interp, argv[1], words.screenName, appName);
+    const char *path = LangValueToString(argv[1]);
+    QvWindow *win = NULL;
+    if (mainWindow != NULL && (mainWindow->flags & QV_ALREADY_DEAD))
+        Zel_SetResultString(interp, (char *)"can't create window: parent has been destroyed", ZEL_STATIC);
+    else
+        win = MakeFrameWindow(mainWindow, interp, path, words.screenName, appName);
+    if (mainWindow != NULL) Zel_Release(mainWindow);
     if (win == NULL) return ZEL_ERROR;
     const char *className = words.className;
     if (className == NULL) className = Qv_GetOption(win, "class", "Class");
@@ -304,10 +313,13 @@ int QvCreateFrame(void *clientData, LangInterp *interp, int argc, Arg *argv, int
     }
     if (toplevel) Qv_GeometryRequest(win, 200, 200);
     FrameWidget *frame = NewFrameRecord(interp, win, toplevel, colormap);
-    if (ConfigureFrame(interp, frame, argc - 2, argv + 2, 0) != 0) {
-        Qv_DestroyWindow(win);
-        return ZEL_ERROR;
-    }
+    Zel_Preserve(win); /* a value's FETCH may destroy the window and the record */
+    Zel_Preserve(frame);
+    int status = ConfigureFrame(interp, frame, argc - 2, argv + 2, 0);
+    Zel_Release(frame);
+    if (status != ZEL_OK) Qv_DestroyWindow(win);
+    Zel_Release(win);
+    if (status != ZEL_OK) return ZEL_ERROR;
     if (frame->isContainer && frame->useThis != NULL) {
         Zel_ResetResult(interp);
         Zel_AppendToResult(interp, "A window cannot have both the -use ", "and the -container option set.",

@@ -211,6 +211,7 @@ static int ConfigureMessage(LangInterp *interp, MessageWidget *msgPtr, int argc,
     if (msgPtr->textVariable != NULL)
         Zel_VarUntrace(interp, msgPtr->textVariable, TRACE_FLAGS, MessageTextVarProc, msgPtr);
     int status = Qv_ConfigureWidget(interp, win, MessageConfigSpecs, argc, argv, (char *)msgPtr, flags);
+    if (msgPtr->head.window == NULL) return ZEL_ERROR; /* a value's FETCH destroyed the widget */
     if (msgPtr->text == NULL) ReplaceText(msgPtr, "");
     msgPtr->numChars = (int)strlen(msgPtr->text);
     if (msgPtr->textVariable != NULL) {
@@ -246,10 +247,13 @@ int Qv_MessageCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     msgPtr->justify = QV_JUSTIFY_LEFT;
     QvSetClassProcs(win, &MessageClassProcs, msgPtr);
     Qv_CreateEventHandler(win, MESSAGE_EVENTS, MessageEventProc, msgPtr);
-    if (ConfigureMessage(interp, msgPtr, argc - 2, argv + 2, 0) != ZEL_OK) {
-        Qv_DestroyWindow(win);
-        return ZEL_ERROR;
-    }
+    Zel_Preserve(win); /* a value's FETCH may destroy the window and the record */
+    Zel_Preserve(msgPtr);
+    int status = ConfigureMessage(interp, msgPtr, argc - 2, argv + 2, 0);
+    Zel_Release(msgPtr);
+    if (status != ZEL_OK) Qv_DestroyWindow(win);
+    Zel_Release(win);
+    if (status != ZEL_OK) return ZEL_ERROR;
     Zel_SetResultValue(interp, Lang_WidgetOfWindow(interp, win));
     return ZEL_OK;
 }

@@ -458,10 +458,10 @@ static int CanvasDestroyedMidway(LangInterp *interp) {
 /* Reads the options into the state; fails with the message. */
 static int ReadOptions(CanvasWidget *canvas, LangInterp *interp, QvCanvasPsState *ps, int argc, Arg *argv) {
     QvWindow *win = canvas->head.window;
-    if (Qv_ConfigureWidget(interp, win, CanvasPsConfigSpecs, argc - 2, argv + 2, (char *)ps, QV_OPTF_ARGV_ONLY) !=
-        ZEL_OK)
-        return ZEL_ERROR;
+    int status =
+        Qv_ConfigureWidget(interp, win, CanvasPsConfigSpecs, argc - 2, argv + 2, (char *)ps, QV_OPTF_ARGV_ONLY);
     if (canvas->head.window == NULL) return CanvasDestroyedMidway(interp); /* a value's get-magic did it */
+    if (status != ZEL_OK) return ZEL_ERROR;
     /* no width (or height), 0 and below: the window's */
     if (ps->width <= 0) ps->width = win->changes.width;
     if (ps->height <= 0) ps->height = win->changes.height;
