@@ -1,5 +1,6 @@
 # Tied values given to widgets: a tied variable whose STORE or FETCH
-# destroys the widget that traces it.
+# destroys the widget that traces it, and tied arrays read as lists through
+# their magic.
 use strict;
 use warnings;
 use Test::More;
@@ -7,6 +8,8 @@ use FindBin;
 use lib "$FindBin::Bin/lib";
 use QvTest qw(drain error_of);
 use Qv;
+use Qv::Canvas;
+use Qv::Probe;
 
 # A tied scalar that keeps its value and runs a hook after STORE or FETCH.
 {
@@ -43,6 +46,48 @@ for my $row (@destroying) {
     $v = 'later';
     is((tied $v)->{value}, 'later', "$name: the variable is assigned as before");
     untie $v;
+}
+
+# ---- tied arrays read as lists ----
+# A tied array that keeps its elements in an array of its own and counts
+# the FETCHes.
+{
+    package Tied::Array;
+    our $fetches = 0;
+    sub TIEARRAY { my ($class, @elements) = @_; return bless [@elements], $class }
+    sub FETCHSIZE { scalar @{ $_[0] } }
+    sub FETCH { $fetches++; $_[0][$_[1]] }
+    sub STORE { $_[0][$_[1]] = $_[2] }
+    sub STORESIZE { $#{ $_[0] } = $_[1] - 1 }
+    sub CLEAR { @{ $_[0] } = () }
+    sub PUSH { my $self = shift; push @$self, @_ }
+    sub EXTEND { }
+}
+my @tiedLists = (
+    # name, op, args, outputs after (status, result), FETCHes, elements after
+    ['elements', 'elements', [], [0, '', 'a', 'b c', 'd'], 3],
+    ['vector', 'vector', [], [0, '', 3, 0, 0, 'a', 'b c', 'd'], 3],
+    ['length', 'length', [], [0, '', 3], 0],
+    ['index', 'index', [1], [0, '', 'b c'], 1],
+    ['append', 'append', ['e'], [0, ''], 0, ['a', 'b c', 'd', 'e']],
+    ['replace', 'replace', [1, 1, 'X', 'Y'], [0, ''], 3, ['a', 'X', 'Y', 'd']],
+);
+for my $row (@tiedLists) {
+    my ($name, $op, $args, $want, $fetches, $after) = @$row;
+    tie my @list, 'Tied::Array', 'a', 'b c', 'd';
+    local $Tied::Array::fetches = 0;
+    is_deeply([Qv::Probe::list_op($op, \@list, @$args)], $want, "a tied array's $name");
+    is($Tied::Array::fetches, $fetches, "a tied array's $name: each element read once");
+    is_deeply([@{ tied @list }], $after, "a tied array's $name: the elements after") if $after;
+}
+{
+    tie my @list, 'Tied::Array', 'a', 'b c', 'd';
+    my $ref = \@list;
+    is((Qv::Probe::get_string($ref))[0], 'a {b c} d', 'the text of a tied array: its elements, braced');
+    tie my @region, 'Tied::Array', 0, 0, 40, 30;
+    my $canvas = $main->Canvas(-scrollregion => \@region);
+    is_deeply($canvas->cget('-scrollregion'), [0, 0, 40, 30], 'a tied array as an option\'s list');
+    $canvas->destroy;
 }
 
 done_testing();
