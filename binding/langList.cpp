@@ -146,7 +146,7 @@ AV *LangValueAsList(LangInterp *interp, Arg value) {
     dTHX;
     if (!value || SvTYPE(value) > SVt_PVAV) return NULL;
     if (SvTYPE(value) == SVt_PVAV) return (AV *)value;
-    SvGETMAGIC(value);
+    LangReadMagic(aTHX_ value);
     if (IsArrayRef(value) && !SvOBJECT(SvRV(value))) return (AV *)SvRV(value);
     AV *av = SplitValue(aTHX_ interp, value);
     if (!av) return NULL;
@@ -264,17 +264,15 @@ int Zel_ListReplace(LangInterp *interp, Arg list, int first, int count, int newC
  * one gives the array's own element storage and no release procedure (for a
  * tied array, the storage of a temporary copy read through its magic); any
  * other defined value a new one-element vector holding it (one more
- * reference), released with LangFreeVec; NULL or undefined, count 0.
- * Always 0.
+ * reference; a value behind get-magic, a copy of what it read), released
+ * with LangFreeVec; NULL or undefined, count 0.  Always 0.
  */
 int LangValueVector(LangInterp *, Arg value, int *count, Arg **vector, LangFreeProc **release) {
     dTHX;
     *count = 0;
     *vector = NULL;
     *release = NULL;
-    if (!value) return ZEL_OK;
-    if (SvTYPE(value) < SVt_PVAV) SvGETMAGIC(value);
-    if (LangValueIsUndef(value)) return ZEL_OK;
+    if (LangValueIsUndef(value)) return ZEL_OK; /* runs get-magic */
     AV *av = SvTYPE(value) == SVt_PVAV ? (AV *)value : IsArrayRef(value) ? (AV *)SvRV(value) : NULL;
     if (av) {
         av = ReadableArray(aTHX_ av);
@@ -283,7 +281,8 @@ int LangValueVector(LangInterp *, Arg value, int *count, Arg **vector, LangFreeP
         return ZEL_OK;
     }
     Arg *one = LangAllocVec(1);
-    one[0] = SvREFCNT_inc_simple_NN(value);
+    /* a value behind get-magic goes as the value just read, not read again */
+    one[0] = SvGMAGICAL(value) ? newSVsv_nomg(value) : SvREFCNT_inc_simple_NN(value);
     *count = 1;
     *vector = one;
     *release = LangFreeVec;

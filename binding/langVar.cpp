@@ -93,6 +93,7 @@ const char *Zel_VarSetValue(LangInterp *, Arg variable, Arg value, int) {
     if (!variable) return NULL;
     sv_setsv(variable, value ? value : &PL_sv_undef);
     SvSETMAGIC(variable);
+    LangForgetRead(variable);
     return TargetText(aTHX_ variable);
 }
 
@@ -111,6 +112,7 @@ const char *Zel_VarSetElement(LangInterp *, Arg variable, const char *element, c
     else
         sv_setsv(target, &PL_sv_undef);
     SvSETMAGIC(target);
+    LangForgetRead(target);
     return TargetText(aTHX_ target);
 }
 

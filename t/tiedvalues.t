@@ -1,6 +1,7 @@
 # Tied values given to widgets: a tied variable whose STORE or FETCH
-# destroys the widget that traces it, and tied arrays read as lists through
-# their magic.
+# destroys the widget that traces it, tied arrays read as lists through
+# their magic, and tied values given where an option accepts none or read
+# from a widget's variable.
 use strict;
 use warnings;
 use Test::More;
@@ -88,6 +89,43 @@ for my $row (@tiedLists) {
     my $canvas = $main->Canvas(-scrollregion => \@region);
     is_deeply($canvas->cget('-scrollregion'), [0, 0, 40, 30], 'a tied array as an option\'s list');
     $canvas->destroy;
+}
+
+# ---- tied values looked at before they are converted ----
+# Each row: the widget, the option, the value the tied scalar holds, the
+# FETCHes a plain conversion takes (undef: not counted), and the name.
+my @tiedOptions = (
+    ['Label',  '-bitmap', 'error', 1, 'an option that accepts none'],
+    ['Label',  '-cursor', 'watch', undef, 'a cursor, which accepts none'],
+    ['Label',  '-text',   'hi',    1, 'a text'],
+    ['Canvas', '-scrollregion', [0, 0, 40, 30], undef, 'a list'],
+);
+for my $row (@tiedOptions) {
+    my ($class, $option, $value, $once, $name) = @$row;
+    my $fetches = 0;
+    tie my $t, 'Tied::Hooked', $value, fetch => sub { $fetches++ };
+    my $widget = $main->$class;
+    $widget->configure($option => $t);
+    is_deeply(scalar $widget->cget($option), $value, "a tied value for $name is the option's value");
+    is($fetches, $once, "a tied value for $name is read once, asked whether it is undefined or not") if $once;
+    $widget->destroy;
+}
+{
+    tie my $none, 'Tied::Hooked', undef;
+    my $label = $main->Label(-bitmap => 'error');
+    $label->configure(-bitmap => $none);
+    is($label->cget('-bitmap'), undef, 'a tied undefined value still gives none');
+    $label->destroy;
+}
+# A widget's tied variable that holds a value is not taken for undefined
+# (which would have the widget store its own initial value in it).
+for my $class (qw(Label Message Checkbutton Radiobutton)) {
+    my $stores = 0;
+    tie my $v, 'Tied::Hooked', 'on', store => sub { $stores++ };
+    my $option = $class =~ /button/ ? '-variable' : '-textvariable';
+    my $widget = $main->$class($option => \$v, $class eq 'Radiobutton' ? (-value => 'on') : ());
+    is_deeply([(tied $v)->{value}, $stores], ['on', 0], "$class: a tied variable holding a value keeps it");
+    $widget->destroy;
 }
 
 done_testing();
