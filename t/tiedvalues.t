@@ -127,5 +127,19 @@ for my $class (qw(Label Message Checkbutton Radiobutton)) {
     is_deeply([(tied $v)->{value}, $stores], ['on', 0], "$class: a tied variable holding a value keeps it");
     $widget->destroy;
 }
+# The first look at a tied item option, before the canvas applies it, may
+# destroy the canvas: the command reports it instead of configuring.
+for my $row (['create', 'canvas destroyed while configuring an item'],
+             ['itemconfigure', 'item deleted while it was configured']) {
+    my ($how, $message) = @$row;
+    my $canvas = $main->Canvas;
+    my $id = $canvas->create('rectangle', 0, 0, 10, 10);
+    my $armed = 1;
+    tie my $width, 'Tied::Hooked', 2, fetch => sub { return unless $armed; $armed = 0; $canvas->destroy };
+    my $error = error_of(sub { $how eq 'create' ? $canvas->create('rectangle', 0, 0, 10, 10, -width => $width)
+                                                : $canvas->itemconfigure($id, -width => $width) });
+    is_deeply([$error, $armed], [$message, 0],
+              "$how with a value whose first FETCH destroys the canvas");
+}
 
 done_testing();
