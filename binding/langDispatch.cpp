@@ -226,13 +226,16 @@ typedef struct CallHold {
     SV *word;
     LangInterp *interp;
     ZelNotifierMark mark;
-    void *perl; /* the Perl context of the call */
+    void *perl;        /* the Perl context of the call */
+    SV *read;          /* the value the command's LangValueIsUndef just read */
+    SV **callerRead;   /* the caller's slot for it, put back at the end */
 } CallHold;
 
 /* Guard procedure: repairs the notifier passes a die abandoned, then lets
  * go of the interpreter and the word. */
 static void EndCall(void *data) {
     CallHold *hold = (CallHold *)data;
+    langReadSlot = hold->callerRead;
     ZelNotifierUnwind(hold->mark);
     PerlInterpreter *my_perl = (PerlInterpreter *)hold->perl;
     SvREFCNT_dec((SV *)hold->interp);
@@ -250,9 +253,10 @@ int Call_Qv(LangCommandRecord *rec, int count, Arg *vector) {
     SV *word = SvREFCNT_inc_simple_NN(vector[0]);
     LangInterp *interp = rec->interp;
     SvREFCNT_inc_simple_void_NN((SV *)interp);
-    CallHold hold = {word, interp, ZelNotifierGetMark(), aTHX};
+    CallHold hold = {word, interp, ZelNotifierGetMark(), aTHX, NULL, langReadSlot};
     LangGuard guard = {EndCall, &hold, 0, 0, NULL};
     LangOpenGuard(&guard);
+    langReadSlot = &hold.read;
     Zel_ResetResult(interp);
     if (TAINTING_get) {
         SAVEBOOL(PL_tainted);

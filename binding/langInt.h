@@ -78,6 +78,24 @@ LangCommandRecord *LangRecordOfReferent(pTHX_ SV *referent);
 /* With taint checks on, lets Perl refuse a tainted current statement. */
 void LangTaintProper(pTHX_ const char *who);
 
+/* The running command's slot for the value LangValueIsUndef just read
+ * through get-magic (NULL outside commands); LangReadMagic runs a value's
+ * get-magic unless it takes that read over, LangForgetRead makes the next
+ * read of a value assigned meanwhile run it. */
+extern SV **langReadSlot;
+void LangForgetRead(SV *sv);
+
+/* Runs sv's get-magic unless the running command's last look was
+ * LangValueIsUndef on sv, whose read this one takes over. */
+static inline void LangReadMagic(pTHX_ SV *sv) {
+    SV *looked = langReadSlot ? *langReadSlot : NULL;
+    if (looked) {
+        *langReadSlot = NULL;
+        if (looked == sv) return;
+    }
+    SvGETMAGIC(sv);
+}
+
 /* Moves the interpreter's result list onto Perl's stack from the position
  * of vector; returns the number of values. */
 int LangReturnResults(LangInterp *interp, int count, Arg *vector);

@@ -18,6 +18,35 @@
 /* Is sv a reference to an array? */
 static int IsArrayRef(SV *sv) { return SvROK(sv) && SvTYPE(SvRV(sv)) == SVt_PVAV; }
 
+/* Does av keep its elements behind magic (a tied array, or one of Perl's
+ * match arrays), with nothing in its own storage? */
+static int ElementsBehindMagic(pTHX_ AV *av) {
+    return SvRMAGICAL(av) && (mg_find((SV *)av, PERL_MAGIC_tied) || mg_find((SV *)av, PERL_MAGIC_regdata));
+}
+
+/* The array to read av's elements from: av itself, or for an array that
+ * keeps them behind magic a temporary copy read through it (its size once,
+ * each element once), whose storage holds every element. */
+static AV *ReadableArray(pTHX_ AV *av) {
+    if (!ElementsBehindMagic(aTHX_ av)) return av;
+    SSize_t n = av_len(av) + 1;
+    AV *copy = (AV *)sv_2mortal((SV *)newAV());
+    if (n > 0) av_extend(copy, n - 1);
+    for (SSize_t i = 0; i < n; i++) {
+        SV **svp = av_fetch(av, i, 0);
+        av_store(copy, i, svp && *svp ? newSVsv(*svp) : newSV(0));
+    }
+    return copy;
+}
+
+/* Appends sv to av, whose reference passes to av (a tied array's PUSH
+ * takes a copy, so the reference is given back at the end of the
+ * statement). */
+static void PushElement(pTHX_ AV *av, SV *sv) {
+    if (ElementsBehindMagic(aTHX_ av)) sv_2mortal(sv);
+    av_push(av, sv);
+}
+
 static int HasSpace(const char *text) {
     for (; *text; text++)
         if (isSPACE(*text)) return 1;
@@ -38,6 +67,7 @@ static const char *ElementText(pTHX_ SV *element, int depth) {
 
 /* Sets target to the list text of av (see LangArrayToString). */
 static void ListText(pTHX_ SV *target, AV *av, int depth) {
+    av = ReadableArray(aTHX_ av);
     SSize_t n = av_len(av) + 1;
     if (n == 1) {
         SV **svp = av_fetch(av, 0, 0);
@@ -116,7 +146,7 @@ AV *LangValueAsList(LangInterp *interp, Arg value) {
     dTHX;
     if (!value || SvTYPE(value) > SVt_PVAV) return NULL;
     if (SvTYPE(value) == SVt_PVAV) return (AV *)value;
-    SvGETMAGIC(value);
+    LangReadMagic(aTHX_ value);
     if (IsArrayRef(value) && !SvOBJECT(SvRV(value))) return (AV *)SvRV(value);
     AV *av = SplitValue(aTHX_ interp, value);
     if (!av) return NULL;
@@ -140,16 +170,18 @@ int Zel_ListAppend(LangInterp *interp, Arg list, Arg element) {
     dTHX;
     AV *av = LangValueAsList(interp, list);
     if (!av) return ZEL_ERROR;
-    av_push(av, TakenElement(aTHX_ element));
+    PushElement(aTHX_ av, TakenElement(aTHX_ element));
     return ZEL_OK;
 }
 
 /* The element count and the array's own element storage (not a copy; valid
- * until the array changes; missing elements are NULL).  No list form gives
- * 0 and NULL.  Always 0. */
+ * until the array changes; missing elements are NULL); a tied array gives
+ * the storage of a temporary copy read through its magic.  No list form
+ * gives 0 and NULL.  Always 0. */
 int Zel_ListElements(LangInterp *interp, Arg list, int *count, Arg **elements) {
     dTHX;
     AV *av = LangValueAsList(interp, list);
+    if (av) av = ReadableArray(aTHX_ av);
     *count = av ? (int)(av_len(av) + 1) : 0;
     *elements = av ? AvARRAY(av) : NULL;
     return ZEL_OK;
@@ -196,6 +228,9 @@ int Zel_ListReplace(LangInterp *interp, Arg list, int first, int count, int newC
     dTHX;
     AV *av = LangValueAsList(interp, list);
     if (!av) return ZEL_ERROR;
+    /* a tied array is edited in a copy, which then replaces its elements */
+    AV *tied = ElementsBehindMagic(aTHX_ av) ? av : NULL;
+    if (tied) av = ReadableArray(aTHX_ tied);
     SSize_t len = av_len(av) + 1;
     SSize_t from = first < 0 ? 0 : first > len ? len : first;
     SSize_t gone = count < 0 ? 0 : count > len - from ? len - from : count;
@@ -214,32 +249,40 @@ int Zel_ListReplace(LangInterp *interp, Arg list, int first, int count, int newC
         if (svp && *svp) av_store(av, from + added + i, SvREFCNT_inc_simple_NN(*svp));
     }
     av_fill(av, from + added + tail - 1);
+    if (tied) {
+        av_clear(tied);
+        for (SSize_t i = 0; i <= av_len(av); i++) {
+            SV **svp = av_fetch(av, i, 0);
+            PushElement(aTHX_ tied, svp && *svp ? SvREFCNT_inc_simple_NN(*svp) : newSV(0));
+        }
+    }
     return ZEL_OK;
 }
 
 /*
  * The values a value stands for, as a vector.  An array or a reference to
- * one gives the array's own element storage and no release procedure; any
+ * one gives the array's own element storage and no release procedure (for a
+ * tied array, the storage of a temporary copy read through its magic); any
  * other defined value a new one-element vector holding it (one more
- * reference), released with LangFreeVec; NULL or undefined, count 0.
- * Always 0.
+ * reference; a value behind get-magic, a copy of what it read), released
+ * with LangFreeVec; NULL or undefined, count 0.  Always 0.
  */
 int LangValueVector(LangInterp *, Arg value, int *count, Arg **vector, LangFreeProc **release) {
     dTHX;
     *count = 0;
     *vector = NULL;
     *release = NULL;
-    if (!value) return ZEL_OK;
-    if (SvTYPE(value) < SVt_PVAV) SvGETMAGIC(value);
-    if (LangValueIsUndef(value)) return ZEL_OK;
+    if (LangValueIsUndef(value)) return ZEL_OK; /* runs get-magic */
     AV *av = SvTYPE(value) == SVt_PVAV ? (AV *)value : IsArrayRef(value) ? (AV *)SvRV(value) : NULL;
     if (av) {
+        av = ReadableArray(aTHX_ av);
         *count = (int)(av_len(av) + 1);
         *vector = AvARRAY(av);
         return ZEL_OK;
     }
     Arg *one = LangAllocVec(1);
-    one[0] = SvREFCNT_inc_simple_NN(value);
+    /* a value behind get-magic goes as the value just read, not read again */
+    one[0] = SvGMAGICAL(value) ? newSVsv_nomg(value) : SvREFCNT_inc_simple_NN(value);
     *count = 1;
     *vector = one;
     *release = LangFreeVec;

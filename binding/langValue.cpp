@@ -112,12 +112,31 @@ void Zel_ValueRefDecr(Arg value) {
     SvREFCNT_dec(value);
 }
 
-/* 1 when the value is NULL or a scalar without defined content (get-magic
- * is not run); arrays, hashes and code count as defined. */
+/*
+ * Asking whether a value is undefined reads it, and the conversion that
+ * follows must not read it again (a tied scalar's FETCH would run twice):
+ * inside a command (Call_Qv gives each one a slot) LangValueIsUndef leaves
+ * the value it read through get-magic in the slot, and the command's next
+ * read through LangReadMagic takes that read over if it is of the same
+ * value.  Any read empties the slot, so only the very next one is spared.
+ * Outside a command there is no slot and every read runs the magic.
+ */
+SV **langReadSlot;
+
+/* The next read of sv, assigned through the binding, runs its magic again. */
+void LangForgetRead(SV *sv) {
+    if (langReadSlot && *langReadSlot == sv) *langReadSlot = NULL;
+}
+
+/* 1 when the value is NULL or a scalar without defined content, read
+ * through its get-magic (which the next read in the command takes over, see
+ * LangReadMagic); arrays, hashes and code count as defined. */
 int LangValueIsUndef(Arg value) {
     dTHX;
     if (!value) return 1;
     if (SvTYPE(value) >= SVt_PVAV) return 0;
+    LangReadMagic(aTHX_ value);
+    if (langReadSlot && SvGMAGICAL(value)) *langReadSlot = value;
     return SvOK(value) ? 0 : 1;
 }
 
@@ -191,7 +210,7 @@ void LangAttachRecord(Arg target, Arg record) {
 Arg LangValueAsScalar(Arg value) {
     dTHX;
     if (!value || SvTYPE(value) > SVt_PVAV) return value; /* hashes, code: no scalar form */
-    SvGETMAGIC(value);
+    LangReadMagic(aTHX_ value);
     if (SvTYPE(value) == SVt_PVAV) {
         /* a list of one plain string that only the list holds is its own
          * text already: appending to a result then costs the piece, not a
@@ -262,7 +281,7 @@ static const char *PerlText(pTHX_ SV *sv) {
 const char *LangValueToString(Arg value) {
     dTHX;
     if (!value) return "";
-    SvGETMAGIC(value);
+    LangReadMagic(aTHX_ value);
     if (HAS_STRING(value)) return SvPVX(value);
     if (SvROK(value)) {
         SV *referent = SvRV(value);

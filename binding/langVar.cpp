@@ -13,12 +13,13 @@
  * own, appended at the end of the chain, so traces fire oldest first and
  * after any link or tie on the same variable.
  *
- * Perl's set-magic loop keeps a pointer to the next magic while a hook runs.
- * A trace procedure that takes traces or links away (its own, or those of a
- * variable being assigned further out) must therefore not free that magic:
- * while any trace procedure runs, removed magic is only retired in place
- * (its hooks made inert), and the next trace or untrace of that variable made
- * outside every trace procedure sweeps the retired entries away.
+ * Perl's magic loops keep a pointer to the next magic while a hook runs.
+ * Code run from a hook (a trace procedure, or the STORE or FETCH of a tie on
+ * the same variable) that takes traces or links away must therefore not free
+ * that magic: while any trace procedure runs, or while Perl runs the
+ * variable's own magic, removed magic is only retired in place (its hooks
+ * made inert), and the next trace or untrace of that variable made outside
+ * both sweeps the retired entries away.
  */
 #include "langInt.h"
 #include "qvVar.h"
@@ -92,6 +93,7 @@ const char *Zel_VarSetValue(LangInterp *, Arg variable, Arg value, int) {
     if (!variable) return NULL;
     sv_setsv(variable, value ? value : &PL_sv_undef);
     SvSETMAGIC(variable);
+    LangForgetRead(variable);
     return TargetText(aTHX_ variable);
 }
 
@@ -110,6 +112,7 @@ const char *Zel_VarSetElement(LangInterp *, Arg variable, const char *element, c
     else
         sv_setsv(target, &PL_sv_undef);
     SvSETMAGIC(target);
+    LangForgetRead(target);
     return TargetText(aTHX_ target);
 }
 
@@ -244,9 +247,23 @@ static void FreeMagic(pTHX_ SV *sv, MAGIC *mg) {
     Safefree(mg);
 }
 
+/* Whether Perl runs sv's magic now: while it walks a chain (get or set) it
+ * turns the variable's magic flags off, and puts them back after, so a chain
+ * with get or set hooks on a variable without those flags is being walked. */
+static int MagicRunning(pTHX_ SV *sv) {
+    if (SvTYPE(sv) < SVt_PVMG || !SvMAGIC(sv) || SvFLAGS(sv) & (SVs_GMG | SVs_SMG)) return 0;
+    for (const MAGIC *mg = SvMAGIC(sv); mg; mg = mg->mg_moremagic) {
+        const MGVTBL *vtbl = mg->mg_virtual;
+        if (vtbl && (vtbl->svt_get || vtbl->svt_set)) return 1;
+    }
+    return 0;
+}
+
 /* Adds user-variable magic with a copy of hooks at the end of sv's chain
- * (Perl itself would put it first).  sv can carry magic. */
+ * (Perl itself would put it first).  sv can carry magic.  While Perl walks
+ * the chain its flags stay off (Perl puts them back when the walk ends). */
 static void AppendUserMagic(pTHX_ SV *sv, const struct ufuncs *hooks) {
+    int running = MagicRunning(aTHX_ sv);
     MAGIC *old = SvMAGIC(sv);
     SvMAGIC_set(sv, NULL);
     MAGIC *mg = sv_magicext(sv, NULL, PERL_MAGIC_uvar, &PL_vtbl_uvar, (const char *)hooks, sizeof *hooks);
@@ -256,7 +273,10 @@ static void AppendUserMagic(pTHX_ SV *sv, const struct ufuncs *hooks) {
         last->mg_moremagic = mg;
         SvMAGIC_set(sv, old);
     }
-    mg_magical(sv);
+    if (running)
+        SvFLAGS(sv) &= ~(SVs_GMG | SVs_SMG);
+    else
+        mg_magical(sv);
 }
 
 /* ---- traces ---- */
@@ -368,15 +388,19 @@ static void RetireMagic(MAGIC *mg) {
     hooks->uf_index = 0;
 }
 
+/* Whether magic taken from sv now must be retired instead of freed. */
+static int MustRetire(pTHX_ SV *sv) { return traceDepth > 0 || MagicRunning(aTHX_ sv); }
+
 /*
  * Takes every magic of sv that doomed accepts away, freeing the trace
- * records among them.  Outside trace procedures the magic is unlinked and
- * freed; while one runs it is retired in place (see the head of the file).
- * The walk follows the chain pointers, not the magic flags, which Perl turns
- * off while it runs the variable's own hooks.
+ * records among them.  Outside trace procedures and Perl's walks of sv's
+ * chain the magic is unlinked and freed; else it is retired in place (see
+ * the head of the file).  The walk follows the chain pointers, not the magic
+ * flags, which Perl turns off while it runs the variable's own hooks.
  */
 static void StripMagic(pTHX_ SV *sv, MagicDoomed *doomed, const TraceMatch *match) {
     if (SvTYPE(sv) < SVt_PVMG || !SvMAGIC(sv)) return;
+    int retire = MustRetire(aTHX_ sv);
     SvREFCNT_inc_simple_void_NN(sv); /* the records' references go below */
     int unlinked = 0;
     MAGIC *prev = NULL;
@@ -387,7 +411,7 @@ static void StripMagic(pTHX_ SV *sv, MagicDoomed *doomed, const TraceMatch *matc
             continue;
         }
         DropTraceRecord(aTHX_ mg);
-        if (traceDepth > 0) {
+        if (retire) {
             RetireMagic(mg);
             prev = mg;
             continue;
@@ -405,8 +429,8 @@ static void StripMagic(pTHX_ SV *sv, MagicDoomed *doomed, const TraceMatch *matc
         else
             SvMAGICAL_off(sv);
     }
-    /* inside a trace procedure Perl may still be running sv's magic */
-    if (traceDepth > 0)
+    /* Perl may still be running sv's magic */
+    if (retire)
         sv_2mortal(sv);
     else
         SvREFCNT_dec(sv);
@@ -433,7 +457,7 @@ int Zel_VarTraceElement(LangInterp *interp, Arg variable, const char *element, i
         VarFail(interp, "Trace SvUPGRADE failed");
         return ZEL_ERROR;
     }
-    if (traceDepth == 0) StripMagic(aTHX_ variable, RetiredOnly, NULL);
+    if (!MustRetire(aTHX_ variable)) StripMagic(aTHX_ variable, RetiredOnly, NULL);
     LangTraceRecord *rec = (LangTraceRecord *)Zel_MemAlloc(sizeof *rec);
     rec->proc = proc;
     rec->clientData = clientData;

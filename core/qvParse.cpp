@@ -6,6 +6,7 @@
  * a window.  Every failed conversion leaves its message in the result and
  * stores nothing.
  */
+#include <cmath>
 #include <string.h>
 #include "qvWords.h"
 #include "qvResource.h"
@@ -127,6 +128,21 @@ static int ScrollWrongCount(LangInterp *interp, Arg *argv, const char *form) {
     return QV_SCROLL_ERROR;
 }
 
+/* A moveto fraction Perl took for a number: nan is refused with the number
+ * getter's message (and 0), an infinite one is the view's far end (0 or
+ * 1); any other goes as it is. */
+static int ScrollFraction(LangInterp *interp, Arg value, double *dblPtr) {
+    if (std::isnan(*dblPtr)) {
+        *dblPtr = 0.0;
+        const char *text = LangValueToString(value);
+        Zel_ResetResult(interp);
+        Zel_AppendToResult(interp, "'", text, "' isn't numeric", NULL);
+        return QV_SCROLL_ERROR;
+    }
+    if (std::isinf(*dblPtr)) *dblPtr = *dblPtr > 0 ? 1.0 : 0.0;
+    return QV_SCROLL_MOVETO;
+}
+
 /*
  * Reads the arguments of "<widget> <view> moveto fraction" and "<widget>
  * <view> scroll number units|pages" (argv[0] and argv[1] are the command
@@ -139,7 +155,7 @@ int Qv_GetScrollInfo(LangInterp *interp, int argc, Arg *argv, double *dblPtr, in
     if (word[0] == 'm' && QvWordIsPrefix(word, "moveto", 1)) {
         if (argc != 4) return ScrollWrongCount(interp, argv, "moveto fraction");
         if (Zel_ArgToDouble(interp, argv[3], dblPtr) != ZEL_OK) return QV_SCROLL_ERROR;
-        return QV_SCROLL_MOVETO;
+        return ScrollFraction(interp, argv[3], dblPtr);
     }
     if (word[0] == 's' && QvWordIsPrefix(word, "scroll", 1)) {
         if (argc != 5) return ScrollWrongCount(interp, argv, "scroll number units|pages");

@@ -267,9 +267,11 @@ subtest 'view, scan and the scroll command' => sub {
     is(($e->xview)[1], 1, 'xview end shows the end');
     my $page = int((100 - 2 * $inset) / measure('0')) - 2;
     my @moves = ([[10], 10], [['scroll', 3, 'units'], 13], [['moveto', 0.5], 30], [['moveto', 2], $max],
-                 [['moveto', 'nan'], 0], [['scroll', 2000000000, 'pages'], $max], [['scroll', -1, 'pages'], $max - $page]);
+                 [['moveto', 'nan'], 0, "'nan' isn't numeric"], [['scroll', 2000000000, 'pages'], $max],
+                 [['scroll', -1, 'pages'], $max - $page]);
     for my $m (@moves) {
-        $e->xview(@{ $m->[0] });
+        $e->xview(0) if $m->[2];
+        is(error_of(sub { $e->xview(@{ $m->[0] }) }), $m->[2], "xview @{$m->[0]}: " . ($m->[2] ? 'refused' : 'taken'));
         is($e->index('@0'), $m->[1], "xview @{$m->[0]}");
     }
     $e->xview(0);

@@ -168,11 +168,11 @@ subtest 'vertical view, see and scan' => sub {
     fresh(0 .. 19);
     my @views = (
         [[], 0], [[5], 5], [['scroll', 1, 'pages'], 6], [['scroll', 2, 'units'], 8], [['moveto', 0.5], 10],
-        [['moveto', 1], 17], [['moveto', -5], 0], [['moveto', 'nan'], 0], [['moveto', 1e300], 17],
+        [['moveto', 1], 17], [['moveto', -5], 0], [['moveto', 'nan'], 0, "'nan' isn't numeric"], [['moveto', 1e300], 17],
         [['scroll', 2000000000, 'pages'], 17], [['scroll', -2000000000, 'units'], 0], [['end'], 17],
     );
     for my $v (@views) {
-        $lb->yview(@{ $v->[0] });
+        is(error_of(sub { $lb->yview(@{ $v->[0] }) }), $v->[2], "yview @{$v->[0]}: " . ($v->[2] ? 'refused' : 'taken'));
         my ($first, $last) = $lb->yview;
         is_deeply([$first, $last], [$v->[1] / 20, ($v->[1] + 3) / 20], "yview @{$v->[0]}");
     }
@@ -207,9 +207,10 @@ subtest 'horizontal view and bbox' => sub {
     $lb->xview('moveto', 1);
     near(($lb->xview)[0], $largest / $widest, 'moveto 1 stops at the largest offset, a whole number of units');
     my @moves = ([[2], 2 * $unit], [['scroll', 1, 'units'], 3 * $unit],
-                 [['scroll', 1, 'pages'], (3 + int($W / $unit) - 2) * $unit], [['moveto', 'nan'], 0]);
+                 [['scroll', 1, 'pages'], (3 + int($W / $unit) - 2) * $unit],
+                 [['moveto', 'nan'], (3 + int($W / $unit) - 2) * $unit, "'nan' isn't numeric"]);
     for my $m (@moves) {
-        $lb->xview(@{ $m->[0] });
+        is(error_of(sub { $lb->xview(@{ $m->[0] }) }), $m->[2], "xview @{$m->[0]}: " . ($m->[2] ? 'refused' : 'taken'));
         near(($lb->xview)[0], $m->[1] / $widest, "xview @{$m->[0]}");
     }
     $lb->xview(0);

@@ -122,6 +122,12 @@ subtest 'scroll arguments' => sub {
         [[qw(jump 1)], [4, -99, -99, 'unknown option "jump": must be moveto or scroll']],
         [[qw(moves 1)], [4, -99, -99, 'unknown option "moves": must be moveto or scroll']],
         [[], [4, -99, -99, 'unknown option "": must be moveto or scroll']],
+        [[qw(moveto nan)], [4, 0, -99, "'nan' isn't numeric"], 'a fraction of nan is refused'],
+        [[qw(moveto -nan)], [4, 0, -99, "'-nan' isn't numeric"], 'so is one of -nan'],
+        [[qw(moveto inf)], [1, 1, -99, ''], 'an infinite fraction is the far end'],
+        [[qw(moveto -inf)], [1, 0, -99, ''], 'a negatively infinite one the near end'],
+        [[qw(moveto 1e400)], [1, 1, -99, ''], 'as is a fraction too large for a double'],
+        [[qw(moveto 2.5)], [1, 2.5, -99, ''], 'a finite fraction past the end goes as it is'],
     );
     for my $case (@cases) {
         my ($words, $want, $name) = @$case;

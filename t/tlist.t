@@ -9,7 +9,7 @@ use warnings;
 use Test::More;
 use FindBin;
 use lib "$FindBin::Bin/lib";
-use QvTest qw(drain fails_with requested snapshot image_pel click_at);
+use QvTest qw(drain error_of fails_with requested snapshot image_pel click_at);
 use Qv;
 use Qv::Probe;
 use Qv::TList;
@@ -218,13 +218,13 @@ subtest 'layout in columns' => sub {
     # Requests far out of range go as far as the view goes, never past the
     # other end (nor wrap round to it).
     my ($start, $end) = (sprintf('{%f %f}', 0, 2 / 3), sprintf('{%f %f}', 1 / 3, 1));
-    for my $case ([[moveto => 1e308], $end], [[moveto => 'nan'], $start], [[moveto => '-inf'], $start],
+    for my $case ([[moveto => 1e308], $end], [[moveto => 'nan'], $end, "'nan' isn't numeric"], [[moveto => '-inf'], $start],
                   [[scroll => 2**31 - 1, 'units'], $end], [[scroll => 2**31 - 1, 'pages'], $end],
                   [[scroll => 1e308, 'units'], $end], [[scroll => -2**31 + 1, 'pages'], $start],
                   [[scroll => -2**31, 'units'], $start]) {
-        my ($request, $want) = @$case;
-        $tl->xview('moveto', $want eq $end ? 0 : 1);
-        $tl->xview(@$request);
+        my ($request, $want, $error) = @$case;
+        $tl->xview('moveto', ($want eq $end) == !$error ? 0 : 1);
+        is(error_of(sub { $tl->xview(@$request) }), $error, "xview @$request: " . ($error ? 'refused' : 'taken'));
         is($tl->xview, $want, "xview @$request");
     }
     $tl->xview('moveto', 1.0);

@@ -148,6 +148,9 @@ int CanvasConfigureItem(LangInterp *interp, CanvasWidget *canvas, Qv_ConfigSpec 
     for (int i = 0; i + 1 < argc && first < 0; i += 2)
         if (EmptyColorValue(specs, argv[i], argv[i + 1])) first = i + 1;
     QvWindow *win = canvas->head.window;
+    /* a value's get-magic may have destroyed the canvas: the caller's
+     * CanvasItemGone reports it */
+    if (win == NULL) return ZEL_OK;
     if (first < 0) return Qv_ConfigureWidget(interp, win, specs, argc, argv, itemRecord, flags);
     dTHX;
     ENTER;
