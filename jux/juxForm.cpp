@@ -211,13 +211,22 @@ static void JuxFormFreeClient(FormClient *c) {
     Zel_EventuallyFree(c, ZEL_DYNAMIC);
 }
 
-/* Lets a client go: forget and a lost slave. */
+/* Lets a client go: forget and a lost slave.  Ending the maintained
+ * geometry unmaps the window, and its <Unmap> binding may destroy it:
+ * its DestroyNotify has freed the client then, and nothing is left to do. */
 static void ReleaseClient(FormClient *c, int clearManager) {
     QvWindow *window = c->window;
+    Zel_Preserve(c);
+    Zel_Preserve(window);
     StopMaintaining(c);
-    JuxFormFreeClient(c);
-    if (clearManager) Qv_ManageGeometry(window, NULL, NULL);
-    Qv_UnmapWindow(window);
+    int gone = c->window == NULL;
+    Zel_Release(c);
+    if (!gone) {
+        JuxFormFreeClient(c);
+        if (clearManager && !(window->flags & QV_ALREADY_DEAD)) Qv_ManageGeometry(window, NULL, NULL);
+        Qv_UnmapWindow(window);
+    }
+    Zel_Release(window);
 }
 
 /* May slave be managed in master: not itself, and master its parent or a
