@@ -272,7 +272,16 @@ static FormClient *AttachTarget(LangInterp *interp, FormClient *c, const char *p
     target = GetClient(window);
     if (target->master == NULL && c->master) {
         if (CheckSizing(interp, c->master, target) != ZEL_OK) return NULL;
+        /* taking the target from another manager unmaps it, and its
+         * <Unmap> binding may destroy it or c's window */
+        Zel_Preserve(target);
         JuxFormLinkClient(c->master, target);
+        int gone = target->window == NULL || c->window == NULL;
+        Zel_Release(target);
+        if (gone) {
+            Zel_AppendToResult(interp, "a window died while it was being put in a form", NULL);
+            return NULL;
+        }
     }
     return target;
 }
@@ -879,8 +888,10 @@ static int FormConfigure(void *clientData, LangInterp *interp, int argc, Arg *ar
             return ZEL_ERROR;
         }
     }
+    Zel_Preserve(c); /* an attachment may take its target from another manager: see AttachTarget */
     int result = JuxFormApplyOptions(interp, c, argc - first, argv + first);
     if (c->master) JuxFormScheduleArrange(c->master);
+    Zel_Release(c);
     return result;
 }
 
