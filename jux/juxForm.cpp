@@ -211,13 +211,22 @@ static void JuxFormFreeClient(FormClient *c) {
     Zel_EventuallyFree(c, ZEL_DYNAMIC);
 }
 
-/* Lets a client go: forget and a lost slave. */
+/* Lets a client go: forget and a lost slave.  Ending the maintained
+ * geometry unmaps the window, and its <Unmap> binding may destroy it:
+ * its DestroyNotify has freed the client then, and nothing is left to do. */
 static void ReleaseClient(FormClient *c, int clearManager) {
     QvWindow *window = c->window;
+    Zel_Preserve(c);
+    Zel_Preserve(window);
     StopMaintaining(c);
-    JuxFormFreeClient(c);
-    if (clearManager) Qv_ManageGeometry(window, NULL, NULL);
-    Qv_UnmapWindow(window);
+    int gone = c->window == NULL;
+    Zel_Release(c);
+    if (!gone) {
+        JuxFormFreeClient(c);
+        if (clearManager && !(window->flags & QV_ALREADY_DEAD)) Qv_ManageGeometry(window, NULL, NULL);
+        Qv_UnmapWindow(window);
+    }
+    Zel_Release(window);
 }
 
 /* May slave be managed in master: not itself, and master its parent or a
@@ -263,7 +272,16 @@ static FormClient *AttachTarget(LangInterp *interp, FormClient *c, const char *p
     target = GetClient(window);
     if (target->master == NULL && c->master) {
         if (CheckSizing(interp, c->master, target) != ZEL_OK) return NULL;
+        /* taking the target from another manager unmaps it, and its
+         * <Unmap> binding may destroy it or c's window */
+        Zel_Preserve(target);
         JuxFormLinkClient(c->master, target);
+        int gone = target->window == NULL || c->window == NULL;
+        Zel_Release(target);
+        if (gone) {
+            Zel_AppendToResult(interp, "a window died while it was being put in a form", NULL);
+            return NULL;
+        }
     }
     return target;
 }
@@ -870,8 +888,10 @@ static int FormConfigure(void *clientData, LangInterp *interp, int argc, Arg *ar
             return ZEL_ERROR;
         }
     }
+    Zel_Preserve(c); /* an attachment may take its target from another manager: see AttachTarget */
     int result = JuxFormApplyOptions(interp, c, argc - first, argv + first);
     if (c->master) JuxFormScheduleArrange(c->master);
+    Zel_Release(c);
     return result;
 }
 

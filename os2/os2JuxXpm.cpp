@@ -27,13 +27,20 @@ void JuxpInitPixmapInstance(PixmapImageMaster *, PixmapImageInstance *instancePt
 /* Rows of the mask are whole 16-bit units. */
 static int MaskBytesPerLine(int width) { return ((width + 15) / 16) * 2; }
 
+/* The drawable pixmaps are made on: the window, or while it has no
+ * platform window yet the root of its screen (making the window would
+ * deliver its pending Configure, and a binding may destroy it). */
+static Drawable ScreenDrawable(QvWindow *qvWin) {
+    return qvWin->window != None ? qvWin->window : RootWindow(qvWin->display, qvWin->screenNum);
+}
+
 /* Makes the build pixmap (the master's size, the window's depth) and the
  * clear mask; there is no separate image buffer. */
 void JuxpXpmAllocTmpBuffer(PixmapImageMaster *masterPtr, PixmapImageInstance *instancePtr, XImage **imagePtr,
                            XImage **maskPtr) {
     QvWindow *qvWin = instancePtr->qvWin;
     int w = masterPtr->size[0], h = masterPtr->size[1];
-    instancePtr->pixmap = Qv_GetPixmap(qvWin->display, qvWin->window, w, h, qvWin->depth);
+    instancePtr->pixmap = Qv_GetPixmap(qvWin->display, ScreenDrawable(qvWin), w, h, qvWin->depth);
     *imagePtr = NULL;
     XImage *mask = (XImage *)Zel_MemAlloc(sizeof(XImage));
     mask->width = w;
@@ -86,9 +93,9 @@ static Pixmap MakeMask(QvWindow *qvWin, XImage *mask) {
             if (!(mask->data[y * mask->bytes_per_line + x / 8] & (0x80 >> (x % 8))))
                 bits[y * rowBytes + x / 8] |= (char)(1 << (x % 8)); /* bitmap data: least significant first */
     Display *display = qvWin->display;
-    Pixmap bitmap = XCreateBitmapFromData(display, qvWin->window, bits, (unsigned)w, (unsigned)h);
+    Pixmap bitmap = XCreateBitmapFromData(display, ScreenDrawable(qvWin), bits, (unsigned)w, (unsigned)h);
     Zel_MemFree(bits);
-    Pixmap pixmap = Qv_GetPixmap(display, qvWin->window, w, h, qvWin->depth);
+    Pixmap pixmap = Qv_GetPixmap(display, ScreenDrawable(qvWin), w, h, qvWin->depth);
     if (pixmap == None || bitmap == None) {
         if (bitmap != None) Qv_FreePixmap(display, bitmap);
         return pixmap; /* the image then shows whole */
@@ -111,7 +118,7 @@ void JuxpXpmRealizePixmap(PixmapImageMaster *masterPtr, PixmapImageInstance *ins
     Display *display = qvWin->display;
     int w = masterPtr->size[0], h = masterPtr->size[1];
     data->mask = None;
-    data->image = instancePtr->pixmap == None ? None : Qv_GetPixmap(display, qvWin->window, w, h, qvWin->depth);
+    data->image = instancePtr->pixmap == None ? None : Qv_GetPixmap(display, ScreenDrawable(qvWin), w, h, qvWin->depth);
     if (data->image == None) return; /* nothing will be drawn */
     Combine(display, instancePtr->pixmap, data->image, GXcopy, 0, 0, w, h, 0, 0);
     if (!isTransp || mask == NULL) return;

@@ -294,6 +294,42 @@ for my $s (@scenarios) {
     $m->destroy;
 }
 
+# Forgetting a client whose master is not its parent unmaps it; its
+# <Unmap> binding destroying the toplevel there frees the client under
+# the forget.  Once by destroying the master, once by form forget.
+for my $case (['the master destroyed', sub { $_[0]->destroy }],
+              ['form forget', sub { $_[1]->form('forget') }]) {
+    my ($what, $release) = @$case;
+    my $top = $main->Toplevel;
+    my $master = $top->Frame;
+    my $other = $top->Frame(-width => 20, -height => 20);
+    my $inner = $master->Frame;
+    Qv::form($master);
+    Qv::form($inner, -bottom => [$other, 7]);
+    drain();
+    $top->bind('<Unmap>', sub { $top->destroy if eval { $top->winfo('exists') } });
+    $release->($master, $other);
+    drain();
+    ok(!eval { $top->winfo('exists') }, "$what: the binding destroyed the toplevel and the process goes on");
+}
+
+# Attaching to a window another manager holds takes it into the form,
+# unmapping it: an <Unmap> binding destroying the toplevel there leaves
+# the attachment refused, not written into a freed client.
+{
+    my $top = $main->Toplevel;
+    my $client = $top->Frame(-width => 20, -height => 20);
+    my $placed = $top->Frame(-width => 20, -height => 20);
+    $placed->place(-x => 0, -y => 0);
+    $client->form;
+    drain();
+    $top->bind('<Unmap>', sub { $top->destroy if eval { $top->winfo('exists') } });
+    is(error_of(sub { $client->form(-left => $placed) }), 'a window died while it was being put in a form',
+       'an attachment whose target dies as it is taken is refused');
+    drain();
+    ok(!eval { $top->winfo('exists') }, '... and the binding destroyed the toplevel');
+}
+
 # A master whose own widget sizes itself again on every ConfigureNotify
 # against the form's request for its clients: the two take turns a bounded
 # number of times and the loop goes on.  Each case runs in a child that is

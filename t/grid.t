@@ -10,7 +10,7 @@ use Test::More;
 use Qv;
 use FindBin;
 use lib "$FindBin::Bin/lib";
-use QvTest qw(drain geometry requested error_of);
+use QvTest qw(drain geometry requested error_of released_under_unmap);
 
 my $main = Qv::MainWindow->new(-width => 300, -height => 200);
 drain();
@@ -345,5 +345,12 @@ is_deeply([Qv::grid('slaves', $ec)], [], 'a refused master keeps no slave');
 is_deeply([Qv::grid('info', $f)], [], 'a slave refused beyond the grid is not gridded');
 is_deeply([Qv::grid('info', $lonely)], [], 'nor one moved beyond it by options that then failed');
 drain();
+
+# Forgetting a slave grided in a sibling unmaps it; its toplevel's <Unmap>
+# binding destroying the toplevel there lets the slave's record go under
+# the forget.
+is_deeply(released_under_unmap($main, sub { $_[0]->place(-x => 0, -y => 0); $_[1]->grid(-in => $_[0]) },
+                               sub { Qv::grid('forget', $_[0]) }),
+          [undef, 0], 'grid forget of a slave its <Unmap> binding destroys with the toplevel');
 
 done_testing();

@@ -9,7 +9,7 @@ use Test::More;
 use Qv;
 use FindBin;
 use lib "$FindBin::Bin/lib";
-use QvTest qw(drain geometry requested error_of);
+use QvTest qw(drain geometry requested error_of released_under_unmap);
 
 my $main = Qv::MainWindow->new(-width => 300, -height => 200);
 drain();
@@ -289,5 +289,12 @@ subtest 'a forgotten slave whose <Unmap> binding ends the application' => sub {
        'the names after it are not looked up in the dead application');
     ok(!eval { Qv::winfo($app, 'exists') }, 'the binding ended the application');
 };
+
+# Forgetting a slave packed in a sibling unmaps it; its toplevel's <Unmap>
+# binding destroying the toplevel there lets the slave's record go under
+# the forget.
+is_deeply(released_under_unmap($main, sub { $_[0]->place(-x => 0, -y => 0); $_[1]->pack(-in => $_[0]) },
+                               sub { $_[0]->pack('forget') }),
+          [undef, 0], 'pack forget of a slave its <Unmap> binding destroys with the toplevel');
 
 done_testing();

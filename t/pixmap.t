@@ -13,6 +13,7 @@ use Test::More;
 use QvTest qw(drain snapshot image_pel fails_with error_of write_file);
 use Qv;
 use Qv::Pixmap;
+use Qv::Text;
 use Qv::Probe;
 
 my $GREEN = 0x00ff00; # the label's background: what transparent pixels show
@@ -181,6 +182,25 @@ subtest 'instances, refcount and the image command' => sub {
     fails_with(sub { $p->cget('-data', '-file') }, 'wrong # args: should be "counted cget option"', 'cget with two');
     isa_ok($p, 'Qv::Image');
     is($p->type, 'pixmap', 'of type pixmap');
+};
+
+# Taking an instance for a window not yet made must not make it: that
+# would run the window's <Configure> binding inside the widget's own
+# configure, and a binding may destroy the widget there.
+subtest 'an instance for a window not yet made runs no binding' => sub {
+    my $p = $main->Pixmap(-data => $TWO);
+    for my $case (['label -image', 'Label', sub { $_[0]->configure(-image => $p) }],
+                  ['text image create', 'Text', sub { $_[0]->image('create', 'end', -image => $p) }]) {
+        my ($what, $class, $use) = @$case;
+        my $w = $main->$class;
+        my $ran = 0;
+        $w->bind('<Configure>', sub { $ran++; $w->destroy });
+        $use->($w);
+        ok(!$ran && $w->winfo('exists'), "$what: the binding has not run and the widget stands");
+        is($p->refcount, 1, "$what: the widget holds one instance");
+        $w->destroy;
+        is($p->refcount, 0, "$what: destroying the widget frees it");
+    }
 };
 
 # The built-ins: [name, bitmap size, pixmap size, pixmap colours].

@@ -7,7 +7,7 @@ use warnings;
 use Test::More;
 use FindBin;
 use lib "$FindBin::Bin/lib";
-use QvTest qw(drain error_of);
+use QvTest qw(drain error_of released_under_unmap);
 use Qv;
 
 sub geometry { my ($w) = @_; [map { $w->winfo($_) } qw(x y width height)] }
@@ -162,5 +162,12 @@ $doomed->bind('<Unmap>', sub { $doomed->destroy });
 is(error_of(sub { $doomed->place(-x => 3, -bogus => 1) }), undef, 'placing a window its <Unmap> binding destroys');
 drain();
 ok(!defined $main->Widget('.doomed'), 'leaves it destroyed, and the loop goes on');
+
+# Forgetting a slave placed in a sibling unmaps it; its toplevel's <Unmap>
+# binding destroying the toplevel there lets the slave's record go under
+# the forget.
+is_deeply(released_under_unmap($main, sub { $_[0]->pack; $_[1]->place(-in => $_[0], -x => 0, -y => 0) },
+                               sub { $_[0]->place('forget') }),
+          [undef, 0], 'place forget of a slave its <Unmap> binding destroys with the toplevel');
 
 done_testing();

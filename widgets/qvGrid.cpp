@@ -197,10 +197,19 @@ static void StopMaintaining(GridRecord *slave) {
 /* Takes a window off the grid (forget, remove, a bad configuration);
  * lost = 1 when the registry has let go of it already. */
 static void ReleaseSlave(GridRecord *slave, int lost) {
-    if (!lost) Qv_ManageGeometry(slave->window, NULL, NULL);
+    QvWindow *win = slave->window;
+    if (!lost) Qv_ManageGeometry(win, NULL, NULL);
+    /* ending the maintained geometry unmaps the window, and its <Unmap>
+     * binding may destroy it: GridDestroyed has then unlinked the slave */
+    Zel_Preserve(slave);
+    Zel_Preserve(win);
     StopMaintaining(slave);
-    GridUnlink(slave);
-    Qv_UnmapWindow(slave->window);
+    if (slave->window != NULL) {
+        GridUnlink(slave);
+        Qv_UnmapWindow(win);
+    }
+    Zel_Release(win);
+    Zel_Release(slave);
 }
 
 /* ---- sticky values ---- */

@@ -175,9 +175,17 @@ static int CheckMaster(LangInterp *interp, Packer *slave, Packer *master, int ol
 static void Unpack(Packer *slave, int lost) {
     QvWindow *win = slave->window;
     if (!lost) Qv_ManageGeometry(win, NULL, NULL);
+    /* ending the maintained geometry unmaps the window, and its <Unmap>
+     * binding may destroy it: PackDestroyed has then unlinked the slave */
+    Zel_Preserve(slave);
+    Zel_Preserve(win);
     StopMaintaining(slave);
-    PackUnlink(slave);
-    Qv_UnmapWindow(win);
+    if (slave->window != NULL) {
+        PackUnlink(slave);
+        Qv_UnmapWindow(win);
+    }
+    Zel_Release(win);
+    Zel_Release(slave);
 }
 
 /* Resets the options a slave has when it is packed afresh. */

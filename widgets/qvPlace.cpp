@@ -478,11 +478,19 @@ static int Usage(LangInterp *interp, Arg *argv, const char *rest) {
 static int ForgetSlave(QvWindow *win) {
     PlaceSlave *slave = PlaceFindSlave(win);
     if (slave == NULL) return ZEL_OK;
+    /* ending the maintained geometry unmaps the window, and its <Unmap>
+     * binding may destroy it: its DestroyNotify has then let the slave go */
+    Zel_Preserve(slave);
+    Zel_Preserve(win);
     StopMaintaining(slave);
-    UnlinkSlave(slave);
-    FreeSlave(slave);
-    Qv_ManageGeometry(win, NULL, NULL);
-    Qv_UnmapWindow(win);
+    if (PlaceFindSlave(win) == slave) {
+        UnlinkSlave(slave);
+        FreeSlave(slave);
+        Qv_ManageGeometry(win, NULL, NULL);
+        Qv_UnmapWindow(win);
+    }
+    Zel_Release(win);
+    Zel_Release(slave);
     return ZEL_OK;
 }
 

@@ -300,14 +300,15 @@ static void ImgXpmRealize(PixmapImageMaster *m, PixmapImageInstance *inst) {
 }
 
 /* Releases the instance's pixmap, image and colours and builds them
- * again from the master. */
+ * again from the master.  Runs no Perl: a window without its platform
+ * window yet is built for on its screen's root, not made (that would
+ * deliver its Configure to bindings, under a widget's configure). */
 static void ImgXpmRebuildInstance(PixmapImageInstance *inst) {
     QvWindow *win = inst->qvWin;
     if (inst->pixmap != None) Qv_FreePixmap(win->display, inst->pixmap);
     inst->pixmap = None;
     JuxpXpmFreeInstanceData(inst, 0, win->display);
     FreeColors(inst);
-    if (win->window == None) Qv_MakeWindowExist(win);
     ImgXpmRealize(inst->masterPtr, inst);
 }
 

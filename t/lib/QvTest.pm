@@ -178,4 +178,23 @@ sub write_file {
     return $path;
 }
 
+push @EXPORT_OK, 'released_under_unmap';
+# A slave managed in a sibling of a new toplevel (put: the call that puts
+# slave in master), whose toplevel's <Unmap> binding destroys it, let go
+# by release: the message release gave (undef for none) and whether the
+# toplevel lived on.  Letting go unmaps the slave, so the binding runs
+# under the release.
+sub released_under_unmap {
+    my ($main, $put, $release) = @_;
+    my $top = $main->Toplevel;
+    my $master = $top->Frame(-width => 50, -height => 50);
+    my $slave = $top->Frame(-width => 20, -height => 20);
+    $put->($master, $slave);
+    drain();
+    $top->bind('<Unmap>', sub { $top->destroy if eval { $top->winfo('exists') } });
+    my $error = error_of(sub { $release->($slave) });
+    drain();
+    return [$error, eval { $top->winfo('exists') } ? 1 : 0];
+}
+
 1;
