@@ -69,7 +69,8 @@ use constant GOOD_VALUES => ('7', '2.5', '#102030', 'ridge', 'ne', 'right', '10.
 our $current = "";
 # Runs code as the case named; a case still running after seconds ends
 # the process with its name (the handler is not deferred, so it ends a
-# loop that never returns to Perl too).
+# loop that never returns to Perl too).  Perl errors are answers; a panic
+# of the core (an inconsistency it found) dies naming the case.
 sub bounded {
     my ($seconds, $name, $code) = @_;
     local $current = $name;
@@ -79,6 +80,7 @@ sub bounded {
     my $error = $@;
     alarm 0;
     die $error if $error =~ /^QvMatrix:/;
+    die "QvMatrix: the case \"$name\" panicked: $error" if $error =~ /^Zel_Panic\b/;
     return wantarray ? @r : $r[0];
 }
 POSIX::sigaction(POSIX::SIGALRM(), POSIX::SigAction->new(sub {

@@ -4,7 +4,8 @@
 # against one application.  Every call is written to the log (flushed)
 # before it runs, so that a crash names its last call; --replay runs a log
 # again, call for call.  Perl errors are the expected answer to bad input;
-# anything that ends the process is a fault.
+# anything that ends the process is a fault, and so is a panic of the core
+# (which croaks "Zel_Panic" where Perl can catch it): the run ends there.
 #
 #   perl -Mblib=build -Ibuild/tblib/lib -Ibuild/tblib/arch tests/fuzz/fuzz.pl \
 #        [--seed N] [--calls N] [--log FILE] [--skip KIND,...]
@@ -364,6 +365,7 @@ sub run {
         }
         1;
     };
+    die $@ if !$ok && $@ =~ /^Zel_Panic\b/;   # an inconsistency the core found: a fault, not an answer
     if (!$ok && $ENV{FUZZ_ERRORS}) {
         (my $e = $@) =~ s/\s+at \S+ line.*//s;
         print "E $method ($call->[1]): ", substr($e, 0, 100), "\n";
