@@ -385,34 +385,29 @@ static int OutOfRange(LangInterp *interp, Arg value) {
     return ValueMessage(interp, value, "integer \"", "\" is out of range");
 }
 
-/* A numeric scalar as a long: the nearest one for a double or an unsigned
- * value past a long's range (Perl would give a wrapped one for them). */
-static long NearestLong(pTHX_ SV *sv) {
-    if (!HAS_INTEGER(sv)) {
-        NV nv = SvNV_nomg(sv);
-        if (nv >= 9223372036854775808.0) return LONG_MAX;
-        if (nv < -9223372036854775808.0) return LONG_MIN;
-    } else if (SvIsUV(sv) && SvUVX(sv) > (UV)LONG_MAX) {
-        return LONG_MAX;
-    }
-    return (long)SvIV_nomg(sv);
-}
-
 /*
  * The numeric getters: 0 with the number in *out, or 1 with *out 0 and the
  * non-numeric message as result.  A value counts as a number exactly when
  * Perl's own numeric test accepts it; a number already cached in the scalar
  * is used as it is; a fraction is cut towards zero, and a number past the
- * range asked for is held to its nearest end, never wrapped; nan is no
- * integer at all.
+ * range asked for is held to its nearest end, never wrapped (Perl would
+ * give a wrapped integer for a double or an unsigned value past a long);
+ * nan is no integer at all.
  */
 int Zel_ValueGetLong(LangInterp *interp, Arg value, long *out) {
     dTHX;
     Arg sv = LangValueAsScalar(value);
     *out = 0;
     if (!sv || !(HAS_INTEGER(sv) || looks_like_number(sv))) return NotNumeric(interp, sv);
-    if (!HAS_INTEGER(sv) && std::isnan(SvNV_nomg(sv))) return OutOfRange(interp, sv);
-    *out = NearestLong(aTHX_ sv);
+    if (!HAS_INTEGER(sv)) {
+        NV nv = SvNV_nomg(sv);
+        if (std::isnan(nv)) return OutOfRange(interp, sv);
+        if (nv >= 9223372036854775808.0) *out = LONG_MAX;
+        else if (nv < -9223372036854775808.0) *out = LONG_MIN;
+        else *out = (long)SvIV_nomg(sv);
+    } else {
+        *out = SvIsUV(sv) && SvUVX(sv) > (UV)LONG_MAX ? LONG_MAX : (long)SvIV_nomg(sv);
+    }
     return ZEL_OK;
 }
 

@@ -1014,18 +1014,6 @@ static int SlotQuery(LangInterp *interp, GridRecord *master, GridAxis *axis, Arg
     return ZEL_OK;
 }
 
-/* Reads a slot's weight: a number past the int range is the nearest int,
- * never a wrapped one (the layout sums weights 64 bits wide). */
-static int GetWeight(LangInterp *interp, Arg value, int *out) {
-    double real;
-    if (Zel_ArgToDouble(interp, value, &real) != ZEL_OK) return ZEL_ERROR;
-    if (real >= (double)INT_MAX || real <= (double)INT_MIN) {
-        *out = real > 0 ? INT_MAX : INT_MIN;
-        return ZEL_OK;
-    }
-    return Zel_ArgToInt(interp, value, out);
-}
-
 /* Sets the option pairs on one slot. */
 static int SlotSet(LangInterp *interp, QvWindow *mwin, QvGridSlot *slot, int argc, Arg *argv) {
     for (int i = 4; i < argc; i += 2) {
@@ -1033,7 +1021,7 @@ static int SlotSet(LangInterp *interp, QvWindow *mwin, QvGridSlot *slot, int arg
         int which = SlotOption(interp, option);
         if (which < 0) return ZEL_ERROR;
         int value;
-        int status = which == SLOT_WEIGHT ? GetWeight(interp, argv[i + 1], &value)
+        int status = which == SLOT_WEIGHT ? Zel_ArgToInt(interp, argv[i + 1], &value)
                                           : Qv_GetPixels(interp, mwin, LangValueToString(argv[i + 1]), &value);
         if (status != ZEL_OK) return ZEL_ERROR;
         if (which != SLOT_MINSIZE && value < 0) {

@@ -367,7 +367,7 @@ int CanvasViewCmd(CanvasWidget *canvas, LangInterp *interp, int vertical, int ar
 /* "scan mark|dragto x y". */
 int CanvasScanCmd(CanvasWidget *canvas, LangInterp *interp, int, Arg *argv) {
     int x, y;
-    if (CanvasGetInt(interp, argv[3], &x) != ZEL_OK || CanvasGetInt(interp, argv[4], &y) != ZEL_OK)
+    if (Zel_ArgToInt(interp, argv[3], &x) != ZEL_OK || Zel_ArgToInt(interp, argv[4], &y) != ZEL_OK)
         return ZEL_ERROR;
     const char *option = LangValueToString(argv[2]);
     if (QvWordIsPrefix(option, "mark", 1)) {

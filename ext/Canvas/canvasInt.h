@@ -220,7 +220,6 @@ QvCanvasTextInfo *CanvasGetTextInfo(CanvasWidget *canvas);
 void CanvasDrawableCoords(CanvasWidget *canvas, double x, double y, short *drawX, short *drawY);
 void CanvasWindowCoords(CanvasWidget *canvas, double x, double y, short *winX, short *winY);
 int CanvasGetCoord(LangInterp *interp, CanvasWidget *canvas, Arg value, double *doublePtr);
-int CanvasGetInt(LangInterp *interp, Arg value, int *intPtr);
 void CanvasSetStippleOrigin(CanvasWidget *canvas, GC gc);
 int CanvasCreateUsage(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, const char *usage);
 int CanvasConfigureItem(LangInterp *interp, CanvasWidget *canvas, Qv_ConfigSpec *specs, int argc, Arg *argv,

@@ -94,16 +94,6 @@ int CanvasGetCoord(LangInterp *interp, CanvasWidget *canvas, Arg value, double *
     return ZEL_OK;
 }
 
-/* An integer argument as Zel_ArgToInt reads it (its message on a bad
- * text), but a number beyond int's range is clamped to it, not wrapped. */
-int CanvasGetInt(LangInterp *interp, Arg value, int *intPtr) {
-    double number;
-    if (Zel_ArgToInt(interp, value, intPtr) != ZEL_OK || Zel_ArgToDouble(interp, value, &number) != ZEL_OK)
-        return ZEL_ERROR;
-    *intPtr = QvClassicToInt(trunc(number));
-    return ZEL_OK;
-}
-
 /* Aligns gc's stipple with the canvas origin for the drawable in use. */
 void CanvasSetStippleOrigin(CanvasWidget *canvas, GC gc) {
     XSetTSOrigin(canvas->head.display, gc, -canvas->drawableXOrigin, -canvas->drawableYOrigin);

@@ -298,7 +298,7 @@ static int TextItemIndex(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem 
         if (!AtNumber(text + 1, &end, &x) || *end != ',' || !AtNumber(end + 1, &end, &y) || *end != '\0') goto badIndex;
         *indexPtr = Qv_PointToChar(t->textLayout, x + canvas->scrollX1 - t->leftEdge, y + canvas->scrollY1 - t->header.y1);
     } else {
-        if (CanvasGetInt(interp, value, indexPtr) != ZEL_OK) goto badIndex;
+        if (Zel_ArgToInt(interp, value, indexPtr) != ZEL_OK) goto badIndex;
         if (*indexPtr < 0) *indexPtr = 0;
         if (*indexPtr > t->numChars) *indexPtr = t->numChars;
     }

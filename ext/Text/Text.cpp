@@ -17,7 +17,7 @@
 #define F(field) ((int)offsetof(TextWidget, field))
 
 /* Numbers from scripts are held to the int range where they are parsed:
- * the engine's own integer and distance options would wrap a value past
+ * the engine's own integer and distance options would refuse a value past
  * it.  Further limits per option are ClampTextNumbers' below. */
 
 /* A double into an int, cut to the int range and rounded half away from
@@ -28,24 +28,10 @@ static int CutToInt(double value) {
     return value < 0 ? (int)(value - 0.5) : (int)(value + 0.5);
 }
 
-/* An integer from a script: a number, NaN refused, past the int range cut
- * to it.  ZEL_ERROR with the message when interp is not NULL. */
-int QvTextArgToInt(LangInterp *interp, Arg value, int *intPtr) {
-    double number;
-    if (Zel_ArgToDouble(NULL, value, &number) != ZEL_OK || number != number) {
-        int ignored;
-        if (Zel_ArgToInt(interp, value, &ignored) == ZEL_OK && interp != NULL) /* a word the engine takes that is no double */
-            Zel_AppendToResult(interp, "expected integer but got \"", LangValueToString(value), "\"", (char *)NULL);
-        return ZEL_ERROR;
-    }
-    if (number > (double)INT_MIN && number < (double)INT_MAX) return Zel_ArgToInt(interp, value, intPtr);
-    *intPtr = CutToInt(number);
-    return ZEL_OK;
-}
-
-/* An integer option, through QvTextArgToInt. */
+/* An integer option: a number, NaN refused, past the int range held to its
+ * ends (Zel_ArgToInt; the engine's own integer rows refuse it). */
 static int ParseTextInt(void *, LangInterp *interp, QvWindow *, Arg value, char *widgRec, int offset) {
-    return QvTextArgToInt(interp, value, (int *)(widgRec + offset));
+    return Zel_ArgToInt(interp, value, (int *)(widgRec + offset));
 }
 
 /* A screen distance in pixels, cut to -QV_TEXT_MAX_DISTANCE ..

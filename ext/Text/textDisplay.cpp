@@ -1969,7 +1969,7 @@ int TextYviewCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
         const char *string = LangValueToString(argv[at]);
         int line;
         QvTextIndex index;
-        if (strchr(string, '.') == NULL && QvTextArgToInt(NULL, argv[at], &line) == ZEL_OK) {
+        if (strchr(string, '.') == NULL && Zel_ArgToInt(NULL, argv[at], &line) == ZEL_OK) {
             QvTextMakeIndex(textPtr->tree, line, 0, &index);
             QvTextSetTopIndex(textPtr, &index, 0);
             return ZEL_OK;
@@ -1995,7 +1995,7 @@ int TextYviewCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
 int TextScanCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     if (argc != 5) return QvClassicWrongArgs(interp, argv, "scan mark|dragto x y");
     int x, y;
-    if (QvTextArgToInt(interp, argv[3], &x) != ZEL_OK || QvTextArgToInt(interp, argv[4], &y) != ZEL_OK) return ZEL_ERROR;
+    if (Zel_ArgToInt(interp, argv[3], &x) != ZEL_OK || Zel_ArgToInt(interp, argv[4], &y) != ZEL_OK) return ZEL_ERROR;
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
     const char *word = LangValueToString(argv[2]);
     if (QvWordIsPrefix(word, "dragto", 1)) {

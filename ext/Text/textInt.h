@@ -252,7 +252,6 @@ struct TextWidget {
 /* ---- numbers (Text.cpp) ---- */
 #define QV_TEXT_MAX_DISTANCE 32767
 int QvTextGetPixels(LangInterp *interp, QvWindow *win, const char *string, int *pixelsPtr);
-int QvTextArgToInt(LangInterp *interp, Arg value, int *intPtr);
 
 /* ---- the tree (textBTree.cpp) ---- */
 extern int qvTextCheckFlag;
