@@ -85,6 +85,11 @@ void LangTaintProper(pTHX_ const char *who);
 extern SV **langReadSlot;
 void LangForgetRead(SV *sv);
 
+/* 1 when the running command, whose procedure got argv, was called by
+ * Perl in void context: the result it leaves goes nowhere.  0 for a
+ * command called from C, whose caller may read the result. */
+int LangResultDiscarded(Arg *argv);
+
 /* Runs sv's get-magic unless the running command's last look was
  * LangValueIsUndef on sv, whose read this one takes over. */
 static inline void LangReadMagic(pTHX_ SV *sv) {
