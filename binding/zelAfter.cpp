@@ -124,7 +124,13 @@ static ZelAfterInfo *NewAfter(LangInterp *interp, ZelAfterAssoc *assoc, Arg *arg
     after->id = afterId++;
     after->nextPtr = assoc->firstAfterPtr;
     assoc->firstAfterPtr = after;
-    if (LangResultDiscarded(argv)) return after;
+    if (LangResultDiscarded(argv)) {
+        /* the result list is left in place, empty, as the text's way
+         * leaves it once the dispatcher has taken the text: the look-ups
+         * of the list that follow find it at once */
+        (void)Zel_GetObjResult(interp);
+        return after;
+    }
     char id[32];
     int length = AfterIdText(after->id, id);
     Lang_SetBinaryResult(interp, id, length, ZEL_VOLATILE);
