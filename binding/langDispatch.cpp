@@ -275,7 +275,7 @@ static int CallCommand(pTHX_ LangCommandRecord *rec, int count, Arg *vector, boo
     SvREFCNT_inc_simple_void_NN((SV *)interp);
     CallHold hold = {word, interp, ZelNotifierGetMark(), aTHX, NULL, langReadSlot, perlCallArgs};
     LangGuard guard = {EndCall, &hold, 0, 0, NULL};
-    LangOpenGuard(&guard);
+    LangOpenGuardIn(aTHX_ &guard);
     langReadSlot = &hold.read;
     Zel_ResetResult(interp);
     if (TAINTING_get) {

@@ -75,6 +75,9 @@ AV *LangResultList(LangInterp *interp, int how);
 /* The record attached to a value's referent, or NULL. */
 LangCommandRecord *LangRecordOfReferent(pTHX_ SV *referent);
 
+/* LangOpenGuard in the caller's Perl context. */
+void LangOpenGuardIn(pTHX_ LangGuard *guard);
+
 /* With taint checks on, lets Perl refuse a tainted current statement. */
 void LangTaintProper(pTHX_ const char *who);
 
