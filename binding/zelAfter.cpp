@@ -114,14 +114,23 @@ static int AfterIdText(int id, char *buffer) {
     return length;
 }
 
-/* Makes a pending record at the front of the list; result "after#N". */
-static ZelAfterInfo *NewAfter(LangInterp *interp, ZelAfterAssoc *assoc, int argc, Arg *words) {
+/* Makes a pending record at the front of the list; result "after#N",
+ * unless Perl called the command in void context (its call words in
+ * argv), where no one sees the text. */
+static ZelAfterInfo *NewAfter(LangInterp *interp, ZelAfterAssoc *assoc, Arg *argv, int argc, Arg *words) {
     ZelAfterInfo *after = (ZelAfterInfo *)Zel_MemAlloc(sizeof(ZelAfterInfo));
     after->assocPtr = assoc;
     after->command = ScriptCallback(argc, words);
     after->id = afterId++;
     after->nextPtr = assoc->firstAfterPtr;
     assoc->firstAfterPtr = after;
+    if (LangResultDiscarded(argv)) {
+        /* the result list is left in place, empty, as the text's way
+         * leaves it once the dispatcher has taken the text: the look-ups
+         * of the list that follow find it at once */
+        (void)Zel_GetObjResult(interp);
+        return after;
+    }
     char id[32];
     int length = AfterIdText(after->id, id);
     Lang_SetBinaryResult(interp, id, length, ZEL_VOLATILE);
@@ -206,7 +215,7 @@ int Zel_AfterCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
             Zel_ResetResult(interp);
             return ZEL_OK;
         }
-        ZelAfterInfo *after = NewAfter(interp, assoc, argc - 2, argv + 2);
+        ZelAfterInfo *after = NewAfter(interp, assoc, argv, argc - 2, argv + 2);
         after->token = Zel_CreateTimerHandler(ms, ZelAfterRunScript, after);
         return ZEL_OK;
     }
@@ -223,7 +232,7 @@ int Zel_AfterCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
         Zel_WrongArgsMessage(interp, 2, argv, "script script ...");
         return ZEL_ERROR;
     }
-    ZelAfterInfo *after = NewAfter(interp, assoc, argc - 2, argv + 2);
+    ZelAfterInfo *after = NewAfter(interp, assoc, argv, argc - 2, argv + 2);
     after->token = 0;
     Zel_DoWhenIdle(ZelAfterRunScript, after);
     return ZEL_OK;
