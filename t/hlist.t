@@ -433,6 +433,56 @@ subtest 'columns and items' => sub {
     ok(!$h->header('exist', 0), 'header delete');
 };
 
+
+subtest 'column widths and header borders out of range' => sub {
+    # Widths and border widths a script names are held to 0 .. 2^24 pixels:
+    # a count of characters times the unit, or many wide columns, never
+    # wraps to a negative width or a view that cannot scroll.
+    my $max = 2**24;
+    fresh(200, 100, -columns => 3, -header => 1);
+    $h->add("e$_", -text => "e$_") for 0 .. 5;
+    my @widths = (
+        # column width arguments, width read back
+        [[-char => 1_000_000_000], $max],
+        [[-char => 2147483647], $max],
+        [[-char => -5], 0],
+        [[2147483647], $max],
+        [[-2147483648], 0],
+    );
+    for my $case (@widths) {
+        my ($args, $want) = @$case;
+        $h->column('width', 0, @$args);
+        is($h->column('width', 0), $want, "column width 0 @$args");
+    }
+    $h->column('width', $_, 2147483647) for 0 .. 2;
+    drain();
+    $h->xview('moveto', 1);
+    cmp_ok($h->xview, '>', 2 * $max, 'three columns of the largest width scroll past the int range of one');
+    $h->xview(0);
+    $h->column('width', $_, '') for 0 .. 2;
+    $h->header('create', $_, -text => "h$_") for 0 .. 2;
+    drain();
+    my $top = ($h->info('bbox', 'e0'))[1];
+    $h->header('configure', 0, -borderwidth => 12);
+    drain();
+    is(($h->info('bbox', 'e0'))[1], $top + 20, 'a wider header border moves the rows down');
+    my @borders = (
+        # header option value, value read back
+        [-30, 0],
+        [2147483647, $max],
+        [1073741824, $max],
+    );
+    for my $case (@borders) {
+        my ($value, $want) = @$case;
+        $h->header('configure', 0, -borderwidth => $value);
+        is($h->header('cget', 0, '-borderwidth'), $want, "header configure -borderwidth $value");
+        $h->header('create', 1, -text => 'h1', -borderwidth => $value);
+        is($h->header('cget', 1, '-borderwidth'), $want, "header create -borderwidth $value");
+        drain();
+        my @g = $h->geometryinfo;
+        is(scalar(grep { $_ >= 0 && $_ <= 1 } @g), 4, "... the view's fractions stay in 0 .. 1 (@g)");
+    }
+};
 subtest 'indicators' => sub {
     fresh(150, 100, -indent => 10, -indicator => 1);
     $h->add('a', -text => 'a');

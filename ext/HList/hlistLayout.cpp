@@ -10,6 +10,7 @@
  * stay in the kept buffer and draws only those entering.  "info bbox" and
  * "info item" map between entries and window coordinates.
  */
+#include <limits.h>
 #include <stdio.h>
 #include <string.h>
 #include "HList.h"
@@ -130,7 +131,7 @@ void ComputeHListGeometry(void *clientData) {
         HListComputeSubtree(wPtr, root, wPtr->useIndicator ? wPtr->indent : 0);
         wPtr->flags |= HLIST_REDRAW_ALL; /* rows measured again are drawn again */
     }
-    int totalW = 0;
+    long long totalW = 0;
     for (int i = 0; i < wPtr->numColumns; i++) {
         int w = wPtr->reqSize[i].width;
         if (w == -1) {
@@ -142,14 +143,15 @@ void ComputeHListGeometry(void *clientData) {
         totalW += w;
     }
     wPtr->flags &= ~HLIST_ALL_SUBWINDOWS;
-    int pad = 2 * HListInset(wPtr);
-    int reqW = wPtr->width > 0 ? wPtr->width * wPtr->scrollUnit[0] : totalW;
-    int reqH = wPtr->height > 0 ? wPtr->height * wPtr->scrollUnit[1] : root->allHeight;
-    wPtr->totalSize[0] = totalW + pad;
-    wPtr->totalSize[1] = root->allHeight + pad;
-    reqW += pad;
-    reqH += pad + HListHeaderTop(wPtr);
-    Qv_GeometryRequest(wPtr->head.dispData.qvWin, reqW, reqH);
+    /* the sums in 64 bits: many wide columns, or -width and -height in a
+     * large font, reach past the int range */
+    long long pad = 2LL * HListInset(wPtr);
+    long long reqW = wPtr->width > 0 ? (long long)wPtr->width * wPtr->scrollUnit[0] : totalW;
+    long long reqH = wPtr->height > 0 ? (long long)wPtr->height * wPtr->scrollUnit[1] : root->allHeight;
+    wPtr->totalSize[0] = totalW + pad > INT_MAX ? INT_MAX : (int)(totalW + pad);
+    wPtr->totalSize[1] = root->allHeight + pad > INT_MAX ? INT_MAX : (int)(root->allHeight + pad);
+    Qv_GeometryRequest(wPtr->head.dispData.qvWin, Jux_ClampPixels(reqW + pad),
+                       Jux_ClampPixels(reqH + pad + HListHeaderTop(wPtr)));
     Zel_Preserve(wPtr); /* the callbacks may destroy the list */
     HListUpdateScrollbars(wPtr, 1);
     HListScheduleRedraw(wPtr, 0); /* nothing once the window went */
