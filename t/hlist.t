@@ -370,6 +370,35 @@ subtest 'view requests far out of range' => sub {
     is(scalar(() = $h->geometryinfo(-2147483648, -2147483648)), 4, 'geometryinfo of the smallest size answers');
 };
 
+subtest 'rows and indents that sum past the int range' => sub {
+    # Rows 2^25 high, hundreds of them, and a tree hundreds of levels deep
+    # at an indent of 2^24: the extents are summed without wrapping, so the
+    # view reaches its end and the entry there is found.
+    my @cases = (
+        # name, list options, build, view
+        ['300 rows of 2^25 pixels', [-pady => 2**24], sub { $h->add("e$_", -text => "e$_") for 0 .. 299 }, 'yview'],
+        ['130 rows of 2^25 pixels under one parent', [-pady => 2**24],
+         sub { $h->add('top'); $h->add("top.e$_", -text => "e$_") for 0 .. 129 }, 'yview'],
+        ['a branch 300 levels deep', [-indent => 2**24, -indicator => 1],
+         sub { my $p = 'a'; $h->add($p); for (1 .. 300) { $p .= '.a'; $h->add($p, -text => 'x') } }, 'xview'],
+    );
+    for my $case (@cases) {
+        my ($name, $options, $build, $view) = @$case;
+        fresh(200, 120, @$options);
+        $build->();
+        drain();
+        $h->$view('moveto', 1);
+        drain();
+        my $offset = $h->$view;
+        ok($offset > 2**23 && $offset <= 2147483647, "$name: $view moveto 1 goes to the far end ($offset)");
+        my @g = $h->geometryinfo;
+        is(scalar(grep { $_ >= 0 && $_ <= 1 } @g), 4, '... the fractions stay in 0 .. 1');
+        isnt($h->nearest(100) // '', '', '... and an entry lies under the view');
+        my @box = $h->info('bbox', $h->nearest(100));
+        is(scalar @box, 4, '... with its box in the window');
+    }
+};
+
 subtest 'columns and items' => sub {
     fresh(200, 100, -columns => 3);
     $h->add('a', -text => 'first');
