@@ -483,15 +483,10 @@ int HListAnchorCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
                         : QvWordIsPrefix(sub, "dragsite", 2) ? &wPtr->dragSite : &wPtr->dropSite;
     HListEntry *chPtr = NULL;
     if (IsPrefix(word, "set")) {
-        if (argc != 2) {
-            Zel_AppendToResult(interp, "wrong # of arguments, must be: ", wPtr->head.dispData.qvWin->pathName, " ", sub,
-                               " set entryPath", (char *)NULL);
-            return ZEL_ERROR;
-        }
+        if (argc != 2) return JuxHostMarkUsage(interp, wPtr->head.dispData.qvWin->pathName, sub, " set entryPath");
         if ((chPtr = HListFindEntry(interp, wPtr, LangValueToString(argv[1]))) == NULL) return ZEL_ERROR;
     } else if (!IsPrefix(word, "clear")) {
-        Zel_AppendToResult(interp, "wrong option \"", word, "\", ", "must be clear or set", (char *)NULL);
-        return ZEL_ERROR;
+        return JuxHostMarkWordError(interp, word, "clear or set");
     }
     if (*mark != chPtr) {
         *mark = chPtr;
