@@ -70,10 +70,12 @@ our %bindings = (
 # clicked, extended extends from the anchor with shift and toggles with
 # control.  Motion with button 1 drags the selection, a double click and
 # Return run -command with the anchor, the arrow keys move the anchor (and
-# in single and browse the selection) and run -browsecmd.
+# in single and browse the selection) and run -browsecmd; a tabular
+# list's Left and Right move it across the lines.
 
 sub run_option {
     my ($w, $option, @args) = @_;
+    return unless $w->IsWidget; # what ran before may have destroyed it
     my $callback = $w->cget($option);
     $callback->Call(@args) if $callback && defined $args[0] && $args[0] ne '';
 }
@@ -160,17 +162,36 @@ sub list_drag {
 }
 sub list_invoke { my ($w) = @_; run_option($w, '-command', list_anchor($w)) }
 
-# The entry one step from the anchor (up or down), the first one when none.
+# Whether a hierarchical list's entry shows: neither it nor any entry
+# above it is hidden.
+sub hlist_shown {
+    my ($w, $entry) = @_;
+    for (my $e = $entry; defined $e && $e ne ''; $e = $w->info('parent', $e)) {
+        return 0 if $w->info('hidden', $e);
+    }
+    return 1;
+}
+
+# The entry one step from the anchor (up or down; left or right across a
+# tabular list's lines), the first one when none; a hierarchical list
+# steps over the entries that do not show.
 sub list_step {
     my ($w, $step) = @_;
     my $anchor = list_anchor($w);
     if (is_hlist($w)) {
-        return ($w->info('children'))[0] // '' if $anchor eq '';
-        my $next = $w->info($step < 0 ? 'prev' : 'next', $anchor);
-        return defined $next && $next ne '' ? $next : $anchor;
+        my $from = $anchor;
+        if ($from eq '') {
+            $from = ($w->info('children'))[0] // return '';
+            return $from if hlist_shown($w, $from);
+        }
+        for (my $e = $from;;) {
+            $e = $w->info($step < 0 ? 'prev' : 'next', $e);
+            return $anchor if !defined $e || $e eq '';
+            return $e if hlist_shown($w, $e);
+        }
     }
     return 0 if $anchor eq '';
-    my $next = $w->info($step < 0 ? 'up' : 'down', $anchor);
+    my $next = $w->info($step, $anchor);
     return defined $next && $next ne '' ? $next : $anchor;
 }
 sub list_move_to {
@@ -187,14 +208,25 @@ sub list_move_to {
 sub list_key { my ($w, $step) = @_; list_move_to($w, list_step($w, $step)) }
 
 # Home and End: the view goes to the top or the bottom and the anchor to
-# the first or last entry shown; Prior and Next page the view likewise.
+# the first or last entry shown (a tabular list's first or last entry);
+# Prior and Next page the view likewise, across a tabular list's lines
+# (sideways in its vertical orientation), and the anchor goes to the
+# first or last entry the page shows.
 sub list_view_to {
     my ($w, $where) = @_;
-    $where =~ /^-?1$/ ? $w->yview('scroll', $where, 'pages') : $w->yview('moveto', $where);
+    my $tabular = !is_hlist($w);
+    if ($tabular && $where !~ /^-?1$/) {
+        list_move_to($w, $where eq '0' ? 0 : $w->index('end'));
+        return;
+    }
+    my $view = $tabular && $w->cget('-orient') =~ /^v/ ? 'xview' : 'yview';
+    $where =~ /^-?1$/ ? $w->$view('scroll', $where, 'pages') : $w->$view('moveto', $where);
+    return unless $w->IsWidget; # the scroll command destroyed it
     Qv::update($w->MainWindow);
-    my $edge = $where eq '1' || $where eq '1.0' ? $w->winfo('height') - 5 : 5;
-    $edge = 5 if $where eq '-1';
-    list_move_to($w, list_nearest($w, 5, $edge));
+    return unless $w->IsWidget; # or a callback of the redraw
+    my $far = $where eq '1' || $where eq '1.0';
+    list_move_to($w, list_nearest($w, $far && $tabular ? $w->winfo('width') - 5 : 5,
+                                  $far ? $w->winfo('height') - 5 : 5));
 }
 
 my @lists = (
@@ -204,8 +236,8 @@ my @lists = (
     '<B1-Motion>' => \&list_drag,
     '<Double-ButtonPress-1>' => sub { list_invoke($_[0]) unless at_indicator($_[0], event_xy()) },
     '<Key-Return>' => \&list_invoke,
-    '<Key-Up>' => sub { list_key($_[0], -1) },
-    '<Key-Down>' => sub { list_key($_[0], 1) },
+    '<Key-Up>' => sub { list_key($_[0], is_hlist($_[0]) ? -1 : 'up') },
+    '<Key-Down>' => sub { list_key($_[0], is_hlist($_[0]) ? 1 : 'down') },
     '<Key-Home>' => sub { list_view_to($_[0], 0) },
     '<Key-End>' => sub { list_view_to($_[0], '1.0') },
     '<Key-Prior>' => sub { list_view_to($_[0], -1) },
@@ -293,7 +325,8 @@ my @notebook = (
 
 # The Jux widgets' rows come after any a module of their own sets in
 # %bindings (a sequence bound twice keeps the later callback).
-our %juxBindings = (JuxHList => \@lists, JuxTList => \@lists, JuxGrid => \@grid, JuxNoteBookFrame => \@notebook);
+my @tabular = (@lists, '<Key-Left>' => sub { list_key($_[0], 'left') }, '<Key-Right>' => sub { list_key($_[0], 'right') });
+our %juxBindings = (JuxHList => \@lists, JuxTList => \@tabular, JuxGrid => \@grid, JuxNoteBookFrame => \@notebook);
 
 # Makes the class bindings of the widget's class in its application, once.
 sub install {
