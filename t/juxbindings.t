@@ -172,6 +172,40 @@ subtest 'grid' => sub {
     $g->destroy;
 };
 
+subtest 'grid: clicks and drags by -selectmode, keys keep the anchor in view' => sub {
+    my @cases = (
+        # mode, selected after two clicks on (1, 1), cells selected after a drag from (1, 1) to (1, 3)
+        [single => 1, [[1, 1]]],
+        [browse => 1, [[1, 3]]],
+        [multiple => 0, [[1, 1], [1, 2], [1, 3]]],
+        [extended => 1, [[1, 1], [1, 2], [1, 3]]],
+    );
+    for my $case (@cases) {
+        my ($mode, $twice, $dragged) = @$case;
+        my $g = $main->JuxGrid(-selectunit => 'cell', -selectmode => $mode);
+        for my $x (0 .. 30) { $g->set($x, $_, -text => "$x,$_") for 0 .. 40 }
+        $g->place(-x => 0, -y => 0, -width => 250, -height => 150);
+        drain();
+        my @from = $g->info('bbox', 1, 1);
+        my @to = $g->info('bbox', 1, 3);
+        click_at($g, $from[0] + 3, $from[1] + 3) for 1 .. 2;
+        is($g->selection('includes', 1, 1), $twice, "$mode: two clicks on a cell");
+        click_at($g, $from[0] + 3, $from[1] + 3, 1);
+        pointer_at($g, $to[0] + 3, $to[1] + 3);
+        Qv::Probe::pm_button(1, RELEASE);
+        drain();
+        my @selected = grep { $g->selection('includes', @$_) } map { [1, $_] } 0 .. 4;
+        is_deeply(\@selected, $dragged, "$mode: a drag down the column");
+        Qv::focus($g);
+        key(VK_DOWN) for 1 .. 30;
+        key(VK_RIGHT) for 1 .. 20;
+        my @anchor = $g->anchor('get');
+        is($anchor[1], $mode eq 'browse' ? 33 : 31, "$mode: the keys move the anchor");
+        is(scalar(() = $g->info('bbox', @anchor)), 4, '... and the view follows it');
+        $g->destroy;
+    }
+};
+
 subtest 'notebook frame' => sub {
     my $nb = $main->NBFrame;
     $nb->add($_, -label => "Page $_") for qw(one two three);

@@ -245,19 +245,28 @@ my @lists = (
 );
 
 # The grid: a click selects the cell (or its row or column by -selectunit)
-# and makes it the anchor, a drag selects from the anchor, the arrow keys
-# move the anchor, Return starts editing the anchor cell (EditCell through
-# "edit set") or ends the edit under way (EditApply), Prior and Next page.
+# and makes it the anchor, by -selectmode as the lists do (multiple
+# toggles it); a drag selects from the anchor (browse moves the one cell,
+# single keeps it); the arrow keys move the anchor (and in single and
+# browse the selection), scrolling it into view; Return starts editing the anchor cell (EditCell through "edit
+# set") or ends the edit under way (EditApply); Prior and Next page.
 sub grid_select {
     my ($w, $x, $y, $extend) = @_;
     my @anchor = $w->anchor('get');
-    $w->selection('clear', 0, 0, 'max', 'max');
-    if ($extend && @anchor == 2 && $w->cget('-selectmode') ne 'single') {
+    my $mode = $w->cget('-selectmode');
+    if ($extend && @anchor == 2 && $anchor[0] >= 0 && $mode =~ /^(multiple|extended)$/) {
+        $w->selection('clear', 0, 0, 'max', 'max');
         $w->selection('set', @anchor, $x, $y);
-    } else {
-        $w->selection('set', $x, $y);
-        $w->anchor('set', $x, $y);
+        return;
     }
+    return if $extend && $mode eq 'single';
+    if ($mode eq 'multiple' && !$extend) {
+        $w->selection('toggle', $x, $y);
+    } else {
+        $w->selection('clear', 0, 0, 'max', 'max');
+        $w->selection('set', $x, $y);
+    }
+    $w->anchor('set', $x, $y);
 }
 sub grid_press {
     my ($w) = @_;
@@ -266,20 +275,43 @@ sub grid_press {
     grid_select($w, @cell, 0) if @cell == 2;
 }
 sub grid_drag { my ($w) = @_; my @cell = $w->nearest(event_xy()); grid_select($w, @cell, 1) if @cell == 2 }
+
+# Scrolls the view a unit at a time towards the cell (dx, dy the way it
+# moved) until the cell shows or the view stops.
+sub grid_show {
+    my ($w, $x, $y, $dx, $dy) = @_;
+    for my $axis (['xview', $dx], ['yview', $dy]) {
+        my ($view, $step) = @$axis;
+        next unless $step;
+        for (1 .. 1000) {
+            Qv::update($w->MainWindow);
+            return unless $w->IsWidget;
+            last if $w->info('bbox', $x, $y);
+            my $before = join ' ', $w->$view;
+            $w->$view('scroll', $step, 'units');
+            last if join(' ', $w->$view) eq $before;
+        }
+    }
+}
 sub grid_key {
     my ($w, $dx, $dy) = @_;
     my @anchor = $w->anchor('get');
-    @anchor = (0, 0) unless @anchor == 2;
+    @anchor = (0, 0) unless @anchor == 2 && $anchor[0] >= 0;
     my ($x, $y) = ($anchor[0] + $dx, $anchor[1] + $dy);
     $x = 0 if $x < 0;
     $y = 0 if $y < 0;
-    grid_select($w, $x, $y, 0);
+    if ($w->cget('-selectmode') =~ /^(single|browse)$/) { # as the lists: only these follow the anchor
+        $w->selection('clear', 0, 0, 'max', 'max');
+        $w->selection('set', $x, $y);
+    }
+    $w->anchor('set', $x, $y);
+    grid_show($w, $x, $y, $dx, $dy);
 }
 sub grid_return {
     my ($w) = @_;
     if ($w->{_EditCell}) { $w->edit('apply'); return }
     my @anchor = $w->anchor('get');
-    $w->edit('set', @anchor) if @anchor == 2;
+    $w->edit('set', @anchor) if @anchor == 2 && $anchor[0] >= 0;
 }
 my @grid = (
     '<ButtonPress-1>' => \&grid_press,
