@@ -225,6 +225,15 @@ subtest 'notebook frame' => sub {
     key(VK_RIGHT);
     with_key(VK_CTRL, sub { key(VK_TAB, 9) });
     is($nb->info('active'), 'one', 'Control-Tab goes round to the first');
+    $nb->pageconfigure('two', -state => 'disabled');
+    key(VK_RIGHT);
+    is($nb->info('active'), 'three', 'Right passes over a disabled tab');
+    key(VK_LEFT);
+    is($nb->info('active'), 'one', '... and so does Left');
+    $nb->pageconfigure('one', -state => 'disabled');
+    $nb->activate('three');
+    with_key(VK_CTRL, sub { key(VK_TAB, 9) });
+    is($nb->info('active'), 'three', 'Control-Tab with every other tab disabled stays');
     $nb->destroy;
 };
 

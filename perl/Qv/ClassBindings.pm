@@ -327,7 +327,7 @@ my @grid = (
 
 # The notebook frame: a click on a tab makes its page the active one, Left
 # and Right activate the tab before or after it, Control-Tab the next one
-# round.
+# round; the keys pass over disabled tabs, as a click never finds them.
 sub nb_step {
     my ($w, $step, $wrap) = @_;
     my @pages = $w->info('pages');
@@ -335,10 +335,15 @@ sub nb_step {
     my $active = $w->info('active') // '';
     my ($at) = grep { $pages[$_] eq $active } 0 .. $#pages;
     $at = $step > 0 ? -1 : scalar @pages unless defined $at;
-    my $to = $at + $step;
-    $to = $wrap ? $to % @pages : $to < 0 ? 0 : $to > $#pages ? $#pages : $to;
-    $w->activate($pages[$to]);
-    $w->focus($pages[$to]);
+    for (1 .. @pages) {
+        $at += $step;
+        if ($wrap) { $at %= @pages }
+        elsif ($at < 0 || $at > $#pages) { return }
+        next if $w->pagecget($pages[$at], '-state') ne 'normal';
+        $w->activate($pages[$at]);
+        $w->focus($pages[$at]);
+        return;
+    }
 }
 sub nb_press {
     my ($w) = @_;
