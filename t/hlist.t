@@ -495,6 +495,10 @@ subtest 'column widths and header borders out of range' => sub {
     $h->header('configure', 0, -borderwidth => 12);
     drain();
     is(($h->info('bbox', 'e0'))[1], $top + 20, 'a wider header border moves the rows down');
+    fails_with(sub { $h->header('configure', 0, -borderwidth => 2, -relief => 'bogus') }, qr/^bad relief type "bogus"/,
+               'a header configure that fails after the border width');
+    drain();
+    is(($h->info('bbox', 'e0'))[1], $top, '... still measures the row with the border it kept');
     my @borders = (
         # header option value, value read back
         [-30, 0],
