@@ -125,13 +125,16 @@ subtest 'bitmap items and several stippled items in one document' => sub {
     ok(abs(ink($page, 110, 30, 150, 50) - 0.5) < 0.05, '... also the second');
 };
 
-subtest 'documents gs reads: stippled strokes of no length' => sub {
+subtest 'documents gs reads: stippled strokes of no length, fonts of no size' => sub {
     # type, coordinates, options, ink expected inside the item's box
     my @cases = (
         ['line', [60, 60, 60, 60], [-stipple => 'gray50', -width => 0], 0],
         ['line', [60, 60, 60, 60], [-stipple => 'gray50', -width => 9], 0],
         ['arc', [20, 20, 120, 120], [-style => 'arc', -extent => 0, -outlinestipple => 'gray50'], 0],
         ['arc', [20, 20, 120, 120], [-style => 'arc', -extent => 360, -width => 5, -outlinestipple => 'gray50'], 0],
+        ['text', [100, 100], [-text => 'HHH', -font => 'Courier'], 1],
+        ['text', [100, 100], [-text => 'HHH', -font => 'Times 0'], 1],
+        ['text', [100, 100], [-text => 'HHH', -font => 'nosuchfamily 12', -stipple => 'gray50'], 1],
     );
     for my $case (@cases) {
         my ($type, $coords, $options, $inks) = @$case;
