@@ -464,6 +464,13 @@ subtest 'text items: box, indices, editing and the selection' => sub {
     my @forms = ([e => 6], [end => 6], [i => 0], [-5 => 0], [99 => 6], [3 => 3], ['@0,0' => 0],
                  [2**31 => 6], [2**32 + 3 => 6], [-2**31 - 1 => 0], [2**63 => 6], ['1e308' => 6]);
     is_deeply([map { $c->index($t, $_->[0]) } @forms], [map { $_->[1] } @forms], 'index forms');
+    # points far out from a text left of and above the origin: beyond every
+    # character, whatever the sum of point and offset comes to
+    my $far = $c->create('text', -20, -20, -anchor => 'nw', -text => "abc\ndef");
+    my @farForms = (['@2147483647,-15' => 3], ['@1e300,-15' => 3], ['@-15,2147483647' => 7], ['@-15,1e300' => 7],
+                    ['@-1e300,-15' => 0], ['@-15,-1e300' => 0]);
+    is_deeply([map { $c->index($far, $_->[0]) } @farForms], [map { $_->[1] } @farForms], '@ forms far out');
+    $c->delete($far);
     fails_with(sub { $c->index($t, 'sel') }, 'bad index "sel"', 'sel alone is no index');
     fails_with(sub { $c->index($t, '@1,x') }, 'bad index "@1,x"', 'a malformed @ form');
     fails_with(sub { $c->index($t, 'sel.first') }, 'selection isn\'t in item', 'sel.first without a selection');
