@@ -212,7 +212,8 @@ static int DimensionOf(LangInterp *interp, Arg arg) {
     return -1;
 }
 
-/* from (and to) of a row or column range through the index parser. */
+/* from (and to) of a row or column range through the index parser; a
+ * range of one names its index once. */
 static int GetRowColRange(JuxGridWidget *wPtr, LangInterp *interp, int which, Arg fromArg, Arg toArg, int *from,
                           int *to) {
     Arg xs[2] = {which == 0 ? fromArg : NULL, which == 0 ? toArg : NULL};
@@ -221,6 +222,10 @@ static int GetRowColRange(JuxGridWidget *wPtr, LangInterp *interp, int which, Ar
     if (JuxGridGetIndex(interp, wPtr, xs[0], ys[0], which == 0 ? from : &dummy, which == 1 ? from : &dummy) !=
         ZEL_OK)
         return ZEL_ERROR;
+    if (toArg == fromArg) {
+        *to = *from;
+        return ZEL_OK;
+    }
     return JuxGridGetIndex(interp, wPtr, xs[1], ys[1], which == 0 ? to : &dummy, which == 1 ? to : &dummy);
 }
 
