@@ -12,7 +12,9 @@
  * plain text looks through the callbacks only when one of them could equal
  * it.
  */
+#include <errno.h>
 #include <limits.h>
+#include <stdlib.h>
 #include <stdint.h>
 #include <string.h>
 #include "langInt.h"
@@ -24,7 +26,7 @@ typedef struct ZelAfterInfo ZelAfterInfo;
 
 typedef struct ZelAfterSlot {
     ZelAfterInfo *after;          /* NULL once it has gone */
-    int id;
+    long long id;
 } ZelAfterSlot;
 
 typedef struct ZelAfterAssoc {
@@ -41,14 +43,16 @@ struct ZelAfterInfo {
     ZelAfterAssoc *assocPtr;
     LangCallback command;
     int commandType;              /* the callback's Perl type when made */
-    int id;
+    long long id;
     ZelTimerHandler *timer;       /* NULL for an idle after */
     ZelIdleHandler *idle;         /* NULL for a timer */
     uint32_t epoch;               /* the timer module's, when queued */
     int slot;                     /* its index in the association's slots */
 };
 
-static int afterId = 1; /* the next id, shared by all interpreters */
+/* The next id, shared by all interpreters: 64 bits, so that ids rise for
+ * as long as a process can run. */
+static long long afterId = 1;
 
 static void ZelAfterRunScript(void *clientData);
 
@@ -140,8 +144,9 @@ static void ZelAfterRunScript(void *clientData) {
 static ZelAfterInfo *ZelAfterFindById(ZelAfterAssoc *assoc, const char *text) {
     if (strncmp(text, "after#", 6) != 0 || !isdigit((unsigned char)text[6])) return NULL;
     char *end;
-    long id = strtol(text + 6, &end, 10);
-    if (*end || id > INT_MAX) return NULL;
+    errno = 0;
+    long long id = strtoll(text + 6, &end, 10);
+    if (*end || errno == ERANGE) return NULL;
     int low = assoc->first, high = assoc->used; /* the id's slot is in [low, high) */
     while (low < high) {
         int middle = low + (high - low) / 2;
@@ -165,19 +170,18 @@ static LangCallback ScriptCallback(int argc, Arg *words) {
     return cb;
 }
 
-/* Writes "after#N" for the id into buffer (room for 18 bytes at least);
+/* Writes "after#N" for the id into buffer (room for 27 bytes at least);
  * returns its length.  Every after makes one, so no printf. */
-static int AfterIdText(int id, char *buffer) {
-    char digits[12];
+static int AfterIdText(long long id, char *buffer) {
+    char digits[20];
     int n = 0;
-    unsigned magnitude = id < 0 ? 0u - (unsigned)id : (unsigned)id;
+    unsigned long long magnitude = (unsigned long long)id; /* ids are never negative */
     do {
         digits[n++] = (char)('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
     memcpy(buffer, "after#", 6);
     int length = 6;
-    if (id < 0) buffer[length++] = '-';
     while (n > 0) buffer[length++] = digits[--n];
     buffer[length] = '\0';
     return length;
