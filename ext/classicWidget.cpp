@@ -20,7 +20,10 @@ int QvClassicWrongArgs(LangInterp *interp, Arg *argv, const char *usage) {
 
 /* The creation command of a class: [command, pathName, options...].  A bad
  * path or option leaves no window and no widget and the message in interp;
- * the widget's value is the result on success.  The class's cget is the
+ * the widget's value is the result on success.  The window and the record
+ * are held across the first configure, whose Perl (a tied value, a trace
+ * on a variable) may destroy the window or its parent; a widget gone by
+ * then fails the creation, as the option engine's check of values does.  The class's cget is the
  * frame's plain read of its table on the record, so the command frame may
  * read plain options itself. */
 int QvClassicCreate(const QvClassicClass *cls, void *clientData, LangInterp *interp, int argc, Arg *argv) {
@@ -39,10 +42,18 @@ int QvClassicCreate(const QvClassicClass *cls, void *clientData, LangInterp *int
     QvSetClassProcs(win, cls->classProcs, record);
     if (cls->eventProc != NULL) Qv_CreateEventHandler(win, QV_CLASSIC_EVENTS, cls->eventProc, record);
     if (cls->installHandlers != NULL) cls->installHandlers(record);
-    if (cls->configure(interp, record, argc - 2, argv + 2, 0) != ZEL_OK) {
-        Qv_DestroyWindow(win);
-        return ZEL_ERROR;
+    Zel_Preserve(win); /* Perl the configure reaches may destroy the window */
+    Zel_Preserve(record);
+    int status = cls->configure(interp, record, argc - 2, argv + 2, 0);
+    if (head->window == NULL) { /* a value, a trace's write or a callback destroyed it */
+        Zel_ResetResult(interp);
+        Zel_AppendToResult(interp, "the window was destroyed while it was configured", (char *)NULL);
+        status = ZEL_ERROR;
     }
+    Zel_Release(record);
+    if (status != ZEL_OK) Qv_DestroyWindow(win);
+    Zel_Release(win);
+    if (status != ZEL_OK) return ZEL_ERROR;
     Zel_SetResultArg(interp, Lang_WidgetOfWindow(interp, win));
     return ZEL_OK;
 }

@@ -448,6 +448,7 @@ static int ConfigureEntry(LangInterp *interp, void *record, int argc, Arg *argv,
     if (e->textVarName != NULL) Zel_VarUntrace(interp, e->textVarName, TRACE_FLAGS, EntryTextVarProc, e);
     int status = Qv_ConfigureWidget(interp, win, EntryConfigSpecs, argc, argv, (char *)e, flags) != 0 ? ZEL_ERROR
                                                                                                       : ZEL_OK;
+    if (e->head.window == NULL) return ZEL_ERROR; /* a value's FETCH destroyed the entry */
     if (status != ZEL_OK && !(flags & QV_OPTF_ARGV_ONLY)) {
         if (e->textVarName != NULL) Zel_VarTrace(interp, e->textVarName, TRACE_FLAGS, EntryTextVarProc, e);
         return ZEL_ERROR;

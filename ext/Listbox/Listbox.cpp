@@ -544,6 +544,7 @@ static int ConfigureListbox(LangInterp *interp, void *record, int argc, Arg *arg
     ListboxWidget *lb = (ListboxWidget *)record;
     int oldExport = lb->exportSelection;
     int failed = Qv_ConfigureWidget(interp, lb->head.window, ListboxConfigSpecs, argc, argv, (char *)lb, flags) != 0;
+    if (lb->head.window == NULL) return ZEL_ERROR; /* a value's FETCH destroyed the listbox */
     if (failed && !(flags & QV_OPTF_ARGV_ONLY)) return ZEL_ERROR;
     int *const pixels[] = {&lb->borderWidth, &lb->highlightWidth, &lb->selBorderWidth};
     QvClassicClampPixels(QV_COORD_MIN, pixels, (int)std::size(pixels));

@@ -302,6 +302,12 @@ static int ConfigureMenubutton(LangInterp *interp, void *record, int argc, Arg *
     char *heldImage = CopyName(mb->imageName);
     Arg heldWidth = CopyValue(mb->widthValue), heldHeight = CopyValue(mb->heightValue);
     int status = Qv_ConfigureWidget(interp, mb->head.window, MenubuttonConfigSpecs, argc, argv, (char *)mb, flags);
+    if (mb->head.window == NULL) { /* a value's FETCH destroyed the menubutton */
+        Zel_MemFree(heldImage);
+        if (heldWidth != NULL) LangArgFree(heldWidth);
+        if (heldHeight != NULL) LangArgFree(heldHeight);
+        return ZEL_ERROR;
+    }
     int *const pixels[] = {&mb->borderWidth, &mb->highlightWidth, &mb->padX, &mb->padY, &mb->wrapLength};
     QvClassicClampPixels(QV_COORD_MIN, pixels, (int)std::size(pixels));
     if (status == 0)

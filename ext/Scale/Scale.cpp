@@ -395,6 +395,7 @@ static int ConfigureScale(LangInterp *interp, void *record, int argc, Arg *argv,
     UntraceVariable(scale);
     int status = Qv_ConfigureWidget(interp, scale->head.window, ScaleConfigSpecs, argc, argv, (char *)scale, flags)
                          != 0 ? ZEL_ERROR : ZEL_OK;
+    if (scale->head.window == NULL) return ZEL_ERROR; /* a value's FETCH destroyed the scale */
     ClampPixelOptions(scale);
     scale->labelLength = scale->label != NULL ? (int)strlen(scale->label) : 0;
     if (CheckFiniteOptions(status == ZEL_OK ? interp : NULL, scale) != ZEL_OK) status = ZEL_ERROR;

@@ -144,6 +144,7 @@ static int ConfigureScrollbar(LangInterp *interp, void *record, int argc, Arg *a
     ScrollbarWidget *sb = (ScrollbarWidget *)record;
     int status = Qv_ConfigureWidget(interp, sb->head.window, ScrollbarConfigSpecs, argc, argv, (char *)sb, flags)
                          != 0 ? ZEL_ERROR : ZEL_OK;
+    if (sb->head.window == NULL) return ZEL_ERROR; /* a value's FETCH destroyed the scrollbar */
     if (status != ZEL_OK && !(flags & QV_OPTF_ARGV_ONLY)) return ZEL_ERROR;
     int *const pixels[] = {&sb->borderWidth, &sb->highlightWidth, &sb->elementBorderWidth, &sb->width};
     QvClassicClampPixels(QV_COORD_MIN, pixels, (int)std::size(pixels));

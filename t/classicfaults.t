@@ -1,0 +1,141 @@
+# The classic widgets (listbox, entry, scale, scrollbar, menubutton) when
+# Perl that their creation or configure reaches destroys them, their parent
+# or the application: a tied option value, a tied variable read or written.  Nothing may read the freed
+# window or record, a creation that lost its window fails with the
+# option engine's message, and the next widget made works.
+use strict;
+use warnings;
+use Test::More;
+use FindBin;
+use lib "$FindBin::Bin/lib";
+use QvTest qw(drain error_of);
+use Qv;
+use Qv::Listbox;
+use Qv::Entry;
+use Qv::Scale;
+use Qv::Scrollbar;
+use Qv::Menubutton;
+
+my $destroyed = 'the window was destroyed while it was configured';
+
+# A scalar whose FETCH or STORE (as its 'on' says) destroys the widget in
+# $Doom::victim, once.
+package Doom {
+    our $victim;
+    sub TIESCALAR { my ($class, $value, $on) = @_; return bless { value => $value, on => $on }, $class }
+    sub strike {
+        my ($self, $when) = @_;
+        return unless $self->{on} eq $when;
+        my $doomed = $victim;
+        $victim = undef;
+        $doomed->destroy if $doomed;
+    }
+    sub FETCH { my ($self) = @_; $self->strike('FETCH'); return $self->{value} }
+    sub STORE { my ($self, $value) = @_; $self->strike('STORE'); $self->{value} = $value }
+}
+
+# A main window with a frame .f to put the widget under.
+sub world {
+    my $app = Qv::MainWindow->new(-width => 100, -height => 80);
+    drain();
+    return ($app, $app->Create('frame', '.f'));
+}
+
+# After the case: the application goes, and a new widget of the type works.
+sub after_case {
+    my ($app, $type, $what) = @_;
+    eval { $app->destroy };
+    drain();
+    my $next = Qv::MainWindow->new;
+    my $w = $next->Create($type, '.w');
+    $w->pack;
+    drain();
+    ok($w->IsWidget, "$what: a new $type is made and shown after");
+    $next->destroy;
+    drain();
+}
+
+# type; option; the tied text
+my @values = (
+    ['listbox', -font => 'Helvetica 12'], ['listbox', -background => 'red'],
+    ['entry', -font => 'Helvetica 12'], ['entry', -state => 'disabled'],
+    ['scale', -from => 3], ['scale', -label => 'x'],
+    ['scrollbar', -width => 10], ['scrollbar', -orient => 'horizontal'],
+    ['menubutton', -text => 'x'], ['menubutton', -width => 5], ['menubutton', -image => ''],
+);
+
+subtest 'a tied option value destroys the parent or the application in the middle of creation' => sub {
+    for my $case (@values) {
+        my ($type, $option, $text) = @$case;
+        for my $victim (qw(parent application)) {
+            my $what = "$type $option, $victim";
+            my ($app, $frame) = world();
+            tie my $value, 'Doom', $text, 'FETCH';
+            local $Doom::victim = $victim eq 'parent' ? $frame : $app;
+            no strict 'refs';
+            is(error_of(sub { &{"Qv::$type"}($app, '.f.w', $option => $value) }), $destroyed, "$what: refused");
+            ok(!eval { Qv::winfo($frame, 'exists') }, "$what: the parent is gone");
+            is(!!eval { Qv::winfo($app, 'exists') }, $victim eq 'parent', "$what: the application lives on or not");
+            after_case($app, $type, $what);
+        }
+    }
+};
+
+subtest 'a tied option value destroys the widget or the application in the middle of a configure' => sub {
+    for my $case (@values) {
+        my ($type, $option, $text) = @$case;
+        for my $victim (qw(widget application)) {
+            my $what = "$type $option, $victim";
+            my ($app, $frame) = world();
+            my $w = $frame->Create($type, '.f.w');
+            $w->pack;
+            drain();
+            tie my $value, 'Doom', $text, 'FETCH';
+            local $Doom::victim = $victim eq 'widget' ? $w : $app;
+            is(error_of(sub { $w->configure($option => $value) }), $destroyed, "$what: refused");
+            ok(!$w->IsWidget, "$what: the widget is gone");
+            after_case($app, $type, $what);
+        }
+    }
+};
+
+subtest 'a tied variable read or written destroys the widget, its parent or the application' => sub {
+    # type, its variable option; when; the value the variable starts with
+    my @cases;
+    for my $row (['entry', '-textvariable'], ['scale', '-variable'], ['menubutton', '-textvariable']) {
+        for my $on (qw(FETCH STORE)) {
+            push @cases, [@$row, $on, $_] for 'text', '5';
+        }
+    }
+    for my $case (@cases) {
+        my ($type, $option, $on, $start) = @$case;
+        for my $victim (qw(parent application)) {
+            my $what = "$type $option, $on of '$start', $victim, at creation";
+            my ($app, $frame) = world();
+            my $var = tie my $value, 'Doom', $start, $on;
+            local $Doom::victim = $victim eq 'parent' ? $frame : $app;
+            no strict 'refs';
+            my $error = error_of(sub { &{"Qv::$type"}($app, '.f.w', $option => \$value) });
+            my $struck = !defined $Doom::victim;
+            is($error, $struck ? $destroyed : undef, "$what: refused once the widget went");
+            ok(!eval { Qv::winfo('Qv', 'exists', '.f.w') }, "$what: no widget is left") if $struck;
+            after_case($app, $type, $what);
+        }
+        for my $victim (qw(widget application)) {
+            my $what = "$type $option, $on of '$start', $victim, in a configure";
+            my ($app, $frame) = world();
+            my $w = $frame->Create($type, '.f.w');
+            $w->pack;
+            drain();
+            my $var = tie my $value, 'Doom', $start, $on;
+            local $Doom::victim = $victim eq 'widget' ? $w : $app;
+            eval { $w->configure($option => \$value) };
+            eval { $value = 7 };
+            drain();
+            ok(!defined $Doom::victim || $w->IsWidget, "$what: the widget went or lives");
+            after_case($app, $type, $what);
+        }
+    }
+};
+
+done_testing();
