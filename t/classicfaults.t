@@ -1,6 +1,8 @@
 # The classic widgets (listbox, entry, scale, scrollbar, menubutton) when
 # Perl that their creation or configure reaches destroys them, their parent
-# or the application: a tied option value, a tied variable read or written.  Nothing may read the freed
+# or the application: a tied option value, a tied variable read or written,
+# a geometry manager written in Perl hearing the size request, the
+# previous owner of the selection losing it.  Nothing may read the freed
 # window or record, a creation that lost its window fails with the
 # option engine's message, and the next widget made works.
 use strict;
@@ -32,6 +34,14 @@ package Doom {
     }
     sub FETCH { my ($self) = @_; $self->strike('FETCH'); return $self->{value} }
     sub STORE { my ($self, $value) = @_; $self->strike('STORE'); $self->{value} = $value }
+}
+
+# A geometry manager in Perl: its request hook runs $onRequest.
+my $onRequest;
+package ScriptManager {
+    our @ISA = ('Qv::Frame');
+    sub SlaveGeometryRequest { my ($master, $slave) = @_; $onRequest->($slave) if $onRequest }
+    sub LostSlave { }
 }
 
 # A main window with a frame .f to put the widget under.
@@ -134,6 +144,44 @@ subtest 'a tied variable read or written destroys the widget, its parent or the 
             drain();
             ok(!defined $Doom::victim || $w->IsWidget, "$what: the widget went or lives");
             after_case($app, $type, $what);
+        }
+    }
+};
+
+subtest 'a geometry manager in Perl destroys the widget from its size request' => sub {
+    # type; the options that change the size asked for
+    my @cases = (['listbox', -borderwidth => 7, -height => 3], ['entry', -borderwidth => 7, -width => 3],
+                 ['scale', -borderwidth => 7, -length => 50], ['scrollbar', -borderwidth => 7, -width => 30],
+                 ['menubutton', -borderwidth => 7, -text => 'longer']);
+    for my $case (@cases) {
+        my ($type, @options) = @$case;
+        my ($app, $frame) = world();
+        bless $frame, 'ScriptManager';
+        my $w = $frame->Create($type, '.f.w');
+        $frame->ManageGeometry($w);
+        drain();
+        $onRequest = sub { $_[0]->destroy };
+        ok(!defined error_of(sub { $w->configure(@options) }), "$type: configure returns");
+        $onRequest = undef;
+        ok(!$w->IsWidget, "$type: the widget is gone");
+        after_case($app, $type, "$type under a manager in Perl");
+    }
+};
+
+subtest 'the previous owner of the selection destroys the widget that takes it' => sub {
+    for my $type (qw(listbox entry)) {
+        for my $victim (qw(widget application)) {
+            my ($app) = world();
+            my $w = $app->Create($type, '.w', -exportselection => 0);
+            $w->pack;
+            $w->insert('end', 'abc');
+            $w->insert('end', 'def');
+            $type eq 'listbox' ? $w->selection('set', 0, 1) : $w->selection('range', 0, 2);
+            my $owner = $app->Create('entry', '.e');
+            $owner->SelectionOwn(-command => sub { ($victim eq 'widget' ? $w : $app)->destroy });
+            ok(!defined error_of(sub { $w->configure(-exportselection => 1) }), "$type, $victim: configure returns");
+            ok(!$w->IsWidget, "$type, $victim: the widget is gone");
+            after_case($app, $type, "$type whose claim destroys the $victim");
         }
     }
 };

@@ -472,7 +472,10 @@ static int ConfigureEntry(LangInterp *interp, void *record, int argc, Arg *argv,
     if (e->insertWidth <= 0) e->insertWidth = 2;
     if (e->insertBorderWidth > e->insertWidth / 2) e->insertBorderWidth = e->insertWidth / 2;
     if (e->flags & GOT_FOCUS) EntryFocusProc(e, 1);
-    if (e->exportSelection && !oldExport && e->selectFirst != -1) ClaimPrimary(e);
+    if (e->exportSelection && !oldExport && e->selectFirst != -1) {
+        ClaimPrimary(e);
+        if (e->head.window == NULL) return status; /* the previous owner's -command destroyed the entry */
+    }
     Qv_SetInternalBorder(win, e->borderWidth + e->highlightWidth);
     if (e->highlightWidth < 0) e->highlightWidth = 0;
     e->inset = e->highlightWidth + e->borderWidth + 1;

@@ -236,9 +236,10 @@ static int ClampIndex(ListboxWidget *lb, int index) {
 
 /* Re-measures the elements and asks for the widget's size; fontChanged
  * measures every element again, maxIsStale finds the widest anew,
- * updateGrid tells the window manager of -setgrid.  The new border's
- * ConfigureNotify may run a binding that destroys the listbox: the caller
- * preserves the record, and the grid is then left to the destruction. */
+ * updateGrid tells the window manager of -setgrid.  The request may reach
+ * a geometry manager written in Perl and the new border's ConfigureNotify
+ * a binding, either of which may destroy the listbox: the caller preserves
+ * the record, and the rest is then left to the destruction. */
 static void ComputeListboxGeometry(ListboxWidget *lb, int fontChanged, int maxIsStale, int updateGrid) {
     QvWindow *win = lb->head.window;
     if (fontChanged || maxIsStale) {
@@ -265,6 +266,7 @@ static void ComputeListboxGeometry(ListboxWidget *lb, int fontChanged, int maxIs
     long long width = (long long)units * lb->xScrollUnit + 2LL * lb->inset + 2LL * lb->selBorderWidth;
     long long height = (long long)rows * lb->lineHeight + 2LL * lb->inset;
     Qv_GeometryRequest(win, QvClassicClampInt(width), QvClassicClampInt(height));
+    if (lb->head.window == NULL) return; /* a geometry manager in Perl destroyed the listbox */
     Qv_SetInternalBorder(win, lb->inset);
     if (!updateGrid || lb->head.window == NULL) return;
     if (lb->setGrid)

@@ -304,6 +304,7 @@ static void ComputeScaleGeometry(ScaleWidget *scale) {
         }
         Qv_GeometryRequest(win, x + inset, scale->length + 2 * inset);
     }
+    if (scale->head.window == NULL) return; /* a geometry manager in Perl destroyed the scale */
     Qv_SetInternalBorder(win, inset);
 }
 

@@ -371,7 +371,8 @@ static void QvpConfigureScrollbar(ScrollbarWidget *sb) {
 }
 
 /* Lays out arrows and slider for the window's size and the view, and asks
- * for the widget's size. */
+ * for the widget's size.  The request may reach a geometry manager in Perl
+ * that destroys the scrollbar: the caller holds the record. */
 static void QvpComputeScrollbarGeometry(ScrollbarWidget *sb) {
     QvWindow *win = sb->head.window;
     if (sb->highlightWidth < 0) sb->highlightWidth = 0;
@@ -393,6 +394,7 @@ static void QvpComputeScrollbarGeometry(ScrollbarWidget *sb) {
         Qv_GeometryRequest(win, across, along);
     else
         Qv_GeometryRequest(win, along, across);
+    if (sb->head.window == NULL) return; /* a geometry manager in Perl destroyed the scrollbar */
     Qv_SetInternalBorder(win, sb->inset);
 }
 
