@@ -18,6 +18,15 @@ int QvClassicWrongArgs(LangInterp *interp, Arg *argv, const char *usage) {
     return ZEL_ERROR;
 }
 
+/* Leaves the option engine's message for a window that Perl run by a
+ * configure destroyed, "the window was destroyed while it was configured",
+ * and returns ZEL_ERROR. */
+int QvClassicWindowGone(LangInterp *interp) {
+    Zel_ResetResult(interp);
+    Zel_AppendToResult(interp, "the window was destroyed while it was configured", (char *)NULL);
+    return ZEL_ERROR;
+}
+
 /* The creation command of a class: [command, pathName, options...].  A bad
  * path or option leaves no window and no widget and the message in interp;
  * the widget's value is the result on success.  The window and the record
@@ -45,11 +54,7 @@ int QvClassicCreate(const QvClassicClass *cls, void *clientData, LangInterp *int
     Zel_Preserve(win); /* Perl the configure reaches may destroy the window */
     Zel_Preserve(record);
     int status = cls->configure(interp, record, argc - 2, argv + 2, 0);
-    if (head->window == NULL) { /* a value, a trace's write or a callback destroyed it */
-        Zel_ResetResult(interp);
-        Zel_AppendToResult(interp, "the window was destroyed while it was configured", (char *)NULL);
-        status = ZEL_ERROR;
-    }
+    if (head->window == NULL) status = QvClassicWindowGone(interp); /* a value, a trace or a callback */
     Zel_Release(record);
     if (status != ZEL_OK) Qv_DestroyWindow(win);
     Zel_Release(win);

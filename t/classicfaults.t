@@ -148,6 +148,24 @@ subtest 'a tied variable read or written destroys the widget, its parent or the 
     }
 };
 
+subtest 'a configure that moves the value writes the variable, whose STORE destroys the scale' => sub {
+    for my $options ([-from => 50, -to => 60], [-from => 20], [-to => -5]) {
+        for my $victim (qw(widget application)) {
+            my $what = "@$options, $victim";
+            my ($app) = world();
+            tie my $value, 'Doom', '10', '';
+            my $s = $app->Create('scale', '.s', -variable => \$value);
+            $s->pack;
+            drain();
+            (tied $value)->{on} = 'STORE';
+            local $Doom::victim = $victim eq 'widget' ? $s : $app;
+            is(error_of(sub { $s->configure(@$options) }), $destroyed, "$what: refused with the message");
+            ok(!$s->IsWidget, "$what: the scale is gone");
+            after_case($app, 'scale', $what);
+        }
+    }
+};
+
 subtest 'a geometry manager in Perl destroys the widget from its size request' => sub {
     # type; the options that change the size asked for
     my @cases = (['listbox', -borderwidth => 7, -height => 3], ['entry', -borderwidth => 7, -width => 3],

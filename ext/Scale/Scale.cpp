@@ -419,7 +419,7 @@ static int ConfigureScale(LangInterp *interp, void *record, int argc, Arg *argv,
     if ((scale->tickInterval < 0) == (scale->toValue >= scale->fromValue)) scale->tickInterval = -scale->tickInterval;
     ComputeScaleFormat(scale);
     QvpSetScaleValue(scale, scale->value, 1, 1);
-    if (scale->head.window == NULL) return ZEL_ERROR; /* a trace on the variable destroyed it */
+    if (scale->head.window == NULL) return QvClassicWindowGone(interp); /* the variable's write destroyed it */
     if (scale->state != normalUid && scale->state != activeUid && scale->state != disabledUid) {
         if (status == ZEL_OK)
             Zel_AppendToResult(interp, "bad state value \"", scale->state, "\": must be normal, active, or disabled",
