@@ -108,6 +108,29 @@ int QvClassicWidgetCmd(const QvClassicClass *cls, void *record, LangInterp *inte
     return result;
 }
 
+/* For a subcommand, before it reads its words argv[2..]: each is read once,
+ * a value with get-magic (a tied scalar) replaced by a plain copy of what it
+ * gave, in a vector the save stack frees (argv itself when none has magic).
+ * A subcommand reads its words as it goes, and a FETCH that destroyed the
+ * widget half-way would leave it working on a window that is gone: NULL,
+ * with the message, when reading them destroyed it.  The command frame
+ * holds the record across. */
+Arg *QvClassicReadArguments(QvWidgetHead *head, LangInterp *interp, int argc, Arg *argv) {
+    int k = 2;
+    while (k < argc && (argv[k] == NULL || !SvGMAGICAL(argv[k]))) k++;
+    if (k == argc) return argv;
+    dTHX;
+    Arg *copy;
+    Newx(copy, argc, Arg);
+    SAVEFREEPV(copy);
+    for (int i = 0; i < argc; i++)
+        copy[i] = i >= 2 && argv[i] != NULL && SvGMAGICAL(argv[i]) ? sv_mortalcopy(argv[i]) : argv[i];
+    if (head->window != NULL) return copy;
+    Zel_ResetResult(interp);
+    Zel_AppendToResult(interp, "window destroyed while its command ran", (char *)NULL);
+    return NULL;
+}
+
 /* ---- redraw, display and destruction ---- */
 
 /* Queues one idle redraw: only for a live, mapped window, and never a

@@ -166,6 +166,38 @@ subtest 'a configure that moves the value writes the variable, whose STORE destr
     }
 };
 
+subtest 'a tied argument of a subcommand destroys the widget or the application' => sub {
+    # type; the subcommand and its words (each in turn the tied one)
+    my @calls = (
+        ['listbox', 'insert', 'end', 'a', 'b'], ['listbox', 'delete', 0, 1], ['listbox', 'selection', 'set', 0, 1],
+        ['listbox', 'see', 1], ['listbox', 'yview', 'scroll', 1, 'units'], ['listbox', 'scan', 'dragto', 5, 50],
+        ['entry', 'insert', 0, 'abc'], ['entry', 'delete', 0, 1], ['entry', 'selection', 'range', 0, 2],
+        ['entry', 'icursor', 1], ['entry', 'xview', 'moveto', 0.5], ['scale', 'set', 5], ['scale', 'coords', 5],
+        ['scrollbar', 'set', 100, 10, 5, 15], ['scrollbar', 'fraction', 5, 5], ['scrollbar', 'activate', 'slider'],
+    );
+    for my $call (@calls) {
+        my ($type, $sub, @words) = @$call;
+        for my $at (0 .. $#words) {
+            for my $victim (qw(widget application)) {
+                my $what = "$type $sub @words, word $at, $victim";
+                my ($app) = world();
+                my $w = $app->Create($type, '.w');
+                $w->pack;
+                $w->insert('end', qw(one two three four)) if $type eq 'listbox';
+                $w->insert(0, 'some text') if $type eq 'entry';
+                drain();
+                tie my $value, 'Doom', $words[$at], 'FETCH';
+                local $Doom::victim = $victim eq 'widget' ? $w : $app;
+                my @before = @words[0 .. $at - 1];
+                my @after = @words[$at + 1 .. $#words];
+                is(error_of(sub { $w->$sub(@before, $value, @after) }), 'window destroyed while its command ran',
+                   "$what: refused");
+                after_case($app, $type, $what);
+            }
+        }
+    }
+};
+
 subtest 'a geometry manager in Perl destroys the widget from its size request' => sub {
     # type; the options that change the size asked for
     my @cases = (['listbox', -borderwidth => 7, -height => 3], ['entry', -borderwidth => 7, -width => 3],

@@ -686,6 +686,7 @@ static int ScanCmd(EntryWidget *e, LangInterp *interp, int argc, Arg *argv) {
 
 static int EntrySubCmd(void *record, LangInterp *interp, int which, int argc, Arg *argv) {
     EntryWidget *e = (EntryWidget *)record;
+    if ((argv = QvClassicReadArguments(&e->head, interp, argc, argv)) == NULL) return ZEL_ERROR;
     int normal = strcmp(e->state, "normal") == 0, index, last;
     switch (which) {
     case CMD_BBOX: {

@@ -791,6 +791,7 @@ static int OneIndexCmd(ListboxWidget *lb, LangInterp *interp, int which, int arg
 
 static int ListboxSubCmd(void *record, LangInterp *interp, int index, int argc, Arg *argv) {
     ListboxWidget *lb = (ListboxWidget *)record;
+    if ((argv = QvClassicReadArguments(&lb->head, interp, argc, argv)) == NULL) return ZEL_ERROR;
     switch (index) {
     case CMD_ACTIVATE:
     case CMD_BBOX:

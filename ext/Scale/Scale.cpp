@@ -494,6 +494,7 @@ static int GetCmd(ScaleWidget *scale, LangInterp *interp, int argc, Arg *argv) {
 
 static int ScaleSubCmd(void *record, LangInterp *interp, int index, int argc, Arg *argv) {
     ScaleWidget *scale = (ScaleWidget *)record;
+    if ((argv = QvClassicReadArguments(&scale->head, interp, argc, argv)) == NULL) return ZEL_ERROR;
     switch (index) {
     case CMD_COORDS: return CoordsCmd(scale, interp, argc, argv);
     case CMD_GET: return GetCmd(scale, interp, argc, argv);

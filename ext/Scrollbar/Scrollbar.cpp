@@ -265,6 +265,7 @@ static int MeasureCmd(ScrollbarWidget *sb, LangInterp *interp, int index, int ar
 
 static int ScrollbarSubCmd(void *record, LangInterp *interp, int index, int argc, Arg *argv) {
     ScrollbarWidget *sb = (ScrollbarWidget *)record;
+    if ((argv = QvClassicReadArguments(&sb->head, interp, argc, argv)) == NULL) return ZEL_ERROR;
     switch (index) {
     case CMD_ACTIVATE: return ActivateCmd(sb, interp, argc, argv);
     case CMD_DELTA:
