@@ -1,10 +1,11 @@
 # The classic widgets (listbox, entry, scale, scrollbar, menubutton) when
-# Perl that their creation or configure reaches destroys them, their parent
-# or the application: a tied option value, a tied variable read or written,
-# a geometry manager written in Perl hearing the size request, the
-# previous owner of the selection losing it.  Nothing may read the freed
-# window or record, a creation that lost its window fails with the
-# option engine's message, and the next widget made works.
+# Perl that their creation, configure or subcommands reach destroys them,
+# their parent or the application: a tied option value or subcommand word,
+# a tied variable read or written, a geometry manager written in Perl
+# hearing the size request (also one an image change makes), the previous
+# owner of the selection losing it.  Nothing may read the freed window or
+# record, a command that lost its window fails with a message, and the
+# next widget made works.
 use strict;
 use warnings;
 use Test::More;
@@ -17,6 +18,7 @@ use Qv::Entry;
 use Qv::Scale;
 use Qv::Scrollbar;
 use Qv::Menubutton;
+use Qv::Photo;
 
 my $destroyed = 'the window was destroyed while it was configured';
 
@@ -215,6 +217,22 @@ subtest 'a geometry manager in Perl destroys the widget from its size request' =
         $onRequest = undef;
         ok(!$w->IsWidget, "$type: the widget is gone");
         after_case($app, $type, "$type under a manager in Perl");
+    }
+};
+
+subtest 'a geometry manager in Perl destroys a menubutton from the request its image change makes' => sub {
+    for my $victim (qw(menubutton application)) {
+        my ($app, $frame) = world();
+        bless $frame, 'ScriptManager';
+        my $photo = $app->Photo(-width => 10, -height => 10);
+        my $mb = $frame->Create('menubutton', '.f.mb', -image => $photo);
+        $frame->ManageGeometry($mb);
+        drain();
+        $onRequest = sub { ($victim eq 'menubutton' ? $_[0] : $app)->destroy };
+        ok(!defined error_of(sub { $photo->configure(-width => 40, -height => 30) }), "$victim: the photo grows");
+        $onRequest = undef;
+        ok(!$mb->IsWidget, "$victim: the menubutton is gone");
+        after_case($app, 'menubutton', "a menubutton whose image grew, $victim");
     }
 };
 
