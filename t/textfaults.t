@@ -291,6 +291,22 @@ subtest 'a line of many tagged ranges lays out in time' => sub {
     is($t->index("\@$x,$y"), "1.$ranges", '... and again after the tags changed');
 };
 
+subtest 'a backward search in one long line takes time in proportion to it' => sub {
+    # each try of a backward search reads the line only up to its match,
+    # not to the line's end
+    my $long = 1_000_000;
+    fresh('a' x $long . "b\n" . 'a' x 10);
+    # switches, pattern: the last match before the start
+    for my $case ([['-regexp'], 'a', "1.@{[$long - 1]}"], [['-regexp'], 'ab', "1.@{[$long - 1]}"], [['-exact'], 'a', "1.@{[$long - 1]}"]) {
+        my ($switches, $pattern, $want) = @$case;
+        my $count;
+        my $start = Qv::timeofday();
+        is($t->search('-backwards', '-count', \$count, @$switches, $pattern, '2.0'), $want, "search -backwards @$switches $pattern");
+        cmp_ok(Qv::timeofday() - $start, '<', 2, '... in time');
+        is($count, length $pattern, '... and its length');
+    }
+};
+
 subtest 'the scroll command after a relayout' => sub {
     my @calls;
     fresh("a\nb", -yscrollcommand => sub { push @calls, [@_] });
