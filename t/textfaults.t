@@ -1,9 +1,10 @@
 # The text widget's mended faults, a case table each: configurations that
 # fail part-way leave the derived values matching the options, a failing
 # -create is reported once, the blink times, search stop indices, the view
-# filled from above, images at end, rows that are full, the scroll
-# command after a relayout, callbacks that destroy the widget, and
-# numbers out of range.
+# filled from above, images at end, rows that are full, long lines laid
+# out, searched and tagged in time, tag ranges set while a FETCH changes
+# the text, the scroll command after a relayout, callbacks that destroy
+# the widget, and numbers out of range.
 use strict;
 use warnings;
 use Test::More;
@@ -304,6 +305,100 @@ subtest 'a backward search in one long line takes time in proportion to it' => s
         is($t->search('-backwards', '-count', \$count, @$switches, $pattern, '2.0'), $want, "search -backwards @$switches $pattern");
         cmp_ok(Qv::timeofday() - $start, '<', 2, '... in time');
         is($count, length $pattern, '... and its length');
+    }
+};
+
+subtest 'a tag set over several ranges of one line' => sub {
+    # the ranges of one line are set one after the other from where the
+    # last one ended: toggles, marks of either gravity at the same place,
+    # adjacent, overlapping and out-of-order ranges as one range at a time
+    # gives them (the tree's check runs after each change)
+    # the subcommand, its ranges: the toggles of x and the marks in line 1
+    my @cases = (
+        [add => [qw(1.1 1.3 1.3 1.5)], 'tagon 1.1 mark 1.4 l mark 1.4 r tagoff 1.5 mark 1.6 l6 tagon 1.8 tagoff 1.9'],
+        [add => [qw(1.1 1.4 1.4 1.6)], 'tagon 1.1 mark 1.4 l mark 1.4 r mark 1.6 l6 tagoff 1.6 tagon 1.8 tagoff 1.9'],
+        [add => [qw(1.2 1.4 1.6 1.8)], 'tagon 1.2 mark 1.4 l mark 1.4 r tagoff 1.5 mark 1.6 l6 tagon 1.6 tagoff 1.9'],
+        [add => [qw(1.0 1.2 1.1 1.5)], 'tagon 1.0 mark 1.4 l mark 1.4 r tagoff 1.5 mark 1.6 l6 tagon 1.8 tagoff 1.9'],
+        [add => [qw(1.5 1.7 1.1 1.3)], 'tagon 1.1 mark 1.4 l mark 1.4 r mark 1.6 l6 tagoff 1.7 tagon 1.8 tagoff 1.9'],
+        [add => [qw(1.3 1.4 1.4 1.5 1.5 1.6)], 'tagon 1.3 mark 1.4 l mark 1.4 r mark 1.6 l6 tagoff 1.6 tagon 1.8 tagoff 1.9'],
+        [add => [qw(1.4 1.4 1.6)], 'tagon 1.3 mark 1.4 l mark 1.4 r tagoff 1.5 mark 1.6 l6 tagon 1.8 tagoff 1.9'],
+        [add => [qw(1.4 1.6 1.6)], 'tagon 1.3 mark 1.4 l mark 1.4 r mark 1.6 l6 tagoff 1.7 tagon 1.8 tagoff 1.9'],
+        [add => [qw(1.0 1.10 2.0 2.2)], 'tagon 1.0 mark 1.4 l mark 1.4 r mark 1.6 l6 tagoff 1.10'],
+        [remove => [qw(1.0 1.2 1.2 1.4)], 'mark 1.4 l tagon 1.4 mark 1.4 r tagoff 1.5 mark 1.6 l6 tagon 1.8 tagoff 1.9'],
+        [remove => [qw(1.2 1.4 1.4 1.8)], 'mark 1.4 l mark 1.4 r mark 1.6 l6 tagon 1.8 tagoff 1.9'],
+        [remove => [qw(1.3 1.4 1.5 1.6 1.7 1.9)], 'mark 1.4 l tagon 1.4 mark 1.4 r tagoff 1.5 mark 1.6 l6'],
+        [remove => [qw(1.4 1.5 1.4 1.6)], 'tagon 1.3 mark 1.4 l tagoff 1.4 mark 1.4 r mark 1.6 l6 tagon 1.8 tagoff 1.9'],
+        [remove => [qw(1.0 1.10)], 'mark 1.4 l mark 1.4 r mark 1.6 l6'],
+    );
+    for my $case (@cases) {
+        my ($op, $ranges, $want) = @$case;
+        fresh("abcdefghij\nklm");
+        $t->debug(1);
+        $t->mark('set', 'l', '1.4');
+        $t->mark('gravity', 'l', 'left');
+        $t->mark('set', 'r', '1.4');
+        $t->mark('set', 'l6', '1.6');
+        $t->mark('gravity', 'l6', 'left');
+        $t->tag('add', 'x', '1.3', '1.5', '1.8', '1.9');
+        $t->tag($op, 'x', @$ranges);
+        my @dump = $t->dump('-tag', '-mark', '1.0', '2.0');
+        my @seen;
+        while (my ($kind, $value, $index) = splice @dump, 0, 3) {
+            push @seen, "$kind $index" . ($kind eq 'mark' ? " $value" : '') if $value =~ /^(x|l|r|l6)$/;
+        }
+        is("@seen", $want, "tag $op x @$ranges");
+        $t->debug(0);
+    }
+};
+
+subtest 'a tag over many ranges of one line is set in time' => sub {
+    # each range walks the line on from where the one before ended and the
+    # line is cleaned up once
+    my $ranges = 20_000;
+    fresh('ab' x $ranges, -width => 3);
+    $t->tag('configure', 'x', -foreground => '#ff0000');
+    my @pairs = map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $ranges - 1;
+    for my $case (['add', [@pairs], 2 * $ranges, '1.0 1.1 1.2 1.3'],
+                  ['remove', [@pairs[0 .. 2 * ($ranges / 2) - 1]], $ranges, join(" ", map { "1." . ($ranges + $_) } 0 .. 3)]) {
+        my ($op, $ranges_given, $count, $first) = @$case;
+        my $start = Qv::timeofday();
+        $t->tag($op, 'x', @$ranges_given);
+        cmp_ok(Qv::timeofday() - $start, '<', 2, "tag $op with @{[@$ranges_given / 2]} ranges in one line");
+        my @ranges = $t->tag('ranges', 'x');
+        is(scalar @ranges, $count, '... the ranges it leaves');
+        is("@ranges[0 .. 3]", $first, '... from the first') or last;
+        drain();
+    }
+};
+
+subtest 'an index of tag add or remove whose FETCH changes the text' => sub {
+    # the indices are read before any range is set, so a FETCH meets no
+    # range half set; the tree's check runs after each change
+    {
+        package TextFaultsFetch;
+        sub TIESCALAR { my ($class, $action, $value) = @_; bless [$action, $value], $class }
+        sub FETCH { my ($self) = @_; $self->[0]->(); $self->[1] }
+    }
+    # what FETCH does, the subcommand: x's ranges afterwards
+    my @cases = (
+        ['destroys the text', 'add', undef, sub { $t->destroy }],
+        ['deletes the characters', 'add', '', sub { $t->delete('1.0', 'end') }],
+        ['deletes the tag', 'add', '1.1 1.3 1.4 1.5 1.6 1.7 1.8 1.9', sub { $t->tag('delete', 'x') }],
+        ['deletes the tag', 'remove', '', sub { $t->tag('delete', 'x') }],
+        ['reads the ranges', 'add', '1.1 1.9', sub { my @r = $t->tag('ranges', 'x') }],
+        ['dumps the text', 'remove', '1.3 1.4 1.5 1.6 1.7 1.8', sub { my @r = $t->dump('-all', '1.0', 'end') }],
+        ['adds the tag', 'remove', '1.0 1.1 1.3 1.4 1.5 1.6 1.7 1.8', sub { $t->tag('add', 'x', '1.0', '1.1') }],
+    );
+    for my $case (@cases) {
+        my ($what, $op, $want, $action) = @$case;
+        fresh("hello world\nline two\n");
+        $t->tag('add', 'x', '1.2', '1.9');
+        $t->debug(1);
+        tie my $index, 'TextFaultsFetch', $action, '1.7';
+        my $error = error_of(sub { $t->tag($op, 'x', '1.1', '1.3', '1.4', '1.5', '1.6', $index, '1.8', '1.9') });
+        is($error, undef, "a FETCH that $what: tag $op");
+        is($t->IsWidget ? join(' ', $t->tag('ranges', 'x')) : undef, $want, '... the ranges');
+        $t->debug(0) if $t->IsWidget;
     }
 };
 

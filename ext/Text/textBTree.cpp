@@ -341,7 +341,9 @@ QvTextLine *QvBTreePreviousLine(QvTextLine *linePtr) {
     int index = QvBTreeLineIndex(linePtr);
     QvTextNode *rootPtr = linePtr->parentPtr;
     while (rootPtr->parentPtr != NULL) rootPtr = rootPtr->parentPtr;
-    QvTextBTree tree = {rootPtr, NULL, 0};
+    QvTextBTree tree;
+    memset(&tree, 0, sizeof(tree));
+    tree.rootPtr = rootPtr;
     return index == 0 ? NULL : QvBTreeFindLine(&tree, index - 1);
 }
 
@@ -350,6 +352,18 @@ int QvBTreeLineLength(QvTextLine *linePtr) {
     int length = 0;
     for (QvTextSegment *segPtr = linePtr->segPtr; segPtr != NULL; segPtr = segPtr->nextPtr) length += segPtr->size;
     return length;
+}
+
+/* QvBTreeLineLength of a line of the tree, measured once while the
+ * tree's lines keep their sizes: the indices of one line read in turn
+ * ("1.5", "1.9" ...) do not walk the line each. */
+int QvBTreeLineLengthIn(QvTextBTree *tree, QvTextLine *linePtr) {
+    if (tree->lengthLinePtr != linePtr || tree->lengthStamp != tree->sizeStamp) {
+        tree->lengthLinePtr = linePtr;
+        tree->lengthStamp = tree->sizeStamp;
+        tree->length = QvBTreeLineLength(linePtr);
+    }
+    return tree->length;
 }
 
 /* Splits the segment at the index's position if it lies inside one and
@@ -548,6 +562,7 @@ static QvTextBTree *TreeOf(const QvTextIndex *indexPtr) { return indexPtr->tree;
 /* Counts a change of the contents in the widget that owns the tree. */
 static void ContentsChanged(QvTextBTree *tree) {
     tree->stamp++;
+    tree->sizeStamp++;
     if (tree->textPtr != NULL) tree->textPtr->changeCount++;
 }
 
@@ -665,6 +680,7 @@ void QvBTreeDeleteRange(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr) {
  * cleans its line up. */
 void QvBTreeAddSegment(QvTextSegment *segPtr, QvTextIndex *indexPtr) {
     TreeOf(indexPtr)->stamp++;
+    TreeOf(indexPtr)->sizeStamp++;
     QvTextSegment *prevPtr = SplitSeg(indexPtr);
     QvTextSegment **linkPtr = prevPtr == NULL ? &indexPtr->linePtr->segPtr : &prevPtr->nextPtr;
     segPtr->nextPtr = *linkPtr;
@@ -676,6 +692,7 @@ void QvBTreeAddSegment(QvTextSegment *segPtr, QvTextIndex *indexPtr) {
 /* Unlinks a segment from its line (not freed) and cleans the line up. */
 void QvBTreeRemoveSegment(QvTextBTree *tree, QvTextSegment *segPtr, QvTextLine *linePtr) {
     tree->stamp++;
+    tree->sizeStamp++;
     QvTextSegment **linkPtr = &linePtr->segPtr;
     while (*linkPtr != segPtr) linkPtr = &(*linkPtr)->nextPtr;
     *linkPtr = segPtr->nextPtr;
@@ -1159,11 +1176,17 @@ int QvBTreePrevTag(QvTextTagSearch *searchPtr) {
     return SearchOver(searchPtr);
 }
 
-/* Links a toggle of the tag at an index. */
-static void AddToggle(QvTextIndex *indexPtr, QvTextTag *tagPtr, const QvTextSegmentType *typePtr) {
+/* A new toggle of the tag, linked nowhere and not counted yet. */
+static QvTextSegment *NewToggle(QvTextTag *tagPtr, const QvTextSegmentType *typePtr) {
     QvTextSegment *segPtr = (QvTextSegment *)Zel_MemAlloc(TSEG_SIZE);
     segPtr->typePtr = typePtr;
     segPtr->body.toggle.tagPtr = tagPtr;
+    return segPtr;
+}
+
+/* Links a toggle of the tag at an index. */
+static void AddToggle(QvTextIndex *indexPtr, QvTextTag *tagPtr, const QvTextSegmentType *typePtr) {
+    QvTextSegment *segPtr = NewToggle(tagPtr, typePtr);
     QvTextSegment *prevPtr = SplitSeg(indexPtr);
     QvTextSegment **linkPtr = prevPtr == NULL ? &indexPtr->linePtr->segPtr : &prevPtr->nextPtr;
     segPtr->nextPtr = *linkPtr;
@@ -1203,4 +1226,140 @@ void QvBTreeSetTag(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr, QvTextTag *ta
     if (cleanupLine != index2Ptr->linePtr) CleanupLine(index2Ptr->linePtr);
     if (cleanupLine != index1Ptr->linePtr) CleanupLine(index1Ptr->linePtr);
     if (qvTextCheckFlag) QvBTreeCheck(index1Ptr->tree);
+}
+
+/* ---- setting a tag over the ranges of one line in turn ---- */
+
+/* Moves the run's walk on to the place where something at offset goes
+ * (the place the split step finds): past every character before it and
+ * every left-gravity zero-width segment there.  When offset lies inside
+ * a run of characters, split 1 splits the run there and the walk passes
+ * the first piece; split 0 leaves the walk before the run. */
+static void RunWalkTo(QvTextTagRun *runPtr, int offset, int split) {
+    for (;;) {
+        QvTextSegment *segPtr = *runPtr->linkPtr;
+        if (segPtr == NULL) Zel_Panic("RunWalkTo reached end of line!");
+        int count = offset - runPtr->offset;
+        if (segPtr->size > count) {
+            if (count == 0 || !split) return;
+            segPtr = segPtr->typePtr->splitProc(segPtr, count);
+            *runPtr->linkPtr = segPtr;
+            runPtr->offset += segPtr->size;
+            runPtr->linkPtr = &segPtr->nextPtr;
+            return;
+        }
+        if (segPtr->size == 0 && count == 0 && !segPtr->typePtr->leftGravity) return;
+        if (IsToggleOf(segPtr, runPtr->tagPtr)) runPtr->state = !runPtr->state;
+        runPtr->offset += segPtr->size;
+        runPtr->linkPtr = &segPtr->nextPtr;
+    }
+}
+
+/* Links a new toggle where the run's walk stands; the walk passes it
+ * when it has left gravity, so that the walk stays where the split step
+ * would put the next thing at that offset. */
+static void RunLinkToggle(QvTextTagRun *runPtr, const QvTextSegmentType *typePtr) {
+    QvTextSegment *segPtr = NewToggle(runPtr->tagPtr, typePtr);
+    segPtr->nextPtr = *runPtr->linkPtr;
+    *runPtr->linkPtr = segPtr;
+    if (!typePtr->leftGravity) return;
+    runPtr->linkPtr = &segPtr->nextPtr;
+    runPtr->state = !runPtr->state;
+}
+
+/* Whether the characters of a line's start carry the tag before any
+ * segment of the line is passed. */
+static int TagBeforeLine(QvTextBTree *tree, QvTextLine *linePtr, QvTextTag *tagPtr) {
+    QvTextIndex index = {tree, linePtr, 0};
+    int state = QvBTreeCharHasTag(&index, tagPtr);
+    for (QvTextSegment *segPtr = linePtr->segPtr; segPtr != NULL && segPtr->size == 0; segPtr = segPtr->nextPtr)
+        if (IsToggleOf(segPtr, tagPtr)) state = !state;
+    return state;
+}
+
+/* Starts a run of a tag's addition (add 1) or removal that has no line
+ * yet. */
+void QvBTreeTagRunStart(QvTextTagRun *runPtr, QvTextTag *tagPtr, int add) {
+    memset(runPtr, 0, sizeof(*runPtr));
+    runPtr->tagPtr = tagPtr;
+    runPtr->add = add;
+}
+
+/* Whether the range index1 .. index2 goes on the run's line where the
+ * last range ended, so that setting it keeps the run. */
+int QvBTreeTagRunFits(const QvTextTagRun *runPtr, const QvTextIndex *index1Ptr, const QvTextIndex *index2Ptr) {
+    return runPtr->linePtr != NULL && index1Ptr->linePtr == runPtr->linePtr &&
+           index2Ptr->linePtr == runPtr->linePtr && index1Ptr->charIndex >= runPtr->offset;
+}
+
+/* Ends the run: its line is cleaned up (the new toggles are counted, the
+ * pieces of split runs joined).  A run without a line does nothing. */
+void QvBTreeTagRunEnd(QvTextTagRun *runPtr) {
+    if (runPtr->linePtr == NULL) return;
+    CleanupLine(runPtr->linePtr);
+    runPtr->linePtr = NULL;
+    if (qvTextCheckFlag) QvBTreeCheck(runPtr->tree);
+}
+
+/*
+ * Sets the run's tag over index1 up to index2 as QvBTreeSetTag does,
+ * step for step, but a range inside one line walks that line only from
+ * where the run's last range ended, and the line is cleaned up once, when
+ * the run ends: ranges of one line given in order cost the line's
+ * segments once.  Any other range ends the run and is set by
+ * QvBTreeSetTag; a range inside a line the run does not fit starts a new
+ * run there.  Between two calls nothing but this may change the tree or
+ * read its tag counts (QvBTreeTagRunEnd first).
+ */
+void QvBTreeTagRunSet(QvTextTagRun *runPtr, QvTextIndex *index1Ptr, QvTextIndex *index2Ptr) {
+    QvTextTag *tagPtr = runPtr->tagPtr;
+    int add = runPtr->add;
+    if (!QvBTreeTagRunFits(runPtr, index1Ptr, index2Ptr)) {
+        QvBTreeTagRunEnd(runPtr);
+        if (index1Ptr->linePtr != index2Ptr->linePtr) {
+            QvBTreeSetTag(index1Ptr, index2Ptr, tagPtr, add);
+            return;
+        }
+        runPtr->tree = TreeOf(index1Ptr);
+        runPtr->linePtr = index1Ptr->linePtr;
+        runPtr->linkPtr = &runPtr->linePtr->segPtr;
+        runPtr->offset = 0;
+        runPtr->state = TagBeforeLine(runPtr->tree, runPtr->linePtr, tagPtr);
+    }
+    runPtr->tree->stamp++;
+    int first = index1Ptr->charIndex, last = index2Ptr->charIndex;
+    /* the character at first: the toggles before the walk's place and
+     * the zero-width ones standing there after it */
+    RunWalkTo(runPtr, first, 0);
+    int state = runPtr->state;
+    if (runPtr->offset == first)
+        for (QvTextSegment *segPtr = *runPtr->linkPtr; segPtr != NULL && segPtr->size == 0; segPtr = segPtr->nextPtr)
+            if (IsToggleOf(segPtr, tagPtr)) state = !state;
+    if (state != add) {
+        RunWalkTo(runPtr, first, 1);
+        RunLinkToggle(runPtr, add ? &qvTextToggleOnType : &qvTextToggleOffType);
+    }
+    /* the toggles after first up to and including last go, each flipping
+     * the state; the search of QvBTreeSetTag starts at the segment that
+     * holds the character at first */
+    QvTextSegment **linkPtr = runPtr->linkPtr;
+    int offset = runPtr->offset;
+    while (*linkPtr != NULL && offset + (*linkPtr)->size <= first) {
+        offset += (*linkPtr)->size;
+        linkPtr = &(*linkPtr)->nextPtr;
+    }
+    while (*linkPtr != NULL && offset <= last) {
+        QvTextSegment *segPtr = *linkPtr;
+        if (!IsToggleOf(segPtr, tagPtr)) {
+            offset += segPtr->size;
+            linkPtr = &segPtr->nextPtr;
+            continue;
+        }
+        state = !state;
+        *linkPtr = segPtr->nextPtr;
+        UncountToggle(segPtr, runPtr->linePtr);
+        Zel_MemFree(segPtr);
+    }
+    RunWalkTo(runPtr, last, state != add);
+    if (state != add) RunLinkToggle(runPtr, add ? &qvTextToggleOffType : &qvTextToggleOnType);
 }
