@@ -3,8 +3,9 @@
 # -create is reported once, the blink times, search stop indices, the view
 # filled from above, images at end, rows that are full, long lines laid
 # out, searched and tagged in time, tag ranges set while a FETCH changes
-# the text, the scroll command after a relayout, callbacks that destroy
-# the widget, and numbers out of range.
+# the text, many tags at one place in time,
+# the scroll command after a relayout, callbacks that destroy the widget,
+# and numbers out of range.
 use strict;
 use warnings;
 use Test::More;
@@ -400,6 +401,22 @@ subtest 'an index of tag add or remove whose FETCH changes the text' => sub {
         is($t->IsWidget ? join(' ', $t->tag('ranges', 'x')) : undef, $want, '... the ranges');
         $t->debug(0) if $t->IsWidget;
     }
+};
+
+subtest 'many tags that start and end at one place' => sub {
+    # the toggle-offs standing together at the end are counted, not each
+    # looked through the others for a toggle-on
+    my $tags = 3000;
+    fresh("a\nb\nc\n");
+    my $start = Qv::timeofday();
+    $t->tag('add', "t$_", '1.0', 'end') for 1 .. $tags;
+    cmp_ok(Qv::timeofday() - $start, '<', 2, "$tags tags over the whole text");
+    is(scalar(my @names = $t->tag('names', '2.0')), $tags, '... all at a character');
+    $t->tag('add', "u$_", '2.0', 'end') for 1 .. 10;
+    $t->tag('remove', "t$_", '2.0', 'end') for 1 .. 10;
+    $t->tag('add', "t$_", '2.0', '3.0') for 1 .. 10;
+    is(join(' ', $t->tag('ranges', 't1')), '1.0 3.0', '... a tag removed and added again at one place is one range');
+    is(join(' ', $t->tag('ranges', "t$tags")), '1.0 5.0', '... the others keep theirs');
 };
 
 subtest 'the scroll command after a relayout' => sub {

@@ -197,6 +197,13 @@ static int ToggleDeleteProc(QvTextSegment *segPtr, QvTextLine *linePtr, int tree
 
 static void ToggleLineChangeProc(QvTextSegment *segPtr, QvTextLine *linePtr) { UncountToggle(segPtr, linePtr); }
 
+/* Counts a toggle not counted yet in its line's node. */
+static void CountToggle(QvTextSegment *segPtr, QvTextLine *linePtr) {
+    if (segPtr->body.toggle.inNodeCounts) return;
+    ChangeNodeToggleCount(linePtr->parentPtr, segPtr->body.toggle.tagPtr, 1);
+    segPtr->body.toggle.inNodeCounts = 1;
+}
+
 /* A toggle-off directly followed (through zero-width segments) by a
  * toggle-on of its tag cancels with it; any other toggle is counted. */
 static QvTextSegment *ToggleCleanupProc(QvTextSegment *segPtr, QvTextLine *linePtr) {
@@ -215,10 +222,7 @@ static QvTextSegment *ToggleCleanupProc(QvTextSegment *segPtr, QvTextLine *lineP
             return nextPtr;
         }
     }
-    if (!segPtr->body.toggle.inNodeCounts) {
-        ChangeNodeToggleCount(linePtr->parentPtr, segPtr->body.toggle.tagPtr, 1);
-        segPtr->body.toggle.inNodeCounts = 1;
-    }
+    CountToggle(segPtr, linePtr);
     return segPtr;
 }
 
@@ -391,19 +395,54 @@ static QvTextSegment *SplitSeg(const QvTextIndex *indexPtr) {
     return NULL; /* Zel_Panic does not return */
 }
 
-/* Lets every segment's cleanup run until the line stops changing. */
+/* The tags with a toggle-on among the zero-width segments from segPtr
+ * on, gathered into onTags when those segments hold both a toggle-off
+ * and a toggle-on (1), else 0 and nothing gathered. */
+static int GatherOnTags(QvTextSegment *segPtr, Zel_HashTable *onTags) {
+    int offs = 0, ons = 0;
+    for (QvTextSegment *s = segPtr; s != NULL && s->size == 0; s = s->nextPtr) {
+        offs += s->typePtr == &qvTextToggleOffType;
+        ons += s->typePtr == &qvTextToggleOnType;
+    }
+    if (offs == 0 || ons == 0) return 0;
+    Zel_InitHashTable(onTags, ZEL_ONE_WORD_KEYS);
+    int isNew;
+    for (QvTextSegment *s = segPtr; s != NULL && s->size == 0; s = s->nextPtr)
+        if (s->typePtr == &qvTextToggleOnType) Zel_CreateHashEntry(onTags, s->body.toggle.tagPtr, &isNew);
+    return 1;
+}
+
+/*
+ * Lets every segment's cleanup run until the line stops changing.  A
+ * toggle-off's cleanup looks through the zero-width segments after it for
+ * a toggle-on of its tag to cancel with; it runs only when the run of
+ * zero-width segments holds a toggle-on of that tag, and the other
+ * toggle-offs are just counted, so that many tags ending at one place
+ * (a toggle-off each) cost their number and not its square.
+ */
 static void CleanupLine(QvTextLine *linePtr) {
     int changed;
     do {
         changed = 0;
+        Zel_HashTable onTags;
+        int gathered = 0, afterSized = 1;
         for (QvTextSegment **segPtrPtr = &linePtr->segPtr; *segPtrPtr != NULL;) {
             QvTextSegment *segPtr = *segPtrPtr;
-            if (segPtr->typePtr->cleanupProc != NULL) {
+            if (segPtr->size == 0 && afterSized) {
+                if (gathered) Zel_DeleteHashTable(&onTags);
+                gathered = GatherOnTags(segPtr, &onTags);
+            }
+            afterSized = segPtr->size != 0;
+            if (segPtr->typePtr == &qvTextToggleOffType &&
+                (!gathered || Zel_FindHashEntry(&onTags, segPtr->body.toggle.tagPtr) == NULL)) {
+                CountToggle(segPtr, linePtr);
+            } else if (segPtr->typePtr->cleanupProc != NULL) {
                 *segPtrPtr = segPtr->typePtr->cleanupProc(segPtr, linePtr);
                 if (*segPtrPtr != segPtr) changed = 1;
             }
             if (*segPtrPtr != NULL) segPtrPtr = &(*segPtrPtr)->nextPtr;
         }
+        if (gathered) Zel_DeleteHashTable(&onTags);
     } while (changed);
 }
 
@@ -1230,6 +1269,26 @@ void QvBTreeSetTag(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr, QvTextTag *ta
 
 /* ---- setting a tag over the ranges of one line in turn ---- */
 
+/* The pieces a run cuts a long run of characters into before it splits
+ * one: splitting copies the characters after the split, and a long line
+ * split at many places one after the other would be copied for each. */
+#define RUN_PIECE 256
+
+/* The characters of a run cut into pieces of RUN_PIECE, linked in its
+ * place; the first piece.  The line's cleanup joins them again. */
+static QvTextSegment *CutIntoPieces(QvTextSegment *segPtr) {
+    QvTextSegment *firstPtr = NULL, **linkPtr = &firstPtr;
+    for (int at = 0; at < segPtr->size; at += RUN_PIECE) {
+        int size = segPtr->size - at < RUN_PIECE ? segPtr->size - at : RUN_PIECE;
+        QvTextSegment *piecePtr = NewCharSeg(segPtr->body.chars + at, size);
+        *linkPtr = piecePtr;
+        linkPtr = &piecePtr->nextPtr;
+    }
+    *linkPtr = segPtr->nextPtr;
+    Zel_MemFree(segPtr);
+    return firstPtr;
+}
+
 /* Moves the run's walk on to the place where something at offset goes
  * (the place the split step finds): past every character before it and
  * every left-gravity zero-width segment there.  When offset lies inside
@@ -1242,6 +1301,10 @@ static void RunWalkTo(QvTextTagRun *runPtr, int offset, int split) {
         int count = offset - runPtr->offset;
         if (segPtr->size > count) {
             if (count == 0 || !split) return;
+            if (segPtr->typePtr == &qvTextCharType && segPtr->size > 2 * RUN_PIECE) {
+                *runPtr->linkPtr = CutIntoPieces(segPtr);
+                continue;
+            }
             segPtr = segPtr->typePtr->splitProc(segPtr, count);
             *runPtr->linkPtr = segPtr;
             runPtr->offset += segPtr->size;
