@@ -3,7 +3,7 @@
 # -create is reported once, the blink times, search stop indices, the view
 # filled from above, images at end, rows that are full, long lines laid
 # out, searched and tagged in time, tag ranges set while a FETCH changes
-# the text, many tags at one place in time,
+# the text, many images of one name and many tags at one place in time,
 # the scroll command after a relayout, callbacks that destroy the widget,
 # and numbers out of range.
 use strict;
@@ -400,6 +400,29 @@ subtest 'an index of tag add or remove whose FETCH changes the text' => sub {
         is($error, undef, "a FETCH that $what: tag $op");
         is($t->IsWidget ? join(' ', $t->tag('ranges', 'x')) : undef, $want, '... the ranges');
         $t->debug(0) if $t->IsWidget;
+    }
+};
+
+subtest 'images of one name are named in time' => sub {
+    # the largest number after a name is kept while no image name goes
+    my $images = 10_000;
+    fresh("x\n" x $images);
+    my $start = Qv::timeofday();
+    my @names = map { $t->image('create', "$_.0", -name => 'im') } 1 .. $images;
+    cmp_ok(Qv::timeofday() - $start, '<', 2, "$images images of one name");
+    is("@names[0 .. 2] $names[-1]", "im im#1 im#2 im#@{[$images - 1]}", '... each named after the largest number');
+    # what goes first, the names asked for: the names given
+    my @cases = (
+        [[], ['im', 'im#5', 'im#5', 'a', 'a#7x', 'a'], "im#$images im#5#1 im#5#2 a a#7x a#8"],
+        [["im#$images"], [qw(im)], "im#$images"],
+        [['im#2'], [qw(im)], "im#@{[$images + 1]}"],
+        [['a#8'], ['a', 'a#8'], 'a#8 a#8#1'],
+    );
+    for my $case (@cases) {
+        my ($deleted, $asked, $want) = @$case;
+        $t->delete($_) for @$deleted;
+        is(join(' ', map { $t->image('create', '1.0', -name => $_) } @$asked), $want,
+           "deleting @$deleted, then naming @$asked");
     }
 };
 

@@ -544,6 +544,7 @@ static void DestroyText(void *block) {
     Zel_DeleteHashTable(&textPtr->markTable);
     Zel_DeleteHashTable(&textPtr->windowTable);
     Zel_DeleteHashTable(&textPtr->imageTable);
+    Zel_MemFree(textPtr->imageBase);
     Zel_MemFree(textPtr->tabArrayPtr);
     Zel_MemFree(textPtr->curTagArrayPtr);
     Zel_DeleteTimerHandler(textPtr->insertBlinkHandler);

@@ -211,6 +211,11 @@ struct TextWidget {
     Zel_HashTable markTable;
     Zel_HashTable windowTable;
     Zel_HashTable imageTable;
+    /* the largest "#n" after one base name among the image names, kept
+     * while no image name goes: a run of images of one name is named
+     * without reading every name each time (NULL: none kept) */
+    char *imageBase;
+    int imageBaseMax;
     Qv_Uid state;
     Qv_3DBorder border;
     int borderWidth;
