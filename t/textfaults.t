@@ -4,6 +4,7 @@
 # filled from above, images at end, rows that are full, long lines laid
 # out, searched and tagged in time, tag ranges set while a FETCH changes
 # the text, many images of one name and many tags at one place in time,
+# mark unset of many marks,
 # the scroll command after a relayout, callbacks that destroy the widget,
 # and numbers out of range.
 use strict;
@@ -440,6 +441,34 @@ subtest 'many tags that start and end at one place' => sub {
     $t->tag('add', "t$_", '2.0', '3.0') for 1 .. 10;
     is(join(' ', $t->tag('ranges', 't1')), '1.0 3.0', '... a tag removed and added again at one place is one range');
     is(join(' ', $t->tag('ranges', "t$tags")), '1.0 5.0', '... the others keep theirs');
+};
+
+subtest 'mark unset with many marks' => sub {
+    # the lines that lose marks are walked once each; their characters
+    # join again (the tree's check runs after each change)
+    # the marks unset: the marks and runs of characters left
+    my @cases = (
+        [[qw(a b c)], 'text abcdef 1.0 text gh 2.0 mark d 2.2 text ij 2.2 text  2.4'],
+        [[qw(a a nosuch insert current)], 'text abc 1.0 mark b 1.3 text def 1.3 text gh 2.0 mark d 2.2 mark c 2.2 text ij 2.2 text  2.4'],
+        [[qw(d c b)], 'text abc 1.0 mark a 1.3 text def 1.3 text ghij 2.0 text  2.4'],
+        [[], 'text abc 1.0 mark b 1.3 mark a 1.3 text def 1.3 text gh 2.0 mark d 2.2 mark c 2.2 text ij 2.2 text  2.4'],
+    );
+    for my $case (@cases) {
+        my ($unset, $want) = @$case;
+        fresh("abcdef\nghij");
+        $t->debug(1);
+        $t->mark('set', $_->[0], $_->[1]) for [a => '1.3'], [b => '1.3'], [c => '2.2'], [d => '2.2'];
+        $t->mark('unset', @$unset);
+        my @dump = $t->dump('-text', '-mark', '1.0', 'end');
+        my @seen;
+        while (my ($kind, $value, $index) = splice @dump, 0, 3) {
+            next if $kind eq 'mark' && $value =~ /^(insert|current)$/;
+            $value =~ s/\n//;
+            push @seen, "$kind $value $index";
+        }
+        is("@seen", $want, "mark unset @$unset");
+        $t->debug(0);
+    }
 };
 
 subtest 'the scroll command after a relayout' => sub {

@@ -738,6 +738,23 @@ void QvBTreeRemoveSegment(QvTextBTree *tree, QvTextSegment *segPtr, QvTextLine *
     CleanupLine(linePtr);
 }
 
+/* Unlinks from a line every segment that the one-word table doomed
+ * holds (none is freed) and cleans the line up once: removing many marks
+ * of one line walks it once. */
+void QvBTreeRemoveSegments(QvTextBTree *tree, QvTextLine *linePtr, Zel_HashTable *doomed) {
+    tree->stamp++;
+    for (QvTextSegment **linkPtr = &linePtr->segPtr; *linkPtr != NULL;) {
+        QvTextSegment *segPtr = *linkPtr;
+        if (Zel_FindHashEntry(doomed, segPtr) == NULL) {
+            linkPtr = &segPtr->nextPtr;
+            continue;
+        }
+        if (segPtr->size != 0) tree->sizeStamp++;
+        *linkPtr = segPtr->nextPtr;
+    }
+    CleanupLine(linePtr);
+}
+
 /* ---- the consistency check ---- */
 
 /* A node's toggles of one tag, counted from its children. */

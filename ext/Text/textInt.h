@@ -279,6 +279,7 @@ void QvBTreeInsertText(QvTextIndex *indexPtr, const char *string);
 void QvBTreeDeleteRange(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr);
 void QvBTreeAddSegment(QvTextSegment *segPtr, QvTextIndex *indexPtr);
 void QvBTreeRemoveSegment(QvTextBTree *tree, QvTextSegment *segPtr, QvTextLine *linePtr);
+void QvBTreeRemoveSegments(QvTextBTree *tree, QvTextLine *linePtr, Zel_HashTable *doomed);
 void QvBTreeCheck(QvTextBTree *tree);
 
 /* ---- tag ranges (textBTree.cpp) ---- */
@@ -311,6 +312,7 @@ void QvBTreeTagRunStart(QvTextTagRun *runPtr, QvTextTag *tagPtr, int add);
 int QvBTreeTagRunFits(const QvTextTagRun *runPtr, const QvTextIndex *index1Ptr, const QvTextIndex *index2Ptr);
 void QvBTreeTagRunSet(QvTextTagRun *runPtr, QvTextIndex *index1Ptr, QvTextIndex *index2Ptr);
 void QvBTreeTagRunEnd(QvTextTagRun *runPtr);
+const char *QvTextArgTexts(int argc, Arg *argv, int first, const size_t **startsPtr);
 int QvBTreeCharHasTag(QvTextIndex *indexPtr, QvTextTag *tagPtr);
 QvTextTag **QvBTreeTagsAt(QvTextIndex *indexPtr, int *numTagsPtr);
 void QvBTreeTagSearchStart(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr, QvTextTag *tagPtr,

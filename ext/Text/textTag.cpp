@@ -290,7 +290,7 @@ static int ParseRangeEnd(TextWidget *textPtr, LangInterp *interp, const char *st
  * must meet no run half done), as one block of NUL-ended strings with
  * their starts in *startsPtr.  Both are mortal scalars of Perl, gone
  * with the statement even when a FETCH dies. */
-static const char *ArgTexts(int argc, Arg *argv, int first, const STRLEN **startsPtr) {
+const char *QvTextArgTexts(int argc, Arg *argv, int first, const size_t **startsPtr) {
     dTHX;
     int count = argc > first ? argc - first : 0;
     SV *block = sv_2mortal(newSVpvs(""));
@@ -300,7 +300,7 @@ static const char *ArgTexts(int argc, Arg *argv, int first, const STRLEN **start
         ((STRLEN *)SvPVX(starts))[i] = SvCUR(block);
         sv_catpvn(block, text, strlen(text) + 1);
     }
-    *startsPtr = (const STRLEN *)SvPVX(starts);
+    *startsPtr = (const size_t *)SvPVX(starts);
     return SvPVX(block);
 }
 
@@ -312,8 +312,8 @@ static int TagAddRemove(TextWidget *textPtr, LangInterp *interp, int argc, Arg *
     if (argc < 5)
         return QvClassicWrongArgs(interp, argv, add ? "tag add tagName index1 ?index2 index1 index2 ...?"
                                                     : "tag remove tagName index1 ?index2 index1 index2 ...?");
-    const STRLEN *starts;
-    const char *texts = ArgTexts(argc, argv, 3, &starts);
+    const size_t *starts;
+    const char *texts = QvTextArgTexts(argc, argv, 3, &starts);
     if (textPtr->head.window == NULL) return ZEL_OK;
     QvTextTag *tagPtr = QvTextMakeTag(textPtr, texts);
     int isSel = tagPtr == textPtr->selTagPtr, result = ZEL_OK;
