@@ -4,7 +4,7 @@
 # filled from above, images at end, rows that are full, long lines laid
 # out, searched and tagged in time, tag ranges set while a FETCH changes
 # the text, many images of one name and many tags at one place in time,
-# mark unset of many marks,
+# mark unset of many marks, tag delete of several tags,
 # the scroll command after a relayout, callbacks that destroy the widget,
 # and numbers out of range.
 use strict;
@@ -468,6 +468,27 @@ subtest 'mark unset with many marks' => sub {
         }
         is("@seen", $want, "mark unset @$unset");
         $t->debug(0);
+    }
+};
+
+subtest 'tag delete with several tags' => sub {
+    # the priorities of the tags left close up once, in their order
+    # the tags deleted, what follows: the tags by priority
+    my @cases = (
+        [[qw(b d)], sub { }, 'sel a c e'],
+        [[qw(a e nosuch sel)], sub { $t->tag('raise', 'b') }, 'sel c d b'],
+        [[qw(c b a)], sub { $t->tag('configure', 'f', -underline => 1); $t->tag('lower', 'e') }, 'e sel d f'],
+        [[qw(sel a b c d e)], sub { $t->tag('lower', 'sel') }, 'sel'],
+    );
+    for my $case (@cases) {
+        my ($deleted, $then, $want) = @$case;
+        fresh("abc\n");
+        $t->tag('add', $_, '1.0', '1.2') for qw(a b c d e);
+        $t->tag('delete', @$deleted);
+        $then->();
+        is(join(' ', $t->tag('names')), $want, "tag delete @$deleted");
+        is(join(' ', $t->tag('names', '1.1')), join(' ', grep { $_ ne 'sel' && $_ ne 'f' } split ' ', $want),
+           '... the tags at a character in the same order');
     }
 };
 

@@ -399,11 +399,31 @@ static int TagBind(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv)
     return ZEL_OK;
 }
 
-/* tag delete: each tag named but "sel" goes with its ranges and
- * bindings; unknown names are passed over. */
+/* Gives the tags the priorities 0 .. numTags - 1 in the order of the
+ * priorities they hold (after deletions left gaps). */
+static void RenumberTags(TextWidget *textPtr) {
+    int count = 0;
+    QvTextTag **tags = (QvTextTag **)Zel_MemAlloc((long)(textPtr->numTags + 1) * (long)sizeof(QvTextTag *));
+    Zel_HashSearch search;
+    for (Zel_HashEntry *hPtr = Zel_FirstHashEntry(&textPtr->tagTable, &search); hPtr != NULL && count < textPtr->numTags;
+         hPtr = Zel_NextHashEntry(&search))
+        tags[count++] = (QvTextTag *)Zel_GetHashValue(hPtr);
+    QvTextSortTags(count, tags);
+    for (int i = 0; i < count; i++) tags[i]->priority = i;
+    Zel_MemFree(tags);
+}
+
+/* tag delete tagName ...: every tag named but sel goes with its ranges
+ * and bindings; unknown names are passed over.  The names are read first
+ * (a FETCH may run a script);
+ * the priorities of the tags left close up once, at the end. */
 static void TagDelete(TextWidget *textPtr, int argc, Arg *argv) {
+    const size_t *starts;
+    const char *texts = QvTextArgTexts(argc, argv, 3, &starts);
+    if (textPtr->head.window == NULL) return;
+    int deleted = 0;
     for (int i = 3; i < argc; i++) {
-        Zel_HashEntry *hPtr = Zel_FindHashEntry(&textPtr->tagTable, LangValueToString(argv[i]));
+        Zel_HashEntry *hPtr = Zel_FindHashEntry(&textPtr->tagTable, texts + starts[i - 3]);
         if (hPtr == NULL) continue;
         QvTextTag *tagPtr = (QvTextTag *)Zel_GetHashValue(hPtr);
         if (tagPtr == textPtr->selTagPtr) continue;
@@ -413,14 +433,16 @@ static void TagDelete(TextWidget *textPtr, int argc, Arg *argv) {
         QvTextLastLineStart(textPtr, &last);
         QvBTreeSetTag(&first, &last, tagPtr, 0);
         Zel_DeleteHashEntry(hPtr);
+        textPtr->numTags--;
+        deleted++;
         if (textPtr->bindingTable != NULL) Qv_DeleteAllBindings(textPtr->bindingTable, tagPtr);
         /* the current tags must not keep the record */
         for (int j = 0; j < textPtr->numCurTags; j++)
             if (textPtr->curTagArrayPtr[j] == tagPtr) textPtr->curTagArrayPtr[j] = NULL;
-        SetTagPriority(textPtr, tagPtr, textPtr->numTags - 1);
-        textPtr->numTags--;
         QvTextReleaseTag(textPtr, tagPtr);
+        if (textPtr->head.window == NULL) break;
     }
+    if (deleted > 0 && textPtr->head.window != NULL) RenumberTags(textPtr);
 }
 
 /* Appends an index as a list element. */
