@@ -2,11 +2,11 @@
 # fail part-way leave the derived values matching the options, a failing
 # -create is reported once, the blink times, search stop indices, the view
 # filled from above, images at end, rows that are full, long lines laid
-# out, searched and tagged in time, tag ranges set while a FETCH changes
-# the text, many images of one name and many tags at one place in time,
-# mark unset of many marks, tag delete of several tags,
-# the scroll command after a relayout, callbacks that destroy the widget,
-# and numbers out of range.
+# out, searched and tagged in time (one range over many too), tag ranges
+# set while a FETCH changes the text, many images of one name and many
+# tags at one place in time, mark unset of many marks, tag delete of
+# several tags, the scroll command after a relayout, callbacks that
+# destroy the widget, and numbers out of range.
 use strict;
 use warnings;
 use Test::More;
@@ -370,6 +370,22 @@ subtest 'a tag over many ranges of one line is set in time' => sub {
         is(scalar @ranges, $count, '... the ranges it leaves');
         is("@ranges[0 .. 3]", $first, '... from the first') or last;
         drain();
+    }
+};
+
+subtest 'one range over many ranges of one line is set in time' => sub {
+    # the toggles inside the range are found in one search and taken out
+    # with one walk of the line
+    my $ranges = 20_000;
+    # the command over the whole line: the ranges of x afterwards
+    for my $case ([['remove', 'x', '1.0', 'end'], ''], [['add', 'x', '1.0', 'end'], '1.0 2.0'], [['delete', 'x'], '']) {
+        my ($command, $want) = @$case;
+        fresh('ab' x $ranges);
+        $t->tag('add', 'x', map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $ranges - 1);
+        my $start = Qv::timeofday();
+        $t->tag(@$command);
+        cmp_ok(Qv::timeofday() - $start, '<', 2, "tag @$command over $ranges ranges of a line");
+        is(join(' ', $t->tag('ranges', 'x')), $want, '... the ranges left');
     }
 };
 

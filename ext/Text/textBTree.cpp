@@ -1249,38 +1249,66 @@ static void AddToggle(QvTextIndex *indexPtr, QvTextTag *tagPtr, const QvTextSegm
     *linkPtr = segPtr;
 }
 
+/* The toggles a tag setting takes out, in the order the search met
+ * them, each with its line. */
+typedef struct FoundToggles {
+    QvTextSegment **segs;
+    QvTextLine **lines;
+    int num, size;
+} FoundToggles;
+
+/* Appends a toggle and its line. */
+static void AddFound(FoundToggles *foundPtr, QvTextSegment *segPtr, QvTextLine *linePtr) {
+    if (foundPtr->num == foundPtr->size) {
+        foundPtr->size = foundPtr->size == 0 ? 16 : 2 * foundPtr->size;
+        foundPtr->segs = (QvTextSegment **)Zel_MemRealloc(foundPtr->segs, foundPtr->size * (long)sizeof(QvTextSegment *));
+        foundPtr->lines = (QvTextLine **)Zel_MemRealloc(foundPtr->lines, foundPtr->size * (long)sizeof(QvTextLine *));
+    }
+    foundPtr->segs[foundPtr->num] = segPtr;
+    foundPtr->lines[foundPtr->num++] = linePtr;
+}
+
+/* Takes the toggles found out of their lines, one walk of each line for
+ * all its toggles (they stand in the line's order), takes them out of
+ * the counts, frees them and cleans each line up. */
+static void RemoveFound(FoundToggles *foundPtr) {
+    for (int i = 0; i < foundPtr->num;) {
+        QvTextLine *linePtr = foundPtr->lines[i];
+        QvTextSegment **linkPtr = &linePtr->segPtr;
+        for (; i < foundPtr->num && foundPtr->lines[i] == linePtr; i++) {
+            QvTextSegment *segPtr = foundPtr->segs[i];
+            while (*linkPtr != segPtr) linkPtr = &(*linkPtr)->nextPtr;
+            *linkPtr = segPtr->nextPtr;
+            UncountToggle(segPtr, linePtr);
+            Zel_MemFree(segPtr);
+        }
+        CleanupLine(linePtr);
+    }
+    Zel_MemFree(foundPtr->segs);
+    Zel_MemFree(foundPtr->lines);
+}
+
 /* Adds (add 1) or removes the tag over index1 up to index2: toggles at
- * the ends as needed, the ones between removed. */
+ * the ends as needed, the ones between removed, each flipping the state.
+ * The toggles between are all found first, in one search over the
+ * unchanged tree, and then taken out with one walk of each line, so that
+ * a range over many toggles of one line costs that line once. */
 void QvBTreeSetTag(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr, QvTextTag *tagPtr, int add) {
     TreeOf(index1Ptr)->stamp++;
     int oldState = QvBTreeCharHasTag(index1Ptr, tagPtr);
     if (oldState != add) AddToggle(index1Ptr, tagPtr, add ? &qvTextToggleOnType : &qvTextToggleOffType);
-    /* the toggles inside the range go; each flips the state */
+    FoundToggles found;
+    memset(&found, 0, sizeof(found));
     QvTextTagSearch search;
-    QvTextLine *cleanupLine = index1Ptr->linePtr;
     QvBTreeTagSearchStart(index1Ptr, index2Ptr, tagPtr, &search);
     while (QvBTreeNextTag(&search)) {
-        QvTextSegment *segPtr = search.segPtr;
-        QvTextLine *linePtr = search.curIndex.linePtr;
+        AddFound(&found, search.segPtr, search.curIndex.linePtr);
         oldState = !oldState;
-        QvTextSegment **linkPtr = &linePtr->segPtr;
-        while (*linkPtr != segPtr) linkPtr = &(*linkPtr)->nextPtr;
-        *linkPtr = segPtr->nextPtr;
-        search.nextPtr = segPtr->nextPtr;
-        int counted = segPtr->body.toggle.inNodeCounts;
-        UncountToggle(segPtr, linePtr);
-        Zel_MemFree(segPtr);
-        if (linePtr != cleanupLine) {
-            CleanupLine(cleanupLine);
-            cleanupLine = linePtr;
-        }
-        /* the tag's root may have moved down past the search's place */
-        if (counted) QvBTreeTagSearchStart(index1Ptr, index2Ptr, tagPtr, &search);
     }
+    RemoveFound(&found);
     if (oldState != add) AddToggle(index2Ptr, tagPtr, add ? &qvTextToggleOffType : &qvTextToggleOnType);
-    CleanupLine(cleanupLine);
-    if (cleanupLine != index2Ptr->linePtr) CleanupLine(index2Ptr->linePtr);
-    if (cleanupLine != index1Ptr->linePtr) CleanupLine(index1Ptr->linePtr);
+    CleanupLine(index1Ptr->linePtr);
+    if (index2Ptr->linePtr != index1Ptr->linePtr) CleanupLine(index2Ptr->linePtr);
     if (qvTextCheckFlag) QvBTreeCheck(index1Ptr->tree);
 }
 
