@@ -223,6 +223,26 @@ is_deeply([$m->pack('slaves')], [$o2, $old, $a], 'pack before with several pairs
         }
         eval { $m->destroy };
     }
+
+    # A slave packed into a master that is not its parent is moved there
+    # by the maintained geometry; its <Configure> binding destroying it,
+    # or its parent, there leaves nothing to map.
+    for my $victim ('slave', 'parent') {
+        my $p = frame('.mp' . $serial++, -width => 40, -height => 40);
+        $p->place(-x => 0, -y => 0);
+        my $m = frame(path($p) . '.m', -width => 30, -height => 30);
+        $m->place(-x => 5, -y => 5);
+        my $s = frame(path($p) . '.s', -width => 5, -height => 5);
+        $s->place(-x => 20, -y => 20);
+        drain();
+        my $fired = 0;
+        Qv::bind($s, '<Configure>', sub { $fired++ or ($victim eq 'slave' ? $s : $p)->destroy });
+        $s->pack(-in => $m);
+        drain();
+        is_deeply([$fired, error_of(sub { $s->winfo('ismapped') })], [1, path($s) . ' has been deleted'],
+                  "a slave packed in another master whose <Configure> binding destroys the $victim");
+        eval { $p->destroy };
+    }
 }
 
 # Two managers that size one master from their slaves would resize it after
