@@ -192,15 +192,19 @@ static Qv_ConfigSpec *FindConfigSpec(LangInterp *interp, Qv_ConfigSpec *specs, c
 
 /* ---- converting one value into one field ---- */
 
-/* Has the window gone while the call ran Perl (a tied value's FETCH, a
- * callback)?  Then its application's records (fonts, colours, images) may
- * be freed too, and nothing more may be converted through it: 1 with the
- * message in the result.  The call holds the window, so it can be read. */
-static int WindowDied(LangInterp *interp, QvWindow *win) {
-    if (win == NULL || !(win->flags & QV_ALREADY_DEAD)) return 0;
+/* Has the window gone (or the record lost it: NULL) while the call ran
+ * Perl (a tied value's FETCH or STORE, a callback)?  Then its
+ * application's records (fonts, colours, images) may be freed too, and
+ * nothing more may be converted through it: 1 with the message in the
+ * result.  The call holds the window, so it can be read. */
+int QvConfigureLostWindow(LangInterp *interp, QvWindow *win) {
+    if (win != NULL && !(win->flags & QV_ALREADY_DEAD)) return 0;
     SetMessage(interp, "the window was destroyed while it was configured", "", "");
     return 1;
 }
+
+/* The same for a window that may be none (nothing to lose). */
+static int WindowDied(LangInterp *interp, QvWindow *win) { return win != NULL && QvConfigureLostWindow(interp, win); }
 
 /* Converts a value (a null one gives none) into a resource handle of the
  * row's type; 0 with the message in the result when it cannot. */

@@ -139,7 +139,8 @@ static void MapOrUnmap(QvWindow *win, int mapped) {
  * Keeps slave at (x, y) relative to master, width by height, from now on:
  * it moves with the master and its ancestors, and is mapped exactly while
  * they all are.  A toplevel is placed by the window manager and is never
- * a managed slave: asking for one does nothing.
+ * a managed slave: asking for one does nothing.  A <Configure> binding of
+ * the slave may destroy it: the caller must look before touching it.
  */
 void Qv_MaintainGeometry(QvWindow *slave, QvWindow *master, int x, int y, int width, int height) {
     if (slave->flags & QV_TOP_LEVEL) return;
@@ -178,10 +179,13 @@ void Qv_MaintainGeometry(QvWindow *slave, QvWindow *master, int x, int y, int wi
     s->height = height;
     int px, py;
     int mapped = SlavePosition(s, &px, &py);
+    /* the move's ConfigureNotify runs bindings, which may destroy the slave */
+    Zel_Preserve(slave);
     if (px != slave->changes.x || py != slave->changes.y || width != slave->changes.width ||
         height != slave->changes.height)
         Qv_MoveResizeWindow(slave, px, py, width, height);
-    MapOrUnmap(slave, mapped);
+    if (!(slave->flags & QV_ALREADY_DEAD)) MapOrUnmap(slave, mapped);
+    Zel_Release(slave);
 }
 
 /* Ends the maintained relation of slave and master and unmaps the slave

@@ -106,6 +106,12 @@ void Qv_FreeOptions(Qv_ConfigSpec *specs, char *widgRec, Display *display, int n
 int QvPrintOptionQuick(LangInterp *interp, QvWindow *win, Qv_ConfigSpec *specs, char *widgRec, const char *name,
                        int flags, Arg *valuePtr);
 
+/* The core's own check for the widgets' creation and configure (in no
+ * table): has Perl run by the call destroyed the window (NULL: the record
+ * already lost it)?  1 with the message in the result, else 0.  The caller
+ * holds the window. */
+int QvConfigureLostWindow(LangInterp *interp, QvWindow *win);
+
 #ifdef __cplusplus
 }
 #endif

@@ -298,6 +298,78 @@ subtest 'a tied value whose FETCH destroys the widget or its application part-wa
     $next->destroy;
 };
 
+# A tied variable whose FETCH or STORE, or a binding, destroys the widget
+# being made, its parent or its application before the creation returns.
+{
+    package Hooked;
+    sub TIESCALAR { my ($class, $value, %hook) = @_; return bless {value => $value, %hook}, $class }
+    sub FETCH { my $self = shift; my $h = delete $self->{fetch}; $h->() if $h; return $self->{value} }
+    sub STORE { my ($self, $value) = @_; $self->{value} = $value; my $h = delete $self->{store}; $h->() if $h }
+}
+subtest 'a variable or a binding destroys the widget being made, its parent or its application' => sub {
+    my $destroyed = 'the window was destroyed while it was configured';
+    my $early = 'menu destroyed while it was being made';
+    # what; the hook (fetch, store: the variable's, which starts with the
+    # value; <Event>: a binding on all); the creation, given the parent, a
+    # reference to the variable and the arming of the hook (called just
+    # before the creation looked at); the victim (parent or app); the
+    # message
+    my $toplevel = sub { $_[0]->Create('menu', '.m'); $_[2]->(); $_[0]->Create('toplevel', '.f.w', -menu => '.m') };
+    my $waited = sub {
+        my $t = $_[0]->Create('toplevel', '.f.t', -menu => '.f.t.m');
+        drain();
+        $_[2]->();
+        $t->Create('menu', '.f.t.m', -type => 'menubar');
+    };
+    my @cases = (
+        ['a checkbutton setting its variable', 'store', undef,
+         sub { $_[2]->(); $_[0]->Create('checkbutton', '.f.w', -variable => $_[1]) }, 'parent', $destroyed],
+        ['a checkbutton reading its variable', 'fetch', 'on',
+         sub { $_[2]->(); $_[0]->Create('checkbutton', '.f.w', -variable => $_[1], -text => 'x') }, 'parent',
+         $destroyed],
+        ['a radiobutton reading its variable', 'fetch', 'x',
+         sub { $_[2]->(); $_[0]->Create('radiobutton', '.f.w', -variable => $_[1], -value => 'x') }, 'parent',
+         $destroyed],
+        ['a label reading its text variable', 'fetch', 'x',
+         sub { $_[2]->(); $_[0]->Create('label', '.f.w', -textvariable => $_[1]) }, 'parent', $destroyed],
+        ['a label setting its text variable', 'store', undef,
+         sub { $_[2]->(); $_[0]->Create('label', '.f.w', -textvariable => $_[1], -text => 'y') }, 'app', $destroyed],
+        ['a message reading its text variable', 'fetch', 'x',
+         sub { $_[2]->(); $_[0]->Create('message', '.f.w', -textvariable => $_[1]) }, 'parent', $destroyed],
+        ['a message setting its text variable', 'store', undef,
+         sub { $_[2]->(); $_[0]->Create('message', '.f.w', -textvariable => $_[1]) }, 'app', $destroyed],
+        ['a toplevel with a menubar, the application', '<Configure>', undef, $toplevel, 'app', $destroyed],
+        ['a toplevel with a menubar, its parent', '<Configure>', undef, $toplevel, 'parent', $destroyed],
+        ['a menubar a toplevel waits for, the toplevel', '<Configure>', undef, $waited, 'parent', $early],
+        ['a menubar a toplevel waits for, the application', '<Map>', undef, $waited, 'app', $early],
+    );
+    for my $case (@cases) {
+        my ($what, $hook, $start, $make, $victim, $message) = @$case;
+        my $app = Qv::MainWindow->new(-width => 100, -height => 80);
+        my $parent = $app->Create('frame', '.f');
+        drain();
+        my $armed = 0;
+        my $kill = sub {
+            return unless $armed;
+            $armed = 0;
+            ($victim eq 'app' ? $app : $parent)->destroy;
+        };
+        my $binding = $hook =~ /^</;
+        tie my $value, 'Hooked', $start, ($binding ? () : ($hook => $kill));
+        Qv::bind($app, 'all', $hook, $kill) if $binding;
+        my $error = error_of(sub { $make->($parent, \$value, sub { $armed = 1 }) });
+        untie $value;
+        like($error // '', qr/^\Q$message\E/, "$what: refused");
+        is($armed, 0, "$what: the hook ran");
+        drain();
+        my $alive = eval { Qv::winfo($app, 'exists') } ? 1 : 0;
+        is($alive, $victim eq 'app' ? 0 : 1, "$what: the application lives on or not");
+        next unless $alive;
+        ok(eval { $app->Create('button', '.after', -text => 'x'); drain(); 1 }, "$what: the application works");
+        $app->destroy;
+    }
+};
+
 subtest 'methods on a destroyed widget' => sub {
     my $gone = $main->Create('frame', '.gone');
     $gone->destroy;

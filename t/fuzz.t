@@ -11,9 +11,8 @@ use FindBin;
 use Test::More;
 
 my @inc = map {"-I$_"} @INC;
-for my $run (# seed, calls: the first reaches a callback that destroys its
-             # application and fails, the second a list's header mapped under
-             # a toplevel binding that does
+for my $run (# seed, calls: runs that build trees of mapped widgets and
+             # destroy parts of them from callbacks and bindings
              [1, 4000], [25, 2000]) {
     my ($seed, $calls) = @$run;
     my $log = File::Temp->new;

@@ -200,6 +200,49 @@ is_deeply([$m->pack('slaves')], [$o2, $old, $a], 'pack before with several pairs
        'a slave whose <Unmap> binding destroys it as the grid lets go');
     is_deeply([$gm->pack('slaves'), Qv::grid('slaves', $gm)], [], 'is neither packed nor gridded');
     $gm->destroy;
+
+    # The same binding destroys the master the slave is packed into, or
+    # the slave it is packed after: nothing is packed, and what is left
+    # still packs.
+    for my $case (['the master named by -in', 'master'], ['the slave named by -after', 'after']) {
+        my ($what, $victim) = @$case;
+        my ($m, $after) = layout([], [], [5, 5]);
+        my $s = frame(path($m) . '.g', -width => 5, -height => 5);
+        $s->place(-x => 0, -y => 0);
+        drain();
+        my %doomed = (master => $m, after => $after);
+        Qv::bind($s, '<Unmap>', sub { $doomed{$victim}->destroy });
+        is(error_of(sub { $s->pack(-in => $m, -after => $after) }), 'a window died while it was being packed',
+           "a slave whose <Unmap> binding destroys $what as the placer lets go");
+        my $survivor = $victim eq 'master' ? undef : $m;
+        if ($survivor) {
+            Qv::bind($s, '<Unmap>', '');
+            $s->pack(-in => $m);
+            drain();
+            is_deeply([map { path($_) } $m->pack('slaves')], [path($s)], "$what: the slave packs in the master left");
+        }
+        eval { $m->destroy };
+    }
+
+    # A slave packed into a master that is not its parent is moved there
+    # by the maintained geometry; its <Configure> binding destroying it,
+    # or its parent, there leaves nothing to map.
+    for my $victim ('slave', 'parent') {
+        my $p = frame('.mp' . $serial++, -width => 40, -height => 40);
+        $p->place(-x => 0, -y => 0);
+        my $m = frame(path($p) . '.m', -width => 30, -height => 30);
+        $m->place(-x => 5, -y => 5);
+        my $s = frame(path($p) . '.s', -width => 5, -height => 5);
+        $s->place(-x => 20, -y => 20);
+        drain();
+        my $fired = 0;
+        Qv::bind($s, '<Configure>', sub { $fired++ or ($victim eq 'slave' ? $s : $p)->destroy });
+        $s->pack(-in => $m);
+        drain();
+        is_deeply([$fired, error_of(sub { $s->winfo('ismapped') })], [1, path($s) . ' has been deleted'],
+                  "a slave packed in another master whose <Configure> binding destroys the $victim");
+        eval { $p->destroy };
+    }
 }
 
 # Two managers that size one master from their slaves would resize it after

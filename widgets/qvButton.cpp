@@ -216,6 +216,7 @@ static int CreateButton(void *clientData, LangInterp *interp, int argc, Arg *arg
     Zel_Preserve(win); /* a value's FETCH may destroy the window and the record */
     Zel_Preserve(butPtr);
     int status = ConfigureButton(interp, butPtr, argc - 2, argv + 2, 0);
+    if (status == ZEL_OK && QvConfigureLostWindow(interp, win)) status = ZEL_ERROR;
     Zel_Release(butPtr);
     if (status != ZEL_OK) Qv_DestroyWindow(win);
     Zel_Release(win);
@@ -311,6 +312,7 @@ static void SyncSelected(ButtonWidget *butPtr) {
 static int ReadVariable(LangInterp *interp, ButtonWidget *butPtr) {
     EnsureVariable(butPtr);
     SyncSelected(butPtr);
+    if (butPtr->head.window == NULL) return ZEL_OK; /* the FETCH destroyed it: the caller looks */
     if (!LangValueIsUndef(Zel_VarGet(interp, butPtr->variable, ZEL_VAR_GLOBAL_ONLY))) return ZEL_OK;
     Arg initial = butPtr->type == QV_TYPE_CHECK_BUTTON ? butPtr->offValue : NULL;
     return Zel_VarSetValue(interp, butPtr->variable, initial, ZEL_VAR_GLOBAL_ONLY) != NULL ? ZEL_OK : ZEL_ERROR;
@@ -388,6 +390,7 @@ static void ReplaceText(ButtonWidget *butPtr, const char *text) {
 static int ReadTextVariable(LangInterp *interp, ButtonWidget *butPtr) {
     if (butPtr->textVariable == NULL || !ShowsText(butPtr)) return ZEL_OK;
     Arg value = Zel_VarGet(interp, butPtr->textVariable, ZEL_VAR_GLOBAL_ONLY);
+    if (butPtr->head.window == NULL) return ZEL_OK; /* the FETCH destroyed it: the caller looks */
     if (!LangValueIsUndef(value)) {
         ReplaceText(butPtr, LangValueToString(value));
         return ZEL_OK;
@@ -435,13 +438,17 @@ static void RestoreSizes(ButtonWidget *butPtr, HeldValues *held) {
 /* What follows the engine: checks, variables, images, sizes. */
 static int ApplyConfiguration(LangInterp *interp, ButtonWidget *butPtr, HeldValues *held) {
     if (CheckValues(interp, butPtr) != ZEL_OK) return ZEL_ERROR;
+    /* reading and setting the variables runs their FETCH and STORE, which
+     * may destroy the widget */
     if (IsSelectKind(butPtr) && ReadVariable(interp, butPtr) != ZEL_OK) return ZEL_ERROR;
+    if (QvConfigureLostWindow(interp, butPtr->head.window)) return ZEL_ERROR;
     if (GetImageInstance(interp, butPtr, &butPtr->imageName, &held->image, &butPtr->image, ButtonImageProc) !=
             ZEL_OK ||
         GetImageInstance(interp, butPtr, &butPtr->selectImageName, &held->selectImage, &butPtr->selectImage,
                          ButtonSelectImageProc) != ZEL_OK)
         return ZEL_ERROR;
     if (ReadTextVariable(interp, butPtr) != ZEL_OK) return ZEL_ERROR;
+    if (QvConfigureLostWindow(interp, butPtr->head.window)) return ZEL_ERROR;
     if (ConvertSize(interp, butPtr, butPtr->widthValue, &butPtr->width, "\n    (processing -width option)") !=
             ZEL_OK ||
         ConvertSize(interp, butPtr, butPtr->heightValue, &butPtr->height, "\n    (processing -height option)") !=
@@ -482,9 +489,11 @@ static int ConfigureButton(LangInterp *interp, ButtonWidget *butPtr, int argc, A
         RestoreSizes(butPtr, &held);
     }
     FreeHeld(&held);
+    if (QvConfigureLostWindow(interp, butPtr->head.window)) return ZEL_ERROR;
     if (status != ZEL_OK && IsSelectKind(butPtr)) {
         EnsureVariable(butPtr);
         SyncSelected(butPtr);
+        if (QvConfigureLostWindow(interp, butPtr->head.window)) return ZEL_ERROR;
     }
     if (TraceVariables(butPtr) != ZEL_OK) status = ZEL_ERROR;
     if (status == ZEL_OK || butPtr->normalTextGC != NULL) ButtonWorldChanged(butPtr);

@@ -316,6 +316,7 @@ int QvCreateFrame(void *clientData, LangInterp *interp, int argc, Arg *argv, int
     Zel_Preserve(win); /* a value's FETCH may destroy the window and the record */
     Zel_Preserve(frame);
     int status = ConfigureFrame(interp, frame, argc - 2, argv + 2, 0);
+    if (status == ZEL_OK && QvConfigureLostWindow(interp, win)) status = ZEL_ERROR;
     Zel_Release(frame);
     if (status != ZEL_OK) Qv_DestroyWindow(win);
     Zel_Release(win);

@@ -632,6 +632,8 @@ static void ClampBorder(int *widthPtr) {
 static int ConfigureMenuInstance(LangInterp *interp, MenuWidget *menuPtr, int argc, Arg *argv, int flags) {
     int status = Qv_ConfigureWidget(interp, menuPtr->head.window, MenuConfigSpecs, argc, argv, (char *)menuPtr,
                                     flags);
+    /* a value's FETCH destroyed the menu (the caller holds the record) */
+    if (menuPtr->head.window == NULL) return ZEL_ERROR;
     if (status != ZEL_OK && menuPtr->textGC == NULL) return status;
     ClampBorder(&menuPtr->borderWidth);
     ClampBorder(&menuPtr->activeBorderWidth);
@@ -645,7 +647,10 @@ static int ConfigureMenuInstance(LangInterp *interp, MenuWidget *menuPtr, int ar
     MenuMakeGCs(menuPtr);
     if (menuPtr->menuType != QV_MENU_MENUBAR)
         QvpMakeMenuWindow(menuPtr->head.window, menuPtr->menuType == QV_MENU_NORMAL);
-    for (int i = 0; i < menuPtr->numEntries; i++) ConfigureMenuEntry(menuPtr->entries[i], 0, NULL, QV_OPTF_ARGV_ONLY);
+    /* an entry's variable runs Perl, which may destroy the menu */
+    for (int i = 0; i < menuPtr->numEntries && menuPtr->head.window != NULL; i++)
+        ConfigureMenuEntry(menuPtr->entries[i], 0, NULL, QV_OPTF_ARGV_ONLY);
+    if (QvConfigureLostWindow(interp, menuPtr->head.window)) return ZEL_ERROR;
     MenuScheduleRecompute(menuPtr);
     return status;
 }
@@ -1023,6 +1028,29 @@ static int AsksForMenubar(int argc, Arg *argv) {
     return 0;
 }
 
+/* The toplevels that named the new menu's path as their -menu get its
+ * menubar clone.  Making one runs bindings that may destroy any window
+ * (and with a toplevel its node in the list): the toplevels are taken and
+ * held first, and a dead one is passed over. */
+static void AttachWaitingToplevels(LangInterp *interp, MenuWidget *menuPtr) {
+    if (menuPtr->head.window == NULL || menuPtr->menuRefPtr == NULL) return;
+    int count = 0;
+    for (QvMenuTopLevelList *t = menuPtr->menuRefPtr->topLevelListPtr; t != NULL; t = t->nextPtr) count++;
+    QvWindow **tops = (QvWindow **)Zel_MemAlloc((long)(count + 1) * (long)sizeof(QvWindow *));
+    count = 0;
+    for (QvMenuTopLevelList *t = menuPtr->menuRefPtr->topLevelListPtr; t != NULL; t = t->nextPtr) {
+        Zel_Preserve(t->toplevelWin);
+        tops[count++] = t->toplevelWin;
+    }
+    for (int i = 0; i < count; i++) {
+        if (menuPtr->head.window != NULL && !(tops[i]->flags & QV_ALREADY_DEAD) &&
+            MenubarOf(interp, menuPtr->head.window->pathName, tops[i]) == NULL)
+            MakeMenubar(interp, menuPtr, tops[i]);
+        Zel_Release(tops[i]);
+    }
+    Zel_MemFree(tops);
+}
+
 /* A new menu picks up the cascades and toplevels that named its path
  * before it existed. */
 static void AttachWaiting(LangInterp *interp, MenuWidget *menuPtr) {
@@ -1048,8 +1076,7 @@ static void AttachWaiting(LangInterp *interp, MenuWidget *menuPtr) {
     }
     Zel_MemFree(cascades);
     Zel_ResetResult(interp);
-    for (QvMenuTopLevelList *t = refs->topLevelListPtr; t != NULL && menuPtr->head.window != NULL; t = t->nextPtr)
-        if (MenubarOf(interp, menuPtr->head.window->pathName, t->toplevelWin) == NULL) MakeMenubar(interp, menuPtr, t->toplevelWin);
+    AttachWaitingToplevels(interp, menuPtr);
     Zel_ResetResult(interp);
 }
 
@@ -1079,22 +1106,25 @@ int Qv_MenuCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     Qv_SetClass(win, "Menu");
     QvSetClassProcs(win, &MenuClassProcs, menuPtr);
     Qv_CreateEventHandler(win, MENU_EVENTS, MenuEventProc, menuPtr);
-    if (QvpNewMenu(menuPtr) != ZEL_OK || ConfigureMenu(interp, menuPtr, argc - 2, argv + 2, 0) != ZEL_OK) {
-        Qv_DestroyWindow(win);
-        return ZEL_ERROR;
-    }
-    /* the Perl-level methods the family needs work from the start */
-    LangBlessInto("Qv::Menu", Lang_WidgetOfWindow(interp, win));
+    Zel_Preserve(win); /* a value's FETCH or a variable may destroy the window and the record */
     Zel_Preserve(menuPtr);
-    AttachWaiting(interp, menuPtr);
-    int alive = menuPtr->head.window != NULL;
-    Zel_Release(menuPtr);
-    if (!alive) {
-        Zel_SetResultString(interp, (char *)"menu destroyed while it was being made", ZEL_STATIC);
-        return ZEL_ERROR;
+    int status = QvpNewMenu(menuPtr);
+    if (status == ZEL_OK) status = ConfigureMenu(interp, menuPtr, argc - 2, argv + 2, 0);
+    if (status == ZEL_OK && QvConfigureLostWindow(interp, win)) status = ZEL_ERROR;
+    if (status == ZEL_OK) {
+        /* the Perl-level methods the family needs work from the start */
+        LangBlessInto("Qv::Menu", Lang_WidgetOfWindow(interp, win));
+        AttachWaiting(interp, menuPtr);
+        if (menuPtr->head.window == NULL) {
+            Zel_SetResultString(interp, (char *)"menu destroyed while it was being made", ZEL_STATIC);
+            status = ZEL_ERROR;
+        }
     }
-    Zel_SetResultValue(interp, Lang_WidgetOfWindow(interp, win));
-    return ZEL_OK;
+    Zel_Release(menuPtr);
+    if (status != ZEL_OK) Qv_DestroyWindow(win);
+    if (status == ZEL_OK) Zel_SetResultValue(interp, Lang_WidgetOfWindow(interp, win));
+    Zel_Release(win);
+    return status;
 }
 
 /* ---- the widget command ---- */

@@ -182,6 +182,7 @@ static void MessageWorldChanged(void *instanceData) {
  * any other value replaces it.  Returns 0, or 1 when the assignment fails. */
 static int ReadTextVariable(LangInterp *interp, MessageWidget *msgPtr) {
     Arg value = Zel_VarGet(interp, msgPtr->textVariable, ZEL_VAR_GLOBAL_ONLY);
+    if (msgPtr->head.window == NULL) return ZEL_OK; /* the FETCH destroyed it: the caller looks */
     if (!LangValueIsUndef(value)) {
         ReplaceText(msgPtr, LangValueToString(value));
         return ZEL_OK;
@@ -216,6 +217,8 @@ static int ConfigureMessage(LangInterp *interp, MessageWidget *msgPtr, int argc,
     msgPtr->numChars = (int)strlen(msgPtr->text);
     if (msgPtr->textVariable != NULL) {
         if (status == ZEL_OK) status = ReadTextVariable(interp, msgPtr);
+        /* its FETCH or STORE may have destroyed the widget */
+        if (QvConfigureLostWindow(interp, msgPtr->head.window)) return ZEL_ERROR;
         if (Zel_VarTrace(interp, msgPtr->textVariable, TRACE_FLAGS, MessageTextVarProc, msgPtr) != ZEL_OK)
             status = ZEL_ERROR;
     }
@@ -250,6 +253,7 @@ int Qv_MessageCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     Zel_Preserve(win); /* a value's FETCH may destroy the window and the record */
     Zel_Preserve(msgPtr);
     int status = ConfigureMessage(interp, msgPtr, argc - 2, argv + 2, 0);
+    if (status == ZEL_OK && QvConfigureLostWindow(interp, win)) status = ZEL_ERROR;
     Zel_Release(msgPtr);
     if (status != ZEL_OK) Qv_DestroyWindow(win);
     Zel_Release(win);

@@ -126,14 +126,26 @@ static void StopMaintaining(Packer *slave) {
 }
 
 /* Moves slave to master after prev, leaving an old master first; nothing
- * moves when the slave is its own predecessor.  Fails like TakeSlave. */
+ * moves when the slave is its own predecessor.  Fails like TakeSlave; the
+ * <Unmap> binding may destroy the master or prev too (held across it),
+ * and then nothing moves either. */
 static int PackMove(LangInterp *interp, Packer *slave, Packer *master, Packer *prev) {
     if (prev == slave) return ZEL_OK;
-    if (!TakeSlave(interp, slave)) return ZEL_ERROR;
-    if (slave->master && slave->master != master) StopMaintaining(slave);
-    PackUnlink(slave);
-    PackLink(slave, master, prev);
-    return ZEL_OK;
+    Zel_Preserve(master);
+    if (prev != NULL) Zel_Preserve(prev);
+    int status = TakeSlave(interp, slave) ? ZEL_OK : ZEL_ERROR;
+    if (status == ZEL_OK && (master->window == NULL || (prev != NULL && prev->master != master))) {
+        Zel_AppendToResult(interp, "a window died while it was being packed", NULL);
+        status = ZEL_ERROR;
+    }
+    if (status == ZEL_OK) {
+        if (slave->master && slave->master != master) StopMaintaining(slave);
+        PackUnlink(slave);
+        PackLink(slave, master, prev);
+    }
+    if (prev != NULL) Zel_Release(prev);
+    Zel_Release(master);
+    return status;
 }
 
 /* The packer's slaves in master other than except. */

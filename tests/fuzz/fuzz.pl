@@ -25,6 +25,13 @@
 # refused ones and numbers out of range, and give callbacks and bindings
 # that destroy a window (the main window too: a new one is made).  A call
 # still running after a minute is a fault too (the process ends naming it).
+#
+# Windows are made (mostly in live frames and toplevels, with their own
+# options) and managed with good options more often than other calls, and
+# the main window is destroyed seldom, so that a tree of mapped widgets is
+# there to be configured, given live images, fonts and variables, bound,
+# sent events and drawn.  A run executes each call as its log line reads
+# back, so that --replay runs the same calls.
 use strict;
 use warnings;
 use FindBin;
@@ -120,13 +127,25 @@ sub option_word {
     return $option->[2] eq 'callback' ? (rand() < 0.5 ? destroyer() : pick('cb', 'cbdie')) : \ $good if $r < 0.7;
     return 'bogus';
 }
-# Pairs of options of the type at p, each with a word for it.
-sub typed_pairs {
-    my ($p, $max) = @_;
-    my @o = options_at($p);
+# Pairs of options of a widget type, each with a word for it.
+sub type_pairs {
+    my ($type, $max) = @_;
+    my @o = @{ $optionsOf{$type} // [] };
     return () unless @o;
     map { my $o = pick(@o); (\ $o->[0], option_word($o)) } 1 .. 1 + int rand($max // 3);
 }
+# Pairs of options of the type at p, each with a word for it.
+sub typed_pairs { my ($p, $max) = @_; type_pairs($typeOf{$p} // 'frame', $max) }
+# A window to make a child in: mostly a live frame or toplevel (or '.'),
+# whose children are managed and shown; now and then any path.
+sub parent_path {
+    my @c = grep { ($typeOf{$_} // '') =~ /^(frame|toplevel)$/ && alive($_) } sort keys %widget;
+    my $r = rand;
+    $r < 0.75 ? pick(@c) : $r < 0.9 ? live_path() : path();
+}
+# The name of a live image, font, or after id (any name known, now and then).
+sub some_image { my @i = grep { my $n = $_; eval { Qv::image($main, 'type', $n); 1 } } sort keys %image; @i && rand() < 0.9 ? pick(@i) : image_name() }
+sub some_font { my %live = map { ($_ => 1) } eval { Qv::font($main, 'names') }; my @f = grep { $live{$_} } @fonts; @f && rand() < 0.9 ? pick(@f) : font_name() }
 # A subcommand argument: a number, an index word or a value.
 sub argument {
     my $r = rand;
@@ -139,9 +158,35 @@ sub argument {
 # literal.
 my @makers = (   # name => maker, in pairs
     create => sub {
-        my $p = path();
-        ['Create', $p, \ pick(@types), \ (($p eq '.' ? '' : $p) . '.n' . $serial++),
-         rand() < 0.5 ? option_pairs() : ()];
+        my $p = parent_path();
+        my $type = pick(@types);
+        my $r = rand;
+        ['Create', $p, \ $type, \ (($p eq '.' ? '' : $p) . '.n' . $serial++),
+         $r < 0.2 ? option_pairs() : $r < 0.6 ? type_pairs($type, 2) : ()];
+    },
+    # A live window managed with good options, so that it is mapped, laid
+    # out, configured and drawn.
+    manage => sub {
+        my $p = live_child();
+        return ['update', '-'] unless $p;
+        pick(['pack', $p, \ '-side', \ pick(qw(top left bottom right)), \ '-fill', \ pick(qw(none x y both)),
+              rand() < 0.5 ? (\ '-expand', \ 1) : (), rand() < 0.3 ? (\ '-in', \ path()) : ()],
+             ['grid', $p, \ '-row', \ int(rand 4), \ '-column', \ int(rand 4), \ '-sticky', \ pick('', 'nsew', 'w'),
+              rand() < 0.3 ? (\ '-columnspan', \ 2) : ()],
+             ['place', $p, \ '-x', \ int(rand 150), \ '-y', \ int(rand 100),
+              rand() < 0.5 ? (\ '-relwidth', \ 0.5, \ '-relheight', \ 0.3) : ()],
+             ['form', $p, \ '-left', \ pick('%0', '%20', path()), \ '-top', \ pick('%0', '%50', path())]);
+    },
+    # A live widget given a live image, font or bitmap, or a variable.
+    use_resource => sub {
+        my $p = live_path();
+        my %has = map { ($_->[0] => 1) } options_at($p);
+        my @use = grep { $has{$_->[0]} } (['-image', some_image()], ['-selectimage', some_image()],
+                  ['-font', some_font()], ['-bitmap', pick('error', 'gray50', 'questhead', some_image())],
+                  ['-textvariable', 'fuzzvar'], ['-variable', 'fuzzvar'], ['-menu', path()]);
+        return ['update', '-'] unless @use;
+        my $u = pick(@use);
+        ['configure', $p, \ $u->[0], \ $u->[1]];
     },
     configure_typed => sub { my $p = live_path(); ['configure', $p, typed_pairs($p)] },
     configure_pair => sub {
@@ -268,6 +313,17 @@ my @makers = (   # name => maker, in pairs
     bind => sub { ['bind', path(), \ pick(@events, '<Bogus>', 'all'), \ 'script'] },
     bindtags => sub { ['bindtags', path(), value()] },
     event_generate => sub { ['event', path(), \ 'generate', \ pick(@events), option_pairs()] },
+    event_typed => sub {
+        ['event', live_path(), \ 'generate', \ pick(@events, '<ButtonRelease-1>', '<KeyRelease-a>', '<Visibility>'),
+         map { (\ $_->[0], $_->[1]) } grep { rand() < 0.5 } ([ '-x', \ int(rand 200) ], [ '-y', \ int(rand 150) ],
+             [ '-when', \ pick(qw(now tail head mark)) ], [ '-width', \ int(rand 300) ], [ '-height', \ int(rand 300) ],
+             [ '-button', \ (1 + int rand 3) ], [ '-state', \ int rand 300 ], [ '-x', 'p31' ], [ '-count', \ 2 ])];
+    },
+    bind_live => sub {
+        my $p = live_path();
+        ['bind', rand() < 0.8 ? $p : pick(qw(all Button Frame Menu Label Canvas)), \ pick(@events, '<Double-1>', '<Key>', '<B1-Motion>'),
+         rand() < 0.3 ? destroyer() : \ 'script'];
+    },
     event_destroy => sub {
         my $p = live_child();
         $p ? ['event', $p, \ 'generate', \ '<Destroy>'] : ['update', '-'];
@@ -281,6 +337,13 @@ my @makers = (   # name => maker, in pairs
     focus => sub { ['focus', path(), rand() < 0.5 ? (\ '-force', \ path()) : ()] },
     grab => sub { ['grab', path(), \ pick(qw(set release current status -global)), \ path()] },
     font_create => sub { ['font', '-', \ 'create', \ ('font' . $serial++), option_pairs()] },
+    font_good => sub {
+        my @pairs = map { (\ $_->[0], \ $_->[1]) } grep { rand() < 0.6 } (['-family', pick(qw(Courier Helvetica Times fixed))],
+            ['-size', pick(-20, 0, 8, 12, 30, 200)], ['-weight', pick(qw(bold normal))], ['-slant', pick(qw(roman italic))],
+            ['-underline', int rand 2], ['-overstrike', int rand 2]);
+        rand() < 0.5 ? ['font', '-', \ 'create', \ ('font' . $serial++), @pairs]
+                     : ['font', '-', \ pick(qw(configure delete)), \ some_font(), @pairs];
+    },
     font_use => sub {
         ['font', '-', \ pick(qw(configure delete actual measure metrics)), \ font_name(), option_pairs()];
     },
@@ -289,20 +352,44 @@ my @makers = (   # name => maker, in pairs
         ['image', '-', \ 'create', \ 'bitmap', \ ('image' . $serial++), option_pairs(), \ '-data', 'xbm'];
     },
     image_use => sub { ['image', image_name(), \ pick(qw(delete width height type configure cget)), option_pairs()] },
+    image_change => sub {
+        my $i = some_image();
+        my $type = $image{$i} ? eval { Qv::image($main, 'type', $i) } // 'bitmap' : 'bitmap';
+        my @o = @{ $itemOptions{"image $type"} // [] };
+        rand() < 0.3 ? ['image', $i, \ 'delete'] : @o ? ['image', $i, \ 'configure', map { my $o = pick(@o); (\ $o->[0], option_word($o)) } 1 .. 2]
+                                                       : ['update', '-'];
+    },
     option_add => sub { ['option', '-', \ 'add', value(), value(), rand() < 0.5 ? value() : ()] },
     option_get => sub { ['option', '-', \ 'get', \ path(), value(), value()] },
     option_clear => sub { ['option', '-', \ 'clear'] },
     after => sub { ['after', '-', value(), \ 'script'] },
+    after_soon => sub {
+        rand() < 0.5 ? ['after', '-', \ pick(0, 1, 5, 'idle'), destroyer()] : ['after', '-', \ pick(0, 1, 'idle'), \ 'script'];
+    },
     after_cancel => sub { ['after', '-', \ 'cancel', \ (pick(@afters) // 'after#1')] },
     update => sub { ['update', '-', rand() < 0.5 ? \ 'idletasks' : ()] },
     split => sub { ['SplitString', '-', value()] },
     input => sub { ['input', '-', \ (int(rand 400) - 50), \ (int(rand 300) - 50), \ (1 + int rand 3), \ int rand 3] },
 );
+# How often a kind of call is picked against the others (1 when not
+# named): windows are made and managed often, so that a tree of mapped
+# widgets is there for the other calls to reach, and the main window is
+# destroyed seldom, since that starts the tree over.
+my %weight = (create => 6, manage => 4, use_resource => 2, destroy_main => 0.1, destroy => 0.5,
+              callback_destroy => 0.5, bind_destroy => 0.5, event_destroy => 0.5);
 my @kinds = grep { !$skip{$_} } map { $makers[2 * $_] } 0 .. $#makers / 2;
 my %maker = @makers;
+my $weights = 0;
+$weights += $weight{$_} // 1 for @kinds;
+# A kind of call, by the weights.
+sub pick_kind {
+    my $r = rand $weights;
+    for my $k (@kinds) { return $k if ($r -= $weight{$k} // 1) < 0 }
+    return $kinds[-1];
+}
 
 sub font_name { pick(@fonts, 'font1', '10.Courier') }
-sub image_name { pick(keys %image, 'image1') }
+sub image_name { pick(sort(keys %image), 'image1') }
 
 # A word's value: a literal, a named value, or a callback that destroys
 # the window at a path.
@@ -351,7 +438,7 @@ sub run {
                 Qv::Probe::pm_key(0, 97, 1, 1) if $args[3] == 2;
             }
         } elsif ($method eq 'after') {
-            my $id = Qv::after($main, @args[0 .. $#args - 1], sub { });
+            my $id = Qv::after($main, @args[0 .. $#args - 1], ref $args[-1] ? $args[-1] : sub { });
             push @afters, "$id" if defined $id;
         } elsif ($method eq 'bind') {
             Qv::bind(target($t), @args[0 .. $#args - 1], ref $args[-1] ? $args[-1] : sub { });
@@ -425,8 +512,12 @@ if ($opt{replay}) {
 srand($opt{seed});
 my ($ran, $failed) = (0, 0);
 for my $n (1 .. $opt{calls}) {
-    my $call = $opt{replay} ? $calls[$n - 1] : $maker{ pick(@kinds) }->();
-    print $log "$n ", Dumper($call), "\n";
+    my $call = $opt{replay} ? $calls[$n - 1] : $maker{ pick_kind() }->();
+    # the call runs as the log has it (a word that looks like a number is
+    # read back as one), so that a replay runs the same calls
+    my $logged = Dumper($call);
+    print $log "$n $logged\n";
+    $call = eval $logged unless $opt{replay};
     $failed++ unless bounded(60, "call $n", sub { run($call) });
     print $log "# turn\n";   # a crash after this line is in the event loop
     bounded(60, "the turn after call $n", \&turn);
