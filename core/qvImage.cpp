@@ -394,6 +394,26 @@ static int ImageSubcommand(LangInterp *interp, QvMainInfo *mainPtr, int argc, Ar
     return ZEL_ERROR;
 }
 
+static int NoMainWindow(LangInterp *interp) {
+    Zel_ResetResult(interp);
+    Zel_AppendToResult(interp, "image command used without a main window", NULL);
+    return ZEL_ERROR;
+}
+
+/* What a call of the image command holds: its main window and the texts
+ * of its words, let go however the call ends (a tied word's FETCH may die
+ * or destroy the application). */
+typedef struct ImageCall {
+    QvWindow *mainWin;
+    const char **words;
+} ImageCall;
+
+static void EndImageCall(void *data) {
+    ImageCall *call = (ImageCall *)data;
+    Zel_MemFree(call->words);
+    Zel_Release(call->mainWin);
+}
+
 /*
  * The `image` command: create, delete, height, names, type, types and
  * width over the images of the application of clientData (its main
@@ -403,14 +423,16 @@ int Qv_ImageCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     const char *command = argc > 0 ? LangValueToString(argv[0]) : "image";
     if (argc < 2) return WrongArgs(interp, command, " option ?args?");
     QvWindow *mainWin = clientData != NULL ? (QvWindow *)clientData : Lang_InterpMainWindow(interp);
-    if (mainWin == NULL || mainWin->mainPtr == NULL) {
-        Zel_AppendToResult(interp, "image command used without a main window", NULL);
-        return ZEL_ERROR;
-    }
-    const char **words = (const char **)Zel_MemAlloc((long)argc * (long)sizeof *words);
-    words[0] = command;
-    for (int k = 1; k < argc; k++) words[k] = LangValueToString(argv[k]);
-    int status = ImageSubcommand(interp, mainWin->mainPtr, argc, argv, words);
-    Zel_MemFree(words);
+    if (mainWin == NULL || mainWin->mainPtr == NULL) return NoMainWindow(interp);
+    ImageCall call = {mainWin, (const char **)Zel_MemAlloc((long)argc * (long)sizeof(const char *))};
+    LangGuard guard = {EndImageCall, &call, 0, 0, NULL};
+    Zel_Preserve(mainWin);
+    LangOpenGuard(&guard);
+    call.words[0] = command;
+    for (int k = 1; k < argc; k++) call.words[k] = LangValueToString(argv[k]); /* a tied word runs Perl */
+    int status = (mainWin->flags & QV_ALREADY_DEAD) || mainWin->mainPtr == NULL
+                     ? NoMainWindow(interp)
+                     : ImageSubcommand(interp, mainWin->mainPtr, argc, argv, call.words);
+    LangCloseGuard(&guard);
     return status;
 }

@@ -324,4 +324,27 @@ SKIP: {
     };
 }
 
+# A word of the image command whose FETCH destroys the application the
+# command works in: the command stops there, with nothing read from it.
+{
+    package DestroysApp;
+    sub TIESCALAR { my ($class, $app, $value) = @_; return bless {app => $app, value => $value}, $class }
+    sub FETCH { my $self = shift; my $app = delete $self->{app}; $app->destroy if $app; return $self->{value} }
+}
+subtest 'a word whose FETCH destroys the application' => sub {
+    my @cases = (
+        ['create photo -width', sub { Qv::image($_[0], 'create', 'photo', -width => $_[1]) }],
+        ['create', sub { Qv::image($_[0], 'create', $_[1]) }],
+        ['delete', sub { Qv::image($_[0], 'delete', $_[1]) }],
+        ['width', sub { Qv::image($_[0], 'width', $_[1]) }],
+    );
+    for my $case (@cases) {
+        my ($what, $call) = @$case;
+        my $app = Qv::MainWindow->new;
+        tie my $word, 'DestroysApp', $app, 'x';
+        ok(!eval { $call->($app, $word); 1 }, "image $what fails");
+        like($@, qr/^image command used without a main window/, "image $what: the message");
+    }
+};
+
 done_testing;
