@@ -401,17 +401,18 @@ int JuxHostViewNow(JuxHostHead *head) {
 /* Applies the waiting view requests, x first, each in the order made,
  * once the layout they waited for has run.  The scroll commands each one
  * tells may destroy the widget (the pass preserves it: the rest is then
- * dropped) or ask for more views, which queue behind those left. */
+ * dropped), ask for more views, which queue behind those left, or change
+ * the entries: the rest then waits for the layout that asks for. */
 static void ApplyViews(JuxHostHead *head) {
     for (int axis = 0; axis < 2; axis++) {
         JuxHostViewQueue &q = head->views[axis];
-        while (q.next < q.num && head->dispData.qvWin != NULL) {
+        while (q.next < q.num && head->dispData.qvWin != NULL && !(head->idle & JUX_HOST_RESIZE)) {
             JuxHostViewStep step = q.steps[q.next++];
             head->cls->applyView(head, axis, &step);
             Zel_MemFree((char *)step.path);
         }
     }
-    DropViews(head);
+    if (head->dispData.qvWin == NULL || !JuxHostViewsPending(head)) DropViews(head);
 }
 
 /* Forgets every waiting view request and frees their queues. */

@@ -10,9 +10,10 @@
  * by, and the few steps that are its own.  The skeleton runs creation, the
  * widget command frame, cget and configure (from the engine to the GCs, the
  * state check and the re-deriving after a failure), the event procedure,
- * the queueing of layouts and redraws, both orders of destruction and the
- * release of the GCs and options; the host states its options, subcommands,
- * layout and drawing.
+ * the queueing of layouts and redraws, the view requests that wait for a
+ * pending layout, both orders of destruction and the release of the GCs
+ * and options; the host states its options, subcommands, layout, drawing
+ * and how a view request moves its view.
  */
 #ifndef QV_JUX_HOST_H
 #define QV_JUX_HOST_H

@@ -99,7 +99,13 @@ subtest 'a query right after adding answers for the entries held now' => sub {
             ref($w) =~ /HList/ ? $w->nearest(30) : ref($w) =~ /TList/ ? $w->nearest(5, 50) : join ' ', $w->nearest(30, 50);
         },
     );
+    my %bbox = (    # the box of the last entry, for the hosts that tell it
+        hlist => sub { join ' ', $_[0]->info('bbox', 'e99') },
+        grid  => sub { join ' ', $_[0]->info('bbox', 0, 96) },
+    );
     for my $host (sort keys %hosts) {
+        local $queries{'moveto 1, then info bbox'} = sub { $_[0]->yview(moveto => 1); $bbox{$host}->($_[0]) }
+            if $bbox{$host};
         for my $name (sort keys %queries) {
             my $late = fresh($host);
             $hosts{$host}{add}->($late, 100);
