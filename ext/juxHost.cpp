@@ -14,6 +14,8 @@ static Qv_EventProc JuxHostEventProc;
 static Zel_FreeProc JuxHostCmdDeleted, JuxHostFree;
 static Zel_IdleProc ResizeWhenIdle, DisplayWhenIdle, OneCallWhenIdle;
 static int JuxHostConfigure(LangInterp *interp, void *record, int argc, Arg *argv, int flags);
+static void ApplyViews(JuxHostHead *head);
+static void DropViews(JuxHostHead *head);
 
 /* With one idle call: the call is queued (JuxHostHead.idle). */
 #define ONE_CALL_QUEUED 0x4
@@ -269,6 +271,7 @@ static void RunPass(JuxHostHead *head, int kind) {
     int outer = kind == 0 && !(head->idle & LAYOUT_RUNNING);
     if (outer) head->idle |= LAYOUT_RUNNING;
     (kind == 0 ? head->cls->idle.resize : head->cls->idle.display)(head);
+    if (outer) ApplyViews(head);
     if (outer) head->idle &= ~LAYOUT_RUNNING;
     Zel_Release(head);
     Zel_Release(interp);
@@ -333,6 +336,93 @@ void JuxHostResizeNow(JuxHostHead *head) {
     if (head->idle & LAYOUT_RUNNING) return;
     CancelCall(head, JUX_HOST_RESIZE);
     if (head->dispData.qvWin != NULL) RunPass(head, 0);
+}
+
+/* ---- view requests made before a pending layout ---- */
+
+/* The moveto or scroll request in the view words (argv after the view
+ * word, the command and view words readable in front of it), the result
+ * reset first.  ZEL_ERROR with the message when the words are neither. */
+int JuxHostScrollStep(LangInterp *interp, int argc, Arg *argv, JuxHostViewStep *step) {
+    Zel_ResetResult(interp);
+    double fraction = 0.0;
+    int count = 0;
+    int kind = Qv_GetScrollInfo(interp, argc + 2, argv - 2, &fraction, &count);
+    if (kind == QV_SCROLL_ERROR) return ZEL_ERROR;
+    *step = {kind, count, fraction, NULL};
+    return ZEL_OK;
+}
+
+/* Whether a request on axis must wait: a layout is pending (the view it
+ * moves is not the entries' yet), or earlier requests still wait (a
+ * scroll command the applying runs asks for more). */
+static int MustWait(const JuxHostHead *head, int axis) {
+    const JuxHostViewQueue &q = head->views[axis];
+    return head->cls->applyView != NULL && head->dispData.qvWin != NULL &&
+           ((head->idle & JUX_HOST_RESIZE) || q.next < q.num);
+}
+
+/* Remembers a view request on axis (0 x, 1 y) when it must wait for the
+ * pending layout, which applies it (JuxHostClass.applyView); returns 1
+ * then, 0 when the caller applies it now.  A request that sets the view
+ * outright drops those before it, so a run of them costs one step; a
+ * scroll follows the requests before it. */
+int JuxHostViewLater(JuxHostHead *head, int axis, const JuxHostViewStep *step) {
+    if (!MustWait(head, axis)) return 0;
+    JuxHostViewQueue &q = head->views[axis];
+    if (step->kind == JUX_VIEW_MOVETO || step->kind == JUX_VIEW_OFFSET || step->kind == JUX_VIEW_ENTRY) {
+        for (int i = q.next; i < q.num; i++) Zel_MemFree((char *)q.steps[i].path);
+        q.next = q.num = 0;
+    }
+    if (q.num == q.alloc) {
+        q.alloc = q.alloc == 0 ? 4 : 2 * q.alloc;
+        q.steps = (JuxHostViewStep *)Zel_MemRealloc(q.steps, (long)q.alloc * (long)sizeof(JuxHostViewStep));
+    }
+    q.steps[q.num] = *step;
+    if (step->path != NULL) q.steps[q.num].path = Jux_StrDup(step->path);
+    q.num++;
+    return 1;
+}
+
+/* Whether view requests wait for a layout. */
+int JuxHostViewsPending(const JuxHostHead *head) {
+    return head->views[0].next < head->views[0].num || head->views[1].next < head->views[1].num;
+}
+
+/* For a question about the view (its fractions, an entry's place): runs
+ * a pending layout first, which applies the requests waiting for it, so
+ * the answer is for the entries the host holds now.  0 when the layout's
+ * callbacks destroyed the widget. */
+int JuxHostViewNow(JuxHostHead *head) {
+    if (head->idle & JUX_HOST_RESIZE) JuxHostResizeNow(head);
+    return head->dispData.qvWin != NULL;
+}
+
+/* Applies the waiting view requests, x first, each in the order made,
+ * once the layout they waited for has run.  The scroll commands each one
+ * tells may destroy the widget (the pass preserves it: the rest is then
+ * dropped), ask for more views, which queue behind those left, or change
+ * the entries: the rest then waits for the layout that asks for. */
+static void ApplyViews(JuxHostHead *head) {
+    for (int axis = 0; axis < 2; axis++) {
+        JuxHostViewQueue &q = head->views[axis];
+        while (q.next < q.num && head->dispData.qvWin != NULL && !(head->idle & JUX_HOST_RESIZE)) {
+            JuxHostViewStep step = q.steps[q.next++];
+            head->cls->applyView(head, axis, &step);
+            Zel_MemFree((char *)step.path);
+        }
+    }
+    if (head->dispData.qvWin == NULL || !JuxHostViewsPending(head)) DropViews(head);
+}
+
+/* Forgets every waiting view request and frees their queues. */
+static void DropViews(JuxHostHead *head) {
+    for (int axis = 0; axis < 2; axis++) {
+        JuxHostViewQueue &q = head->views[axis];
+        for (int i = q.next; i < q.num; i++) Zel_MemFree((char *)q.steps[i].path);
+        Zel_MemFree(q.steps);
+        q = {NULL, 0, 0, 0};
+    }
 }
 
 /* Drops every queued call and request. */
@@ -432,6 +522,7 @@ static void JuxHostFree(void *clientData) {
     const JuxHostClass *cls = head->cls;
     Display *display = head->dispData.display;
     cls->release(clientData);
+    DropViews(head);
     for (int i = 0; i < cls->numGCs; i++) {
         GC gc = Field<GC>(clientData, cls->gcs[i]);
         if (gc != NULL) Qv_FreeGC(display, gc);

@@ -10,9 +10,10 @@
  * by, and the few steps that are its own.  The skeleton runs creation, the
  * widget command frame, cget and configure (from the engine to the GCs, the
  * state check and the re-deriving after a failure), the event procedure,
- * the queueing of layouts and redraws, both orders of destruction and the
- * release of the GCs and options; the host states its options, subcommands,
- * layout and drawing.
+ * the queueing of layouts and redraws, the view requests that wait for a
+ * pending layout, both orders of destruction and the release of the GCs
+ * and options; the host states its options, subcommands, layout, drawing
+ * and how a view request moves its view.
  */
 #ifndef QV_JUX_HOST_H
 #define QV_JUX_HOST_H
@@ -61,6 +62,32 @@ typedef struct JuxHostIdle {
     void (*resizeAsked)(void *record); /* at every layout request (NULL: nothing) */
 } JuxHostIdle;
 
+/* How a view request moves one axis (JuxHostViewStep.kind): the three
+ * scroll requests, or straight to a pixel offset or to an entry. */
+enum {
+    JUX_VIEW_MOVETO = QV_SCROLL_MOVETO, /* to a fraction of the extent */
+    JUX_VIEW_PAGES = QV_SCROLL_PAGES,   /* by count pages */
+    JUX_VIEW_UNITS = QV_SCROLL_UNITS,   /* by count units */
+    JUX_VIEW_OFFSET = 8,                /* to the offset count */
+    JUX_VIEW_ENTRY = 9                  /* to the entry named path */
+};
+
+/* One view request, parsed when the script made it: what it means in
+ * pixels, rows or cells is worked out when it is applied. */
+typedef struct JuxHostViewStep {
+    int kind;        /* JUX_VIEW_* */
+    int count;       /* pages or units; the offset */
+    double fraction; /* moveto */
+    const char *path; /* JUX_VIEW_ENTRY: the entry's path (the skeleton keeps a copy) */
+} JuxHostViewStep;
+
+/* The requests on one axis made while a layout was pending, in order:
+ * those before a request that sets the view outright are dropped. */
+typedef struct JuxHostViewQueue {
+    JuxHostViewStep *steps;
+    int next, num, alloc; /* steps[next .. num) are still to apply */
+} JuxHostViewQueue;
+
 /* A host widget class as the skeleton sees it. */
 typedef struct JuxHostClass {
     const char *className;          /* "JuxTList", ... */
@@ -97,6 +124,11 @@ typedef struct JuxHostClass {
      * what else the host does with it; NULL for nothing. */
     void (*event)(void *record, XEvent *eventPtr);
     JuxHostIdle idle;
+    /* Applies a view request to axis (0 x, 1 y) as the view command does
+     * when no layout is pending: moves, clamps, tells the scroll command
+     * and asks for a redraw.  NULL for a host whose view commands do not
+     * remember their requests (JuxHostViewLater). */
+    void (*applyView)(void *record, int axis, const JuxHostViewStep *step);
 
     /* ---- destruction ---- */
     /* The window is going and can still be reached (NULL: nothing to do). */
@@ -115,6 +147,7 @@ typedef struct JuxHostHead {
     int idle;     /* JUX_HOST_RESIZE and JUX_HOST_REDRAW: queued, or with one call asked for */
     int complete; /* the options have been derived once: a failing configure derives again */
     unsigned passes[2]; /* layouts and redraws run (modulo 2^32), for tests */
+    JuxHostViewQueue views[2]; /* x and y requests waiting for the pending layout */
 } JuxHostHead;
 
 /* -itemtype: the Jux core's parse and print of an item type. */
@@ -131,6 +164,12 @@ int JuxHostMarkWordError(LangInterp *interp, const char *word, const char *words
 void JuxHostAskResize(JuxHostHead *head);
 void JuxHostAskRedraw(JuxHostHead *head);
 void JuxHostResizeNow(JuxHostHead *head);
+
+/* ---- view requests made before a pending layout ---- */
+int JuxHostScrollStep(LangInterp *interp, int argc, Arg *argv, JuxHostViewStep *step);
+int JuxHostViewLater(JuxHostHead *head, int axis, const JuxHostViewStep *step);
+int JuxHostViewsPending(const JuxHostHead *head);
+int JuxHostViewNow(JuxHostHead *head);
 
 /* ---- derived state ---- */
 GC JuxHostReplaceGC(JuxHostHead *head, GC old, unsigned long mask, XGCValues *values);

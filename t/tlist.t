@@ -300,7 +300,10 @@ subtest 'scroll and size commands' => sub {
     fresh(100, 100, [qw(a b)], -sizecmd => sub { $tl->destroy });
     ok(!$tl->IsWidget, 'a -sizecmd may destroy the list during its layout');
     fresh(100, 100, [qw(a b)]);
-    $tl->configure(-yscrollcommand => sub { $tl->destroy });
+    my $armed;
+    $tl->configure(-yscrollcommand => sub { $tl->destroy if $armed });
+    drain(); # with the layout the configure asked for still pending, the request would wait for it
+    $armed = 1;
     $tl->see(1);
     $tl->yview('moveto', 0);
     ok(!$tl->IsWidget, 'a scroll command may destroy the list inside a subcommand');

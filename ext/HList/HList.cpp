@@ -117,6 +117,7 @@ static int FinishHList(LangInterp *interp, void *record);
 static Qv_EventProc HListEventProc;
 static Zel_FreeProc ReleaseHList;
 static void HListResizeAsked(void *record);
+static void HListApplyView(void *record, int axis, const JuxHostViewStep *step);
 
 /* The hierarchical list as the hosts' skeleton sees it: the number of
  * columns and -exportselection as they were before a configure are kept
@@ -142,6 +143,7 @@ static const JuxHostClass HListClass = {
     .onConfigure = JUX_HOST_REDRAW,
     .event = HListEventProc,
     .idle = {ComputeHListGeometry, DisplayHList, JUX_IDLE_MAPPED_ONLY, HListResizeAsked},
+    .applyView = HListApplyView,
     .windowGone = NULL,
     .release = ReleaseHList,
 };
@@ -262,55 +264,67 @@ void HListUpdateScrollbars(HListWidget *wPtr, int sizeChanged) {
     Zel_Release(wPtr);
 }
 
-/* Moves one offset by the arguments of xview or yview; returns ZEL_OK.
- * The request is computed in doubles and clamped to the list's extent, so
- * a count or fraction far out of range moves the view to its end. */
-static int HListView(HListWidget *wPtr, LangInterp *interp, int argc, Arg *argv, int vertical) {
-    int *offset = vertical ? &wPtr->topPixel : &wPtr->leftPixel;
-    if (argc == 0) {
-        Zel_IntResults(interp, 1, 0, *offset);
-        return ZEL_OK;
-    }
+/* Applies a view request to the left (axis 0) or top pixel (axis 1) of
+ * the entries as now laid out.  The request is computed in doubles and
+ * clamped to the list's extent, so a count or fraction far out of range
+ * moves the view to its end; an entry deleted since the request was made
+ * leaves the view.  The scroll commands told may destroy the list. */
+static void HListApplyView(void *record, int axis, const JuxHostViewStep *step) {
+    HListWidget *wPtr = (HListWidget *)record;
+    int *offset = axis == 1 ? &wPtr->topPixel : &wPtr->leftPixel;
     QvWindow *win = wPtr->head.dispData.qvWin;
-    int areaW, areaH, pixels;
+    int areaW, areaH;
     double newOffset; /* the request, unclamped */
     ListArea(wPtr, win->changes.width, win->changes.height, &areaW, &areaH);
-    HListEntry *chPtr = HListFindEntry(NULL, wPtr, LangValueToString(argv[0]));
-    if (chPtr != NULL) {
-        newOffset = vertical ? HListEntryTop(wPtr, chPtr) : HListEntryIndent(wPtr, chPtr);
-    } else if (Zel_ArgToInt(NULL, argv[0], &pixels) == ZEL_OK) {
-        newOffset = pixels;
-    } else {
-        Zel_ResetResult(interp);
-        double fraction;
-        int count;
-        switch (Qv_GetScrollInfo(interp, argc + 2, argv - 2, &fraction, &count)) {
-            case QV_SCROLL_ERROR: return ZEL_ERROR;
-            case QV_SCROLL_MOVETO:
-                newOffset = fraction * wPtr->totalSize[vertical];
-                break;
-            case QV_SCROLL_PAGES:
-                newOffset = *offset + (double)count * (vertical ? areaH : win->changes.width);
-                break;
-            case QV_SCROLL_UNITS: {
-                int unit = wPtr->scrollUnit[0];
-                if (vertical) {
-                    HListEntry *top = HListEntryAtY(wPtr, 0);
-                    if (top == NULL) top = wPtr->root->childHead;
-                    unit = top != NULL ? top->height : 0;
-                }
-                newOffset = *offset + (double)count * unit;
-                break;
-            }
-            default: newOffset = *offset; break;
+    switch (step->kind) {
+        case JUX_VIEW_ENTRY: {
+            HListEntry *chPtr = HListFindEntry(NULL, wPtr, step->path);
+            if (chPtr == NULL) return;
+            newOffset = axis == 1 ? HListEntryTop(wPtr, chPtr) : HListEntryIndent(wPtr, chPtr);
+            break;
         }
+        case JUX_VIEW_OFFSET: newOffset = step->count; break;
+        case JUX_VIEW_MOVETO: newOffset = step->fraction * wPtr->totalSize[axis]; break;
+        case JUX_VIEW_PAGES: newOffset = *offset + (double)step->count * (axis == 1 ? areaH : win->changes.width); break;
+        case JUX_VIEW_UNITS: {
+            int unit = wPtr->scrollUnit[0];
+            if (axis == 1) {
+                HListEntry *top = HListEntryAtY(wPtr, 0);
+                if (top == NULL) top = wPtr->root->childHead;
+                unit = top != NULL ? top->height : 0;
+            }
+            newOffset = *offset + (double)step->count * unit;
+            break;
+        }
+        default: newOffset = *offset; break;
     }
-    int clamped = LimitOffset(newOffset, wPtr->totalSize[vertical], vertical ? areaH : areaW);
+    int clamped = LimitOffset(newOffset, wPtr->totalSize[axis], axis == 1 ? areaH : areaW);
     if (clamped != *offset) {
         *offset = clamped;
         HListUpdateScrollbars(wPtr, 0);
         HListScheduleRedraw(wPtr, 0);
     }
+}
+
+/* xview or yview (vertical) with the arguments after the view word: the
+ * offset asked for, after a pending layout (which then runs first), or a
+ * new view: now, or once a pending layout has placed the entries added
+ * before it (JuxHostViewLater). */
+static int HListView(HListWidget *wPtr, LangInterp *interp, int argc, Arg *argv, int vertical) {
+    if (argc == 0) {
+        if (!JuxHostViewNow(&wPtr->head)) return ZEL_OK;
+        Zel_IntResults(interp, 1, 0, vertical ? wPtr->topPixel : wPtr->leftPixel);
+        return ZEL_OK;
+    }
+    JuxHostViewStep step = {JUX_VIEW_OFFSET, 0, 0.0, NULL};
+    const char *word = LangValueToString(argv[0]);
+    if (HListFindEntry(NULL, wPtr, word) != NULL) {
+        step = {JUX_VIEW_ENTRY, 0, 0.0, word};
+    } else if (Zel_ArgToInt(NULL, argv[0], &step.count) != ZEL_OK &&
+               JuxHostScrollStep(interp, argc, argv, &step) != ZEL_OK) {
+        return ZEL_ERROR;
+    }
+    if (!JuxHostViewLater(&wPtr->head, vertical, &step)) HListApplyView(wPtr, vertical, &step);
     Zel_ResetResult(interp);
     return ZEL_OK;
 }
@@ -333,6 +347,7 @@ static int HListGeometryInfoCmd(void *cd, LangInterp *interp, int argc, Arg *arg
         if (Zel_ArgToInt(interp, argv[0], &w) != ZEL_OK || Zel_ArgToInt(interp, argv[1], &h) != ZEL_OK)
             return ZEL_ERROR;
     }
+    if (!JuxHostViewNow(&wPtr->head)) return ZEL_OK; /* the entries added since the last layout count */
     int areaW, areaH;
     ListArea(wPtr, w, h, &areaW, &areaH);
     double f[4];

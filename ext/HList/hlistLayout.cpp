@@ -158,9 +158,12 @@ void ComputeHListGeometry(void *clientData) {
     Zel_Release(wPtr);
 }
 
-/* Runs a pending re-measuring at once when the tree needs it. */
+/* Runs a pending re-measuring at once when the tree needs it, or view
+ * requests wait for it. */
 void HListMeasureNow(HListWidget *wPtr) {
-    if (!(wPtr->root->flags & HLIST_DIRTY) && !(wPtr->flags & HLIST_ALL_SUBWINDOWS)) return;
+    if (!(wPtr->root->flags & HLIST_DIRTY) && !(wPtr->flags & HLIST_ALL_SUBWINDOWS) &&
+        !JuxHostViewsPending(&wPtr->head))
+        return;
     JuxHostResizeNow(&wPtr->head);
 }
 

@@ -119,6 +119,7 @@ static int JuxGridIndexCmd(void *clientData, LangInterp *interp, int, Arg *argv)
 /* info bbox x y: the cell's rectangle in window pixels, if it shows. */
 static int JuxGridInfoBbox(JuxGridWidget *wPtr, LangInterp *interp, int x, int y) {
     if (!(JG_WINDOW(wPtr)->flags & QV_MAPPED)) return ZEL_OK;
+    if (!JuxHostViewNow(&wPtr->head)) return ZEL_OK; /* the cells set since the last layout count */
     JuxGridEnsureRenderBlock(wPtr);
     int rect[2][2];
     if (JG_WINDOW(wPtr) != NULL && JuxGridGetElementPosn(wPtr, x, y, rect, 0, 1, 0))

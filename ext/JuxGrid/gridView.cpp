@@ -58,58 +58,69 @@ static void JuxGridScrollPage(JuxGridWidget *wPtr, int count, int which) {
     wPtr->scrollInfo[which].offset = (int)(start - h);
 }
 
-/* A new offset of axis which from the view words (words from the widget
- * on in full, args after the subcommand). */
-static int SetView(JuxGridWidget *wPtr, LangInterp *interp, int which, int argc, Arg *argv) {
+/* The scroll state of both axes for the window as it is now. */
+static void UpdateScrollState(JuxGridWidget *wPtr) {
+    QvWindow *win = JG_WINDOW(wPtr);
+    JuxGridUpdateScrollInfo(wPtr, win->changes.width - 2 * wPtr->bdPad, win->changes.height - 2 * wPtr->bdPad,
+                            wPtr->scrollInfo);
+}
+
+/* Applies a view request to axis which of the cells as now held (the
+ * scroll state brought up to date first, as the redraw would): the offset
+ * is clamped to 0 .. max, and a change of either axis's asks for a new
+ * block and a redraw. */
+void JuxGridApplyView(void *record, int which, const JuxHostViewStep *step) {
+    JuxGridWidget *wPtr = (JuxGridWidget *)record;
     JuxGridScrollInfo *si = &wPtr->scrollInfo[which];
-    int offset;
-    if (argc == 1 && Zel_ArgToInt(NULL, argv[0], &offset) == ZEL_OK) {
-        si->offset = offset;
-        return ZEL_OK;
-    }
-    Zel_ResetResult(interp);
-    double fraction;
-    int count;
-    switch (Qv_GetScrollInfo(interp, argc + 2, argv - 2, &fraction, &count)) {
-    case QV_SCROLL_MOVETO: {
+    int old[2] = {wPtr->scrollInfo[0].offset, wPtr->scrollInfo[1].offset};
+    UpdateScrollState(wPtr);
+    switch (step->kind) {
+    case JUX_VIEW_OFFSET: si->offset = step->count; break;
+    case JUX_VIEW_MOVETO: {
+        double fraction = step->fraction;
         if (si->window < 1.0) fraction /= 1.0 - si->window;
         double offset = fraction * (si->max + 1.0);
         si->offset = offset >= 0 ? (offset < si->max ? (int)offset : si->max) : 0; /* NaN goes to 0 */
         break;
     }
-    case QV_SCROLL_PAGES: JuxGridScrollPage(wPtr, count, which); break;
-    case QV_SCROLL_UNITS: {
-        long long offset = si->offset + (long long)count * si->unit;
+    case JUX_VIEW_PAGES: JuxGridScrollPage(wPtr, step->count, which); break;
+    case JUX_VIEW_UNITS: {
+        long long offset = si->offset + (long long)step->count * si->unit;
         si->offset = offset < 0 ? 0 : offset > si->max ? si->max : (int)offset;
         break;
     }
-    default: return ZEL_ERROR;
+    default: break;
     }
-    return ZEL_OK;
-}
-
-/* xview|yview ?args? */
-int JuxGridViewCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
-    JuxGridWidget *wPtr = (JuxGridWidget *)clientData;
-    int which = LangValueToString(argv[-1])[0] == 'x' ? 0 : 1;
-    JuxGridScrollInfo *si = &wPtr->scrollInfo[which];
-    if (argc == 0) {
-        double first, last;
-        char text[80];
-        JuxGridScrollFractions(wPtr, si, &first, &last);
-        snprintf(text, sizeof text, "%f %f", first, last);
-        Zel_ResetResult(interp);
-        Zel_AppendToResult(interp, text, (char *)NULL);
-        return ZEL_OK;
-    }
-    int old[2] = {wPtr->scrollInfo[0].offset, wPtr->scrollInfo[1].offset};
-    if (SetView(wPtr, interp, which, argc, argv) != ZEL_OK) return ZEL_ERROR;
     if (si->offset > si->max) si->offset = si->max;
     if (si->offset < 0) si->offset = 0;
     if (old[0] != wPtr->scrollInfo[0].offset || old[1] != wPtr->scrollInfo[1].offset) {
         wPtr->flags |= JG_REBUILD_BLOCK | JG_RECOMPUTE_SEL;
         ScheduleJuxGridUpdate(wPtr, JG_UPDATE_REDRAW);
     }
+}
+
+/* xview|yview ?args?: the fractions of the cells the grid holds now (a
+ * pending layout runs first), or a new view: now, or once a pending
+ * layout has measured the cells set before it (JuxHostViewLater). */
+int JuxGridViewCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
+    JuxGridWidget *wPtr = (JuxGridWidget *)clientData;
+    int which = LangValueToString(argv[-1])[0] == 'x' ? 0 : 1;
+    if (argc == 0) {
+        if (!JuxHostViewNow(&wPtr->head)) return ZEL_OK;
+        UpdateScrollState(wPtr);
+        double first, last;
+        char text[80];
+        JuxGridScrollFractions(wPtr, &wPtr->scrollInfo[which], &first, &last);
+        snprintf(text, sizeof text, "%f %f", first, last);
+        Zel_ResetResult(interp);
+        Zel_AppendToResult(interp, text, (char *)NULL);
+        return ZEL_OK;
+    }
+    JuxHostViewStep step = {JUX_VIEW_OFFSET, 0, 0.0, NULL};
+    if (!(argc == 1 && Zel_ArgToInt(NULL, argv[0], &step.count) == ZEL_OK) &&
+        JuxHostScrollStep(interp, argc, argv, &step) != ZEL_OK)
+        return ZEL_ERROR;
+    if (!JuxHostViewLater(&wPtr->head, which, &step)) JuxGridApplyView(wPtr, which, &step);
     Zel_ResetResult(interp);
     return ZEL_OK;
 }
@@ -123,6 +134,7 @@ int JuxGridGeometryInfoCmd(void *clientData, LangInterp *interp, int argc, Arg *
         if (Zel_ArgToInt(interp, argv[0], &size[0]) != ZEL_OK) return ZEL_ERROR;
         if (Zel_ArgToInt(interp, argv[1], &size[1]) != ZEL_OK) return ZEL_ERROR;
     }
+    if (!JuxHostViewNow(&wPtr->head)) return ZEL_OK; /* the cells set since the last layout count */
     JuxGridScrollInfo si[2];
     memcpy(si, wPtr->scrollInfo, sizeof si);
     JuxGridUpdateScrollInfo(wPtr, size[0] - 2 * wPtr->bdPad, size[1] - 2 * wPtr->bdPad, si);
@@ -155,6 +167,7 @@ static int BlockPoint(JuxGridWidget *wPtr, LangInterp *interp, Arg *argv, int pt
         return 0;
     }
     if (!(JG_WINDOW(wPtr)->flags & QV_MAPPED)) return 0;
+    if (!JuxHostViewNow(&wPtr->head)) return 0; /* the cells set since the last layout count */
     JuxGridEnsureRenderBlock(wPtr);
     if (JG_WINDOW(wPtr) == NULL || wPtr->mainRB->size[0] == 0 || wPtr->mainRB->size[1] == 0) return 0;
     pt[0] -= wPtr->bdPad;

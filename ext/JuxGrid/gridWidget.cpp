@@ -103,6 +103,7 @@ static const JuxHostClass JuxGridClass = {
     .onConfigure = JUX_HOST_RESIZE,
     .event = JuxGridEventProc,
     .idle = {ComputeJuxGridGeometry, DisplayWhenIdle, JUX_IDLE_ONE_CALL, JuxGridResizeAsked},
+    .applyView = JuxGridApplyView,
     .windowGone = NULL,
     .release = ReleaseJuxGrid,
 };

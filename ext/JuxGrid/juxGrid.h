@@ -276,6 +276,7 @@ void DisplayJuxGrid(JuxGridWidget *wPtr);
 int JuxGridGetElementPosn(JuxGridWidget *wPtr, int x, int y, int rect[2][2], int isSite, int isScr,
                           int nearest);
 void JuxGridScrollFractions(JuxGridWidget *wPtr, JuxGridScrollInfo *siPtr, double *first, double *last);
+void JuxGridApplyView(void *record, int which, const JuxHostViewStep *step);
 void JuxGridRefreshSiteArea(JuxGridWidget *wPtr, int x1, int y1, int x2, int y2, int isSite);
 void JuxGridEnsureRenderBlock(JuxGridWidget *wPtr);
 int JuxGridRowColExtent(JuxGridWidget *wPtr, int which, int index);

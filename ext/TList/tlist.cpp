@@ -106,6 +106,7 @@ static const JuxHostClass TListClass = {
     .onConfigure = JUX_HOST_RESIZE,
     .event = NULL,
     .idle = {ResizeTList, DisplayTList, JUX_IDLE_MAPPED_ONLY | JUX_IDLE_REDRAW_WAITS, NULL},
+    .applyView = TListApplyView,
     .windowGone = TListWindowGone,
     .release = ReleaseTList,
 };

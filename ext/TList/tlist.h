@@ -95,6 +95,7 @@ void ResizeTList(void *clientData);
 void DisplayTList(void *clientData);
 void TListResizeRowArray(TListWidget *wPtr, int numRows);
 void TListUpdateScrollbars(TListWidget *wPtr, int sizeChanged);
+void TListApplyView(void *record, int axis, const JuxHostViewStep *step);
 int TListNearestIndex(TListWidget *wPtr, int x, int y);
 int TListBdPad(TListWidget *wPtr);
 void TListFreeBackPixmap(TListWidget *wPtr);

@@ -166,6 +166,7 @@ static int TListGeometryInfoCmd(void *clientData, LangInterp *interp, int argc, 
     int size;
     for (int i = 0; i < argc; i++)
         if (Zel_ValueGetInt(interp, argv[i], &size) != ZEL_OK) return ZEL_ERROR;
+    if (!JuxHostViewNow(&wPtr->head)) return ZEL_OK; /* the entries inserted since the last layout count */
     Jux_ScrollInfoFractions(&wPtr->scrollInfo[0], &f[0][0], &f[0][1]);
     Jux_ScrollInfoFractions(&wPtr->scrollInfo[1], &f[1][0], &f[1][1]);
     Zel_ResetResult(interp);
@@ -328,20 +329,43 @@ static int TListAnchorCmd(void *clientData, LangInterp *interp, int argc, Arg *a
     return ZEL_OK;
 }
 
-/* xview|yview ?args?: the fractions, or a new view. */
+/* An offset clamped to an int; NaN is 0. */
+static int IntOffset(double offset) {
+    return offset >= 2147483647.0 ? 2147483647 : offset <= -2147483648.0 ? -2147483647 - 1 : offset == offset ? (int)offset : 0;
+}
+
+/* Applies a moveto or scroll request to axis (0 x, 1 y) of the entries as
+ * now laid out: a fraction or count far out of range moves the view as
+ * far as it goes, never wrapping; then the offsets are clamped, the scroll
+ * commands told (they may destroy the list) and a redraw asked for. */
+void TListApplyView(void *record, int axis, const JuxHostViewStep *step) {
+    TListWidget *wPtr = (TListWidget *)record;
+    Jux_IntScrollInfo *si = &wPtr->scrollInfo[axis].i;
+    double fraction = step->fraction == step->fraction ? step->fraction : 0.0;
+    if (step->kind == JUX_VIEW_MOVETO) si->offset = IntOffset(fraction * si->total);
+    if (step->kind == JUX_VIEW_PAGES) si->offset = IntOffset(si->offset + (double)step->count * si->window);
+    if (step->kind == JUX_VIEW_UNITS) si->offset = IntOffset(si->offset + (double)step->count * si->unit);
+    TListUpdateScrollbars(wPtr, 0);
+    ScheduleTListRedraw(wPtr);
+}
+
+/* xview|yview ?args?: the fractions, after a pending layout (which then
+ * runs first), or a new view: now, or once a pending layout has placed
+ * the entries inserted before it (JuxHostViewLater). */
 static int TListViewCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     TListWidget *wPtr = (TListWidget *)clientData;
-    Jux_ScrollInfo *si = &wPtr->scrollInfo[LangValueToString(argv[-1])[0] == 'x' ? 0 : 1];
+    int axis = LangValueToString(argv[-1])[0] == 'x' ? 0 : 1;
     if (argc == 0) {
+        if (!JuxHostViewNow(&wPtr->head)) return ZEL_OK;
         double first, last;
-        Jux_ScrollInfoFractions(si, &first, &last);
+        Jux_ScrollInfoFractions(&wPtr->scrollInfo[axis], &first, &last);
         Zel_ResetResult(interp);
         Zel_FormatResult(interp, "{%f %f}", first, last);
         return ZEL_OK;
     }
-    if (Jux_ScrollInfoSetView(interp, si, argc, argv, 0) != ZEL_OK) return ZEL_ERROR;
-    TListUpdateScrollbars(wPtr, 0);
-    ScheduleTListRedraw(wPtr);
+    JuxHostViewStep step;
+    if (JuxHostScrollStep(interp, argc, argv, &step) != ZEL_OK) return ZEL_ERROR;
+    if (!JuxHostViewLater(&wPtr->head, axis, &step)) TListApplyView(wPtr, axis, &step);
     return ZEL_OK;
 }
 
