@@ -4,7 +4,8 @@
 # view, asking about each one, deleting them one by one, selecting them all
 # as one range, paging through them to the end and (the grid) sorting
 # them, each as t(10N)/t(N) for N = 1000 and (with JUX_BENCH_LARGE=1 in
-# the environment) N = 10000 (goal: at most 12, which a walk over the list per entry fails).  Every
+# the environment) N = 10000 (goal: at most 12, which a walk over the list
+# per entry fails; for the sort 12 log(10N)/log(N), its n log n).  Every
 # run ends with the redisplay it caused.  The floor, measured in the same
 # run, is the ratio of N calls of a subcommand that touches no entry: on a
 # busy machine the interpreter's own loop grows faster than 10x from 10^4
@@ -147,8 +148,10 @@ for my $class (qw(HList TList JuxGrid)) {
         for my $i (0, 1) {
             next unless defined $t[$i + 1];
             my $n = (1000, 10000)[$i];
-            printf "%-40s %9.1f ms  N=%-6d %8.1f ms  ratio %6.2fx  (goal <= 12x)\n", "$class $op (10N)",
-                1e3 * $t[$i + 1], $n, 1e3 * $t[$i], $t[$i + 1] / ($t[$i] || 1e-6);
+            # a sort compares n log n times: its goal grows by log(10N)/log(N)
+            my $goal = $op eq 'sort' ? 12 * log(10 * $n) / log($n) : 12;
+            printf "%-40s %9.1f ms  N=%-6d %8.1f ms  ratio %6.2fx  (goal <= %.3gx)\n", "$class $op (10N)",
+                1e3 * $t[$i + 1], $n, 1e3 * $t[$i], $t[$i + 1] / ($t[$i] || 1e-6), $goal;
         }
     }
 }
