@@ -122,4 +122,18 @@ is(settles([make('.', 'label', '.l', -text => 'x'), manage('grid', '.l', -row =>
            sub { my ($w) = @_; Qv::winfo($w->{'.'}, 'reqheight') == 2**31 - 1 }),
    0, 'a grid over 2**31-1 pixels of rows and a border asks for 2**31-1');
 
+# A menu recomputes its size on every ConfigureNotify while a grid of its
+# own children propagates another: the fixed-seed fuzz run that met it
+# (its 245th call, an update) must end, under an alarm that survives exec.
+my $pid = fork // die "fork: $!";
+if ($pid == 0) {
+    alarm 20;
+    open(STDOUT, '>', '/dev/null');
+    open(STDERR, '>', '/dev/null');
+    exec($^X, (map {"-I$_"} @INC), "$FindBin::Bin/../tests/fuzz/fuzz.pl", '--seed', 605, '--calls', 245,
+         '--log', '/dev/null') or POSIX::_exit(127);
+}
+waitpid($pid, 0);
+is($?, 0, 'a menu with a gridded child settles (fuzz seed 605, 245 calls)');
+
 done_testing();
