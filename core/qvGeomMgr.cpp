@@ -114,17 +114,20 @@ void Qv_SetInternalBorder(QvWindow *win, int width) {
 }
 
 /* The slave's position in its parent for a position relative to the master,
+ * clamped to the coordinate range as the window keeps it (else a position
+ * past the range would move the slave, and so place it again, for ever),
  * and whether every window from the master up to the slave's parent
  * (excluded) is mapped. */
 static int SlavePosition(QvMaintainSlave *s, int *xOut, int *yOut) {
-    int x = s->x, y = s->y, mapped = 1;
+    long long x = s->x, y = s->y;
+    int mapped = 1;
     for (QvWindow *w = s->master; w != NULL && w != s->slave->parentPtr; w = w->parentPtr) {
-        x += w->changes.x + w->changes.border_width;
-        y += w->changes.y + w->changes.border_width;
+        x += (long long)w->changes.x + w->changes.border_width;
+        y += (long long)w->changes.y + w->changes.border_width;
         if (!(w->flags & QV_MAPPED)) mapped = 0;
     }
-    *xOut = x;
-    *yOut = y;
+    *xOut = Qv_ClampCoord(x);
+    *yOut = Qv_ClampCoord(y);
     return mapped;
 }
 
@@ -175,8 +178,8 @@ void Qv_MaintainGeometry(QvWindow *slave, QvWindow *master, int x, int y, int wi
     }
     s->x = x;
     s->y = y;
-    s->width = width;
-    s->height = height;
+    s->width = width = Qv_ClampSize(width); /* as the window will keep it */
+    s->height = height = Qv_ClampSize(height);
     int px, py;
     int mapped = SlavePosition(s, &px, &py);
     /* the move's ConfigureNotify runs bindings, which may destroy the slave */

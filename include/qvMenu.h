@@ -118,6 +118,7 @@ struct MenuWidget {
     Pixmap gray;               /* "gray50", fetched on first need */
     GC textGC, disabledGC, activeGC, indicatorGC, disabledImageGC;
     int totalWidth, totalHeight; /* the size the platform's geometry computed */
+    int askedWidth, askedHeight; /* the size the menu last asked for itself (0 by 0 before) */
     int tearOff;               /* -tearoff */
     char *title;               /* -title, for the Perl-level tear-off */
     LangCallback tearOffCommand; /* -tearoffcommand, for the Perl-level tear-off */

@@ -10,6 +10,7 @@
  * may change the grid or destroy the master, so a running layout can be
  * told to stop through its abort flag.
  */
+#include <algorithm>
 #include <limits.h>
 #include <string.h>
 #include <iterator>
@@ -661,8 +662,10 @@ static void GridRelayout(void *clientData) {
     QvGridSpan *spans = (QvGridSpan *)Zel_MemAlloc((long)count * (long)sizeof(QvGridSpan));
     QvWindow *mwin = master->window;
     int border = mwin->internalBorderWidth;
-    int width = GridSolveAxis(master, AXIS_COLUMNS, spans, count) + 2 * border;
-    int height = GridSolveAxis(master, AXIS_ROWS, spans, count) + 2 * border;
+    /* the border added in 64 bits and the sum clamped: a wrapped request
+     * would never match the master's own */
+    int width = (int)std::min<long long>(GridSolveAxis(master, AXIS_COLUMNS, spans, count) + 2LL * border, INT_MAX);
+    int height = (int)std::min<long long>(GridSolveAxis(master, AXIS_ROWS, spans, count) + 2LL * border, INT_MAX);
     Zel_MemFree(spans);
     GridTable *table = master->table;
     if ((width != mwin->reqWidth || height != mwin->reqHeight) && !(master->flags & DONT_PROPAGATE)) {

@@ -148,7 +148,10 @@ void MenuFreeGCs(MenuWidget *menuPtr) {
 static void DisplayMenu(void *clientData);
 
 /* Lays the entries out through the platform, asks for the size and
- * redraws everything. */
+ * redraws everything.  The size is asked for only when it differs from
+ * what the menu asked for last: a size a manager of the menu's own
+ * children propagated then stands, and the two requests cannot take
+ * turns for ever (the recompute follows every ConfigureNotify). */
 static void MenuRecompute(void *clientData) {
     MenuWidget *menuPtr = (MenuWidget *)clientData;
     menuPtr->menuFlags &= ~QV_MENU_RESIZE_PENDING;
@@ -158,8 +161,11 @@ static void MenuRecompute(void *clientData) {
         QvpComputeMenubarGeometry(menuPtr);
     else
         QvpComputeStandardMenuGeometry(menuPtr);
-    if (menuPtr->totalWidth != win->reqWidth || menuPtr->totalHeight != win->reqHeight)
+    if (menuPtr->totalWidth != menuPtr->askedWidth || menuPtr->totalHeight != menuPtr->askedHeight) {
+        menuPtr->askedWidth = menuPtr->totalWidth;
+        menuPtr->askedHeight = menuPtr->totalHeight;
         Qv_GeometryRequest(win, menuPtr->totalWidth, menuPtr->totalHeight);
+    }
     MenuScheduleRedraw(menuPtr, NULL);
 }
 

@@ -508,9 +508,11 @@ static void PlaceSlave(QvWindow *mwin, QvWindow *win, const QvPackSlot *s, int *
         Qv_UnmapWindow(win);
         return;
     }
-    if (s->x != win->changes.x || s->y != win->changes.y || s->width != win->changes.width ||
-        s->height != win->changes.height)
-        Qv_MoveResizeWindow(win, s->x, s->y, s->width, s->height);
+    /* compared as the window keeps them, clamped to the coordinate range */
+    int x = Qv_ClampCoord(s->x), y = Qv_ClampCoord(s->y);
+    int width = Qv_ClampSize(s->width), height = Qv_ClampSize(s->height);
+    if (x != win->changes.x || y != win->changes.y || width != win->changes.width || height != win->changes.height)
+        Qv_MoveResizeWindow(win, x, y, width, height);
     if (!*abort && (mwin->flags & QV_MAPPED)) Qv_MapWindow(win);
 }
 

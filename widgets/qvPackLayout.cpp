@@ -8,31 +8,40 @@
 #include "qvPackLayout.h"
 #include "qvLang.h"
 #include "qvResource.h"
-
-static int Max(int a, int b) { return a > b ? a : b; }
-static int Min(int a, int b) { return a < b ? a : b; }
+#include <algorithm>
+#include <climits>
 
 static int IsVertical(const QvPackSlot *slot) { return slot->side == QV_PACK_TOP || slot->side == QV_PACK_BOTTOM; }
 
-/* The width and height a slot asks for, paddings and border included. */
-static int SlotWidth(const QvPackSlot *slot) { return slot->reqWidth + slot->doubleBw + slot->padX + slot->iPadX; }
-static int SlotHeight(const QvPackSlot *slot) { return slot->reqHeight + slot->doubleBw + slot->padY + slot->iPadY; }
+/* A size as a frame or request holds it: the larger sums stop at INT_MAX. */
+static int Extent(long long size) { return (int)std::min<long long>(size, INT_MAX); }
 
-/* The size a master needs; see qvPackLayout.h. */
+/* The width and height a slot asks for, paddings and border included (in
+ * 64 bits: a request may be INT_MAX). */
+static long long SlotWidth(const QvPackSlot *slot) {
+    return (long long)slot->reqWidth + slot->doubleBw + slot->padX + slot->iPadX;
+}
+static long long SlotHeight(const QvPackSlot *slot) {
+    return (long long)slot->reqHeight + slot->doubleBw + slot->padY + slot->iPadY;
+}
+
+/* The size a master needs; see qvPackLayout.h.  The sums run in 64 bits
+ * and the result is clamped to INT_MAX: slaves may ask for up to INT_MAX
+ * each, and a wrapped sum would never match the request it led to. */
 void QvPackNeededSize(const QvPackSlot *slots, int count, int border, int *widthOut, int *heightOut) {
-    int width = 2 * border, height = 2 * border, maxWidth = width, maxHeight = height;
+    long long width = 2LL * border, height = 2LL * border, maxWidth = width, maxHeight = height;
     for (int i = 0; i < count; i++) {
         const QvPackSlot *slot = &slots[i];
         if (IsVertical(slot)) {
-            maxWidth = Max(maxWidth, SlotWidth(slot) + width);
+            maxWidth = std::max(maxWidth, SlotWidth(slot) + width);
             height += SlotHeight(slot);
         } else {
-            maxHeight = Max(maxHeight, SlotHeight(slot) + height);
+            maxHeight = std::max(maxHeight, SlotHeight(slot) + height);
             width += SlotWidth(slot);
         }
     }
-    *widthOut = Max(maxWidth, width);
-    *heightOut = Max(maxHeight, height);
+    *widthOut = Extent(std::max(maxWidth, width));
+    *heightOut = Extent(std::max(maxHeight, height));
 }
 
 /* The extra space an expanding slot (slots[first]) gets along its own
@@ -40,19 +49,20 @@ void QvPackNeededSize(const QvPackSlot *slots, int count, int border, int *width
  * along that axis, but no slot packed across it may be squeezed below its
  * own size.  horizontal: the first slot is packed left or right. */
 static int Expansion(const QvPackSlot *slots, int first, int count, int cavity, int horizontal) {
-    int minExpand = cavity, remaining = cavity, expanders = 0;
+    long long minExpand = cavity, remaining = cavity;
+    int expanders = 0;
     for (int i = first; i < count; i++) {
         const QvPackSlot *slot = &slots[i];
-        int size = horizontal ? SlotWidth(slot) : SlotHeight(slot);
+        long long size = horizontal ? SlotWidth(slot) : SlotHeight(slot);
         if (IsVertical(slot) == !!horizontal) {
-            minExpand = Min(minExpand, (remaining - size) / expanders);
+            minExpand = std::min(minExpand, (remaining - size) / expanders);
         } else {
             remaining -= size;
             if (slot->flags & QV_PACK_EXPAND) expanders++;
         }
     }
-    minExpand = Min(minExpand, remaining / expanders);
-    return minExpand < 0 ? 0 : minExpand;
+    minExpand = std::min(minExpand, remaining / expanders);
+    return minExpand < 0 ? 0 : (int)minExpand; /* at most the cavity */
 }
 
 /* Takes size off a cavity extent; a frame larger than what is left is
@@ -94,7 +104,7 @@ void QvPackArrangeSlots(QvPackSlot *slots, int count, int border, int masterWidt
         int frameX, frameY, frameWidth, frameHeight;
         if (IsVertical(slot)) {
             frameWidth = cavityWidth;
-            frameHeight = SlotHeight(slot);
+            frameHeight = Extent(SlotHeight(slot));
             if (slot->flags & QV_PACK_EXPAND) frameHeight += Expansion(slots, i, count, cavityHeight, 0);
             TakeFromCavity(&cavityHeight, &frameHeight);
             frameX = cavityX;
@@ -106,7 +116,7 @@ void QvPackArrangeSlots(QvPackSlot *slots, int count, int border, int masterWidt
             }
         } else {
             frameHeight = cavityHeight;
-            frameWidth = SlotWidth(slot);
+            frameWidth = Extent(SlotWidth(slot));
             if (slot->flags & QV_PACK_EXPAND) frameWidth += Expansion(slots, i, count, cavityWidth, 1);
             TakeFromCavity(&cavityWidth, &frameWidth);
             frameY = cavityY;

@@ -15,6 +15,7 @@
 #include <string.h>
 #include <iterator>
 #include "classicWidget.h"
+#include "ownRequest.h"
 
 /* Record flags. */
 #define REDRAW_PENDING 1
@@ -28,6 +29,7 @@
 
 typedef struct EntryWidget {
     QvWidgetHead head;
+    QvOwnRequest ownRequest;     /* asked again on a resize only when it changes */
     char *string;                /* the text, never NULL */
     int insertPos;               /* the insertion cursor's index */
     int selectFirst, selectLast; /* selected: first <= i < last; both -1 for none */
@@ -239,7 +241,7 @@ static void ComputeEntryGeometry(EntryWidget *e) {
     long long width = e->prefWidth > 0 ? (long long)e->prefWidth * e->avgWidth
                       : e->numChars == 0  ? e->avgWidth
                                           : totalWidth;
-    Qv_GeometryRequest(win, QvClassicClampInt(width + 2LL * e->inset), fm.linespace + 2 * e->inset);
+    QvRequestOwnSize(&e->ownRequest, win, QvClassicClampInt(width + 2LL * e->inset), fm.linespace + 2 * e->inset);
 }
 
 /* The view moved or the text changed: new layout, scroll command, redraw. */

@@ -138,7 +138,7 @@ static void ComputeJuxGridGeometry(void *clientData) {
         req[i] = pixels > JG_MAX_REQUEST ? JG_MAX_REQUEST : (int)pixels;
     }
     QvWindow *win = JG_WINDOW(wPtr);
-    if (req[0] != win->reqWidth || req[1] != win->reqHeight) Qv_GeometryRequest(win, req[0], req[1]);
+    QvRequestOwnSize(&wPtr->ownRequest, win, req[0], req[1]);
     wPtr->flags |= JG_REBUILD_BLOCK | JG_RECOMPUTE_SEL | JG_REDRAW_HIGHLIGHT;
     ScheduleJuxGridUpdate(wPtr, JG_UPDATE_REDRAW);
 }

@@ -10,6 +10,7 @@
 
 #include <limits.h>
 #include "juxHost.h"
+#include "ownRequest.h"
 #include "qvVtabCalls.h"
 
 /* ---- sizes of rows and columns ---- */
@@ -156,6 +157,7 @@ typedef struct JuxGridAxisSums {
 
 typedef struct JuxGridWidget {
     JuxHostHead head; /* the skeleton's (juxHost.h) */
+    QvOwnRequest ownRequest; /* asked again on a resize only when it changes */
     int reqSize[2];
     int borderWidth;
     int selBorderWidth;

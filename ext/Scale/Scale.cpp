@@ -18,6 +18,7 @@
 #include <string.h>
 #include <iterator>
 #include "classicWidget.h"
+#include "ownRequest.h"
 
 /* Record flags. */
 #define REDRAW_SLIDER 1   /* the trough band: value text, trough, slider */
@@ -43,6 +44,7 @@ static const char *const elementNames[] = {"", "trough1", "slider", "trough2"};
 
 typedef struct ScaleWidget {
     QvWidgetHead head;
+    QvOwnRequest ownRequest;   /* asked again on a resize only when it changes */
     Qv_Uid orientation;        /* -orient */
     int vertical;              /* 1 vertical, 0 horizontal */
     int width;                 /* -width: trough thickness without its border */
@@ -277,7 +279,7 @@ static void ComputeScaleGeometry(ScaleWidget *scale) {
             scale->horizTickY = y + 2;
             y += fm.linespace + 4;
         }
-        Qv_GeometryRequest(win, scale->length + 2 * inset, y + inset);
+        QvRequestOwnSize(&scale->ownRequest, win, scale->length + 2 * inset, y + inset);
     } else {
         int v = WidestEndText(scale), x = inset;
         if (hasTicks && scale->showValue) {
@@ -302,7 +304,7 @@ static void ComputeScaleGeometry(ScaleWidget *scale) {
             scale->vertLabelX = x + fm.ascent / 2;
             x = scale->vertLabelX + fm.ascent / 2 + Qv_TextWidth(scale->font, scale->label, scale->labelLength);
         }
-        Qv_GeometryRequest(win, x + inset, scale->length + 2 * inset);
+        QvRequestOwnSize(&scale->ownRequest, win, x + inset, scale->length + 2 * inset);
     }
     if (scale->head.window == NULL) return; /* a geometry manager in Perl destroyed the scale */
     Qv_SetInternalBorder(win, inset);

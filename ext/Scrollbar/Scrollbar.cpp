@@ -13,6 +13,7 @@
 #include <string.h>
 #include <iterator>
 #include "classicWidget.h"
+#include "ownRequest.h"
 
 /* Record flags. */
 #define REDRAW_PENDING 1
@@ -28,6 +29,7 @@ static const char *const elementNames[] = {"", "arrow1", "trough1", "slider", "t
 
 typedef struct ScrollbarWidget {
     QvWidgetHead head;
+    QvOwnRequest ownRequest;   /* asked again on a resize only when it changes */
     Qv_Uid orientation;        /* -orient */
     int vertical;              /* 1 vertical, 0 horizontal: the last good -orient */
     int width;                 /* -width, kept odd */
@@ -392,9 +394,9 @@ static void QvpComputeScrollbarGeometry(ScrollbarWidget *sb) {
     sb->sliderLast = last + sb->arrowLength + sb->inset;
     int across = sb->width + 2 * sb->inset, along = 2 * (sb->arrowLength + sb->borderWidth + sb->inset);
     if (sb->vertical)
-        Qv_GeometryRequest(win, across, along);
+        QvRequestOwnSize(&sb->ownRequest, win, across, along);
     else
-        Qv_GeometryRequest(win, along, across);
+        QvRequestOwnSize(&sb->ownRequest, win, along, across);
     if (sb->head.window == NULL) return; /* a geometry manager in Perl destroyed the scrollbar */
     Qv_SetInternalBorder(win, sb->inset);
 }

@@ -195,8 +195,8 @@ static void TListFontChanged(void *record) {
  * is added for the border or the highlight ring. */
 static void ComputeTListGeometry(LangInterp *, void *record, const int *) {
     TListWidget *wPtr = (TListWidget *)record;
-    Qv_GeometryRequest(wPtr->head.dispData.qvWin, wPtr->width * wPtr->scrollInfo[0].i.unit,
-                       wPtr->height * wPtr->scrollInfo[1].i.unit);
+    QvRequestOwnSize(&wPtr->ownRequest, wPtr->head.dispData.qvWin, wPtr->width * wPtr->scrollInfo[0].i.unit,
+                     wPtr->height * wPtr->scrollInfo[1].i.unit);
 }
 
 /* ---- the window going and idle scheduling ---- */

@@ -13,6 +13,7 @@
 
 #include "qvLang.h"
 #include "juxHost.h"
+#include "ownRequest.h"
 #include "qvVtabCalls.h"
 #include "qvWindow.h"
 
@@ -37,6 +38,7 @@ typedef struct TListRow {
 
 typedef struct TListWidget {
     JuxHostHead head; /* the skeleton's (juxHost.h) */
+    QvOwnRequest ownRequest;     /* asked again on a resize only when it changes */
     int width, height;           /* -width characters, -height lines */
     int borderWidth, selBorderWidth, relief;
     Qv_3DBorder border;          /* -highlightbackground */

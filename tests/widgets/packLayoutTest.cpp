@@ -3,6 +3,7 @@
  * expanding slaves and limited by slaves packed across them, clipping in a
  * master smaller than its slaves, and the refusal of a bad anchor.
  */
+#include <climits>
 #include <gtest/gtest.h>
 #include <vector>
 #include "panicThrows.h"
@@ -33,6 +34,33 @@ TEST(PackLayout, NeededSizeAddsAlongAndTakesTheWidestAcross) {
     // (2); the right slave comes after it, below, and needs less
     EXPECT_EQ(w, 39);
     EXPECT_EQ(h, 32);
+}
+
+TEST(PackLayout, NeededSizeStopsAtIntMaxInsteadOfWrapping) {
+    // slaves may ask for up to INT_MAX each: a wrapped sum would be a
+    // request the master can never be given, asked for again at every turn
+    struct Case {
+        const char *what;
+        std::vector<QvPackSlot> slots;
+        int border, width, height;
+    } cases[] = {
+        {"two tall slaves stacked", {Slot(QV_PACK_TOP, 5, 20), Slot(QV_PACK_TOP, 7, INT_MAX)}, 0, 15, INT_MAX},
+        {"a wide slave beside another", {Slot(QV_PACK_LEFT, INT_MAX, 3), Slot(QV_PACK_RIGHT, 9, 4)}, 0, INT_MAX, 12},
+        {"a border round the largest slave", {Slot(QV_PACK_LEFT, INT_MAX, INT_MAX)}, 10, INT_MAX, INT_MAX},
+    };
+    for (Case &c : cases) {
+        c.slots.back().padX = c.slots.back().padY = 8; // the last slave padded by 4 a side
+        int w, h;
+        QvPackNeededSize(c.slots.data(), (int)c.slots.size(), c.border, &w, &h);
+        EXPECT_EQ(w, c.width) << c.what;
+        EXPECT_EQ(h, c.height) << c.what;
+        // and the arrangement clips them to the master without wrapping
+        QvPackArrangeSlots(c.slots.data(), (int)c.slots.size(), c.border, 100, 100);
+        for (const QvPackSlot &s : c.slots) {
+            EXPECT_LE(s.width, 100) << c.what;
+            EXPECT_LE(s.height, 100) << c.what;
+        }
+    }
 }
 
 TEST(PackLayout, ExpansionIsSharedAmongTheExpandersOfAnAxis) {
