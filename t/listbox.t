@@ -243,6 +243,11 @@ subtest 'selection' => sub {
     $lb->selection('set', 2, 4);
     $lb->delete(3);
     is_deeply([$lb->curselection], [2, 3, 8], 'deleting a selected element leaves the others selected');
+    fresh();
+    for my $range (['active', -1], [-1, 'active'], ['end', -1], [-1, 0]) { # the range reaches 0 of no elements
+        $lb->selection($_, @$range) for 'set', 'clear';
+        is_deeply([$lb->curselection], [], "selection set and clear @$range of an empty list");
+    }
 };
 
 subtest 'geometry' => sub {

@@ -467,7 +467,7 @@ static void ListboxSelectRange(ListboxWidget *lb, int first, int last, int selec
         first = last;
         last = t;
     }
-    if (last < 0 || first >= lb->numElements) return;
+    if (last < 0 || first >= lb->numElements || lb->numElements == 0) return;
     first = ClampIndex(lb, first);
     last = ClampIndex(lb, last);
     int before = lb->numSelected, changed = 0;
