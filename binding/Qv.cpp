@@ -66,7 +66,7 @@ XS(XS_Qv_DoOneEvent) {
     }
     ZelNotifierMark notifierMark = ZelNotifierGetMark();
     LangGuard guard = {UnwindNotifier, &notifierMark, 0, 0, NULL};
-    LangOpenGuard(&guard);
+    LangOpenGuardIn(aTHX_ &guard);
     int result = Zel_DoOneEvent(flags);
     LangCloseGuard(&guard);
     dXSTARG;

@@ -166,9 +166,11 @@ static int WordFirst(pTHX_ I32 ax, int items, int objIndex, SV *word) {
     return InsertArg(aTHX_ ax, items, 0, word);
 }
 
+static int CallCommand(pTHX_ LangCommandRecord *rec, int count, Arg *vector, bool fromPerl);
+
 /* Calls the record with the arguments at ax and returns to Perl. */
 static void CallAndReturn(pTHX_ LangCommandRecord *rec, int items, I32 ax) {
-    int n = Call_Qv(rec, items, PL_stack_base + ax);
+    int n = CallCommand(aTHX_ rec, items, PL_stack_base + ax, true);
     PL_stack_sp = PL_stack_base + ax + n - 1;
 }
 
@@ -229,13 +231,25 @@ typedef struct CallHold {
     void *perl;        /* the Perl context of the call */
     SV *read;          /* the value the command's LangValueIsUndef just read */
     SV **callerRead;   /* the caller's slot for it, put back at the end */
+    Arg *callerArgs;   /* the caller's perlCallArgs, put back at the end */
 } CallHold;
+
+/* The words the running command's procedure got when Perl called it
+ * through a dispatcher, or NULL when C called it (through Call_Qv). */
+static Arg *perlCallArgs;
+
+int LangResultDiscarded(Arg *argv) {
+    if (argv == NULL || argv != perlCallArgs) return 0;
+    dTHX;
+    return GIMME_V == G_VOID;
+}
 
 /* Guard procedure: repairs the notifier passes a die abandoned, then lets
  * go of the interpreter and the word. */
 static void EndCall(void *data) {
     CallHold *hold = (CallHold *)data;
     langReadSlot = hold->callerRead;
+    perlCallArgs = hold->callerArgs;
     ZelNotifierUnwind(hold->mark);
     PerlInterpreter *my_perl = (PerlInterpreter *)hold->perl;
     SvREFCNT_dec((SV *)hold->interp);
@@ -244,6 +258,12 @@ static void EndCall(void *data) {
 
 int Call_Qv(LangCommandRecord *rec, int count, Arg *vector) {
     dTHX;
+    return CallCommand(aTHX_ rec, count, vector, false);
+}
+
+/* Call_Qv, told whether Perl called the command through a dispatcher (the
+ * XSUB's context then says whether its result is wanted). */
+static int CallCommand(pTHX_ LangCommandRecord *rec, int count, Arg *vector, bool fromPerl) {
     LangTaintProper(aTHX_ "Call_Qv");
     if (!rec) return ZEL_ERROR;
     /* a deleted command (its object may have lost its interpreter too) */
@@ -253,9 +273,9 @@ int Call_Qv(LangCommandRecord *rec, int count, Arg *vector) {
     SV *word = SvREFCNT_inc_simple_NN(vector[0]);
     LangInterp *interp = rec->interp;
     SvREFCNT_inc_simple_void_NN((SV *)interp);
-    CallHold hold = {word, interp, ZelNotifierGetMark(), aTHX, NULL, langReadSlot};
+    CallHold hold = {word, interp, ZelNotifierGetMark(), aTHX, NULL, langReadSlot, perlCallArgs};
     LangGuard guard = {EndCall, &hold, 0, 0, NULL};
-    LangOpenGuard(&guard);
+    LangOpenGuardIn(aTHX_ &guard);
     langReadSlot = &hold.read;
     Zel_ResetResult(interp);
     if (TAINTING_get) {
@@ -272,6 +292,7 @@ int Call_Qv(LangCommandRecord *rec, int count, Arg *vector) {
     }
     Copy(vector, args, count, Arg);
     args[count] = NULL;
+    perlCallArgs = fromPerl ? args : NULL;
     int code = rec->Zel.objProc ? (*rec->Zel.objProc)(rec->Zel.objClientData, interp, count, args)
                                 : (*rec->Zel.proc)(rec->Zel.clientData, interp, count, args);
     if (code == ZEL_OK) {

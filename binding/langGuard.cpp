@@ -19,6 +19,11 @@ static void RunGuard(pTHX_ void *data) {
  * the entry are all that closing needs. */
 void LangOpenGuard(LangGuard *guard) {
     dTHX;
+    LangOpenGuardIn(aTHX_ guard);
+}
+
+/* LangOpenGuard for a caller that holds the Perl context. */
+QV_HOT void LangOpenGuardIn(pTHX_ LangGuard *guard) {
     guard->perl = aTHX;
     guard->base = (long)PL_savestack_ix;
     SAVEDESTRUCTOR_X(RunGuard, guard);

@@ -75,6 +75,9 @@ AV *LangResultList(LangInterp *interp, int how);
 /* The record attached to a value's referent, or NULL. */
 LangCommandRecord *LangRecordOfReferent(pTHX_ SV *referent);
 
+/* LangOpenGuard in the caller's Perl context. */
+void LangOpenGuardIn(pTHX_ LangGuard *guard);
+
 /* With taint checks on, lets Perl refuse a tainted current statement. */
 void LangTaintProper(pTHX_ const char *who);
 
@@ -84,6 +87,11 @@ void LangTaintProper(pTHX_ const char *who);
  * read of a value assigned meanwhile run it. */
 extern SV **langReadSlot;
 void LangForgetRead(SV *sv);
+
+/* 1 when the running command, whose procedure got argv, was called by
+ * Perl in void context: the result it leaves goes nowhere.  0 for a
+ * command called from C, whose caller may read the result. */
+int LangResultDiscarded(Arg *argv);
 
 /* Runs sv's get-magic unless the running command's last look was
  * LangValueIsUndef on sv, whose read this one takes over. */

@@ -189,8 +189,7 @@ static AV *EmptySaved(pTHX) {
 }
 
 /* Saves the result away, holding the interpreter until it is restored. */
-QV_HOT Arg LangSaveResult(LangInterp **interp) {
-    dTHX;
+QV_HOT static Arg SaveResult(pTHX_ LangInterp **interp) {
     SvREFCNT_inc_simple_void_NN((SV *)*interp);
     AV *av = LangResultList(*interp, 0);
     if (av == NULL || AvFILLp(av) < 0) return SvREFCNT_inc_simple_NN((SV *)EmptySaved(aTHX));
@@ -204,8 +203,8 @@ QV_HOT Arg LangSaveResult(LangInterp **interp) {
     return (Arg)saved;
 }
 
-QV_HOT void LangRestoreResult(LangInterp **interp, Arg saved) {
-    dTHX;
+/* Puts a saved result back and lets the interpreter go. */
+QV_HOT static void RestoreResult(pTHX_ LangInterp **interp, Arg saved) {
     LangTaintProper(aTHX_ "LangRestoreResult");
     AV *av = LangResultList(*interp, 1);
     if (AvFILLp(av) >= 0) av_clear(av);
@@ -224,4 +223,23 @@ QV_HOT void LangRestoreResult(LangInterp **interp, Arg saved) {
     }
     SvREFCNT_dec(saved);
     LangInterpRelease(*interp);
+}
+
+Arg LangSaveResult(LangInterp **interp) {
+    dTHX;
+    return SaveResult(aTHX_ interp);
+}
+
+void LangRestoreResult(LangInterp **interp, Arg saved) {
+    dTHX;
+    RestoreResult(aTHX_ interp, saved);
+}
+
+/* The guard's Perl context is the one it was opened in. */
+QV_HOT Arg LangGuardSaveResult(const LangGuard *guard, LangInterp **interp) {
+    return SaveResult((PerlInterpreter *)guard->perl, interp);
+}
+
+QV_HOT void LangGuardRestoreResult(const LangGuard *guard, LangInterp **interp, Arg saved) {
+    RestoreResult((PerlInterpreter *)guard->perl, interp, saved);
 }

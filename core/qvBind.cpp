@@ -1018,15 +1018,16 @@ static QvDetail FindMatches(Matches *m, Qv_BindingTable bindPtr, XEvent *eventPt
     return detail;
 }
 
-/* Runs the matched actions, within Qv_BindEvent's guard. */
-static void RunBound(BindDispatch *b, Qv_BindingTable bindPtr, XEvent *eventPtr, QvWindow *win, QvDetail detail) {
+/* Runs the matched actions, within Qv_BindEvent's guard (open). */
+static void RunBound(BindDispatch *b, const LangGuard *guard, Qv_BindingTable bindPtr, XEvent *eventPtr,
+                     QvWindow *win, QvDetail detail) {
     QvBindInfo *info = (QvBindInfo *)win->mainPtr->bindInfo;
     for (int i = 0; i < b->m.count; i++) b->m.items[i]->refCount++; /* actions may delete them */
     Zel_Preserve(info); /* the table may go while actions run */
     b->info = info;
     b->depth = info->depth;
     b->interp = bindPtr->interp;
-    b->savedResult = LangSaveResult(&b->interp);
+    b->savedResult = LangGuardSaveResult(guard, &b->interp);
     b->oldDisplay = info->bindingDisplay;
     b->oldScreen = info->bindingScreen;
     b->switched = SwitchTarget(info, win);
@@ -1037,7 +1038,7 @@ static void RunBound(BindDispatch *b, Qv_BindingTable bindPtr, XEvent *eventPtr,
     b->linked = 1;
     KeySym keysym = QvEventCategory(eventPtr->type) == QV_CAT_KEY ? detail.keysym : 0;
     RunMatches(info, &b->pending, &b->m, b->interp, eventPtr, win, keysym);
-    LangRestoreResult(&b->interp, b->savedResult);
+    LangGuardRestoreResult(guard, &b->interp, b->savedResult);
     b->savedResult = NULL;
 }
 
@@ -1056,7 +1057,7 @@ QV_HOT void Qv_BindEvent(Qv_BindingTable bindPtr, XEvent *eventPtr, QvWindow *wi
     b.savedResult = NULL;
     LangGuard guard = {EndBindDispatch, &b, 0, 0, NULL};
     LangOpenGuard(&guard);
-    RunBound(&b, bindPtr, eventPtr, win, detail);
+    RunBound(&b, &guard, bindPtr, eventPtr, win, detail);
     LangCloseGuard(&guard);
 }
 

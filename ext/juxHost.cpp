@@ -100,6 +100,20 @@ int JuxHostConfigureCmd(void *clientData, LangInterp *interp, int argc, Arg *arg
     return JuxHostConfigure(interp, clientData, argc, argv, QV_OPTF_ARGV_ONLY);
 }
 
+/* The usage failure of a mark's subcommand (anchor set, edit apply ...):
+ * "wrong # of arguments, must be: " who, sub and form.  Returns 1. */
+int JuxHostMarkUsage(LangInterp *interp, const char *who, const char *sub, const char *form) {
+    Zel_AppendToResult(interp, "wrong # of arguments, must be: ", who, " ", sub, form, (char *)NULL);
+    return ZEL_ERROR;
+}
+
+/* A mark's subcommand word that is none of its words: "wrong option
+ * \"" word "\", must be " words.  Returns 1. */
+int JuxHostMarkWordError(LangInterp *interp, const char *word, const char *words) {
+    Zel_AppendToResult(interp, "wrong option \"", word, "\", must be ", words, (char *)NULL);
+    return ZEL_ERROR;
+}
+
 /* ---- configure ---- */
 
 /* -state: normal or disabled.  Anything else is put back to normal and

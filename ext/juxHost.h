@@ -124,6 +124,8 @@ extern const Qv_CustomOption JuxHostItemTypeOption;
 int JuxHostCreate(const JuxHostClass *cls, void *clientData, LangInterp *interp, int argc, Arg *argv);
 int JuxHostWidgetCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
 Jux_SubCmdProc JuxHostCgetCmd, JuxHostConfigureCmd;
+int JuxHostMarkUsage(LangInterp *interp, const char *who, const char *sub, const char *form);
+int JuxHostMarkWordError(LangInterp *interp, const char *word, const char *words);
 
 /* ---- idle work ---- */
 void JuxHostAskResize(JuxHostHead *head);

@@ -221,6 +221,11 @@ typedef struct LangGuard {
 void LangOpenGuard(LangGuard *guard);
 void LangCloseGuard(LangGuard *guard);
 
+/* LangSaveResult and LangRestoreResult for a frame that holds an open
+ * guard: they work in the guard's Perl context instead of looking it up. */
+Arg LangGuardSaveResult(const LangGuard *guard, LangInterp **interp);
+void LangGuardRestoreResult(const LangGuard *guard, LangInterp **interp, Arg saved);
+
 /* ---- command dispatch and command records ---- */
 int Call_Qv(LangCommandRecord *record, int count, Arg *vector);
 struct interpreter;

@@ -310,6 +310,48 @@ subtest 'restacking' => sub {
     is(ids($c->find('all')), '2 3 1 4', 'create after restacking still appends');
 };
 
+subtest 'every item\'s neighbours follow restacking and deletion' => sub {
+    fresh();
+    my @model = map { $c->create('rectangle', 0, 0, 1, 1, -tags => $_ % 2 ? 'odd' : 'even') } 1 .. 8;
+    my %odd = map { $_ => $_ % 2 } @model;
+    my $named = sub { my ($t) = @_; $t eq 'odd' || $t eq 'even' ? [grep { $odd{$_} == ($t eq 'odd') } @model]
+                                                                   : [grep { $_ == $t } @model] };
+    # op, tagOrId, other: applied to the canvas and to a list kept here
+    my @steps = ([raise => 1], [lower => 8], [raise => 'odd'], [lower => 'even', 5], [raise => 2, 7],
+                 [delete => 3], [raise => 'odd', 'odd'], [lower => 'even', 'even'], [delete => 8],
+                 [lower => 1], [raise => 'even', 1], [delete => 'odd'], [raise => 6, 2], [delete => 2]);
+    for my $step (@steps) {
+        my ($op, $what, $other) = @$step;
+        my %moved = map { $_ => 1 } @{ $named->($what) };
+        my @rest = grep { !$moved{$_} } @model;
+        my @moving = grep { $moved{$_} } @model;
+        if ($op eq 'delete') {
+            @model = @rest;
+        } else {
+            my @at = defined $other ? @{ $named->($other) } : ();
+            my $pos = !@at ? ($op eq 'raise' ? @rest : 0) : do {
+                my $edge = $op eq 'raise' ? $at[-1] : $at[0];
+                # the item itself moves with the rest: stand on its neighbour
+                my @order = @model;
+                my ($k) = grep { $order[$_] == $edge } 0 .. $#order;
+                $k++ if $op eq 'raise';
+                scalar grep { !$moved{$_} } @order[0 .. $k - 1];
+            };
+            splice(@rest, $pos, 0, @moving);
+            @model = @rest;
+        }
+        $c->$op($what, defined $other ? $other : ());
+        my $label = "$op $what" . (defined $other ? " $other" : '');
+        is(ids($c->find('all')), "@model", "$label: the order");
+        my @below = map { ids($c->find('below', $_)) } @model;
+        my @above = map { ids($c->find('above', $_)) } @model;
+        is(join(" ", grep { length } @below), join(' ', @model[0 .. $#model - 1]), '... each item\'s lower neighbour');
+        is(join(" ", grep { length } @above), join(' ', @model[1 .. $#model]), '... and its upper one');
+    }
+    $c->create('rectangle', 0, 0, 1, 1);
+    is(ids($c->find('below', 9)), $model[-1], 'a new item lies on the top one');
+};
+
 subtest 'bind' => sub {
     fresh();
     my $i = $c->create('rectangle', 0, 0, 10, 10);
@@ -422,6 +464,13 @@ subtest 'text items: box, indices, editing and the selection' => sub {
     my @forms = ([e => 6], [end => 6], [i => 0], [-5 => 0], [99 => 6], [3 => 3], ['@0,0' => 0],
                  [2**31 => 6], [2**32 + 3 => 6], [-2**31 - 1 => 0], [2**63 => 6], ['1e308' => 6]);
     is_deeply([map { $c->index($t, $_->[0]) } @forms], [map { $_->[1] } @forms], 'index forms');
+    # points far out from a text left of and above the origin: beyond every
+    # character, whatever the sum of point and offset comes to
+    my $far = $c->create('text', -20, -20, -anchor => 'nw', -text => "abc\ndef");
+    my @farForms = (['@2147483647,-15' => 3], ['@1e300,-15' => 3], ['@-15,2147483647' => 7], ['@-15,1e300' => 7],
+                    ['@-1e300,-15' => 0], ['@-15,-1e300' => 0]);
+    is_deeply([map { $c->index($far, $_->[0]) } @farForms], [map { $_->[1] } @farForms], '@ forms far out');
+    $c->delete($far);
     fails_with(sub { $c->index($t, 'sel') }, 'bad index "sel"', 'sel alone is no index');
     fails_with(sub { $c->index($t, '@1,x') }, 'bad index "@1,x"', 'a malformed @ form');
     fails_with(sub { $c->index($t, 'sel.first') }, 'selection isn\'t in item', 'sel.first without a selection');

@@ -125,6 +125,32 @@ subtest 'bitmap items and several stippled items in one document' => sub {
     ok(abs(ink($page, 110, 30, 150, 50) - 0.5) < 0.05, '... also the second');
 };
 
+subtest 'documents gs reads: stippled strokes of no length, fonts of no size' => sub {
+    # type, coordinates, options, ink expected inside the item's box
+    my @cases = (
+        ['line', [60, 60, 60, 60], [-stipple => 'gray50', -width => 0], 0],
+        ['line', [60, 60, 60, 60], [-stipple => 'gray50', -width => 9], 0],
+        ['arc', [20, 20, 120, 120], [-style => 'arc', -extent => 0, -outlinestipple => 'gray50'], 0],
+        ['arc', [20, 20, 120, 120], [-style => 'arc', -extent => 360, -width => 5, -outlinestipple => 'gray50'], 0],
+        ['text', [100, 100], [-text => 'HHH', -font => 'Courier'], 1],
+        ['text', [100, 100], [-text => 'HHH', -font => 'Times 0'], 1],
+        ['text', [100, 100], [-text => 'HHH', -font => 'nosuchfamily 12', -stipple => 'gray50'], 1],
+    );
+    for my $case (@cases) {
+        my ($type, $coords, $options, $inks) = @$case;
+        $c->delete('all');
+        my $id = $c->create($type, @$coords, @$options);
+        my @box = $c->bbox($id);
+        my $page = render();
+        is($page->{err}, '', "$type @$coords @$options: gs reads the document") or next;
+        if ($inks) {
+            ok(ink($page, @box) > 0.05, '... and the item shows') or diag 'inked ' . ink($page, @box) . " in @box";
+        } else {
+            is(ink($page, 0, 0, 200, 200), 0, '... and nothing is inked');
+        }
+    }
+};
+
 subtest 'a bitmap item prints the pixels the screen shows' => sub {
     plan skip_all => 'pixels here are 0x00RRGGBB colours: a TrueColor screen only'
         unless Qv::Probe::display_info(Qv::Probe::widget_window($main))->{class} == 4;

@@ -370,6 +370,35 @@ subtest 'view requests far out of range' => sub {
     is(scalar(() = $h->geometryinfo(-2147483648, -2147483648)), 4, 'geometryinfo of the smallest size answers');
 };
 
+subtest 'rows and indents that sum past the int range' => sub {
+    # Rows 2^25 high, hundreds of them, and a tree hundreds of levels deep
+    # at an indent of 2^24: the extents are summed without wrapping, so the
+    # view reaches its end and the entry there is found.
+    my @cases = (
+        # name, list options, build, view
+        ['300 rows of 2^25 pixels', [-pady => 2**24], sub { $h->add("e$_", -text => "e$_") for 0 .. 299 }, 'yview'],
+        ['130 rows of 2^25 pixels under one parent', [-pady => 2**24],
+         sub { $h->add('top'); $h->add("top.e$_", -text => "e$_") for 0 .. 129 }, 'yview'],
+        ['a branch 300 levels deep', [-indent => 2**24, -indicator => 1],
+         sub { my $p = 'a'; $h->add($p); for (1 .. 300) { $p .= '.a'; $h->add($p, -text => 'x') } }, 'xview'],
+    );
+    for my $case (@cases) {
+        my ($name, $options, $build, $view) = @$case;
+        fresh(200, 120, @$options);
+        $build->();
+        drain();
+        $h->$view('moveto', 1);
+        drain();
+        my $offset = $h->$view;
+        ok($offset > 2**23 && $offset <= 2147483647, "$name: $view moveto 1 goes to the far end ($offset)");
+        my @g = $h->geometryinfo;
+        is(scalar(grep { $_ >= 0 && $_ <= 1 } @g), 4, '... the fractions stay in 0 .. 1');
+        isnt($h->nearest(100) // '', '', '... and an entry lies under the view');
+        my @box = $h->info('bbox', $h->nearest(100));
+        is(scalar @box, 4, '... with its box in the window');
+    }
+};
+
 subtest 'columns and items' => sub {
     fresh(200, 100, -columns => 3);
     $h->add('a', -text => 'first');
@@ -433,6 +462,60 @@ subtest 'columns and items' => sub {
     ok(!$h->header('exist', 0), 'header delete');
 };
 
+
+subtest 'column widths and header borders out of range' => sub {
+    # Widths and border widths a script names are held to 0 .. 2^24 pixels:
+    # a count of characters times the unit, or many wide columns, never
+    # wraps to a negative width or a view that cannot scroll.
+    my $max = 2**24;
+    fresh(200, 100, -columns => 3, -header => 1);
+    $h->add("e$_", -text => "e$_") for 0 .. 5;
+    my @widths = (
+        # column width arguments, width read back
+        [[-char => 1_000_000_000], $max],
+        [[-char => 2147483647], $max],
+        [[-char => -5], 0],
+        [[2147483647], $max],
+        [[-2147483648], 0],
+    );
+    for my $case (@widths) {
+        my ($args, $want) = @$case;
+        $h->column('width', 0, @$args);
+        is($h->column('width', 0), $want, "column width 0 @$args");
+    }
+    $h->column('width', $_, 2147483647) for 0 .. 2;
+    drain();
+    $h->xview('moveto', 1);
+    cmp_ok($h->xview, '>', 2 * $max, 'three columns of the largest width scroll past the int range of one');
+    $h->xview(0);
+    $h->column('width', $_, '') for 0 .. 2;
+    $h->header('create', $_, -text => "h$_") for 0 .. 2;
+    drain();
+    my $top = ($h->info('bbox', 'e0'))[1];
+    $h->header('configure', 0, -borderwidth => 12);
+    drain();
+    is(($h->info('bbox', 'e0'))[1], $top + 20, 'a wider header border moves the rows down');
+    fails_with(sub { $h->header('configure', 0, -borderwidth => 2, -relief => 'bogus') }, qr/^bad relief type "bogus"/,
+               'a header configure that fails after the border width');
+    drain();
+    is(($h->info('bbox', 'e0'))[1], $top, '... still measures the row with the border it kept');
+    my @borders = (
+        # header option value, value read back
+        [-30, 0],
+        [2147483647, $max],
+        [1073741824, $max],
+    );
+    for my $case (@borders) {
+        my ($value, $want) = @$case;
+        $h->header('configure', 0, -borderwidth => $value);
+        is($h->header('cget', 0, '-borderwidth'), $want, "header configure -borderwidth $value");
+        $h->header('create', 1, -text => 'h1', -borderwidth => $value);
+        is($h->header('cget', 1, '-borderwidth'), $want, "header create -borderwidth $value");
+        drain();
+        my @g = $h->geometryinfo;
+        is(scalar(grep { $_ >= 0 && $_ <= 1 } @g), 4, "... the view's fractions stay in 0 .. 1 (@g)");
+    }
+};
 subtest 'indicators' => sub {
     fresh(150, 100, -indent => 10, -indicator => 1);
     $h->add('a', -text => 'a');

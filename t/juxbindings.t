@@ -172,6 +172,40 @@ subtest 'grid' => sub {
     $g->destroy;
 };
 
+subtest 'grid: clicks and drags by -selectmode, keys keep the anchor in view' => sub {
+    my @cases = (
+        # mode, selected after two clicks on (1, 1), cells selected after a drag from (1, 1) to (1, 3)
+        [single => 1, [[1, 1]]],
+        [browse => 1, [[1, 3]]],
+        [multiple => 0, [[1, 1], [1, 2], [1, 3]]],
+        [extended => 1, [[1, 1], [1, 2], [1, 3]]],
+    );
+    for my $case (@cases) {
+        my ($mode, $twice, $dragged) = @$case;
+        my $g = $main->JuxGrid(-selectunit => 'cell', -selectmode => $mode);
+        for my $x (0 .. 30) { $g->set($x, $_, -text => "$x,$_") for 0 .. 40 }
+        $g->place(-x => 0, -y => 0, -width => 250, -height => 150);
+        drain();
+        my @from = $g->info('bbox', 1, 1);
+        my @to = $g->info('bbox', 1, 3);
+        click_at($g, $from[0] + 3, $from[1] + 3) for 1 .. 2;
+        is($g->selection('includes', 1, 1), $twice, "$mode: two clicks on a cell");
+        click_at($g, $from[0] + 3, $from[1] + 3, 1);
+        pointer_at($g, $to[0] + 3, $to[1] + 3);
+        Qv::Probe::pm_button(1, RELEASE);
+        drain();
+        my @selected = grep { $g->selection('includes', @$_) } map { [1, $_] } 0 .. 4;
+        is_deeply(\@selected, $dragged, "$mode: a drag down the column");
+        Qv::focus($g);
+        key(VK_DOWN) for 1 .. 30;
+        key(VK_RIGHT) for 1 .. 20;
+        my @anchor = $g->anchor('get');
+        is($anchor[1], $mode eq 'browse' ? 33 : 31, "$mode: the keys move the anchor");
+        is(scalar(() = $g->info('bbox', @anchor)), 4, '... and the view follows it');
+        $g->destroy;
+    }
+};
+
 subtest 'notebook frame' => sub {
     my $nb = $main->NBFrame;
     $nb->add($_, -label => "Page $_") for qw(one two three);
@@ -191,7 +225,166 @@ subtest 'notebook frame' => sub {
     key(VK_RIGHT);
     with_key(VK_CTRL, sub { key(VK_TAB, 9) });
     is($nb->info('active'), 'one', 'Control-Tab goes round to the first');
+    $nb->pageconfigure('two', -state => 'disabled');
+    key(VK_RIGHT);
+    is($nb->info('active'), 'three', 'Right passes over a disabled tab');
+    key(VK_LEFT);
+    is($nb->info('active'), 'one', '... and so does Left');
+    $nb->pageconfigure('one', -state => 'disabled');
+    $nb->activate('three');
+    with_key(VK_CTRL, sub { key(VK_TAB, 9) });
+    is($nb->info('active'), 'three', 'Control-Tab with every other tab disabled stays');
     $nb->destroy;
+};
+
+subtest 'keys step over what does not show, and across a tabular list\'s lines' => sub {
+    my $h = hlist(-selectmode => 'browse');
+    $h->add("e1.$_", -text => "child $_") for 0 .. 1;
+    $h->hide('entry', 'e2');
+    $h->hide('entry', 'e1');
+    drain();
+    $h->anchor('set', 'e0');
+    key(VK_DOWN);
+    is($h->info('anchor'), 'e3', 'Down steps over a hidden entry and the children of a hidden one');
+    key(VK_UP);
+    is($h->info('anchor'), 'e0', '... and so does Up');
+    $h->destroy;
+    my @cases = (
+        # orientation, key, its name, anchor before, anchor after ('right', 'down': that neighbour of 0)
+        [vertical => VK_END, 'End', 0, 59],
+        [vertical => VK_HOME, 'Home', 30, 0],
+        [horizontal => VK_END, 'End', 0, 59],
+        [vertical => VK_RIGHT, 'Right', 0, 'right'],
+        [vertical => VK_LEFT, 'Left', 'right', 0],
+        [horizontal => VK_RIGHT, 'Right', 0, 1],
+        [horizontal => VK_DOWN, 'Down', 0, 'down'],
+    );
+    for my $case (@cases) {
+        my ($orient, $vk, $name, $from, $want) = @$case;
+        my $t = $main->TList(-orient => $orient);
+        $t->insert('end', -text => "e$_") for 0 .. 59;
+        $t->place(-x => 0, -y => 0, -width => 100, -height => 100);
+        drain();
+        Qv::focus($t);
+        drain();
+        $_ = $t->info($_, 0) for grep { !/^\d+$/ } $from, $want;
+        $t->anchor('set', $from);
+        key($vk);
+        is($t->info('anchor'), $want, "$orient tabular list: $name from $from goes to $want");
+        $t->destroy;
+    }
+    my $t = $main->TList(-orient => 'vertical');
+    $t->insert('end', -text => "e$_") for 0 .. 59;
+    $t->place(-x => 0, -y => 0, -width => 100, -height => 100);
+    drain();
+    Qv::focus($t);
+    drain();
+    key(VK_PAGEDOWN);
+    my ($left) = split ' ', join ' ', $t->xview;
+    $left =~ s/[{}]//g;
+    ok($left > 0, 'Next pages a vertical tabular list sideways');
+    cmp_ok($t->info('anchor'), '>', 4, '... and the anchor goes to the page shown');
+    $t->destroy;
+};
+
+subtest 'a callback the bindings run may destroy the widget' => sub {
+    # Each binding of the lists and the grid, with one callback option of
+    # the widget destroying it: the binding stops there, with no error in
+    # the background, and the loop goes on.
+    my @bgerrors;
+    no warnings 'redefine';
+    local *Qv::Error = sub { my ($w, $msg) = @_; push @bgerrors, $msg };
+    my %input = (
+        click => sub { my ($at) = @_; $at->(20, 25); Qv::Probe::pm_button(1, PRESS); Qv::Probe::pm_button(1, RELEASE) },
+        'shift-click' => sub {
+            my ($at) = @_;
+            Qv::Probe::pm_key(VK_SHIFT, 0, 1, 1);
+            $at->(20, 45);
+            Qv::Probe::pm_button(1, PRESS);
+            Qv::Probe::pm_button(1, RELEASE);
+            Qv::Probe::pm_key(VK_SHIFT, 0, 0, 1);
+        },
+        drag => sub {
+            my ($at) = @_;
+            $at->(20, 5);
+            Qv::Probe::pm_button(1, PRESS);
+            drain();
+            $at->(20, 60);
+            Qv::Probe::pm_button(1, RELEASE);
+        },
+        'indicator click' => sub { my ($at) = @_; $at->(9, 25); Qv::Probe::pm_button(1, PRESS); Qv::Probe::pm_button(1, RELEASE) },
+        'double click' => sub {
+            my ($at) = @_;
+            $at->(20, 25);
+            Qv::Probe::pm_button(1, PRESS);
+            Qv::Probe::pm_button(1, RELEASE);
+            Qv::Probe::pm_button(1, PRESS);
+        },
+        map { my $vk = $_->[1]; ($_->[0] => sub { Qv::Probe::pm_key($vk, $vk == VK_NEWLINE ? 13 : 0, 1, 1);
+                                                    Qv::Probe::pm_key($vk, 0, 0, 1) }) }
+            [Up => VK_UP], [Down => VK_DOWN], [Left => VK_LEFT], [Right => VK_RIGHT], [Return => VK_NEWLINE],
+            [Home => VK_HOME], [End => VK_END], [Prior => VK_PAGEUP], [Next => VK_PAGEDOWN],
+    );
+    my %make = (
+        HList => sub {
+            my $w = $main->HList(-indicator => 1, @_);
+            $w->add("e$_", -text => "entry $_") for 0 .. 29;
+            $w->indicator('create', "e$_", -itemtype => 'text', -text => '+') for 0 .. 29;
+            $w;
+        },
+        TList => sub { my $w = $main->TList(-orient => 'horizontal', @_); $w->insert('end', -text => "e$_") for 0 .. 29; $w },
+        JuxGrid => sub {
+            my $w = $main->JuxGrid(@_);
+            for my $x (0 .. 5) { $w->set($x, $_, -text => "$x,$_") for 0 .. 20 }
+            $w;
+        },
+    );
+    my %options = (
+        # (no binding of the lists changes their size: their -sizecmd does not run)
+        HList => [qw(-browsecmd -command -indicatorcmd -xscrollcommand -yscrollcommand)],
+        TList => [qw(-browsecmd -command -xscrollcommand -yscrollcommand)],
+        JuxGrid => [qw(-editnotifycmd -editdonecmd -formatcmd -sizecmd -xscrollcommand -yscrollcommand)],
+    );
+    my ($cases, $clean, %reached) = (0, 0);
+    for my $class (sort keys %make) {
+        for my $option (@{ $options{$class} }) {
+            for my $mode (qw(single browse multiple extended)) {
+                for my $event (sort keys %input) {
+                    my ($w, $armed) = (undef, 0);
+                    $w = $make{$class}->($option => sub { $w->destroy if $armed && $w->IsWidget; 1 },
+                                         -selectmode => $mode);
+                    $w->place(-x => 0, -y => 0, -width => 150, -height => 100);
+                    drain();
+                    Qv::focus($w);
+                    drain();
+                    if ($class eq 'JuxGrid') {
+                        $w->anchor('set', 1, 1);
+                        $w->edit('set', 1, 1) if $event eq 'Return' && $option eq '-editdonecmd'; # Return ends it
+                    } else {
+                        $w->anchor('set', $class eq 'HList' ? 'e1' : 1); # Return runs -command with it
+                    }
+                    my ($rootX, $rootY) = $w->GetRootCoords;
+                    my (undef, $screenHeight) = Qv::Probe::pm_screen();
+                    my $at = sub { Qv::Probe::pm_pointer($rootX + $_[0], $screenHeight - 1 - ($rootY + $_[1])) };
+                    @bgerrors = ();
+                    $armed = 1;
+                    $input{$event}->($at);
+                    drain();
+                    Qv::Probe::pm_button(1, RELEASE) if $event eq 'double click';
+                    drain();
+                    $cases++;
+                    $reached{"$class $option"} ||= !$w->IsWidget;
+                    if (@bgerrors) { diag("$class $option -selectmode $mode, $event: @bgerrors") }
+                    else { $clean++ }
+                    $w->destroy if $w->IsWidget;
+                    drain();
+                }
+            }
+        }
+    }
+    is($clean, $cases, "every binding of every list and grid, with each callback destroying it ($cases cases)");
+    is_deeply([grep { !$reached{$_} } sort keys %reached], [], '... each callback reached by some binding');
+    ok(Qv::winfo($main, 'exists'), '... and the application goes on');
 };
 
 done_testing;

@@ -81,6 +81,21 @@ subtest 'info and cancel' => sub {
     is(scalar(Qv::after('cancel', $t)), undef, 'cancelling a spent id is no error');
 };
 
+subtest 'ids of afters called for no result' => sub {
+    drain();
+    my $first = Qv::after('idle', sub { });
+    my ($n) = $first =~ /^after#(\d+)$/;
+    Qv::after('idle', sub { });
+    Qv::after(10_000, sub { });
+    my @list = Qv::after(0, sub { });
+    my $last = Qv::after(10_000, sub { });
+    is_deeply(\@list, ['after#' . ($n + 3)], 'list context gets the id');
+    is($last, 'after#' . ($n + 4), 'the ones called in void context took their ids');
+    is_deeply([Qv::after('info')], [map { "after#$_" } reverse $n .. $n + 4], 'info names every one');
+    Qv::after('cancel', $_) for Qv::after('info');
+    is_deeply([Qv::after('info')], [], 'each cancelled by its id');
+};
+
 subtest 'messages' => sub {
     my @cases = (
         [[], qr/^wrong # args: should be "after option \?arg arg \.\.\.\?"/],

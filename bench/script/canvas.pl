@@ -10,7 +10,10 @@
 #  - creating 10^4 rectangles against a plain Perl loop storing the same
 #    coordinates in a hash: goal <= 1.5x;
 #  - wrapping a text item of N characters one to a line, N = 20,000 and
-#    200,000: t(10N) / t(N), goal <= 12.
+#    200,000: t(10N) / t(N), goal <= 12;
+#  - reaching N items one id at a time (itemcget of every other id, then
+#    delete of each, lowest first), N = 2,000 and 20,000: t(10N) / t(N),
+#    goal <= 12.
 # Run against the build: perl -Mblib=build -Ibuild/tblib/lib -Ibuild/tblib/arch bench/script/canvas.pl
 # Not part of the test suite.
 use strict;
@@ -120,3 +123,18 @@ for my $n (20_000, 200_000) {
 }
 report('wrap a text of 200,000 characters vs 20,000', $wrap{200_000} / $wrap{20_000}, 12,
        sprintf('%7.2f ms vs %6.2f ms', 1e3 * $wrap{200_000}, 1e3 * $wrap{20_000}));
+
+# ---- items by id ----
+my %byId;
+for my $n (2_000, 20_000) {
+    my @ids;
+    $byId{$n} = timed(sub {
+        $c->itemcget($ids[$_], '-fill') for grep { $_ % 2 } 0 .. $#ids;
+        $c->delete($_) for @ids;
+    }, sub {
+        $c->delete('all');
+        @ids = map { $c->create('rectangle', $_ % 990, 0, $_ % 990 + 5, 5) } 1 .. $n;
+    });
+}
+report('reach 20,000 items by id vs 2,000', $byId{20_000} / $byId{2_000}, 12,
+       sprintf('%7.2f ms vs %6.2f ms', 1e3 * $byId{20_000}, 1e3 * $byId{2_000}));

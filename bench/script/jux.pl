@@ -2,9 +2,9 @@
 # How the Jux widgets grow with their entries: for the hierarchical list,
 # the tabular list and the grid, adding N entries, bringing the last into
 # view, asking about each one, deleting them one by one, selecting them all
-# as one range and paging through them to the end, each as t(10N)/t(N) for
-# N = 1000 and (with JUX_BENCH_LARGE=1 in the environment) N = 10000
-# (goal: at most 12, which a walk over the list per entry fails).  Every
+# as one range, paging through them to the end and (the grid) sorting
+# them, each as t(10N)/t(N) for N = 1000 and (with JUX_BENCH_LARGE=1 in
+# the environment) N = 10000 (goal: at most 12, which a walk over the list per entry fails).  Every
 # run ends with the redisplay it caused.  The floor, measured in the same
 # run, is the ratio of N calls of a subcommand that touches no entry: on a
 # busy machine the interpreter's own loop grows faster than 10x from 10^4
@@ -91,6 +91,17 @@ my %ops = (
         (time - $t, $w);
     },
     'paging to the end' => sub { my ($class, $n) = @_; my $w = widget($class, $n); my $t = time; page_to_end($w); (time - $t, $w) },
+    sort => sub { # the grid's rows by a column of numbers in a scrambled order
+        my ($class, $n) = @_;
+        return if $class ne 'JuxGrid';
+        my $w = widget($class, 0);
+        $w->set(0, $_, -text => ($_ * 7919) % $n) for 0 .. $n - 1;
+        drain();
+        my $t = time;
+        $w->sort('rows', 0, $n - 1, -type => 'integer');
+        drain();
+        (time - $t, $w);
+    },
 );
 
 {
@@ -123,11 +134,13 @@ for my $class (qw(HList TList JuxGrid)) {
             my $best;
             for (1 .. ($n < 100000 ? 3 : 1)) { # the best of three: the short runs take a few ms
                 my ($seconds, $w) = $ops{$op}->($class, $n);
+                last unless defined $seconds; # not an operation of this class
                 $w->destroy;
                 drain();
                 $best = $seconds if !defined $best || $seconds < $best;
             }
             print STDERR "$class $op $n: $best\n" if $ENV{JUX_BENCH_LARGE};
+            last unless defined $best;
             push @t, $best;
             last if $n == 10000 && $best > 20; # far beyond the goal already
         }

@@ -11,29 +11,37 @@
  * or leave by a longjmp.  Tokens and idle generations are 32-bit counters
  * compared by their wrapping difference: work created during a pass waits for
  * the next pass, also when a counter wraps round.
+ *
+ * Both lists are linked both ways, so the binding's after command, which
+ * holds its handler, takes it out at once however many are pending; a new
+ * timer is placed from the end, where one of the same delay as the last
+ * belongs.
  */
 #include <limits.h>
 #include "zelEventInt.h"
 
 #define USEC_PER_SEC 1000000
 
-typedef struct ZelTimerHandler {
+struct ZelTimerHandler {
     Zel_Time due;          /* run no earlier than this */
     Zel_TimerProc *proc;
     void *clientData;
     uint32_t token;        /* never 0 */
     struct ZelTimerHandler *nextPtr; /* sorted by due time, then creation */
-} ZelTimerHandler;
+    struct ZelTimerHandler *prevPtr;
+};
 
-typedef struct ZelIdleHandler {
+struct ZelIdleHandler {
     Zel_IdleProc *proc;
     void *clientData;
     uint32_t generation;   /* the generation current when it was queued */
     struct ZelIdleHandler *nextPtr;
-} ZelIdleHandler;
+    struct ZelIdleHandler *prevPtr;
+};
 
 typedef struct ZelTimerState {
     ZelTimerHandler *firstTimerPtr;
+    ZelTimerHandler *lastTimerPtr;
     uint32_t lastToken;      /* the token issued last */
     int timerEventPending;   /* a timer event is queued */
     ZelIdleHandler *idleFirstPtr;
@@ -43,6 +51,7 @@ typedef struct ZelTimerState {
 
 static ZelTimerState timers;
 static int timersInitialised = 0;
+static uint32_t timersEpoch = 0; /* exit passes so far */
 
 static void TimerSetupProc(void *clientData, int flags);
 static void TimerCheckProc(void *clientData, int flags);
@@ -64,7 +73,10 @@ static void TimerExitProc(void *) {
         timers.idleFirstPtr = h->nextPtr;
         Zel_MemFree(h);
     }
+    timers.lastTimerPtr = NULL;
+    timers.idleLastPtr = NULL;
     timersInitialised = 0;
+    timersEpoch++;
 }
 
 /* Clears the state and registers the timer source on first use. */
@@ -75,6 +87,18 @@ static void InitTimers(void) {
     timers = empty;
     Zel_CreateEventSource(TimerSetupProc, TimerCheckProc, NULL);
     Zel_CreateExitHandler(TimerExitProc, NULL);
+}
+
+/* Takes a timer handler out of the list (without freeing it). */
+static void UnlinkTimer(ZelTimerHandler *t) {
+    if (t->prevPtr) t->prevPtr->nextPtr = t->nextPtr; else timers.firstTimerPtr = t->nextPtr;
+    if (t->nextPtr) t->nextPtr->prevPtr = t->prevPtr; else timers.lastTimerPtr = t->prevPtr;
+}
+
+/* Takes an idle callback out of the queue (without freeing it). */
+static void UnlinkIdle(ZelIdleHandler *idle) {
+    if (idle->prevPtr) idle->prevPtr->nextPtr = idle->nextPtr; else timers.idleFirstPtr = idle->nextPtr;
+    if (idle->nextPtr) idle->nextPtr->prevPtr = idle->prevPtr; else timers.idleLastPtr = idle->prevPtr;
 }
 
 /* The time from now until due, zero when due has passed. */
@@ -144,7 +168,7 @@ static int TimerEventProc(Zel_Event *, int flags) {
     for (;;) {
         ZelTimerHandler *t = timers.firstTimerPtr;
         if (t == NULL || IsLater(&t->due, &now) || IsNewer(t->token, lastToken)) break;
-        timers.firstTimerPtr = t->nextPtr;
+        UnlinkTimer(t);
         Zel_TimerProc *proc = t->proc;
         void *clientData = t->clientData;
         Zel_MemFree(t);
@@ -171,10 +195,7 @@ QV_HOT static void TimerCheckProc(void *, int flags) {
     Zel_QueueEvent(evPtr, ZEL_QUEUE_TAIL);
 }
 
-/* Arranges for proc(clientData) to run once, no earlier than milliseconds
- * from now (a negative delay counts as 0), after every handler due at the
- * same moment or earlier.  Returns the handler's token, never 0. */
-Zel_TimerToken Zel_CreateTimerHandler(int milliseconds, Zel_TimerProc *proc, void *clientData) {
+ZelTimerHandler *ZelpCreateTimer(int milliseconds, Zel_TimerProc *proc, void *clientData) {
     InitTimers();
     ZelTimerHandler *timer = (ZelTimerHandler *)Zel_MemAlloc(sizeof(ZelTimerHandler));
     timer->due = DueTime(milliseconds);
@@ -182,36 +203,47 @@ Zel_TimerToken Zel_CreateTimerHandler(int milliseconds, Zel_TimerProc *proc, voi
     timer->clientData = clientData;
     if (++timers.lastToken == 0) timers.lastToken = 1;
     timer->token = timers.lastToken;
-    ZelTimerHandler **link = &timers.firstTimerPtr;
-    while (*link != NULL && !IsLater(&(*link)->due, &timer->due)) link = &(*link)->nextPtr;
-    timer->nextPtr = *link;
-    *link = timer;
+    ZelTimerHandler *before = timers.lastTimerPtr; /* the handler it follows */
+    while (before != NULL && IsLater(&before->due, &timer->due)) before = before->prevPtr;
+    timer->prevPtr = before;
+    timer->nextPtr = before ? before->nextPtr : timers.firstTimerPtr;
+    if (timer->nextPtr) timer->nextPtr->prevPtr = timer; else timers.lastTimerPtr = timer;
+    if (before) before->nextPtr = timer; else timers.firstTimerPtr = timer;
     TimerSetupProc(NULL, ZEL_ALL_EVENTS);
-    return (Zel_TimerToken)timer->token;
+    return timer;
+}
+
+/* Arranges for proc(clientData) to run once, no earlier than milliseconds
+ * from now (a negative delay counts as 0), after every handler due at the
+ * same moment or earlier.  Returns the handler's token, never 0. */
+Zel_TimerToken Zel_CreateTimerHandler(int milliseconds, Zel_TimerProc *proc, void *clientData) {
+    return (Zel_TimerToken)ZelpCreateTimer(milliseconds, proc, clientData)->token;
+}
+
+void ZelpDeleteTimer(ZelTimerHandler *timer) {
+    UnlinkTimer(timer);
+    Zel_MemFree(timer);
 }
 
 /* Cancels the handler with the token; an unknown or spent token does
  * nothing. */
 void Zel_DeleteTimerHandler(Zel_TimerToken token) {
-    for (ZelTimerHandler **link = &timers.firstTimerPtr; *link; link = &(*link)->nextPtr) {
-        ZelTimerHandler *t = *link;
+    for (ZelTimerHandler *t = timers.firstTimerPtr; t; t = t->nextPtr) {
         if (t->token == (uint32_t)token) {
-            *link = t->nextPtr;
-            Zel_MemFree(t);
+            ZelpDeleteTimer(t);
             return;
         }
     }
 }
 
-/* Queues proc(clientData) to run once at idle time, after every callback
- * queued before it; the coming wait does not block. */
-void Zel_DoWhenIdle(Zel_IdleProc *proc, void *clientData) {
+ZelIdleHandler *ZelpDoWhenIdle(Zel_IdleProc *proc, void *clientData) {
     InitTimers();
     ZelIdleHandler *idle = (ZelIdleHandler *)Zel_MemAlloc(sizeof(ZelIdleHandler));
     idle->proc = proc;
     idle->clientData = clientData;
     idle->generation = timers.idleGeneration;
     idle->nextPtr = NULL;
+    idle->prevPtr = timers.idleLastPtr;
     if (timers.idleFirstPtr == NULL)
         timers.idleFirstPtr = idle;
     else
@@ -219,25 +251,30 @@ void Zel_DoWhenIdle(Zel_IdleProc *proc, void *clientData) {
     timers.idleLastPtr = idle;
     Zel_Time zero = {0, 0};
     Zel_SetMaxBlockTime(&zero);
+    return idle;
+}
+
+/* Queues proc(clientData) to run once at idle time, after every callback
+ * queued before it; the coming wait does not block. */
+void Zel_DoWhenIdle(Zel_IdleProc *proc, void *clientData) { (void)ZelpDoWhenIdle(proc, clientData); }
+
+void ZelpCancelIdle(ZelIdleHandler *idle) {
+    UnlinkIdle(idle);
+    Zel_MemFree(idle);
 }
 
 /* Removes every queued idle callback with both this procedure and this
  * client data; none does nothing. */
 void Zel_CancelIdleCall(Zel_IdleProc *proc, void *clientData) {
-    ZelIdleHandler *kept = NULL; /* last callback kept */
-    ZelIdleHandler **link = &timers.idleFirstPtr;
-    while (*link != NULL) {
-        ZelIdleHandler *idle = *link;
-        if (idle->proc == proc && idle->clientData == clientData) {
-            *link = idle->nextPtr;
-            Zel_MemFree(idle);
-        } else {
-            kept = idle;
-            link = &idle->nextPtr;
-        }
+    ZelIdleHandler *idle = timers.idleFirstPtr;
+    while (idle != NULL) {
+        ZelIdleHandler *next = idle->nextPtr;
+        if (idle->proc == proc && idle->clientData == clientData) ZelpCancelIdle(idle);
+        idle = next;
     }
-    timers.idleLastPtr = kept;
 }
+
+uint32_t ZelpTimerEpoch(void) { return timersEpoch; }
 
 /* Runs, oldest first, the idle callbacks queued before this call; callbacks
  * they queue wait for the next call.  Returns 1 when the list was not empty,
@@ -247,8 +284,7 @@ QV_HOT int Zel_ServiceIdle(void) {
     uint32_t generation = timers.idleGeneration++; /* callbacks of this pass */
     while (timers.idleFirstPtr != NULL && !IsNewer(timers.idleFirstPtr->generation, generation)) {
         ZelIdleHandler *idle = timers.idleFirstPtr;
-        timers.idleFirstPtr = idle->nextPtr;
-        if (timers.idleFirstPtr == NULL) timers.idleLastPtr = NULL;
+        UnlinkIdle(idle);
         Zel_IdleProc *proc = idle->proc;
         void *clientData = idle->clientData;
         Zel_MemFree(idle);

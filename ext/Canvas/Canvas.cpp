@@ -146,6 +146,7 @@ static void *NewCanvas(QvWindow *win) {
     canvas->pixelsPerMM = WidthMMOfScreen(screen) > 0
                               ? (double)WidthOfScreen(screen) / (double)WidthMMOfScreen(screen) : 1.0;
     canvas->nextId = 1;
+    Zel_InitHashTable(&canvas->idTable, ZEL_ONE_WORD_KEYS);
     return canvas;
 }
 
@@ -306,11 +307,7 @@ static int CreateCmd(CanvasWidget *canvas, LangInterp *interp, int argc, Arg *ar
     }
     canvas->hotPtr = item;
     canvas->hotPrevPtr = canvas->lastItemPtr;
-    if (canvas->lastItemPtr == NULL)
-        canvas->firstItemPtr = item;
-    else
-        canvas->lastItemPtr->nextPtr = item;
-    canvas->lastItemPtr = item;
+    CanvasAppendItem(canvas, item);
     CanvasDamageItem(canvas, item);
     canvas->flags |= CANVAS_REPICK_NEEDED;
     Zel_IntResults(interp, 1, 0, item->id);
@@ -326,7 +323,7 @@ static int DeleteCmd(CanvasWidget *canvas, int argc, Arg *argv) {
         CanvasSearch search;
         for (QvCanvasItem *item = CanvasSearchFirst(canvas, LangValueToString(argv[i]), &search); item != NULL;
              item = CanvasSearchNext(&search))
-            CanvasDeleteItem(canvas, item, search.prevPtr);
+            CanvasDeleteItem(canvas, item);
     }
     CanvasReleaseItems(canvas);
     return ZEL_OK;
@@ -511,6 +508,7 @@ void DestroyCanvas(void *clientData) {
     if (canvas->pixmapGC != NULL) Qv_FreeGC(canvas->head.display, canvas->pixmapGC);
     Zel_DeleteTimerHandler(canvas->insertBlinkHandler);
     if (canvas->bindingTable != NULL) Qv_DeleteBindingTable(canvas->bindingTable);
+    Zel_DeleteHashTable(&canvas->idTable);
     Qv_FreeOptions(CanvasConfigSpecs, (char *)canvas, canvas->head.display, 0);
     Zel_MemFree(canvas);
 }

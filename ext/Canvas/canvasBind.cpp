@@ -23,8 +23,7 @@ int CanvasBindCmd(CanvasWidget *canvas, LangInterp *interp, int argc, Arg *argv)
     void *object;
     int id;
     if (CanvasParseId(tagOrId, &id)) {
-        QvCanvasItem *item = canvas->firstItemPtr;
-        while (item != NULL && item->id != id) item = item->nextPtr;
+        QvCanvasItem *item = CanvasItemOfId(canvas, id);
         if (item == NULL) {
             Zel_AppendToResult(interp, "item \"", tagOrId, "\" doesn't exist", (char *)NULL);
             return ZEL_ERROR;

@@ -27,6 +27,7 @@ typedef struct QvCanvasItem {
     int dead;                        /* deleted while the display list was held: out of the list,
                                       * its type's delete procedure run, the record not yet freed */
     struct QvCanvasItem *deadNextPtr; /* the canvas's chain of dead records */
+    struct QvCanvasItem *prevPtr;    /* next lower item of the display list; NULL for the first */
 } QvCanvasItem;
 
 /*
@@ -195,6 +196,8 @@ typedef struct CanvasWidget {
     void *psInfoPtr;                 /* the PostScript job under way; none yet */
     int itemHold;                    /* CanvasHoldItems calls not yet released */
     QvCanvasItem *deadItems;         /* items deleted while held, freed at the last release */
+    Zel_HashTable idTable;           /* id -> live item, so that a script reaching items one id at a
+                                      * time does not walk the list for each */
 } CanvasWidget;
 
 /* One search over the display list (owned by the caller). */
@@ -253,8 +256,10 @@ void CanvasRelinkItems(CanvasWidget *canvas, const char *tagOrId, QvCanvasItem *
 void CanvasHoldItems(CanvasWidget *canvas);
 void CanvasReleaseItems(CanvasWidget *canvas);
 QvCanvasItem *CanvasNextItem(QvCanvasItem *item);
-void CanvasDeleteItem(CanvasWidget *canvas, QvCanvasItem *item, QvCanvasItem *prevPtr);
+void CanvasDeleteItem(CanvasWidget *canvas, QvCanvasItem *item);
 void CanvasDeleteAllItems(CanvasWidget *canvas);
+void CanvasAppendItem(CanvasWidget *canvas, QvCanvasItem *item);
+QvCanvasItem *CanvasItemOfId(CanvasWidget *canvas, int id);
 
 /* ---- the widget (Canvas.cpp) ---- */
 void DestroyCanvas(void *clientData);

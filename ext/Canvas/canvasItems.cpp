@@ -9,6 +9,7 @@
 #include <assert.h>
 #include <errno.h>
 #include <math.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include "canvasInt.h"
@@ -370,32 +371,51 @@ QvCanvasItem *CanvasNextItem(QvCanvasItem *item) {
     return item;
 }
 
-/* The predecessor of a live item in the list: prevPtr when it still is
- * (a script may have changed the list since the caller found it). */
-static QvCanvasItem *PredecessorOf(CanvasWidget *canvas, QvCanvasItem *item, QvCanvasItem *prevPtr) {
-    if (prevPtr == NULL ? canvas->firstItemPtr == item : (!prevPtr->dead && prevPtr->nextPtr == item)) return prevPtr;
-    QvCanvasItem *prev = NULL;
-    for (QvCanvasItem *walk = canvas->firstItemPtr; walk != item; walk = walk->nextPtr) prev = walk;
-    return prev;
+/* Puts a new item on top of the display list and into the id table. */
+void CanvasAppendItem(CanvasWidget *canvas, QvCanvasItem *item) {
+    item->nextPtr = NULL;
+    item->prevPtr = canvas->lastItemPtr;
+    if (canvas->lastItemPtr == NULL)
+        canvas->firstItemPtr = item;
+    else
+        canvas->lastItemPtr->nextPtr = item;
+    canvas->lastItemPtr = item;
+    int isNew;
+    Zel_HashEntry *entry = Zel_CreateHashEntry(&canvas->idTable, (char *)(intptr_t)item->id, &isNew);
+    Zel_SetHashValue(entry, item);
 }
 
-/* Deletes a live item whose predecessor is (or was) prevPtr: out of the
- * list, forgotten wherever the canvas remembers it, its bindings and its
+/* The live item with id, or NULL. */
+QvCanvasItem *CanvasItemOfId(CanvasWidget *canvas, int id) {
+    Zel_HashEntry *entry = Zel_FindHashEntry(&canvas->idTable, (char *)(intptr_t)id);
+    return entry != NULL ? (QvCanvasItem *)Zel_GetHashValue(entry) : NULL;
+}
+
+/* Takes a live item out of the list, its neighbours joined. */
+static void UnlinkItem(CanvasWidget *canvas, QvCanvasItem *item) {
+    if (item->prevPtr == NULL)
+        canvas->firstItemPtr = item->nextPtr;
+    else
+        item->prevPtr->nextPtr = item->nextPtr;
+    if (item->nextPtr == NULL)
+        canvas->lastItemPtr = item->prevPtr;
+    else
+        item->nextPtr->prevPtr = item->prevPtr;
+}
+
+/* Deletes a live item: out of the list and the id table, forgotten wherever the canvas remembers it, its bindings and its
  * type's resources released, its record freed when no walk holds the
  * list.  The type's delete procedure may run a script (a window item's
  * window is unmapped), which may delete more or destroy the canvas; the
  * caller looks again at what survived. */
-void CanvasDeleteItem(CanvasWidget *canvas, QvCanvasItem *item, QvCanvasItem *prevPtr) {
+void CanvasDeleteItem(CanvasWidget *canvas, QvCanvasItem *item) {
     if (item->dead) return;
     CanvasHoldItems(canvas);
-    prevPtr = PredecessorOf(canvas, item, prevPtr);
     CanvasDamageItem(canvas, item);
     if (canvas->bindingTable != NULL) Qv_DeleteAllBindings(canvas->bindingTable, item);
-    if (prevPtr == NULL)
-        canvas->firstItemPtr = item->nextPtr;
-    else
-        prevPtr->nextPtr = item->nextPtr;
-    if (canvas->lastItemPtr == item) canvas->lastItemPtr = prevPtr;
+    UnlinkItem(canvas, item);
+    Zel_HashEntry *entry = Zel_FindHashEntry(&canvas->idTable, (char *)(intptr_t)item->id);
+    if (entry != NULL) Zel_DeleteHashEntry(entry);
     if (canvas->currentItemPtr == item) {
         canvas->currentItemPtr = NULL;
         canvas->flags |= CANVAS_REPICK_NEEDED;
@@ -420,7 +440,7 @@ void CanvasDeleteItem(CanvasWidget *canvas, QvCanvasItem *item, QvCanvasItem *pr
  * the list. */
 void CanvasDeleteAllItems(CanvasWidget *canvas) {
     CanvasHoldItems(canvas);
-    while (canvas->firstItemPtr != NULL) CanvasDeleteItem(canvas, canvas->firstItemPtr, NULL);
+    while (canvas->firstItemPtr != NULL) CanvasDeleteItem(canvas, canvas->firstItemPtr);
     CanvasReleaseItems(canvas);
 }
 
@@ -445,12 +465,13 @@ static int HasTag(QvCanvasItem *item, Qv_Uid tag) {
     return 0;
 }
 
-/* The item with id, by way of the hot item cache; *prevPtr its predecessor. */
+/* The item with id, by way of the hot item cache, else the id table;
+ * *prevPtr its predecessor. */
 static QvCanvasItem *FindById(CanvasWidget *canvas, int id, QvCanvasItem **prevPtr) {
     QvCanvasItem *item = canvas->hotPtr, *prev = canvas->hotPrevPtr;
     if (item == NULL || item->id != id || (prev == NULL ? canvas->firstItemPtr : prev->nextPtr) != item) {
-        prev = NULL;
-        for (item = canvas->firstItemPtr; item != NULL && item->id != id; item = item->nextPtr) prev = item;
+        item = CanvasItemOfId(canvas, id);
+        prev = item != NULL ? item->prevPtr : NULL;
     }
     canvas->hotPtr = item;
     canvas->hotPrevPtr = prev;
@@ -675,13 +696,10 @@ void CanvasRelinkItems(CanvasWidget *canvas, const char *tagOrId, QvCanvasItem *
     CanvasSearch search;
     for (QvCanvasItem *item = CanvasSearchFirst(canvas, tagOrId, &search); item != NULL;
          item = CanvasSearchNext(&search)) {
-        if (item == prevPtr) prevPtr = search.prevPtr;
-        if (search.prevPtr == NULL)
-            canvas->firstItemPtr = item->nextPtr;
-        else
-            search.prevPtr->nextPtr = item->nextPtr;
-        if (canvas->lastItemPtr == item) canvas->lastItemPtr = search.prevPtr;
+        if (item == prevPtr) prevPtr = item->prevPtr;
+        UnlinkItem(canvas, item);
         item->nextPtr = NULL;
+        item->prevPtr = chainLast;
         if (chainLast == NULL)
             chainFirst = item;
         else
@@ -691,13 +709,16 @@ void CanvasRelinkItems(CanvasWidget *canvas, const char *tagOrId, QvCanvasItem *
         canvas->flags |= CANVAS_REPICK_NEEDED;
     }
     if (chainFirst == NULL) return;
-    if (prevPtr == NULL) {
-        chainLast->nextPtr = canvas->firstItemPtr;
+    QvCanvasItem *after = prevPtr == NULL ? canvas->firstItemPtr : prevPtr->nextPtr;
+    chainFirst->prevPtr = prevPtr;
+    chainLast->nextPtr = after;
+    if (prevPtr == NULL)
         canvas->firstItemPtr = chainFirst;
-    } else {
-        chainLast->nextPtr = prevPtr->nextPtr;
+    else
         prevPtr->nextPtr = chainFirst;
-    }
-    if (canvas->lastItemPtr == prevPtr) canvas->lastItemPtr = chainLast;
+    if (after == NULL)
+        canvas->lastItemPtr = chainLast;
+    else
+        after->prevPtr = chainLast;
     canvas->hotPtr = NULL;
 }

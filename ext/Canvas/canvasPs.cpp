@@ -134,11 +134,12 @@ static const char prologEnd[] =
     "    exch div mul\n"
     "} bind def\n\n"
     "% width height string StippleFill: tiles the clip region with the\n"
-    "% pattern, one user unit a stipple dot.\n"
+    "% pattern, one user unit a stipple dot.  An empty path (the stroke of\n"
+    "% a line of no length) leaves an empty clip region and no box to tile.\n"
     "/StippleFill {\n"
     "    /stipimage exch def /height exch def /lineLength exch def\n"
     "    1 EvenPixels dup scale\n"
-    "    pathbbox /yoffset exch def /xoffset exch def\n"
+    "    {pathbbox} stopped {0 0 0 0} if /yoffset exch def /xoffset exch def\n"
     "    height div floor height mul /baseline exch def\n"
     "    lineLength div floor lineLength mul\n"
     "    lineLength xoffset {\n"
@@ -295,6 +296,22 @@ static int MappedFont(LangInterp *interp, CanvasWidget *canvas, QvCanvasPsState 
     return !*bad;
 }
 
+/* The size in points to print a font at, from the size the core names
+ * for it: a font that has none (0, the default size) or counts it in
+ * pixels (below 0) prints at the height it has on the screen, for
+ * "scalefont" of 0 leaves a document no printer can render. */
+static double FontPoints(CanvasWidget *canvas, Qv_Font font, int size) {
+    if (size > 0) return size;
+    double pixels = -(double)size;
+    if (size == 0) {
+        Qv_FontMetrics fm;
+        Qv_GetFontMetrics(font, &fm);
+        pixels = (double)fm.ascent + fm.descent;
+    }
+    double points = pixels * 72.0 / 25.4 / canvas->pixelsPerMM;
+    return points >= 1.0 ? points : 1.0;
+}
+
 /* Sets the font (also in the prepass, which fills the font table): the
  * font map's name and size when it has an entry, else the core's
  * PostScript name.  ZEL_ERROR with a message for a bad map entry. */
@@ -307,7 +324,7 @@ int CanvasPsFont(LangInterp *interp, CanvasWidget *canvas, Qv_Font font) {
         if (bad) return ZEL_ERROR;
         ZelDynString ds;
         Zel_DynStringInit(&ds);
-        size = Qv_PostscriptFontName(font, &ds);
+        size = FontPoints(canvas, font, Qv_PostscriptFontName(font, &ds));
         snprintf(name, sizeof name, "%s", Zel_DynStringValue(&ds));
         Zel_DynStringFree(&ds);
     }

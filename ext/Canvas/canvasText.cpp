@@ -296,7 +296,11 @@ static int TextItemIndex(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem 
         char *end;
         int x, y;
         if (!AtNumber(text + 1, &end, &x) || *end != ',' || !AtNumber(end + 1, &end, &y) || *end != '\0') goto badIndex;
-        *indexPtr = Qv_PointToChar(t->textLayout, x + canvas->scrollX1 - t->leftEdge, y + canvas->scrollY1 - t->header.y1);
+        /* the point relative to the layout, summed wide: a point far out
+         * is beyond every character, not wrapped round to the other side */
+        long long layoutX = (long long)x + canvas->scrollX1 - t->leftEdge;
+        long long layoutY = (long long)y + canvas->scrollY1 - t->header.y1;
+        *indexPtr = Qv_PointToChar(t->textLayout, QvClassicClampInt(layoutX), QvClassicClampInt(layoutY));
     } else {
         if (Zel_ArgToInt(interp, value, indexPtr) != ZEL_OK) goto badIndex;
         if (*indexPtr < 0) *indexPtr = 0;

@@ -158,11 +158,12 @@ int HListHeaderTop(HListWidget *wPtr) { return wPtr->useHeader ? wPtr->headerHei
 static int ClampInt(long long v) { return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : (int)v; }
 
 /* The list area's width and height inside a window of w by h (any ints:
- * geometryinfo takes them from the script). */
+ * geometryinfo takes them from the script); none, not less, when the
+ * borders or the header take all of it. */
 static void ListArea(HListWidget *wPtr, int w, int h, int *areaW, int *areaH) {
     long long pad = 2LL * HListInset(wPtr);
-    *areaW = ClampInt(w - pad);
-    *areaH = ClampInt(h - pad - HListHeaderTop(wPtr));
+    *areaW = w - pad < 0 ? 0 : ClampInt(w - pad);
+    *areaH = h - pad - HListHeaderTop(wPtr) < 0 ? 0 : ClampInt(h - pad - HListHeaderTop(wPtr));
 }
 
 /* ---- scheduling ---- */

@@ -108,10 +108,12 @@ struct alignas(HLIST_LINE) HListEntry {
     int flags;
     HListEntry *self;
     HListEntry *tLeft, *tRight, *tUp;
-    unsigned tPrio;   /* the node's priority */
-    int tSum, tCount; /* the unhidden heights and entries of its index subtree */
-    int tSize;        /* the entries of its index subtree, hidden ones too */
-    int allHeight;    /* row plus unhidden children's subtrees */
+    /* heights in 64 bits: rows of any height a script names, many of
+     * them, sum past the int range */
+    long long tSum;      /* the unhidden heights of its index subtree */
+    long long allHeight; /* row plus unhidden children's subtrees */
+    unsigned tPrio;      /* the node's priority */
+    int tCount;          /* the unhidden entries of its index subtree */
     /* line 1 */
     HListEntry *parent, *next, *childHead;
     HListColumn *col;
@@ -133,6 +135,7 @@ struct alignas(HLIST_LINE) HListEntry {
     char *name;     /* last component, the end of pathName; NULL for the root */
     Qv_Uid state;   /* -state */
     Arg data;       /* -data */
+    int tSize;      /* the entries of its index subtree, hidden ones too (add -at) */
 };
 static_assert(offsetof(HListEntry, parent) == HLIST_LINE && offsetof(HListEntry, size) == 2 * HLIST_LINE &&
                   offsetof(HListEntry, childTail) == 3 * HLIST_LINE,
@@ -255,7 +258,7 @@ HListEntry *HListFindEntry(LangInterp *interp, HListWidget *wPtr, const char *pa
 void HListMarkEntryDirty(HListEntry *chPtr);
 void HListShowPendingEntry(HListWidget *wPtr);
 HListEntry *HListEntryAtY(HListWidget *wPtr, int y);
-int HListEntryTop(HListWidget *wPtr, HListEntry *chPtr);
+long long HListEntryTop(HListWidget *wPtr, HListEntry *chPtr);
 int HListEntryIndent(HListWidget *wPtr, HListEntry *chPtr);
 void HListDropItem(HListWidget *wPtr, Jux_DItem *iPtr);
 Jux_DItemType *HListOptionItemType(LangInterp *interp, HListWidget *wPtr, int argc, Arg *argv);
@@ -270,8 +273,8 @@ void HListIndexUpdate(HListEntry *chPtr);
 void HListIndexResum(HListEntry *node);
 HListEntry *HListIndexPostFirst(const HListEntry *parent);
 HListEntry *HListIndexPostNext(const HListEntry *node);
-int HListIndexOffset(const HListEntry *chPtr);
-HListEntry *HListIndexFind(const HListEntry *parent, int target, int *offsetPtr);
+long long HListIndexOffset(const HListEntry *chPtr);
+HListEntry *HListIndexFind(const HListEntry *parent, long long target, long long *offsetPtr);
 HListEntry *HListIndexAt(const HListEntry *parent, int position);
 
 /* ---- hlistLayout.cpp ---- */

@@ -228,7 +228,9 @@ int HListItemCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
 
 /* ---- column ---- */
 
-/* column width column ?-char? ?size? */
+/* column width column ?-char? ?size?: a width asked for, in pixels or in x
+ * scroll units, is held to 0 .. JUX_MAX_PIXELS, so that the columns' sum
+ * never wraps. */
 static int HListColumnWidthCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     HListWidget *wPtr = (HListWidget *)cd;
     int column, width;
@@ -245,11 +247,11 @@ static int HListColumnWidthCmd(void *cd, LangInterp *interp, int argc, Arg *argv
         width = -1;
     } else if (argc == 2) {
         if (Qv_GetPixels(interp, wPtr->head.dispData.qvWin, value, &width) != ZEL_OK) return ZEL_ERROR;
-        if (width < 0) width = 0;
+        width = Jux_ClampPixels(width);
     } else {
-        if (Zel_ArgToInt(interp, argv[2], &width) != ZEL_OK) return ZEL_ERROR;
-        if (width < 0) width = 0;
-        width *= wPtr->scrollUnit[0];
+        int count;
+        if (Zel_ArgToInt(interp, argv[2], &count) != ZEL_OK) return ZEL_ERROR;
+        width = Jux_ClampPixels((long long)count * wPtr->scrollUnit[0]);
     }
     if (wPtr->reqSize[column].width == width) return ZEL_OK;
     wPtr->reqSize[column].width = width;
@@ -305,6 +307,10 @@ void HListFreeHeaders(HListWidget *wPtr) {
     wPtr->headers = NULL;
 }
 
+/* Holds the header's border width to 0 .. JUX_MAX_PIXELS after a configure
+ * (also one that failed part-way), so that the row's height never wraps. */
+static void ClampHeader(HListHeader *hPtr) { hPtr->borderWidth = Jux_ClampPixels(hPtr->borderWidth); }
+
 /* The header row is measured again. */
 static void HeadersChanged(HListWidget *wPtr) {
     wPtr->flags |= HLIST_HEADER_DIRTY;
@@ -328,12 +334,12 @@ static int HListHeaderConfigureCmd(void *cd, LangInterp *interp, int argc, Arg *
     if (argc <= 2)
         return Jux_EntryItemConfigureInfo(interp, wPtr->head.dispData.qvWin, (char *)hPtr, HListHeaderConfigSpecs,
                                           hPtr->iPtr, argc == 2 ? LangValueToString(argv[1]) : NULL, 0);
-    int sizeChanged = 0;
-    if (Jux_EntryItemConfigure(interp, wPtr->head.dispData.qvWin, (char *)hPtr, HListHeaderConfigSpecs, hPtr->iPtr,
-                               argc - 1, argv + 1, QV_OPTF_ARGV_ONLY, 0, &sizeChanged) != ZEL_OK)
-        return ZEL_ERROR;
-    if (sizeChanged) HeadersChanged(wPtr);
-    return ZEL_OK;
+    int sizeChanged = 0, borderWidth = hPtr->borderWidth;
+    int code = Jux_EntryItemConfigure(interp, wPtr->head.dispData.qvWin, (char *)hPtr, HListHeaderConfigSpecs,
+                                      hPtr->iPtr, argc - 1, argv + 1, QV_OPTF_ARGV_ONLY, 0, &sizeChanged);
+    ClampHeader(hPtr);
+    if (sizeChanged || hPtr->borderWidth != borderWidth) HeadersChanged(wPtr);
+    return code;
 }
 
 /* header create column ?option value ...?: the new item stays even when its
@@ -353,6 +359,7 @@ static int HListHeaderCreateCmd(void *cd, LangInterp *interp, int argc, Arg *arg
     int sizeChanged = 0;
     int code = Jux_EntryItemConfigure(interp, wPtr->head.dispData.qvWin, (char *)hPtr, HListHeaderConfigSpecs, iPtr,
                                       argc - 1, argv + 1, 0, 1, &sizeChanged);
+    ClampHeader(hPtr);
     HeadersChanged(wPtr);
     return code;
 }

@@ -21,9 +21,9 @@
 /* ---- nodes ---- */
 
 /* What one child counts for: its height and 1, or nothing when hidden. */
-static int Weight(const HListEntry *chPtr) { return (chPtr->flags & HLIST_HIDDEN) ? 0 : chPtr->allHeight; }
+static long long Weight(const HListEntry *chPtr) { return (chPtr->flags & HLIST_HIDDEN) ? 0 : chPtr->allHeight; }
 static int Shown(const HListEntry *chPtr) { return (chPtr->flags & HLIST_HIDDEN) ? 0 : 1; }
-static int SumOf(const HListEntry *node) { return node != NULL ? node->tSum : 0; }
+static long long SumOf(const HListEntry *node) { return node != NULL ? node->tSum : 0; }
 static int CountOf(const HListEntry *node) { return node != NULL ? node->tCount : 0; }
 static int SizeOf(const HListEntry *node) { return node != NULL ? node->tSize : 0; }
 
@@ -78,7 +78,8 @@ static void RotateUp(HListEntry *parent, HListEntry *node) {
 /* A new leaf's counts join the sums of every node above it: each node on
  * the way up is read once, its other subtree not at all. */
 static void AddAbove(const HListEntry *leaf) {
-    int sum = leaf->tSum, count = leaf->tCount;
+    long long sum = leaf->tSum;
+    int count = leaf->tCount;
     for (HListEntry *node = leaf->tUp; node != NULL; node = node->tUp) {
         node->tSum += sum;
         node->tCount += count;
@@ -156,8 +157,8 @@ HListEntry *HListIndexPostNext(const HListEntry *node) {
 /* ---- queries ---- */
 
 /* The pixels of the unhidden siblings before chPtr. */
-int HListIndexOffset(const HListEntry *chPtr) {
-    int offset = SumOf(chPtr->tLeft);
+long long HListIndexOffset(const HListEntry *chPtr) {
+    long long offset = SumOf(chPtr->tLeft);
     for (const HListEntry *node = chPtr; node->tUp != NULL; node = node->tUp)
         if (node->tUp->tRight == node) offset += SumOf(node->tUp->tLeft) + Weight(node->tUp);
     return offset;
@@ -169,9 +170,9 @@ int HListIndexOffset(const HListEntry *chPtr) {
  * height at least target; with target 0 or less the first unhidden
  * child), with those pixels before it in *offsetPtr; NULL when none does.
  */
-HListEntry *HListIndexFind(const HListEntry *parent, int target, int *offsetPtr) {
+HListEntry *HListIndexFind(const HListEntry *parent, long long target, long long *offsetPtr) {
     HListEntry *node = parent->childRoot;
-    int before = 0;
+    long long before = 0;
     while (node != NULL) {
         HListEntry *left = node->tLeft;
         if (CountOf(left) > 0 && SumOf(left) >= target - before) {

@@ -10,6 +10,7 @@
  * stay in the kept buffer and draws only those entering.  "info bbox" and
  * "info item" map between entries and window coordinates.
  */
+#include <limits.h>
 #include <stdio.h>
 #include <string.h>
 #include "HList.h"
@@ -90,7 +91,7 @@ static void HListComputeSubtree(HListWidget *wPtr, HListEntry *chPtr, int indent
         for (int i = 0; i < wPtr->numColumns; i++) chPtr->col[i].width = 0;
     } else {
         HListComputeEntry(wPtr, chPtr, indent);
-        indent += wPtr->indent;
+        indent = Jux_ClampPixels((long long)indent + wPtr->indent); /* deep trees stop at the largest */
     }
     chPtr->allHeight = chPtr->height;
     for (HListEntry *c = HListIndexPostFirst(chPtr); c != NULL; c = HListIndexPostNext(c)) {
@@ -130,7 +131,7 @@ void ComputeHListGeometry(void *clientData) {
         HListComputeSubtree(wPtr, root, wPtr->useIndicator ? wPtr->indent : 0);
         wPtr->flags |= HLIST_REDRAW_ALL; /* rows measured again are drawn again */
     }
-    int totalW = 0;
+    long long totalW = 0;
     for (int i = 0; i < wPtr->numColumns; i++) {
         int w = wPtr->reqSize[i].width;
         if (w == -1) {
@@ -142,14 +143,15 @@ void ComputeHListGeometry(void *clientData) {
         totalW += w;
     }
     wPtr->flags &= ~HLIST_ALL_SUBWINDOWS;
-    int pad = 2 * HListInset(wPtr);
-    int reqW = wPtr->width > 0 ? wPtr->width * wPtr->scrollUnit[0] : totalW;
-    int reqH = wPtr->height > 0 ? wPtr->height * wPtr->scrollUnit[1] : root->allHeight;
-    wPtr->totalSize[0] = totalW + pad;
-    wPtr->totalSize[1] = root->allHeight + pad;
-    reqW += pad;
-    reqH += pad + HListHeaderTop(wPtr);
-    Qv_GeometryRequest(wPtr->head.dispData.qvWin, reqW, reqH);
+    /* the sums in 64 bits: many wide columns, or -width and -height in a
+     * large font, reach past the int range */
+    long long pad = 2LL * HListInset(wPtr);
+    long long reqW = wPtr->width > 0 ? (long long)wPtr->width * wPtr->scrollUnit[0] : totalW;
+    long long reqH = wPtr->height > 0 ? (long long)wPtr->height * wPtr->scrollUnit[1] : root->allHeight;
+    wPtr->totalSize[0] = totalW + pad > INT_MAX ? INT_MAX : (int)(totalW + pad);
+    wPtr->totalSize[1] = root->allHeight + pad > INT_MAX ? INT_MAX : (int)(root->allHeight + pad);
+    Qv_GeometryRequest(wPtr->head.dispData.qvWin, Jux_ClampPixels(reqW + pad),
+                       Jux_ClampPixels(reqH + pad + HListHeaderTop(wPtr)));
     Zel_Preserve(wPtr); /* the callbacks may destroy the list */
     HListUpdateScrollbars(wPtr, 1);
     HListScheduleRedraw(wPtr, 0); /* nothing once the window went */
@@ -256,13 +258,20 @@ static int HListDrawEntry(HListWidget *wPtr, Drawable d, GC gc, HListEntry *chPt
 }
 
 /* A window band at y of height h reaches the band this pass paints. */
-static int Visible(HListWidget *wPtr, int y, int h) { return y < wPtr->drawBottom && y + h >= wPtr->drawTop; }
+static int Visible(HListWidget *wPtr, long long y, long long h) { return y < wPtr->drawBottom && y + h >= wPtr->drawTop; }
+
+/* A window y far out of the window (the rows' extent passes the int
+ * range) held to just outside it, for a line drawn there. */
+static int WindowY(HListWidget *wPtr, long long y) {
+    int winH = wPtr->head.dispData.qvWin->changes.height;
+    return y < -1 ? -1 : y > winH + 1 ? winH + 1 : (int)y;
+}
 
 /* The first unhidden child of chPtr whose rows reach the band painted,
  * its window y in *childY (which holds the y of the first child on
  * entry), found through the children's index; NULL when none does. */
-static HListEntry *FirstChildInView(HListWidget *wPtr, HListEntry *chPtr, int *childY) {
-    int offset = 0;
+static HListEntry *FirstChildInView(HListWidget *wPtr, HListEntry *chPtr, long long *childY) {
+    long long offset = 0;
     HListEntry *c = HListIndexFind(chPtr, wPtr->drawTop - *childY, &offset);
     if (c != NULL) *childY += offset;
     return c;
@@ -272,14 +281,16 @@ static HListEntry *FirstChildInView(HListWidget *wPtr, HListEntry *chPtr, int *c
  * and indicators; the children walked are those from the first in view
  * to the last in view.  0 when a window item's bindings disturbed the
  * walk begun at epoch: it stops at once, reading no entry again. */
-static int HListDrawEntries(HListWidget *wPtr, Drawable d, GC gc, HListEntry *chPtr, int x, int y, int xOff,
+static int HListDrawEntries(HListWidget *wPtr, Drawable d, GC gc, HListEntry *chPtr, int x, long long y, int xOff,
                             unsigned epoch) {
     Display *display = wPtr->head.dispData.display;
-    int isRoot = chPtr == wPtr->root, childX = x, childY = y, bx = 0, by = 0;
+    int isRoot = chPtr == wPtr->root, childX = x, bx = 0, by = 0;
+    long long childY = y;
     if (!isRoot) {
-        if (Visible(wPtr, y, chPtr->height) && !HListDrawEntry(wPtr, d, gc, chPtr, y, xOff, epoch)) return 0;
+        /* a row in view lies within its own height of the window */
+        if (Visible(wPtr, y, chPtr->height) && !HListDrawEntry(wPtr, d, gc, chPtr, (int)y, xOff, epoch)) return 0;
         bx = x + chPtr->branchX;
-        by = y + chPtr->branchY;
+        by = WindowY(wPtr, y + chPtr->branchY);
         childX = x + wPtr->indent * (wPtr->useIndicator && chPtr->parent == wPtr->root ? 2 : 1);
         if (bx > childX) bx = childX;
         childY = y + chPtr->height;
@@ -290,20 +301,21 @@ static int HListDrawEntries(HListWidget *wPtr, Drawable d, GC gc, HListEntry *ch
     if (last == NULL) return 1;
     int winH = wPtr->head.dispData.qvWin->changes.height;
     int lines = wPtr->drawBranch && !isRoot;
-    int firstY = childY;
+    long long firstY = childY;
     HListEntry *first = FirstChildInView(wPtr, chPtr, &firstY);
     childY = firstY;
     for (HListEntry *c = first, *end = last->next; c != NULL && c != end && childY < wPtr->drawBottom; c = c->next) {
         if (c->flags & HLIST_HIDDEN) continue;
-        int iconX = childX + c->iconX, iconY = childY + c->iconY;
+        int iconX = childX + c->iconX;
+        long long iconY = childY + c->iconY;
         if (Visible(wPtr, childY, c->allHeight)) {
             if (!HListDrawEntries(wPtr, d, gc, c, childX, childY, xOff, epoch)) return 0;
-            if (lines) XDrawLine(display, d, gc, bx, iconY, iconX, iconY);
+            if (lines && iconY == WindowY(wPtr, iconY)) XDrawLine(display, d, gc, bx, (int)iconY, iconX, (int)iconY);
         }
         childY += c->allHeight;
     }
     if (lines) { /* the branch line down to the last child, wherever the view is */
-        int lastIconY = y + chPtr->allHeight - last->allHeight + last->iconY;
+        int lastIconY = WindowY(wPtr, y + chPtr->allHeight - last->allHeight + last->iconY);
         XDrawLine(display, d, gc, bx, by < 0 ? 0 : by, bx, lastIconY > winH ? winH : lastIconY);
     }
     if (!wPtr->useIndicator) return 1;
@@ -314,7 +326,7 @@ static int HListDrawEntries(HListWidget *wPtr, Drawable d, GC gc, HListEntry *ch
         if (ind != NULL && Visible(wPtr, childY, c->height)) {
             int cx = isRoot ? wPtr->indent / 2 + HListInset(wPtr) - wPtr->leftPixel : bx;
             int w = ind->base.size[0], h = ind->base.size[1];
-            if (!DrawItem(wPtr, d, gc, ind, cx - w / 2, childY + c->iconY - h / 2, w, h,
+            if (!DrawItem(wPtr, d, gc, ind, cx - w / 2, (int)(childY + c->iconY - h / 2), w, h,
                           JUX_DITEM_NORMAL_BG | JUX_DITEM_NORMAL_FG, epoch))
                 return 0;
         }
@@ -560,13 +572,14 @@ int HListEntryBbox(HListWidget *wPtr, LangInterp *interp, int, Arg *argv) {
     if (!(win->flags & QV_MAPPED)) return ZEL_OK;
     HListMeasureNow(wPtr);
     int pad = HListInset(wPtr), head = HListHeaderTop(wPtr);
-    int y = HListEntryTop(wPtr, chPtr) - wPtr->topPixel;
+    long long y = HListEntryTop(wPtr, chPtr) - wPtr->topPixel;
     int W = win->changes.width - 2 * pad, H = win->changes.height - 2 * pad - head, h = chPtr->height;
     if (W < 1) W = 1;
     if (H < 1) H = 1;
     if (h < 1) h = 1;
     if (y >= H || y + h <= 0) return ZEL_OK;
-    int top = pad + head + y, bottom = pad + head + y + h - 1;
+    /* the row reaches into the area: y lies within its height of it */
+    int top = pad + head + (int)y, bottom = pad + head + (int)y + h - 1;
     if (top < pad + head) top = pad + head;
     if (bottom > pad + head + H - 1) bottom = pad + head + H - 1;
     if (bottom < top) return ZEL_OK;
@@ -606,20 +619,22 @@ int HListInfoItem(HListWidget *wPtr, LangInterp *interp, int argc, Arg *argv) {
     HListEntry *chPtr = HListEntryAtY(wPtr, y);
     if (chPtr == NULL) return ZEL_OK;
     int pad = HListInset(wPtr);
-    int lx = x - pad + wPtr->leftPixel, ly = y - pad + wPtr->topPixel - HListHeaderTop(wPtr);
-    int dx = lx - HListEntryIndent(wPtr, chPtr), dy = ly - HListEntryTop(wPtr, chPtr);
-    if (dy < 0 || dy >= chPtr->height || dx < 0) return ZEL_OK;
+    long long lx = (long long)x - pad + wPtr->leftPixel, ly = (long long)y - pad + wPtr->topPixel - HListHeaderTop(wPtr);
+    long long rowX = lx - HListEntryIndent(wPtr, chPtr), rowY = ly - HListEntryTop(wPtr, chPtr);
+    if (rowY < 0 || rowY >= chPtr->height || rowX < 0) return ZEL_OK;
+    int dx = rowX > INT_MAX ? INT_MAX : (int)rowX, dy = (int)rowY;
     if (wPtr->useIndicator && dx < wPtr->indent) {
         IndicatorAt(wPtr, interp, chPtr, dx, dy);
         return ZEL_OK;
     }
-    for (int i = 0, left = 0; i < wPtr->numColumns; left += wPtr->actualSize[i].width, i++) {
+    long long left = 0;
+    for (int i = 0; i < wPtr->numColumns; left += wPtr->actualSize[i].width, i++) {
         if (left + wPtr->actualSize[i].width <= lx) continue;
         char number[16];
         snprintf(number, sizeof number, "%d", i);
         Zel_AppendElement(interp, chPtr->pathName);
         Zel_AppendElement(interp, number);
-        if (chPtr->col[i].iPtr != NULL) AppendItemPart(interp, chPtr->col[i].iPtr, lx - left, dy);
+        if (chPtr->col[i].iPtr != NULL) AppendItemPart(interp, chPtr->col[i].iPtr, (int)(lx - left), dy);
         break;
     }
     return ZEL_OK;

@@ -8,6 +8,7 @@
  * hidden flag, is copied into the nodes (HListSyncNode).  Measuring and
  * drawing are hlistLayout.cpp's.
  */
+#include <limits.h>
 #include <stddef.h>
 #include <stdio.h>
 #include <string.h>
@@ -444,10 +445,12 @@ int HListDeleteCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     int moved = 0; /* the rows below a deleted top-level row only move up */
     switch (which) {
         case 0: {
-            int topLevel = chPtr->parent == wPtr->root, height = chPtr->allHeight;
-            int y = topLevel ? HListInset(wPtr) + HListHeaderTop(wPtr) + HListEntryTop(wPtr, chPtr) - wPtr->topPixel : 0;
+            long long height = chPtr->allHeight;
+            long long y = HListInset(wPtr) + HListHeaderTop(wPtr) + HListEntryTop(wPtr, chPtr) - wPtr->topPixel;
+            /* the rows below move up in the kept buffer when the band fits in window coordinates */
+            int topLevel = chPtr->parent == wPtr->root && height < INT_MAX / 2 && y > -INT_MAX / 2 && y < INT_MAX / 2;
             if (HListRowLeaves(wPtr, chPtr) && topLevel) {
-                HListNoteRowsLeave(wPtr, y, height);
+                HListNoteRowsLeave(wPtr, (int)y, (int)height);
                 moved = 1;
             }
             HListDeleteEntry(wPtr, chPtr);
@@ -480,15 +483,10 @@ int HListAnchorCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
                         : QvWordIsPrefix(sub, "dragsite", 2) ? &wPtr->dragSite : &wPtr->dropSite;
     HListEntry *chPtr = NULL;
     if (IsPrefix(word, "set")) {
-        if (argc != 2) {
-            Zel_AppendToResult(interp, "wrong # of arguments, must be: ", wPtr->head.dispData.qvWin->pathName, " ", sub,
-                               " set entryPath", (char *)NULL);
-            return ZEL_ERROR;
-        }
+        if (argc != 2) return JuxHostMarkUsage(interp, wPtr->head.dispData.qvWin->pathName, sub, " set entryPath");
         if ((chPtr = HListFindEntry(interp, wPtr, LangValueToString(argv[1]))) == NULL) return ZEL_ERROR;
     } else if (!IsPrefix(word, "clear")) {
-        Zel_AppendToResult(interp, "wrong option \"", word, "\", ", "must be clear or set", (char *)NULL);
-        return ZEL_ERROR;
+        return JuxHostMarkWordError(interp, word, "clear or set");
     }
     if (*mark != chPtr) {
         *mark = chPtr;
@@ -560,7 +558,7 @@ static HListEntry *HListPrevEntry(HListWidget *wPtr, HListEntry *chPtr) {
 }
 
 /* The list y of chPtr's row. */
-int HListEntryTop(HListWidget *wPtr, HListEntry *chPtr) {
+long long HListEntryTop(HListWidget *wPtr, HListEntry *chPtr) {
     if (chPtr == wPtr->root) return 0;
     HListEntry *parent = chPtr->parent;
     return HListEntryTop(wPtr, parent) + parent->height + HListIndexOffset(chPtr);
@@ -569,7 +567,7 @@ int HListEntryTop(HListWidget *wPtr, HListEntry *chPtr) {
 /* The indentation of chPtr's row: one -indent a level below the top. */
 int HListEntryIndent(HListWidget *wPtr, HListEntry *chPtr) {
     if (chPtr == wPtr->root || chPtr->parent == wPtr->root) return 0;
-    return HListEntryIndent(wPtr, chPtr->parent) + wPtr->indent;
+    return Jux_ClampPixels((long long)HListEntryIndent(wPtr, chPtr->parent) + wPtr->indent); /* as measured */
 }
 
 /* The first unhidden entry from chPtr on along next links. */
@@ -587,8 +585,8 @@ static HListEntry *LastUnhidden(HListEntry *chPtr) {
 }
 
 /* The entry whose row lies under window y. */
-HListEntry *HListEntryAtY(HListWidget *wPtr, int y) {
-    y = y - HListInset(wPtr) + wPtr->topPixel - HListHeaderTop(wPtr);
+HListEntry *HListEntryAtY(HListWidget *wPtr, int windowY) {
+    long long y = (long long)windowY - HListInset(wPtr) + wPtr->topPixel - HListHeaderTop(wPtr);
     HListEntry *root = wPtr->root;
     if (y < 0) return FirstUnhidden(root->childHead);
     if (y >= root->allHeight) {
@@ -597,7 +595,7 @@ HListEntry *HListEntryAtY(HListWidget *wPtr, int y) {
         return last;
     }
     for (HListEntry *parent = root;;) { /* the child whose subtree spans y, through the index */
-        int offset = 0;
+        long long offset = 0;
         HListEntry *c = HListIndexFind(parent, y + 1, &offset);
         if (c == NULL) return NULL;
         y -= offset;
@@ -753,7 +751,7 @@ int HListNearestCmd(void *cd, LangInterp *interp, int, Arg *argv) {
 }
 
 /* The first of: centre when far off, else scroll just enough. */
-static int NewTop(int top, int rowTop, int rowH, int areaH) {
+static long long NewTop(long long top, long long rowTop, int rowH, int areaH) {
     if (rowTop + rowH < top - areaH || rowTop > top + 2 * areaH) return rowTop - (areaH - rowH) / 2;
     if (rowTop < top) return rowTop;
     if (rowTop + rowH > top + areaH) return rowTop + rowH - areaH;
@@ -766,7 +764,8 @@ static int HListShowEntry(HListWidget *wPtr, HListEntry *chPtr, int redraw) {
     int areaW = win->changes.width - 2 * HListInset(wPtr);
     int areaH = win->changes.height - 2 * HListInset(wPtr) - HListHeaderTop(wPtr);
     if (areaW < 0 || areaH < 0) return 0;
-    int left = wPtr->leftPixel, top = wPtr->topPixel;
+    int left = wPtr->leftPixel;
+    long long top = wPtr->topPixel;
     if (wPtr->numColumns == 1) {
         int w = chPtr->col[0].iPtr != NULL ? chPtr->col[0].iPtr->base.size[0] : chPtr->col[0].width;
         int x = HListEntryIndent(wPtr, chPtr);
@@ -774,10 +773,10 @@ static int HListShowEntry(HListWidget *wPtr, HListEntry *chPtr, int redraw) {
     }
     if (chPtr->height < areaH) top = NewTop(top, HListEntryTop(wPtr, chPtr), chPtr->height, areaH);
     if (left < 0) left = 0;
-    if (top < 0) top = 0;
+    top = top < 0 ? 0 : top > INT_MAX ? INT_MAX : top; /* the scroll commands clamp it to the extent */
     if (left == wPtr->leftPixel && top == wPtr->topPixel) return 0;
     wPtr->leftPixel = left;
-    wPtr->topPixel = top;
+    wPtr->topPixel = (int)top;
     HListUpdateScrollbars(wPtr, 0);
     if (redraw) HListScheduleRedraw(wPtr, 0);
     return 1;

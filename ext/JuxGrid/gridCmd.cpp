@@ -145,12 +145,6 @@ static int JuxGridInfoCmd(void *clientData, LangInterp *interp, int argc, Arg *a
     return ZEL_OK;
 }
 
-/* The usage failure of a site or edit subcommand. */
-static int MustBe(LangInterp *interp, const char *who, const char *sub, const char *form) {
-    Zel_AppendToResult(interp, "wrong # of arguments, must be: ", who, " ", sub, form, (char *)NULL);
-    return ZEL_ERROR;
-}
-
 /* anchor|dragsite|dropsite get|set|clear ?x y? */
 static int JuxGridAnchorCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     JuxGridWidget *wPtr = (JuxGridWidget *)clientData;
@@ -162,7 +156,7 @@ static int JuxGridAnchorCmd(void *clientData, LangInterp *interp, int argc, Arg 
     if (QvWordIsPrefix(word, "get", 1)) {
         Zel_IntResults(interp, 2, 0, site[0], site[1]);
     } else if (QvWordIsPrefix(word, "set", 1)) {
-        if (argc != 3) return MustBe(interp, path, sub, " set x y");
+        if (argc != 3) return JuxHostMarkUsage(interp, path, sub, " set x y");
         int x, y;
         if (JuxGridGetIndex(interp, wPtr, argv[1], argv[2], &x, &y) != ZEL_OK) return ZEL_ERROR;
         if (x != site[0] || y != site[1]) {
@@ -172,14 +166,13 @@ static int JuxGridAnchorCmd(void *clientData, LangInterp *interp, int argc, Arg 
             JuxGridRefreshSiteArea(wPtr, x, y, x, y, 1);
         }
     } else if (QvWordIsPrefix(word, "clear", 1)) {
-        if (argc != 1) return MustBe(interp, path, sub, " clear");
+        if (argc != 1) return JuxHostMarkUsage(interp, path, sub, " clear");
         if (site[0] != -1) {
             JuxGridRefreshSiteArea(wPtr, site[0], site[1], site[0], site[1], 1);
             site[0] = site[1] = -1;
         }
     } else {
-        Zel_AppendToResult(interp, "wrong option \"", word, "\", must be clear, get or set", (char *)NULL);
-        return ZEL_ERROR;
+        return JuxHostMarkWordError(interp, word, "clear, get or set");
     }
     return ZEL_OK;
 }
@@ -190,13 +183,13 @@ static int JuxGridEditCmd(void *clientData, LangInterp *interp, int argc, Arg *a
     const char *word = LangValueToString(argv[0]), *widget = LangValueToString(argv[-2]);
     Arg object = Lang_WidgetOfWindow(interp, JG_WINDOW(wPtr));
     if (QvWordIsPrefix(word, "set", 1)) {
-        if (argc != 3) return MustBe(interp, widget, "edit", " set x y");
+        if (argc != 3) return JuxHostMarkUsage(interp, widget, "edit", " set x y");
         int x, y;
         if (JuxGridGetIndex(interp, wPtr, argv[1], argv[2], &x, &y) != ZEL_OK) return ZEL_ERROR;
         return LangCallMethod(interp, object, "EditCell", 0, 2, " %d %d", x, y);
     }
     if (QvWordIsPrefix(word, "apply", 1)) {
-        if (argc != 1) return MustBe(interp, widget, "edit", " apply");
+        if (argc != 1) return JuxHostMarkUsage(interp, widget, "edit", " apply");
         return LangCallMethod(interp, object, "EditApply", 0, 0, "");
     }
     Zel_AppendToResult(interp, "unknown option \"", word, "\", must be apply or set", (char *)NULL);
@@ -212,7 +205,8 @@ static int DimensionOf(LangInterp *interp, Arg arg) {
     return -1;
 }
 
-/* from (and to) of a row or column range through the index parser. */
+/* from (and to) of a row or column range through the index parser; a
+ * range of one names its index once. */
 static int GetRowColRange(JuxGridWidget *wPtr, LangInterp *interp, int which, Arg fromArg, Arg toArg, int *from,
                           int *to) {
     Arg xs[2] = {which == 0 ? fromArg : NULL, which == 0 ? toArg : NULL};
@@ -221,6 +215,10 @@ static int GetRowColRange(JuxGridWidget *wPtr, LangInterp *interp, int which, Ar
     if (JuxGridGetIndex(interp, wPtr, xs[0], ys[0], which == 0 ? from : &dummy, which == 1 ? from : &dummy) !=
         ZEL_OK)
         return ZEL_ERROR;
+    if (toArg == fromArg) {
+        *to = *from;
+        return ZEL_OK;
+    }
     return JuxGridGetIndex(interp, wPtr, xs[1], ys[1], which == 0 ? to : &dummy, which == 1 ? to : &dummy);
 }
 

@@ -2,7 +2,8 @@
  * The grid's sparse store of cells: a hash table of column records and one
  * of row records, each record holding the cells it crosses keyed by the
  * crossing record's address (the tables are gridTable.cpp's), so a cell is
- * filed twice and found from the smaller of its two records.  Only cells that were set and rows or columns
+ * filed twice and found from the smaller of its two records.  The records
+ * come from the data set's pools (gridPool.cpp).  Only cells that were set and rows or columns
  * with a cell or a size setting take memory.  Also here: the parsing of
  * cell indices, the grid's extent, and deleting or moving whole rows and
  * columns.
@@ -11,10 +12,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include "juxGrid.h"
-
-/* The spare cell JuxGridFindOrCreateEntry offers: an existing cell leaves
- * it unused for the next call. */
-static JuxGridEntry *spareEntry = NULL;
 
 /* A zero-filled block of size bytes from the core's allocator. */
 static void *NewBlock(long size) {
@@ -30,12 +27,15 @@ JuxGridDataSet *JuxGridNewDataSet(void) {
         JuxGridTableInit(&dataSet->index[i], 0);
         dataSet->maxIdx[i] = -1;
     }
+    static_assert(sizeof(JuxGridRowCol) <= JG_ROWCOL_STRIDE, "row records overlap");
+    JuxGridPoolInit(&dataSet->rowCols, (int)sizeof(JuxGridRowCol), JG_ROWCOL_STRIDE);
+    JuxGridPoolInit(&dataSet->entries, (int)sizeof(JuxGridEntry), 16);
     return dataSet;
 }
 
 /* A record for row or column index with no cells and the default setting. */
-JuxGridRowCol *JuxGridNewRowCol(int index) {
-    JuxGridRowCol *rowCol = (JuxGridRowCol *)NewBlock(sizeof(JuxGridRowCol));
+static JuxGridRowCol *NewRowCol(JuxGridDataSet *dataSet, int index) {
+    JuxGridRowCol *rowCol = (JuxGridRowCol *)JuxGridPoolAlloc(&dataSet->rowCols);
     JuxGridTableInit(&rowCol->table, JG_TABLE_ADDRESS_SHIFT);
     rowCol->dispIndex = index;
     rowCol->size.sizeType = JUX_GRID_DEFAULT;
@@ -55,7 +55,7 @@ JuxGridRowCol *JuxGridFindOrNewRowCol(JuxGridDataSet *dataSet, int which, int in
     JuxGridRowCol *rowCol = JuxGridFindRowCol(dataSet, which, index);
     if (isNew) *isNew = rowCol == NULL;
     if (rowCol != NULL) return rowCol;
-    rowCol = JuxGridNewRowCol(index);
+    rowCol = NewRowCol(dataSet, index);
     JuxGridTableInsert(&dataSet->index[which], index, rowCol, NULL);
     if (index > dataSet->maxIdx[which]) dataSet->maxIdx[which] = index;
     return rowCol;
@@ -81,9 +81,10 @@ JuxGridEntry *JuxGridCreateEntry(JuxGridDataSet *dataSet, int x, int y, JuxGridE
 
 /* The cell at (x, y) of the widget, made (without an item) when missing. */
 JuxGridEntry *JuxGridFindOrCreateEntry(JuxGridWidget *wPtr, int x, int y) {
-    if (spareEntry == NULL) spareEntry = (JuxGridEntry *)NewBlock(sizeof(JuxGridEntry));
-    JuxGridEntry *chPtr = JuxGridCreateEntry(wPtr->dataSet, x, y, spareEntry);
-    if (chPtr == spareEntry) spareEntry = NULL;
+    JuxGridPool *pool = &wPtr->dataSet->entries;
+    JuxGridEntry *spare = (JuxGridEntry *)JuxGridPoolAlloc(pool);
+    JuxGridEntry *chPtr = JuxGridCreateEntry(wPtr->dataSet, x, y, spare);
+    if (chPtr != spare) JuxGridPoolFree(pool, spare);
     return chPtr;
 }
 
@@ -113,7 +114,7 @@ void JuxGridFreeItem(JuxGridWidget *wPtr, Jux_DItem *item) {
  * may still point at it: it must be rebuilt before cells are drawn. */
 void JuxGridFreeEntry(JuxGridWidget *wPtr, JuxGridEntry *chPtr) {
     if (chPtr->item != NULL) JuxGridFreeItem(wPtr, chPtr->item);
-    Zel_MemFree(chPtr);
+    JuxGridPoolFree(&wPtr->dataSet->entries, chPtr);
     wPtr->flags |= JG_REBUILD_BLOCK;
 }
 
@@ -188,13 +189,19 @@ static int FreeCellsOf(JuxGridWidget *wPtr, JuxGridRowCol *rowCol) {
     return rowCol->table.count > 0;
 }
 
+/* Arrays of up to this many elements live in the caller's frame. */
+#define JG_LOCAL_ITEMS 16
+
 /* Removes record rowCol of axis which with every cell it crosses; 1 when
  * a cell was freed.  The cells are freed once the record and their places
  * in the crossing records are gone: freeing a window item runs its
  * window's bindings, which may change the data set. */
 static int DeleteRowCol(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which, JuxGridRowCol *rowCol) {
     int n = 0;
-    JuxGridEntry **cells = (JuxGridEntry **)Zel_MemAlloc((long)sizeof(JuxGridEntry *) * (rowCol->table.count + 1));
+    JuxGridEntry *local[JG_LOCAL_ITEMS];
+    JuxGridEntry **cells = rowCol->table.count <= JG_LOCAL_ITEMS
+                               ? local
+                               : (JuxGridEntry **)Zel_MemAlloc((long)sizeof(JuxGridEntry *) * rowCol->table.count);
     unsigned long pos = 0;
     for (JuxGridSlot *slot; (slot = JuxGridTableNext(&rowCol->table, &pos)) != NULL;) {
         JuxGridTableRemove(&((JuxGridRowCol *)slot->key)->table, (intptr_t)rowCol);
@@ -202,9 +209,9 @@ static int DeleteRowCol(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which,
     }
     JuxGridTableFree(&rowCol->table);
     JuxGridTableRemove(&dataSet->index[which], rowCol->dispIndex);
-    Zel_MemFree(rowCol);
+    JuxGridPoolFree(&dataSet->rowCols, rowCol);
     for (int i = 0; i < n; i++) JuxGridFreeEntry(wPtr, cells[i]);
-    Zel_MemFree(cells);
+    if (cells != local) Zel_MemFree(cells);
     return n > 0;
 }
 
@@ -213,13 +220,14 @@ static int CompareIndices(const void *a, const void *b) {
     return (x > y) - (x < y);
 }
 
-/* The indices of the records of axis which in from..to, increasing (the
- * caller frees them); *count tells how many.  The walk is over the records
+/* The indices of the records of axis which in from..to, increasing, in
+ * the caller's array local of JG_LOCAL_ITEMS when they fit, else in one
+ * the caller frees; *count tells how many.  The walk is over the records
  * or over the range, whichever is shorter. */
-static int *RecordsIn(JuxGridDataSet *dataSet, int which, int from, int to, int *count) {
+static int *RecordsIn(JuxGridDataSet *dataSet, int which, int from, int to, int *local, int *count) {
     JuxGridTable *table = &dataSet->index[which];
     long long span = (long long)to - from + 1, most = span < table->count ? span : table->count;
-    int *found = (int *)Zel_MemAlloc((long)sizeof(int) * (most + 1));
+    int *found = most <= JG_LOCAL_ITEMS ? local : (int *)Zel_MemAlloc((long)sizeof(int) * most);
     int n = 0;
     if (span <= table->count) {
         for (long long i = from; i <= to; i++)
@@ -238,13 +246,13 @@ static int *RecordsIn(JuxGridDataSet *dataSet, int which, int from, int to, int 
  * the others keep their numbers. */
 void JuxGridDeleteRange(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which, int from, int to) {
     ClampRange(&from, &to);
-    int freed = 0, n;
-    int *found = RecordsIn(dataSet, which, from, to, &n);
+    int freed = 0, n, local[JG_LOCAL_ITEMS];
+    int *found = RecordsIn(dataSet, which, from, to, local, &n);
     for (int k = 0; k < n; k++) { /* a binding run by an earlier deletion may have taken the record */
         JuxGridRowCol *rowCol = JuxGridFindRowCol(dataSet, which, found[k]);
         if (rowCol != NULL) freed |= DeleteRowCol(wPtr, dataSet, which, rowCol);
     }
-    Zel_MemFree(found);
+    if (found != local) Zel_MemFree(found);
     if (freed) ScheduleJuxGridUpdate(wPtr, JG_UPDATE_RESIZE);
 }
 
@@ -271,8 +279,8 @@ void JuxGridMoveRange(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which, i
     long long lo = b < 0 ? f + b : (f + b > t + 1 ? f + b : t + 1);
     long long hi = b < 0 ? (t + b < f - 1 ? t + b : f - 1) : t + b;
     if (lo <= JG_MAX_INDEX) JuxGridDeleteRange(wPtr, dataSet, which, (int)lo, JuxGridClampIndex(hi));
-    int n;
-    int *found = RecordsIn(dataSet, which, (int)f, to, &n);
+    int n, local[JG_LOCAL_ITEMS];
+    int *found = RecordsIn(dataSet, which, (int)f, to, local, &n);
     for (int k = 0; k < n; k++) { /* the first to land goes first, so no record lands on one not yet moved */
         int i = found[b < 0 ? k : n - 1 - k];
         JuxGridRowCol *rowCol = JuxGridFindRowCol(dataSet, which, i);
@@ -280,7 +288,7 @@ void JuxGridMoveRange(JuxGridWidget *wPtr, JuxGridDataSet *dataSet, int which, i
         if (i + b > JG_MAX_INDEX) DeleteRowCol(wPtr, dataSet, which, rowCol);
         else Rekey(dataSet, which, rowCol, (int)(i + b));
     }
-    Zel_MemFree(found);
+    if (found != local) Zel_MemFree(found);
     if (n > 0) ScheduleJuxGridUpdate(wPtr, JG_UPDATE_RESIZE);
 }
 
@@ -302,10 +310,11 @@ void JuxGridFreeDataSet(JuxGridDataSet *dataSet) {
         for (JuxGridSlot *slot; (slot = JuxGridTableNext(&dataSet->index[i], &pos)) != NULL;) {
             JuxGridRowCol *rowCol = (JuxGridRowCol *)slot->value;
             JuxGridTableFree(&rowCol->table);
-            Zel_MemFree(rowCol);
         }
         JuxGridTableFree(&dataSet->index[i]);
     }
+    JuxGridPoolRelease(&dataSet->rowCols);
+    JuxGridPoolRelease(&dataSet->entries);
     Zel_MemFree(dataSet);
 }
 

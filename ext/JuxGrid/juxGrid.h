@@ -57,9 +57,26 @@ typedef struct JuxGridRowCol {
     JuxGridSize size;
 } JuxGridRowCol;
 
+/* Records of one size handed out from blocks (gridPool.cpp). */
+#define JG_POOL_BLOCK_RECORDS 256
+
+typedef struct JuxGridPool {
+    struct JuxGridPoolBlock *blocks; /* the newest first */
+    void *freeList;                  /* records given back, linked through their first word */
+    int size, stride;                /* bytes of a record; bytes from one to the next */
+    int carved;                      /* records of the newest block handed out so far */
+    long live;                       /* records handed out and not given back */
+} JuxGridPool;
+
+/* Row and column records lie 128 bytes apart: the cell tables hash their
+ * addresses in units of that size. */
+#define JG_ROWCOL_STRIDE (1 << JG_TABLE_ADDRESS_SHIFT)
+
 typedef struct JuxGridDataSet {
     JuxGridTable index[2]; /* column / row number -> JuxGridRowCol */
     int maxIdx[2];         /* largest number ever used; -1 when none */
+    JuxGridPool rowCols;   /* the JuxGridRowCol records of both axes */
+    JuxGridPool entries;   /* the JuxGridEntry records */
 } JuxGridDataSet;
 
 /* ---- the render block ---- */
@@ -201,9 +218,14 @@ void *JuxGridTableInsert(JuxGridTable *table, intptr_t key, void *value, int *is
 void *JuxGridTableRemove(JuxGridTable *table, intptr_t key);
 JuxGridSlot *JuxGridTableNext(const JuxGridTable *table, unsigned long *pos);
 
+/* ---- gridPool.cpp ---- */
+void JuxGridPoolInit(JuxGridPool *pool, int size, int stride);
+void *JuxGridPoolAlloc(JuxGridPool *pool);
+void JuxGridPoolFree(JuxGridPool *pool, void *record);
+void JuxGridPoolRelease(JuxGridPool *pool);
+
 /* ---- gridData.cpp ---- */
 JuxGridDataSet *JuxGridNewDataSet(void);
-JuxGridRowCol *JuxGridNewRowCol(int index);
 JuxGridEntry *JuxGridFindEntry(JuxGridDataSet *dataSet, int x, int y);
 JuxGridEntry *JuxGridCreateEntry(JuxGridDataSet *dataSet, int x, int y, JuxGridEntry *defaultEntry);
 JuxGridEntry *JuxGridFindOrCreateEntry(JuxGridWidget *wPtr, int x, int y);

@@ -315,19 +315,14 @@ static int TListAnchorCmd(void *clientData, LangInterp *interp, int argc, Arg *a
     TListEntry **mark = MarkOf(wPtr, subCmd), *old = *mark;
     Zel_ResetResult(interp);
     if (QvWordIsPrefix(option, "set", 1)) {
-        if (argc != 2) {
-            Zel_AppendToResult(interp, "wrong # of arguments, must be: ", wPtr->head.dispData.qvWin->pathName, " ",
-                               subCmd, " set index", (char *)NULL);
-            return ZEL_ERROR;
-        }
+        if (argc != 2) return JuxHostMarkUsage(interp, wPtr->head.dispData.qvWin->pathName, subCmd, " set index");
         int index;
         if (TListGetIndex(interp, wPtr, argv[1], &index, 0) != ZEL_OK) return ZEL_ERROR;
         *mark = TListMarkAt(wPtr, index); /* none on an empty list */
     } else if (QvWordIsPrefix(option, "clear", 1)) {
         *mark = NULL;
     } else {
-        Zel_AppendToResult(interp, "wrong option \"", option, "\", must be clear or set", (char *)NULL);
-        return ZEL_ERROR;
+        return JuxHostMarkWordError(interp, option, "clear or set");
     }
     if (*mark != old) ScheduleTListRedraw(wPtr);
     return ZEL_OK;

@@ -70,10 +70,12 @@ our %bindings = (
 # clicked, extended extends from the anchor with shift and toggles with
 # control.  Motion with button 1 drags the selection, a double click and
 # Return run -command with the anchor, the arrow keys move the anchor (and
-# in single and browse the selection) and run -browsecmd.
+# in single and browse the selection) and run -browsecmd; a tabular
+# list's Left and Right move it across the lines.
 
 sub run_option {
     my ($w, $option, @args) = @_;
+    return unless $w->IsWidget; # what ran before may have destroyed it
     my $callback = $w->cget($option);
     $callback->Call(@args) if $callback && defined $args[0] && $args[0] ne '';
 }
@@ -160,17 +162,36 @@ sub list_drag {
 }
 sub list_invoke { my ($w) = @_; run_option($w, '-command', list_anchor($w)) }
 
-# The entry one step from the anchor (up or down), the first one when none.
+# Whether a hierarchical list's entry shows: neither it nor any entry
+# above it is hidden.
+sub hlist_shown {
+    my ($w, $entry) = @_;
+    for (my $e = $entry; defined $e && $e ne ''; $e = $w->info('parent', $e)) {
+        return 0 if $w->info('hidden', $e);
+    }
+    return 1;
+}
+
+# The entry one step from the anchor (up or down; left or right across a
+# tabular list's lines), the first one when none; a hierarchical list
+# steps over the entries that do not show.
 sub list_step {
     my ($w, $step) = @_;
     my $anchor = list_anchor($w);
     if (is_hlist($w)) {
-        return ($w->info('children'))[0] // '' if $anchor eq '';
-        my $next = $w->info($step < 0 ? 'prev' : 'next', $anchor);
-        return defined $next && $next ne '' ? $next : $anchor;
+        my $from = $anchor;
+        if ($from eq '') {
+            $from = ($w->info('children'))[0] // return '';
+            return $from if hlist_shown($w, $from);
+        }
+        for (my $e = $from;;) {
+            $e = $w->info($step < 0 ? 'prev' : 'next', $e);
+            return $anchor if !defined $e || $e eq '';
+            return $e if hlist_shown($w, $e);
+        }
     }
     return 0 if $anchor eq '';
-    my $next = $w->info($step < 0 ? 'up' : 'down', $anchor);
+    my $next = $w->info($step, $anchor);
     return defined $next && $next ne '' ? $next : $anchor;
 }
 sub list_move_to {
@@ -187,14 +208,25 @@ sub list_move_to {
 sub list_key { my ($w, $step) = @_; list_move_to($w, list_step($w, $step)) }
 
 # Home and End: the view goes to the top or the bottom and the anchor to
-# the first or last entry shown; Prior and Next page the view likewise.
+# the first or last entry shown (a tabular list's first or last entry);
+# Prior and Next page the view likewise, across a tabular list's lines
+# (sideways in its vertical orientation), and the anchor goes to the
+# first or last entry the page shows.
 sub list_view_to {
     my ($w, $where) = @_;
-    $where =~ /^-?1$/ ? $w->yview('scroll', $where, 'pages') : $w->yview('moveto', $where);
+    my $tabular = !is_hlist($w);
+    if ($tabular && $where !~ /^-?1$/) {
+        list_move_to($w, $where eq '0' ? 0 : $w->index('end'));
+        return;
+    }
+    my $view = $tabular && $w->cget('-orient') =~ /^v/ ? 'xview' : 'yview';
+    $where =~ /^-?1$/ ? $w->$view('scroll', $where, 'pages') : $w->$view('moveto', $where);
+    return unless $w->IsWidget; # the scroll command destroyed it
     Qv::update($w->MainWindow);
-    my $edge = $where eq '1' || $where eq '1.0' ? $w->winfo('height') - 5 : 5;
-    $edge = 5 if $where eq '-1';
-    list_move_to($w, list_nearest($w, 5, $edge));
+    return unless $w->IsWidget; # or a callback of the redraw
+    my $far = $where eq '1' || $where eq '1.0';
+    list_move_to($w, list_nearest($w, $far && $tabular ? $w->winfo('width') - 5 : 5,
+                                  $far ? $w->winfo('height') - 5 : 5));
 }
 
 my @lists = (
@@ -204,8 +236,8 @@ my @lists = (
     '<B1-Motion>' => \&list_drag,
     '<Double-ButtonPress-1>' => sub { list_invoke($_[0]) unless at_indicator($_[0], event_xy()) },
     '<Key-Return>' => \&list_invoke,
-    '<Key-Up>' => sub { list_key($_[0], -1) },
-    '<Key-Down>' => sub { list_key($_[0], 1) },
+    '<Key-Up>' => sub { list_key($_[0], is_hlist($_[0]) ? -1 : 'up') },
+    '<Key-Down>' => sub { list_key($_[0], is_hlist($_[0]) ? 1 : 'down') },
     '<Key-Home>' => sub { list_view_to($_[0], 0) },
     '<Key-End>' => sub { list_view_to($_[0], '1.0') },
     '<Key-Prior>' => sub { list_view_to($_[0], -1) },
@@ -213,19 +245,28 @@ my @lists = (
 );
 
 # The grid: a click selects the cell (or its row or column by -selectunit)
-# and makes it the anchor, a drag selects from the anchor, the arrow keys
-# move the anchor, Return starts editing the anchor cell (EditCell through
-# "edit set") or ends the edit under way (EditApply), Prior and Next page.
+# and makes it the anchor, by -selectmode as the lists do (multiple
+# toggles it); a drag selects from the anchor (browse moves the one cell,
+# single keeps it); the arrow keys move the anchor (and in single and
+# browse the selection), scrolling it into view; Return starts editing the anchor cell (EditCell through "edit
+# set") or ends the edit under way (EditApply); Prior and Next page.
 sub grid_select {
     my ($w, $x, $y, $extend) = @_;
     my @anchor = $w->anchor('get');
-    $w->selection('clear', 0, 0, 'max', 'max');
-    if ($extend && @anchor == 2 && $w->cget('-selectmode') ne 'single') {
+    my $mode = $w->cget('-selectmode');
+    if ($extend && @anchor == 2 && $anchor[0] >= 0 && $mode =~ /^(multiple|extended)$/) {
+        $w->selection('clear', 0, 0, 'max', 'max');
         $w->selection('set', @anchor, $x, $y);
-    } else {
-        $w->selection('set', $x, $y);
-        $w->anchor('set', $x, $y);
+        return;
     }
+    return if $extend && $mode eq 'single';
+    if ($mode eq 'multiple' && !$extend) {
+        $w->selection('toggle', $x, $y);
+    } else {
+        $w->selection('clear', 0, 0, 'max', 'max');
+        $w->selection('set', $x, $y);
+    }
+    $w->anchor('set', $x, $y);
 }
 sub grid_press {
     my ($w) = @_;
@@ -234,20 +275,43 @@ sub grid_press {
     grid_select($w, @cell, 0) if @cell == 2;
 }
 sub grid_drag { my ($w) = @_; my @cell = $w->nearest(event_xy()); grid_select($w, @cell, 1) if @cell == 2 }
+
+# Scrolls the view a unit at a time towards the cell (dx, dy the way it
+# moved) until the cell shows or the view stops.
+sub grid_show {
+    my ($w, $x, $y, $dx, $dy) = @_;
+    for my $axis (['xview', $dx], ['yview', $dy]) {
+        my ($view, $step) = @$axis;
+        next unless $step;
+        for (1 .. 1000) {
+            Qv::update($w->MainWindow);
+            return unless $w->IsWidget;
+            last if $w->info('bbox', $x, $y);
+            my $before = join ' ', $w->$view;
+            $w->$view('scroll', $step, 'units');
+            last if join(' ', $w->$view) eq $before;
+        }
+    }
+}
 sub grid_key {
     my ($w, $dx, $dy) = @_;
     my @anchor = $w->anchor('get');
-    @anchor = (0, 0) unless @anchor == 2;
+    @anchor = (0, 0) unless @anchor == 2 && $anchor[0] >= 0;
     my ($x, $y) = ($anchor[0] + $dx, $anchor[1] + $dy);
     $x = 0 if $x < 0;
     $y = 0 if $y < 0;
-    grid_select($w, $x, $y, 0);
+    if ($w->cget('-selectmode') =~ /^(single|browse)$/) { # as the lists: only these follow the anchor
+        $w->selection('clear', 0, 0, 'max', 'max');
+        $w->selection('set', $x, $y);
+    }
+    $w->anchor('set', $x, $y);
+    grid_show($w, $x, $y, $dx, $dy);
 }
 sub grid_return {
     my ($w) = @_;
     if ($w->{_EditCell}) { $w->edit('apply'); return }
     my @anchor = $w->anchor('get');
-    $w->edit('set', @anchor) if @anchor == 2;
+    $w->edit('set', @anchor) if @anchor == 2 && $anchor[0] >= 0;
 }
 my @grid = (
     '<ButtonPress-1>' => \&grid_press,
@@ -263,7 +327,7 @@ my @grid = (
 
 # The notebook frame: a click on a tab makes its page the active one, Left
 # and Right activate the tab before or after it, Control-Tab the next one
-# round.
+# round; the keys pass over disabled tabs, as a click never finds them.
 sub nb_step {
     my ($w, $step, $wrap) = @_;
     my @pages = $w->info('pages');
@@ -271,10 +335,15 @@ sub nb_step {
     my $active = $w->info('active') // '';
     my ($at) = grep { $pages[$_] eq $active } 0 .. $#pages;
     $at = $step > 0 ? -1 : scalar @pages unless defined $at;
-    my $to = $at + $step;
-    $to = $wrap ? $to % @pages : $to < 0 ? 0 : $to > $#pages ? $#pages : $to;
-    $w->activate($pages[$to]);
-    $w->focus($pages[$to]);
+    for (1 .. @pages) {
+        $at += $step;
+        if ($wrap) { $at %= @pages }
+        elsif ($at < 0 || $at > $#pages) { return }
+        next if $w->pagecget($pages[$at], '-state') ne 'normal';
+        $w->activate($pages[$at]);
+        $w->focus($pages[$at]);
+        return;
+    }
 }
 sub nb_press {
     my ($w) = @_;
@@ -293,7 +362,8 @@ my @notebook = (
 
 # The Jux widgets' rows come after any a module of their own sets in
 # %bindings (a sequence bound twice keeps the later callback).
-our %juxBindings = (JuxHList => \@lists, JuxTList => \@lists, JuxGrid => \@grid, JuxNoteBookFrame => \@notebook);
+my @tabular = (@lists, '<Key-Left>' => sub { list_key($_[0], 'left') }, '<Key-Right>' => sub { list_key($_[0], 'right') });
+our %juxBindings = (JuxHList => \@lists, JuxTList => \@tabular, JuxGrid => \@grid, JuxNoteBookFrame => \@notebook);
 
 # Makes the class bindings of the widget's class in its application, once.
 sub install {

@@ -5,6 +5,7 @@
  * on one side only or a record filed under the wrong number shows.
  */
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <string.h>
 #include <algorithm>
 #include <map>
@@ -155,8 +156,34 @@ TEST_F(GridData, OneSidedCellIsAFatalInconsistency) {
     JuxGridTableRemove(&row->table, (intptr_t)col);
     EXPECT_THROW(JuxGridDeleteEntry(widget.dataSet, 1, 2), PanicError);
     JuxGridTableRemove(&col->table, (intptr_t)row);
-    Zel_MemFree(e);
+    JuxGridPoolFree(&widget.dataSet->entries, e);
     model.clear();
+}
+
+TEST_F(GridData, RecordsAreReusedAndTheBlocksGoBackWithTheLast) {
+    const int rows = 3 * JG_POOL_BLOCK_RECORDS + 5;
+    for (int y = 0; y < rows; y++) Put(0, y);
+    JuxGridPool *rowCols = &widget.dataSet->rowCols, *entries = &widget.dataSet->entries;
+    EXPECT_EQ(rowCols->live, rows + 1);
+    EXPECT_EQ(entries->live, rows) << "an existing cell gives its spare back";
+    Put(0, 7);
+    EXPECT_EQ(entries->live, rows);
+    JuxGridRowCol *r1 = JuxGridFindRowCol(widget.dataSet, 1, 1), *r2 = JuxGridFindRowCol(widget.dataSet, 1, 2);
+    EXPECT_GE(std::abs((intptr_t)r2 - (intptr_t)r1), JG_ROWCOL_STRIDE) << "hashed addresses stay apart";
+    JuxGridDeleteRange(&widget, widget.dataSet, 1, 10, 10);
+    model.erase({0, 10});
+    Put(0, rows + 3);
+    EXPECT_EQ(JuxGridFindRowCol(widget.dataSet, 1, rows + 3), (JuxGridRowCol *)((char *)r1 + 9 * JG_ROWCOL_STRIDE))
+        << "the record given back last is handed out first";
+    Check();
+    JuxGridDeleteRange(&widget, widget.dataSet, 1, 0, rows + 3);
+    model.clear();
+    Check();
+    EXPECT_EQ(entries->blocks, nullptr) << "no cell left: the blocks are given back";
+    JuxGridDeleteRange(&widget, widget.dataSet, 0, 0, 0);
+    EXPECT_EQ(rowCols->blocks, nullptr);
+    Put(2, 2);
+    Check();
 }
 
 TEST_F(GridData, DeleteRangeFreesCellsAndKeepsNumbers) {

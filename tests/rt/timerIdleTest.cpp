@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <stdint.h>
+#include <string.h>
 #include <string>
 #include <vector>
 #include "panicThrows.h"
@@ -269,6 +270,59 @@ TEST_F(IdleTest, CallbackMayCancelALaterCallbackOfTheSamePass) {
     EXPECT_EQ(Zel_ServiceIdle(), 1);
     EXPECT_EQ(ran, "AC");
     EXPECT_EQ(Zel_ServiceIdle(), 0);
+}
+
+// ---- records taken out by the after command ----
+
+struct TakeOutCase {
+    std::vector<int> out; // places, oldest first, of the ones taken out
+    const char *left;     // what runs, one more 'z' queued after the rest
+};
+
+const TakeOutCase takeOutCases[] = {
+    {{0}, "bcdez"},            // the head
+    {{4}, "abcdz"},            // the tail: 'z' still joins the end
+    {{2}, "abdez"},            // the middle
+    {{0, 4}, "bcdz"},          // both ends
+    {{0, 1, 2, 3, 4}, "z"},    // every one: the lists are empty, then one more
+};
+
+TEST_F(TimerTest, TimerRecordsComeOutFromAnyPlace) {
+    for (const TakeOutCase &c : takeOutCases) {
+        ran.clear();
+        std::vector<ZelTimerHandler *> timers;
+        for (char name = 'a'; name <= 'e'; name++) timers.push_back(ZelpCreateTimer(0, Note, Letter(name)));
+        for (int i : c.out) ZelpDeleteTimer(timers[i]);
+        ZelpCreateTimer(0, Note, Letter('z'));
+        RunUntil(strlen(c.left));
+        EXPECT_EQ(ran, c.left);
+        EXPECT_EQ(Zel_DoOneEvent(ZEL_DONT_WAIT), 0) << "nothing else pending";
+    }
+}
+
+TEST_F(IdleTest, IdleRecordsComeOutFromAnyPlace) {
+    for (const TakeOutCase &c : takeOutCases) {
+        ran.clear();
+        std::vector<ZelIdleHandler *> idles;
+        for (char name = 'a'; name <= 'e'; name++) idles.push_back(ZelpDoWhenIdle(Note, Letter(name)));
+        for (int i : c.out) ZelpCancelIdle(idles[i]);
+        ZelpDoWhenIdle(Note, Letter('z'));
+        EXPECT_EQ(Zel_ServiceIdle(), 1);
+        EXPECT_EQ(ran, c.left);
+        EXPECT_EQ(Zel_ServiceIdle(), 0);
+    }
+}
+
+TEST_F(TimerTest, ANewTimerFindsItsPlaceFromTheEnd) {
+    // created out of due order: each is placed behind every timer due no
+    // later than it, walking from the last
+    const struct {
+        int ms;
+        char name;
+    } timers[] = {{40, 'a'}, {0, 'b'}, {40, 'c'}, {20, 'd'}, {0, 'e'}, {60, 'f'}, {20, 'g'}};
+    for (auto t : timers) ZelpCreateTimer(t.ms, Note, Letter(t.name));
+    RunUntil(7);
+    EXPECT_EQ(ran, "bedgacf");
 }
 
 } // namespace
