@@ -75,32 +75,39 @@ Lang_RegExp LangPatternCompile(LangInterp *interp, const char *pattern, int noca
 }
 
 /*
- * Matches the pattern against text (up to its NUL); start is the beginning
- * of the whole subject, at or before text, that anchors and look-behinds
- * see (NULL: text itself).  Non-zero on a match, whose groups
- * LangPatternGroup then gives.
+ * Matches the pattern against the length bytes at text; start is the
+ * beginning of the whole subject, at or before text, that anchors and
+ * look-behinds see (NULL: text itself).  Non-zero on a match, whose groups
+ * LangPatternGroup then gives.  A caller that tries many places in one
+ * long subject passes the length it already knows, so that no try
+ * measures the rest of the subject again.
  */
-int LangPatternExec(LangInterp *, Lang_RegExp pattern, const char *text, const char *start) {
+int LangPatternExecLength(LangInterp *, Lang_RegExp pattern, const char *text, size_t length, const char *start) {
     dTHX;
     if (!start || start > text) start = text;
     STRLEN skip = (STRLEN)(text - start);
-    STRLEN length = skip + strlen(text);
+    STRLEN end = skip + length;
     ENTER;
     /* the engine reads the caller's text through a scalar that only lends
      * it (no copy: a search that tries many starts in a long line would
      * copy the line for each); group offsets count from start */
     SV *subject = newSV_type(SVt_PV);
     SvPV_set(subject, (char *)start);
-    SvCUR_set(subject, length);
+    SvCUR_set(subject, end);
     SvLEN_set(subject, 0); /* not the scalar's to free */
     SvPOK_only(subject);
     SvREADONLY_on(subject);
     SAVEFREESV(subject);
-    I32 found = pregexec(pattern->re, (char *)start + skip, (char *)start + length, (char *)start, 0, subject, 1);
+    I32 found = pregexec(pattern->re, (char *)start + skip, (char *)start + end, (char *)start, 0, subject, 1);
     LEAVE;
     pattern->subject = start;
     pattern->matched = found != 0;
     return pattern->matched;
+}
+
+/* LangPatternExecLength over text up to its NUL. */
+int LangPatternExec(LangInterp *interp, Lang_RegExp pattern, const char *text, const char *start) {
+    return LangPatternExecLength(interp, pattern, text, strlen(text), start);
 }
 
 /* The start and end of group index (0: the whole match) of the last match,

@@ -18,9 +18,21 @@ int QvClassicWrongArgs(LangInterp *interp, Arg *argv, const char *usage) {
     return ZEL_ERROR;
 }
 
+/* Leaves the option engine's message for a window that Perl run by a
+ * configure destroyed, "the window was destroyed while it was configured",
+ * and returns ZEL_ERROR. */
+int QvClassicWindowGone(LangInterp *interp) {
+    Zel_ResetResult(interp);
+    Zel_AppendToResult(interp, "the window was destroyed while it was configured", (char *)NULL);
+    return ZEL_ERROR;
+}
+
 /* The creation command of a class: [command, pathName, options...].  A bad
  * path or option leaves no window and no widget and the message in interp;
- * the widget's value is the result on success.  The class's cget is the
+ * the widget's value is the result on success.  The window and the record
+ * are held across the first configure, whose Perl (a tied value, a trace
+ * on a variable) may destroy the window or its parent; a widget gone by
+ * then fails the creation, as the option engine's check of values does.  The class's cget is the
  * frame's plain read of its table on the record, so the command frame may
  * read plain options itself. */
 int QvClassicCreate(const QvClassicClass *cls, void *clientData, LangInterp *interp, int argc, Arg *argv) {
@@ -39,10 +51,14 @@ int QvClassicCreate(const QvClassicClass *cls, void *clientData, LangInterp *int
     QvSetClassProcs(win, cls->classProcs, record);
     if (cls->eventProc != NULL) Qv_CreateEventHandler(win, QV_CLASSIC_EVENTS, cls->eventProc, record);
     if (cls->installHandlers != NULL) cls->installHandlers(record);
-    if (cls->configure(interp, record, argc - 2, argv + 2, 0) != ZEL_OK) {
-        Qv_DestroyWindow(win);
-        return ZEL_ERROR;
-    }
+    Zel_Preserve(win); /* Perl the configure reaches may destroy the window */
+    Zel_Preserve(record);
+    int status = cls->configure(interp, record, argc - 2, argv + 2, 0);
+    if (head->window == NULL) status = QvClassicWindowGone(interp); /* a value, a trace or a callback */
+    Zel_Release(record);
+    if (status != ZEL_OK) Qv_DestroyWindow(win);
+    Zel_Release(win);
+    if (status != ZEL_OK) return ZEL_ERROR;
     Zel_SetResultArg(interp, Lang_WidgetOfWindow(interp, win));
     return ZEL_OK;
 }
@@ -90,6 +106,29 @@ int QvClassicWidgetCmd(const QvClassicClass *cls, void *record, LangInterp *inte
         leave_scope(base);
     }
     return result;
+}
+
+/* For a subcommand, before it reads its words argv[2..]: each is read once,
+ * a value with get-magic (a tied scalar) replaced by a plain copy of what it
+ * gave, in a vector the save stack frees (argv itself when none has magic).
+ * A subcommand reads its words as it goes, and a FETCH that destroyed the
+ * widget half-way would leave it working on a window that is gone: NULL,
+ * with the message, when reading them destroyed it.  The command frame
+ * holds the record across. */
+Arg *QvClassicReadArguments(QvWidgetHead *head, LangInterp *interp, int argc, Arg *argv) {
+    int k = 2;
+    while (k < argc && (argv[k] == NULL || !SvGMAGICAL(argv[k]))) k++;
+    if (k == argc) return argv;
+    dTHX;
+    Arg *copy;
+    Newx(copy, argc, Arg);
+    SAVEFREEPV(copy);
+    for (int i = 0; i < argc; i++)
+        copy[i] = i >= 2 && argv[i] != NULL && SvGMAGICAL(argv[i]) ? sv_mortalcopy(argv[i]) : argv[i];
+    if (head->window != NULL) return copy;
+    Zel_ResetResult(interp);
+    Zel_AppendToResult(interp, "window destroyed while its command ran", (char *)NULL);
+    return NULL;
 }
 
 /* ---- redraw, display and destruction ---- */

@@ -54,6 +54,8 @@ typedef struct QvClassicClass {
 int QvClassicCreate(const QvClassicClass *cls, void *clientData, LangInterp *interp, int argc, Arg *argv);
 int QvClassicWidgetCmd(const QvClassicClass *cls, void *record, LangInterp *interp, int argc, Arg *argv);
 int QvClassicWrongArgs(LangInterp *interp, Arg *argv, const char *usage);
+int QvClassicWindowGone(LangInterp *interp);
+Arg *QvClassicReadArguments(QvWidgetHead *head, LangInterp *interp, int argc, Arg *argv);
 
 /* ---- redraw, display and destruction ---- */
 void QvClassicScheduleRedraw(QvWidgetHead *head, int *flags, int pendingBit, Zel_IdleProc *display);

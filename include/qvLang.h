@@ -288,6 +288,7 @@ char *LangJoinPath(int count, const char *const *components, ZelDynString *ds);
 const char *Zel_ErrnoMessage(LangInterp *interp);
 Lang_RegExp LangPatternCompile(LangInterp *interp, const char *pattern, int nocase);
 int LangPatternExec(LangInterp *interp, Lang_RegExp pattern, const char *text, const char *start);
+int LangPatternExecLength(LangInterp *interp, Lang_RegExp pattern, const char *text, size_t length, const char *start);
 void LangPatternGroup(Lang_RegExp pattern, int index, const char **start, const char **end);
 void LangPatternFree(Lang_RegExp pattern);
 [[noreturn]] void Zel_Panic(const char *format, ...);

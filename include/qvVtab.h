@@ -48,7 +48,7 @@
  * (ALL: every module; JUX: the modules built on the Jux core; JUXIMG: the
  * pixmap module).  The build takes the table names from this list too. */
 #define QV_VTABS(X) \
-    X(QvVtab, 172, 2, ALL) X(QvintVtab, 93, 3, ALL) X(LangVtab, 185, 1, ALL) X(QvglueVtab, 14, 4, ALL) \
+    X(QvVtab, 172, 2, ALL) X(QvintVtab, 93, 3, ALL) X(LangVtab, 186, 1, ALL) X(QvglueVtab, 14, 4, ALL) \
     X(XlibVtab, 93, 5, ALL) X(QvoptionVtab, 5, 0, ALL) X(JuxVtab, 30, 6, JUX) X(JuxintVtab, 44, 7, JUX) \
     X(JuximgxpmVtab, 7, 8, JUXIMG)
 

@@ -46,7 +46,7 @@ my ($loaded, $out) = child("package Qv::Probe; our \$VERSION = '$version'; requi
 ok(!$loaded, 'an extension without Qv refuses to boot');
 like($out, qr/^QvoptionVtab is missing: load Qv first/m, '... naming the missing table');
 
-my %counts = (QvVtab => 172, QvintVtab => 93, LangVtab => 185, QvglueVtab => 14, XlibVtab => 93,
+my %counts = (QvVtab => 172, QvintVtab => 93, LangVtab => 186, QvglueVtab => 14, XlibVtab => 93,
               QvoptionVtab => 5, JuxVtab => 30, JuxintVtab => 44, JuximgxpmVtab => 7);
 no strict 'refs';
 my %before = map { $_ => ${"Qv::$_"} } keys %counts;

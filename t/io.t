@@ -82,6 +82,27 @@ subtest 'a handle closed by a callback while a read waits on it' => sub {
     }
 };
 
+subtest 'a callback changes the buffer while a read waits to fill it' => sub {
+    # what the callback stores; what the buffer holds after 'abc' was read
+    # at offset 3: the bytes go after the text the buffer then has
+    my @cases = (
+        ['undef', sub { undef ${ $_[0] } }, "\0\0\0abc"],
+        ['a number', sub { ${ $_[0] } = 42 }, "42\0abc"],
+        ['a reference', sub { ${ $_[0] } = [1] }, 'ARRabc'],
+        ['a longer text', sub { ${ $_[0] } = 'L' x 1000 }, 'LLLabc'],
+        ['an empty text', sub { ${ $_[0] } = '' }, "\0\0\0abc"],
+    );
+    for my $case (@cases) {
+        my ($what, $change, $expected) = @$case;
+        my ($r, $w) = pipe_pair();
+        my $buf = 'xyz';
+        Qv::after(10, sub { $change->(\$buf) });
+        Qv::after(40, sub { print $w 'abc' });
+        is(Qv::IO::read($r, $buf, 10, 3), 3, "$what: the bytes are counted");
+        is($buf, $expected, "$what: and are in the buffer");
+    }
+};
+
 subtest 'a descriptor already non-blocking stays so' => sub {
     my ($r, $w) = pipe_pair();
     Qv::IO::make_nonblock($r, my $mode, my $newmode);

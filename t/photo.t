@@ -10,7 +10,7 @@ use Test::More;
 use Qv;
 use Qv::Photo;
 use Qv::Probe;
-use QvTest qw(letter_rows letter_grid write_file);
+use QvTest qw(letter_rows letter_grid write_file error_of);
 
 my $interp = Qv::Probe::new_interp();
 my $main = Qv::Probe::main_window($interp, undef, 'photos');
@@ -536,6 +536,57 @@ subtest 'the Perl side' => sub {
     is(letter_grid($p), 'rg', 'the subcommands are its methods; a Perl list of rows stays a list with formats registered');
     $p->delete;
     fails_with(sub { $p->get(0, 0) }, 'perlside has been deleted', 'delete removes the image');
+};
+
+# A scalar whose FETCH runs $Doomed::act once, then gives its value.
+package Doomed {
+    our $act;
+    sub TIESCALAR { my ($class, $value) = @_; return bless \$value, $class }
+    sub FETCH { my $run = $act; $act = undef; $run->() if $run; return ${ $_[0] } }
+}
+
+subtest 'a tied argument whose reading deletes the image or ends the application' => sub {
+    my $dir = tempdir(CLEANUP => 1);
+    my $file = "$dir/small.ppm";
+    write_file($file, "P6\n2 2\n255\n" . "\xff\0\0" x 4);
+    # the subcommand and its words; SELF stands for the image itself
+    my @calls = (
+        ['configure', -width => 5], ['configure', -file => $file], ['configure', -gamma => 2],
+        ['put', [['red', 'blue']], -to => 1, 1], ['put', "P6\n1 1\n255\n\0\0\0", -format => 'ppm'],
+        ['copy', 'SELF', -zoom => 2], ['read', $file, -to => 1, 1], ['write', "$dir/out.ppm", -format => 'ppm'],
+        ['data', -from => 0, 0], ['get', 0, 0], ['cget', '-width'], ['blank'],
+    );
+    for my $call (@calls) {
+        my ($sub, @words) = @$call;
+        for my $at (0 .. $#words) {
+            for my $victim (qw(image application)) {
+                my $what = "$sub @words[0 .. $at] ..., $victim";
+                my $mw = Qv::MainWindow->new;
+                my $p = $mw->Photo(-width => 4, -height => 4);
+                my $label = $mw->Label(-image => $p);
+                $label->pack;
+                Qv::update($mw);
+                my @args = map { $_ eq 'SELF' ? $p : $_ } @words;
+                tie my $value, 'Doomed', $args[$at];
+                local $Doomed::act = $victim eq 'image' ? sub { $p->delete } : sub { $mw->destroy };
+                my @before = @args[0 .. $at - 1];
+                my @after = @args[$at + 1 .. $#args];
+                is(error_of(sub { $p->$sub(@before, $value, @after) }), 'image deleted while its command ran',
+                   "$what: refused");
+                ok(!eval { $p->width; 1 }, "$what: the image is gone") if $victim eq "image";
+                eval { $mw->destroy };
+            }
+        }
+    }
+    # a colour of a list, read while the rows are
+    my $mw = Qv::MainWindow->new;
+    my $p = $mw->Photo(-width => 2, -height => 1);
+    my @row = ('red', undef);
+    tie $row[1], 'Doomed', 'blue';
+    local $Doomed::act = sub { $p->delete };
+    is(error_of(sub { $p->put([\@row]) }), 'image deleted while its command ran',
+       'a colour whose reading deletes the image stops the list');
+    $mw->destroy;
 };
 
 done_testing;

@@ -184,6 +184,23 @@ subtest 'instances, refcount and the image command' => sub {
     is($p->type, 'pixmap', 'of type pixmap');
 };
 
+# An option name whose FETCH deletes the image it is asked of.
+package DoomedName {
+    our $image;
+    sub TIESCALAR { my ($class, $name) = @_; return bless \$name, $class }
+    sub FETCH { my $doomed = $image; $image = undef; $doomed->delete if $doomed; return ${ $_[0] } }
+}
+
+subtest 'an option name whose reading deletes the image' => sub {
+    for my $call (['cget', sub { $_[0]->cget($_[1]) }], ['configure', sub { $_[0]->configure($_[1]) }]) {
+        my ($what, $code) = @$call;
+        my $p = $main->Pixmap(-data => $TWO);
+        tie my $name, 'DoomedName', '-data';
+        local $DoomedName::image = $p;
+        fails_with(sub { $code->($p, $name) }, 'the image was deleted while it was read', "$what: refused");
+    }
+};
+
 # Taking an instance for a window not yet made must not make it: that
 # would run the window's <Configure> binding inside the widget's own
 # configure, and a binding may destroy the widget there.

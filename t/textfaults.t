@@ -1,9 +1,12 @@
 # The text widget's mended faults, a case table each: configurations that
 # fail part-way leave the derived values matching the options, a failing
 # -create is reported once, the blink times, search stop indices, the view
-# filled from above, images at end, rows that are full, the scroll
-# command after a relayout, callbacks that destroy the widget, and
-# numbers out of range.
+# filled from above, images at end, rows that are full, long lines laid
+# out, searched and tagged in time (one range over many too), tag ranges
+# set while a FETCH changes the text, many images of one name and many
+# tags at one place in time, mark unset of many marks, tag delete of
+# several tags, the scroll command after a relayout, callbacks that
+# destroy the widget, and numbers out of range.
 use strict;
 use warnings;
 use Test::More;
@@ -289,6 +292,220 @@ subtest 'a line of many tagged ranges lays out in time' => sub {
     drain();
     ($x, $y) = $t->bbox("1.$ranges");
     is($t->index("\@$x,$y"), "1.$ranges", '... and again after the tags changed');
+};
+
+subtest 'a backward search in one long line takes time in proportion to it' => sub {
+    # each try of a backward search reads the line only up to its match,
+    # not to the line's end
+    my $long = 1_000_000;
+    fresh('a' x $long . "b\n" . 'a' x 10);
+    # switches, pattern: the last match before the start
+    for my $case ([['-regexp'], 'a', "1.@{[$long - 1]}"], [['-regexp'], 'ab', "1.@{[$long - 1]}"], [['-exact'], 'a', "1.@{[$long - 1]}"]) {
+        my ($switches, $pattern, $want) = @$case;
+        my $count;
+        my $start = Qv::timeofday();
+        is($t->search('-backwards', '-count', \$count, @$switches, $pattern, '2.0'), $want, "search -backwards @$switches $pattern");
+        cmp_ok(Qv::timeofday() - $start, '<', 2, '... in time');
+        is($count, length $pattern, '... and its length');
+    }
+};
+
+subtest 'a tag set over several ranges of one line' => sub {
+    # the ranges of one line are set one after the other from where the
+    # last one ended: toggles, marks of either gravity at the same place,
+    # adjacent, overlapping and out-of-order ranges as one range at a time
+    # gives them (the tree's check runs after each change)
+    # the subcommand, its ranges: the toggles of x and the marks in line 1
+    my @cases = (
+        [add => [qw(1.1 1.3 1.3 1.5)], 'tagon 1.1 mark 1.4 l mark 1.4 r tagoff 1.5 mark 1.6 l6 tagon 1.8 tagoff 1.9'],
+        [add => [qw(1.1 1.4 1.4 1.6)], 'tagon 1.1 mark 1.4 l mark 1.4 r mark 1.6 l6 tagoff 1.6 tagon 1.8 tagoff 1.9'],
+        [add => [qw(1.2 1.4 1.6 1.8)], 'tagon 1.2 mark 1.4 l mark 1.4 r tagoff 1.5 mark 1.6 l6 tagon 1.6 tagoff 1.9'],
+        [add => [qw(1.0 1.2 1.1 1.5)], 'tagon 1.0 mark 1.4 l mark 1.4 r tagoff 1.5 mark 1.6 l6 tagon 1.8 tagoff 1.9'],
+        [add => [qw(1.5 1.7 1.1 1.3)], 'tagon 1.1 mark 1.4 l mark 1.4 r mark 1.6 l6 tagoff 1.7 tagon 1.8 tagoff 1.9'],
+        [add => [qw(1.3 1.4 1.4 1.5 1.5 1.6)], 'tagon 1.3 mark 1.4 l mark 1.4 r mark 1.6 l6 tagoff 1.6 tagon 1.8 tagoff 1.9'],
+        [add => [qw(1.4 1.4 1.6)], 'tagon 1.3 mark 1.4 l mark 1.4 r tagoff 1.5 mark 1.6 l6 tagon 1.8 tagoff 1.9'],
+        [add => [qw(1.4 1.6 1.6)], 'tagon 1.3 mark 1.4 l mark 1.4 r mark 1.6 l6 tagoff 1.7 tagon 1.8 tagoff 1.9'],
+        [add => [qw(1.0 1.10 2.0 2.2)], 'tagon 1.0 mark 1.4 l mark 1.4 r mark 1.6 l6 tagoff 1.10'],
+        [remove => [qw(1.0 1.2 1.2 1.4)], 'mark 1.4 l tagon 1.4 mark 1.4 r tagoff 1.5 mark 1.6 l6 tagon 1.8 tagoff 1.9'],
+        [remove => [qw(1.2 1.4 1.4 1.8)], 'mark 1.4 l mark 1.4 r mark 1.6 l6 tagon 1.8 tagoff 1.9'],
+        [remove => [qw(1.3 1.4 1.5 1.6 1.7 1.9)], 'mark 1.4 l tagon 1.4 mark 1.4 r tagoff 1.5 mark 1.6 l6'],
+        [remove => [qw(1.4 1.5 1.4 1.6)], 'tagon 1.3 mark 1.4 l tagoff 1.4 mark 1.4 r mark 1.6 l6 tagon 1.8 tagoff 1.9'],
+        [remove => [qw(1.0 1.10)], 'mark 1.4 l mark 1.4 r mark 1.6 l6'],
+    );
+    for my $case (@cases) {
+        my ($op, $ranges, $want) = @$case;
+        fresh("abcdefghij\nklm");
+        $t->debug(1);
+        $t->mark('set', 'l', '1.4');
+        $t->mark('gravity', 'l', 'left');
+        $t->mark('set', 'r', '1.4');
+        $t->mark('set', 'l6', '1.6');
+        $t->mark('gravity', 'l6', 'left');
+        $t->tag('add', 'x', '1.3', '1.5', '1.8', '1.9');
+        $t->tag($op, 'x', @$ranges);
+        my @dump = $t->dump('-tag', '-mark', '1.0', '2.0');
+        my @seen;
+        while (my ($kind, $value, $index) = splice @dump, 0, 3) {
+            push @seen, "$kind $index" . ($kind eq 'mark' ? " $value" : '') if $value =~ /^(x|l|r|l6)$/;
+        }
+        is("@seen", $want, "tag $op x @$ranges");
+        $t->debug(0);
+    }
+};
+
+subtest 'a tag over many ranges of one line is set in time' => sub {
+    # each range walks the line on from where the one before ended and the
+    # line is cleaned up once
+    my $ranges = 20_000;
+    fresh('ab' x $ranges, -width => 3);
+    $t->tag('configure', 'x', -foreground => '#ff0000');
+    my @pairs = map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $ranges - 1;
+    for my $case (['add', [@pairs], 2 * $ranges, '1.0 1.1 1.2 1.3'],
+                  ['remove', [@pairs[0 .. 2 * ($ranges / 2) - 1]], $ranges, join(" ", map { "1." . ($ranges + $_) } 0 .. 3)]) {
+        my ($op, $ranges_given, $count, $first) = @$case;
+        my $start = Qv::timeofday();
+        $t->tag($op, 'x', @$ranges_given);
+        cmp_ok(Qv::timeofday() - $start, '<', 2, "tag $op with @{[@$ranges_given / 2]} ranges in one line");
+        my @ranges = $t->tag('ranges', 'x');
+        is(scalar @ranges, $count, '... the ranges it leaves');
+        is("@ranges[0 .. 3]", $first, '... from the first') or last;
+        drain();
+    }
+};
+
+subtest 'one range over many ranges of one line is set in time' => sub {
+    # the toggles inside the range are found in one search and taken out
+    # with one walk of the line
+    my $ranges = 20_000;
+    # the command over the whole line: the ranges of x afterwards
+    for my $case ([['remove', 'x', '1.0', 'end'], ''], [['add', 'x', '1.0', 'end'], '1.0 2.0'], [['delete', 'x'], '']) {
+        my ($command, $want) = @$case;
+        fresh('ab' x $ranges);
+        $t->tag('add', 'x', map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $ranges - 1);
+        my $start = Qv::timeofday();
+        $t->tag(@$command);
+        cmp_ok(Qv::timeofday() - $start, '<', 2, "tag @$command over $ranges ranges of a line");
+        is(join(' ', $t->tag('ranges', 'x')), $want, '... the ranges left');
+    }
+};
+
+subtest 'an index of tag add or remove whose FETCH changes the text' => sub {
+    # the indices are read before any range is set, so a FETCH meets no
+    # range half set; the tree's check runs after each change
+    {
+        package TextFaultsFetch;
+        sub TIESCALAR { my ($class, $action, $value) = @_; bless [$action, $value], $class }
+        sub FETCH { my ($self) = @_; $self->[0]->(); $self->[1] }
+    }
+    # what FETCH does, the subcommand: x's ranges afterwards
+    my @cases = (
+        ['destroys the text', 'add', undef, sub { $t->destroy }],
+        ['deletes the characters', 'add', '', sub { $t->delete('1.0', 'end') }],
+        ['deletes the tag', 'add', '1.1 1.3 1.4 1.5 1.6 1.7 1.8 1.9', sub { $t->tag('delete', 'x') }],
+        ['deletes the tag', 'remove', '', sub { $t->tag('delete', 'x') }],
+        ['reads the ranges', 'add', '1.1 1.9', sub { my @r = $t->tag('ranges', 'x') }],
+        ['dumps the text', 'remove', '1.3 1.4 1.5 1.6 1.7 1.8', sub { my @r = $t->dump('-all', '1.0', 'end') }],
+        ['adds the tag', 'remove', '1.0 1.1 1.3 1.4 1.5 1.6 1.7 1.8', sub { $t->tag('add', 'x', '1.0', '1.1') }],
+    );
+    for my $case (@cases) {
+        my ($what, $op, $want, $action) = @$case;
+        fresh("hello world\nline two\n");
+        $t->tag('add', 'x', '1.2', '1.9');
+        $t->debug(1);
+        tie my $index, 'TextFaultsFetch', $action, '1.7';
+        my $error = error_of(sub { $t->tag($op, 'x', '1.1', '1.3', '1.4', '1.5', '1.6', $index, '1.8', '1.9') });
+        is($error, undef, "a FETCH that $what: tag $op");
+        is($t->IsWidget ? join(' ', $t->tag('ranges', 'x')) : undef, $want, '... the ranges');
+        $t->debug(0) if $t->IsWidget;
+    }
+};
+
+subtest 'images of one name are named in time' => sub {
+    # the largest number after a name is kept while no image name goes
+    my $images = 10_000;
+    fresh("x\n" x $images);
+    my $start = Qv::timeofday();
+    my @names = map { $t->image('create', "$_.0", -name => 'im') } 1 .. $images;
+    cmp_ok(Qv::timeofday() - $start, '<', 2, "$images images of one name");
+    is("@names[0 .. 2] $names[-1]", "im im#1 im#2 im#@{[$images - 1]}", '... each named after the largest number');
+    # what goes first, the names asked for: the names given
+    my @cases = (
+        [[], ['im', 'im#5', 'im#5', 'a', 'a#7x', 'a'], "im#$images im#5#1 im#5#2 a a#7x a#8"],
+        [["im#$images"], [qw(im)], "im#$images"],
+        [['im#2'], [qw(im)], "im#@{[$images + 1]}"],
+        [['a#8'], ['a', 'a#8'], 'a#8 a#8#1'],
+    );
+    for my $case (@cases) {
+        my ($deleted, $asked, $want) = @$case;
+        $t->delete($_) for @$deleted;
+        is(join(' ', map { $t->image('create', '1.0', -name => $_) } @$asked), $want,
+           "deleting @$deleted, then naming @$asked");
+    }
+};
+
+subtest 'many tags that start and end at one place' => sub {
+    # the toggle-offs standing together at the end are counted, not each
+    # looked through the others for a toggle-on
+    my $tags = 3000;
+    fresh("a\nb\nc\n");
+    my $start = Qv::timeofday();
+    $t->tag('add', "t$_", '1.0', 'end') for 1 .. $tags;
+    cmp_ok(Qv::timeofday() - $start, '<', 2, "$tags tags over the whole text");
+    is(scalar(my @names = $t->tag('names', '2.0')), $tags, '... all at a character');
+    $t->tag('add', "u$_", '2.0', 'end') for 1 .. 10;
+    $t->tag('remove', "t$_", '2.0', 'end') for 1 .. 10;
+    $t->tag('add', "t$_", '2.0', '3.0') for 1 .. 10;
+    is(join(' ', $t->tag('ranges', 't1')), '1.0 3.0', '... a tag removed and added again at one place is one range');
+    is(join(' ', $t->tag('ranges', "t$tags")), '1.0 5.0', '... the others keep theirs');
+};
+
+subtest 'mark unset with many marks' => sub {
+    # the lines that lose marks are walked once each; their characters
+    # join again (the tree's check runs after each change)
+    # the marks unset: the marks and runs of characters left
+    my @cases = (
+        [[qw(a b c)], 'text abcdef 1.0 text gh 2.0 mark d 2.2 text ij 2.2 text  2.4'],
+        [[qw(a a nosuch insert current)], 'text abc 1.0 mark b 1.3 text def 1.3 text gh 2.0 mark d 2.2 mark c 2.2 text ij 2.2 text  2.4'],
+        [[qw(d c b)], 'text abc 1.0 mark a 1.3 text def 1.3 text ghij 2.0 text  2.4'],
+        [[], 'text abc 1.0 mark b 1.3 mark a 1.3 text def 1.3 text gh 2.0 mark d 2.2 mark c 2.2 text ij 2.2 text  2.4'],
+    );
+    for my $case (@cases) {
+        my ($unset, $want) = @$case;
+        fresh("abcdef\nghij");
+        $t->debug(1);
+        $t->mark('set', $_->[0], $_->[1]) for [a => '1.3'], [b => '1.3'], [c => '2.2'], [d => '2.2'];
+        $t->mark('unset', @$unset);
+        my @dump = $t->dump('-text', '-mark', '1.0', 'end');
+        my @seen;
+        while (my ($kind, $value, $index) = splice @dump, 0, 3) {
+            next if $kind eq 'mark' && $value =~ /^(insert|current)$/;
+            $value =~ s/\n//;
+            push @seen, "$kind $value $index";
+        }
+        is("@seen", $want, "mark unset @$unset");
+        $t->debug(0);
+    }
+};
+
+subtest 'tag delete with several tags' => sub {
+    # the priorities of the tags left close up once, in their order
+    # the tags deleted, what follows: the tags by priority
+    my @cases = (
+        [[qw(b d)], sub { }, 'sel a c e'],
+        [[qw(a e nosuch sel)], sub { $t->tag('raise', 'b') }, 'sel c d b'],
+        [[qw(c b a)], sub { $t->tag('configure', 'f', -underline => 1); $t->tag('lower', 'e') }, 'e sel d f'],
+        [[qw(sel a b c d e)], sub { $t->tag('lower', 'sel') }, 'sel'],
+    );
+    for my $case (@cases) {
+        my ($deleted, $then, $want) = @$case;
+        fresh("abc\n");
+        $t->tag('add', $_, '1.0', '1.2') for qw(a b c d e);
+        $t->tag('delete', @$deleted);
+        $then->();
+        is(join(' ', $t->tag('names')), $want, "tag delete @$deleted");
+        is(join(' ', $t->tag('names', '1.1')), join(' ', grep { $_ ne 'sel' && $_ ne 'f' } split ' ', $want),
+           '... the tags at a character in the same order');
+    }
 };
 
 subtest 'the scroll command after a relayout' => sub {

@@ -124,4 +124,48 @@ subtest 'messages' => sub {
     fails_with(@$_, $_->[1]) for @cases;
 };
 
+# A scalar whose FETCH runs $Doomed::act once, then gives its value.
+package Doomed {
+    our $act;
+    sub TIESCALAR { my ($class, $value) = @_; return bless \$value, $class }
+    sub FETCH { my $run = $act; $act = undef; $run->() if $run; return ${ $_[0] } }
+}
+
+subtest 'a tied argument whose reading ends the application' => sub {
+    # the call given its arguments; the arguments (each in turn the tied one,
+    # past the display, window, GC and frame the setup gives); the message, if
+    # any
+    my $gone = 'win is not of type Window';
+    my @cases = (
+        ['XDrawLine', sub { my ($d, $w, $gc, $f, @a) = @_; DisplayPtr::XDrawLine($d, $w, $gc, @a) }, [2, 3, 20, 3], $gone],
+        ['XDrawRectangle', sub { my ($d, $w, $gc, $f, @a) = @_; DisplayPtr::XDrawRectangle($d, $w, $gc, @a) }, [2, 3, 9, 9],
+         $gone],
+        ['tmpLine', sub { my ($d, $w, $gc, $f, @a) = @_; Qv::Widget::tmpLine($f, @a) }, [2, 3, 20, 3, 2],
+         '.f is not a Qv object'],
+        ['GC::new', sub { my ($d, $w, $gc, $f, @a) = @_; GC->new($d, $w, @a) }, ['Foreground', 5, 'LineWidth', 3], $gone],
+        ['GC::Foreground (the display and its GCs stay)', sub { my ($d, $w, $gc, $f, @a) = @_; GC::Foreground($d, $gc, @a) },
+         [5], undef],
+    );
+    for my $case (@cases) {
+        my ($what, $call, $args, $message) = @$case;
+        for my $at (0 .. $#$args) {
+            my $app = Qv::MainWindow->new;
+            my $f = $app->Frame(-width => 30, -height => 30);
+            $f->pack;
+            drain();
+            my ($display, $window) = ($f->Display, $f->WindowId);
+            my $gc = GC->new($display, $window, Foreground => 1);
+            my @before = @$args[0 .. $at - 1];
+            my @after = @$args[$at + 1 .. $#$args];
+            tie my $value, 'Doomed', $args->[$at];
+            local $Doomed::act = sub { $app->destroy };
+            my $error = QvTest::error_of(sub { $call->($display, $window, $gc, $f, @before, $value, @after) });
+            is($error && substr($error, 0, length($message // '')), $message,
+               "$what, argument $at: refused once the application went, or drawn");
+            eval { $app->destroy };
+            drain();
+        }
+    }
+};
+
 done_testing();

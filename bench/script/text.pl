@@ -6,7 +6,8 @@
 # and paging (goal <= 12 each, tag.first/last <= 2); bringing the end,
 # start and middle of one long line into view, as the line grows in
 # characters and in tagged ranges (goal <= 12), and a tag put on a word
-# and taken off again with 10^3 and 10^5 lines (goal <= 1.5).  Then the redisplay:
+# and taken off again with 10^3 and 10^5 lines (goal <= 1.5); commands
+# over many ranges, images, tags and marks at once (goal <= 12).  Then the redisplay:
 # a one-character insert in a full window with 10^3 and 10^5 lines
 # (ratio goal <= 1.5), and the same insert against Gtk3's TextView in a
 # shown window when Gtk3-Perl loads and DISPLAY names an X server (an Xvfb:
@@ -148,6 +149,55 @@ sub see_around {
         drain();
     }
     push @rows, ['a tag on a word and off, 10^3 vs 10^5', $time{1_000}, $time{100_000}, 1.5];
+}
+
+# Commands over many things at once, each at two sizes ten apart (goal
+# <= 12 each): a backward search for a character in one line of 10^5 and
+# 10^6 characters, tag add with 10^3 and 10^4 ranges of one line, naming
+# 10^3 and 10^4 images of one name, 100 tags more over the whole text
+# where 300 and 3000 lie already, mark unset of 10^3 and 10^4 marks of
+# one line, and tag delete of 10^3 and 10^4 tags in one command.  Each
+# try makes its text afresh and times only the command; the best of
+# three.
+sub fresh_timed {
+    my ($setup, $command) = @_;
+    my $best;
+    for (1 .. 3) {
+        my $t = $main->Text(-width => 60, -height => 50);
+        $t->pack;
+        $setup->($t);
+        drain();
+        my $t0 = time;
+        $command->($t);
+        my $dt = time - $t0;
+        $best = $dt if !defined $best || $dt < $best;
+        $t->destroy;
+        drain();
+    }
+    return $best;
+}
+my @many = (
+    ['backward search, 10^5 vs 10^6 chars', 100_000, sub { $_[0]->insert('1.0', 'a' x $_[1]) },
+     sub { $_[0]->search('-backwards', '-regexp', 'a', 'end') }],
+    ['tag add, 10^3 vs 10^4 ranges of a line', 1_000, sub { $_[0]->insert('1.0', 'ab' x $_[1]) },
+     sub { $_[0]->tag('add', 'x', map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $_[1] - 1) }],
+    ['images of one name, 10^3 vs 10^4', 1_000, sub { $_[0]->insert('1.0', "x\n" x $_[1]) },
+     sub { my ($t, $n) = @_; $t->image('create', "$_.0", -name => 'im') for 1 .. $n }],
+    ['100 tags more over the text, 300 vs 3000', 300,
+     sub { my ($t, $n) = @_; $t->insert('1.0', "a\nb\n"); $t->tag('add', "t$_", '1.0', 'end') for 1 .. $n },
+     sub { $_[0]->tag('add', "u$_", '1.0', 'end') for 1 .. 100 }],
+    ['mark unset, 10^3 vs 10^4 marks of a line', 1_000,
+     sub { my ($t, $n) = @_; $t->insert('1.0', 'x' x (10 * $n)); $t->mark('set', "m$_", '1.' . 10 * $_) for 1 .. $n },
+     sub { my ($t, $n) = @_; $t->mark('unset', map { "m$_" } 1 .. $n) }],
+    ['tag delete, 10^3 vs 10^4 tags', 1_000,
+     sub { my ($t, $n) = @_; $t->insert('1.0', "x\n" x $n); $t->tag('add', "t$_", "$_.0", "$_.1") for 1 .. $n },
+     sub { my ($t, $n) = @_; $t->tag('delete', map { "t$_" } 1 .. $n) }],
+);
+for my $case (@many) {
+    my ($name, $n, $setup, $command) = @$case;
+    my @time = map { my $size = $_; fresh_timed(sub { $setup->($_[0], $size) }, sub { $command->($_[0], $size) }) }
+        $n, 10 * $n;
+    push @rows, [$name, @time, 12];
 }
 
 # The one-character insert with the window full, ours and Gtk3's TextView,

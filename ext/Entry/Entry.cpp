@@ -448,6 +448,7 @@ static int ConfigureEntry(LangInterp *interp, void *record, int argc, Arg *argv,
     if (e->textVarName != NULL) Zel_VarUntrace(interp, e->textVarName, TRACE_FLAGS, EntryTextVarProc, e);
     int status = Qv_ConfigureWidget(interp, win, EntryConfigSpecs, argc, argv, (char *)e, flags) != 0 ? ZEL_ERROR
                                                                                                       : ZEL_OK;
+    if (e->head.window == NULL) return ZEL_ERROR; /* a value's FETCH destroyed the entry */
     if (status != ZEL_OK && !(flags & QV_OPTF_ARGV_ONLY)) {
         if (e->textVarName != NULL) Zel_VarTrace(interp, e->textVarName, TRACE_FLAGS, EntryTextVarProc, e);
         return ZEL_ERROR;
@@ -471,7 +472,10 @@ static int ConfigureEntry(LangInterp *interp, void *record, int argc, Arg *argv,
     if (e->insertWidth <= 0) e->insertWidth = 2;
     if (e->insertBorderWidth > e->insertWidth / 2) e->insertBorderWidth = e->insertWidth / 2;
     if (e->flags & GOT_FOCUS) EntryFocusProc(e, 1);
-    if (e->exportSelection && !oldExport && e->selectFirst != -1) ClaimPrimary(e);
+    if (e->exportSelection && !oldExport && e->selectFirst != -1) {
+        ClaimPrimary(e);
+        if (e->head.window == NULL) return status; /* the previous owner's -command destroyed the entry */
+    }
     Qv_SetInternalBorder(win, e->borderWidth + e->highlightWidth);
     if (e->highlightWidth < 0) e->highlightWidth = 0;
     e->inset = e->highlightWidth + e->borderWidth + 1;
@@ -682,6 +686,7 @@ static int ScanCmd(EntryWidget *e, LangInterp *interp, int argc, Arg *argv) {
 
 static int EntrySubCmd(void *record, LangInterp *interp, int which, int argc, Arg *argv) {
     EntryWidget *e = (EntryWidget *)record;
+    if ((argv = QvClassicReadArguments(&e->head, interp, argc, argv)) == NULL) return ZEL_ERROR;
     int normal = strcmp(e->state, "normal") == 0, index, last;
     switch (which) {
     case CMD_BBOX: {

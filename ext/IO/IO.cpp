@@ -161,12 +161,27 @@ typedef struct IoReadState {
     int flagsChanged;    /* the call made the descriptor non-blocking */
 } IoReadState;
 
+/* The buffer as a string with room for offset + wanted bytes and a NUL:
+ * undefined becomes empty and a number or reference its text, and a string
+ * shorter than the offset is filled up to it with NULs.  A read makes it so
+ * at its start, and again before each pass reads into it, since a callback
+ * that ran while the read waited may have stored anything there. */
+static char *BufferAt(pTHX_ SV *buffer, int offset, int wanted) {
+    if (!SvOK(buffer)) sv_setpvs(buffer, "");
+    STRLEN have;
+    (void)SvPV_force(buffer, have);
+    SvPOK_only(buffer);
+    char *base = SvGROW(buffer, (STRLEN)offset + wanted + 1);
+    if (have < (STRLEN)offset) memset(base + have, 0, (STRLEN)offset - have);
+    return base;
+}
+
 /* Reads what the descriptor has, once it is readable. */
 static void ReadHandler(void *clientData, int mask) {
     dTHX;
     IoReadState *st = (IoReadState *)clientData;
     if (!(mask & ZEL_READABLE)) return;
-    char *base = SvGROW(st->buffer, (STRLEN)st->offset + st->wanted + 1);
+    char *base = BufferAt(aTHX_ st->buffer, st->offset, st->wanted);
     ssize_t n;
     do {
         n = read(st->fd, base + st->offset, (size_t)st->wanted);
@@ -277,17 +292,15 @@ XS(XS_Qv__IO_read) {
     IV len = SvIV(ST(2));
     IV offset = items > 3 ? SvIV(ST(3)) : 0;
     if (len < 0) croak("Negative length");
-    if (!SvOK(buffer)) sv_setpvs(buffer, "");
     STRLEN have;
-    (void)SvPV_force(buffer, have);
-    SvPOK_only(buffer); /* a string now, whatever else it meant */
+    (void)BufferAt(aTHX_ buffer, 0, 0); /* a string now, whatever else it meant */
+    have = SvCUR(buffer);
     if (offset < 0) {
         if ((STRLEN)-offset > have) croak("Offset outside string");
         offset += (IV)have;
     }
     if (len > INT_MAX - offset - 1) croak("Length too large");
-    char *base = SvGROW(buffer, (STRLEN)offset + 1);
-    if ((STRLEN)offset > have) memset(base + have, 0, (STRLEN)offset - have); /* the gap */
+    char *base = BufferAt(aTHX_ buffer, (int)offset, 0); /* the gap filled */
     SvCUR_set(buffer, (STRLEN)offset);
     base[offset] = '\0';
     ENTER;

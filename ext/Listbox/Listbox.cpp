@@ -236,9 +236,10 @@ static int ClampIndex(ListboxWidget *lb, int index) {
 
 /* Re-measures the elements and asks for the widget's size; fontChanged
  * measures every element again, maxIsStale finds the widest anew,
- * updateGrid tells the window manager of -setgrid.  The new border's
- * ConfigureNotify may run a binding that destroys the listbox: the caller
- * preserves the record, and the grid is then left to the destruction. */
+ * updateGrid tells the window manager of -setgrid.  The request may reach
+ * a geometry manager written in Perl and the new border's ConfigureNotify
+ * a binding, either of which may destroy the listbox: the caller preserves
+ * the record, and the rest is then left to the destruction. */
 static void ComputeListboxGeometry(ListboxWidget *lb, int fontChanged, int maxIsStale, int updateGrid) {
     QvWindow *win = lb->head.window;
     if (fontChanged || maxIsStale) {
@@ -265,6 +266,7 @@ static void ComputeListboxGeometry(ListboxWidget *lb, int fontChanged, int maxIs
     long long width = (long long)units * lb->xScrollUnit + 2LL * lb->inset + 2LL * lb->selBorderWidth;
     long long height = (long long)rows * lb->lineHeight + 2LL * lb->inset;
     Qv_GeometryRequest(win, QvClassicClampInt(width), QvClassicClampInt(height));
+    if (lb->head.window == NULL) return; /* a geometry manager in Perl destroyed the listbox */
     Qv_SetInternalBorder(win, lb->inset);
     if (!updateGrid || lb->head.window == NULL) return;
     if (lb->setGrid)
@@ -544,6 +546,7 @@ static int ConfigureListbox(LangInterp *interp, void *record, int argc, Arg *arg
     ListboxWidget *lb = (ListboxWidget *)record;
     int oldExport = lb->exportSelection;
     int failed = Qv_ConfigureWidget(interp, lb->head.window, ListboxConfigSpecs, argc, argv, (char *)lb, flags) != 0;
+    if (lb->head.window == NULL) return ZEL_ERROR; /* a value's FETCH destroyed the listbox */
     if (failed && !(flags & QV_OPTF_ARGV_ONLY)) return ZEL_ERROR;
     int *const pixels[] = {&lb->borderWidth, &lb->highlightWidth, &lb->selBorderWidth};
     QvClassicClampPixels(QV_COORD_MIN, pixels, (int)std::size(pixels));
@@ -788,6 +791,7 @@ static int OneIndexCmd(ListboxWidget *lb, LangInterp *interp, int which, int arg
 
 static int ListboxSubCmd(void *record, LangInterp *interp, int index, int argc, Arg *argv) {
     ListboxWidget *lb = (ListboxWidget *)record;
+    if ((argv = QvClassicReadArguments(&lb->head, interp, argc, argv)) == NULL) return ZEL_ERROR;
     switch (index) {
     case CMD_ACTIVATE:
     case CMD_BBOX:

@@ -302,6 +302,12 @@ static int ConfigureMenubutton(LangInterp *interp, void *record, int argc, Arg *
     char *heldImage = CopyName(mb->imageName);
     Arg heldWidth = CopyValue(mb->widthValue), heldHeight = CopyValue(mb->heightValue);
     int status = Qv_ConfigureWidget(interp, mb->head.window, MenubuttonConfigSpecs, argc, argv, (char *)mb, flags);
+    if (mb->head.window == NULL) { /* a value's FETCH destroyed the menubutton */
+        Zel_MemFree(heldImage);
+        if (heldWidth != NULL) LangArgFree(heldWidth);
+        if (heldHeight != NULL) LangArgFree(heldHeight);
+        return ZEL_ERROR;
+    }
     int *const pixels[] = {&mb->borderWidth, &mb->highlightWidth, &mb->padX, &mb->padY, &mb->wrapLength};
     QvClassicClampPixels(QV_COORD_MIN, pixels, (int)std::size(pixels));
     if (status == 0)
@@ -385,12 +391,15 @@ static char *MenubuttonTextVarProc(void *clientData, LangInterp *, Arg, const ch
     return NULL;
 }
 
-/* The -image changed: its size may have too. */
+/* The -image changed: its size may have too.  The record is held across
+ * the new request, which may reach a geometry manager in Perl. */
 static void MenubuttonImageProc(void *clientData, int, int, int, int, int, int) {
     MenubuttonWidget *mb = (MenubuttonWidget *)clientData;
     if (mb->head.window == NULL) return;
+    Zel_Preserve(mb);
     QvpComputeMenubuttonGeometry(mb);
     ScheduleMenubuttonRedraw(mb);
+    Zel_Release(mb);
 }
 
 /* Frees what the record holds, its trace first, then the record. */
@@ -508,6 +517,7 @@ static void QvpComputeMenubuttonGeometry(MenubuttonWidget *mb) {
     ComputeIndicator(mb);
     width += mb->indicatorWidth;
     Qv_GeometryRequest(win, QvClassicClampInt(width + 2LL * mb->inset), QvClassicClampInt(height + 2LL * mb->inset));
+    if (mb->head.window == NULL) return; /* a geometry manager in Perl destroyed the menubutton */
     Qv_SetInternalBorder(win, mb->inset);
 }
 

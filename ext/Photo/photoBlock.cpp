@@ -8,7 +8,9 @@
  * A store that would pass the size limits stores nothing; one that starts
  * left of or above the image is cut at its edge.  A block that lies in the
  * photo's own pixels (an image copied onto itself) is read from a copy, so
- * that overlapping areas do not smear.
+ * that overlapping areas do not smear.  A photo deleted while its command
+ * holds it (a change report ran Perl that deleted it) takes no more pixels
+ * or sizes: the stores after that do nothing.
  */
 #include <string.h>
 #include "qvLang.h"
@@ -57,6 +59,7 @@ void Qv_PhotoGetSize(Qv_PhotoHandle handle, int *widthPtr, int *heightPtr) {
  * the size stays. */
 void Qv_PhotoBlank(Qv_PhotoHandle handle) {
     PhotoImageMaster *m = (PhotoImageMaster *)handle;
+    if (m->deleted) return;
     m->ditherX = m->ditherY = 0;
     m->flags = 0;
     if (m->validRegion != NULL) QvDestroyRegion(m->validRegion);
@@ -72,6 +75,7 @@ void Qv_PhotoBlank(Qv_PhotoHandle handle) {
 /* Makes the photo at least width x height; never shrinks. */
 void Qv_PhotoGrow(Qv_PhotoHandle handle, int width, int height) {
     PhotoImageMaster *m = (PhotoImageMaster *)handle;
+    if (m->deleted) return;
     if (width < m->width) width = m->width;
     if (height < m->height) height = m->height;
     if (width == m->width && height == m->height) return;
@@ -81,6 +85,7 @@ void Qv_PhotoGrow(Qv_PhotoHandle handle, int width, int height) {
 /* Declares the size (0: follow the data) and resizes to it. */
 void Qv_PhotoSetSize(Qv_PhotoHandle handle, int width, int height) {
     PhotoImageMaster *m = (PhotoImageMaster *)handle;
+    if (m->deleted) return;
     int oldWidth = m->userWidth, oldHeight = m->userHeight;
     m->userWidth = width;
     m->userHeight = height;
@@ -197,7 +202,7 @@ static void FinishPut(PhotoImageMaster *m, int x, int y, int width, int height) 
 static void PutBlock(Qv_PhotoHandle handle, Qv_PhotoBlock *blockPtr, int x0, int y0, int width0, int height0,
                      int zoomX, int zoomY, int subsampleX, int subsampleY) {
     PhotoImageMaster *m = (PhotoImageMaster *)handle;
-    if (zoomX < 1 || zoomY < 1) return;
+    if (m->deleted || zoomX < 1 || zoomY < 1) return;
     Qv_PhotoBlock b = *blockPtr;
     long x = x0, y = y0, width = width0, height = height0, phaseX, phaseY;
     long areaWidth = width0, areaHeight = height0;

@@ -8,7 +8,12 @@
  *
  * A writer may run Perl, which may resize or delete the image: the master
  * is held from the export to the writer's end (through Perl's save stack,
- * so that a croak ends the hold too).
+ * so that a croak ends the hold too).  So is every subcommand: its
+ * arguments are read once before it starts (a tied value's FETCH runs at
+ * each read, and one that deleted the image or ended the application
+ * would leave the subcommand storing into a master that is gone), and a
+ * colour list, whose colours are read as the rows are, stops at the first
+ * colour whose reading deleted the image.
  */
 #include <stdio.h>
 #include <string.h>
@@ -179,6 +184,9 @@ static int Usage(LangInterp *interp, Arg *argv, const char *text) {
     Zel_WrongArgsMessage(interp, 1, argv, text);
     return ZEL_ERROR;
 }
+
+/* The message of a subcommand whose image went while it ran Perl. */
+#define IMAGE_GONE "image deleted while its command ran"
 
 /* Fails with a message. */
 static int Fail(LangInterp *interp, const char *text) {
@@ -525,6 +533,10 @@ static int PutColorList(LangInterp *interp, PhotoImageMaster *m, PhotoSubOptions
         for (int c = 0; c < count && status == ZEL_OK; c++) {
             XColor color;
             const char *text = LangValueToString(colors[c]);
+            if (m->deleted) {
+                status = Fail(interp, IMAGE_GONE);
+                break;
+            }
             if (!XParseColor(win->display, win->atts.colormap, text, &color)) {
                 Zel_AppendToResult(interp, "can't parse color \"", text, "\"", NULL);
                 status = ZEL_ERROR;
@@ -646,10 +658,41 @@ static const char *const subcommands[] = {"blank", "cget", "configure", "copy", 
                                           "get",   "put",  "read",      "redither", "write", NULL};
 enum { CMD_BLANK, CMD_CGET, CMD_CONFIGURE, CMD_COPY, CMD_DATA, CMD_FORMATS, CMD_GET, CMD_PUT, CMD_READ, CMD_REDITHER, CMD_WRITE };
 
-/* The command procedure of every photo image. */
+/* The arguments from argv[1] on, each read once: a value with get-magic
+ * (a tied scalar) is replaced by a plain copy of what it gave, in a vector
+ * of the command's own; argv itself when none has magic. */
+static Arg *ReadArguments(pTHX_ int argc, Arg *argv) {
+    int k = 1;
+    while (k < argc && (argv[k] == NULL || !SvGMAGICAL(argv[k]))) k++;
+    if (k == argc) return argv;
+    Arg *copy;
+    Newx(copy, argc, Arg);
+    SAVEFREEPV(copy);
+    for (int i = 0; i < argc; i++)
+        copy[i] = i > 0 && argv[i] != NULL && SvGMAGICAL(argv[i]) ? sv_mortalcopy(argv[i]) : argv[i];
+    return copy;
+}
+
+static int RunSubcommand(LangInterp *interp, PhotoImageMaster *m, int argc, Arg *argv);
+
+/* The command procedure of every photo image: the master is held across
+ * the subcommand, which runs on its arguments read once; an image that
+ * reading them deleted runs none. */
 int PhotoCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     PhotoImageMaster *m = (PhotoImageMaster *)clientData;
     if (argc < 2) return Usage(interp, argv, "option ?arg arg ...?");
+    dTHX;
+    ENTER;
+    PhotoHold(m);
+    SAVEDESTRUCTOR_X(EndHold, m);
+    argv = ReadArguments(aTHX_ argc, argv);
+    int status = m->deleted ? Fail(interp, IMAGE_GONE) : RunSubcommand(interp, m, argc, argv);
+    LEAVE; /* m may be gone from here on */
+    return status;
+}
+
+/* Dispatches the subcommand argv[1]. */
+static int RunSubcommand(LangInterp *interp, PhotoImageMaster *m, int argc, Arg *argv) {
     int which;
     if (Zel_LookupTableIndex(NULL, argv[1], subcommands, "option", 0, &which) != ZEL_OK) {
         Zel_AppendToResult(interp, "bad option \"", LangValueToString(argv[1]),

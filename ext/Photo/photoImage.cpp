@@ -149,9 +149,11 @@ static void MoveDitherPosition(PhotoImageMaster *m, int width, XRectangle box) {
 /*
  * Gives the master a new size (declared sizes override the given ones),
  * keeping the pixels of the valid box; every instance follows.  ZEL_ERROR,
- * with nothing changed, when the size passes the limits.
+ * with nothing changed, when the size passes the limits or the master was
+ * deleted while held (its pixels are gone for good).
  */
 int PhotoMasterResize(PhotoImageMaster *m, int width, int height) {
+    if (m->deleted) return ZEL_ERROR;
     if (m->userWidth > 0) width = m->userWidth;
     if (m->userHeight > 0) height = m->userHeight;
     if (!SizeFits(width, height)) return ZEL_ERROR;

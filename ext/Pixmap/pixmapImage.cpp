@@ -410,6 +410,26 @@ static int ImgXpmConfigureMaster(PixmapImageMaster *m, int argc, Arg *argv, int 
     return status;
 }
 
+/* cget (value 1) or configure's listing of the option named (all of them
+ * for NULL).  The name is read first, and its reading may delete the
+ * image: the master is held across, and a master gone answers nothing. */
+static int AnswerOption(PixmapImageMaster *m, Arg option, int value) {
+    LangInterp *interp = m->interp;
+    Zel_Preserve(m);
+    const char *name = option != NULL ? LangValueToString(option) : NULL;
+    int status;
+    if (m->imageMaster == NULL) {
+        Zel_AppendToResult(interp, "the image was deleted while it was read", NULL);
+        status = ZEL_ERROR;
+    } else if (value) {
+        status = Qv_ConfigureValue(interp, OptionWindow(m), PixmapConfigSpecs, (char *)m, name, 0);
+    } else {
+        status = Qv_ConfigureInfo(interp, OptionWindow(m), PixmapConfigSpecs, (char *)m, name, 0);
+    }
+    Zel_Release(m);
+    return status;
+}
+
 /* The image command: cget option, configure ?option? ?value option value
  * ...?, refcount. */
 static int ImgXpmCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
@@ -429,12 +449,9 @@ static int ImgXpmCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) 
             Zel_AppendToResult(interp, "wrong # args: should be \"", name, " cget option\"", NULL);
             return ZEL_ERROR;
         }
-        return Qv_ConfigureValue(interp, OptionWindow(m), PixmapConfigSpecs, (char *)m, LangValueToString(argv[2]),
-                                 0);
+        return AnswerOption(m, argv[2], 1);
     case 1:
-        if (argc <= 3)
-            return Qv_ConfigureInfo(interp, OptionWindow(m), PixmapConfigSpecs, (char *)m,
-                                    argc == 3 ? LangValueToString(argv[2]) : NULL, 0);
+        if (argc <= 3) return AnswerOption(m, argc == 3 ? argv[2] : NULL, 0);
         return ImgXpmConfigureMaster(m, argc - 2, argv + 2, QV_OPTF_ARGV_ONLY);
     case 2: {
         int total = 0;

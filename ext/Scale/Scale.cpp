@@ -304,6 +304,7 @@ static void ComputeScaleGeometry(ScaleWidget *scale) {
         }
         Qv_GeometryRequest(win, x + inset, scale->length + 2 * inset);
     }
+    if (scale->head.window == NULL) return; /* a geometry manager in Perl destroyed the scale */
     Qv_SetInternalBorder(win, inset);
 }
 
@@ -395,6 +396,7 @@ static int ConfigureScale(LangInterp *interp, void *record, int argc, Arg *argv,
     UntraceVariable(scale);
     int status = Qv_ConfigureWidget(interp, scale->head.window, ScaleConfigSpecs, argc, argv, (char *)scale, flags)
                          != 0 ? ZEL_ERROR : ZEL_OK;
+    if (scale->head.window == NULL) return ZEL_ERROR; /* a value's FETCH destroyed the scale */
     ClampPixelOptions(scale);
     scale->labelLength = scale->label != NULL ? (int)strlen(scale->label) : 0;
     if (CheckFiniteOptions(status == ZEL_OK ? interp : NULL, scale) != ZEL_OK) status = ZEL_ERROR;
@@ -417,7 +419,7 @@ static int ConfigureScale(LangInterp *interp, void *record, int argc, Arg *argv,
     if ((scale->tickInterval < 0) == (scale->toValue >= scale->fromValue)) scale->tickInterval = -scale->tickInterval;
     ComputeScaleFormat(scale);
     QvpSetScaleValue(scale, scale->value, 1, 1);
-    if (scale->head.window == NULL) return ZEL_ERROR; /* a trace on the variable destroyed it */
+    if (scale->head.window == NULL) return QvClassicWindowGone(interp); /* the variable's write destroyed it */
     if (scale->state != normalUid && scale->state != activeUid && scale->state != disabledUid) {
         if (status == ZEL_OK)
             Zel_AppendToResult(interp, "bad state value \"", scale->state, "\": must be normal, active, or disabled",
@@ -492,6 +494,7 @@ static int GetCmd(ScaleWidget *scale, LangInterp *interp, int argc, Arg *argv) {
 
 static int ScaleSubCmd(void *record, LangInterp *interp, int index, int argc, Arg *argv) {
     ScaleWidget *scale = (ScaleWidget *)record;
+    if ((argv = QvClassicReadArguments(&scale->head, interp, argc, argv)) == NULL) return ZEL_ERROR;
     switch (index) {
     case CMD_COORDS: return CoordsCmd(scale, interp, argc, argv);
     case CMD_GET: return GetCmd(scale, interp, argc, argv);

@@ -144,6 +144,7 @@ static int ConfigureScrollbar(LangInterp *interp, void *record, int argc, Arg *a
     ScrollbarWidget *sb = (ScrollbarWidget *)record;
     int status = Qv_ConfigureWidget(interp, sb->head.window, ScrollbarConfigSpecs, argc, argv, (char *)sb, flags)
                          != 0 ? ZEL_ERROR : ZEL_OK;
+    if (sb->head.window == NULL) return ZEL_ERROR; /* a value's FETCH destroyed the scrollbar */
     if (status != ZEL_OK && !(flags & QV_OPTF_ARGV_ONLY)) return ZEL_ERROR;
     int *const pixels[] = {&sb->borderWidth, &sb->highlightWidth, &sb->elementBorderWidth, &sb->width};
     QvClassicClampPixels(QV_COORD_MIN, pixels, (int)std::size(pixels));
@@ -264,6 +265,7 @@ static int MeasureCmd(ScrollbarWidget *sb, LangInterp *interp, int index, int ar
 
 static int ScrollbarSubCmd(void *record, LangInterp *interp, int index, int argc, Arg *argv) {
     ScrollbarWidget *sb = (ScrollbarWidget *)record;
+    if ((argv = QvClassicReadArguments(&sb->head, interp, argc, argv)) == NULL) return ZEL_ERROR;
     switch (index) {
     case CMD_ACTIVATE: return ActivateCmd(sb, interp, argc, argv);
     case CMD_DELTA:
@@ -370,7 +372,8 @@ static void QvpConfigureScrollbar(ScrollbarWidget *sb) {
 }
 
 /* Lays out arrows and slider for the window's size and the view, and asks
- * for the widget's size. */
+ * for the widget's size.  The request may reach a geometry manager in Perl
+ * that destroys the scrollbar: the caller holds the record. */
 static void QvpComputeScrollbarGeometry(ScrollbarWidget *sb) {
     QvWindow *win = sb->head.window;
     if (sb->highlightWidth < 0) sb->highlightWidth = 0;
@@ -392,6 +395,7 @@ static void QvpComputeScrollbarGeometry(ScrollbarWidget *sb) {
         Qv_GeometryRequest(win, across, along);
     else
         Qv_GeometryRequest(win, along, across);
+    if (sb->head.window == NULL) return; /* a geometry manager in Perl destroyed the scrollbar */
     Qv_SetInternalBorder(win, sb->inset);
 }
 

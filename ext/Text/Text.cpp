@@ -544,6 +544,7 @@ static void DestroyText(void *block) {
     Zel_DeleteHashTable(&textPtr->markTable);
     Zel_DeleteHashTable(&textPtr->windowTable);
     Zel_DeleteHashTable(&textPtr->imageTable);
+    Zel_MemFree(textPtr->imageBase);
     Zel_MemFree(textPtr->tabArrayPtr);
     Zel_MemFree(textPtr->curTagArrayPtr);
     Zel_DeleteTimerHandler(textPtr->insertBlinkHandler);
@@ -791,21 +792,36 @@ typedef struct SearchOptions {
     Lang_RegExp regexp;
 } SearchOptions;
 
-/* The match in text starting at or after first and before limit: the
- * first (forwards) or the last (backwards); 1 found. */
-static int MatchIn(LangInterp *interp, SearchOptions *opt, const char *text, int first, int limit, int *startPtr,
-                   int *lengthPtr) {
+/* The first place in the length bytes at text where the pattern's
+ * patternLength bytes stand, NULL for none; reads only up to the match. */
+static const char *FindExact(const char *text, size_t length, const char *pattern, size_t patternLength) {
+    if (patternLength == 0) return text;
+    const char *end = text + length;
+    for (const char *p = text; (size_t)(end - p) >= patternLength;) {
+        p = (const char *)memchr(p, pattern[0], (size_t)(end - p) - patternLength + 1);
+        if (p == NULL) return NULL;
+        if (memcmp(p, pattern, patternLength) == 0) return p;
+        p++;
+    }
+    return NULL;
+}
+
+/* The match in the textLength bytes of text starting at or after first
+ * and before limit: the first (forwards) or the last (backwards); 1 found.
+ * Each try of a backward search reads only up to its match. */
+static int MatchIn(LangInterp *interp, SearchOptions *opt, const char *text, int textLength, int first, int limit,
+                   int *startPtr, int *lengthPtr) {
     int found = 0;
-    int textLength = (int)strlen(text);
     for (int from = first; from <= textLength;) {
         int start, end;
         if (opt->exact) {
-            const char *p = strstr(text + from, opt->pattern);
+            size_t patternLength = strlen(opt->pattern);
+            const char *p = FindExact(text + from, (size_t)(textLength - from), opt->pattern, patternLength);
             if (p == NULL) break;
             start = (int)(p - text);
-            end = start + (int)strlen(opt->pattern);
+            end = start + (int)patternLength;
         } else {
-            if (!LangPatternExec(interp, opt->regexp, text + from, text)) break;
+            if (!LangPatternExecLength(interp, opt->regexp, text + from, (size_t)(textLength - from), text)) break;
             const char *s, *e;
             LangPatternGroup(opt->regexp, 0, &s, &e);
             start = (int)(s - text);
@@ -897,7 +913,7 @@ static int SearchLines(TextWidget *textPtr, LangInterp *interp, SearchOptions *o
                 }
             }
             int start, matchLength;
-            if (!skip && MatchIn(interp, opt, text, first, limit, &start, &matchLength)) {
+            if (!skip && MatchIn(interp, opt, text, length, first, limit, &start, &matchLength)) {
                 QvTextIndex found;
                 QvTextMakeIndex(textPtr->tree, line, MapOffset(linePtr, start, 1), &found);
                 int endPos = MapOffset(linePtr, start + matchLength, 1);

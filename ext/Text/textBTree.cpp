@@ -197,6 +197,13 @@ static int ToggleDeleteProc(QvTextSegment *segPtr, QvTextLine *linePtr, int tree
 
 static void ToggleLineChangeProc(QvTextSegment *segPtr, QvTextLine *linePtr) { UncountToggle(segPtr, linePtr); }
 
+/* Counts a toggle not counted yet in its line's node. */
+static void CountToggle(QvTextSegment *segPtr, QvTextLine *linePtr) {
+    if (segPtr->body.toggle.inNodeCounts) return;
+    ChangeNodeToggleCount(linePtr->parentPtr, segPtr->body.toggle.tagPtr, 1);
+    segPtr->body.toggle.inNodeCounts = 1;
+}
+
 /* A toggle-off directly followed (through zero-width segments) by a
  * toggle-on of its tag cancels with it; any other toggle is counted. */
 static QvTextSegment *ToggleCleanupProc(QvTextSegment *segPtr, QvTextLine *linePtr) {
@@ -215,10 +222,7 @@ static QvTextSegment *ToggleCleanupProc(QvTextSegment *segPtr, QvTextLine *lineP
             return nextPtr;
         }
     }
-    if (!segPtr->body.toggle.inNodeCounts) {
-        ChangeNodeToggleCount(linePtr->parentPtr, segPtr->body.toggle.tagPtr, 1);
-        segPtr->body.toggle.inNodeCounts = 1;
-    }
+    CountToggle(segPtr, linePtr);
     return segPtr;
 }
 
@@ -341,7 +345,9 @@ QvTextLine *QvBTreePreviousLine(QvTextLine *linePtr) {
     int index = QvBTreeLineIndex(linePtr);
     QvTextNode *rootPtr = linePtr->parentPtr;
     while (rootPtr->parentPtr != NULL) rootPtr = rootPtr->parentPtr;
-    QvTextBTree tree = {rootPtr, NULL, 0};
+    QvTextBTree tree;
+    memset(&tree, 0, sizeof(tree));
+    tree.rootPtr = rootPtr;
     return index == 0 ? NULL : QvBTreeFindLine(&tree, index - 1);
 }
 
@@ -350,6 +356,18 @@ int QvBTreeLineLength(QvTextLine *linePtr) {
     int length = 0;
     for (QvTextSegment *segPtr = linePtr->segPtr; segPtr != NULL; segPtr = segPtr->nextPtr) length += segPtr->size;
     return length;
+}
+
+/* QvBTreeLineLength of a line of the tree, measured once while the
+ * tree's lines keep their sizes: the indices of one line read in turn
+ * ("1.5", "1.9" ...) do not walk the line each. */
+int QvBTreeLineLengthIn(QvTextBTree *tree, QvTextLine *linePtr) {
+    if (tree->lengthLinePtr != linePtr || tree->lengthStamp != tree->sizeStamp) {
+        tree->lengthLinePtr = linePtr;
+        tree->lengthStamp = tree->sizeStamp;
+        tree->length = QvBTreeLineLength(linePtr);
+    }
+    return tree->length;
 }
 
 /* Splits the segment at the index's position if it lies inside one and
@@ -377,19 +395,54 @@ static QvTextSegment *SplitSeg(const QvTextIndex *indexPtr) {
     return NULL; /* Zel_Panic does not return */
 }
 
-/* Lets every segment's cleanup run until the line stops changing. */
+/* The tags with a toggle-on among the zero-width segments from segPtr
+ * on, gathered into onTags when those segments hold both a toggle-off
+ * and a toggle-on (1), else 0 and nothing gathered. */
+static int GatherOnTags(QvTextSegment *segPtr, Zel_HashTable *onTags) {
+    int offs = 0, ons = 0;
+    for (QvTextSegment *s = segPtr; s != NULL && s->size == 0; s = s->nextPtr) {
+        offs += s->typePtr == &qvTextToggleOffType;
+        ons += s->typePtr == &qvTextToggleOnType;
+    }
+    if (offs == 0 || ons == 0) return 0;
+    Zel_InitHashTable(onTags, ZEL_ONE_WORD_KEYS);
+    int isNew;
+    for (QvTextSegment *s = segPtr; s != NULL && s->size == 0; s = s->nextPtr)
+        if (s->typePtr == &qvTextToggleOnType) Zel_CreateHashEntry(onTags, s->body.toggle.tagPtr, &isNew);
+    return 1;
+}
+
+/*
+ * Lets every segment's cleanup run until the line stops changing.  A
+ * toggle-off's cleanup looks through the zero-width segments after it for
+ * a toggle-on of its tag to cancel with; it runs only when the run of
+ * zero-width segments holds a toggle-on of that tag, and the other
+ * toggle-offs are just counted, so that many tags ending at one place
+ * (a toggle-off each) cost their number and not its square.
+ */
 static void CleanupLine(QvTextLine *linePtr) {
     int changed;
     do {
         changed = 0;
+        Zel_HashTable onTags;
+        int gathered = 0, afterSized = 1;
         for (QvTextSegment **segPtrPtr = &linePtr->segPtr; *segPtrPtr != NULL;) {
             QvTextSegment *segPtr = *segPtrPtr;
-            if (segPtr->typePtr->cleanupProc != NULL) {
+            if (segPtr->size == 0 && afterSized) {
+                if (gathered) Zel_DeleteHashTable(&onTags);
+                gathered = GatherOnTags(segPtr, &onTags);
+            }
+            afterSized = segPtr->size != 0;
+            if (segPtr->typePtr == &qvTextToggleOffType &&
+                (!gathered || Zel_FindHashEntry(&onTags, segPtr->body.toggle.tagPtr) == NULL)) {
+                CountToggle(segPtr, linePtr);
+            } else if (segPtr->typePtr->cleanupProc != NULL) {
                 *segPtrPtr = segPtr->typePtr->cleanupProc(segPtr, linePtr);
                 if (*segPtrPtr != segPtr) changed = 1;
             }
             if (*segPtrPtr != NULL) segPtrPtr = &(*segPtrPtr)->nextPtr;
         }
+        if (gathered) Zel_DeleteHashTable(&onTags);
     } while (changed);
 }
 
@@ -548,6 +601,7 @@ static QvTextBTree *TreeOf(const QvTextIndex *indexPtr) { return indexPtr->tree;
 /* Counts a change of the contents in the widget that owns the tree. */
 static void ContentsChanged(QvTextBTree *tree) {
     tree->stamp++;
+    tree->sizeStamp++;
     if (tree->textPtr != NULL) tree->textPtr->changeCount++;
 }
 
@@ -665,6 +719,7 @@ void QvBTreeDeleteRange(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr) {
  * cleans its line up. */
 void QvBTreeAddSegment(QvTextSegment *segPtr, QvTextIndex *indexPtr) {
     TreeOf(indexPtr)->stamp++;
+    TreeOf(indexPtr)->sizeStamp++;
     QvTextSegment *prevPtr = SplitSeg(indexPtr);
     QvTextSegment **linkPtr = prevPtr == NULL ? &indexPtr->linePtr->segPtr : &prevPtr->nextPtr;
     segPtr->nextPtr = *linkPtr;
@@ -676,9 +731,27 @@ void QvBTreeAddSegment(QvTextSegment *segPtr, QvTextIndex *indexPtr) {
 /* Unlinks a segment from its line (not freed) and cleans the line up. */
 void QvBTreeRemoveSegment(QvTextBTree *tree, QvTextSegment *segPtr, QvTextLine *linePtr) {
     tree->stamp++;
+    tree->sizeStamp++;
     QvTextSegment **linkPtr = &linePtr->segPtr;
     while (*linkPtr != segPtr) linkPtr = &(*linkPtr)->nextPtr;
     *linkPtr = segPtr->nextPtr;
+    CleanupLine(linePtr);
+}
+
+/* Unlinks from a line every segment that the one-word table doomed
+ * holds (none is freed) and cleans the line up once: removing many marks
+ * of one line walks it once. */
+void QvBTreeRemoveSegments(QvTextBTree *tree, QvTextLine *linePtr, Zel_HashTable *doomed) {
+    tree->stamp++;
+    for (QvTextSegment **linkPtr = &linePtr->segPtr; *linkPtr != NULL;) {
+        QvTextSegment *segPtr = *linkPtr;
+        if (Zel_FindHashEntry(doomed, segPtr) == NULL) {
+            linkPtr = &segPtr->nextPtr;
+            continue;
+        }
+        if (segPtr->size != 0) tree->sizeStamp++;
+        *linkPtr = segPtr->nextPtr;
+    }
     CleanupLine(linePtr);
 }
 
@@ -1159,48 +1232,242 @@ int QvBTreePrevTag(QvTextTagSearch *searchPtr) {
     return SearchOver(searchPtr);
 }
 
-/* Links a toggle of the tag at an index. */
-static void AddToggle(QvTextIndex *indexPtr, QvTextTag *tagPtr, const QvTextSegmentType *typePtr) {
+/* A new toggle of the tag, linked nowhere and not counted yet. */
+static QvTextSegment *NewToggle(QvTextTag *tagPtr, const QvTextSegmentType *typePtr) {
     QvTextSegment *segPtr = (QvTextSegment *)Zel_MemAlloc(TSEG_SIZE);
     segPtr->typePtr = typePtr;
     segPtr->body.toggle.tagPtr = tagPtr;
+    return segPtr;
+}
+
+/* Links a toggle of the tag at an index. */
+static void AddToggle(QvTextIndex *indexPtr, QvTextTag *tagPtr, const QvTextSegmentType *typePtr) {
+    QvTextSegment *segPtr = NewToggle(tagPtr, typePtr);
     QvTextSegment *prevPtr = SplitSeg(indexPtr);
     QvTextSegment **linkPtr = prevPtr == NULL ? &indexPtr->linePtr->segPtr : &prevPtr->nextPtr;
     segPtr->nextPtr = *linkPtr;
     *linkPtr = segPtr;
 }
 
+/* The toggles a tag setting takes out, in the order the search met
+ * them, each with its line. */
+typedef struct FoundToggles {
+    QvTextSegment **segs;
+    QvTextLine **lines;
+    int num, size;
+} FoundToggles;
+
+/* Appends a toggle and its line. */
+static void AddFound(FoundToggles *foundPtr, QvTextSegment *segPtr, QvTextLine *linePtr) {
+    if (foundPtr->num == foundPtr->size) {
+        foundPtr->size = foundPtr->size == 0 ? 16 : 2 * foundPtr->size;
+        foundPtr->segs = (QvTextSegment **)Zel_MemRealloc(foundPtr->segs, foundPtr->size * (long)sizeof(QvTextSegment *));
+        foundPtr->lines = (QvTextLine **)Zel_MemRealloc(foundPtr->lines, foundPtr->size * (long)sizeof(QvTextLine *));
+    }
+    foundPtr->segs[foundPtr->num] = segPtr;
+    foundPtr->lines[foundPtr->num++] = linePtr;
+}
+
+/* Takes the toggles found out of their lines, one walk of each line for
+ * all its toggles (they stand in the line's order), takes them out of
+ * the counts, frees them and cleans each line up. */
+static void RemoveFound(FoundToggles *foundPtr) {
+    for (int i = 0; i < foundPtr->num;) {
+        QvTextLine *linePtr = foundPtr->lines[i];
+        QvTextSegment **linkPtr = &linePtr->segPtr;
+        for (; i < foundPtr->num && foundPtr->lines[i] == linePtr; i++) {
+            QvTextSegment *segPtr = foundPtr->segs[i];
+            while (*linkPtr != segPtr) linkPtr = &(*linkPtr)->nextPtr;
+            *linkPtr = segPtr->nextPtr;
+            UncountToggle(segPtr, linePtr);
+            Zel_MemFree(segPtr);
+        }
+        CleanupLine(linePtr);
+    }
+    Zel_MemFree(foundPtr->segs);
+    Zel_MemFree(foundPtr->lines);
+}
+
 /* Adds (add 1) or removes the tag over index1 up to index2: toggles at
- * the ends as needed, the ones between removed. */
+ * the ends as needed, the ones between removed, each flipping the state.
+ * The toggles between are all found first, in one search over the
+ * unchanged tree, and then taken out with one walk of each line, so that
+ * a range over many toggles of one line costs that line once. */
 void QvBTreeSetTag(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr, QvTextTag *tagPtr, int add) {
     TreeOf(index1Ptr)->stamp++;
     int oldState = QvBTreeCharHasTag(index1Ptr, tagPtr);
     if (oldState != add) AddToggle(index1Ptr, tagPtr, add ? &qvTextToggleOnType : &qvTextToggleOffType);
-    /* the toggles inside the range go; each flips the state */
+    FoundToggles found;
+    memset(&found, 0, sizeof(found));
     QvTextTagSearch search;
-    QvTextLine *cleanupLine = index1Ptr->linePtr;
     QvBTreeTagSearchStart(index1Ptr, index2Ptr, tagPtr, &search);
     while (QvBTreeNextTag(&search)) {
-        QvTextSegment *segPtr = search.segPtr;
-        QvTextLine *linePtr = search.curIndex.linePtr;
+        AddFound(&found, search.segPtr, search.curIndex.linePtr);
         oldState = !oldState;
-        QvTextSegment **linkPtr = &linePtr->segPtr;
-        while (*linkPtr != segPtr) linkPtr = &(*linkPtr)->nextPtr;
-        *linkPtr = segPtr->nextPtr;
-        search.nextPtr = segPtr->nextPtr;
-        int counted = segPtr->body.toggle.inNodeCounts;
-        UncountToggle(segPtr, linePtr);
-        Zel_MemFree(segPtr);
-        if (linePtr != cleanupLine) {
-            CleanupLine(cleanupLine);
-            cleanupLine = linePtr;
-        }
-        /* the tag's root may have moved down past the search's place */
-        if (counted) QvBTreeTagSearchStart(index1Ptr, index2Ptr, tagPtr, &search);
     }
+    RemoveFound(&found);
     if (oldState != add) AddToggle(index2Ptr, tagPtr, add ? &qvTextToggleOffType : &qvTextToggleOnType);
-    CleanupLine(cleanupLine);
-    if (cleanupLine != index2Ptr->linePtr) CleanupLine(index2Ptr->linePtr);
-    if (cleanupLine != index1Ptr->linePtr) CleanupLine(index1Ptr->linePtr);
+    CleanupLine(index1Ptr->linePtr);
+    if (index2Ptr->linePtr != index1Ptr->linePtr) CleanupLine(index2Ptr->linePtr);
     if (qvTextCheckFlag) QvBTreeCheck(index1Ptr->tree);
+}
+
+/* ---- setting a tag over the ranges of one line in turn ---- */
+
+/* The pieces a run cuts a long run of characters into before it splits
+ * one: splitting copies the characters after the split, and a long line
+ * split at many places one after the other would be copied for each. */
+#define RUN_PIECE 256
+
+/* The characters of a run cut into pieces of RUN_PIECE, linked in its
+ * place; the first piece.  The line's cleanup joins them again. */
+static QvTextSegment *CutIntoPieces(QvTextSegment *segPtr) {
+    QvTextSegment *firstPtr = NULL, **linkPtr = &firstPtr;
+    for (int at = 0; at < segPtr->size; at += RUN_PIECE) {
+        int size = segPtr->size - at < RUN_PIECE ? segPtr->size - at : RUN_PIECE;
+        QvTextSegment *piecePtr = NewCharSeg(segPtr->body.chars + at, size);
+        *linkPtr = piecePtr;
+        linkPtr = &piecePtr->nextPtr;
+    }
+    *linkPtr = segPtr->nextPtr;
+    Zel_MemFree(segPtr);
+    return firstPtr;
+}
+
+/* Moves the run's walk on to the place where something at offset goes
+ * (the place the split step finds): past every character before it and
+ * every left-gravity zero-width segment there.  When offset lies inside
+ * a run of characters, split 1 splits the run there and the walk passes
+ * the first piece; split 0 leaves the walk before the run. */
+static void RunWalkTo(QvTextTagRun *runPtr, int offset, int split) {
+    for (;;) {
+        QvTextSegment *segPtr = *runPtr->linkPtr;
+        if (segPtr == NULL) Zel_Panic("RunWalkTo reached end of line!");
+        int count = offset - runPtr->offset;
+        if (segPtr->size > count) {
+            if (count == 0 || !split) return;
+            if (segPtr->typePtr == &qvTextCharType && segPtr->size > 2 * RUN_PIECE) {
+                *runPtr->linkPtr = CutIntoPieces(segPtr);
+                continue;
+            }
+            segPtr = segPtr->typePtr->splitProc(segPtr, count);
+            *runPtr->linkPtr = segPtr;
+            runPtr->offset += segPtr->size;
+            runPtr->linkPtr = &segPtr->nextPtr;
+            return;
+        }
+        if (segPtr->size == 0 && count == 0 && !segPtr->typePtr->leftGravity) return;
+        if (IsToggleOf(segPtr, runPtr->tagPtr)) runPtr->state = !runPtr->state;
+        runPtr->offset += segPtr->size;
+        runPtr->linkPtr = &segPtr->nextPtr;
+    }
+}
+
+/* Links a new toggle where the run's walk stands; the walk passes it
+ * when it has left gravity, so that the walk stays where the split step
+ * would put the next thing at that offset. */
+static void RunLinkToggle(QvTextTagRun *runPtr, const QvTextSegmentType *typePtr) {
+    QvTextSegment *segPtr = NewToggle(runPtr->tagPtr, typePtr);
+    segPtr->nextPtr = *runPtr->linkPtr;
+    *runPtr->linkPtr = segPtr;
+    if (!typePtr->leftGravity) return;
+    runPtr->linkPtr = &segPtr->nextPtr;
+    runPtr->state = !runPtr->state;
+}
+
+/* Whether the characters of a line's start carry the tag before any
+ * segment of the line is passed. */
+static int TagBeforeLine(QvTextBTree *tree, QvTextLine *linePtr, QvTextTag *tagPtr) {
+    QvTextIndex index = {tree, linePtr, 0};
+    int state = QvBTreeCharHasTag(&index, tagPtr);
+    for (QvTextSegment *segPtr = linePtr->segPtr; segPtr != NULL && segPtr->size == 0; segPtr = segPtr->nextPtr)
+        if (IsToggleOf(segPtr, tagPtr)) state = !state;
+    return state;
+}
+
+/* Starts a run of a tag's addition (add 1) or removal that has no line
+ * yet. */
+void QvBTreeTagRunStart(QvTextTagRun *runPtr, QvTextTag *tagPtr, int add) {
+    memset(runPtr, 0, sizeof(*runPtr));
+    runPtr->tagPtr = tagPtr;
+    runPtr->add = add;
+}
+
+/* Whether the range index1 .. index2 goes on the run's line where the
+ * last range ended, so that setting it keeps the run. */
+int QvBTreeTagRunFits(const QvTextTagRun *runPtr, const QvTextIndex *index1Ptr, const QvTextIndex *index2Ptr) {
+    return runPtr->linePtr != NULL && index1Ptr->linePtr == runPtr->linePtr &&
+           index2Ptr->linePtr == runPtr->linePtr && index1Ptr->charIndex >= runPtr->offset;
+}
+
+/* Ends the run: its line is cleaned up (the new toggles are counted, the
+ * pieces of split runs joined).  A run without a line does nothing. */
+void QvBTreeTagRunEnd(QvTextTagRun *runPtr) {
+    if (runPtr->linePtr == NULL) return;
+    CleanupLine(runPtr->linePtr);
+    runPtr->linePtr = NULL;
+    if (qvTextCheckFlag) QvBTreeCheck(runPtr->tree);
+}
+
+/*
+ * Sets the run's tag over index1 up to index2 as QvBTreeSetTag does,
+ * step for step, but a range inside one line walks that line only from
+ * where the run's last range ended, and the line is cleaned up once, when
+ * the run ends: ranges of one line given in order cost the line's
+ * segments once.  Any other range ends the run and is set by
+ * QvBTreeSetTag; a range inside a line the run does not fit starts a new
+ * run there.  Between two calls nothing but this may change the tree or
+ * read its tag counts (QvBTreeTagRunEnd first).
+ */
+void QvBTreeTagRunSet(QvTextTagRun *runPtr, QvTextIndex *index1Ptr, QvTextIndex *index2Ptr) {
+    QvTextTag *tagPtr = runPtr->tagPtr;
+    int add = runPtr->add;
+    if (!QvBTreeTagRunFits(runPtr, index1Ptr, index2Ptr)) {
+        QvBTreeTagRunEnd(runPtr);
+        if (index1Ptr->linePtr != index2Ptr->linePtr) {
+            QvBTreeSetTag(index1Ptr, index2Ptr, tagPtr, add);
+            return;
+        }
+        runPtr->tree = TreeOf(index1Ptr);
+        runPtr->linePtr = index1Ptr->linePtr;
+        runPtr->linkPtr = &runPtr->linePtr->segPtr;
+        runPtr->offset = 0;
+        runPtr->state = TagBeforeLine(runPtr->tree, runPtr->linePtr, tagPtr);
+    }
+    runPtr->tree->stamp++;
+    int first = index1Ptr->charIndex, last = index2Ptr->charIndex;
+    /* the character at first: the toggles before the walk's place and
+     * the zero-width ones standing there after it */
+    RunWalkTo(runPtr, first, 0);
+    int state = runPtr->state;
+    if (runPtr->offset == first)
+        for (QvTextSegment *segPtr = *runPtr->linkPtr; segPtr != NULL && segPtr->size == 0; segPtr = segPtr->nextPtr)
+            if (IsToggleOf(segPtr, tagPtr)) state = !state;
+    if (state != add) {
+        RunWalkTo(runPtr, first, 1);
+        RunLinkToggle(runPtr, add ? &qvTextToggleOnType : &qvTextToggleOffType);
+    }
+    /* the toggles after first up to and including last go, each flipping
+     * the state; the search of QvBTreeSetTag starts at the segment that
+     * holds the character at first */
+    QvTextSegment **linkPtr = runPtr->linkPtr;
+    int offset = runPtr->offset;
+    while (*linkPtr != NULL && offset + (*linkPtr)->size <= first) {
+        offset += (*linkPtr)->size;
+        linkPtr = &(*linkPtr)->nextPtr;
+    }
+    while (*linkPtr != NULL && offset <= last) {
+        QvTextSegment *segPtr = *linkPtr;
+        if (!IsToggleOf(segPtr, tagPtr)) {
+            offset += segPtr->size;
+            linkPtr = &segPtr->nextPtr;
+            continue;
+        }
+        state = !state;
+        *linkPtr = segPtr->nextPtr;
+        UncountToggle(segPtr, runPtr->linePtr);
+        Zel_MemFree(segPtr);
+    }
+    RunWalkTo(runPtr, last, state != add);
+    if (state != add) RunLinkToggle(runPtr, add ? &qvTextToggleOffType : &qvTextToggleOnType);
 }

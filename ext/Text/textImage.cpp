@@ -24,8 +24,11 @@ static Qv_ConfigSpec EmbImageConfigSpecs[] = {
 static int EmbImageDeleteProc(QvTextSegment *segPtr, QvTextLine *, int) {
     QvTextEmbImage *eiPtr = &segPtr->body.ei;
     if (eiPtr->name != NULL) {
-        Zel_HashEntry *hPtr = Zel_FindHashEntry(&eiPtr->textPtr->imageTable, eiPtr->name);
+        TextWidget *textPtr = eiPtr->textPtr;
+        Zel_HashEntry *hPtr = Zel_FindHashEntry(&textPtr->imageTable, eiPtr->name);
         if (hPtr != NULL) Zel_DeleteHashEntry(hPtr);
+        Zel_MemFree(textPtr->imageBase); /* the largest number may have gone */
+        textPtr->imageBase = NULL;
     }
     if (eiPtr->image != NULL) Qv_FreeImage(eiPtr->image);
     Qv_FreeOptions(EmbImageConfigSpecs, (char *)eiPtr, eiPtr->textPtr->head.display, 0);
@@ -70,7 +73,33 @@ int QvTextImageIndex(TextWidget *textPtr, const char *name, QvTextIndex *indexPt
     return QvTextEmbedIndex(&textPtr->imageTable, name, indexPtr);
 }
 
-/* Registers the segment under its base name made unique with "#n". */
+/* Raises *maxPtr to the number that follows base ("#n") in name, when
+ * name begins with base. */
+static void NoteNumberAfter(const char *name, const char *base, size_t length, int *maxPtr) {
+    int number = 0;
+    if (strncmp(name, base, length) == 0 && sscanf(name + length, "#%d", &number) == 1 && number > *maxPtr)
+        *maxPtr = number;
+}
+
+/* The largest number after base among the image names, 0 for none: read
+ * from every name, or kept from the last time for the same base. */
+static int LargestNumberAfter(TextWidget *textPtr, const char *base, size_t length) {
+    if (textPtr->imageBase != NULL && strcmp(textPtr->imageBase, base) == 0) return textPtr->imageBaseMax;
+    int n = 0;
+    Zel_HashSearch search;
+    for (Zel_HashEntry *hPtr = Zel_FirstHashEntry(&textPtr->imageTable, &search); hPtr != NULL;
+         hPtr = Zel_NextHashEntry(&search))
+        NoteNumberAfter(Zel_GetHashKey(&textPtr->imageTable, hPtr), base, length, &n);
+    Zel_MemFree(textPtr->imageBase);
+    textPtr->imageBase = (char *)Zel_MemAlloc((long)length + 1);
+    memcpy(textPtr->imageBase, base, length + 1);
+    textPtr->imageBaseMax = n;
+    return n;
+}
+
+/* Registers the segment under its base name made unique with "#n": n is
+ * one more than the largest number after the base among the names, when
+ * the base itself is taken. */
 static int NameImage(TextWidget *textPtr, QvTextSegment *segPtr, LangInterp *interp) {
     QvTextEmbImage *eiPtr = &segPtr->body.ei;
     const char *base = eiPtr->imageName != NULL ? eiPtr->imageName : eiPtr->imageString;
@@ -80,21 +109,15 @@ static int NameImage(TextWidget *textPtr, QvTextSegment *segPtr, LangInterp *int
         return ZEL_ERROR;
     }
     size_t length = strlen(base);
-    int n = 0, clash = 0;
-    Zel_HashSearch search;
-    for (Zel_HashEntry *hPtr = Zel_FirstHashEntry(&textPtr->imageTable, &search); hPtr != NULL;
-         hPtr = Zel_NextHashEntry(&search)) {
-        const char *name = Zel_GetHashKey(&textPtr->imageTable, hPtr);
-        if (strncmp(name, base, length) != 0) continue;
-        int number = 0;
-        if (sscanf(name + length, "#%d", &number) == 1 && number > n) n = number;
-        if (name[length] == '\0') clash = 1;
-    }
+    int clash = Zel_FindHashEntry(&textPtr->imageTable, base) != NULL;
+    int n = LargestNumberAfter(textPtr, base, length);
     char *unique = (char *)Zel_MemAlloc((int)length + 16);
     strcpy(unique, base);
     if (clash) sprintf(unique + length, "#%d", n == 2147483647 ? n : n + 1);
     int isNew;
     Zel_SetHashValue(Zel_CreateHashEntry(&textPtr->imageTable, unique, &isNew), segPtr);
+    if (textPtr->imageBase != NULL)
+        NoteNumberAfter(unique, textPtr->imageBase, strlen(textPtr->imageBase), &textPtr->imageBaseMax);
     Zel_AppendToResult(interp, unique, (char *)NULL);
     eiPtr->name = unique;
     return ZEL_OK;

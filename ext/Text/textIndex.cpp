@@ -26,7 +26,7 @@ QvTextIndex *QvTextMakeIndex(QvTextBTree *tree, int lineIndex, int charIndex, Qv
         indexPtr->linePtr = QvBTreeFindLine(tree, QvBTreeLineCount(tree));
         charIndex = 0;
     }
-    int length = QvBTreeLineLength(indexPtr->linePtr);
+    int length = QvBTreeLineLengthIn(tree, indexPtr->linePtr);
     indexPtr->charIndex = charIndex >= length ? length - 1 : charIndex;
     return indexPtr;
 }

@@ -23,6 +23,12 @@ typedef struct QvTextBTree {
     QvTextNode *rootPtr;
     TextWidget *textPtr;
     unsigned stamp; /* grows with every change of any line's segments */
+    /* the length of the line measured last, kept while no line changes
+     * its characters or its images and windows */
+    unsigned sizeStamp; /* grows with every such change */
+    QvTextLine *lengthLinePtr;
+    unsigned lengthStamp;
+    int length;
 } QvTextBTree;
 
 /* The toggles of one tag counted in a node's subtree. */
@@ -205,6 +211,11 @@ struct TextWidget {
     Zel_HashTable markTable;
     Zel_HashTable windowTable;
     Zel_HashTable imageTable;
+    /* the largest "#n" after one base name among the image names, kept
+     * while no image name goes: a run of images of one name is named
+     * without reading every name each time (NULL: none kept) */
+    char *imageBase;
+    int imageBaseMax;
     Qv_Uid state;
     Qv_3DBorder border;
     int borderWidth;
@@ -263,10 +274,12 @@ int QvBTreeLineIndex(QvTextLine *linePtr);
 QvTextLine *QvBTreeLineAfter(QvTextLine *linePtr);
 QvTextLine *QvBTreePreviousLine(QvTextLine *linePtr);
 int QvBTreeLineLength(QvTextLine *linePtr);
+int QvBTreeLineLengthIn(QvTextBTree *tree, QvTextLine *linePtr);
 void QvBTreeInsertText(QvTextIndex *indexPtr, const char *string);
 void QvBTreeDeleteRange(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr);
 void QvBTreeAddSegment(QvTextSegment *segPtr, QvTextIndex *indexPtr);
 void QvBTreeRemoveSegment(QvTextBTree *tree, QvTextSegment *segPtr, QvTextLine *linePtr);
+void QvBTreeRemoveSegments(QvTextBTree *tree, QvTextLine *linePtr, Zel_HashTable *doomed);
 void QvBTreeCheck(QvTextBTree *tree);
 
 /* ---- tag ranges (textBTree.cpp) ---- */
@@ -281,6 +294,25 @@ typedef struct QvTextTagSearch {
     int hiPos;      /* backward: on the current line only toggles before this offset */
 } QvTextTagSearch;
 void QvBTreeSetTag(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr, QvTextTag *tagPtr, int add);
+
+/* A tag set over many ranges in turn (tag add and tag remove): the line
+ * of the last range and where it ended there, so that the next range of
+ * that line walks on from there; the line is cleaned up when the run
+ * ends. */
+typedef struct QvTextTagRun {
+    QvTextTag *tagPtr;
+    int add;
+    QvTextBTree *tree;
+    QvTextLine *linePtr;     /* NULL: no line yet, or the run ended */
+    QvTextSegment **linkPtr; /* the link to the segment the walk stands at */
+    int offset;              /* that segment's offset in the line */
+    int state;               /* the tag's state after the segments passed */
+} QvTextTagRun;
+void QvBTreeTagRunStart(QvTextTagRun *runPtr, QvTextTag *tagPtr, int add);
+int QvBTreeTagRunFits(const QvTextTagRun *runPtr, const QvTextIndex *index1Ptr, const QvTextIndex *index2Ptr);
+void QvBTreeTagRunSet(QvTextTagRun *runPtr, QvTextIndex *index1Ptr, QvTextIndex *index2Ptr);
+void QvBTreeTagRunEnd(QvTextTagRun *runPtr);
+const char *QvTextArgTexts(int argc, Arg *argv, int first, const size_t **startsPtr);
 int QvBTreeCharHasTag(QvTextIndex *indexPtr, QvTextTag *tagPtr);
 QvTextTag **QvBTreeTagsAt(QvTextIndex *indexPtr, int *numTagsPtr);
 void QvBTreeTagSearchStart(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr, QvTextTag *tagPtr,

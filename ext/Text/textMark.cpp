@@ -199,6 +199,36 @@ static const char *const markUsages[] = {"mark gravity markName ?gravity?", "mar
                                          "mark previous index", "mark set markName index", ""};
 static const int markMinArgs[] = {4, 3, 4, 4, 5, 3}, markMaxArgs[] = {5, 3, 4, 4, 5, INT_MAX};
 
+/* mark unset markName ...: the marks named go, insert and current
+ * excepted.  The names are read first (a FETCH may run a script); then
+ * each line that loses marks is walked once, however many it loses. */
+static int UnsetMarks(TextWidget *textPtr, int argc, Arg *argv) {
+    const size_t *starts;
+    const char *texts = QvTextArgTexts(argc, argv, 3, &starts);
+    if (textPtr->head.window == NULL) return ZEL_OK;
+    Zel_HashTable doomed, lines;
+    Zel_InitHashTable(&doomed, ZEL_ONE_WORD_KEYS);
+    Zel_InitHashTable(&lines, ZEL_ONE_WORD_KEYS);
+    int isNew;
+    for (int i = 3; i < argc; i++) {
+        Zel_HashEntry *hPtr = Zel_FindHashEntry(&textPtr->markTable, texts + starts[i - 3]);
+        if (hPtr == NULL) continue;
+        QvTextSegment *markPtr = (QvTextSegment *)Zel_GetHashValue(hPtr);
+        if (markPtr == textPtr->insertMarkPtr || markPtr == textPtr->currentMarkPtr) continue;
+        Zel_DeleteHashEntry(hPtr);
+        Zel_CreateHashEntry(&doomed, markPtr, &isNew);
+        Zel_CreateHashEntry(&lines, markPtr->body.mark.linePtr, &isNew);
+    }
+    Zel_HashSearch search;
+    for (Zel_HashEntry *hPtr = Zel_FirstHashEntry(&lines, &search); hPtr != NULL; hPtr = Zel_NextHashEntry(&search))
+        QvBTreeRemoveSegments(textPtr->tree, (QvTextLine *)Zel_GetHashKey(&lines, hPtr), &doomed);
+    for (Zel_HashEntry *hPtr = Zel_FirstHashEntry(&doomed, &search); hPtr != NULL; hPtr = Zel_NextHashEntry(&search))
+        Zel_MemFree(Zel_GetHashKey(&doomed, hPtr));
+    Zel_DeleteHashTable(&lines);
+    Zel_DeleteHashTable(&doomed);
+    return ZEL_OK;
+}
+
 /* The "mark" subcommand. */
 int TextMarkCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     if (argc < 3) return QvClassicWrongArgs(interp, argv, "mark option ?arg arg ...?");
@@ -228,16 +258,6 @@ int TextMarkCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
         QvTextPlaceMark(textPtr, LangValueToString(argv[3]), &index);
         return ZEL_OK;
     }
-    default:
-        for (int i = 3; i < argc; i++) {
-            Zel_HashEntry *hPtr = Zel_FindHashEntry(&textPtr->markTable, LangValueToString(argv[i]));
-            if (hPtr == NULL) continue;
-            QvTextSegment *markPtr = (QvTextSegment *)Zel_GetHashValue(hPtr);
-            if (markPtr == textPtr->insertMarkPtr || markPtr == textPtr->currentMarkPtr) continue;
-            QvBTreeRemoveSegment(textPtr->tree, markPtr, markPtr->body.mark.linePtr);
-            Zel_DeleteHashEntry(hPtr);
-            Zel_MemFree(markPtr);
-        }
-        return ZEL_OK;
+    default: return UnsetMarks(textPtr, argc, argv);
     }
 }

@@ -270,33 +270,91 @@ int QvTextTagConfigure(TextWidget *textPtr, QvTextTag *tagPtr, LangInterp *inter
 /* Claims PRIMARY for a selection when it is exported and not yet owned. */
 void TextClaimSelection(TextWidget *textPtr);
 
-/* tag add / tag remove: pairs of indices; a reversed pair ends the work. */
+/* Whether an index's meaning may hang on the tags' counts or on the
+ * layout (a tag's first or last character, a point in the window): a
+ * tag run ends before it is read. */
+static int IndexReadsTags(const char *string) {
+    return strchr(string, '@') != NULL || strstr(string, ".first") != NULL || strstr(string, ".last") != NULL;
+}
+
+/* Parses an index; a run ends first when the index may read what the
+ * run has not settled yet. */
+static int ParseRangeEnd(TextWidget *textPtr, LangInterp *interp, const char *string, QvTextTagRun *runPtr,
+                         QvTextIndex *indexPtr) {
+    if (IndexReadsTags(string)) QvBTreeTagRunEnd(runPtr);
+    return QvTextParseIndex(interp, textPtr, string, indexPtr);
+}
+
+/* The texts of argv[first] onwards, read once each before anything is
+ * changed (reading a value can run a script, a tied value's FETCH, which
+ * must meet no run half done), as one block of NUL-ended strings with
+ * their starts in *startsPtr.  Both are mortal scalars of Perl, gone
+ * with the statement even when a FETCH dies. */
+const char *QvTextArgTexts(int argc, Arg *argv, int first, const size_t **startsPtr) {
+    dTHX;
+    int count = argc > first ? argc - first : 0;
+    SV *block = sv_2mortal(newSVpvs(""));
+    SV *starts = sv_2mortal(newSV((STRLEN)(count + 1) * sizeof(STRLEN)));
+    for (int i = 0; i < count; i++) {
+        const char *text = LangValueToString(argv[first + i]);
+        ((STRLEN *)SvPVX(starts))[i] = SvCUR(block);
+        sv_catpvn(block, text, strlen(text) + 1);
+    }
+    *startsPtr = (const size_t *)SvPVX(starts);
+    return SvPVX(block);
+}
+
+/* tag add / tag remove: pairs of indices; a reversed pair ends the work.
+ * The ranges are set through one tag run, so that many ranges of one
+ * line in order cost that line once; the selection's tag is set range by
+ * range, since claiming the selection can run scripts. */
 static int TagAddRemove(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv, int add) {
     if (argc < 5)
         return QvClassicWrongArgs(interp, argv, add ? "tag add tagName index1 ?index2 index1 index2 ...?"
                                                     : "tag remove tagName index1 ?index2 index1 index2 ...?");
-    QvTextTag *tagPtr = QvTextMakeTag(textPtr, LangValueToString(argv[3]));
+    const size_t *starts;
+    const char *texts = QvTextArgTexts(argc, argv, 3, &starts);
+    if (textPtr->head.window == NULL) return ZEL_OK;
+    QvTextTag *tagPtr = QvTextMakeTag(textPtr, texts);
+    int isSel = tagPtr == textPtr->selTagPtr, result = ZEL_OK;
+    QvTextTagRun run;
+    QvBTreeTagRunStart(&run, tagPtr, add);
     for (int i = 4; i < argc; i += 2) {
         QvTextIndex first, last;
-        if (QvTextParseIndex(interp, textPtr, LangValueToString(argv[i]), &first) != ZEL_OK) return ZEL_ERROR;
+        if (ParseRangeEnd(textPtr, interp, texts + starts[i - 3], &run, &first) != ZEL_OK) {
+            result = ZEL_ERROR;
+            break;
+        }
         if (i + 1 < argc) {
-            if (QvTextParseIndex(interp, textPtr, LangValueToString(argv[i + 1]), &last) != ZEL_OK)
-                return ZEL_ERROR;
+            if (ParseRangeEnd(textPtr, interp, texts + starts[i - 2], &run, &last) != ZEL_OK) {
+                result = ZEL_ERROR;
+                break;
+            }
         } else {
             QvTextIndexForward(&first, 1, &last);
         }
-        if (QvTextCompareIndices(&first, &last) >= 0) return ZEL_OK;
-        if (tagPtr->affectsDisplay)
-            QvTextRedrawTagRange(textPtr, &first, &last, tagPtr, !add);
-        else
+        if (QvTextCompareIndices(&first, &last) >= 0) break;
+        /* the rows are told before the characters change; within a run
+         * the run's line changes, so its rows go */
+        int goesOn = QvBTreeTagRunFits(&run, &first, &last);
+        if (!goesOn) QvBTreeTagRunEnd(&run);
+        if (!tagPtr->affectsDisplay)
             QvTextScheduleRepick(textPtr);
-        QvBTreeSetTag(&first, &last, tagPtr, add);
-        if (tagPtr == textPtr->selTagPtr) {
-            if (add) TextClaimSelection(textPtr);
-            textPtr->abortSelections = 1;
+        else if (goesOn)
+            QvTextRangeChanged(textPtr, &first, &last);
+        else
+            QvTextRedrawTagRange(textPtr, &first, &last, tagPtr, !add);
+        if (!isSel) {
+            QvBTreeTagRunSet(&run, &first, &last);
+            continue;
         }
+        QvBTreeSetTag(&first, &last, tagPtr, add);
+        if (add) TextClaimSelection(textPtr);
+        textPtr->abortSelections = 1;
+        if (textPtr->head.window == NULL) break;
     }
-    return ZEL_OK;
+    QvBTreeTagRunEnd(&run);
+    return result;
 }
 
 /* The events tag bindings may use: keys, buttons, motion, crossing and
@@ -341,11 +399,31 @@ static int TagBind(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv)
     return ZEL_OK;
 }
 
-/* tag delete: each tag named but "sel" goes with its ranges and
- * bindings; unknown names are passed over. */
+/* Gives the tags the priorities 0 .. numTags - 1 in the order of the
+ * priorities they hold (after deletions left gaps). */
+static void RenumberTags(TextWidget *textPtr) {
+    int count = 0;
+    QvTextTag **tags = (QvTextTag **)Zel_MemAlloc((long)(textPtr->numTags + 1) * (long)sizeof(QvTextTag *));
+    Zel_HashSearch search;
+    for (Zel_HashEntry *hPtr = Zel_FirstHashEntry(&textPtr->tagTable, &search); hPtr != NULL && count < textPtr->numTags;
+         hPtr = Zel_NextHashEntry(&search))
+        tags[count++] = (QvTextTag *)Zel_GetHashValue(hPtr);
+    QvTextSortTags(count, tags);
+    for (int i = 0; i < count; i++) tags[i]->priority = i;
+    Zel_MemFree(tags);
+}
+
+/* tag delete tagName ...: every tag named but sel goes with its ranges
+ * and bindings; unknown names are passed over.  The names are read first
+ * (a FETCH may run a script);
+ * the priorities of the tags left close up once, at the end. */
 static void TagDelete(TextWidget *textPtr, int argc, Arg *argv) {
+    const size_t *starts;
+    const char *texts = QvTextArgTexts(argc, argv, 3, &starts);
+    if (textPtr->head.window == NULL) return;
+    int deleted = 0;
     for (int i = 3; i < argc; i++) {
-        Zel_HashEntry *hPtr = Zel_FindHashEntry(&textPtr->tagTable, LangValueToString(argv[i]));
+        Zel_HashEntry *hPtr = Zel_FindHashEntry(&textPtr->tagTable, texts + starts[i - 3]);
         if (hPtr == NULL) continue;
         QvTextTag *tagPtr = (QvTextTag *)Zel_GetHashValue(hPtr);
         if (tagPtr == textPtr->selTagPtr) continue;
@@ -355,14 +433,16 @@ static void TagDelete(TextWidget *textPtr, int argc, Arg *argv) {
         QvTextLastLineStart(textPtr, &last);
         QvBTreeSetTag(&first, &last, tagPtr, 0);
         Zel_DeleteHashEntry(hPtr);
+        textPtr->numTags--;
+        deleted++;
         if (textPtr->bindingTable != NULL) Qv_DeleteAllBindings(textPtr->bindingTable, tagPtr);
         /* the current tags must not keep the record */
         for (int j = 0; j < textPtr->numCurTags; j++)
             if (textPtr->curTagArrayPtr[j] == tagPtr) textPtr->curTagArrayPtr[j] = NULL;
-        SetTagPriority(textPtr, tagPtr, textPtr->numTags - 1);
-        textPtr->numTags--;
         QvTextReleaseTag(textPtr, tagPtr);
+        if (textPtr->head.window == NULL) break;
     }
+    if (deleted > 0 && textPtr->head.window != NULL) RenumberTags(textPtr);
 }
 
 /* Appends an index as a list element. */

@@ -236,10 +236,20 @@ static void XlibDrawTmpLine(pTHX_ QvWindow *win, int x1, int y1, int x2, int y2,
 
 /* ---- the Perl functions ---- */
 
+/* Reads each of the first count arguments once, before any is looked at:
+ * one with get-magic (a tied scalar) is replaced on the stack by a plain
+ * copy of what it gave.  A FETCH that ran after the display, window or GC
+ * was checked could have ended the application and freed them. */
+static void ReadArguments(pTHX_ SV **args, int count) {
+    for (int i = 0; i < count; i++)
+        if (SvGMAGICAL(args[i])) args[i] = sv_mortalcopy(args[i]);
+}
+
 #define ARGS_BETWEEN(lo, hi, usage)                    \
     dXSARGS;                                           \
     if (items < (lo) || items > (hi)) croak_xs_usage(cv, usage); \
-    NeedCore(aTHX)
+    NeedCore(aTHX);                                    \
+    ReadArguments(aTHX_ &ST(0), items)
 
 XS(XS_Qv__Widget_tmpLine) {
     ARGS_BETWEEN(5, 6, "win,x1,y1,x2,y2,onroot = 0");
@@ -383,7 +393,10 @@ XS(XS_DisplayPtr_DefaultGC) {
 static SV *WindowOrUndef(pTHX_ Window id) { return id != None ? Object(aTHX_ (IV)id, "Window") : &PL_sv_undef; }
 
 XS(XS_DisplayPtr_XQueryTree) {
-    ARGS_BETWEEN(2, 4, "dpy,w,root = NULL,parent = NULL");
+    dXSARGS;
+    if (items < 2 || items > 4) croak_xs_usage(cv, "dpy,w,root = NULL,parent = NULL");
+    NeedCore(aTHX);
+    ReadArguments(aTHX_ &ST(0), 2); /* root and parent are variables it writes */
     Display *display = DisplayArg(aTHX_ ST(0));
     Window w = WindowArg(aTHX_ display, ST(1), "w");
     Window root = 0, parent = 0, *children = NULL;
@@ -408,6 +421,7 @@ XS(XS_GC_new) {
     dXSARGS;
     if (items < 3) croak_xs_usage(cv, "CLASS, dpy,win,...");
     NeedCore(aTHX);
+    ReadArguments(aTHX_ &ST(0), items);
     (void)SvPV_nolen(ST(0)); /* the class: the object is a GC whatever it names */
     Display *display = DisplayArg(aTHX_ ST(1));
     Window win = WindowArg(aTHX_ display, ST(2), "win");
