@@ -252,6 +252,21 @@ subtest 'full rows' => sub {
     }
 };
 
+subtest 'a row where a window leaves no room for the characters after it' => sub {
+    # the row's first characters give it their style even when none of
+    # them fits: a style of their own (from a tag) must outlive the row
+    for my $options ([-underline => 1], [-foreground => '#ff0000'], [-spacing1 => 3, -spacing3 => 2],
+                     [-underline => 'image1', -relief => 'bad']) {
+        fresh(undef, -width => 1, -wrap => 'char');
+        my $f = $t->Frame(-width => 40, -height => 10);
+        eval { $t->tag('configure', 't1', @$options) };
+        $t->window('create', 'end', -window => $f);
+        $t->insert('end', "line one\nline two\n", 't1');
+        drain();
+        ok(defined $t->dlineinfo('1.0'), "tag @$options: the row of the window is laid out");
+    }
+};
+
 subtest 'a long line lays out in time' => sub {
     # each row of a long line is measured without walking the rest of the
     # line: bringing its end into view takes the time of its rows
