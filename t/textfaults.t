@@ -112,6 +112,88 @@ subtest 'a -create callback that fails is reported once' => sub {
     is($t->window('cget', '1.2', '-window'), $b, '... and embeds the window it names');
 };
 
+subtest 'a window whose old manager runs a binding that undoes the embedding' => sub {
+    # the window is placed; taking it from the placer unmaps it, and its
+    # <Unmap> binding acts: each case embeds it one way, with the message
+    # and what the text holds afterwards
+    my @cases = (
+        ['destroys the window', 'create', sub { $_[0]->destroy }, 'the window was destroyed', "ab\ncd\n"],
+        ['deletes the text', 'create', sub { $t->delete('1.0', 'end') }, 'its place in the text was deleted', ''],
+        ['destroys the text', 'create', sub { $t->destroy }, 'the text was destroyed', undef],
+        ['destroys the window (-create)', 'make', sub { $_[0]->destroy }, 'the window was destroyed', "ab\ncd\n"],
+        ['deletes the text (-create)', 'make', sub { $t->delete('1.0', 'end') }, 'its place in the text was deleted',
+         ''],
+        ['destroys the window (configure)', 'configure', sub { $_[0]->destroy }, 'the window was destroyed',
+         "ab\ncd\n"],
+        ['deletes the text (configure)', 'configure', sub { $t->delete('1.0', 'end') },
+         'its place in the text was deleted', ''],
+        ['deletes the text (moved)', 'move', sub { $t->delete('1.0', 'end') }, 'its place in the text was deleted',
+         ''],
+    );
+    for my $case (@cases) {
+        my ($name, $how, $action, $why, $left) = @$case;
+        fresh("ab\ncd\n");
+        @bgerrors = ();
+        my $f = $main->Frame(-width => 10, -height => 10);
+        $f->place(-x => 0, -y => 150);
+        my $fname = $f->PathName;
+        if ($how eq 'configure') {
+            # the old window goes first: the new one is taken from its manager after
+            my $old = $main->Frame(-width => 8, -height => 8);
+            $t->window('create', '1.1', -window => $old);
+        } elsif ($how eq 'move') {
+            $t->window('create', '1.1', -window => $f);
+            $f->place(-x => 0, -y => 150); # back to the placer: the segment lets it go
+        }
+        drain();
+        $f->bind('<Unmap>', sub { $action->($f) if $f->IsWidget && $t->IsWidget });
+        my $error;
+        if ($how eq 'make') {
+            $t->window('create', '1.1', -create => sub { $fname });
+            drain();
+            $error = $bgerrors[0][1];
+        } else {
+            my @args = $how eq 'configure' ? ('configure', '1.1') : ('create', $how eq 'move' ? '2.1' : '1.1');
+            $error = error_of(sub { $t->window(@args, -window => $f) });
+        }
+        like($error // '', qr/^can't embed \Q$fname\E: \Q$why\E/, "a binding that $name: the message");
+        drain();
+        if (defined $left) {
+            is_deeply([$t->window('names')], [], '... the text holds no window');
+            is($t->get('1.0', 'end - 1c'), $left, '... and its characters are as the binding left them');
+            is(scalar(grep { ref } $t->dump('-window', '1.0', 'end')), 0, '... nor does its dump');
+            $t->see('end');
+            drain();
+            ok(defined $t->dlineinfo('1.0'), '... and the rows lay out');
+        } else {
+            ok(!$t->IsWidget, '... the text is gone');
+        }
+        $f->destroy if $f->IsWidget;
+    }
+};
+
+subtest 'an embedded window another manager takes, whose <Unmap> binding acts' => sub {
+    for my $case (['destroys the window', sub { $_[0]->destroy }, "ab\ncd\n"],
+                  ['deletes the text', sub { $t->delete('1.0', 'end') }, ''],
+                  ['destroys the text', sub { $t->destroy }, undef]) {
+        my ($name, $action, $left) = @$case;
+        fresh("ab\ncd\n");
+        my $f = $main->Frame(-width => 10, -height => 10);
+        $t->window('create', '1.1', -window => $f);
+        drain();
+        $f->bind('<Unmap>', sub { $action->($f) if $f->IsWidget && $t->IsWidget });
+        is(error_of(sub { $f->place(-x => 0, -y => 150) }), undef, "the placer takes it, the binding $name");
+        drain();
+        if (defined $left) {
+            is_deeply([$t->window('names')], [], '... the text holds no window');
+            is($t->get('1.0', 'end - 1c'), $left, '... and the characters the binding left');
+        } else {
+            ok(!$t->IsWidget, '... the text is gone');
+        }
+        $f->destroy if $f->IsWidget;
+    }
+};
+
 subtest 'the blink times' => sub {
     plan skip_all => 'pixels here are 0x00RRGGBB colours: a TrueColor screen only' unless $truecolor;
     my $cursor = sub {
