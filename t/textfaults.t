@@ -750,4 +750,32 @@ subtest 'numbers out of range' => sub {
     }
 };
 
+subtest 'pads of embedded windows and images out of range' => sub {
+    # a pad counts twice in its chunk's size: it is held to the coordinate
+    # range, never wrapped round to a small or negative size
+    my $img = $main->Photo(-width => 4, -height => 4);
+    for my $value (2**31 - 1, -2**31, 2**30, -2**30) {
+        for my $option (qw(-padx -pady)) {
+            fresh("ab\ncd\n");
+            my $f = $t->Frame(-width => 10, -height => 10);
+            $t->window('create', '1.1', -window => $f, $option => $value);
+            $t->image('create', '2.1', -image => $img, $option => $value);
+            drain();
+            for my $kind (qw(window image)) {
+                my $got = $t->$kind('cget', $kind eq 'window' ? '1.1' : '2.1', $option);
+                cmp_ok(abs $got, '<=', 32768, "$kind $option $value is held to the range ($got)");
+                is($got <=> 0, $value <=> 0, '... on its side of 0');
+            }
+            next if $value < 0;
+            if ($option eq '-padx') {
+                my $shown = ($t->xview)[1];
+                cmp_ok($shown, '<', 0.5, "... and the window's row is wider than the text (a part of $shown shows)");
+            } else {
+                my $height = ($t->dlineinfo('1.0'))[3];
+                cmp_ok($height, '>', 50, "... and the window's row is taller than the text ($height)");
+            }
+        }
+    }
+};
+
 done_testing();

@@ -44,6 +44,13 @@ void QvTextEmbedCheck(QvTextSegment *segPtr, const char *procName, const char *k
     if (segPtr->size != 1) Zel_Panic("%s: embedded %s has size %d", procName, kind, segPtr->size);
 }
 
+/* The pads of an image or window, which count twice in its chunk's
+ * size, held to the coordinate range as they are taken. */
+void QvTextEmbedClampPads(int *padXPtr, int *padYPtr) {
+    *padXPtr = Qv_ClampCoord(*padXPtr);
+    *padYPtr = Qv_ClampCoord(*padYPtr);
+}
+
 /* The index of the segment registered under a name; 1 found. */
 int QvTextEmbedIndex(Zel_HashTable *table, const char *name, QvTextIndex *indexPtr) {
     Zel_HashEntry *hPtr = Zel_FindHashEntry(table, name);

@@ -141,6 +141,7 @@ static int ConfigureEmbImage(TextWidget *textPtr, QvTextSegment *segPtr, LangInt
     }
     int result = Qv_ConfigureWidget(interp, textPtr->head.window, EmbImageConfigSpecs, argc, argv, (char *)eiPtr,
                                     QV_OPTF_ARGV_ONLY);
+    QvTextEmbedClampPads(&eiPtr->padX, &eiPtr->padY);
     if (StringsDiffer(saved, eiPtr->imageString)) {
         Qv_Image image = NULL;
         if (QV_GIVEN(eiPtr->imageString)) {

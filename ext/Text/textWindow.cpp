@@ -169,6 +169,7 @@ static int ConfigureEmbWin(TextWidget *textPtr, QvTextSegment *segPtr, LangInter
     ewPtr->createFailed = 0; /* a new configuration may mend -create */
     int result = Qv_ConfigureWidget(interp, textPtr->head.window, EmbWinConfigSpecs, argc, argv, (char *)ewPtr,
                                     QV_OPTF_ARGV_ONLY);
+    QvTextEmbedClampPads(&ewPtr->padX, &ewPtr->padY);
     /* a -window stored before a later option failed is embedded all the
      * same: the segment never holds a window it does not manage */
     if (ewPtr->qvWin == oldWindow) return result;
