@@ -17,6 +17,7 @@ use Qv;
 use Qv::Probe;
 use Qv::Text;
 use Qv::Photo;
+use Qv::Bitmap;
 
 my @bgerrors;
 { no warnings 'redefine'; *Qv::Error = sub { push @bgerrors, [@_] }; }
@@ -664,6 +665,17 @@ subtest 'callbacks that destroy the text' => sub {
             $parent->destroy if $parent->IsWidget;
         }
     }
+    # the text destroyed while it draws: a bitmap image gives its
+    # instance back while the text's window still lives
+    my $bitmap = $main->image('create', 'bitmap',
+                              -data => "#define b_width 8\n#define b_height 2\nstatic char b_bits[] = { 0x01, 0x02 };\n");
+    fresh('ab');
+    $t->image('create', '1.1', -image => $bitmap);
+    my $b = $t->Button(-text => 'b');
+    $b->bind('<Map>', sub { $t->destroy if $t->IsWidget });
+    $t->window('create', '1.2', -window => $b);
+    drain();
+    ok(!$t->IsWidget, 'a text with a bitmap image destroyed while it draws');
     my $img = $main->Photo(-width => 4, -height => 4);
     fresh('ab');
     $t->image('create', '1.1', -image => $img);
