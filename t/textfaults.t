@@ -17,6 +17,7 @@ use Qv;
 use Qv::Probe;
 use Qv::Text;
 use Qv::Photo;
+use Qv::Bitmap;
 
 my @bgerrors;
 { no warnings 'redefine'; *Qv::Error = sub { push @bgerrors, [@_] }; }
@@ -110,6 +111,88 @@ subtest 'a -create callback that fails is reported once' => sub {
     drain();
     is($calls, 3, 'a new -create runs at once');
     is($t->window('cget', '1.2', '-window'), $b, '... and embeds the window it names');
+};
+
+subtest 'a window whose old manager runs a binding that undoes the embedding' => sub {
+    # the window is placed; taking it from the placer unmaps it, and its
+    # <Unmap> binding acts: each case embeds it one way, with the message
+    # and what the text holds afterwards
+    my @cases = (
+        ['destroys the window', 'create', sub { $_[0]->destroy }, 'the window was destroyed', "ab\ncd\n"],
+        ['deletes the text', 'create', sub { $t->delete('1.0', 'end') }, 'its place in the text was deleted', ''],
+        ['destroys the text', 'create', sub { $t->destroy }, 'the text was destroyed', undef],
+        ['destroys the window (-create)', 'make', sub { $_[0]->destroy }, 'the window was destroyed', "ab\ncd\n"],
+        ['deletes the text (-create)', 'make', sub { $t->delete('1.0', 'end') }, 'its place in the text was deleted',
+         ''],
+        ['destroys the window (configure)', 'configure', sub { $_[0]->destroy }, 'the window was destroyed',
+         "ab\ncd\n"],
+        ['deletes the text (configure)', 'configure', sub { $t->delete('1.0', 'end') },
+         'its place in the text was deleted', ''],
+        ['deletes the text (moved)', 'move', sub { $t->delete('1.0', 'end') }, 'its place in the text was deleted',
+         ''],
+    );
+    for my $case (@cases) {
+        my ($name, $how, $action, $why, $left) = @$case;
+        fresh("ab\ncd\n");
+        @bgerrors = ();
+        my $f = $main->Frame(-width => 10, -height => 10);
+        $f->place(-x => 0, -y => 150);
+        my $fname = $f->PathName;
+        if ($how eq 'configure') {
+            # the old window goes first: the new one is taken from its manager after
+            my $old = $main->Frame(-width => 8, -height => 8);
+            $t->window('create', '1.1', -window => $old);
+        } elsif ($how eq 'move') {
+            $t->window('create', '1.1', -window => $f);
+            $f->place(-x => 0, -y => 150); # back to the placer: the segment lets it go
+        }
+        drain();
+        $f->bind('<Unmap>', sub { $action->($f) if $f->IsWidget && $t->IsWidget });
+        my $error;
+        if ($how eq 'make') {
+            $t->window('create', '1.1', -create => sub { $fname });
+            drain();
+            $error = $bgerrors[0][1];
+        } else {
+            my @args = $how eq 'configure' ? ('configure', '1.1') : ('create', $how eq 'move' ? '2.1' : '1.1');
+            $error = error_of(sub { $t->window(@args, -window => $f) });
+        }
+        like($error // '', qr/^can't embed \Q$fname\E: \Q$why\E/, "a binding that $name: the message");
+        drain();
+        if (defined $left) {
+            is_deeply([$t->window('names')], [], '... the text holds no window');
+            is($t->get('1.0', 'end - 1c'), $left, '... and its characters are as the binding left them');
+            is(scalar(grep { ref } $t->dump('-window', '1.0', 'end')), 0, '... nor does its dump');
+            $t->see('end');
+            drain();
+            ok(defined $t->dlineinfo('1.0'), '... and the rows lay out');
+        } else {
+            ok(!$t->IsWidget, '... the text is gone');
+        }
+        $f->destroy if $f->IsWidget;
+    }
+};
+
+subtest 'an embedded window another manager takes, whose <Unmap> binding acts' => sub {
+    for my $case (['destroys the window', sub { $_[0]->destroy }, "ab\ncd\n"],
+                  ['deletes the text', sub { $t->delete('1.0', 'end') }, ''],
+                  ['destroys the text', sub { $t->destroy }, undef]) {
+        my ($name, $action, $left) = @$case;
+        fresh("ab\ncd\n");
+        my $f = $main->Frame(-width => 10, -height => 10);
+        $t->window('create', '1.1', -window => $f);
+        drain();
+        $f->bind('<Unmap>', sub { $action->($f) if $f->IsWidget && $t->IsWidget });
+        is(error_of(sub { $f->place(-x => 0, -y => 150) }), undef, "the placer takes it, the binding $name");
+        drain();
+        if (defined $left) {
+            is_deeply([$t->window('names')], [], '... the text holds no window');
+            is($t->get('1.0', 'end - 1c'), $left, '... and the characters the binding left');
+        } else {
+            ok(!$t->IsWidget, '... the text is gone');
+        }
+        $f->destroy if $f->IsWidget;
+    }
 };
 
 subtest 'the blink times' => sub {
@@ -249,6 +332,21 @@ subtest 'full rows' => sub {
         drain();
         is(($t->bbox('1.2'))[0] - ($t->bbox('1.0'))[0], $cw, "-justify $justify: the tab takes no room");
         $t->tag('delete', 'j');
+    }
+};
+
+subtest 'a row where a window leaves no room for the characters after it' => sub {
+    # the row's first characters give it their style even when none of
+    # them fits: a style of their own (from a tag) must outlive the row
+    for my $options ([-underline => 1], [-foreground => '#ff0000'], [-spacing1 => 3, -spacing3 => 2],
+                     [-underline => 'image1', -relief => 'bad']) {
+        fresh(undef, -width => 1, -wrap => 'char');
+        my $f = $t->Frame(-width => 40, -height => 10);
+        eval { $t->tag('configure', 't1', @$options) };
+        $t->window('create', 'end', -window => $f);
+        $t->insert('end', "line one\nline two\n", 't1');
+        drain();
+        ok(defined $t->dlineinfo('1.0'), "tag @$options: the row of the window is laid out");
     }
 };
 
@@ -567,6 +665,17 @@ subtest 'callbacks that destroy the text' => sub {
             $parent->destroy if $parent->IsWidget;
         }
     }
+    # the text destroyed while it draws: a bitmap image gives its
+    # instance back while the text's window still lives
+    my $bitmap = $main->image('create', 'bitmap',
+                              -data => "#define b_width 8\n#define b_height 2\nstatic char b_bits[] = { 0x01, 0x02 };\n");
+    fresh('ab');
+    $t->image('create', '1.1', -image => $bitmap);
+    my $b = $t->Button(-text => 'b');
+    $b->bind('<Map>', sub { $t->destroy if $t->IsWidget });
+    $t->window('create', '1.2', -window => $b);
+    drain();
+    ok(!$t->IsWidget, 'a text with a bitmap image destroyed while it draws');
     my $img = $main->Photo(-width => 4, -height => 4);
     fresh('ab');
     $t->image('create', '1.1', -image => $img);
@@ -650,6 +759,34 @@ subtest 'numbers out of range' => sub {
         drain();
         cmp_ok(Qv::timeofday() - $start, '<', 2,
                "tag options of $value lay out and draw at once" . ($error ? " (refused: $error)" : ''));
+    }
+};
+
+subtest 'pads of embedded windows and images out of range' => sub {
+    # a pad counts twice in its chunk's size: it is held to the coordinate
+    # range, never wrapped round to a small or negative size
+    my $img = $main->Photo(-width => 4, -height => 4);
+    for my $value (2**31 - 1, -2**31, 2**30, -2**30) {
+        for my $option (qw(-padx -pady)) {
+            fresh("ab\ncd\n");
+            my $f = $t->Frame(-width => 10, -height => 10);
+            $t->window('create', '1.1', -window => $f, $option => $value);
+            $t->image('create', '2.1', -image => $img, $option => $value);
+            drain();
+            for my $kind (qw(window image)) {
+                my $got = $t->$kind('cget', $kind eq 'window' ? '1.1' : '2.1', $option);
+                cmp_ok(abs $got, '<=', 32768, "$kind $option $value is held to the range ($got)");
+                is($got <=> 0, $value <=> 0, '... on its side of 0');
+            }
+            next if $value < 0;
+            if ($option eq '-padx') {
+                my $shown = ($t->xview)[1];
+                cmp_ok($shown, '<', 0.5, "... and the window's row is wider than the text (a part of $shown shows)");
+            } else {
+                my $height = ($t->dlineinfo('1.0'))[3];
+                cmp_ok($height, '>', 50, "... and the window's row is taller than the text ($height)");
+            }
+        }
     }
 };
 

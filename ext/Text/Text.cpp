@@ -596,6 +596,7 @@ static void TextEventProc(void *clientData, XEvent *eventPtr) {
         if (textPtr->head.window != NULL && textPtr->setGrid) Qv_UnsetGrid(textPtr->head.window);
         Zel_DeleteTimerHandler(textPtr->insertBlinkHandler);
         textPtr->insertBlinkHandler = 0;
+        QvTextFreeImages(textPtr);
         if (textPtr->head.window != NULL) {
             textPtr->head.window = NULL;
             Lang_DeleteWidget(textPtr->head.interp, textPtr->head.widgetCmd);

@@ -491,7 +491,7 @@ struct QvTextRowLayout {
     int firstRow;           /* the row starts its text line */
     QvTextChunk *tabChunk;  /* the row's last tab, NULL before one */
     int tabNumber, tabPos, tabAlign; /* that tab's stop: number, position, alignment */
-    QvTextStyle *lineStyle; /* the style of the row's first characters */
+    QvTextStyle *lineStyle; /* the style of the row's first characters, with a reference of its own */
     int maxWidth;           /* the text area's width */
     /* the tags at the last offset a style was asked for: found once per
      * row, then kept up to date by the toggles the row passes */
@@ -657,7 +657,11 @@ static void LayoutTab(RowLayout *l, QvTextStyle *stylePtr, int used, int wrap, Q
  * its first character, until the row is done. */
 static void LayoutCharSegment(RowLayout *l, QvTextSegment *s, const QvTextIndex *indexPtr, int pos, int segOffset) {
     QvTextStyle *stylePtr = StyleAt(l, indexPtr, pos + segOffset);
-    if (l->lineStyle == NULL) l->lineStyle = stylePtr;
+    if (l->lineStyle == NULL) {
+        /* the row keeps it past its chunks, which may all go */
+        l->lineStyle = stylePtr;
+        stylePtr->refCount++;
+    }
     Qv_FontMetrics fm;
     Qv_GetFontMetrics(stylePtr->values.font, &fm);
     if (l->x == 0) l->x = l->firstRow ? stylePtr->values.lMargin1 : stylePtr->values.lMargin2;
@@ -830,6 +834,7 @@ static QvTextDisplayLine *LayoutDLine(TextWidget *textPtr, const QvTextIndex *in
     Zel_MemFree(l.tags);
     DropTrailingChunks(textPtr, l.dlPtr);
     FinishRow(&l);
+    if (l.lineStyle != NULL) TextStyleRelease(textPtr, l.lineStyle);
     return l.dlPtr;
 }
 

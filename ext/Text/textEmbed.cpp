@@ -44,6 +44,13 @@ void QvTextEmbedCheck(QvTextSegment *segPtr, const char *procName, const char *k
     if (segPtr->size != 1) Zel_Panic("%s: embedded %s has size %d", procName, kind, segPtr->size);
 }
 
+/* The pads of an image or window, which count twice in its chunk's
+ * size, held to the coordinate range as they are taken. */
+void QvTextEmbedClampPads(int *padXPtr, int *padYPtr) {
+    *padXPtr = Qv_ClampCoord(*padXPtr);
+    *padYPtr = Qv_ClampCoord(*padYPtr);
+}
+
 /* The index of the segment registered under a name; 1 found. */
 int QvTextEmbedIndex(Zel_HashTable *table, const char *name, QvTextIndex *indexPtr) {
     Zel_HashEntry *hPtr = Zel_FindHashEntry(table, name);
@@ -68,7 +75,9 @@ static QvTextSegment *SegmentAt(const QvTextEmbedKind *kind, TextWidget *textPtr
 }
 
 /* create: a new segment at the index (off the last line), configured;
- * a failed configuration takes it out again. */
+ * a failed configuration takes it out again, found where it is now:
+ * bindings a window's configuration runs may edit the text, delete the
+ * segment (its line is then none) or destroy the text. */
 static int EmbedCreate(const QvTextEmbedKind *kind, TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     QvTextIndex index;
     if (QvTextParseIndex(interp, textPtr, LangValueToString(argv[3]), &index) != ZEL_OK) return ZEL_ERROR;
@@ -78,7 +87,14 @@ static int EmbedCreate(const QvTextEmbedKind *kind, TextWidget *textPtr, LangInt
     QvTextRangeChanged(textPtr, &index, &index);
     QvBTreeAddSegment(segPtr, &index);
     textPtr->changeCount++;
-    if (kind->configure(textPtr, segPtr, interp, argc - 4, argv + 4) == ZEL_OK) return ZEL_OK;
+    Zel_Preserve(segPtr);
+    int result = kind->configure(textPtr, segPtr, interp, argc - 4, argv + 4);
+    /* both bodies begin with the widget and the line */
+    int inText = textPtr->head.window != NULL && segPtr->body.ei.linePtr != NULL;
+    Zel_Release(segPtr); /* still in the text when inText: not freed */
+    if (result == ZEL_OK || !inText) return result;
+    index.linePtr = segPtr->body.ei.linePtr;
+    index.charIndex = QvTextSegmentOffset(segPtr, index.linePtr);
     QvTextIndex after;
     QvTextIndexForward(&index, 1, &after);
     QvBTreeDeleteRange(&index, &after);

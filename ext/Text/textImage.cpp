@@ -37,6 +37,18 @@ static int EmbImageDeleteProc(QvTextSegment *segPtr, QvTextLine *, int) {
     return 0;
 }
 
+/* The text's window is going: its images' instances for that window are
+ * given back while it lives (the segments go with the tree later). */
+void QvTextFreeImages(TextWidget *textPtr) {
+    Zel_HashSearch search;
+    for (Zel_HashEntry *hPtr = Zel_FirstHashEntry(&textPtr->imageTable, &search); hPtr != NULL;
+         hPtr = Zel_NextHashEntry(&search)) {
+        QvTextEmbImage *eiPtr = &((QvTextSegment *)Zel_GetHashValue(hPtr))->body.ei;
+        if (eiPtr->image != NULL) Qv_FreeImage(eiPtr->image);
+        eiPtr->image = NULL;
+    }
+}
+
 static void EmbImageCheckProc(QvTextSegment *segPtr, QvTextLine *) { QvTextEmbedCheck(segPtr, "EmbImageCheckProc", "image"); }
 
 const QvTextSegmentType qvTextEmbImageType = {"image", 0, NULL, EmbImageDeleteProc, QvTextEmbedCleanupProc,
@@ -141,6 +153,7 @@ static int ConfigureEmbImage(TextWidget *textPtr, QvTextSegment *segPtr, LangInt
     }
     int result = Qv_ConfigureWidget(interp, textPtr->head.window, EmbImageConfigSpecs, argc, argv, (char *)eiPtr,
                                     QV_OPTF_ARGV_ONLY);
+    QvTextEmbedClampPads(&eiPtr->padX, &eiPtr->padY);
     if (StringsDiffer(saved, eiPtr->imageString)) {
         Qv_Image image = NULL;
         if (QV_GIVEN(eiPtr->imageString)) {

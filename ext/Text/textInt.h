@@ -367,6 +367,8 @@ int QvTextEmbedCmd(const QvTextEmbedKind *kind, TextWidget *textPtr, LangInterp 
 int QvTextEmbedIndex(Zel_HashTable *table, const char *name, QvTextIndex *indexPtr);
 QvTextSegment *QvTextEmbedCleanupProc(QvTextSegment *segPtr, QvTextLine *linePtr);
 void QvTextEmbedCheck(QvTextSegment *segPtr, const char *procName, const char *kind);
+void QvTextEmbedClampPads(int *padXPtr, int *padYPtr);
+void QvTextFreeImages(TextWidget *textPtr);
 
 /* ---- embedded images (textImage.cpp) ---- */
 int TextImageCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv);

@@ -44,12 +44,18 @@ static void SegmentChanged(QvTextSegment *segPtr) {
 }
 
 /* Takes the window off the screen: unmapped when the text is its parent,
- * else no longer kept in place. */
-static void UnmapEmbedded(QvTextEmbWindow *ewPtr) {
-    if (ewPtr->qvWin->parentPtr == ewPtr->textPtr->head.window)
-        Qv_UnmapWindow(ewPtr->qvWin);
+ * else no longer kept in place.  Unmapping runs its <Unmap> bindings. */
+static void UnmapEmbedded(TextWidget *textPtr, QvWindow *win) {
+    if (win->parentPtr == textPtr->head.window)
+        Qv_UnmapWindow(win);
     else
-        Qv_UnmaintainGeometry(ewPtr->qvWin, ewPtr->textPtr->head.window);
+        Qv_UnmaintainGeometry(win, textPtr->head.window);
+}
+
+/* 1 while the segment is in a living text: a deleted segment is marked
+ * gone until the last hold on it ends. */
+static int SegmentLive(QvTextSegment *segPtr) {
+    return segPtr->body.ew.createQueued >= 0 && segPtr->body.ew.textPtr->head.window != NULL;
 }
 
 /* Forgets the window: table entry and structure handler. */
@@ -58,6 +64,19 @@ static void ForgetWindow(QvTextSegment *segPtr) {
     Zel_HashEntry *hPtr = Zel_FindHashEntry(&ewPtr->textPtr->windowTable, ewPtr->qvWin->pathName);
     if (hPtr != NULL && Zel_GetHashValue(hPtr) == segPtr) Zel_DeleteHashEntry(hPtr);
     Qv_DeleteEventHandler(ewPtr->qvWin, STRUCTURE_MASK, EmbWinStructureHandler, segPtr);
+}
+
+/* Lets go of the segment's window: no manager, no handler, off the
+ * screen.  The segment holds no window before the <Unmap> bindings run,
+ * so that one deleting the segment does not destroy the window too. */
+static void GiveUpWindow(QvTextSegment *segPtr, int clearManager) {
+    QvTextEmbWindow *ewPtr = &segPtr->body.ew;
+    QvWindow *win = ewPtr->qvWin;
+    ForgetWindow(segPtr);
+    Zel_CancelIdleCall(EmbWinUnmapLater, segPtr);
+    if (clearManager) Qv_ManageGeometry(win, NULL, NULL);
+    ewPtr->qvWin = NULL;
+    UnmapEmbedded(ewPtr->textPtr, win);
 }
 
 /* 1 when win may be embedded: a child of the text window or of one of its
@@ -70,44 +89,107 @@ static int CanEmbed(QvWindow *textWin, QvWindow *win) {
     }
 }
 
-/* Manages win for the segment and registers it. */
-static void AdoptWindow(QvTextSegment *segPtr, QvWindow *win) {
+/* Why win can no longer be embedded by the segment, NULL when it can. */
+static const char *EmbedObstacle(QvTextSegment *segPtr, QvWindow *win) {
+    if (segPtr->body.ew.textPtr->head.window == NULL) return "the text was destroyed";
+    if (segPtr->body.ew.createQueued < 0) return "its place in the text was deleted";
+    if (win->flags & QV_ALREADY_DEAD) return "the window was destroyed";
+    if (segPtr->body.ew.qvWin != NULL) return "another window took its place";
+    return NULL;
+}
+
+/* A copy of a window's path name, to free with Zel_MemFree: the name goes
+ * with the window when a binding destroys it. */
+static char *CopyName(QvWindow *win) {
+    char *copy = (char *)Zel_MemAlloc((int)strlen(win->pathName) + 1);
+    strcpy(copy, win->pathName);
+    return copy;
+}
+
+/* The message of an embedding that a binding undid. */
+static void EmbedUndone(LangInterp *interp, const char *name, const char *obstacle) {
+    if (interp != NULL) Zel_AppendToResult(interp, "can't embed ", name, ": ", obstacle, (char *)NULL);
+}
+
+/* Manages win (alive) for the segment and registers it: ZEL_OK.  Taking
+ * win from its old manager runs that manager's bindings, which may
+ * destroy win or the text, delete the segment or embed another window in
+ * it; then the segment holds no window, win is not left managed by it,
+ * and ZEL_ERROR with "can't embed" and the reason (the message only when
+ * interp is not NULL).  The caller holds the segment and the text. */
+static int AdoptWindow(QvTextSegment *segPtr, QvWindow *win, LangInterp *interp) {
     QvTextEmbWindow *ewPtr = &segPtr->body.ew;
-    ewPtr->qvWin = win;
+    char *name = CopyName(win);
+    Zel_Preserve(win);
     Qv_ManageGeometry(win, &TextGeomMgr, segPtr);
-    Qv_CreateEventHandler(win, STRUCTURE_MASK, EmbWinStructureHandler, segPtr);
-    int isNew;
-    Zel_SetHashValue(Zel_CreateHashEntry(&ewPtr->textPtr->windowTable, win->pathName, &isNew), segPtr);
+    const char *obstacle = EmbedObstacle(segPtr, win);
+    if (obstacle == NULL) {
+        ewPtr->qvWin = win;
+        Qv_CreateEventHandler(win, STRUCTURE_MASK, EmbWinStructureHandler, segPtr);
+        int isNew;
+        Zel_SetHashValue(Zel_CreateHashEntry(&ewPtr->textPtr->windowTable, win->pathName, &isNew), segPtr);
+    } else {
+        if (!(win->flags & QV_ALREADY_DEAD) && win->geomMgrPtr == &TextGeomMgr && win->geomData == segPtr &&
+            ewPtr->qvWin != win)
+            Qv_ManageGeometry(win, NULL, NULL);
+        EmbedUndone(interp, name, obstacle);
+    }
+    Zel_Release(win);
+    Zel_MemFree(name);
+    return obstacle == NULL ? ZEL_OK : ZEL_ERROR;
+}
+
+/* Gives the segment's old window up for newWindow (NULL for none); the
+ * old window's <Unmap> bindings run meanwhile.  ZEL_OK when newWindow
+ * may still be taken, else ZEL_ERROR with why not (the message only when
+ * interp is not NULL). */
+static int DropOldWindow(QvTextSegment *segPtr, QvWindow *oldWindow, QvWindow *newWindow, LangInterp *interp) {
+    segPtr->body.ew.qvWin = oldWindow;
+    if (newWindow == NULL) {
+        GiveUpWindow(segPtr, 1);
+        return ZEL_OK;
+    }
+    Zel_Preserve(newWindow);
+    char *name = CopyName(newWindow);
+    GiveUpWindow(segPtr, 1);
+    const char *obstacle = EmbedObstacle(segPtr, newWindow);
+    if (obstacle != NULL) EmbedUndone(interp, name, obstacle);
+    Zel_MemFree(name);
+    Zel_Release(newWindow);
+    return obstacle == NULL ? ZEL_OK : ZEL_ERROR;
 }
 
 /* Applies window options: a new -window leaves the old one unmanaged and
- * is refused with "can't embed" unless it may be embedded. */
+ * is refused with "can't embed" unless it may be embedded, or when the
+ * bindings that giving the old one up and taking the new one from its
+ * manager run undo the embedding.  The segment is held across them. */
 static int ConfigureEmbWin(TextWidget *textPtr, QvTextSegment *segPtr, LangInterp *interp, int argc, Arg *argv) {
     QvTextEmbWindow *ewPtr = &segPtr->body.ew;
     QvWindow *oldWindow = ewPtr->qvWin;
     ewPtr->createFailed = 0; /* a new configuration may mend -create */
     int result = Qv_ConfigureWidget(interp, textPtr->head.window, EmbWinConfigSpecs, argc, argv, (char *)ewPtr,
                                     QV_OPTF_ARGV_ONLY);
+    QvTextEmbedClampPads(&ewPtr->padX, &ewPtr->padY);
     /* a -window stored before a later option failed is embedded all the
      * same: the segment never holds a window it does not manage */
     if (ewPtr->qvWin == oldWindow) return result;
     QvWindow *newWindow = ewPtr->qvWin;
-    if (oldWindow != NULL) {
-        ewPtr->qvWin = oldWindow;
-        ForgetWindow(segPtr);
-        Qv_ManageGeometry(oldWindow, NULL, NULL);
-        UnmapEmbedded(ewPtr);
-        ewPtr->qvWin = NULL;
+    ewPtr->qvWin = NULL;
+    Zel_Preserve(segPtr);
+    if (oldWindow != NULL &&
+        DropOldWindow(segPtr, oldWindow, newWindow, result == ZEL_OK ? interp : NULL) != ZEL_OK) {
+        result = ZEL_ERROR;
+        newWindow = NULL;
     }
-    if (newWindow == NULL) return result;
-    if (!CanEmbed(textPtr->head.window, newWindow)) {
+    if (newWindow != NULL && !CanEmbed(textPtr->head.window, newWindow)) {
         if (result == ZEL_OK)
             Zel_AppendToResult(interp, "can't embed ", newWindow->pathName, " in ", textPtr->head.window->pathName,
                                (char *)NULL);
-        ewPtr->qvWin = NULL;
-        return ZEL_ERROR;
+        result = ZEL_ERROR;
+    } else if (newWindow != NULL && AdoptWindow(segPtr, newWindow, result == ZEL_OK ? interp : NULL) != ZEL_OK) {
+        result = ZEL_ERROR;
     }
-    AdoptWindow(segPtr, newWindow);
+    Zel_Release(segPtr);
     return result;
 }
 
@@ -125,16 +207,19 @@ static void EmbWinStructureHandler(void *clientData, XEvent *eventPtr) {
 
 static void EmbWinGeomRequest(void *clientData, QvWindow *) { SegmentChanged((QvTextSegment *)clientData); }
 
-/* Another manager took the window: the segment lets it go. */
+/* Another manager took the window: the segment lets it go.  The segment
+ * and the text are held across the bindings that unmapping runs. */
 static void EmbWinGeomLost(void *clientData, QvWindow *) {
     QvTextSegment *segPtr = (QvTextSegment *)clientData;
     QvTextEmbWindow *ewPtr = &segPtr->body.ew;
     if (ewPtr->qvWin == NULL) return;
-    ForgetWindow(segPtr);
-    Zel_CancelIdleCall(EmbWinUnmapLater, segPtr);
-    UnmapEmbedded(ewPtr);
-    ewPtr->qvWin = NULL;
-    SegmentChanged(segPtr);
+    TextWidget *textPtr = ewPtr->textPtr;
+    Zel_Preserve(textPtr);
+    Zel_Preserve(segPtr);
+    GiveUpWindow(segPtr, 0); /* its <Unmap> bindings may delete the segment or destroy the text */
+    if (SegmentLive(segPtr)) SegmentChanged(segPtr);
+    Zel_Release(segPtr);
+    Zel_Release(textPtr);
 }
 
 static void FreeSegment(void *block) { Zel_MemFree(block); }
@@ -206,7 +291,13 @@ static int CreateEmbedded(QvTextSegment *segPtr) {
         CreateFailed(ewPtr, interp);
         return 0;
     }
-    AdoptWindow(segPtr, win);
+    if (AdoptWindow(segPtr, win, interp) != ZEL_OK) {
+        if (SegmentLive(segPtr))
+            CreateFailed(ewPtr, interp);
+        else
+            Zel_BackgroundError(interp);
+        return 0;
+    }
     return 1;
 }
 
@@ -272,7 +363,7 @@ void QvTextWindowDisplay(QvTextSegment *segPtr, int x, int y, int rowHeight, int
     int dx, boxY, width, height;
     QvTextWindowBox(segPtr, y, rowHeight, baseline, &dx, &boxY, &width, &height);
     if (x + width + 2 * ewPtr->padX <= 0) {
-        UnmapEmbedded(ewPtr);
+        UnmapEmbedded(ewPtr->textPtr, win);
         return;
     }
     int winX = x + dx;
@@ -300,7 +391,8 @@ void QvTextWindowUndisplay(QvTextSegment *segPtr) {
 /* At idle time: a window no row shows is unmapped. */
 static void EmbWinUnmapLater(void *clientData) {
     QvTextEmbWindow *ewPtr = &((QvTextSegment *)clientData)->body.ew;
-    if (!ewPtr->displayed && ewPtr->qvWin != NULL && ewPtr->textPtr->head.window != NULL) UnmapEmbedded(ewPtr);
+    if (!ewPtr->displayed && ewPtr->qvWin != NULL && ewPtr->textPtr->head.window != NULL)
+        UnmapEmbedded(ewPtr->textPtr, ewPtr->qvWin);
 }
 
 /* A new window segment, centered, without a window. */
