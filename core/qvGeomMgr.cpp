@@ -30,18 +30,29 @@ static void MaintainMasterProc(void *clientData, XEvent *eventPtr);
 static void MaintainSlaveProc(void *clientData, XEvent *eventPtr);
 static void MaintainCheckProc(void *clientData);
 
+/* How many managers in a row a window's bindings may hand it to while it
+ * is being taken over, each told in turn that it lost the window. */
+enum { MAX_LOST_TURNS = 8 };
+
 /*
  * Makes mgr (NULL for none) the window's manager with its client data.  A
  * different manager or client data replacing an existing one is told that
  * it lost the slave first; when the window dies meanwhile (the old manager
- * unmaps it, and bindings run), it gets no manager.
+ * unmaps it, and bindings run), it gets no manager.  While the old
+ * manager lets go the window has none: a binding it runs that hands the
+ * window to a third manager does not reach the record being let go, and
+ * that third manager is told in its turn that it lost the window.
  */
 void Qv_ManageGeometry(QvWindow *win, const Qv_GeomMgr *mgr, void *clientData) {
-    const Qv_GeomMgr *old = win->geomMgrPtr;
-    if (old != NULL && mgr != NULL && (old != mgr || win->geomData != clientData) && old->lostSlaveProc != NULL) {
-        int wasDying = win->flags & QV_ALREADY_DEAD;
+    int wasDying = win->flags & QV_ALREADY_DEAD;
+    for (int turn = 0; turn < MAX_LOST_TURNS; turn++) {
+        const Qv_GeomMgr *old = win->geomMgrPtr;
+        void *oldData = win->geomData;
+        if (old == NULL || mgr == NULL || (old == mgr && oldData == clientData) || old->lostSlaveProc == NULL) break;
+        win->geomMgrPtr = NULL;
+        win->geomData = NULL;
         Zel_Preserve(win);
-        old->lostSlaveProc(win->geomData, win);
+        old->lostSlaveProc(oldData, win);
         int died = !wasDying && (win->flags & QV_ALREADY_DEAD);
         Zel_Release(win);
         if (died) return;

@@ -170,4 +170,27 @@ is_deeply(released_under_unmap($main, sub { $_[0]->pack; $_[1]->place(-in => $_[
                                sub { $_[0]->place('forget') }),
           [undef, 0], 'place forget of a slave its <Unmap> binding destroys with the toplevel');
 
+# A placed window taken by another manager: the placer unmaps it, and its
+# <Unmap> binding hands it to a third manager before the taker has it.
+# Every manager in turn lets it go, and the window ends with one of them.
+for my $case (['grid', sub { $_[0]->grid(-row => 0) }], ['pack -in', sub { $_[0]->pack(-in => $_[1]) }]) {
+    my ($what, $take) = @$case;
+    for my $times (1, 3, 100) {
+        my $frame = $main->Frame(-width => 50, -height => 50);
+        $frame->place(-x => 0, -y => 0);
+        my $f = $main->Frame(-width => 20, -height => 20);
+        $f->place(-x => 5, -y => 5);
+        drain();
+        my $n = 0;
+        $f->bind('<Unmap>', sub { $f->pack if $n++ < $times });
+        $take->($f, $frame);
+        drain();
+        like($f->winfo('manager'), qr/^(grid|pack)$/, "$what of a placed window whose <Unmap> packs it ($times times)");
+        $f->bind('<Unmap>', '');
+        $f->destroy;
+        $frame->destroy;
+        drain();
+    }
+}
+
 done_testing();
