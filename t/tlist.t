@@ -62,6 +62,8 @@ subtest 'creation and options' => sub {
     is($t->cget('-state'), 'normal', 'put back to normal');
     fails_with(sub { $t->configure(-itemtype => 'blob') }, 'unknown display type "blob"', 'bad -itemtype');
     is($t->cget('-itemtype'), 'text', '-itemtype default');
+    $t->configure(-width => 2**24, -height => 2**24, -font => 'Courier -30000');
+    is_deeply(requested($t), [2147483647, 2147483647], 'lines of a huge font ask for at most the int range');
     $t->destroy;
 };
 

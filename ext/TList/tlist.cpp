@@ -8,6 +8,7 @@
  * the entries, each a display item of the Jux core whose size changes come
  * back through the size-changed procedure of the record's display data.
  */
+#include <limits.h>
 #include <stddef.h>
 #include <string.h>
 #include "qvWords.h"
@@ -193,10 +194,16 @@ static void TListFontChanged(void *record) {
 
 /* Asks for -width widths of "0" by -height heights of the font: nothing
  * is added for the border or the highlight ring. */
+/* count lines of unit pixels, in pixels up to the int range. */
+static int LinesPixels(int count, int unit) {
+    long long pixels = (long long)count * unit;
+    return pixels > INT_MAX ? INT_MAX : (int)pixels;
+}
+
 static void ComputeTListGeometry(LangInterp *, void *record, const int *) {
     TListWidget *wPtr = (TListWidget *)record;
-    QvRequestOwnSize(&wPtr->ownRequest, wPtr->head.dispData.qvWin, wPtr->width * wPtr->scrollInfo[0].i.unit,
-                     wPtr->height * wPtr->scrollInfo[1].i.unit);
+    QvRequestOwnSize(&wPtr->ownRequest, wPtr->head.dispData.qvWin, LinesPixels(wPtr->width, wPtr->scrollInfo[0].i.unit),
+                     LinesPixels(wPtr->height, wPtr->scrollInfo[1].i.unit));
 }
 
 /* ---- the window going and idle scheduling ---- */
