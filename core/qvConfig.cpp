@@ -203,6 +203,19 @@ int QvConfigureLostWindow(LangInterp *interp, QvWindow *win) {
     return 1;
 }
 
+void QvHoldForCreation(QvWindow *win, void *record) {
+    Zel_Preserve(win); /* a value's FETCH may destroy the window and the record */
+    Zel_Preserve(record);
+}
+
+int QvEndCreation(LangInterp *interp, QvWindow *win, void *record, int status) {
+    if (status == ZEL_OK && QvConfigureLostWindow(interp, win)) status = ZEL_ERROR;
+    Zel_Release(record);
+    if (status != ZEL_OK) Qv_DestroyWindow(win);
+    Zel_Release(win);
+    return status;
+}
+
 /* The same for a window that may be none (nothing to lose). */
 static int WindowDied(LangInterp *interp, QvWindow *win) { return win != NULL && QvConfigureLostWindow(interp, win); }
 

@@ -111,6 +111,12 @@ int QvPrintOptionQuick(LangInterp *interp, QvWindow *win, Qv_ConfigSpec *specs, 
  * already lost it)?  1 with the message in the result, else 0.  The caller
  * holds the window. */
 int QvConfigureLostWindow(LangInterp *interp, QvWindow *win);
+/* A creation command's first configure of its new window and record: the
+ * hold before it, and after it (given its status) the check that the
+ * window lived, the releases and, on failure, the window's destruction;
+ * returns the final status. */
+void QvHoldForCreation(QvWindow *win, void *record);
+int QvEndCreation(LangInterp *interp, QvWindow *win, void *record, int status);
 
 #ifdef __cplusplus
 }

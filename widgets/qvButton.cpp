@@ -213,14 +213,8 @@ static int CreateButton(void *clientData, LangInterp *interp, int argc, Arg *arg
     butPtr->justify = QV_JUSTIFY_CENTER;
     butPtr->defaultState = disabledUid;
     Qv_CreateEventHandler(win, BUTTON_EVENTS, ButtonEventProc, butPtr);
-    Zel_Preserve(win); /* a value's FETCH may destroy the window and the record */
-    Zel_Preserve(butPtr);
-    int status = ConfigureButton(interp, butPtr, argc - 2, argv + 2, 0);
-    if (status == ZEL_OK && QvConfigureLostWindow(interp, win)) status = ZEL_ERROR;
-    Zel_Release(butPtr);
-    if (status != ZEL_OK) Qv_DestroyWindow(win);
-    Zel_Release(win);
-    if (status != ZEL_OK) return ZEL_ERROR;
+    QvHoldForCreation(win, butPtr);
+    if (QvEndCreation(interp, win, butPtr, ConfigureButton(interp, butPtr, argc - 2, argv + 2, 0)) != ZEL_OK) return ZEL_ERROR;
     Zel_SetResultValue(interp, Lang_WidgetOfWindow(interp, win));
     return ZEL_OK;
 }

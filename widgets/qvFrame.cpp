@@ -313,14 +313,8 @@ int QvCreateFrame(void *clientData, LangInterp *interp, int argc, Arg *argv, int
     }
     if (toplevel) Qv_GeometryRequest(win, 200, 200);
     FrameWidget *frame = NewFrameRecord(interp, win, toplevel, colormap);
-    Zel_Preserve(win); /* a value's FETCH may destroy the window and the record */
-    Zel_Preserve(frame);
-    int status = ConfigureFrame(interp, frame, argc - 2, argv + 2, 0);
-    if (status == ZEL_OK && QvConfigureLostWindow(interp, win)) status = ZEL_ERROR;
-    Zel_Release(frame);
-    if (status != ZEL_OK) Qv_DestroyWindow(win);
-    Zel_Release(win);
-    if (status != ZEL_OK) return ZEL_ERROR;
+    QvHoldForCreation(win, frame);
+    if (QvEndCreation(interp, win, frame, ConfigureFrame(interp, frame, argc - 2, argv + 2, 0)) != ZEL_OK) return ZEL_ERROR;
     if (frame->isContainer && frame->useThis != NULL) {
         Zel_ResetResult(interp);
         Zel_AppendToResult(interp, "A window cannot have both the -use ", "and the -container option set.",

@@ -250,14 +250,8 @@ int Qv_MessageCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     msgPtr->justify = QV_JUSTIFY_LEFT;
     QvSetClassProcs(win, &MessageClassProcs, msgPtr);
     Qv_CreateEventHandler(win, MESSAGE_EVENTS, MessageEventProc, msgPtr);
-    Zel_Preserve(win); /* a value's FETCH may destroy the window and the record */
-    Zel_Preserve(msgPtr);
-    int status = ConfigureMessage(interp, msgPtr, argc - 2, argv + 2, 0);
-    if (status == ZEL_OK && QvConfigureLostWindow(interp, win)) status = ZEL_ERROR;
-    Zel_Release(msgPtr);
-    if (status != ZEL_OK) Qv_DestroyWindow(win);
-    Zel_Release(win);
-    if (status != ZEL_OK) return ZEL_ERROR;
+    QvHoldForCreation(win, msgPtr);
+    if (QvEndCreation(interp, win, msgPtr, ConfigureMessage(interp, msgPtr, argc - 2, argv + 2, 0)) != ZEL_OK) return ZEL_ERROR;
     Zel_SetResultValue(interp, Lang_WidgetOfWindow(interp, win));
     return ZEL_OK;
 }
