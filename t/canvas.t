@@ -505,7 +505,8 @@ subtest 'arc items' => sub {
     my $a = $c->create('arc', 0, 0, 100, 100);
     is_deeply([$c->bbox($a)], [48, -2, 102, 52], 'the default pie slice covers its quarter, the centre and the bloat');
     my @angles = ([-start => 450, 90], [-start => -90, 270], [-extent => 450, 90], [-extent => -450, -90],
-                  [-extent => 360, 0]);
+                  [-extent => 360, 0], [-start => 1e20, 280], [-extent => -1e20, -280], [-start => 7.5e15, 120],
+                  [-start => -720.5, 359.5], [-start => -1e-20, 0]);
     for my $case (@angles) {
         my ($option, $given, $want) = @$case;
         $c->itemconfigure($a, $option => $given);

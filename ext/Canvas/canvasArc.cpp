@@ -167,9 +167,12 @@ static int ArcItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanvasIt
     if (CanvasItemGone(interp, canvas, item)) return ZEL_ERROR;
     if (!isfinite(arc->start)) arc->start = 0.0;
     if (!isfinite(arc->extent)) arc->extent = 0.0;
-    arc->start -= 360.0 * trunc(arc->start / 360.0);
+    /* the exact remainder: start - 360 trunc(start / 360) loses every
+     * digit of an angle past 2^53 (1e20 came out 0, not 280) */
+    arc->start = fmod(arc->start, 360.0);
     if (arc->start < 0) arc->start += 360.0;
-    arc->extent -= 360.0 * trunc(arc->extent / 360.0);
+    if (arc->start >= 360.0) arc->start = 0.0; /* a tiny negative angle plus 360 rounds to 360 */
+    arc->extent = fmod(arc->extent, 360.0);
     if (arc->style != arcUid && arc->style != chordUid && arc->style != pieSliceUid) {
         if (result == ZEL_OK)
             Zel_AppendToResult(interp, "bad -style option \"", arc->style, "\": must be arc, chord, or pieslice",
