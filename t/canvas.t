@@ -591,6 +591,21 @@ subtest 'window items' => sub {
     is($box[2] - $box[0], 1, 'after its window is destroyed the item is 1 x 1');
     $top->destroy;
     $sibling->destroy;
+    # a box nearly as wide as the int range whose left edge lies just left
+    # of the view: its right edge is far right of it, and the window shows
+    my $wide = $c->Frame(-width => 10, -height => 10);
+    $c->xview('moveto', 0);
+    my $left = $c->canvasx(0);
+    my $far = $c->create('window', $left - 2**30 + 2, 5, -window => $wide, -anchor => 'nw', -width => 2**31 - 1);
+    $c->scan('mark', 0, 0);
+    $c->scan('dragto', 2**31 - 1, 0);
+    drain();
+    my $origin = $c->canvasx(0);
+    my ($x1) = $c->bbox($far);
+    ok($x1 > $origin, 'the box starts right of the view\'s left edge') or diag "box from $x1, view from $origin";
+    is($wide->winfo('ismapped'), 1, 'a window item wider than half the int range, over the view, is mapped');
+    $c->delete($far);
+    $wide->destroy;
 };
 
 subtest 'postscript' => sub {

@@ -160,7 +160,10 @@ static void WindowItemDisplay(CanvasWidget *canvas, QvCanvasItem *item, Display 
     int w = item->x2 - item->x1, h = item->y2 - item->y1;
     int isChild = win->parentPtr == canvasWin;
     CanvasHoldItems(canvas);
-    if (wx + w <= 0 || wy + h <= 0 || wx >= canvasWin->changes.width || wy >= canvasWin->changes.height ||
+    /* a box may be nearly as wide as the int range: its right edge is
+     * summed wide, or a window covering the view would count as left of it */
+    if ((long long)wx + w <= 0 || (long long)wy + h <= 0 || wx >= canvasWin->changes.width ||
+        wy >= canvasWin->changes.height ||
         !(canvasWin->flags & QV_MAPPED)) {
         if (isChild)
             Qv_UnmapWindow(win);
