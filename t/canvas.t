@@ -653,6 +653,14 @@ subtest 'postscript' => sub {
     %fonts = ('10.Courier' => ['Helvetica']);
     fails_with(sub { $c->postscript(-fontmap => \%fonts) }, 'bad font map entry for "10.Courier": "Helvetica"',
                'a map entry needs a name and a size');
+    my $long = 'Font-' . ('x' x 1500);
+    %fonts = ('10.Courier' => [$long, 12]);
+    my $named = $c->postscript(-fontmap => \%fonts);
+    like($named, qr{^/\Q$long\E findfont 12 scalefont ISOEncode setfont$}m, 'a long font name is printed whole');
+    like($named, qr{^%%DocumentNeededResources: font \Q$long\E$}m, '... and named whole among the resources');
+    %fonts = ('10.Courier' => ['Helvetica', 'nan']);
+    fails_with(sub { $c->postscript(-fontmap => \%fonts) }, 'bad font map entry for "10.Courier": "Helvetica nan"',
+               'a size that is not a number is a bad entry, not "0 scalefont"');
     my $file = "/tmp/canvas-$$.ps";
     is_deeply([$c->postscript(-file => $file)], [], 'output to a file leaves no result');
     open(my $fh, '<', $file) or die;

@@ -263,37 +263,39 @@ int CanvasPsColor(LangInterp *interp, CanvasWidget *canvas, XColor *color) {
     return ZEL_OK;
 }
 
-/* The map entry for font as a name and a size, or 0 with *bad set when
- * the entry is no such pair or reading it deleted the item or destroyed
- * the canvas (the message is in the result). */
-static int MappedFont(LangInterp *interp, CanvasWidget *canvas, QvCanvasPsState *ps, Qv_Font font, char *name,
-                      size_t nameSize, double *size, int *bad) {
+/* The map entry for font as a name and a size, or NULL with *bad set
+ * when the entry is no such pair (a size that is not a finite number
+ * included) or reading it deleted the item or destroyed the canvas (the
+ * message is in the result).  The name is a mortal copy, whole however
+ * long it is. */
+static const char *MappedFont(LangInterp *interp, CanvasWidget *canvas, QvCanvasPsState *ps, Qv_Font font,
+                              double *size, int *bad) {
+    dTHX;
     *bad = 0;
-    if (ps->fontVar == NULL) return 0;
+    if (ps->fontVar == NULL) return NULL;
     Arg entry;
     if (MapEntry(interp, canvas, ps->fontVar, Qv_NameOfFont(font), &entry) != ZEL_OK) {
         *bad = 1;
-        return 0;
+        return NULL;
     }
-    if (entry == NULL) return 0;
+    if (entry == NULL) return NULL;
     int count;
     Arg *elements;
     LangFreeProc *release = NULL;
-    *bad = 1;
+    const char *name = NULL;
     if (LangValueVector(interp, entry, &count, &elements, &release) == ZEL_OK) {
-        if (count == 2 && Zel_ArgToDouble(interp, elements[1], size) == ZEL_OK) {
-            snprintf(name, nameSize, "%s", LangValueToString(elements[0]));
-            *bad = 0;
-        }
+        if (count == 2 && Zel_ArgToDouble(interp, elements[1], size) == ZEL_OK && isfinite(*size))
+            name = SvPV_nolen(sv_2mortal(newSVpv(LangValueToString(elements[0]), 0)));
         if (release != NULL) release(count, elements);
     }
-    if (*bad) {
+    if (name == NULL) {
+        *bad = 1;
         Zel_ResetResult(interp);
         Zel_AppendToResult(interp, "bad font map entry for \"", Qv_NameOfFont(font), "\": \"", (char *)NULL);
         CanvasAppendListText(interp, entry);
         Zel_AppendToResult(interp, "\"", (char *)NULL);
     }
-    return !*bad;
+    return name;
 }
 
 /* The size in points to print a font at, from the size the core names
@@ -317,21 +319,22 @@ static double FontPoints(CanvasWidget *canvas, Qv_Font font, int size) {
  * PostScript name.  ZEL_ERROR with a message for a bad map entry. */
 int CanvasPsFont(LangInterp *interp, CanvasWidget *canvas, Qv_Font font) {
     QvCanvasPsState *ps = PsState(canvas);
-    char name[256];
     double size = 0;
     int bad;
-    if (!MappedFont(interp, canvas, ps, font, name, sizeof name, &size, &bad)) {
-        if (bad) return ZEL_ERROR;
-        ZelDynString ds;
-        Zel_DynStringInit(&ds);
+    ZelDynString ds;
+    Zel_DynStringInit(&ds);
+    const char *name = MappedFont(interp, canvas, ps, font, &size, &bad);
+    if (bad) return ZEL_ERROR;
+    if (name == NULL) {
         size = FontPoints(canvas, font, Qv_PostscriptFontName(font, &ds));
-        snprintf(name, sizeof name, "%s", Zel_DynStringValue(&ds));
-        Zel_DynStringFree(&ds);
+        name = Zel_DynStringValue(&ds);
     }
-    CanvasPsPrintf(canvas, "/%s findfont %d scalefont%s setfont\n", name, QvClassicToInt(size),
+    CanvasPsAppend(canvas, "/", name, (char *)NULL);
+    CanvasPsPrintf(canvas, " findfont %d scalefont%s setfont\n", QvClassicToInt(size),
                    strcasecmp(name, "Symbol") == 0 ? "" : " ISOEncode");
     int isNew;
     Zel_CreateHashEntry(&ps->fontTable, name, &isNew);
+    Zel_DynStringFree(&ds);
     return ZEL_OK;
 }
 
