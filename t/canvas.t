@@ -420,6 +420,14 @@ subtest 'view, scan and scroll commands' => sub {
         ok($first >= 0 && $first <= $last && $last <= 1, '... and xview reads fractions in order')
             or diag "xview gives $first $last";
     }
+    # a region past the range of the view's origin scrolls to both its ends
+    for my $end ([0, 0], [1, 1]) {
+        my ($to, $want) = @$end;
+        fresh(-scrollregion => [-2**31, -2**31, 2**31 - 1, 2**31 - 1], -confine => 1);
+        $c->xview('moveto', $to);
+        $c->yview('moveto', $to);
+        is_deeply([($c->xview)[$to], ($c->yview)[$to]], [$want, $want], "moveto $to reaches the region's end");
+    }
     fresh(-scrollregion => [-2e9, -2e9, 2e9, 2e9]);
     $c->xview('moveto', 0.75);
     my ($first) = $c->xview;

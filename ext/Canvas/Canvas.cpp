@@ -183,10 +183,13 @@ static int ParseScrollRegion(LangInterp *interp, CanvasWidget *canvas) {
         result = Qv_GetPixels(interp, canvas->head.window, LangValueToString(elements[i]), &corners[i]);
     if (release != NULL) release(count, elements);
     if (result != ZEL_OK) return ZEL_ERROR;
-    canvas->scrollX1 = corners[0];
-    canvas->scrollY1 = corners[1];
-    canvas->scrollX2 = corners[2];
-    canvas->scrollY2 = corners[3];
+    /* held to the range of item boxes and of the view's origin: a region
+     * reaching past it could not be scrolled to its ends (with ends at
+     * +-2^31 the confined view stopped at three quarters) */
+    canvas->scrollX1 = CanvasBoxCoord(corners[0]);
+    canvas->scrollY1 = CanvasBoxCoord(corners[1]);
+    canvas->scrollX2 = CanvasBoxCoord(corners[2]);
+    canvas->scrollY2 = CanvasBoxCoord(corners[3]);
     return ZEL_OK;
 }
 
