@@ -243,6 +243,27 @@ subtest 'ids, tags and the -tags option' => sub {
     is_deeply([sort $c->gettags($i)], [qw(x y)], 'dtag removes every copy');
     $c->dtag('x');
     is_deeply([$c->gettags($i)], ['y'], 'dtag without a tag removes the tagOrId itself');
+    # an item with many tags: whether it has one is asked of a table that
+    # must follow every change of its tags
+    my $many = $c->create('rectangle', 0, 0, 1, 1, -tags => [(map {"m$_"} 1 .. 30), 'm5', 'm5']);
+    my @steps = (
+        # what is done, then the tags whose items find withtag gives
+        [sub { }, { m5 => 1, m30 => 1, m31 => 0 }],
+        [sub { $c->dtag($many, 'm5') }, { m5 => 0, m4 => 1 }],
+        [sub { $c->addtag('m5', 'withtag', $many) }, { m5 => 1 }],
+        [sub { $c->addtag("n$_", 'withtag', $many) for 1 .. 40 }, { n1 => 1, n40 => 1, n41 => 0 }],
+        [sub { $c->dtag($many, "n$_") for 1 .. 39 }, { n39 => 0, n40 => 1, m1 => 1 }],
+        [sub { $c->itemconfigure($many, -tags => [qw(p q)]) }, { p => 1, m1 => 0, n40 => 0 }],
+        [sub { $c->itemconfigure($many, -tags => [map {"r$_"} 1 .. 20]) }, { r20 => 1, p => 0 }],
+    );
+    for my $step (@steps) {
+        my ($do, $want) = @$step;
+        $do->();
+        my %got = map { $_ => scalar(() = $c->find('withtag', $_)) } keys %$want;
+        is_deeply(\%got, $want, 'find withtag follows the tags of an item with many');
+    }
+    is(scalar(() = $c->gettags($many)), 20, '... and gettags lists them all');
+    $c->delete($many);
     $c->create('rectangle', 0, 0, 1, 1, -tags => 'gone') for 1 .. 3;
     $c->delete('gone');
     is(scalar(() = $c->find('withtag', 'gone')), 0, 'delete of a tag takes every item carrying it');

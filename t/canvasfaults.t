@@ -618,6 +618,19 @@ subtest 'blink times below zero' => sub {
     $mw->destroy;
 };
 
+# One item given many tags one at a time: each addtag asks whether the
+# item has the tag already, which must not scan all it has.
+subtest 'one item with many tags' => sub {
+    my ($mw, undef, $c) = world();
+    my $item = $c->create('rectangle', 0, 0, 10, 10);
+    my $t = time;
+    $c->addtag("t$_", 'withtag', $item) for 1 .. 100_000;
+    my $took = time - $t;
+    ok($took < 3, '100,000 tags go onto one item at once') or diag "it took $took s";
+    is(scalar(() = $c->gettags($item)), 100_000, '... and it has them all');
+    $mw->destroy;
+};
+
 # A long text wrapped into many lines is laid out in time that grows with
 # its length (each line once), not with the length times the lines.
 subtest 'a long text wrapped into many lines' => sub {

@@ -305,6 +305,7 @@ static int CreateCmd(CanvasWidget *canvas, LangInterp *interp, int argc, Arg *ar
     item->tagSpace = 3;
     item->typePtr = type;
     if (type->createProc(interp, canvas, item, argc - 3, argv + 3) != ZEL_OK) {
+        CanvasFreeTags(item); /* a -tags value applied before the option that failed */
         Zel_MemFree(item);
         return ZEL_ERROR;
     }

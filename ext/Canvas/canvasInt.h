@@ -28,6 +28,7 @@ typedef struct QvCanvasItem {
                                       * its type's delete procedure run, the record not yet freed */
     struct QvCanvasItem *deadNextPtr; /* the canvas's chain of dead records */
     struct QvCanvasItem *prevPtr;    /* next lower item of the display list; NULL for the first */
+    Zel_HashTable *tagTable;         /* tag -> its count among tagPtr's, once the item has many tags */
 } QvCanvasItem;
 
 /*
@@ -230,6 +231,7 @@ int CanvasConfigureItem(LangInterp *interp, CanvasWidget *canvas, Qv_ConfigSpec 
 int CanvasItemGone(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item);
 extern const Qv_CustomOption canvasTagsOption;
 void CanvasFreeItem(CanvasWidget *canvas, QvCanvasItem *item);
+void CanvasFreeTags(QvCanvasItem *item);
 int CanvasPointCoords(LangInterp *interp, CanvasWidget *canvas, int argc, Arg *argv, double *x, double *y,
                       int *setPtr);
 int CanvasParseCoords(LangInterp *interp, CanvasWidget *canvas, int count, Arg *argv, double *values);

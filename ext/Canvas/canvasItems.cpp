@@ -187,6 +187,53 @@ int CanvasCreateUsage(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *it
     return ZEL_ERROR;
 }
 
+/* ---- tags ---- */
+
+/* From this many tags on, an item counts them in a table too, so that
+ * asking whether it has a tag does not scan them all (a script giving
+ * one item a tag at a time would pay with the square of the count). */
+#define TAG_TABLE_MIN 16
+
+/* Adds by (1 or -1) to tag's count in table; a count of 0 leaves it. */
+static void CountTag(Zel_HashTable *table, Qv_Uid tag, int by) {
+    int isNew = 0;
+    Zel_HashEntry *entry = by > 0 ? Zel_CreateHashEntry(table, (char *)tag, &isNew)
+                                  : Zel_FindHashEntry(table, (char *)tag);
+    if (entry == NULL) return;
+    intptr_t count = (isNew ? 0 : (intptr_t)Zel_GetHashValue(entry)) + by;
+    if (count <= 0)
+        Zel_DeleteHashEntry(entry);
+    else
+        Zel_SetHashValue(entry, (void *)count);
+}
+
+/* Drops the item's tag table. */
+static void DropTagTable(QvCanvasItem *item) {
+    if (item->tagTable == NULL) return;
+    Zel_DeleteHashTable(item->tagTable);
+    Zel_MemFree(item->tagTable);
+    item->tagTable = NULL;
+}
+
+/* Counts the item's tags afresh: a table when it has many, else none. */
+static void RebuildTagTable(QvCanvasItem *item) {
+    DropTagTable(item);
+    if (item->numTags < TAG_TABLE_MIN) return;
+    item->tagTable = (Zel_HashTable *)Zel_MemAlloc(sizeof(Zel_HashTable));
+    Zel_InitHashTable(item->tagTable, ZEL_ONE_WORD_KEYS);
+    for (int i = 0; i < item->numTags; i++) CountTag(item->tagTable, item->tagPtr[i], 1);
+}
+
+/* Releases the item's tag array (unless it is the head's own space) and
+ * its tag table; the record itself is the caller's. */
+void CanvasFreeTags(QvCanvasItem *item) {
+    if (item->tagPtr != item->staticTagSpace) Zel_MemFree(item->tagPtr);
+    item->tagPtr = item->staticTagSpace;
+    item->numTags = 0;
+    item->tagSpace = 3;
+    DropTagTable(item);
+}
+
 /* Gives the item a tag array of newSpace entries, its tags kept. */
 static void GrowTags(QvCanvasItem *item, int newSpace) {
     Qv_Uid *tags = (Qv_Uid *)Zel_MemAlloc((long)newSpace * (long)sizeof(Qv_Uid));
@@ -207,6 +254,7 @@ static int CanvasTagsParseProc(void *, LangInterp *interp, QvWindow *, Arg value
     item->numTags = count;
     for (int i = 0; i < count; i++) item->tagPtr[i] = Qv_InternString(LangValueToString(elements[i]));
     if (release != NULL) release(count, elements);
+    RebuildTagTable(item);
     return ZEL_OK;
 }
 
@@ -327,7 +375,7 @@ int CanvasBoxArea(struct CanvasWidget *, QvCanvasItem *item, double *a) {
  * from a script goes through CanvasDeleteItem. */
 void CanvasFreeItem(CanvasWidget *canvas, QvCanvasItem *item) {
     item->typePtr->deleteProc(canvas, item, canvas->head.display);
-    if (item->tagPtr != item->staticTagSpace) Zel_MemFree(item->tagPtr);
+    CanvasFreeTags(item);
     Zel_MemFree(item);
 }
 
@@ -356,7 +404,7 @@ void CanvasReleaseItems(CanvasWidget *canvas) {
         while (canvas->deadItems != NULL) {
             QvCanvasItem *item = canvas->deadItems;
             canvas->deadItems = item->deadNextPtr;
-            if (item->tagPtr != item->staticTagSpace) Zel_MemFree(item->tagPtr);
+            CanvasFreeTags(item);
             Zel_MemFree(item);
         }
     }
@@ -460,6 +508,7 @@ int CanvasParseId(const char *text, int *id) {
 
 /* 1 when the item carries tag. */
 static int HasTag(QvCanvasItem *item, Qv_Uid tag) {
+    if (item->tagTable != NULL) return Zel_FindHashEntry(item->tagTable, (char *)tag) != NULL;
     for (int i = 0; i < item->numTags; i++)
         if (item->tagPtr[i] == tag) return 1;
     return 0;
@@ -550,16 +599,24 @@ void CanvasAddTagOrId(LangInterp *interp, QvCanvasItem *item, Qv_Uid tag) {
         return;
     }
     if (HasTag(item, tag)) return;
-    if (item->numTags == item->tagSpace) GrowTags(item, item->tagSpace + 5);
+    /* 5 more at first, then twice the room: growing by 5 always would
+     * copy the array every fifth tag */
+    if (item->numTags == item->tagSpace) GrowTags(item, item->tagSpace + (item->tagSpace < 5 ? 5 : item->tagSpace));
     item->tagPtr[item->numTags++] = tag;
+    if (item->tagTable != NULL)
+        CountTag(item->tagTable, tag, 1);
+    else if (item->numTags >= TAG_TABLE_MIN)
+        RebuildTagTable(item);
 }
 
 /* Takes tag off item, scanning from the end: every copy, or the first
  * found when all is 0.  The last tag fills each gap. */
 void CanvasRemoveTag(QvCanvasItem *item, Qv_Uid tag, int all) {
+    if (!HasTag(item, tag)) return;
     for (int i = item->numTags - 1; i >= 0; i--)
         if (item->tagPtr[i] == tag) {
             item->tagPtr[i] = item->tagPtr[--item->numTags];
+            if (item->tagTable != NULL) CountTag(item->tagTable, tag, -1);
             if (!all) return;
         }
 }
