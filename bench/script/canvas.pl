@@ -13,7 +13,9 @@
 #    200,000: t(10N) / t(N), goal <= 12;
 #  - reaching N items one id at a time (itemcget of every other id, then
 #    delete of each, lowest first), N = 2,000 and 20,000: t(10N) / t(N),
-#    goal <= 12.
+#    goal <= 12;
+#  - giving one item N tags one addtag at a time, N = 5,000 and 50,000:
+#    t(10N) / t(N), goal <= 12.
 # Run against the build: perl -Mblib=build -Ibuild/tblib/lib -Ibuild/tblib/arch bench/script/canvas.pl
 # Not part of the test suite.
 use strict;
@@ -138,3 +140,13 @@ for my $n (2_000, 20_000) {
 }
 report('reach 20,000 items by id vs 2,000', $byId{20_000} / $byId{2_000}, 12,
        sprintf('%7.2f ms vs %6.2f ms', 1e3 * $byId{20_000}, 1e3 * $byId{2_000}));
+
+# ---- many tags on one item ----
+my %tagged;
+for my $n (5_000, 50_000) {
+    my $item;
+    $tagged{$n} = timed(sub { $c->addtag("t$_", 'withtag', $item) for 1 .. $n },
+                        sub { $c->delete('all'); $item = $c->create('rectangle', 0, 0, 5, 5) });
+}
+report('give one item 50,000 tags vs 5,000', $tagged{50_000} / $tagged{5_000}, 12,
+       sprintf('%7.2f ms vs %6.2f ms', 1e3 * $tagged{50_000}, 1e3 * $tagged{5_000}));
