@@ -429,6 +429,52 @@ subtest 'a value whose FETCH deletes the item or destroys the canvas' => sub {
     }
 };
 
+# A window item taking a window that another canvas shows: that canvas
+# lets it go and unmaps it, and the window's <Unmap> binding may delete the
+# item taking it or destroy its canvas.  A creation on a canvas that went
+# fails, and the window is left with no manager rather than a record that
+# is freed.
+subtest 'a window taken from another canvas, whose Unmap binding deletes the taker' => sub {
+    my @victims = (
+        ['the item', sub { my ($w) = @_; $w->{c2}->delete($w->{id}) if defined $w->{id} }],
+        ['its canvas', sub { my ($w) = @_; $w->{c2}->destroy }],
+        ['the main window', sub { my ($w) = @_; $w->{mw}->destroy }],
+    );
+    for my $how ('create', 'itemconfigure') {
+        for my $victim (@victims) {
+            my ($what, $kill) = @$victim;
+            my $mw = Qv::MainWindow->new(-width => 300, -height => 150);
+            my %w = (mw => $mw);
+            $w{c1} = $mw->Canvas(-width => 100, -height => 100);
+            $w{c2} = $mw->Canvas(-width => 100, -height => 100);
+            $w{c1}->place(-x => 0, -y => 0);
+            $w{c2}->place(-x => 150, -y => 0);
+            my $f = $mw->Frame(-width => 20, -height => 20);
+            $w{c1}->create('window', 30, 30, -window => $f);
+            $w{id} = $w{c2}->create('window', 30, 30) if $how eq 'itemconfigure';
+            drain();
+            my $ran = 0;
+            $f->bind('<Unmap>', sub { $kill->(\%w) unless $ran++ });
+            my $error = error_of(sub { $how eq 'create' ? $w{c2}->create('window', 30, 30, -window => $f)
+                                                        : $w{c2}->itemconfigure($w{id}, -window => $f) });
+            ok($ran, "$how, the binding deleting $what ran");
+            my $stands = $what eq 'the item' && $how eq 'create';
+            if ($stands) {
+                ok(!defined $error, '... a new item is not yet there to delete: the creation stands');
+            } elsif ($how eq 'create') {
+                is($error, 'canvas destroyed while configuring an item', '... and the creation fails');
+            }
+            if ($f->IsWidget) {
+                is($f->winfo('manager'), $stands ? 'canvas' : '', '... and the window has the manager it should');
+                $f->pack;
+                drain();
+            }
+            $mw->destroy if $mw->IsWidget;
+            drain();
+        }
+    }
+};
+
 # Taking PRIMARY tells its previous owner, whose -command may delete the
 # text being selected or destroy the canvas before the selection is set.
 subtest 'the previous owner of the selection deletes the item or the canvas' => sub {

@@ -309,6 +309,16 @@ static int CreateCmd(CanvasWidget *canvas, LangInterp *interp, int argc, Arg *ar
         Zel_MemFree(item);
         return ZEL_ERROR;
     }
+    if (canvas->head.window == NULL) {
+        /* a script the creation ran (a window item's window taken from its
+         * former manager) destroyed the canvas: the item goes too */
+        type->deleteProc(canvas, item, canvas->head.display);
+        CanvasFreeTags(item);
+        Zel_MemFree(item);
+        Zel_ResetResult(interp);
+        Zel_AppendToResult(interp, "canvas destroyed while configuring an item", (char *)NULL);
+        return ZEL_ERROR;
+    }
     canvas->hotPtr = item;
     canvas->hotPrevPtr = canvas->lastItemPtr;
     CanvasAppendItem(canvas, item);

@@ -106,6 +106,11 @@ static int WindowItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanva
             wi->win = fresh;
             Qv_CreateEventHandler(fresh, StructureNotifyMask, WindowItemStructureProc, wi);
             Qv_ManageGeometry(fresh, &WindowItemGeomMgr, wi);
+            /* the former manager's scripts deleted the item meanwhile: it
+             * let the window go, and the core then made it the manager
+             * all the same, of a record about to be freed */
+            if (wi->win != fresh && fresh->geomMgrPtr == &WindowItemGeomMgr && fresh->geomData == wi)
+                Qv_ManageGeometry(fresh, NULL, NULL);
         }
         if (fresh != NULL) Zel_Release(fresh);
     }
