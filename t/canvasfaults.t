@@ -12,7 +12,7 @@ use Test::More;
 use FindBin;
 use lib "$FindBin::Bin/lib";
 use Time::HiRes qw(time);
-use QvTest qw(drain error_of fails_with pel pointer_at click_at);
+use QvTest qw(drain error_of fails_with pel pointer_at click_at ends_in_time);
 use Qv;
 use Qv::Probe;
 use Qv::Canvas;
@@ -675,6 +675,35 @@ subtest 'one item with many tags' => sub {
     ok($took < 3, '100,000 tags go onto one item at once') or diag "it took $took s";
     is(scalar(() = $c->gettags($item)), 100_000, '... and it has them all');
     $mw->destroy;
+};
+
+# A scroll command that reconfigures the canvas (a scroll region kept to
+# what the items cover) queues another redraw: told the same view again it
+# would do the same for ever, and the event loop would never empty.
+subtest 'a scroll command that reconfigures the canvas' => sub {
+    for my $which (qw(-xscrollcommand -yscrollcommand)) {
+        my $calls = 0;
+        my $c;
+        my $command = sub { $calls++; $c->configure(-scrollregion => [$c->bbox('all')]) };
+        my $make = sub {
+            my $mw = Qv::MainWindow->new(-width => 200, -height => 200);
+            $c = $mw->Canvas(-width => 150, -height => 150, $which => $command);
+            $c->create('rectangle', 0, 0, 500, 500);
+            $c->place(-x => 0, -y => 0);
+            return $mw;
+        };
+        # in a child, which a loop that never empties cannot hang
+        my $ended = ends_in_time(sub {
+            $make->();
+            drain();
+            my $before = $calls;
+            $c->xview('moveto', 0.5);
+            $c->yview('moveto', 0.5);
+            drain();
+            POSIX::_exit($calls > $before ? 0 : 1);
+        });
+        ok($ended, "$which: the first map and the loop empty, and the command hears a new view");
+    }
 };
 
 # A long text wrapped into many lines is laid out in time that grows with
