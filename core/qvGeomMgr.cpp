@@ -11,7 +11,7 @@
 #include "qvWindowInt.h"
 
 typedef struct QvMaintainSlave {
-    QvWindow *slave;
+    QvWindow *slave; /* NULL once the relation ended (a check may still hold the record) */
     QvWindow *master;
     int x, y, width, height; /* relative to the master's outer corner */
     struct QvMaintainSlave *nextPtr;
@@ -217,7 +217,8 @@ void Qv_UnmaintainGeometry(QvWindow *slave, QvWindow *master) {
     if (s == NULL) return;
     *link = s->nextPtr;
     Qv_DeleteEventHandler(slave, StructureNotifyMask, MaintainSlaveProc, s);
-    Zel_MemFree(s);
+    s->slave = NULL;
+    Zel_EventuallyFree(s, ZEL_DYNAMIC);
     if (m->slavePtr != NULL) return;
     for (QvWindow *w = master; w != NULL; w = w->parentPtr) {
         Qv_DeleteEventHandler(w, StructureNotifyMask, MaintainMasterProc, m);
@@ -253,7 +254,10 @@ static void MaintainMasterProc(void *clientData, XEvent *eventPtr) {
         pairs[i++] = s->slave;
         pairs[i++] = s->master;
     }
+    /* unmapping a slave runs its bindings, which may destroy the others */
+    for (i = 0; i < 2 * count; i++) Zel_Preserve(pairs[i]);
     for (i = 0; i < 2 * count; i += 2) Qv_UnmaintainGeometry(pairs[i], pairs[i + 1]);
+    for (i = 0; i < 2 * count; i++) Zel_Release(pairs[i]);
     Zel_MemFree(pairs);
 }
 
@@ -263,14 +267,32 @@ static void MaintainSlaveProc(void *clientData, XEvent *eventPtr) {
     if (eventPtr->type == DestroyNotify) Qv_UnmaintainGeometry(s->slave, s->master);
 }
 
-/* Idle check: follows the master's new position and mapped state. */
+/*
+ * Idle check: follows the master's new position and mapped state.  Moving
+ * and mapping a slave runs its bindings, which may end any relation of the
+ * master (the entry itself goes with the last one): the check works on a
+ * held copy of the slave list and skips the relations that ended.
+ */
 static void MaintainCheckProc(void *clientData) {
     QvMaintainMaster *m = (QvMaintainMaster *)clientData;
     m->checkScheduled = 0;
+    int count = 0;
+    for (QvMaintainSlave *s = m->slavePtr; s != NULL; s = s->nextPtr) count++;
+    QvMaintainSlave **held = (QvMaintainSlave **)Zel_MemAlloc((long)count * (long)sizeof(QvMaintainSlave *));
+    int i = 0;
     for (QvMaintainSlave *s = m->slavePtr; s != NULL; s = s->nextPtr) {
-        int x, y;
-        int mapped = SlavePosition(s, &x, &y);
-        if (x != s->slave->changes.x || y != s->slave->changes.y) Qv_MoveWindow(s->slave, x, y);
-        MapOrUnmap(s->slave, mapped);
+        Zel_Preserve(s);
+        held[i++] = s;
     }
+    for (i = 0; i < count; i++) {
+        QvMaintainSlave *s = held[i];
+        if (s->slave != NULL) {
+            int x, y;
+            int mapped = SlavePosition(s, &x, &y);
+            if (x != s->slave->changes.x || y != s->slave->changes.y) Qv_MoveWindow(s->slave, x, y);
+            if (s->slave != NULL && !(s->slave->flags & QV_ALREADY_DEAD)) MapOrUnmap(s->slave, mapped);
+        }
+    }
+    for (i = 0; i < count; i++) Zel_Release(held[i]);
+    Zel_MemFree(held);
 }
