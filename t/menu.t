@@ -218,6 +218,42 @@ subtest 'a failing MenuDup is an error' => sub {
     is_deeply([$m->index('end'), $c->index('end')], [1, 1], 'the entry is in no instance');
 };
 
+# MenuDup runs Perl, which may destroy the menu being cloned, its master,
+# or the new clone, or take entries away, while a clone is being made.
+subtest 'a MenuDup that takes the family away' => sub {
+    my $dup = \&Qv::Menu::MenuDup;
+    my ($calls, $first) = (0);
+    my $gone = 'menu destroyed while it was being cloned';
+    my @cases = (
+        # what MenuDup does, and the error of the clone subcommand
+        ['destroys the menu and makes nothing', sub { $_[0]->destroy; undef }, $gone],
+        ['destroys the menu after making the clone', sub { my $c = $dup->(@_); $_[0]->destroy; $c }, $gone],
+        ['destroys the master from the cascade\'s clone',
+         sub { my $c = $dup->(@_); $first->destroy if $calls++ == 1; $c }, qr/^MenuDup made no clone of /],
+        ['destroys the cascade\'s menu after making its clone',
+         sub { my $c = $dup->(@_); $_[0]->destroy if $calls++ == 1; $c }, $gone],
+        ['destroys the new clone from the cascade\'s clone',
+         sub { my $c = $dup->(@_); $first = $c if $calls == 0; $first->destroy if $calls++ == 1; $c }, qr/^MenuDup made no clone of /],
+        ['deletes the new clone\'s entries from the cascade\'s clone',
+         sub { my $c = $dup->(@_); $first = $c if $calls == 0; $first->delete(0, 'end') if $calls++ == 1; $c }, undef],
+    );
+    for my $case (@cases) {
+        my ($what, $how, $want) = @$case;
+        my $sub = menu_with([-tearoff => 0], ['command', -label => 'inner']);
+        my $m = menu_with([-tearoff => 0], ['cascade', -label => 'c', -menu => $sub]);
+        ($calls, $first) = (0, $m);
+        my $error;
+        {
+            no warnings 'redefine';
+            local *Qv::Menu::MenuDup = $how;
+            $error = error_of(sub { $m->clone('.dupvictim' . $n++) });
+        }
+        ref $want ? like($error, $want, "a MenuDup that $what") : is($error, $want, "a MenuDup that $what");
+        drain();
+        $_->destroy for grep { $_->IsWidget } $m, $sub;
+    }
+};
+
 subtest 'menus that reach themselves' => sub {
     my $m = $main->Create('menu', '.self', -tearoff => 0);
     $m->add('cascade', -label => 'me', -menu => '.self');

@@ -532,13 +532,18 @@ static int SetCascadeMenu(MenuEntry *mePtr, const char *name) {
 }
 
 /* In a clone, a cascade naming an existing menu gets a clone of that menu
- * of its own.  Returns 0, or 1 with the message of the failed clone. */
+ * of its own.  Making that clone runs Perl, which may delete the entry or
+ * destroy the clone: a gone entry is left alone.  Returns 0, or 1 with the
+ * message of the failed clone. */
 static int CloneCascadeOfClone(MenuWidget *clone, MenuEntry *mePtr) {
     MenuWidget *target = MenuOfName(clone->head.interp, CascadeName(mePtr));
     if (target == NULL || (target->masterMenuPtr->menuFlags & CLONING)) return ZEL_OK;
+    Zel_Preserve(mePtr);
     MenuWidget *newMenu = CloneFor(target, clone);
-    if (newMenu == NULL) return ZEL_ERROR;
-    return SetCascadeMenu(mePtr, newMenu->head.window->pathName);
+    int status = newMenu == NULL ? ZEL_ERROR : ZEL_OK;
+    if (status == ZEL_OK && !EntryGone(mePtr)) status = SetCascadeMenu(mePtr, newMenu->head.window->pathName);
+    Zel_Release(mePtr);
+    return status;
 }
 
 /* ---- indices ---- */
@@ -760,18 +765,22 @@ static int ConfigureMenuEntryInstances(LangInterp *interp, MenuWidget *menuPtr, 
     MenuWidget *master = list[0];
     MenuEntry *masterEntry = master->entries[index];
     Arg oldName = masterEntry->name != NULL ? Zel_ValueRefIncr(masterEntry->name) : NULL;
+    Zel_Preserve(masterEntry); /* configuring runs Perl, which may delete it */
     int status = ConfigureMenuEntry(masterEntry, argc, argv, flags);
     int changed = status == ZEL_OK && masterEntry->type == QV_MENU_CASCADE &&
                   (oldName == NULL ? masterEntry->name != NULL : LangCompareValues(oldName, masterEntry->name) != 0);
+    Zel_Release(masterEntry);
     if (oldName != NULL) Zel_ValueRefDecr(oldName);
     for (int i = 1; i < count && status == ZEL_OK; i++) {
         MenuWidget *clone = list[i];
         if (!InFamily(clone, master) || index >= clone->numEntries) continue;
-        MenuEntry *mePtr = clone->entries[index];
         if (changed) {
-            MenuWidget *oldMenu = MenuOfName(interp, CascadeName(mePtr));
+            MenuWidget *oldMenu = MenuOfName(interp, CascadeName(clone->entries[index]));
             if (oldMenu != NULL && oldMenu->masterMenuPtr != oldMenu) DestroyMenuInstanceTree(oldMenu);
+            /* the destruction's bindings may have changed this clone too */
+            if (!InFamily(clone, master) || index >= clone->numEntries) continue;
         }
+        MenuEntry *mePtr = clone->entries[index];
         status = ConfigureMenuEntry(mePtr, argc, argv, flags);
         if (status == ZEL_OK && changed) status = CloneCascadeOfClone(clone, mePtr);
     }
@@ -900,6 +909,10 @@ static int CloneMenu(MenuWidget *menuPtr, const char *newName, const char *type,
     int status = LangCallMethod(interp, Lang_WidgetOfWindow(interp, menuPtr->head.window), "MenuDup", 1, 2, "%s %s",
                                 newName, MenuTypes[typeIndex].name);
     MenuWidget *clone = NULL;
+    if (status == ZEL_OK && (menuPtr->head.window == NULL || master->head.window == NULL)) {
+        Zel_SetResultString(interp, (char *)"menu destroyed while it was being cloned", ZEL_STATIC);
+        status = ZEL_ERROR;
+    }
     if (status == ZEL_OK) {
         Arg value = NULL;
         Zel_ListIndex(interp, Zel_GetObjResult(interp), 0, &value);
@@ -913,12 +926,18 @@ static int CloneMenu(MenuWidget *menuPtr, const char *newName, const char *type,
         }
     }
     if (status == ZEL_OK) {
+        Zel_Preserve(clone);
         LinkClone(clone, menuPtr);
         CopyMasterBindtags(interp, clone, master);
         Zel_ResetResult(interp);
         for (int i = 0; i < menuPtr->numEntries && status == ZEL_OK && clone->head.window != NULL; i++)
             if (menuPtr->entries[i]->type == QV_MENU_CASCADE && i < clone->numEntries)
                 status = CloneCascadeOfClone(clone, clone->entries[i]);
+        if (status == ZEL_OK && clone->head.window == NULL) {
+            Zel_SetResultString(interp, (char *)"menu destroyed while it was being cloned", ZEL_STATIC);
+            status = ZEL_ERROR;
+        }
+        Zel_Release(clone);
     }
     if (!wasCloning) master->menuFlags &= ~CLONING;
     Zel_Release(master);
