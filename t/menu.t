@@ -298,6 +298,20 @@ subtest 'a clone destroyed while its master is configured' => sub {
     is($m->cget('-background'), 'red', 'the master is configured');
 };
 
+subtest 'a clone destroyed as its old cascade menu goes' => sub {
+    my $old = menu_with([-tearoff => 0], ['command', -label => 'old']);
+    my $new = menu_with([-tearoff => 0], ['command', -label => 'new']);
+    my $m = menu_with([-tearoff => 0], ['cascade', -label => 'c', -menu => $old]);
+    my $c = $m->clone('.oldcascade');
+    my $cascade = $c->Widget($c->entrycget(0, '-menu'));
+    $cascade->bind('<Destroy>', sub { $c->destroy });
+    is(error_of(sub { $m->entryconfigure(0, -menu => $new) }), undef,
+       'a new -menu whose clone\'s old cascade menu destroys the clone as it goes');
+    ok(!defined $main->Widget('.oldcascade'), 'the clone is gone');
+    is($m->entrycget(0, '-menu'), $new, 'the master has the new menu');
+    $_->destroy for $m, $old, $new;
+};
+
 # A variable whose tie runs a script when the entry reads or sets it: the
 # script deletes the entry or destroys the menu while it is configured.
 subtest 'an entry whose variable takes it away while it is configured' => sub {
