@@ -185,7 +185,8 @@ subtest 'clones follow their master' => sub {
     my $c = $m->clone('.mclone', 'normal');
     is(ref $c, 'Qv::Menu', 'clone returns the clone');
     is($c->index('end'), 2, 'the clone has the same entries');
-    ok((grep { $_ eq $m->PathName } $c->bindtags), 'the clone answers the master\'s bindings');
+    is_deeply([$c->bindtags], ['Menu', '.mclone', $m->PathName, 'all'],
+              'the clone answers the master\'s bindings right after its own, once each');
     $m->add('command', -label => 'two');
     $m->entryconfigure(1, -label => 'uno');
     $m->configure(-background => '#123456');
@@ -345,6 +346,12 @@ subtest 'toplevel menubars' => sub {
     is($clone->cget('-type'), 'menubar', '... of type menubar');
     is($clone->cget('-cursor'), '', '... without a cursor of its own');
     my $path = $clone->PathName;
+    is_deeply([$clone->bindtags], ['Menu', $path, $bar->PathName, '.t', 'all'], '... answering the master\'s bindings');
+    my $seen = 0;
+    $clone->bind('<<Poke>>', sub { $seen++ });
+    $clone->eventGenerate('<<Poke>>');
+    drain();
+    is($seen, 1, '... and its own once');
     $top->configure(-menu => undef);
     ok(!defined $main->Widget($path), 'taking -menu away destroys the clone');
     my $t2 = $main->Create('toplevel', '.t2', -menu => '.notyet');

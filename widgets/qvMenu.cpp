@@ -854,6 +854,7 @@ static void CopyMasterBindtags(LangInterp *interp, MenuWidget *clone, MenuWidget
     Arg words[3] = {LangNewStringValue("bindtags"), LangNewStringValue(win->pathName), NULL};
     int count = 0;
     Arg *tags = NULL;
+    Zel_ResetResult(interp); /* the listing is appended to the result: it must start empty */
     if (Qv_BindtagsCmd(win, interp, 2, words) == ZEL_OK &&
         Zel_ListElements(interp, Zel_GetObjResult(interp), &count, &tags) == ZEL_OK) {
         Arg masterName = LangNewStringValue(master->head.window->pathName);
