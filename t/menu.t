@@ -313,6 +313,46 @@ subtest 'a clone destroyed as its old cascade menu goes' => sub {
     $_->destroy for $m, $old, $new;
 };
 
+# Deleting the entry whose cascade is posted unposts that cascade first,
+# through its "unpost" method: the menu is redrawn then, and the method may
+# change the menu or destroy it.
+subtest 'deleting the entry of a posted cascade' => sub {
+    my ($m, $sub);
+    my @cases = (
+        # what unpost does too, and the entries left (undef: the menu is gone)
+        ['nothing more', sub { }, 2],
+        ['destroys the menu', sub { $m->destroy }, undef],
+        ['deletes every entry', sub { $m->delete(0, 'end') }, 0],
+        ['adds entries', sub { $m->add('command', -label => "new$_") for 1 .. 5 }, 7],
+        ['turns the tear-off entry on', sub { $m->configure(-tearoff => 1) }, 3],
+        ['destroys the cascade\'s menu', sub { $sub->destroy }, 2],
+    );
+    for my $case (@cases) {
+        my ($what, $also, $left) = @$case;
+        $sub = menu_with([-tearoff => 0], ['command', -label => 'inner']);
+        $m = menu_with([-tearoff => 0], (map { ['command', -label => "c$_"] } 1 .. 3), ['cascade', -label => 'casc', -menu => $sub],
+                       (map { ['command', -label => "d$_"] } 1 .. 3));
+        my $clone = $m->clone('.postedclone' . $n++);
+        $m->post(0, 0);
+        drain();
+        $m->postcascade(3);
+        drain();
+        my $once = 0;
+        my $error;
+        {
+            no warnings 'redefine';
+            my $unpost = \&Qv::Menu::unpost;
+            local *Qv::Menu::unpost = sub { $unpost->(@_); $also->() unless $once++ };
+            $error = error_of(sub { $m->delete(1, 5) });
+        }
+        drain();
+        my $last = $m->IsWidget ? $m->index('last') : undef;
+        is_deeply([$error, defined $last ? ($last eq 'none' ? 0 : $last + 1) : undef], [undef, $left],
+                  "the cascade's entry deleted while unposting it $what");
+        $_->destroy for grep { $_->IsWidget } $m, $sub;
+    }
+};
+
 # A variable whose tie runs a script when the entry reads or sets it: the
 # script deletes the entry or destroys the menu while it is configured.
 subtest 'an entry whose variable takes it away while it is configured' => sub {

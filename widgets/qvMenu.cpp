@@ -359,11 +359,17 @@ static int EntryGone(const MenuEntry *mePtr) {
     return (mePtr->entryFlags & QV_ENTRY_FREED) || mePtr->menuPtr->head.window == NULL;
 }
 
-/* Removes the entries first..last of one instance and closes the gap. */
+/*
+ * Removes the entries first..last of one instance and closes the gap.  The
+ * menu lets go of them before they are freed: freeing the entry whose
+ * cascade is posted unposts that cascade, which redraws the menu and runs
+ * Perl, and both must find only live entries in it.
+ */
 static void MenuRemoveEntries(MenuWidget *menuPtr, int first, int last) {
     if (first < 0 || last >= menuPtr->numEntries || last < first) return;
     int count = last - first + 1;
-    for (int i = first; i <= last; i++) MenuFreeEntry(menuPtr->entries[i]);
+    MenuEntry **gone = (MenuEntry **)Zel_MemAlloc((long)count * (long)sizeof(MenuEntry *));
+    memcpy(gone, menuPtr->entries + first, (size_t)count * sizeof(MenuEntry *));
     memmove(menuPtr->entries + first, menuPtr->entries + last + 1,
             (size_t)(menuPtr->numEntries - last - 1) * sizeof(MenuEntry *));
     menuPtr->numEntries -= count;
@@ -376,6 +382,8 @@ static void MenuRemoveEntries(MenuWidget *menuPtr, int first, int last) {
         menuPtr->active -= count;
     else if (menuPtr->active >= first)
         menuPtr->active = -1;
+    for (int i = 0; i < count; i++) MenuFreeEntry(gone[i]);
+    Zel_MemFree(gone);
 }
 
 /* Deletes first..last in every instance of the family. */
@@ -1352,10 +1360,14 @@ static void MenuFreeInstance(MenuWidget *menuPtr) {
         UnlinkClone(menuPtr);
     else if (menuPtr->nextInstancePtr != NULL)
         Zel_Panic("Attempting to delete master menu when there are still clones.");
-    for (int i = menuPtr->numEntries - 1; i >= 0; i--) MenuFreeEntry(menuPtr->entries[i]);
-    Zel_MemFree(menuPtr->entries);
+    /* the menu lets go of its entries first, as MenuRemoveEntries does */
+    MenuEntry **gone = menuPtr->entries;
+    int count = menuPtr->numEntries;
     menuPtr->entries = NULL;
     menuPtr->numEntries = 0;
+    menuPtr->active = -1;
+    for (int i = count - 1; i >= 0; i--) MenuFreeEntry(gone[i]);
+    Zel_MemFree(gone);
     MenuFreeGCs(menuPtr);
     Qv_FreeOptions(MenuConfigSpecs, (char *)menuPtr, menuPtr->head.display, 0);
     Zel_EventuallyFree(menuPtr, DestroyMenuRecord);
