@@ -217,4 +217,27 @@ for my $case (['<Configure>', 'moving the master\'s parent', sub { $_[0]->pack(-
     drain();
 }
 
+# A window kept by two masters at once: ending one relation leaves the
+# other, which the window goes on following; the master's death ends it.
+{
+    my @boxes = map { $main->Frame(-width => 50, -height => 50) } 1 .. 2;
+    $boxes[$_]->place(-x => 100 * $_, -y => 0) for 0 .. 1;
+    my @masters = map { $_->Frame(-width => 20, -height => 20) } @boxes;
+    $_->place(-x => 0, -y => 0) for @masters;
+    my $kept = $main->Frame(-width => 5, -height => 5);
+    drain();
+    $kept->MaintainGeometry($masters[0], 1, 1, 5, 5);
+    $kept->MaintainGeometry($masters[1], 2, 2, 5, 5);
+    $kept->UnmaintainGeometry($masters[0]);
+    $boxes[1]->place(-x => 150, -y => 0);
+    drain();
+    is($kept->winfo('x'), 152, 'a window kept by two masters follows the one left when the other lets it go');
+    $masters[1]->destroy;
+    $boxes[1]->place(-x => 10, -y => 0);
+    drain();
+    is($kept->winfo('x'), 152, '... until that master is destroyed');
+    $_->destroy for $kept, @boxes;
+    drain();
+}
+
 done_testing();
