@@ -402,6 +402,25 @@ subtest 'toplevel menubars' => sub {
     $top->destroy;
 };
 
+# The old menubar goes first when -menu changes; its <Destroy> binding
+# giving the toplevel yet another -menu leaves one menubar, the one -menu
+# names at the end.
+subtest 'a menubar whose going configures -menu again' => sub {
+    my $top = $main->Create('toplevel', '.rebar');
+    my @bars = map { menu_with([-tearoff => 0], ["command", -label => "bar$_"]) } 0 .. 2;
+    $top->configure(-menu => $bars[0]->PathName);
+    drain();
+    my @menubars = sub { grep { $_->winfo('class') eq 'Menu' && $_->cget('-type') eq 'menubar' } $top->winfo('children') };
+    my ($first) = $menubars[0]->();
+    my $once = 0;
+    $first->bind('<Destroy>', sub { $top->configure(-menu => $bars[2]->PathName) unless $once++ });
+    is(error_of(sub { $top->configure(-menu => join('', $bars[1]->PathName)) }), undef, 'the configure goes on');
+    drain();
+    is($top->cget('-menu'), $bars[2]->PathName, '-menu holds the value the binding gave');
+    is_deeply([map { $_->entrycget(0, '-label') } $menubars[0]->()], ['bar2'], '... and that menu is the one menubar');
+    $_->destroy for $top, @bars;
+};
+
 subtest 'the widget command' => sub {
     my $m = menu_with([-tearoff => 0], ['command', -label => 'a']);
     my $p = $m->PathName;

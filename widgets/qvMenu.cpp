@@ -983,6 +983,13 @@ static void ForgetTopLevel(MenuReferences *refs, QvWindow *toplevel) {
         }
 }
 
+/* Is the toplevel on the record's toplevel list? */
+static int NamesTopLevel(MenuReferences *refs, QvWindow *toplevel) {
+    for (QvMenuTopLevelList *t = refs->topLevelListPtr; t != NULL; t = t->nextPtr)
+        if (t->toplevelWin == toplevel) return 1;
+    return 0;
+}
+
 /* The menubar clone of menuName serving the toplevel, or NULL. */
 static MenuWidget *MenubarOf(LangInterp *interp, const char *menuName, QvWindow *toplevel) {
     MenuWidget *master = MenuOfName(interp, menuName);
@@ -1014,8 +1021,12 @@ static int MakeMenubar(LangInterp *interp, MenuWidget *master, QvWindow *topleve
     return status;
 }
 
-int QvSetWindowMenubar(LangInterp *interp, QvWindow *toplevel, const char *oldName, const char *newName) {
+int QvSetWindowMenubar(LangInterp *interp, QvWindow *toplevel, const char *oldNameText, const char *newNameText) {
     Zel_Preserve(toplevel); /* making the new menubar may destroy it */
+    /* the names may be the texts of the toplevel's -menu values, which the
+     * bindings run below may configure away: the call works on copies */
+    char *oldName = CopyName(oldNameText);
+    char *newName = CopyName(newNameText);
     if (oldName != NULL && oldName[0] != '\0') {
         MenuWidget *old = MenubarOf(interp, oldName, toplevel);
         if (old != NULL) DestroyMenuInstanceTree(old);
@@ -1028,11 +1039,18 @@ int QvSetWindowMenubar(LangInterp *interp, QvWindow *toplevel, const char *oldNa
     int status = ZEL_OK;
     if (newName != NULL && newName[0] != '\0') {
         MenuReferences *refs = QvMenuRefsForName(interp, newName);
-        QvMenuTopLevelList *node = (QvMenuTopLevelList *)Zel_MemAlloc(sizeof(QvMenuTopLevelList));
-        node->toplevelWin = toplevel;
-        node->nextPtr = refs->topLevelListPtr;
-        refs->topLevelListPtr = node;
-        if (refs->menuPtr != NULL)
+        /* a binding run above may have given the toplevel this menubar
+         * already (configuring its -menu): it is not made twice */
+        if (!NamesTopLevel(refs, toplevel)) {
+            QvMenuTopLevelList *node = (QvMenuTopLevelList *)Zel_MemAlloc(sizeof(QvMenuTopLevelList));
+            node->toplevelWin = toplevel;
+            node->nextPtr = refs->topLevelListPtr;
+            refs->topLevelListPtr = node;
+        }
+        MenuWidget *made = refs->menuPtr != NULL ? MenubarOf(interp, newName, toplevel) : NULL;
+        if (made != NULL)
+            QvpSetWindowMenubar(toplevel, made);
+        else if (refs->menuPtr != NULL)
             status = MakeMenubar(interp, refs->menuPtr, toplevel);
         else
             QvpSetWindowMenubar(toplevel, NULL);
@@ -1040,6 +1058,8 @@ int QvSetWindowMenubar(LangInterp *interp, QvWindow *toplevel, const char *oldNa
         QvpSetWindowMenubar(toplevel, NULL);
     }
     if (!(toplevel->flags & QV_ALREADY_DEAD)) QvpSetMainMenubar(interp, toplevel, newName);
+    Zel_MemFree(oldName);
+    Zel_MemFree(newName);
     Zel_Release(toplevel);
     return status;
 }
