@@ -7,23 +7,32 @@
  * ancestors as they move, map, unmap and die.
  */
 #include <assert.h>
+#include <stdio.h>
 #include <string.h>
 #include "qvWindowInt.h"
 
 typedef struct QvMaintainSlave {
-    QvWindow *slave;
+    QvWindow *slave; /* NULL once the relation ended while a walk was on */
     QvWindow *master;
     int x, y, width, height; /* relative to the master's outer corner */
-    struct QvMaintainSlave *nextPtr;
+    struct QvMaintainSlave *nextPtr, *prevPtr;
 } QvMaintainSlave;
 
+/* A master's relations.  While walks over the list run (walking > 0) an
+ * ended relation stays in the list with no slave, and a master whose last
+ * relation ended is only marked orphaned: the last walk to end frees them,
+ * so bindings that the walk runs may end any relation. */
 typedef struct QvMaintainMaster {
     QvWindow *ancestor;      /* the next window up that does not carry the master's handler yet */
     int checkScheduled;      /* MaintainCheckProc is pending */
+    int live;                /* relations that have not ended */
+    int walking;             /* walks over the list in progress */
+    int orphaned;            /* the last relation ended during a walk: the entry is gone */
     QvMaintainSlave *slavePtr;
 } QvMaintainMaster;
 
 static Zel_HashTable maintainTable; /* master windows to QvMaintainMaster */
+static Zel_HashTable relationTable; /* "slave master" addresses to the live QvMaintainSlave */
 static int maintainInitialised = 0;
 
 static void MaintainMasterProc(void *clientData, XEvent *eventPtr);
@@ -149,6 +158,41 @@ static void MapOrUnmap(QvWindow *win, int mapped) {
         Qv_UnmapWindow(win);
 }
 
+/* The entry of the relation of slave and master in the table of live
+ * relations (made when create is set), or NULL. */
+static Zel_HashEntry *RelationEntry(QvWindow *slave, QvWindow *master, int create) {
+    char key[2 * sizeof(void *) * 2 + 8];
+    snprintf(key, sizeof key, "%p %p", (void *)slave, (void *)master);
+    int isNew;
+    return create ? Zel_CreateHashEntry(&relationTable, key, &isNew) : Zel_FindHashEntry(&relationTable, key);
+}
+
+/* The live relation of slave and master, or NULL. */
+static QvMaintainSlave *FindRelation(QvWindow *slave, QvWindow *master) {
+    Zel_HashEntry *entry = RelationEntry(slave, master, 0);
+    return entry != NULL ? (QvMaintainSlave *)Zel_GetHashValue(entry) : NULL;
+}
+
+/* Takes a relation out of its master's list and frees it. */
+static void FreeRelation(QvMaintainMaster *m, QvMaintainSlave *s) {
+    if (s->prevPtr != NULL)
+        s->prevPtr->nextPtr = s->nextPtr;
+    else
+        m->slavePtr = s->nextPtr;
+    if (s->nextPtr != NULL) s->nextPtr->prevPtr = s->prevPtr;
+    Zel_MemFree(s);
+}
+
+/* Frees the relations of m that ended, or all of them and m itself when m
+ * is orphaned; for the last walk over m to end. */
+static void SweepMaster(QvMaintainMaster *m) {
+    for (QvMaintainSlave *s = m->slavePtr, *next; s != NULL; s = next) {
+        next = s->nextPtr;
+        if (s->slave == NULL || m->orphaned) FreeRelation(m, s);
+    }
+    if (m->orphaned) Zel_MemFree(m);
+}
+
 /*
  * Keeps slave at (x, y) relative to master, width by height, from now on:
  * it moves with the master and its ancestors, and is mapped exactly while
@@ -160,6 +204,7 @@ void Qv_MaintainGeometry(QvWindow *slave, QvWindow *master, int x, int y, int wi
     if (slave->flags & QV_TOP_LEVEL) return;
     if (!maintainInitialised) {
         Zel_InitHashTable(&maintainTable, ZEL_ONE_WORD_KEYS);
+        Zel_InitHashTable(&relationTable, ZEL_STRING_KEYS);
         maintainInitialised = 1;
     }
     int isNew;
@@ -172,14 +217,16 @@ void Qv_MaintainGeometry(QvWindow *slave, QvWindow *master, int x, int y, int wi
     } else {
         m = (QvMaintainMaster *)Zel_GetHashValue(entry);
     }
-    QvMaintainSlave *s = m->slavePtr;
-    while (s != NULL && s->slave != slave) s = s->nextPtr;
+    QvMaintainSlave *s = FindRelation(slave, master);
     if (s == NULL) {
         s = (QvMaintainSlave *)Zel_MemAlloc(sizeof(QvMaintainSlave));
         s->slave = slave;
         s->master = master;
         s->nextPtr = m->slavePtr;
+        if (m->slavePtr != NULL) m->slavePtr->prevPtr = s;
         m->slavePtr = s;
+        m->live++;
+        Zel_SetHashValue(RelationEntry(slave, master, 1), s);
         Qv_CreateEventHandler(slave, StructureNotifyMask, MaintainSlaveProc, s);
         for (QvWindow *w = master; w != NULL && w != slave->parentPtr; w = w->parentPtr) {
             if (w != m->ancestor) continue;
@@ -211,28 +258,30 @@ void Qv_UnmaintainGeometry(QvWindow *slave, QvWindow *master) {
     Zel_HashEntry *entry = Zel_FindHashEntry(&maintainTable, (char *)master);
     if (entry == NULL) return;
     QvMaintainMaster *m = (QvMaintainMaster *)Zel_GetHashValue(entry);
-    QvMaintainSlave **link = &m->slavePtr;
-    while (*link != NULL && (*link)->slave != slave) link = &(*link)->nextPtr;
-    QvMaintainSlave *s = *link;
-    if (s == NULL) return;
-    *link = s->nextPtr;
+    Zel_HashEntry *relation = RelationEntry(slave, master, 0);
+    if (relation == NULL) return;
+    QvMaintainSlave *s = (QvMaintainSlave *)Zel_GetHashValue(relation);
+    Zel_DeleteHashEntry(relation);
     Qv_DeleteEventHandler(slave, StructureNotifyMask, MaintainSlaveProc, s);
-    Zel_MemFree(s);
-    if (m->slavePtr != NULL) return;
+    s->slave = NULL;
+    m->live--;
+    if (m->walking == 0) FreeRelation(m, s);
+    if (m->live > 0) return;
     for (QvWindow *w = master; w != NULL; w = w->parentPtr) {
         Qv_DeleteEventHandler(w, StructureNotifyMask, MaintainMasterProc, m);
         if (w == m->ancestor) break;
     }
     if (m->checkScheduled) Zel_CancelIdleCall(MaintainCheckProc, m);
     Zel_DeleteHashEntry(entry);
-    Zel_MemFree(m);
+    m->orphaned = 1;
+    if (m->walking == 0) SweepMaster(m);
 }
 
 /*
  * Handler on the master and its ancestors: a move, map or unmap schedules
- * one check; the master's death ends all its relations.  The slaves to end
- * are taken from a copy of the list, since each end changes it and the last
- * one frees the entry.
+ * one check; the master's death ends all its relations.  Unmapping a slave
+ * there runs its bindings, which may end other relations: the walk keeps
+ * the list (see QvMaintainMaster).
  */
 static void MaintainMasterProc(void *clientData, XEvent *eventPtr) {
     QvMaintainMaster *m = (QvMaintainMaster *)clientData;
@@ -245,16 +294,10 @@ static void MaintainMasterProc(void *clientData, XEvent *eventPtr) {
         return;
     }
     if (type != DestroyNotify) return;
-    int count = 0;
-    for (QvMaintainSlave *s = m->slavePtr; s != NULL; s = s->nextPtr) count++;
-    QvWindow **pairs = (QvWindow **)Zel_MemAlloc((long)(2 * count * sizeof(QvWindow *)));
-    int i = 0;
-    for (QvMaintainSlave *s = m->slavePtr; s != NULL; s = s->nextPtr) {
-        pairs[i++] = s->slave;
-        pairs[i++] = s->master;
-    }
-    for (i = 0; i < 2 * count; i += 2) Qv_UnmaintainGeometry(pairs[i], pairs[i + 1]);
-    Zel_MemFree(pairs);
+    m->walking++;
+    for (QvMaintainSlave *s = m->slavePtr; s != NULL && !m->orphaned; s = s->nextPtr)
+        if (s->slave != NULL) Qv_UnmaintainGeometry(s->slave, s->master);
+    if (--m->walking == 0) SweepMaster(m);
 }
 
 /* Handler on a slave: its death ends its relation. */
@@ -263,14 +306,22 @@ static void MaintainSlaveProc(void *clientData, XEvent *eventPtr) {
     if (eventPtr->type == DestroyNotify) Qv_UnmaintainGeometry(s->slave, s->master);
 }
 
-/* Idle check: follows the master's new position and mapped state. */
+/*
+ * Idle check: follows the master's new position and mapped state.  Moving
+ * and mapping a slave runs its bindings, which may end any relation of the
+ * master: the walk keeps the list (see QvMaintainMaster) and skips the
+ * relations that ended.
+ */
 static void MaintainCheckProc(void *clientData) {
     QvMaintainMaster *m = (QvMaintainMaster *)clientData;
     m->checkScheduled = 0;
-    for (QvMaintainSlave *s = m->slavePtr; s != NULL; s = s->nextPtr) {
+    m->walking++;
+    for (QvMaintainSlave *s = m->slavePtr; s != NULL && !m->orphaned; s = s->nextPtr) {
+        if (s->slave == NULL) continue;
         int x, y;
         int mapped = SlavePosition(s, &x, &y);
         if (x != s->slave->changes.x || y != s->slave->changes.y) Qv_MoveWindow(s->slave, x, y);
-        MapOrUnmap(s->slave, mapped);
+        if (s->slave != NULL && !(s->slave->flags & QV_ALREADY_DEAD)) MapOrUnmap(s->slave, mapped);
     }
+    if (--m->walking == 0) SweepMaster(m);
 }

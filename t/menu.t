@@ -185,7 +185,8 @@ subtest 'clones follow their master' => sub {
     my $c = $m->clone('.mclone', 'normal');
     is(ref $c, 'Qv::Menu', 'clone returns the clone');
     is($c->index('end'), 2, 'the clone has the same entries');
-    ok((grep { $_ eq $m->PathName } $c->bindtags), 'the clone answers the master\'s bindings');
+    is_deeply([$c->bindtags], ['Menu', '.mclone', $m->PathName, 'all'],
+              'the clone answers the master\'s bindings right after its own, once each');
     $m->add('command', -label => 'two');
     $m->entryconfigure(1, -label => 'uno');
     $m->configure(-background => '#123456');
@@ -216,6 +217,42 @@ subtest 'a failing MenuDup is an error' => sub {
         like(error_of(sub { $m->clone('.another') }), qr/^no copies today/, '... and so does clone');
     }
     is_deeply([$m->index('end'), $c->index('end')], [1, 1], 'the entry is in no instance');
+};
+
+# MenuDup runs Perl, which may destroy the menu being cloned, its master,
+# or the new clone, or take entries away, while a clone is being made.
+subtest 'a MenuDup that takes the family away' => sub {
+    my $dup = \&Qv::Menu::MenuDup;
+    my ($calls, $first) = (0);
+    my $gone = 'menu destroyed while it was being cloned';
+    my @cases = (
+        # what MenuDup does, and the error of the clone subcommand
+        ['destroys the menu and makes nothing', sub { $_[0]->destroy; undef }, $gone],
+        ['destroys the menu after making the clone', sub { my $c = $dup->(@_); $_[0]->destroy; $c }, $gone],
+        ['destroys the master from the cascade\'s clone',
+         sub { my $c = $dup->(@_); $first->destroy if $calls++ == 1; $c }, qr/^MenuDup made no clone of /],
+        ['destroys the cascade\'s menu after making its clone',
+         sub { my $c = $dup->(@_); $_[0]->destroy if $calls++ == 1; $c }, $gone],
+        ['destroys the new clone from the cascade\'s clone',
+         sub { my $c = $dup->(@_); $first = $c if $calls == 0; $first->destroy if $calls++ == 1; $c }, qr/^MenuDup made no clone of /],
+        ['deletes the new clone\'s entries from the cascade\'s clone',
+         sub { my $c = $dup->(@_); $first = $c if $calls == 0; $first->delete(0, 'end') if $calls++ == 1; $c }, undef],
+    );
+    for my $case (@cases) {
+        my ($what, $how, $want) = @$case;
+        my $sub = menu_with([-tearoff => 0], ['command', -label => 'inner']);
+        my $m = menu_with([-tearoff => 0], ['cascade', -label => 'c', -menu => $sub]);
+        ($calls, $first) = (0, $m);
+        my $error;
+        {
+            no warnings 'redefine';
+            local *Qv::Menu::MenuDup = $how;
+            $error = error_of(sub { $m->clone('.dupvictim' . $n++) });
+        }
+        ref $want ? like($error, $want, "a MenuDup that $what") : is($error, $want, "a MenuDup that $what");
+        drain();
+        $_->destroy for grep { $_->IsWidget } $m, $sub;
+    }
 };
 
 subtest 'menus that reach themselves' => sub {
@@ -262,6 +299,60 @@ subtest 'a clone destroyed while its master is configured' => sub {
     is($m->cget('-background'), 'red', 'the master is configured');
 };
 
+subtest 'a clone destroyed as its old cascade menu goes' => sub {
+    my $old = menu_with([-tearoff => 0], ['command', -label => 'old']);
+    my $new = menu_with([-tearoff => 0], ['command', -label => 'new']);
+    my $m = menu_with([-tearoff => 0], ['cascade', -label => 'c', -menu => $old]);
+    my $c = $m->clone('.oldcascade');
+    my $cascade = $c->Widget($c->entrycget(0, '-menu'));
+    $cascade->bind('<Destroy>', sub { $c->destroy });
+    is(error_of(sub { $m->entryconfigure(0, -menu => $new) }), undef,
+       'a new -menu whose clone\'s old cascade menu destroys the clone as it goes');
+    ok(!defined $main->Widget('.oldcascade'), 'the clone is gone');
+    is($m->entrycget(0, '-menu'), $new, 'the master has the new menu');
+    $_->destroy for $m, $old, $new;
+};
+
+# Deleting the entry whose cascade is posted unposts that cascade first,
+# through its "unpost" method: the menu is redrawn then, and the method may
+# change the menu or destroy it.
+subtest 'deleting the entry of a posted cascade' => sub {
+    my ($m, $sub);
+    my @cases = (
+        # what unpost does too, and the entries left (undef: the menu is gone)
+        ['nothing more', sub { }, 2],
+        ['destroys the menu', sub { $m->destroy }, undef],
+        ['deletes every entry', sub { $m->delete(0, 'end') }, 0],
+        ['adds entries', sub { $m->add('command', -label => "new$_") for 1 .. 5 }, 7],
+        ['turns the tear-off entry on', sub { $m->configure(-tearoff => 1) }, 3],
+        ['destroys the cascade\'s menu', sub { $sub->destroy }, 2],
+    );
+    for my $case (@cases) {
+        my ($what, $also, $left) = @$case;
+        $sub = menu_with([-tearoff => 0], ['command', -label => 'inner']);
+        $m = menu_with([-tearoff => 0], (map { ['command', -label => "c$_"] } 1 .. 3), ['cascade', -label => 'casc', -menu => $sub],
+                       (map { ['command', -label => "d$_"] } 1 .. 3));
+        my $clone = $m->clone('.postedclone' . $n++);
+        $m->post(0, 0);
+        drain();
+        $m->postcascade(3);
+        drain();
+        my $once = 0;
+        my $error;
+        {
+            no warnings 'redefine';
+            my $unpost = \&Qv::Menu::unpost;
+            local *Qv::Menu::unpost = sub { $unpost->(@_); $also->() unless $once++ };
+            $error = error_of(sub { $m->delete(1, 5) });
+        }
+        drain();
+        my $last = $m->IsWidget ? $m->index('last') : undef;
+        is_deeply([$error, defined $last ? ($last eq 'none' ? 0 : $last + 1) : undef], [undef, $left],
+                  "the cascade's entry deleted while unposting it $what");
+        $_->destroy for grep { $_->IsWidget } $m, $sub;
+    }
+};
+
 # A variable whose tie runs a script when the entry reads or sets it: the
 # script deletes the entry or destroys the menu while it is configured.
 subtest 'an entry whose variable takes it away while it is configured' => sub {
@@ -295,6 +386,12 @@ subtest 'toplevel menubars' => sub {
     is($clone->cget('-type'), 'menubar', '... of type menubar');
     is($clone->cget('-cursor'), '', '... without a cursor of its own');
     my $path = $clone->PathName;
+    is_deeply([$clone->bindtags], ['Menu', $path, $bar->PathName, '.t', 'all'], '... answering the master\'s bindings');
+    my $seen = 0;
+    $clone->bind('<<Poke>>', sub { $seen++ });
+    $clone->eventGenerate('<<Poke>>');
+    drain();
+    is($seen, 1, '... and its own once');
     $top->configure(-menu => undef);
     ok(!defined $main->Widget($path), 'taking -menu away destroys the clone');
     my $t2 = $main->Create('toplevel', '.t2', -menu => '.notyet');
@@ -303,6 +400,25 @@ subtest 'toplevel menubars' => sub {
     $t2->destroy;
     $late->destroy;
     $top->destroy;
+};
+
+# The old menubar goes first when -menu changes; its <Destroy> binding
+# giving the toplevel yet another -menu leaves one menubar, the one -menu
+# names at the end.
+subtest 'a menubar whose going configures -menu again' => sub {
+    my $top = $main->Create('toplevel', '.rebar');
+    my @bars = map { menu_with([-tearoff => 0], ["command", -label => "bar$_"]) } 0 .. 2;
+    $top->configure(-menu => $bars[0]->PathName);
+    drain();
+    my @menubars = sub { grep { $_->winfo('class') eq 'Menu' && $_->cget('-type') eq 'menubar' } $top->winfo('children') };
+    my ($first) = $menubars[0]->();
+    my $once = 0;
+    $first->bind('<Destroy>', sub { $top->configure(-menu => $bars[2]->PathName) unless $once++ });
+    is(error_of(sub { $top->configure(-menu => join('', $bars[1]->PathName)) }), undef, 'the configure goes on');
+    drain();
+    is($top->cget('-menu'), $bars[2]->PathName, '-menu holds the value the binding gave');
+    is_deeply([map { $_->entrycget(0, '-label') } $menubars[0]->()], ['bar2'], '... and that menu is the one menubar');
+    $_->destroy for $top, @bars;
 };
 
 subtest 'the widget command' => sub {

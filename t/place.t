@@ -193,4 +193,51 @@ for my $case (['grid', sub { $_[0]->grid(-row => 0) }], ['pack -in', sub { $_[0]
     }
 }
 
+# Slaves placed in a master that is not their parent follow it through the
+# maintained geometry: moving the master's parent moves them at idle time,
+# destroying the master unmaps them.  A binding that the move or the unmap
+# runs destroying every slave of the master leaves the others to none.
+for my $case (['<Configure>', 'moving the master\'s parent', sub { $_[0]->pack(-padx => 20) }],
+              ['<Unmap>', 'destroying the master', sub { $_[1]->destroy }]) {
+    my ($event, $what, $act) = @$case;
+    my $box = $main->Frame(-width => 100, -height => 100);
+    $box->pack;
+    my $master = $box->Frame(-width => 80, -height => 80);
+    $master->place(-x => 0, -y => 0);
+    my @slaves = map { $main->Frame(-width => 10, -height => 10) } 1 .. 3;
+    $slaves[$_]->place(-in => $master, -x => 5 * $_, -y => 5) for 0 .. 2;
+    drain();
+    my @paths = map { $_->PathName } @slaves;
+    $_->bind($event, sub { $_->destroy for @slaves }) for @slaves;
+    $act->($box, $master);
+    drain();
+    is_deeply([map { defined $main->Widget($_) ? 1 : 0 } @paths], [0, 0, 0],
+              "$what, with a slave's $event binding destroying every slave");
+    $box->destroy;
+    drain();
+}
+
+# A window kept by two masters at once: ending one relation leaves the
+# other, which the window goes on following; the master's death ends it.
+{
+    my @boxes = map { $main->Frame(-width => 50, -height => 50) } 1 .. 2;
+    $boxes[$_]->place(-x => 100 * $_, -y => 0) for 0 .. 1;
+    my @masters = map { $_->Frame(-width => 20, -height => 20) } @boxes;
+    $_->place(-x => 0, -y => 0) for @masters;
+    my $kept = $main->Frame(-width => 5, -height => 5);
+    drain();
+    $kept->MaintainGeometry($masters[0], 1, 1, 5, 5);
+    $kept->MaintainGeometry($masters[1], 2, 2, 5, 5);
+    $kept->UnmaintainGeometry($masters[0]);
+    $boxes[1]->place(-x => 150, -y => 0);
+    drain();
+    is($kept->winfo('x'), 152, 'a window kept by two masters follows the one left when the other lets it go');
+    $masters[1]->destroy;
+    $boxes[1]->place(-x => 10, -y => 0);
+    drain();
+    is($kept->winfo('x'), 152, '... until that master is destroyed');
+    $_->destroy for $kept, @boxes;
+    drain();
+}
+
 done_testing();

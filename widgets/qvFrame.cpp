@@ -204,14 +204,25 @@ static char *MenuNameCopy(FrameWidget *frame) {
     return copy;
 }
 
+/* Do two menu names (NULL for none) differ in nothing? */
+static int SameName(const char *a, const char *b) {
+    return a == NULL ? b == NULL : b != NULL && strcmp(a, b) == 0;
+}
+
 /* A changed -menu gives the toplevel the new menubar.  Returns ZEL_OK, or ZEL_ERROR
  * with the message when the menubar cannot be made. */
 static int UpdateMenubar(LangInterp *interp, FrameWidget *frame, char *oldName) {
-    const char *newName = QvMenuNameOf(frame->menuName);
+    char *newName = MenuNameCopy(frame);
     int status = ZEL_OK;
-    if (frame->head.window != NULL &&
-        (oldName == NULL ? newName != NULL : newName == NULL || strcmp(oldName, newName) != 0))
+    if (frame->head.window != NULL && !SameName(oldName, newName))
         status = QvSetWindowMenubar(interp, frame->head.window, oldName, newName);
+    /* a binding run there may have configured another -menu, whose menubar
+     * was made before this one: the menubar follows the value held now */
+    char *now = MenuNameCopy(frame);
+    if (status == ZEL_OK && frame->head.window != NULL && !SameName(newName, now))
+        status = QvSetWindowMenubar(interp, frame->head.window, newName, now);
+    Zel_MemFree(now);
+    Zel_MemFree(newName);
     Zel_MemFree(oldName);
     return status;
 }

@@ -359,11 +359,17 @@ static int EntryGone(const MenuEntry *mePtr) {
     return (mePtr->entryFlags & QV_ENTRY_FREED) || mePtr->menuPtr->head.window == NULL;
 }
 
-/* Removes the entries first..last of one instance and closes the gap. */
+/*
+ * Removes the entries first..last of one instance and closes the gap.  The
+ * menu lets go of them before they are freed: freeing the entry whose
+ * cascade is posted unposts that cascade, which redraws the menu and runs
+ * Perl, and both must find only live entries in it.
+ */
 static void MenuRemoveEntries(MenuWidget *menuPtr, int first, int last) {
     if (first < 0 || last >= menuPtr->numEntries || last < first) return;
     int count = last - first + 1;
-    for (int i = first; i <= last; i++) MenuFreeEntry(menuPtr->entries[i]);
+    MenuEntry **gone = (MenuEntry **)Zel_MemAlloc((long)count * (long)sizeof(MenuEntry *));
+    memcpy(gone, menuPtr->entries + first, (size_t)count * sizeof(MenuEntry *));
     memmove(menuPtr->entries + first, menuPtr->entries + last + 1,
             (size_t)(menuPtr->numEntries - last - 1) * sizeof(MenuEntry *));
     menuPtr->numEntries -= count;
@@ -376,6 +382,8 @@ static void MenuRemoveEntries(MenuWidget *menuPtr, int first, int last) {
         menuPtr->active -= count;
     else if (menuPtr->active >= first)
         menuPtr->active = -1;
+    for (int i = 0; i < count; i++) MenuFreeEntry(gone[i]);
+    Zel_MemFree(gone);
 }
 
 /* Deletes first..last in every instance of the family. */
@@ -532,13 +540,18 @@ static int SetCascadeMenu(MenuEntry *mePtr, const char *name) {
 }
 
 /* In a clone, a cascade naming an existing menu gets a clone of that menu
- * of its own.  Returns 0, or 1 with the message of the failed clone. */
+ * of its own.  Making that clone runs Perl, which may delete the entry or
+ * destroy the clone: a gone entry is left alone.  Returns 0, or 1 with the
+ * message of the failed clone. */
 static int CloneCascadeOfClone(MenuWidget *clone, MenuEntry *mePtr) {
     MenuWidget *target = MenuOfName(clone->head.interp, CascadeName(mePtr));
     if (target == NULL || (target->masterMenuPtr->menuFlags & CLONING)) return ZEL_OK;
+    Zel_Preserve(mePtr);
     MenuWidget *newMenu = CloneFor(target, clone);
-    if (newMenu == NULL) return ZEL_ERROR;
-    return SetCascadeMenu(mePtr, newMenu->head.window->pathName);
+    int status = newMenu == NULL ? ZEL_ERROR : ZEL_OK;
+    if (status == ZEL_OK && !EntryGone(mePtr)) status = SetCascadeMenu(mePtr, newMenu->head.window->pathName);
+    Zel_Release(mePtr);
+    return status;
 }
 
 /* ---- indices ---- */
@@ -760,18 +773,22 @@ static int ConfigureMenuEntryInstances(LangInterp *interp, MenuWidget *menuPtr, 
     MenuWidget *master = list[0];
     MenuEntry *masterEntry = master->entries[index];
     Arg oldName = masterEntry->name != NULL ? Zel_ValueRefIncr(masterEntry->name) : NULL;
+    Zel_Preserve(masterEntry); /* configuring runs Perl, which may delete it */
     int status = ConfigureMenuEntry(masterEntry, argc, argv, flags);
     int changed = status == ZEL_OK && masterEntry->type == QV_MENU_CASCADE &&
                   (oldName == NULL ? masterEntry->name != NULL : LangCompareValues(oldName, masterEntry->name) != 0);
+    Zel_Release(masterEntry);
     if (oldName != NULL) Zel_ValueRefDecr(oldName);
     for (int i = 1; i < count && status == ZEL_OK; i++) {
         MenuWidget *clone = list[i];
         if (!InFamily(clone, master) || index >= clone->numEntries) continue;
-        MenuEntry *mePtr = clone->entries[index];
         if (changed) {
-            MenuWidget *oldMenu = MenuOfName(interp, CascadeName(mePtr));
+            MenuWidget *oldMenu = MenuOfName(interp, CascadeName(clone->entries[index]));
             if (oldMenu != NULL && oldMenu->masterMenuPtr != oldMenu) DestroyMenuInstanceTree(oldMenu);
+            /* the destruction's bindings may have changed this clone too */
+            if (!InFamily(clone, master) || index >= clone->numEntries) continue;
         }
+        MenuEntry *mePtr = clone->entries[index];
         status = ConfigureMenuEntry(mePtr, argc, argv, flags);
         if (status == ZEL_OK && changed) status = CloneCascadeOfClone(clone, mePtr);
     }
@@ -845,6 +862,7 @@ static void CopyMasterBindtags(LangInterp *interp, MenuWidget *clone, MenuWidget
     Arg words[3] = {LangNewStringValue("bindtags"), LangNewStringValue(win->pathName), NULL};
     int count = 0;
     Arg *tags = NULL;
+    Zel_ResetResult(interp); /* the listing is appended to the result: it must start empty */
     if (Qv_BindtagsCmd(win, interp, 2, words) == ZEL_OK &&
         Zel_ListElements(interp, Zel_GetObjResult(interp), &count, &tags) == ZEL_OK) {
         Arg masterName = LangNewStringValue(master->head.window->pathName);
@@ -900,6 +918,10 @@ static int CloneMenu(MenuWidget *menuPtr, const char *newName, const char *type,
     int status = LangCallMethod(interp, Lang_WidgetOfWindow(interp, menuPtr->head.window), "MenuDup", 1, 2, "%s %s",
                                 newName, MenuTypes[typeIndex].name);
     MenuWidget *clone = NULL;
+    if (status == ZEL_OK && (menuPtr->head.window == NULL || master->head.window == NULL)) {
+        Zel_SetResultString(interp, (char *)"menu destroyed while it was being cloned", ZEL_STATIC);
+        status = ZEL_ERROR;
+    }
     if (status == ZEL_OK) {
         Arg value = NULL;
         Zel_ListIndex(interp, Zel_GetObjResult(interp), 0, &value);
@@ -913,12 +935,18 @@ static int CloneMenu(MenuWidget *menuPtr, const char *newName, const char *type,
         }
     }
     if (status == ZEL_OK) {
+        Zel_Preserve(clone);
         LinkClone(clone, menuPtr);
         CopyMasterBindtags(interp, clone, master);
         Zel_ResetResult(interp);
         for (int i = 0; i < menuPtr->numEntries && status == ZEL_OK && clone->head.window != NULL; i++)
             if (menuPtr->entries[i]->type == QV_MENU_CASCADE && i < clone->numEntries)
                 status = CloneCascadeOfClone(clone, clone->entries[i]);
+        if (status == ZEL_OK && clone->head.window == NULL) {
+            Zel_SetResultString(interp, (char *)"menu destroyed while it was being cloned", ZEL_STATIC);
+            status = ZEL_ERROR;
+        }
+        Zel_Release(clone);
     }
     if (!wasCloning) master->menuFlags &= ~CLONING;
     Zel_Release(master);
@@ -955,6 +983,13 @@ static void ForgetTopLevel(MenuReferences *refs, QvWindow *toplevel) {
         }
 }
 
+/* Is the toplevel on the record's toplevel list? */
+static int NamesTopLevel(MenuReferences *refs, QvWindow *toplevel) {
+    for (QvMenuTopLevelList *t = refs->topLevelListPtr; t != NULL; t = t->nextPtr)
+        if (t->toplevelWin == toplevel) return 1;
+    return 0;
+}
+
 /* The menubar clone of menuName serving the toplevel, or NULL. */
 static MenuWidget *MenubarOf(LangInterp *interp, const char *menuName, QvWindow *toplevel) {
     MenuWidget *master = MenuOfName(interp, menuName);
@@ -986,8 +1021,12 @@ static int MakeMenubar(LangInterp *interp, MenuWidget *master, QvWindow *topleve
     return status;
 }
 
-int QvSetWindowMenubar(LangInterp *interp, QvWindow *toplevel, const char *oldName, const char *newName) {
+int QvSetWindowMenubar(LangInterp *interp, QvWindow *toplevel, const char *oldNameText, const char *newNameText) {
     Zel_Preserve(toplevel); /* making the new menubar may destroy it */
+    /* the names may be the texts of the toplevel's -menu values, which the
+     * bindings run below may configure away: the call works on copies */
+    char *oldName = CopyName(oldNameText);
+    char *newName = CopyName(newNameText);
     if (oldName != NULL && oldName[0] != '\0') {
         MenuWidget *old = MenubarOf(interp, oldName, toplevel);
         if (old != NULL) DestroyMenuInstanceTree(old);
@@ -1000,11 +1039,18 @@ int QvSetWindowMenubar(LangInterp *interp, QvWindow *toplevel, const char *oldNa
     int status = ZEL_OK;
     if (newName != NULL && newName[0] != '\0') {
         MenuReferences *refs = QvMenuRefsForName(interp, newName);
-        QvMenuTopLevelList *node = (QvMenuTopLevelList *)Zel_MemAlloc(sizeof(QvMenuTopLevelList));
-        node->toplevelWin = toplevel;
-        node->nextPtr = refs->topLevelListPtr;
-        refs->topLevelListPtr = node;
-        if (refs->menuPtr != NULL)
+        /* a binding run above may have given the toplevel this menubar
+         * already (configuring its -menu): it is not made twice */
+        if (!NamesTopLevel(refs, toplevel)) {
+            QvMenuTopLevelList *node = (QvMenuTopLevelList *)Zel_MemAlloc(sizeof(QvMenuTopLevelList));
+            node->toplevelWin = toplevel;
+            node->nextPtr = refs->topLevelListPtr;
+            refs->topLevelListPtr = node;
+        }
+        MenuWidget *made = refs->menuPtr != NULL ? MenubarOf(interp, newName, toplevel) : NULL;
+        if (made != NULL)
+            QvpSetWindowMenubar(toplevel, made);
+        else if (refs->menuPtr != NULL)
             status = MakeMenubar(interp, refs->menuPtr, toplevel);
         else
             QvpSetWindowMenubar(toplevel, NULL);
@@ -1012,6 +1058,8 @@ int QvSetWindowMenubar(LangInterp *interp, QvWindow *toplevel, const char *oldNa
         QvpSetWindowMenubar(toplevel, NULL);
     }
     if (!(toplevel->flags & QV_ALREADY_DEAD)) QvpSetMainMenubar(interp, toplevel, newName);
+    Zel_MemFree(oldName);
+    Zel_MemFree(newName);
     Zel_Release(toplevel);
     return status;
 }
@@ -1332,10 +1380,14 @@ static void MenuFreeInstance(MenuWidget *menuPtr) {
         UnlinkClone(menuPtr);
     else if (menuPtr->nextInstancePtr != NULL)
         Zel_Panic("Attempting to delete master menu when there are still clones.");
-    for (int i = menuPtr->numEntries - 1; i >= 0; i--) MenuFreeEntry(menuPtr->entries[i]);
-    Zel_MemFree(menuPtr->entries);
+    /* the menu lets go of its entries first, as MenuRemoveEntries does */
+    MenuEntry **gone = menuPtr->entries;
+    int count = menuPtr->numEntries;
     menuPtr->entries = NULL;
     menuPtr->numEntries = 0;
+    menuPtr->active = -1;
+    for (int i = count - 1; i >= 0; i--) MenuFreeEntry(gone[i]);
+    Zel_MemFree(gone);
     MenuFreeGCs(menuPtr);
     Qv_FreeOptions(MenuConfigSpecs, (char *)menuPtr, menuPtr->head.display, 0);
     Zel_EventuallyFree(menuPtr, DestroyMenuRecord);

@@ -9,7 +9,11 @@
 #     its options up), in a fresh main window;
 #   - destroying N sibling windows newest first, each leaving its parent's
 #     list of children (the siblings are made first; only the destruction
-#     is timed).
+#     is timed);
+#   - a grid of N windows in a master that is not their parent, arranged
+#     again after the master's size changed (each slave's kept geometry is
+#     found again; the grid is made and shown first, only the arrangements
+#     are timed).
 # Not a test.
 #   perl -Mblib=build bench/script/growth.pl
 use strict;
@@ -51,7 +55,31 @@ sub destroy_newest_first {
     return $t;
 }
 
-for my $case (['option add + create', \&option_pairs], ['destroy siblings newest first', \&destroy_newest_first]) {
+# Seconds to arrange n kept slaves again, ten times over.
+sub regrid_kept_slaves {
+    my ($n) = @_;
+    my $box = $main->Create('frame', '.b' . $serial++);
+    $box->pack;
+    my $master = $main->Create('frame', $box->PathName . '.m');
+    $master->pack;
+    for my $i (1 .. $n) {
+        my $f = $main->Create('frame', '.k' . $serial++, -width => 1, -height => 1);
+        $f->grid(-in => $master, -row => $i % 100, -column => int($i / 100));
+    }
+    1 while Qv::DoOneEvent(Qv::DONT_WAIT());
+    my $start = time;
+    for my $pad (1 .. 10) {
+        $master->gridColumnconfigure(0, -pad => $pad);
+        1 while Qv::DoOneEvent(Qv::DONT_WAIT());
+    }
+    my $t = time - $start;
+    $_->destroy for grep { $_->PathName =~ /^\.k/ } $main->winfo('children');
+    $box->destroy;
+    return $t;
+}
+
+for my $case (['option add + create', \&option_pairs], ['destroy siblings newest first', \&destroy_newest_first],
+              ['regrid kept slaves', \&regrid_kept_slaves]) {
     my ($name, $measure) = @$case;
     my $small = median(map { my $t = 0; $t += $measure->($N) for 1 .. 10; $t / 10 } 1 .. 5);
     my $large = median(map { $measure->(10 * $N) } 1 .. 5);
