@@ -283,6 +283,7 @@ static void HListApplyView(void *record, int axis, const JuxHostViewStep *step) 
             newOffset = axis == 1 ? HListEntryTop(wPtr, chPtr) : HListEntryIndent(wPtr, chPtr);
             break;
         }
+        case JUX_VIEW_SEE: HListShowOnAxis(wPtr, step->path, axis); return;
         case JUX_VIEW_OFFSET: newOffset = step->count; break;
         case JUX_VIEW_MOVETO: newOffset = step->fraction * wPtr->totalSize[axis]; break;
         case JUX_VIEW_PAGES: newOffset = *offset + (double)step->count * (axis == 1 ? areaH : win->changes.width); break;
@@ -324,6 +325,7 @@ static int HListView(HListWidget *wPtr, LangInterp *interp, int argc, Arg *argv,
                JuxHostScrollStep(interp, argc, argv, &step) != ZEL_OK) {
         return ZEL_ERROR;
     }
+    if (!HListViewTakesSee(wPtr, vertical)) return ZEL_OK;
     if (!JuxHostViewLater(&wPtr->head, vertical, &step)) HListApplyView(wPtr, vertical, &step);
     Zel_ResetResult(interp);
     return ZEL_OK;

@@ -199,6 +199,7 @@ struct HListWidget {
     int shiftFrom, shiftBy; /* since then the rows from window y shiftFrom moved up by shiftBy (0: none) */
     int drawTop, drawBottom; /* the band of window y a drawing pass paints */
     char *elmToSee;
+    int seeAxes; /* the axes (1 x, 2 y) elmToSee still moves: a later view request on one takes it */
     int flags;
 };
 
@@ -257,6 +258,8 @@ void HListDeleteOffsprings(HListWidget *wPtr, HListEntry *chPtr);
 HListEntry *HListFindEntry(LangInterp *interp, HListWidget *wPtr, const char *path);
 void HListMarkEntryDirty(HListEntry *chPtr);
 void HListShowPendingEntry(HListWidget *wPtr);
+int HListViewTakesSee(HListWidget *wPtr, int axis);
+void HListShowOnAxis(HListWidget *wPtr, const char *path, int axis);
 HListEntry *HListEntryAtY(HListWidget *wPtr, int y);
 long long HListEntryTop(HListWidget *wPtr, HListEntry *chPtr);
 int HListEntryIndent(HListWidget *wPtr, HListEntry *chPtr);
