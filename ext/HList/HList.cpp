@@ -9,6 +9,7 @@
  */
 #include <limits.h>
 #include <stddef.h>
+#include <stdio.h>
 #include <string.h>
 #include "HList.h"
 #include "langInt.h" /* Perl's headers: the module's registration is a Perl call */
@@ -383,8 +384,9 @@ static void DeriveHList(LangInterp *, void *record, const int *before) {
         Qv_OwnSelection(wPtr->head.dispData.qvWin, HLIST_XA_PRIMARY, HListLostSelection, wPtr);
 }
 
-/* Once creation finished the number of columns stays (before[0]); a
- * separator that is empty or none becomes "."; sizes are clamped. */
+/* Once creation finished the number of columns stays (before[0]); more
+ * than HLIST_MAX_COLUMNS are refused at creation; a separator that is
+ * empty or none becomes "."; sizes are clamped. */
 static int CheckHList(LangInterp *interp, void *record, int result, const int *before) {
     HListWidget *wPtr = (HListWidget *)record;
     int oldColumns = before[0];
@@ -393,8 +395,15 @@ static int CheckHList(LangInterp *interp, void *record, int result, const int *b
         Zel_AppendToResult(interp, "Cannot change the number of columns ", (char *)NULL);
         result = ZEL_ERROR;
     }
+    if (result == ZEL_OK && wPtr->numColumns > HLIST_MAX_COLUMNS) {
+        char number[24];
+        snprintf(number, sizeof number, "%d", wPtr->numColumns);
+        Zel_ResetResult(interp);
+        Zel_AppendToResult(interp, "integer \"", number, "\" is out of range", (char *)NULL);
+        result = ZEL_ERROR;
+    }
     if (wPtr->flags & HLIST_INITIALIZED) wPtr->numColumns = oldColumns;
-    if (wPtr->numColumns < 1) wPtr->numColumns = 1;
+    if (wPtr->numColumns < 1 || wPtr->numColumns > HLIST_MAX_COLUMNS) wPtr->numColumns = 1;
     int *const pixels[] = {&wPtr->borderWidth, &wPtr->gap, &wPtr->highlightWidth, &wPtr->indent, &wPtr->padX,
                            &wPtr->padY, &wPtr->selBorderWidth, &wPtr->width, &wPtr->height};
     Jux_ClampPixelFields(pixels, 9); /* -width and -height in characters and lines */
