@@ -381,6 +381,15 @@ subtest 'indices beyond an int' => sub {
         my ($value, $want) = @$case;
         is_deeply([$g->index($value, $value)], [$want, $want], "grid index $value");
     }
+    # a point far outside the window on either side is the corner cell on that side
+    my ($w, $ht) = ($g->Width, $g->Height);
+    my %corner = (min => [0, 0], max => [$w - 1, $ht - 1]);
+    for my $case ([[2**31 - 1, -2**31], 'max', 'min'], [[-2**31, 2**31 - 1], 'min', 'max'],
+                  [[-1e308, -1e308], 'min', 'min'], [[99999999999, -99999999999], 'max', 'min']) {
+        my ($point, $x, $y) = @$case;
+        is(join(' ', $g->nearest(@$point)), join(' ', $g->nearest($corner{$x}[0], $corner{$y}[1])),
+           "grid nearest @$point is the cell at the $x x and $y y of the window");
+    }
     $g->set(2**31 - 1, 0, -text => 'last');
     drain();
     $g->xview(moveto => 1);
