@@ -155,6 +155,15 @@ subtest 'selection and marks' => sub {
     $h->selection('clear');
     is_deeply([$h->selection('get')], [], 'clear all');
     fails_with(sub { $h->selection('bogus') }, qr/^unknown option "bogus"/, 'an unknown selection option');
+    # the option word is read before the paths after it are looked up
+    my $sh = $h->PathName;
+    for my $case ([[qw(bogus nope)], 'unknown option "bogus": must be clear, includes, get or set'],
+                  [[qw(get nope)], qq{wrong # of arguments, should be "$sh selection get ".}],
+                  [[qw(get a)], qq{wrong # of arguments, should be "$sh selection get ".}],
+                  [[qw(set nope)], 'Entry "nope" not found']) {
+        my ($words, $want) = @$case;
+        fails_with(sub { $h->selection(@$words) }, $want, "selection @$words");
+    }
     for my $mark (qw(anchor dragsite dropsite)) {
         $h->$mark('set', 'c');
         is($h->info($mark), 'c', "$mark set");

@@ -627,39 +627,47 @@ static int FindTwo(LangInterp *interp, HListWidget *wPtr, int argc, Arg *argv, H
     return ZEL_OK;
 }
 
-/* selection clear|includes|get|set ?arg arg?  (argv[0] is the option). */
+/* selection clear|includes|get|set ?arg arg?  (argv[0] is the option).
+ * The option word is read first: its message comes before any lookup of
+ * the paths after it. */
 int HListSelectionCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
+    enum { SEL_CLEAR, SEL_INCLUDES, SEL_GET, SEL_SET, SEL_WORDS };
+    static const char *const words[SEL_WORDS] = {"clear", "includes", "get", "set"};
     HListWidget *wPtr = (HListWidget *)cd;
     const char *word = LangValueToString(argv[0]);
+    int which = 0;
+    while (which < SEL_WORDS && !IsPrefix(word, words[which])) which++;
+    if (which == SEL_WORDS) {
+        Zel_AppendToResult(interp, "unknown option \"", word, "\": must be clear, includes, get or set",
+                           (char *)NULL);
+        return ZEL_ERROR;
+    }
+    if (which == SEL_GET) {
+        if (argc != 1) return Jux_WrongArgsError(interp, argc + 2, argv - 2, 3, "");
+        Zel_ResetResult(interp);
+        HListAppendSelection(interp, wPtr);
+        return ZEL_OK;
+    }
     int had = HListHasSelection(wPtr), changed = 0;
     HListEntry *a, *b;
     if (FindTwo(interp, wPtr, argc - 1, argv + 1, &a, &b) != ZEL_OK) return ZEL_ERROR;
-    if (IsPrefix(word, "clear")) {
+    if (which == SEL_CLEAR) {
         if (a == NULL)
             changed = HListUnselectAll(wPtr);
         else if (b == NULL)
             changed = HListIsSelected(wPtr, a) ? (HListDeselectNode(wPtr, a->index), 1) : 0;
         else
             changed = HListSelectRange(wPtr, a, b, 0);
-    } else if (IsPrefix(word, "includes")) {
+    } else if (which == SEL_INCLUDES) {
         if (a == NULL) return Jux_WrongArgsError(interp, argc + 2, argv - 2, 3, "entryPath");
         Zel_IntResults(interp, 1, 0, HListIsSelected(wPtr, a));
         return ZEL_OK;
-    } else if (IsPrefix(word, "get")) {
-        if (argc != 1) return Jux_WrongArgsError(interp, argc + 2, argv - 2, 3, "");
-        Zel_ResetResult(interp);
-        HListAppendSelection(interp, wPtr);
-        return ZEL_OK;
-    } else if (IsPrefix(word, "set")) {
+    } else {
         if (a == NULL) return Jux_WrongArgsError(interp, argc + 2, argv - 2, 3, "from ?to?");
         if (b == NULL)
             changed = (HListIsSelected(wPtr, a) || (a->flags & HLIST_HIDDEN)) ? 0 : (HListSelectNode(wPtr, a->index), 1);
         else
             changed = HListSelectRange(wPtr, a, b, 1);
-    } else {
-        Zel_AppendToResult(interp, "unknown option \"", word, "\": must be clear, includes, get or set",
-                           (char *)NULL);
-        return ZEL_ERROR;
     }
     if (changed) {
         if (wPtr->exportSelection && !had && HListHasSelection(wPtr))
