@@ -3,8 +3,8 @@
 # the layout that places them still waits for idle time: each request must
 # land where the same request made after the layout lands, a run of them
 # must cost nothing per entry, queries must answer for the entries held
-# now, and a scroll command that a remembered request runs may destroy the
-# widget.
+# now, a request made after a "see" follows it, and a scroll command that
+# a remembered request runs may destroy the widget.
 use strict;
 use warnings;
 use Test::More;

@@ -1,7 +1,8 @@
 # The notebook frame: creation, the subcommands' usages and messages,
 # subcommand words by prefix, tabs added, looked up and deleted with their
 # active and focus marks, the focus order, the tab row's geometry and what
-# identify finds on it, size requests, the drawn tabs and page read back
+# identify finds on it, tabs of one name and the cost of many tabs, size
+# requests, the drawn tabs and page read back
 # through the driver, and clicks that select tabs through a binding.
 use strict;
 use warnings;
