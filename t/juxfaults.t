@@ -159,6 +159,37 @@ subtest 'layout callbacks that change the list and ask for positions' => sub {
     }
 };
 
+subtest 'scroll commands that the redraw of a see runs change the entries' => sub {
+    # The redraw brings the entry into view and tells the scroll commands
+    # before it draws: what they delete is not drawn (the sanitizer build
+    # reports it), and the layout they ask for draws the list anew.
+    my %change = ( # what the command does, and the entries left of the 300
+        'empties the list' => [sub { $_[0]->delete(0, 'end') }, 0],
+        'empties and refills it' => [sub { $_[0]->delete(0, 'end'); $_[0]->insert('end', -text => 'z') }, 1],
+        'deletes the entries seen' => [sub { $_[0]->delete(200, 'end') }, 200],
+        'inserts entries' => [sub { $_[0]->insert(0, -text => "n$_") for 1 .. 50 }, 350],
+    );
+    for my $option (qw(-xscrollcommand -yscrollcommand)) {
+        for my $name (sort keys %change) {
+            my ($frame, $w) = host('TList', -orient => 'horizontal');
+            $w->insert('end', -text => "more $_") for 1 .. 260;
+            my $armed = 0;
+            my ($change, $left) = @{ $change{$name} };
+            $w->configure($option => sub { $change->($w) if $armed; $armed = 0 });
+            drain();
+            $armed = 1;
+            $w->selection('set', 'end');
+            $w->see('end');
+            drain();
+            ok(!$armed, "TList $option $name: the redraw of a see told it");
+            is($w->info('size'), $left, '... which holds what it left');
+            my $corner = $w->index('@1000,1000');
+            ok($corner >= 0 && $corner <= ($left ? $left - 1 : 0), '... laid out anew') or diag($corner);
+            $frame->destroy;
+        }
+    }
+};
+
 subtest 'window entries whose bindings change the host drawing them' => sub {
     # Placing and hiding a window entry runs its window's bindings at once,
     # in the middle of the host's redraw; what they free or destroy is not

@@ -222,12 +222,15 @@ static void TListDrawRows(TListWidget *wPtr, Pixmap pixmap) {
     int winSize[2] = {win->changes.width, win->changes.height};
     int room = winSize[across] - 2 * bdPad;
     if (room < 1) room = 1;
+    unsigned freed = wPtr->freed, layouts = wPtr->head.passes[0];
     if (wPtr->seeElem != NULL && wPtr->seeQueued == wPtr->seeSerial) {
         wPtr->seeElem = NULL; /* a later view request took it, and the layout it waited for has run */
     } else if (wPtr->seeElem != NULL) {
         TListSeeElem(wPtr, across, room);
     }
-    if (wPtr->head.dispData.qvWin == NULL) return; /* a scroll command destroyed the list */
+    /* the scroll commands told may have destroyed the list or changed its
+     * entries: the layout that asks for draws them */
+    if (!Undisturbed(wPtr, freed, layouts) || (wPtr->head.idle & JUX_HOST_RESIZE)) return;
     int pos[2];
     pos[across] = bdPad;
     /* the first line that ends after the offset (one ending at it is off) */
