@@ -36,11 +36,11 @@ enum { HLIST_KIND_COLUMN = 1, HLIST_KIND_HEADER = 2, HLIST_KIND_ENTRY = 3 };
 #define HLIST_REDRAW_ALL 0x100 /* more than a move of the rows changed: the next redraw paints them all */
 #define HLIST_ASK_MOVED 0x200 /* the layout being asked for is for rows that only moved */
 
-/* The selection an exporting list claims (the predefined atom). */
 /* The most columns a list may have: every entry holds a cell for each,
  * and each has a header made with the list. */
 #define HLIST_MAX_COLUMNS 10000
 
+/* The selection an exporting list claims (the predefined atom). */
 #define HLIST_XA_PRIMARY ((Atom)1)
 
 /* Entry flags: HLIST_HIDDEN and HLIST_DIRTY in the record, HLIST_HIDDEN
