@@ -63,13 +63,15 @@ typedef struct JuxHostIdle {
 } JuxHostIdle;
 
 /* How a view request moves one axis (JuxHostViewStep.kind): the three
- * scroll requests, or straight to a pixel offset or to an entry. */
+ * scroll requests, straight to a pixel offset or to an entry, or as a
+ * "see" made before a later request on the axis moves it. */
 enum {
     JUX_VIEW_MOVETO = QV_SCROLL_MOVETO, /* to a fraction of the extent */
     JUX_VIEW_PAGES = QV_SCROLL_PAGES,   /* by count pages */
     JUX_VIEW_UNITS = QV_SCROLL_UNITS,   /* by count units */
     JUX_VIEW_OFFSET = 8,                /* to the offset count */
-    JUX_VIEW_ENTRY = 9                  /* to the entry named path */
+    JUX_VIEW_ENTRY = 9,                 /* to the entry named path */
+    JUX_VIEW_SEE = 10                   /* just far enough to show an entry ("see"): path, or the host's count */
 };
 
 /* One view request, parsed when the script made it: what it means in

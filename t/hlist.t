@@ -34,6 +34,14 @@ subtest 'creation and options' => sub {
                'the creation command needs a path');
     fails_with(sub { $main->HList(-height => 'tall') }, "'tall' isn't numeric", 'a bad option fails the creation');
     is_deeply(Qv::Probe::info(Qv::Probe::widget_window($main))->{children}, [], '... and leaves no window');
+    # each column costs a cell in every entry and a header made with the list
+    for my $columns (10001, 2**31 - 1, 2**31) {
+        fails_with(sub { $main->HList(-columns => $columns) }, qr/^integer "\d+" is out of range/,
+                   "-columns $columns is refused");
+    }
+    is_deeply(Qv::Probe::info(Qv::Probe::widget_window($main))->{children}, [], '... and leaves no window');
+    fresh(100, 100, -columns => 10000);
+    is($h->cget('-columns'), 10000, 'ten thousand columns are made');
     fresh(100, 100, -columns => 0);
     is($h->cget('-columns'), 1, '-columns 0 gives one column');
     fails_with(sub { $h->configure(-columns => 3) }, 'Cannot change the number of columns ',
@@ -147,6 +155,15 @@ subtest 'selection and marks' => sub {
     $h->selection('clear');
     is_deeply([$h->selection('get')], [], 'clear all');
     fails_with(sub { $h->selection('bogus') }, qr/^unknown option "bogus"/, 'an unknown selection option');
+    # the option word is read before the paths after it are looked up
+    my $sh = $h->PathName;
+    for my $case ([[qw(bogus nope)], 'unknown option "bogus": must be clear, includes, get or set'],
+                  [[qw(get nope)], qq{wrong # of arguments, should be "$sh selection get ".}],
+                  [[qw(get a)], qq{wrong # of arguments, should be "$sh selection get ".}],
+                  [[qw(set nope)], 'Entry "nope" not found']) {
+        my ($words, $want) = @$case;
+        fails_with(sub { $h->selection(@$words) }, $want, "selection @$words");
+    }
     for my $mark (qw(anchor dragsite dropsite)) {
         $h->$mark('set', 'c');
         is($h->info($mark), 'c', "$mark set");

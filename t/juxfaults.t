@@ -159,6 +159,37 @@ subtest 'layout callbacks that change the list and ask for positions' => sub {
     }
 };
 
+subtest 'scroll commands that the redraw of a see runs change the entries' => sub {
+    # The redraw brings the entry into view and tells the scroll commands
+    # before it draws: what they delete is not drawn (the sanitizer build
+    # reports it), and the layout they ask for draws the list anew.
+    my %change = ( # what the command does, and the entries left of the 300
+        'empties the list' => [sub { $_[0]->delete(0, 'end') }, 0],
+        'empties and refills it' => [sub { $_[0]->delete(0, 'end'); $_[0]->insert('end', -text => 'z') }, 1],
+        'deletes the entries seen' => [sub { $_[0]->delete(200, 'end') }, 200],
+        'inserts entries' => [sub { $_[0]->insert(0, -text => "n$_") for 1 .. 50 }, 350],
+    );
+    for my $option (qw(-xscrollcommand -yscrollcommand)) {
+        for my $name (sort keys %change) {
+            my ($frame, $w) = host('TList', -orient => 'horizontal');
+            $w->insert('end', -text => "more $_") for 1 .. 260;
+            my $armed = 0;
+            my ($change, $left) = @{ $change{$name} };
+            $w->configure($option => sub { $change->($w) if $armed; $armed = 0 });
+            drain();
+            $armed = 1;
+            $w->selection('set', 'end');
+            $w->see('end');
+            drain();
+            ok(!$armed, "TList $option $name: the redraw of a see told it");
+            is($w->info('size'), $left, '... which holds what it left');
+            my $corner = $w->index('@1000,1000');
+            ok($corner >= 0 && $corner <= ($left ? $left - 1 : 0), '... laid out anew') or diag($corner);
+            $frame->destroy;
+        }
+    }
+};
+
 subtest 'window entries whose bindings change the host drawing them' => sub {
     # Placing and hiding a window entry runs its window's bindings at once,
     # in the middle of the host's redraw; what they free or destroy is not
@@ -380,6 +411,15 @@ subtest 'indices beyond an int' => sub {
     for my $case (@cases) {
         my ($value, $want) = @$case;
         is_deeply([$g->index($value, $value)], [$want, $want], "grid index $value");
+    }
+    # a point far outside the window on either side is the corner cell on that side
+    my ($w, $ht) = ($g->Width, $g->Height);
+    my %corner = (min => [0, 0], max => [$w - 1, $ht - 1]);
+    for my $case ([[2**31 - 1, -2**31], 'max', 'min'], [[-2**31, 2**31 - 1], 'min', 'max'],
+                  [[-1e308, -1e308], 'min', 'min'], [[99999999999, -99999999999], 'max', 'min']) {
+        my ($point, $x, $y) = @$case;
+        is(join(' ', $g->nearest(@$point)), join(' ', $g->nearest($corner{$x}[0], $corner{$y}[1])),
+           "grid nearest @$point is the cell at the $x x and $y y of the window");
     }
     $g->set(2**31 - 1, 0, -text => 'last');
     drain();

@@ -3,8 +3,8 @@
 # the layout that places them still waits for idle time: each request must
 # land where the same request made after the layout lands, a run of them
 # must cost nothing per entry, queries must answer for the entries held
-# now, and a scroll command that a remembered request runs may destroy the
-# widget.
+# now, a request made after a "see" follows it, and a scroll command that
+# a remembered request runs may destroy the widget.
 use strict;
 use warnings;
 use Test::More;
@@ -156,6 +156,45 @@ subtest 'see after a remembered request, and a request for an entry' => sub {
     drain();
     is($h->yview, $want, 'one named right after adding goes to the top');
     $h->destroy;
+};
+
+subtest 'a view request made after a see follows it' => sub {
+    my %see = (hlist => ['e99', 'e50'], tlist => [99, 50]);
+    # the calls after adding 100 entries; whether the view must end at the top
+    my @cases = (
+        [[[see => 0], [yview => moveto => 0]], 1, 'see, then yview moveto 0'],
+        [[[see => 0], [yview => scroll => -1, 'units']], 0, 'see, then a scroll'],
+        [[[see => 0], [yview => moveto => 0], [yview => scroll => 2, 'units']], 0, 'see, moveto 0, then a scroll'],
+        [[[yview => moveto => 0], [see => 0]], 0, 'yview moveto 0, then see'],
+        [[[see => 0], [xview => moveto => 0]], 0, 'see, then xview'],
+        [[[see => 1], [see => 0], [yview => scroll => -2, 'units']], 0, 'two sees, then a scroll'],
+    );
+    # a see that waits for the layout with a request made after it: the list
+    # finds it there by its path (the tabular list keeps only the last see)
+    push @cases, [[[see => 0], [yview => scroll => -1, 'pages'], [see => 1]], 0, 'see, a scroll, then another see', 'hlist'];
+    for my $host (sort keys %see) {
+        for my $case (@cases) {
+            my ($calls, $top, $name, $only) = @$case;
+            next if $only && $only ne $host;
+            my @views;
+            for my $when ('after the layout', 'right after adding') {
+                my $w = fresh($host);
+                $hosts{$host}{add}->($w, 100);
+                drain() if $when eq 'after the layout';
+                for my $call (@$calls) {
+                    my ($m, @a) = @$call;
+                    $w->$m($m eq 'see' ? $see{$host}[$a[0]] : @a);
+                }
+                drain();
+                push @views, $hosts{$host}{view}->($w);
+                my $first = $host eq 'hlist' ? $w->yview : (fractions($w))[0];    # pixels, a fraction
+                $top ? is($first + 0, 0, "$host: $name ($when): the view is at the top")
+                     : cmp_ok($first, '>', 0, "$host: $name ($when): the view moved");
+                $w->destroy;
+            }
+            is($views[1], $views[0], "$host: $name: right after adding as after the layout");
+        }
+    }
 };
 
 subtest 'errors are reported at once and change nothing' => sub {

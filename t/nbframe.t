@@ -1,7 +1,8 @@
 # The notebook frame: creation, the subcommands' usages and messages,
 # subcommand words by prefix, tabs added, looked up and deleted with their
 # active and focus marks, the focus order, the tab row's geometry and what
-# identify finds on it, size requests, the drawn tabs and page read back
+# identify finds on it, tabs of one name and the cost of many tabs, size
+# requests, the drawn tabs and page read back
 # through the driver, and clicks that select tabs through a binding.
 use strict;
 use warnings;
@@ -9,6 +10,7 @@ use Test::More;
 use FindBin;
 use lib "$FindBin::Bin/lib";
 use QvTest qw(drain error_of fails_with snapshot image_pel click_at requested);
+use Time::HiRes qw(time);
 use Qv;
 use Qv::Probe;
 use Qv::Photo;
@@ -185,6 +187,46 @@ subtest 'tab row geometry and identify' => sub {
     is((split ' ', $nb->geometryinfo)[0], 20 + 2 * ($b + $px), 'and follows the image when it changes');
     $nb->destroy;
     $photo->delete;
+};
+
+subtest 'tabs of one name, the tallest tab going, and many tabs' => sub {
+    fresh(0, ['x', -label => 'first'], ['y', -label => "two\nlines"], ['x', -label => 'second'], ['x', -label => 'third']);
+    my @steps = (
+        # what is done, then the first x's label, the row height, the pages
+        [sub { }, 'first', 2 * $line + 2 * $py + 3 * $b, [qw(x y x x)]],
+        [sub { $nb->delete('x') }, 'second', 2 * $line + 2 * $py + 3 * $b, [qw(y x x)]],
+        [sub { $nb->delete('y') }, 'second', $row + 2 * $b, [qw(x x)]],
+        [sub { $nb->pageconfigure('x', -label => "three\nlines\nhere") }, "three\nlines\nhere",
+         3 * $line + 2 * $py + 3 * $b, [qw(x x)]],
+        [sub { $nb->delete('x') }, 'third', $row + 2 * $b, ['x']],
+        [sub { $nb->add('x', -label => 'fourth'); $nb->delete('x') }, 'fourth', $row + 2 * $b, ['x']],
+        [sub { $nb->delete('x') }, undef, 2 * $b, []],
+    );
+    for my $i (0 .. $#steps) {
+        my ($code, $label, $height, $pages) = @{ $steps[$i] };
+        $code->();
+        is(eval { $nb->pagecget('x', '-label') }, $label, "step $i: the first tab named x");
+        is((split ' ', $nb->geometryinfo)[1], $height, "step $i: the row height follows the tallest tab left");
+        is_deeply([$nb->info('pages')], $pages, "step $i: the pages");
+    }
+    $nb->add($_, -label => $_) for qw(a b c);
+    $nb->focus('b');
+    $nb->delete('a');
+    is($nb->info('focusprev'), 'c', 'focusprev from the first tab, once the one before it went, wraps to the last');
+
+    # adding, configuring, finding and deleting each cost the same however many tabs there are
+    my %took;
+    for my $n (2000, 20000) {
+        fresh(0);
+        my $start = time;
+        $nb->add("t$_", -label => "tab $_") for 1 .. $n;
+        $nb->pageconfigure("t$_", -label => "Tab $_") for 1 .. $n;
+        $nb->delete("t$_") for reverse 1 .. $n;
+        $took{$n} = time - $start;
+    }
+    cmp_ok($took{20000}, '<', 30 * $took{2000} + 0.05,
+           sprintf('ten times the tabs cost about ten times as long (%.3f s, %.3f s)', $took{2000}, $took{20000}));
+    $nb->destroy;
 };
 
 subtest 'a configure that fails part-way' => sub {

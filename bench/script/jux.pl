@@ -5,7 +5,8 @@
 # as one range, paging through them to the end and (the grid) sorting
 # them, each as t(10N)/t(N) for N = 1000 and (with JUX_BENCH_LARGE=1 in
 # the environment) N = 10000 (goal: at most 12, which a walk over the list
-# per entry fails; for the sort 12 log(10N)/log(N), its n log n).  Every
+# per entry fails; for the sort 12 log(10N)/log(N), its n log n); for the
+# notebook frame, adding N tabs, relabelling each and deleting each by name.  Every
 # run ends with the redisplay it caused.  The floor, measured in the same
 # run, is the ratio of N calls of a subcommand that touches no entry: on a
 # busy machine the interpreter's own loop grows faster than 10x from 10^4
@@ -17,6 +18,7 @@ use Qv;
 use Qv::HList;
 use Qv::TList;
 use Qv::JuxGrid;
+use Qv::NBFrame;
 
 my $main = Qv::MainWindow->new(-width => 300, -height => 300);
 Qv::update($main);
@@ -152,6 +154,41 @@ for my $class (qw(HList TList JuxGrid)) {
             my $goal = $op eq 'sort' ? 12 * log(10 * $n) / log($n) : 12;
             printf "%-40s %9.1f ms  N=%-6d %8.1f ms  ratio %6.2fx  (goal <= %.3gx)\n", "$class $op (10N)",
                 1e3 * $t[$i + 1], $n, 1e3 * $t[$i], $t[$i + 1] / ($t[$i] || 1e-6), $goal;
+        }
+    }
+}
+
+# The notebook frame: N tabs added, each relabelled, each deleted by name.
+{
+    my %tabOps = (
+        add => sub { my ($f, $n) = @_; $f->add("t$_", -label => "tab $_") for 1 .. $n },
+        pageconfigure => sub { my ($f, $n) = @_; $f->pageconfigure("t$_", -label => "Tab $_") for 1 .. $n },
+        delete => sub { my ($f, $n) = @_; $f->delete("t$_") for 1 .. $n },
+    );
+    for my $op (qw(add pageconfigure delete)) {
+        my @t;
+        for my $n (1000, 10000, 100000) {
+            next if $n == 100000 && !$ENV{JUX_BENCH_LARGE};
+            my $best;
+            for (1 .. 3) {
+                my $f = $main->NBFrame;
+                $f->place(-x => 0, -y => 0, -width => 200, -height => 200);
+                $tabOps{add}->($f, $n) if $op ne 'add';
+                drain();
+                my $t = time;
+                $tabOps{$op}->($f, $n);
+                drain();
+                $t = time - $t;
+                $f->destroy;
+                $best = $t if !defined $best || $t < $best;
+            }
+            push @t, $best;
+            last if $best > 20;
+        }
+        for my $i (0, 1) {
+            next unless defined $t[$i + 1];
+            printf "%-40s %9.1f ms  N=%-6d %8.1f ms  ratio %6.2fx  (goal <= 12x)\n", "NBFrame $op (10N)",
+                1e3 * $t[$i + 1], (1000, 10000)[$i], 1e3 * $t[$i], $t[$i + 1] / ($t[$i] || 1e-6);
         }
     }
 }

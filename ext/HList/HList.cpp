@@ -9,6 +9,7 @@
  */
 #include <limits.h>
 #include <stddef.h>
+#include <stdio.h>
 #include <string.h>
 #include "HList.h"
 #include "langInt.h" /* Perl's headers: the module's registration is a Perl call */
@@ -283,6 +284,7 @@ static void HListApplyView(void *record, int axis, const JuxHostViewStep *step) 
             newOffset = axis == 1 ? HListEntryTop(wPtr, chPtr) : HListEntryIndent(wPtr, chPtr);
             break;
         }
+        case JUX_VIEW_SEE: HListShowOnAxis(wPtr, step->path, axis); return;
         case JUX_VIEW_OFFSET: newOffset = step->count; break;
         case JUX_VIEW_MOVETO: newOffset = step->fraction * wPtr->totalSize[axis]; break;
         case JUX_VIEW_PAGES: newOffset = *offset + (double)step->count * (axis == 1 ? areaH : win->changes.width); break;
@@ -324,6 +326,7 @@ static int HListView(HListWidget *wPtr, LangInterp *interp, int argc, Arg *argv,
                JuxHostScrollStep(interp, argc, argv, &step) != ZEL_OK) {
         return ZEL_ERROR;
     }
+    if (!HListViewTakesSee(wPtr, vertical)) return ZEL_OK;
     if (!JuxHostViewLater(&wPtr->head, vertical, &step)) HListApplyView(wPtr, vertical, &step);
     Zel_ResetResult(interp);
     return ZEL_OK;
@@ -381,8 +384,9 @@ static void DeriveHList(LangInterp *, void *record, const int *before) {
         Qv_OwnSelection(wPtr->head.dispData.qvWin, HLIST_XA_PRIMARY, HListLostSelection, wPtr);
 }
 
-/* Once creation finished the number of columns stays (before[0]); a
- * separator that is empty or none becomes "."; sizes are clamped. */
+/* Once creation finished the number of columns stays (before[0]); more
+ * than HLIST_MAX_COLUMNS are refused at creation; a separator that is
+ * empty or none becomes "."; sizes are clamped. */
 static int CheckHList(LangInterp *interp, void *record, int result, const int *before) {
     HListWidget *wPtr = (HListWidget *)record;
     int oldColumns = before[0];
@@ -391,8 +395,15 @@ static int CheckHList(LangInterp *interp, void *record, int result, const int *b
         Zel_AppendToResult(interp, "Cannot change the number of columns ", (char *)NULL);
         result = ZEL_ERROR;
     }
+    if (result == ZEL_OK && wPtr->numColumns > HLIST_MAX_COLUMNS) {
+        char number[24];
+        snprintf(number, sizeof number, "%d", wPtr->numColumns);
+        Zel_ResetResult(interp);
+        Zel_AppendToResult(interp, "integer \"", number, "\" is out of range", (char *)NULL);
+        result = ZEL_ERROR;
+    }
     if (wPtr->flags & HLIST_INITIALIZED) wPtr->numColumns = oldColumns;
-    if (wPtr->numColumns < 1) wPtr->numColumns = 1;
+    if (wPtr->numColumns < 1 || wPtr->numColumns > HLIST_MAX_COLUMNS) wPtr->numColumns = 1;
     int *const pixels[] = {&wPtr->borderWidth, &wPtr->gap, &wPtr->highlightWidth, &wPtr->indent, &wPtr->padX,
                            &wPtr->padY, &wPtr->selBorderWidth, &wPtr->width, &wPtr->height};
     Jux_ClampPixelFields(pixels, 9); /* -width and -height in characters and lines */

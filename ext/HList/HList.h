@@ -36,6 +36,10 @@ enum { HLIST_KIND_COLUMN = 1, HLIST_KIND_HEADER = 2, HLIST_KIND_ENTRY = 3 };
 #define HLIST_REDRAW_ALL 0x100 /* more than a move of the rows changed: the next redraw paints them all */
 #define HLIST_ASK_MOVED 0x200 /* the layout being asked for is for rows that only moved */
 
+/* The most columns a list may have: every entry holds a cell for each,
+ * and each has a header made with the list. */
+#define HLIST_MAX_COLUMNS 10000
+
 /* The selection an exporting list claims (the predefined atom). */
 #define HLIST_XA_PRIMARY ((Atom)1)
 
@@ -199,6 +203,7 @@ struct HListWidget {
     int shiftFrom, shiftBy; /* since then the rows from window y shiftFrom moved up by shiftBy (0: none) */
     int drawTop, drawBottom; /* the band of window y a drawing pass paints */
     char *elmToSee;
+    int seeAxes; /* the axes (1 x, 2 y) elmToSee still moves: a later view request on one takes it */
     int flags;
 };
 
@@ -257,6 +262,8 @@ void HListDeleteOffsprings(HListWidget *wPtr, HListEntry *chPtr);
 HListEntry *HListFindEntry(LangInterp *interp, HListWidget *wPtr, const char *path);
 void HListMarkEntryDirty(HListEntry *chPtr);
 void HListShowPendingEntry(HListWidget *wPtr);
+int HListViewTakesSee(HListWidget *wPtr, int axis);
+void HListShowOnAxis(HListWidget *wPtr, const char *path, int axis);
 HListEntry *HListEntryAtY(HListWidget *wPtr, int y);
 long long HListEntryTop(HListWidget *wPtr, HListEntry *chPtr);
 int HListEntryIndent(HListWidget *wPtr, HListEntry *chPtr);

@@ -627,39 +627,47 @@ static int FindTwo(LangInterp *interp, HListWidget *wPtr, int argc, Arg *argv, H
     return ZEL_OK;
 }
 
-/* selection clear|includes|get|set ?arg arg?  (argv[0] is the option). */
+/* selection clear|includes|get|set ?arg arg?  (argv[0] is the option).
+ * The option word is read first: its message comes before any lookup of
+ * the paths after it. */
 int HListSelectionCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
+    enum { SEL_CLEAR, SEL_INCLUDES, SEL_GET, SEL_SET, SEL_WORDS };
+    static const char *const words[SEL_WORDS] = {"clear", "includes", "get", "set"};
     HListWidget *wPtr = (HListWidget *)cd;
     const char *word = LangValueToString(argv[0]);
+    int which = 0;
+    while (which < SEL_WORDS && !IsPrefix(word, words[which])) which++;
+    if (which == SEL_WORDS) {
+        Zel_AppendToResult(interp, "unknown option \"", word, "\": must be clear, includes, get or set",
+                           (char *)NULL);
+        return ZEL_ERROR;
+    }
+    if (which == SEL_GET) {
+        if (argc != 1) return Jux_WrongArgsError(interp, argc + 2, argv - 2, 3, "");
+        Zel_ResetResult(interp);
+        HListAppendSelection(interp, wPtr);
+        return ZEL_OK;
+    }
     int had = HListHasSelection(wPtr), changed = 0;
     HListEntry *a, *b;
     if (FindTwo(interp, wPtr, argc - 1, argv + 1, &a, &b) != ZEL_OK) return ZEL_ERROR;
-    if (IsPrefix(word, "clear")) {
+    if (which == SEL_CLEAR) {
         if (a == NULL)
             changed = HListUnselectAll(wPtr);
         else if (b == NULL)
             changed = HListIsSelected(wPtr, a) ? (HListDeselectNode(wPtr, a->index), 1) : 0;
         else
             changed = HListSelectRange(wPtr, a, b, 0);
-    } else if (IsPrefix(word, "includes")) {
+    } else if (which == SEL_INCLUDES) {
         if (a == NULL) return Jux_WrongArgsError(interp, argc + 2, argv - 2, 3, "entryPath");
         Zel_IntResults(interp, 1, 0, HListIsSelected(wPtr, a));
         return ZEL_OK;
-    } else if (IsPrefix(word, "get")) {
-        if (argc != 1) return Jux_WrongArgsError(interp, argc + 2, argv - 2, 3, "");
-        Zel_ResetResult(interp);
-        HListAppendSelection(interp, wPtr);
-        return ZEL_OK;
-    } else if (IsPrefix(word, "set")) {
+    } else {
         if (a == NULL) return Jux_WrongArgsError(interp, argc + 2, argv - 2, 3, "from ?to?");
         if (b == NULL)
             changed = (HListIsSelected(wPtr, a) || (a->flags & HLIST_HIDDEN)) ? 0 : (HListSelectNode(wPtr, a->index), 1);
         else
             changed = HListSelectRange(wPtr, a, b, 1);
-    } else {
-        Zel_AppendToResult(interp, "unknown option \"", word, "\": must be clear, includes, get or set",
-                           (char *)NULL);
-        return ZEL_ERROR;
     }
     if (changed) {
         if (wPtr->exportSelection && !had && HListHasSelection(wPtr))
@@ -758,20 +766,21 @@ static long long NewTop(long long top, long long rowTop, int rowH, int areaH) {
     return top;
 }
 
-/* Scrolls so that chPtr's row shows; 1 when the view moved. */
-static int HListShowEntry(HListWidget *wPtr, HListEntry *chPtr, int redraw) {
+/* Scrolls so that chPtr's row shows, on the axes (1 x, 2 y) asked; 1 when
+ * the view moved. */
+static int HListShowEntry(HListWidget *wPtr, HListEntry *chPtr, int redraw, int axes) {
     QvWindow *win = wPtr->head.dispData.qvWin;
     int areaW = win->changes.width - 2 * HListInset(wPtr);
     int areaH = win->changes.height - 2 * HListInset(wPtr) - HListHeaderTop(wPtr);
     if (areaW < 0 || areaH < 0) return 0;
     int left = wPtr->leftPixel;
     long long top = wPtr->topPixel;
-    if (wPtr->numColumns == 1) {
+    if ((axes & 1) && wPtr->numColumns == 1) {
         int w = chPtr->col[0].iPtr != NULL ? chPtr->col[0].iPtr->base.size[0] : chPtr->col[0].width;
         int x = HListEntryIndent(wPtr, chPtr);
         if (w < areaW && (x < left || x + w > left + areaW)) left = x - (areaW - w) / 2;
     }
-    if (chPtr->height < areaH) top = NewTop(top, HListEntryTop(wPtr, chPtr), chPtr->height, areaH);
+    if ((axes & 2) && chPtr->height < areaH) top = NewTop(top, HListEntryTop(wPtr, chPtr), chPtr->height, areaH);
     if (left < 0) left = 0;
     top = top < 0 ? 0 : top > INT_MAX ? INT_MAX : top; /* the scroll commands clamp it to the extent */
     if (left == wPtr->leftPixel && top == wPtr->topPixel) return 0;
@@ -786,9 +795,34 @@ static int HListShowEntry(HListWidget *wPtr, HListEntry *chPtr, int redraw) {
 void HListShowPendingEntry(HListWidget *wPtr) {
     if (wPtr->elmToSee == NULL) return;
     HListEntry *chPtr = HListFindEntry(NULL, wPtr, wPtr->elmToSee);
-    if (chPtr != NULL) HListShowEntry(wPtr, chPtr, 0);
+    if (chPtr != NULL) HListShowEntry(wPtr, chPtr, 0, wPtr->seeAxes);
     Zel_MemFree(wPtr->elmToSee);
     wPtr->elmToSee = NULL;
+}
+
+/* Scrolls axis (0 x, 1 y) just far enough to show the entry at path, if
+ * it is still there. */
+void HListShowOnAxis(HListWidget *wPtr, const char *path, int axis) {
+    HListEntry *chPtr = HListFindEntry(NULL, wPtr, path);
+    if (chPtr != NULL) HListShowEntry(wPtr, chPtr, 1, 1 << axis);
+}
+
+/* A view request on axis (0 x, 1 y) made after a remembered "see": the see
+ * moves that axis first, at once or, while a layout is pending, as the
+ * request before it; the redraw then moves only the other axis.  0 when a
+ * scroll command this ran destroyed the list. */
+int HListViewTakesSee(HListWidget *wPtr, int axis) {
+    if (wPtr->elmToSee == NULL || !(wPtr->seeAxes & (1 << axis))) return 1;
+    char *path = Jux_StrDup(wPtr->elmToSee);
+    wPtr->seeAxes &= ~(1 << axis);
+    if (wPtr->seeAxes == 0) {
+        Zel_MemFree(wPtr->elmToSee);
+        wPtr->elmToSee = NULL;
+    }
+    JuxHostViewStep step = {JUX_VIEW_SEE, 0, 0.0, path};
+    if (!JuxHostViewLater(&wPtr->head, axis, &step)) HListShowOnAxis(wPtr, path, axis);
+    Zel_MemFree(path);
+    return wPtr->head.dispData.qvWin != NULL;
 }
 
 /* see entryPath: now, or at the next redraw when one is pending. */
@@ -800,8 +834,9 @@ int HListSeeCmd(void *cd, LangInterp *interp, int, Arg *argv) {
     if (wPtr->head.idle & (JUX_HOST_RESIZE | JUX_HOST_REDRAW)) {
         Zel_MemFree(wPtr->elmToSee);
         wPtr->elmToSee = Jux_StrDup(path);
+        wPtr->seeAxes = 3;
     } else {
-        HListShowEntry(wPtr, chPtr, 1);
+        HListShowEntry(wPtr, chPtr, 1, 3);
     }
     return ZEL_OK;
 }

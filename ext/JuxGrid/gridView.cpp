@@ -6,6 +6,7 @@
  * margins, for resizing by the script).  Window coordinates become block
  * coordinates by taking off bdPad on both axes.
  */
+#include <limits.h>
 #include <stdio.h>
 #include <string.h>
 #include "juxGrid.h"
@@ -150,15 +151,17 @@ int JuxGridGeometryInfoCmd(void *clientData, LangInterp *interp, int argc, Arg *
 /* The block position of axis which that holds coordinate c: the last one
  * past the block, the first one at 0 or less. */
 static int PositionAt(JuxGridRenderBlock *rb, int which, int c) {
+    long long rest = c; /* c may be INT_MIN */
     int k = 0;
     for (; k < rb->size[which] - 1; k++) {
-        c -= rb->dispSize[which][k].total;
-        if (c <= 0) break;
+        rest -= rb->dispSize[which][k].total;
+        if (rest <= 0) break;
     }
     return k;
 }
 
-/* Two integer coordinates in block pixels; 0 with an empty result when
+/* Two integer coordinates in block pixels (a point far above or left of
+ * the window stays there, held at INT_MIN); 0 with an empty result when
  * the grid shows nothing to report. */
 static int BlockPoint(JuxGridWidget *wPtr, LangInterp *interp, Arg *argv, int pt[2], int *code) {
     *code = ZEL_OK;
@@ -170,8 +173,10 @@ static int BlockPoint(JuxGridWidget *wPtr, LangInterp *interp, Arg *argv, int pt
     if (!JuxHostViewNow(&wPtr->head)) return 0; /* the cells set since the last layout count */
     JuxGridEnsureRenderBlock(wPtr);
     if (JG_WINDOW(wPtr) == NULL || wPtr->mainRB->size[0] == 0 || wPtr->mainRB->size[1] == 0) return 0;
-    pt[0] -= wPtr->bdPad;
-    pt[1] -= wPtr->bdPad;
+    for (int i = 0; i < 2; i++) {
+        long long c = (long long)pt[i] - wPtr->bdPad;
+        pt[i] = c < INT_MIN ? INT_MIN : (int)c;
+    }
     return 1;
 }
 

@@ -5,10 +5,13 @@
  * and drives the tabs through the widget command (activate, focus, identify
  * the tab under the pointer, the next or previous tab for the keys).
  *
- * The tabs are a singly linked list in the order added; a tab's slot on
- * the row is its content's width plus its padding and borders on both
- * sides, so positions are found by one walk along the list.  Every redraw
- * paints the whole frame into an off-screen buffer and copies it over.
+ * The tabs are a list in the order added; a tab's slot on the row is its
+ * content's width plus its padding and borders on both sides, so positions
+ * are found by one walk along the list.  The row's width and height are
+ * kept as totals over the tabs' measures, and a table finds the first tab
+ * of a name, so that a tab added, changed or deleted costs the same however
+ * many there are.  Every redraw paints the whole frame into an off-screen
+ * buffer and copies it over.
  */
 #include <stddef.h>
 #include <stdio.h>
@@ -24,7 +27,9 @@
 struct NBFrameWidget;
 
 typedef struct NBFrameTab {
-    struct NBFrameTab *next;
+    struct NBFrameTab *next, *prev;
+    struct NBFrameTab *nextSame, *prevSame; /* the other tabs of its name, in list order */
+    int linked;        /* on the list, and counted in the row's totals */
     struct NBFrameWidget *wPtr;
     char *name;        /* owned copy */
     Qv_Uid state;      /* -state: "normal", or anything else for disabled */
@@ -64,9 +69,18 @@ typedef struct NBFrameWidget {
     NBFrameTab *tabHead, *tabTail;
     NBFrameTab *active, *focus;
     int tabsWidth, tabsHeight; /* the tab row */
+    long long contentWidth;    /* the sum of the linked tabs' widths */
+    int numTabs;               /* linked tabs */
+    int tallest, numTallest;   /* the largest tab height, and how many tabs have it */
+    Zel_HashTable names;       /* name -> NBFrameName */
     char *takeFocus;       /* -takefocus, for the bindings */
     int flags;             /* REDRAW_PENDING, GOT_FOCUS, CONFIGURED */
 } NBFrameWidget;
+
+/* The tabs of one name: lookups find the first. */
+typedef struct NBFrameName {
+    NBFrameTab *first, *last;
+} NBFrameName;
 
 #define F(field) ((int)offsetof(NBFrameWidget, field))
 #define T(field) ((int)offsetof(NBFrameTab, field))
@@ -165,7 +179,56 @@ static long long SlotWidth(NBFrameWidget *wPtr, NBFrameTab *tab) {
     return tab->width + 2LL * (wPtr->borderWidth + wPtr->tabPadx);
 }
 
-/* The natural size and the tab row's size, every tab measured again. */
+/* Puts a linked tab's measures into the row's totals. */
+static void CountTab(NBFrameWidget *wPtr, NBFrameTab *tab) {
+    wPtr->contentWidth += tab->width;
+    wPtr->numTabs++;
+    if (wPtr->numTabs == 1 || tab->height > wPtr->tallest) {
+        wPtr->tallest = tab->height;
+        wPtr->numTallest = 1;
+    } else if (tab->height == wPtr->tallest) {
+        wPtr->numTallest++;
+    }
+}
+
+/* Takes a linked tab's measures out of the row's totals; the heights of
+ * the others are looked at only when the last of the tallest goes. */
+static void UncountTab(NBFrameWidget *wPtr, NBFrameTab *tab) {
+    wPtr->contentWidth -= tab->width;
+    wPtr->numTabs--;
+    if (tab->height != wPtr->tallest || --wPtr->numTallest > 0) return;
+    wPtr->tallest = wPtr->numTallest = 0;
+    int first = 1;
+    for (NBFrameTab *t = wPtr->tabHead; t != NULL; t = t->next) {
+        if (t == tab) continue;
+        if (first || t->height > wPtr->tallest) {
+            wPtr->tallest = t->height;
+            wPtr->numTallest = 1;
+            first = 0;
+        } else if (t->height == wPtr->tallest) {
+            wPtr->numTallest++;
+        }
+    }
+}
+
+/* Measures a tab again, its measures kept in the totals when it is linked. */
+static void RemeasureTab(NBFrameWidget *wPtr, NBFrameTab *tab) {
+    if (tab->linked) UncountTab(wPtr, tab);
+    MeasureTab(wPtr, tab);
+    if (tab->linked) CountTab(wPtr, tab);
+}
+
+/* Measures every tab again (the font or the wrap of every label changed). */
+static void RemeasureTabs(NBFrameWidget *wPtr) {
+    wPtr->contentWidth = 0;
+    wPtr->numTabs = wPtr->tallest = wPtr->numTallest = 0;
+    for (NBFrameTab *tab = wPtr->tabHead; tab != NULL; tab = tab->next) {
+        MeasureTab(wPtr, tab);
+        CountTab(wPtr, tab);
+    }
+}
+
+/* The natural size and the tab row's size, from the tabs' measures. */
 static void NBFrameComputeSize(NBFrameWidget *wPtr) {
     int b = wPtr->borderWidth;
     if (wPtr->tabHead == NULL) {
@@ -173,15 +236,9 @@ static void NBFrameComputeSize(NBFrameWidget *wPtr) {
         wPtr->tabsWidth = wPtr->tabsHeight = 0;
         return;
     }
-    long long rowWidth = 0;
-    int tallest = 0;
-    for (NBFrameTab *tab = wPtr->tabHead; tab != NULL; tab = tab->next) {
-        MeasureTab(wPtr, tab);
-        rowWidth += SlotWidth(wPtr, tab);
-        if (tab->height > tallest) tallest = tab->height;
-    }
+    long long rowWidth = wPtr->contentWidth + wPtr->numTabs * 2LL * (b + wPtr->tabPadx);
     wPtr->tabsWidth = Jux_ClampPixels(rowWidth);
-    wPtr->tabsHeight = Jux_ClampPixels(tallest + 2LL * wPtr->tabPady + b);
+    wPtr->tabsHeight = Jux_ClampPixels(wPtr->tallest + 2LL * wPtr->tabPady + b);
     wPtr->width = wPtr->tabsWidth;
     wPtr->height = Jux_ClampPixels(wPtr->tabsHeight + 2LL * b);
 }
@@ -253,6 +310,7 @@ static int ConfigureNBFrame(LangInterp *interp, NBFrameWidget *wPtr, int argc, A
     wPtr->focusGC = QvClassicReplaceGC(head, wPtr->focusGC,
                                        GCForeground | GCBackground | GCLineStyle | GCDashList | GCGraphicsExposures,
                                        &values);
+    RemeasureTabs(wPtr); /* the font may be new */
     ComputeNBFrameGeometry(wPtr);
     ScheduleNBFrameRedraw(wPtr);
     return result;
@@ -260,7 +318,9 @@ static int ConfigureNBFrame(LangInterp *interp, NBFrameWidget *wPtr, int argc, A
 
 /* A tab's image changed: its size may have. */
 static void NBFrameTabImageProc(void *clientData, int, int, int, int, int, int) {
-    NBFrameWidget *wPtr = ((NBFrameTab *)clientData)->wPtr;
+    NBFrameTab *tab = (NBFrameTab *)clientData;
+    NBFrameWidget *wPtr = tab->wPtr;
+    RemeasureTab(wPtr, tab);
     ComputeNBFrameGeometry(wPtr);
     ScheduleNBFrameRedraw(wPtr);
 }
@@ -283,7 +343,7 @@ static int ConfigureNBFrameTab(NBFrameWidget *wPtr, NBFrameTab *tab, Arg *argv, 
         if (saved != NULL) LangRestoreResult(&keep, saved);
         if (tab->image == NULL) result = ZEL_ERROR;
     }
-    MeasureTab(wPtr, tab);
+    RemeasureTab(wPtr, tab);
     ComputeNBFrameGeometry(wPtr);
     ScheduleNBFrameRedraw(wPtr);
     return result;
@@ -302,6 +362,23 @@ static void NBFrameFreeTab(NBFrameTab *tab) {
     Zel_MemFree(tab);
 }
 
+/* Files a tab just appended to the list last among the tabs of its name. */
+static void NameTab(NBFrameWidget *wPtr, NBFrameTab *tab) {
+    int isNew;
+    Zel_HashEntry *entry = Zel_CreateHashEntry(&wPtr->names, tab->name, &isNew);
+    NBFrameName *same;
+    if (isNew) {
+        same = (NBFrameName *)Zel_MemAlloc(sizeof(NBFrameName));
+        same->first = tab;
+        Zel_SetHashValue(entry, same);
+    } else {
+        same = (NBFrameName *)Zel_GetHashValue(entry);
+        tab->prevSame = same->last;
+        same->last->nextSame = tab;
+    }
+    same->last = tab;
+}
+
 /* A new tab named name, appended once its options took. */
 static int NBFrameAddTab(NBFrameWidget *wPtr, const char *name, Arg *argv, int argc) {
     NBFrameTab *tab = (NBFrameTab *)Zel_MemAlloc(sizeof(NBFrameTab));
@@ -315,18 +392,22 @@ static int NBFrameAddTab(NBFrameWidget *wPtr, const char *name, Arg *argv, int a
         NBFrameFreeTab(tab);
         return ZEL_ERROR;
     }
+    tab->prev = wPtr->tabTail;
     if (wPtr->tabTail == NULL)
         wPtr->tabHead = tab;
     else
         wPtr->tabTail->next = tab;
     wPtr->tabTail = tab;
+    tab->linked = 1;
+    CountTab(wPtr, tab);
+    NameTab(wPtr, tab);
     return ZEL_OK;
 }
 
 /* The first tab called name, or NULL with "unknown tab" in interp. */
 static NBFrameTab *FindTab(LangInterp *interp, NBFrameWidget *wPtr, const char *name, const char *unknown) {
-    for (NBFrameTab *tab = wPtr->tabHead; tab != NULL; tab = tab->next)
-        if (strcmp(tab->name, name) == 0) return tab;
+    Zel_HashEntry *entry = Zel_FindHashEntry(&wPtr->names, name);
+    if (entry != NULL) return ((NBFrameName *)Zel_GetHashValue(entry))->first;
     Zel_ResetResult(interp);
     Zel_AppendToResult(interp, unknown, " tab \"", name, "\"", (char *)NULL);
     return NULL;
@@ -336,15 +417,32 @@ static NBFrameTab *NBFrameFindTab(LangInterp *interp, NBFrameWidget *wPtr, const
     return FindTab(interp, wPtr, name, "Unknown");
 }
 
-/* Unlinks tab from the list. */
-static void UnlinkTab(NBFrameWidget *wPtr, NBFrameTab *tab) {
-    NBFrameTab *prev = NULL;
-    for (NBFrameTab *t = wPtr->tabHead; t != tab; t = t->next) prev = t;
-    if (prev == NULL)
-        wPtr->tabHead = tab->next;
+/* Takes tab out of a doubly linked chain (the list, or the tabs of one
+ * name) through its links next and prev, from head to tail. */
+static void Unchain(NBFrameTab *tab, NBFrameTab *NBFrameTab::*next, NBFrameTab *NBFrameTab::*prev, NBFrameTab **head,
+                    NBFrameTab **tail) {
+    if (tab->*prev == NULL)
+        *head = tab->*next;
     else
-        prev->next = tab->next;
-    if (wPtr->tabTail == tab) wPtr->tabTail = prev;
+        (tab->*prev)->*next = tab->*next;
+    if (tab->*next == NULL)
+        *tail = tab->*prev;
+    else
+        (tab->*next)->*prev = tab->*prev;
+}
+
+/* Unlinks tab from the list, the totals and the tabs of its name. */
+static void UnlinkTab(NBFrameWidget *wPtr, NBFrameTab *tab) {
+    UncountTab(wPtr, tab);
+    tab->linked = 0;
+    Unchain(tab, &NBFrameTab::next, &NBFrameTab::prev, &wPtr->tabHead, &wPtr->tabTail);
+    Zel_HashEntry *entry = Zel_FindHashEntry(&wPtr->names, tab->name);
+    NBFrameName *same = (NBFrameName *)Zel_GetHashValue(entry);
+    Unchain(tab, &NBFrameTab::nextSame, &NBFrameTab::prevSame, &same->first, &same->last);
+    if (same->first == NULL) {
+        Zel_MemFree(same);
+        Zel_DeleteHashEntry(entry);
+    }
 }
 
 /* ---- drawing ---- */
@@ -480,7 +578,7 @@ static int IdentifyTab(NBFrameWidget *wPtr, LangInterp *interp, int argc, Arg *a
     Zel_ResetResult(interp);
     if (y >= wPtr->tabsHeight) return ZEL_OK;
     long long start = 0;
-    for (NBFrameTab *tab = wPtr->tabHead; tab != NULL; tab = tab->next) {
+    for (NBFrameTab *tab = wPtr->tabHead; tab != NULL && start <= x; tab = tab->next) { /* the slots reach x */
         long long end = start + SlotWidth(wPtr, tab);
         if (x >= start && x <= end && tab->state == Jux_NormalUid) {
             Zel_AppendToResult(interp, tab->name, (char *)NULL);
@@ -509,9 +607,7 @@ static int TabInfo(NBFrameWidget *wPtr, LangInterp *interp, int argc, Arg *argv)
         if (wPtr->focus != NULL) tab = wPtr->focus->next != NULL ? wPtr->focus->next : wPtr->tabHead;
         break;
     case INFO_FOCUSPREV:
-        tab = wPtr->tabTail;
-        if (wPtr->focus != NULL && wPtr->focus != wPtr->tabHead)
-            for (tab = wPtr->tabHead; tab->next != wPtr->focus; tab = tab->next) {}
+        tab = wPtr->focus != NULL && wPtr->focus->prev != NULL ? wPtr->focus->prev : wPtr->tabTail;
         break;
     default:
         Zel_AppendToResult(interp, "wrong number of arguments or ", "unknown option", (char *)NULL);
@@ -618,6 +714,11 @@ static void DestroyNBFrame(void *block) {
         next = tab->next;
         NBFrameFreeTab(tab);
     }
+    Zel_HashSearch search;
+    for (Zel_HashEntry *entry = Zel_FirstHashEntry(&wPtr->names, &search); entry != NULL;
+         entry = Zel_NextHashEntry(&search))
+        Zel_MemFree(Zel_GetHashValue(entry));
+    Zel_DeleteHashTable(&wPtr->names);
     const GC gcs[] = {wPtr->backPageGC, wPtr->textGC, wPtr->focusGC, wPtr->disabledGC};
     for (GC gc : gcs)
         if (gc != NULL) Qv_FreeGC(display, gc);
@@ -667,6 +768,7 @@ static int Jux_NBFrameCmd(void *clientData, LangInterp *interp, int argc, Arg *a
     wPtr->head.display = win->display;
     wPtr->head.interp = interp;
     wPtr->isSlave = 1;
+    Zel_InitHashTable(&wPtr->names, ZEL_STRING_KEYS);
     Qv_CreateEventHandler(win, QV_CLASSIC_EVENTS, NBFrameEventProc, wPtr);
     wPtr->head.widgetCmd = Lang_CreateWidget(interp, win, NBFrameWidgetCmd, wPtr, NBFrameCmdDeletedProc);
     LangSetOptionGetter(wPtr->head.widgetCmd, NBFrameConfigSpecs, 0, 0); /* cget is a plain read */

@@ -60,6 +60,8 @@ typedef struct TListWidget {
     int numRowAllocd, numRow;
     TListRow *rows;
     TListEntry *seeElem;         /* to be brought into view at the next redraw */
+    unsigned seeSerial;          /* "see" commands so far (modulo 2^32) */
+    unsigned seeQueued;          /* the see that a later view request queued before itself */
     TListEntry *anchor, *active, *dropSite, *dragSite;
     LangCallback command, browseCmd, sizeCmd;
     Qv_Uid orient;
@@ -98,6 +100,8 @@ void DisplayTList(void *clientData);
 void TListResizeRowArray(TListWidget *wPtr, int numRows);
 void TListUpdateScrollbars(TListWidget *wPtr, int sizeChanged);
 void TListApplyView(void *record, int axis, const JuxHostViewStep *step);
+int TListAcross(TListWidget *wPtr);
+void TListSeeNow(TListWidget *wPtr);
 int TListNearestIndex(TListWidget *wPtr, int x, int y);
 int TListBdPad(TListWidget *wPtr);
 void TListFreeBackPixmap(TListWidget *wPtr);

@@ -256,6 +256,7 @@ static int TListSeeCmd(void *clientData, LangInterp *interp, int, Arg *argv) {
     if (TListGetIndex(interp, wPtr, argv[0], &index, 0) != ZEL_OK) return ZEL_ERROR;
     if (wPtr->entList.numItems > 0) {
         wPtr->seeElem = TListMarkAt(wPtr, index);
+        wPtr->seeSerial++;
         ScheduleTListRedraw(wPtr);
     }
     Zel_ResetResult(interp);
@@ -340,6 +341,10 @@ static int IntOffset(double offset) {
  * commands told (they may destroy the list) and a redraw asked for. */
 void TListApplyView(void *record, int axis, const JuxHostViewStep *step) {
     TListWidget *wPtr = (TListWidget *)record;
+    if (step->kind == JUX_VIEW_SEE) { /* skipped when another see came after it */
+        if ((unsigned)step->count == wPtr->seeSerial && wPtr->seeElem != NULL) TListSeeNow(wPtr);
+        return;
+    }
     Jux_IntScrollInfo *si = &wPtr->scrollInfo[axis].i;
     double fraction = step->fraction == step->fraction ? step->fraction : 0.0;
     if (step->kind == JUX_VIEW_MOVETO) si->offset = IntOffset(fraction * si->total);
@@ -347,6 +352,21 @@ void TListApplyView(void *record, int axis, const JuxHostViewStep *step) {
     if (step->kind == JUX_VIEW_UNITS) si->offset = IntOffset(si->offset + (double)step->count * si->unit);
     TListUpdateScrollbars(wPtr, 0);
     ScheduleTListRedraw(wPtr);
+}
+
+/* A view request on axis (0 x, 1 y) made after a "see" still to come: on
+ * the axis the see scrolls, the see moves first, at once or, while a
+ * layout is pending, as the request before this one.  0 when a scroll
+ * command it ran destroyed the list. */
+static int TListViewTakesSee(TListWidget *wPtr, int axis) {
+    if (wPtr->seeElem == NULL || axis != TListAcross(wPtr) || wPtr->seeQueued == wPtr->seeSerial) return 1;
+    JuxHostViewStep see = {JUX_VIEW_SEE, (int)wPtr->seeSerial, 0.0, NULL};
+    if (JuxHostViewLater(&wPtr->head, axis, &see)) {
+        wPtr->seeQueued = wPtr->seeSerial;
+    } else {
+        TListSeeNow(wPtr);
+    }
+    return wPtr->head.dispData.qvWin != NULL;
 }
 
 /* xview|yview ?args?: the fractions, after a pending layout (which then
@@ -365,6 +385,7 @@ static int TListViewCmd(void *clientData, LangInterp *interp, int argc, Arg *arg
     }
     JuxHostViewStep step;
     if (JuxHostScrollStep(interp, argc, argv, &step) != ZEL_OK) return ZEL_ERROR;
+    if (!TListViewTakesSee(wPtr, axis)) return ZEL_OK;
     if (!JuxHostViewLater(&wPtr->head, axis, &step)) TListApplyView(wPtr, axis, &step);
     return ZEL_OK;
 }

@@ -153,6 +153,24 @@ static void TListSeeElem(TListWidget *wPtr, int across, int room) {
     TListUpdateScrollbars(wPtr, 0);
 }
 
+/* The axis (0 x, 1 y) the lines stand side by side on. */
+int TListAcross(TListWidget *wPtr) { return 1 - Along(wPtr); }
+
+/* Brings seeElem into view now, on the entries as laid out (no layout
+ * pending), then forgets it.  The scroll commands told may destroy the
+ * list. */
+void TListSeeNow(TListWidget *wPtr) {
+    QvWindow *win = wPtr->head.dispData.qvWin;
+    if (wPtr->entList.numItems == 0 || wPtr->numRow == 0) {
+        wPtr->seeElem = NULL;
+        return;
+    }
+    int across = TListAcross(wPtr);
+    int room = (across == 0 ? win->changes.width : win->changes.height) - 2 * TListBdPad(wPtr);
+    TListSeeElem(wPtr, across, room < 1 ? 1 : room);
+    if (wPtr->head.dispData.qvWin != NULL) ScheduleTListRedraw(wPtr);
+}
+
 /* Whether the entries and lines a redraw began with are all still there:
  * placing a window entry runs its window's bindings, which may delete
  * entries, lay the list out anew or destroy it. */
@@ -204,8 +222,15 @@ static void TListDrawRows(TListWidget *wPtr, Pixmap pixmap) {
     int winSize[2] = {win->changes.width, win->changes.height};
     int room = winSize[across] - 2 * bdPad;
     if (room < 1) room = 1;
-    if (wPtr->seeElem != NULL) TListSeeElem(wPtr, across, room);
-    if (wPtr->head.dispData.qvWin == NULL) return; /* a scroll command destroyed the list */
+    unsigned freed = wPtr->freed, layouts = wPtr->head.passes[0];
+    if (wPtr->seeElem != NULL && wPtr->seeQueued == wPtr->seeSerial) {
+        wPtr->seeElem = NULL; /* a later view request took it, and the layout it waited for has run */
+    } else if (wPtr->seeElem != NULL) {
+        TListSeeElem(wPtr, across, room);
+    }
+    /* the scroll commands told may have destroyed the list or changed its
+     * entries: the layout that asks for draws them */
+    if (!Undisturbed(wPtr, freed, layouts) || (wPtr->head.idle & JUX_HOST_RESIZE)) return;
     int pos[2];
     pos[across] = bdPad;
     /* the first line that ends after the offset (one ending at it is off) */
