@@ -288,6 +288,11 @@ subtest 'view, scan and the scroll command' => sub {
     is($bgerrors[0][0], "no scrolling\n", 'a failing scroll command reaches Qv::Error');
     ok((grep { $_ eq '(horizontal scrolling command executed by entry)' } @{ $bgerrors[0] }), '... with its context line')
         or diag explain \@bgerrors;
+    # a scroll command that changes the view hears of the new one next time
+    @calls = ();
+    fresh($long, -xscrollcommand => sub { push @calls, [@_]; $e->xview('end') if @calls == 1 });
+    is(scalar @calls, 2, 'a view changed by the scroll command is told to it again');
+    is_deeply($calls[-1], [$e->xview], '... with the view it made');
     my $victim = $main->Entry;
     $victim->place(-x => 10, -y => 100, -width => 50, -height => 30);
     $victim->configure(-xscrollcommand => sub { $victim->destroy });

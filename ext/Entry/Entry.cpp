@@ -788,20 +788,22 @@ static void DrawEntry(EntryWidget *e) {
 }
 
 /* The idle redraw.  The scroll command runs first; it may destroy the
- * widget, so the record is kept until the end. */
+ * widget, so the record is kept until the end.  The flag is cleared before
+ * the command runs: a view it changes is told at the next redraw. */
 static void DisplayEntry(void *clientData) {
     EntryWidget *e = (EntryWidget *)clientData;
     e->flags &= ~REDRAW_PENDING;
     if (e->head.window == NULL || !(e->head.window->flags & QV_MAPPED)) return;
     Zel_Preserve(e);
-    if ((e->flags & UPDATE_SCROLLBAR) && e->scrollCmd != NULL) {
+    if (e->flags & UPDATE_SCROLLBAR) {
         e->flags &= ~UPDATE_SCROLLBAR;
-        double first, last;
-        EntryVisibleFractions(e, &first, &last);
-        QvClassicScrollNotify(&e->head, e->scrollCmd, first, last,
-                              "\n    (horizontal scrolling command executed by entry)");
+        if (e->scrollCmd != NULL) {
+            double first, last;
+            EntryVisibleFractions(e, &first, &last);
+            QvClassicScrollNotify(&e->head, e->scrollCmd, first, last,
+                                  "\n    (horizontal scrolling command executed by entry)");
+        }
     }
-    e->flags &= ~UPDATE_SCROLLBAR;
     if (e->head.window != NULL && (e->head.window->flags & QV_MAPPED)) DrawEntry(e);
     Zel_Release(e);
 }
