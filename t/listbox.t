@@ -223,6 +223,10 @@ subtest 'horizontal view and bbox' => sub {
     is_deeply([$lb->bbox(-1)], [], 'nor has a missing one');
     fresh('a');
     is_deeply([$lb->xview], [0, 1], 'nothing wider than the window: all of it');
+    fresh($long);
+    $lb->configure(-selectborderwidth => 60);
+    drain();
+    is_deeply([$lb->xview], [0, 0], 'borders wider than the window show nothing, not less than nothing');
 };
 
 subtest 'selection' => sub {
