@@ -274,6 +274,11 @@ subtest 'view, scan and the scroll command' => sub {
         is(error_of(sub { $e->xview(@{ $m->[0] }) }), $m->[2], "xview @{$m->[0]}: " . ($m->[2] ? 'refused' : 'taken'));
         is($e->index('@0'), $m->[1], "xview @{$m->[0]}");
     }
+    $e->xview(30);
+    $e->configure(-borderwidth => 60);
+    drain();
+    is_deeply([$e->xview], [0.5, 31 / 60], 'borders wider than the window: the view still ends after it starts');
+    $e->configure(-borderwidth => 2);
     $e->xview(0);
     $e->scan('mark', 50);
     $e->scan('dragto', 50 - measure('0'));

@@ -262,7 +262,7 @@ static void EntryVisibleFractions(EntryWidget *e, double *first, double *last) {
     int chars = Qv_PointToChar(e->textLayout, right, 0) + 1;
     if (chars > e->numChars) chars = e->numChars;
     chars -= e->leftIndex;
-    if (chars == 0) chars = 1;
+    if (chars <= 0) chars = 1; /* a window narrower than its borders ends left of the view */
     *first = (double)e->leftIndex / e->numChars;
     *last = (double)(e->leftIndex + chars) / e->numChars;
 }
