@@ -94,6 +94,8 @@ subtest 'rounding, clamping and formats' => sub {
         [[-resolution => 1e-300], 7, '7.00000000000000'],
         [[-to => 1e30, -resolution => 0], 1e29, '1.00e+29'],
         [[-to => 1e30, -resolution => 0, -digits => 60], 2**96, '7.9228162514264338e+28'],
+        [[-from => -1e308, -to => 1e308, -resolution => 0], 3, '3.00e+00'],
+        [[-from => 1.7e308, -resolution => 1e308], 5e307, '1e+308'],
     );
     for my $c (@cases) {
         my ($options, $value, $want) = @$c;
@@ -272,6 +274,11 @@ subtest 'coords, get and identify of a horizontal scale' => sub {
     $s->set(100); # slider x 6 .. 35
     is_deeply([map { my @r = $s->identify($_, 13); $r[0] // '' } 5, 6, 35, 36, 3, 196],
               ['trough1', 'slider', 'slider', 'trough2', '', ''], 'identify along the trough');
+    my $wide = placed(10, 60, 200, 40, -orient => 'horizontal', -showvalue => 0, -from => -1e308, -to => 1e308,
+                      -resolution => 0);
+    is_deeply([map { $wide->get($_, 13) } 21, 100, 179], ['-1.00e+308', '0.00e+00', '1.00e+308'],
+              'get over a range wider than the doubles');
+    $wide->destroy;
     $s->configure(-length => 100);
     $s->place(-width => 30);
     drain();
