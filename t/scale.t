@@ -278,6 +278,7 @@ subtest 'coords, get and identify of a horizontal scale' => sub {
                       -resolution => 0);
     is_deeply([map { $wide->get($_, 13) } 21, 100, 179], ['-1.00e+308', '0.00e+00', '1.00e+308'],
               'get over a range wider than the doubles');
+    is_deeply([map { ($wide->coords($_))[0] } -1e308, 0, 1e308], [21, 100, 179], '... and coords');
     $wide->destroy;
     $s->configure(-length => 100);
     $s->place(-width => 30);

@@ -613,10 +613,15 @@ static int TravelStart(ScaleWidget *scale) { return scale->sliderLength / 2 + sc
 /* The slider centre's pixel along the trough for value.  The offset is
  * clamped while still a double, so no value far out of range wraps. */
 static int QvpScaleValueToPixel(ScaleWidget *scale, double value) {
-    double valueRange = scale->toValue - scale->fromValue;
+    double from = scale->fromValue, valueRange = scale->toValue - from, part = value - from;
     int pixelRange = PixelRange(scale), offset = 0;
+    if (isinf(valueRange) || isinf(part)) { /* a range past the doubles is measured in halves */
+        valueRange = scale->toValue / 2 - from / 2;
+        part = value / 2 - from / 2;
+    }
     if (valueRange != 0) {
-        double y = (value - scale->fromValue) * pixelRange / valueRange + 0.5;
+        double y = part * pixelRange;
+        y = (isinf(y) ? part / valueRange * pixelRange : y / valueRange) + 0.5;
         offset = y < 0 || isnan(y) ? 0 : y > pixelRange ? pixelRange : (int)y;
     }
     return offset + TravelStart(scale);
