@@ -414,6 +414,31 @@ subtest 'the class bindings' => sub {
     is_deeply(sel(), [1, 4], 'a drag selects');
     $key->(0, ord 'Z');
     is($e->get, 'aZef', 'a typed character replaces the selection');
+
+    # an edit whose text variable's write destroys the entry: the binding
+    # stops there and reports nothing
+    package WriteDestroyer {
+        sub TIESCALAR { my ($class, $victim) = @_; bless { victim => $victim, value => 'abc' } }
+        sub FETCH { $_[0]{value} }
+        sub STORE { $_[0]{value} = $_[1]; ${ $_[0]{victim} }->destroy }
+    }
+    my @errors;
+    no warnings 'redefine';
+    local *Qv::Error = sub { push @errors, $_[1] };
+    for my $edit ([0, ord 'Q', 'a typed character'], [0x05, 0, 'BackSpace'], [0x1b, 0, 'Delete'],
+                  [0, ord 'Q', 'a typed character over a selection', 'select']) {
+        my ($vk, $ch, $what, $select) = @$edit;
+        fresh();
+        tie my $text, 'WriteDestroyer', \$e;
+        $e->configure(-textvariable => \$text);
+        $e->icursor(1);
+        $e->selection('range', 0, 2) if $select;
+        focus_entry();
+        @errors = ();
+        $key->($vk, $ch);
+        ok(!$e->IsWidget, "$what whose variable destroys the entry");
+        is_deeply(\@errors, [], '... reports nothing');
+    }
 };
 
 done_testing;
