@@ -432,6 +432,31 @@ subtest 'class bindings: stepping, repeating, dragging, active' => sub {
     click_at($s, 13, 120);
     is($s->get, 30, 'a disabled scale ignores clicks');
     $s->destroy;
+
+    # a step whose write of the variable destroys the scale, on the click
+    # or on a repeat: the binding stops there and reports nothing
+    package StepDestroyer {
+        sub TIESCALAR { my ($class, $victim, $on) = @_; bless { victim => $victim, on => $on, value => 50 } }
+        sub FETCH { $_[0]{value} }
+        sub STORE { $_[0]{value} = $_[1]; ${ $_[0]{victim} }->destroy if --$_[0]{on} == 0 }
+    }
+    my @errors;
+    no warnings 'redefine';
+    local *Qv::Error = sub { push @errors, $_[1] };
+    for my $on (1, 3) {
+        my $victim = placed(10, 10, 40, 140, -showvalue => 0, -repeatdelay => 20, -repeatinterval => 10);
+        tie my $value, 'StepDestroyer', \$victim, $on + 1;    # the configure writes it once
+        $victim->configure(-variable => \$value);
+        drain();
+        @errors = ();
+        click_at($victim, 13, 120, 1);
+        my $until = time + 2;
+        Qv::DoOneEvent(0) while $victim->IsWidget && time < $until;
+        Qv::Probe::pm_button(1, 2);
+        drain();
+        ok(!$victim->IsWidget, "destroyed by step $on");
+        is_deeply(\@errors, [], '... and nothing reported');
+    }
 };
 
 subtest 'sizes past the coordinate range' => sub {
