@@ -439,6 +439,20 @@ subtest 'the class bindings' => sub {
         ok(!$e->IsWidget, "$what whose variable destroys the entry");
         is_deeply(\@errors, [], '... reports nothing');
     }
+    # a drag whose selection makes PRIMARY's last owner destroy the entry
+    fresh('abcdef', -font => $font);
+    focus_entry();
+    my $owner = $main->Frame;
+    my $victim = $e;
+    $owner->SelectionOwn(-command => sub { $victim->destroy });
+    @errors = ();
+    click_at($e, $x->(1), 15, 'hold');
+    pointer_at($e, $x->(4), 15);
+    Qv::Probe::pm_button(1, 2);
+    drain();
+    ok(!$victim->IsWidget, 'a drag whose selection destroys the entry');
+    is_deeply(\@errors, [], '... reports nothing');
+    $owner->destroy;
 };
 
 done_testing;
