@@ -298,6 +298,11 @@ subtest 'view, scan and the scroll command' => sub {
     fresh($long, -xscrollcommand => sub { push @calls, [@_]; $e->xview('end') if @calls == 1 });
     is(scalar @calls, 2, 'a view changed by the scroll command is told to it again');
     is_deeply($calls[-1], [$e->xview], '... with the view it made');
+    fresh($long);
+    @calls = ();
+    $e->configure(-xscrollcommand => sub { push @calls, [@_]; $e->xview('end') });
+    Qv::DoOneEvent(Qv::DONT_WAIT()) for 1 .. 50;    # bounded: a fault here would go on for ever
+    is(scalar @calls, 2, 'one that sets the view it was told of runs no more');
     my $victim = $main->Entry;
     $victim->place(-x => 10, -y => 100, -width => 50, -height => 30);
     $victim->configure(-xscrollcommand => sub { $victim->destroy });

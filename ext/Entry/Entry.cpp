@@ -616,12 +616,17 @@ static int SelectionCmd(EntryWidget *e, LangInterp *interp, int argc, Arg *argv)
     return ZEL_OK;
 }
 
-/* Sets the left index (limited to the text) and lays out again. */
+/* Sets the left index (limited to the text) and lays out again.  The
+ * scroll command hears of it only when the view moved, so that one that
+ * sets the view it was told of does not run again and again. */
 static void SetLeftIndex(EntryWidget *e, int left) {
     if (left >= e->numChars) left = e->numChars - 1;
     if (left < 0) left = 0;
+    int old = e->leftIndex;
     e->leftIndex = left;
-    EntryRelayout(e);
+    ComputeEntryGeometry(e);
+    if (e->leftIndex != old) e->flags |= UPDATE_SCROLLBAR;
+    ScheduleEntryRedraw(e);
 }
 
 static int XviewCmd(EntryWidget *e, LangInterp *interp, int argc, Arg *argv) {
