@@ -274,6 +274,11 @@ subtest 'view, scan and the scroll command' => sub {
         is(error_of(sub { $e->xview(@{ $m->[0] }) }), $m->[2], "xview @{$m->[0]}: " . ($m->[2] ? 'refused' : 'taken'));
         is($e->index('@0'), $m->[1], "xview @{$m->[0]}");
     }
+    $e->xview(30);
+    $e->configure(-borderwidth => 60);
+    drain();
+    is_deeply([$e->xview], [0.5, 31 / 60], 'borders wider than the window: the view still ends after it starts');
+    $e->configure(-borderwidth => 2);
     $e->xview(0);
     $e->scan('mark', 50);
     $e->scan('dragto', 50 - measure('0'));
@@ -288,6 +293,16 @@ subtest 'view, scan and the scroll command' => sub {
     is($bgerrors[0][0], "no scrolling\n", 'a failing scroll command reaches Qv::Error');
     ok((grep { $_ eq '(horizontal scrolling command executed by entry)' } @{ $bgerrors[0] }), '... with its context line')
         or diag explain \@bgerrors;
+    # a scroll command that changes the view hears of the new one next time
+    @calls = ();
+    fresh($long, -xscrollcommand => sub { push @calls, [@_]; $e->xview('end') if @calls == 1 });
+    is(scalar @calls, 2, 'a view changed by the scroll command is told to it again');
+    is_deeply($calls[-1], [$e->xview], '... with the view it made');
+    fresh($long);
+    @calls = ();
+    $e->configure(-xscrollcommand => sub { push @calls, [@_]; $e->xview('end') });
+    Qv::DoOneEvent(Qv::DONT_WAIT()) for 1 .. 50;    # bounded: a fault here would go on for ever
+    is(scalar @calls, 2, 'one that sets the view it was told of runs no more');
     my $victim = $main->Entry;
     $victim->place(-x => 10, -y => 100, -width => 50, -height => 30);
     $victim->configure(-xscrollcommand => sub { $victim->destroy });
@@ -404,6 +419,45 @@ subtest 'the class bindings' => sub {
     is_deeply(sel(), [1, 4], 'a drag selects');
     $key->(0, ord 'Z');
     is($e->get, 'aZef', 'a typed character replaces the selection');
+
+    # an edit whose text variable's write destroys the entry: the binding
+    # stops there and reports nothing
+    package WriteDestroyer {
+        sub TIESCALAR { my ($class, $victim) = @_; bless { victim => $victim, value => 'abc' } }
+        sub FETCH { $_[0]{value} }
+        sub STORE { $_[0]{value} = $_[1]; ${ $_[0]{victim} }->destroy }
+    }
+    my @errors;
+    no warnings 'redefine';
+    local *Qv::Error = sub { push @errors, $_[1] };
+    for my $edit ([0, ord 'Q', 'a typed character'], [0x05, 0, 'BackSpace'], [0x1b, 0, 'Delete'],
+                  [0, ord 'Q', 'a typed character over a selection', 'select']) {
+        my ($vk, $ch, $what, $select) = @$edit;
+        fresh();
+        tie my $text, 'WriteDestroyer', \$e;
+        $e->configure(-textvariable => \$text);
+        $e->icursor(1);
+        $e->selection('range', 0, 2) if $select;
+        focus_entry();
+        @errors = ();
+        $key->($vk, $ch);
+        ok(!$e->IsWidget, "$what whose variable destroys the entry");
+        is_deeply(\@errors, [], '... reports nothing');
+    }
+    # a drag whose selection makes PRIMARY's last owner destroy the entry
+    fresh('abcdef', -font => $font);
+    focus_entry();
+    my $owner = $main->Frame;
+    my $victim = $e;
+    $owner->SelectionOwn(-command => sub { $victim->destroy });
+    @errors = ();
+    click_at($e, $x->(1), 15, 'hold');
+    pointer_at($e, $x->(4), 15);
+    Qv::Probe::pm_button(1, 2);
+    drain();
+    ok(!$victim->IsWidget, 'a drag whose selection destroys the entry');
+    is_deeply(\@errors, [], '... reports nothing');
+    $owner->destroy;
 };
 
 done_testing;

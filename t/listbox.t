@@ -223,6 +223,10 @@ subtest 'horizontal view and bbox' => sub {
     is_deeply([$lb->bbox(-1)], [], 'nor has a missing one');
     fresh('a');
     is_deeply([$lb->xview], [0, 1], 'nothing wider than the window: all of it');
+    fresh($long);
+    $lb->configure(-selectborderwidth => 60);
+    drain();
+    is_deeply([$lb->xview], [0, 0], 'borders wider than the window show nothing, not less than nothing');
 };
 
 subtest 'selection' => sub {
@@ -483,6 +487,25 @@ subtest 'the class bindings' => sub {
     Qv::Probe::pm_button(1, 2);
     drain();
     is_deeply([$lb->curselection], [4 .. 7], 'extended: a drag selects a range');
+
+    # the selection's last owner destroys the listbox as it loses PRIMARY
+    # to a click: the binding stops there and reports nothing
+    my @errors;
+    no warnings 'redefine';
+    local *Qv::Error = sub { push @errors, $_[1] };
+    my $owner = $main->Frame;
+    for my $case (['browse'], ['multiple'], ['extended'], ['extended', 0x09], ['extended', 0x0a]) {
+        my ($mode, $vk) = @$case;
+        fresh(0 .. 9);
+        $lb->configure(-selectmode => $mode);
+        my $victim = $lb;
+        $owner->SelectionOwn(-command => sub { $victim->destroy });
+        @errors = ();
+        $vk ? $with->($vk, 1) : $click->(1);
+        ok(!$victim->IsWidget, "$mode" . ($vk ? " with key $vk" : '') . ': destroyed by the click');
+        is_deeply(\@errors, [], '... and nothing reported');
+    }
+    $owner->destroy;
 };
 
 subtest 'a listbox and a scrollbar connected both ways' => sub {

@@ -94,6 +94,8 @@ subtest 'rounding, clamping and formats' => sub {
         [[-resolution => 1e-300], 7, '7.00000000000000'],
         [[-to => 1e30, -resolution => 0], 1e29, '1.00e+29'],
         [[-to => 1e30, -resolution => 0, -digits => 60], 2**96, '7.9228162514264338e+28'],
+        [[-from => -1e308, -to => 1e308, -resolution => 0], 3, '3.00e+00'],
+        [[-from => 1.7e308, -resolution => 1e308], 5e307, '1e+308'],
     );
     for my $c (@cases) {
         my ($options, $value, $want) = @$c;
@@ -272,6 +274,12 @@ subtest 'coords, get and identify of a horizontal scale' => sub {
     $s->set(100); # slider x 6 .. 35
     is_deeply([map { my @r = $s->identify($_, 13); $r[0] // '' } 5, 6, 35, 36, 3, 196],
               ['trough1', 'slider', 'slider', 'trough2', '', ''], 'identify along the trough');
+    my $wide = placed(10, 60, 200, 40, -orient => 'horizontal', -showvalue => 0, -from => -1e308, -to => 1e308,
+                      -resolution => 0);
+    is_deeply([map { $wide->get($_, 13) } 21, 100, 179], ['-1.00e+308', '0.00e+00', '1.00e+308'],
+              'get over a range wider than the doubles');
+    is_deeply([map { ($wide->coords($_))[0] } -1e308, 0, 1e308], [21, 100, 179], '... and coords');
+    $wide->destroy;
     $s->configure(-length => 100);
     $s->place(-width => 30);
     drain();
@@ -424,6 +432,31 @@ subtest 'class bindings: stepping, repeating, dragging, active' => sub {
     click_at($s, 13, 120);
     is($s->get, 30, 'a disabled scale ignores clicks');
     $s->destroy;
+
+    # a step whose write of the variable destroys the scale, on the click
+    # or on a repeat: the binding stops there and reports nothing
+    package StepDestroyer {
+        sub TIESCALAR { my ($class, $victim, $on) = @_; bless { victim => $victim, on => $on, value => 50 } }
+        sub FETCH { $_[0]{value} }
+        sub STORE { $_[0]{value} = $_[1]; ${ $_[0]{victim} }->destroy if --$_[0]{on} == 0 }
+    }
+    my @errors;
+    no warnings 'redefine';
+    local *Qv::Error = sub { push @errors, $_[1] };
+    for my $on (1, 3) {
+        my $victim = placed(10, 10, 40, 140, -showvalue => 0, -repeatdelay => 20, -repeatinterval => 10);
+        tie my $value, 'StepDestroyer', \$victim, $on + 1;    # the configure writes it once
+        $victim->configure(-variable => \$value);
+        drain();
+        @errors = ();
+        click_at($victim, 13, 120, 1);
+        my $until = time + 2;
+        Qv::DoOneEvent(0) while $victim->IsWidget && time < $until;
+        Qv::Probe::pm_button(1, 2);
+        drain();
+        ok(!$victim->IsWidget, "destroyed by step $on");
+        is_deeply(\@errors, [], '... and nothing reported');
+    }
 };
 
 subtest 'sizes past the coordinate range' => sub {

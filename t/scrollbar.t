@@ -222,6 +222,29 @@ subtest 'the class bindings drive -command' => sub {
     is(scalar($sb->activate) // '', '', '... until the pointer leaves');
 };
 
+# A -command that destroys its scrollbar, on the first step or on a
+# repeat: the bindings stop there and report nothing.
+subtest 'a -command that destroys the scrollbar' => sub {
+    my @errors;
+    no warnings 'redefine';
+    local *Qv::Error = sub { push @errors, $_[1] };
+    for my $on (1, 3) {
+        my $calls = 0;
+        my $bar;
+        $bar = $main->Scrollbar(-repeatdelay => 20, -repeatinterval => 10,
+                                -command => sub { $bar->destroy if ++$calls == $on });
+        $bar->place(-x => 150, -y => 10, -height => 150);
+        drain();
+        click_at($bar, 7, 5, 'hold');
+        my $until = Qv::timeofday() + 0.2;
+        Qv::DoOneEvent(0x10 | 2) while Qv::timeofday() < $until;
+        Qv::Probe::pm_button(1, 2);
+        drain();
+        ok(!$bar->IsWidget, "destroyed by step $on");
+        is_deeply(\@errors, [], '... and nothing reported');
+    }
+};
+
 # The border and highlight hold no element: the class bindings there
 # activate nothing, scroll nothing and say nothing.
 subtest 'the pointer over the border' => sub {

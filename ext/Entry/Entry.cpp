@@ -262,7 +262,7 @@ static void EntryVisibleFractions(EntryWidget *e, double *first, double *last) {
     int chars = Qv_PointToChar(e->textLayout, right, 0) + 1;
     if (chars > e->numChars) chars = e->numChars;
     chars -= e->leftIndex;
-    if (chars == 0) chars = 1;
+    if (chars <= 0) chars = 1; /* a window narrower than its borders ends left of the view */
     *first = (double)e->leftIndex / e->numChars;
     *last = (double)(e->leftIndex + chars) / e->numChars;
 }
@@ -616,12 +616,17 @@ static int SelectionCmd(EntryWidget *e, LangInterp *interp, int argc, Arg *argv)
     return ZEL_OK;
 }
 
-/* Sets the left index (limited to the text) and lays out again. */
+/* Sets the left index (limited to the text) and lays out again.  The
+ * scroll command hears of it only when the view moved, so that one that
+ * sets the view it was told of does not run again and again. */
 static void SetLeftIndex(EntryWidget *e, int left) {
     if (left >= e->numChars) left = e->numChars - 1;
     if (left < 0) left = 0;
+    int old = e->leftIndex;
     e->leftIndex = left;
-    EntryRelayout(e);
+    ComputeEntryGeometry(e);
+    if (e->leftIndex != old) e->flags |= UPDATE_SCROLLBAR;
+    ScheduleEntryRedraw(e);
 }
 
 static int XviewCmd(EntryWidget *e, LangInterp *interp, int argc, Arg *argv) {
@@ -788,20 +793,22 @@ static void DrawEntry(EntryWidget *e) {
 }
 
 /* The idle redraw.  The scroll command runs first; it may destroy the
- * widget, so the record is kept until the end. */
+ * widget, so the record is kept until the end.  The flag is cleared before
+ * the command runs: a view it changes is told at the next redraw. */
 static void DisplayEntry(void *clientData) {
     EntryWidget *e = (EntryWidget *)clientData;
     e->flags &= ~REDRAW_PENDING;
     if (e->head.window == NULL || !(e->head.window->flags & QV_MAPPED)) return;
     Zel_Preserve(e);
-    if ((e->flags & UPDATE_SCROLLBAR) && e->scrollCmd != NULL) {
+    if (e->flags & UPDATE_SCROLLBAR) {
         e->flags &= ~UPDATE_SCROLLBAR;
-        double first, last;
-        EntryVisibleFractions(e, &first, &last);
-        QvClassicScrollNotify(&e->head, e->scrollCmd, first, last,
-                              "\n    (horizontal scrolling command executed by entry)");
+        if (e->scrollCmd != NULL) {
+            double first, last;
+            EntryVisibleFractions(e, &first, &last);
+            QvClassicScrollNotify(&e->head, e->scrollCmd, first, last,
+                                  "\n    (horizontal scrolling command executed by entry)");
+        }
     }
-    e->flags &= ~UPDATE_SCROLLBAR;
     if (e->head.window != NULL && (e->head.window->flags & QV_MAPPED)) DrawEntry(e);
     Zel_Release(e);
 }

@@ -448,6 +448,7 @@ static void ListboxFractions(ListboxWidget *lb, int vertical, double *first, dou
     }
     double start = vertical ? lb->topIndex : lb->xOffset;
     double shown = vertical ? lb->fullLines : TextAreaWidth(lb);
+    if (shown < 0) shown = 0; /* borders wider than the window show nothing */
     *first = start / total;
     *last = (start + shown) / total;
     if (*last > 1) *last = 1;

@@ -203,15 +203,16 @@ static void ScheduleScaleRedraw(ScaleWidget *scale, int what) {
 }
 
 /* value on the resolution grid, halves rounded up; without a resolution,
- * or where the grid cannot count so far, the value itself. */
+ * or where the grid cannot count so far, the value itself; a grid point
+ * past the largest double gives the one before it. */
 static double RoundScaleToResolution(ScaleWidget *scale, double value) {
     double resolution = scale->resolution;
     if (resolution <= 0) return value;
     double k = floor(value / resolution);
     if (!isfinite(k)) return value;
     double base = k * resolution, rem = value - base;
-    if (rem < 0 && rem <= -resolution / 2) return base - resolution;
-    if (rem >= 0 && rem >= resolution / 2) return base + resolution;
+    if (rem < 0 && rem <= -resolution / 2) return isfinite(base - resolution) ? base - resolution : base;
+    if (rem >= 0 && rem >= resolution / 2) return isfinite(base + resolution) ? base + resolution : base;
     return base;
 }
 
@@ -231,8 +232,13 @@ static void ComputeScaleFormat(ScaleWidget *scale) {
             ls = (int)floor(log10(scale->resolution));
         } else {
             double x = fabs(scale->fromValue - scale->toValue);
+            double scale10 = 0; /* a range past the doubles is measured in halves */
+            if (isinf(x)) {
+                x = fabs(scale->fromValue / 2 - scale->toValue / 2);
+                scale10 = log10(2.0);
+            }
             if (scale->length > 0) x /= scale->length;
-            if (x > 0) ls = (int)floor(log10(x));
+            if (x > 0) ls = (int)floor(log10(x) + scale10);
         }
         d = ms - ls + 1;
         if (d < 1) d = 1;
@@ -607,10 +613,15 @@ static int TravelStart(ScaleWidget *scale) { return scale->sliderLength / 2 + sc
 /* The slider centre's pixel along the trough for value.  The offset is
  * clamped while still a double, so no value far out of range wraps. */
 static int QvpScaleValueToPixel(ScaleWidget *scale, double value) {
-    double valueRange = scale->toValue - scale->fromValue;
+    double from = scale->fromValue, valueRange = scale->toValue - from, part = value - from;
     int pixelRange = PixelRange(scale), offset = 0;
+    if (isinf(valueRange) || isinf(part)) { /* a range past the doubles is measured in halves */
+        valueRange = scale->toValue / 2 - from / 2;
+        part = value / 2 - from / 2;
+    }
     if (valueRange != 0) {
-        double y = (value - scale->fromValue) * pixelRange / valueRange + 0.5;
+        double y = part * pixelRange;
+        y = (isinf(y) ? part / valueRange * pixelRange : y / valueRange) + 0.5;
         offset = y < 0 || isnan(y) ? 0 : y > pixelRange ? pixelRange : (int)y;
     }
     return offset + TravelStart(scale);
@@ -623,7 +634,10 @@ static double QvpScalePixelToValue(ScaleWidget *scale, int x, int y) {
     if (pixelRange <= 0) return scale->value;
     double f = ((double)(scale->vertical ? y : x) - TravelStart(scale)) / pixelRange; /* wide: no wrap */
     f = f < 0 ? 0 : f > 1 ? 1 : f;
-    return RoundScaleToResolution(scale, scale->fromValue + f * (scale->toValue - scale->fromValue));
+    double from = scale->fromValue, to = scale->toValue, range = to - from;
+    /* a range past the doubles is mixed from its ends instead */
+    double value = isinf(range) ? from * (1 - f) + to * f : from + f * range;
+    return RoundScaleToResolution(scale, value);
 }
 
 /* The element under window point (x, y). */
