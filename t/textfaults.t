@@ -2,11 +2,11 @@
 # fail part-way leave the derived values matching the options, a failing
 # -create is reported once, the blink times, search stop indices, the view
 # filled from above, images at end, rows that are full, long lines laid
-# out, searched and tagged in time (one range over many too), tag ranges
-# set while a FETCH changes the text, many images of one name and many
-# tags at one place in time, mark unset of many marks, tag delete of
-# several tags, the scroll command after a relayout, callbacks that
-# destroy the widget, and numbers out of range.
+# out, searched and tagged in time (one range over many too, ranges in
+# any order), tag ranges set while a FETCH changes the text, many images
+# of one name and many tags at one place in time, mark unset of many
+# marks, tag delete of several tags, the scroll command after a relayout,
+# callbacks that destroy the widget, and numbers out of range.
 use strict;
 use warnings;
 use Test::More;
@@ -484,6 +484,56 @@ subtest 'one range over many ranges of one line is set in time' => sub {
         $t->tag(@$command);
         cmp_ok(Qv::timeofday() - $start, '<', 2, "tag @$command over $ranges ranges of a line");
         is(join(' ', $t->tag('ranges', 'x')), $want, '... the ranges left');
+    }
+};
+
+subtest 'ranges of one line given out of order are set in time' => sub {
+    # the ranges are read first and set in their order along the text
+    my $ranges = 20_000;
+    my @pairs = map { ['1.' . 2 * $_, '1.' . (2 * $_ + 1)] } 0 .. $ranges - 1;
+    my @interleaved = (@pairs[grep { $_ % 2 } 0 .. $#pairs], @pairs[grep { !($_ % 2) } 0 .. $#pairs]);
+    # the order, the subcommand, the tag's ranges before: the first ranges after
+    for my $case (['reversed', 'add', [], '1.0 1.1 1.2 1.3'], ['interleaved', 'add', [], '1.0 1.1 1.2 1.3'],
+                  ['reversed', 'remove', ['1.0', '2.0'], '1.1 1.2 1.3 1.4']) {
+        my ($order, $op, $before, $first) = @$case;
+        fresh('ab' x $ranges);
+        $t->tag('configure', 'x', -foreground => '#ff0000');
+        $t->tag('add', 'x', @$before) if @$before;
+        my @given = map {@$_} ($order eq 'reversed' ? reverse @pairs : @interleaved);
+        my $start = Qv::timeofday();
+        $t->tag($op, 'x', @given);
+        cmp_ok(Qv::timeofday() - $start, '<', 2, "tag $op with $ranges ranges of one line, $order");
+        my @ranges = $t->tag('ranges', 'x');
+        is(scalar @ranges, 2 * $ranges, '... the ranges it leaves');
+        is("@ranges[0 .. 3]", $first, '... from the first');
+    }
+};
+
+subtest 'tag add and remove with ranges out of order' => sub {
+    # the subcommand, its ranges, x's ranges before: x's ranges after (and
+    # the error); the tree's check runs after each change
+    my @cases = (
+        ['add', [qw(1.6 1.8 1.1 1.3)], '', '1.1 1.3 1.6 1.8'],
+        ['add', [qw(1.5 1.8 1.2 1.6)], '', '1.2 1.8'],
+        ['add', [qw(1.4 1.6 1.2 1.4)], '', '1.2 1.6'],
+        ['add', [qw(2.3 2.5 1.8 2.1 1.2 1.3)], '', '1.2 1.3 1.8 2.1 2.3 2.5'],
+        ['add', [qw(1.8 1.9 1.3)], '', '1.3 1.4 1.8 1.9'],
+        ['add', [qw(1.6 1.8 1.5 1.2 1.1 1.3)], '', '1.6 1.8'],
+        ['add', [qw(1.6 1.8 bogus 1.2 1.1 1.3)], '', '1.6 1.8', 'bad text index "bogus"'],
+        ['add', [qw(1.6 1.8 1.2 1.3 x.first 1.5)], '', '1.2 1.5 1.6 1.8'],
+        ['add', [qw(1.6 1.8 1.1 1.3)], '1.2 1.7', '1.1 1.8'],
+        ['remove', [qw(1.6 1.8 1.1 1.3)], '1.0 2.0', '1.0 1.1 1.3 1.6 1.8 2.0'],
+        ['remove', [qw(1.5 1.8 1.2 1.6)], '1.0 2.0', '1.0 1.2 1.8 2.0'],
+        ['remove', [qw(2.2 2.4 1.8 2.1 1.2 1.3)], '1.0 3.0', '1.0 1.2 1.3 1.8 2.1 2.2 2.4 3.0'],
+    );
+    for my $case (@cases) {
+        my ($op, $ranges, $before, $want, $error) = @$case;
+        fresh("0123456789\nabcdefghij\n");
+        $t->tag('add', 'x', split ' ', $before) if $before;
+        $t->debug(1);
+        is(error_of(sub { $t->tag($op, 'x', @$ranges) }), $error, "tag $op x @$ranges over x at $before");
+        is(join(' ', $t->tag('ranges', 'x')), $want, '... the ranges');
+        $t->debug(0);
     }
 };
 
