@@ -3,8 +3,9 @@
 # -create is reported once, the blink times, search stop indices, the view
 # filled from above, images at end, rows that are full, long lines laid
 # out, searched and tagged in time (one range over many too, ranges in
-# any order), tag ranges set while a FETCH changes the text, many images
-# of one name and many tags at one place in time, mark unset of many
+# any order), marks, images and windows linked along a long line in
+# time and in order, tag ranges set while a FETCH changes the text, many
+# images of one name and many tags at one place in time, mark unset of many
 # marks, tag delete of several tags, the scroll command after a relayout,
 # callbacks that destroy the widget, and numbers out of range.
 use strict;
@@ -533,6 +534,65 @@ subtest 'tag add and remove with ranges out of order' => sub {
         $t->debug(1);
         is(error_of(sub { $t->tag($op, 'x', @$ranges) }), $error, "tag $op x @$ranges over x at $before");
         is(join(' ', $t->tag('ranges', 'x')), $want, '... the ranges');
+        $t->debug(0);
+    }
+};
+
+subtest 'marks, images and windows linked along a line of many segments in time' => sub {
+    # a line's length and the place the last segment went are kept, and
+    # a segment linked joins no characters nor cancels toggles, so the
+    # line is not walked again for each
+    my $ranges = 20_000;
+    # what is linked, how many: where the last ones stand
+    my $frame;
+    my @cases = (
+        ['marks at the end', 10_000, sub { $t->mark('set', "m$_[0]", '1.end') },
+         sub { join ' ', $t->index('m9999'), $t->mark('next', 'm1') }, '1.40000 m0'],
+        ['marks along the line', 10_000, sub { $t->mark('set', "m$_[0]", '1.' . 4 * $_[0]) },
+         sub { join ' ', $t->index('m9999'), $t->index('m5000') }, '1.39996 1.20000'],
+        ['images at the end', 10_000, sub { $t->image('create', 'end', -name => 'im') },
+         sub { join ' ', $t->index('im#9999'), $t->index('im') }, '1.49999 1.40000'],
+        ['windows at the end', 1_000, sub { $t->window('create', 'end', -window => ($frame = $t->Frame)) },
+         sub { join ' ', $t->index($frame->PathName), $t->index('end') }, '1.40999 2.0'],
+    );
+    for my $case (@cases) {
+        my ($what, $count, $link, $where, $want) = @$case;
+        fresh('ab' x $ranges);
+        $t->tag('add', 'x', map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $ranges - 1);
+        my $start = Qv::timeofday();
+        $link->($_) for 0 .. $count - 1;
+        cmp_ok(Qv::timeofday() - $start, '<', 2, "$count $what of a line of $ranges tagged ranges");
+        is($where->(), $want, '... where the last ones stand');
+    }
+};
+
+subtest 'marks and images linked at one place keep their order' => sub {
+    # at one position: left-gravity marks, then what is linked, then
+    # right-gravity marks and the characters; the check runs after each
+    my @cases = (
+        [['mark set a 1.2', 'mark set b 1.2'], 'b@1.2 a@1.2'],
+        [['mark set a 1.2', 'mark gravity a left', 'mark set b 1.2'], 'a@1.2 b@1.2'],
+        [['mark set a 1.2', 'mark set b 1.4', 'mark set c 1.2', 'mark set d 1.4'], 'c@1.2 a@1.2 d@1.4 b@1.4'],
+        [['mark set a 1.2', 'mark set l 1.3', 'mark gravity l left', 'image create 1.3 -name i', 'mark set r 1.3',
+          'mark set s 1.4'], 'a@1.2 l@1.3 r@1.3 i@1.3 s@1.4'],
+        [['mark set m 1.3', 'mark set n 1.3', 'mark set m 1.5', 'mark set n 1.1', 'image create 1.5 -name i',
+          'mark set o 1.5'], 'n@1.1 o@1.5 i@1.5 m@1.6'],
+    );
+    for my $case (@cases) {
+        my ($steps, $want) = @$case;
+        fresh("abcdef\n");
+        $t->debug(1);
+        for my $step (@$steps) {
+            my ($command, @args) = split ' ', $step;
+            $t->$command(@args);
+        }
+        my @dump = $t->dump('-mark', '-image', '1.0', '1.end');
+        my @seen;
+        while (my ($kind, $value, $index) = splice @dump, 0, 3) {
+            push @seen, ($kind eq 'image' ? 'i' : $value) . "\@$index" unless $value =~ /^(insert|current)$/;
+        }
+        is("@seen", $want, join(', ', @$steps));
+        is($t->get('1.0', '1.end'), 'abcdef', '... the characters');
         $t->debug(0);
     }
 };

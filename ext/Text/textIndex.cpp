@@ -26,7 +26,9 @@ QvTextIndex *QvTextMakeIndex(QvTextBTree *tree, int lineIndex, int charIndex, Qv
         indexPtr->linePtr = QvBTreeFindLine(tree, QvBTreeLineCount(tree));
         charIndex = 0;
     }
-    int length = QvBTreeLineLengthIn(tree, indexPtr->linePtr);
+    /* every line holds its newline: offset 0 needs no measuring (nor
+     * takes the place of the line measured last) */
+    int length = charIndex == 0 ? 1 : QvBTreeLineLengthIn(tree, indexPtr->linePtr);
     indexPtr->charIndex = charIndex >= length ? length - 1 : charIndex;
     return indexPtr;
 }
@@ -79,7 +81,7 @@ void QvTextIndexForward(const QvTextIndex *srcPtr, int count, QvTextIndex *dstPt
     *dstPtr = *srcPtr;
     long long offset = (long long)srcPtr->charIndex + count;
     for (;;) {
-        int length = QvBTreeLineLength(dstPtr->linePtr);
+        int length = QvBTreeLineLengthIn(dstPtr->tree, dstPtr->linePtr);
         if (offset < length) break;
         QvTextLine *nextPtr = QvBTreeLineAfter(dstPtr->linePtr);
         if (nextPtr == NULL) {
@@ -111,7 +113,7 @@ void QvTextIndexBackward(const QvTextIndex *srcPtr, int count, QvTextIndex *dstP
             break;
         }
         dstPtr->linePtr = QvBTreeFindLine(srcPtr->tree, --lineIndex);
-        offset += QvBTreeLineLength(dstPtr->linePtr);
+        offset += QvBTreeLineLengthIn(dstPtr->tree, dstPtr->linePtr);
     }
     dstPtr->charIndex = (int)offset;
 }
@@ -170,7 +172,7 @@ static const char *StartEnd(const char *string, QvTextIndex *indexPtr) {
     size_t length = (size_t)(p - string);
     if (length < 5) return NULL;
     if (strncmp(string, "lineend", length) == 0) {
-        indexPtr->charIndex = QvBTreeLineLength(indexPtr->linePtr) - 1;
+        indexPtr->charIndex = QvBTreeLineLengthIn(indexPtr->tree, indexPtr->linePtr) - 1;
     } else if (strncmp(string, "linestart", length) == 0) {
         indexPtr->charIndex = 0;
     } else if (strncmp(string, "wordend", length) == 0) {
@@ -255,7 +257,7 @@ static int ParseBase(LangInterp *interp, TextWidget *textPtr, const char *string
         p++;
         if (strncmp(p, "end", 3) == 0) {
             QvTextMakeIndex(textPtr->tree, line == INT_MIN ? INT_MIN : line - 1, 0, indexPtr);
-            indexPtr->charIndex = QvBTreeLineLength(indexPtr->linePtr) - 1;
+            indexPtr->charIndex = QvBTreeLineLengthIn(indexPtr->tree, indexPtr->linePtr) - 1;
             *endPtr = p + 3;
             return 1;
         }
