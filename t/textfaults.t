@@ -4,10 +4,11 @@
 # filled from above, images at end, rows that are full, long lines laid
 # out, searched and tagged in time (one range over many too, ranges in
 # any order), marks, images and windows linked along a long line in
-# time and in order, tag ranges set while a FETCH changes the text, many
-# images of one name and many tags at one place in time, mark unset of many
-# marks, tag delete of several tags, the scroll command after a relayout,
-# callbacks that destroy the widget, and numbers out of range.
+# time and in order, get of a long line in time, tag ranges set while a
+# FETCH changes the text, many images of one name and many tags at one
+# place in time, mark unset of many marks, tag delete of several tags,
+# the scroll command after a relayout, callbacks that destroy the
+# widget, and numbers out of range.
 use strict;
 use warnings;
 use Test::More;
@@ -594,6 +595,27 @@ subtest 'marks and images linked at one place keep their order' => sub {
         is("@seen", $want, join(', ', @$steps));
         is($t->get('1.0', '1.end'), 'abcdef', '... the characters');
         $t->debug(0);
+    }
+};
+
+subtest 'get walks a line of many segments once' => sub {
+    my $ranges = 50_000;
+    fresh('ab' x $ranges);
+    $t->tag('add', 'x', map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $ranges - 1);
+    my $start = Qv::timeofday();
+    my $all = $t->get('1.0', 'end');
+    cmp_ok(Qv::timeofday() - $start, '<', 2, "get of a line of $ranges tagged ranges");
+    ok($all eq 'ab' x $ranges . "\n", '... all its characters');
+    # tags, a mark and an image in the way: the characters between
+    fresh("abcdefgh\nijkl\n");
+    $t->tag('add', 'x', '1.2', '1.4', '2.1', '2.2');
+    $t->mark('set', 'm', '1.5');
+    $t->image('create', '1.6', -name => 'i');
+    my @cases = ([['1.0', 'end'], "abcdef" . "gh\nijkl\n\n"], [['1.3', '1.7'], 'def'], [['1.6', '1.8'], 'g'],
+                 [['1.7', '2.2'], "gh\nij"], [['1.1'], 'b'], [['1.6'], ''], [['2.end', '3.0'], "\n"], [['2.3', '1.2'], '']);
+    for my $case (@cases) {
+        my ($range, $want) = @$case;
+        is($t->get(@$range), $want, "get @$range");
     }
 };
 
