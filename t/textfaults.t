@@ -4,11 +4,11 @@
 # filled from above, images at end, rows that are full, long lines laid
 # out, searched and tagged in time (one range over many too, ranges in
 # any order), marks, images and windows linked along a long line in
-# time and in order, get of a long line in time, tag ranges set while a
-# FETCH changes the text, many images of one name and many tags at one
-# place in time, mark unset of many marks, tag delete of several tags,
-# the scroll command after a relayout, callbacks that destroy the
-# widget, and numbers out of range.
+# time and in order, get of a long line and words across many segments
+# in time, tag ranges set while a FETCH changes the text, many images of
+# one name and many tags at one place in time, mark unset of many
+# marks, tag delete of several tags, the scroll command after a
+# relayout, callbacks that destroy the widget, and numbers out of range.
 use strict;
 use warnings;
 use Test::More;
@@ -616,6 +616,32 @@ subtest 'get walks a line of many segments once' => sub {
     for my $case (@cases) {
         my ($range, $want) = @$case;
         is($t->get(@$range), $want, "get @$range");
+    }
+};
+
+subtest 'a word of many segments is crossed in time' => sub {
+    # the line's segments are walked once, not searched for each character
+    my $ranges = 50_000;
+    fresh('ab' x $ranges);
+    $t->tag('add', 'x', map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $ranges - 1);
+    for my $case (['1.0 wordend', '1.' . 2 * $ranges], ['1.end -1c wordstart', '1.0']) {
+        my ($index, $want) = @$case;
+        my $start = Qv::timeofday();
+        is($t->index($index), $want, "$index across $ranges tagged ranges");
+        cmp_ok(Qv::timeofday() - $start, '<', 2, '... in time');
+    }
+    # images inside a word and marks and tags around it: where it ends
+    fresh("x ab-cd_e f\n");
+    $t->image('create', '1.4', -name => 'i');
+    $t->mark('set', 'm', '1.7');
+    $t->tag('add', 'x', '1.3', '1.6', '1.8', '1.9');
+    # (the image stands at 1.4, between b and -)
+    my @cases = (['1.5 wordstart', '1.5'], ['1.4 wordstart', '1.2'], ['1.6 wordend', '1.10'], ['1.4 wordend', '1.5'],
+                 ['1.8 wordstart', '1.6'], ['1.3 wordend', '1.5'], ['1.3 wordstart', '1.2'], ['1.11 wordend', '1.12'],
+                 ['1.10 wordstart', '1.10'], ['1.0 wordend', '1.1'], ['2.0 wordend', '3.0']);
+    for my $case (@cases) {
+        my ($index, $want) = @$case;
+        is($t->index($index), $want, $index);
     }
 };
 
