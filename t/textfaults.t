@@ -4,7 +4,7 @@
 # filled from above, images at end, rows that are full, long lines laid
 # out, searched and tagged in time (one range over many too, ranges in
 # any order), marks, images and windows linked along a long line in
-# time and in order, get of a long line and words across many segments
+# time and in order, get, selections and words across many segments
 # in time, tag ranges set while a FETCH changes the text, many images of
 # one name and many tags at one place in time, mark unset of many
 # marks, tag delete of several tags, the scroll command after a
@@ -643,6 +643,19 @@ subtest 'a word of many segments is crossed in time' => sub {
         my ($index, $want) = @$case;
         is($t->index($index), $want, $index);
     }
+};
+
+subtest 'a selection over many segments is fetched in time' => sub {
+    # the selected ranges' segments are walked in turn, each line's once
+    my $ranges = 50_000;
+    fresh('ab' x $ranges . "\ncd\n");
+    $t->tag('add', 'x', map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $ranges - 1);
+    $t->image('create', '2.1', -name => 'i');
+    $t->tag('add', 'sel', '1.1', '2.2');
+    my $start = Qv::timeofday();
+    my $selection = $main->SelectionGet;
+    cmp_ok(Qv::timeofday() - $start, '<', 2, "the selection over $ranges tagged ranges");
+    ok($selection eq 'b' . 'ab' x ($ranges - 1) . "\nc", '... all its characters, the image leaving none');
 };
 
 subtest 'an index of tag add or remove whose FETCH changes the text' => sub {

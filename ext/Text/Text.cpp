@@ -224,9 +224,10 @@ static int TextFetchSelection(void *clientData, int offset, char *buffer, int ma
     int count = 0;
     for (;;) {
         if (!QvBTreeNextTag(&search)) Zel_Panic("TextFetchSelection couldn't find end of range");
+        /* the range's segments in turn, each line's walked once */
+        int segOffset;
+        QvTextSegment *segPtr = QvTextIndexSegment(&textPtr->selIndex, &segOffset);
         while (QvTextCompareIndices(&textPtr->selIndex, &search.curIndex) < 0 && count < maxBytes) {
-            int segOffset;
-            QvTextSegment *segPtr = QvTextIndexSegment(&textPtr->selIndex, &segOffset);
             int take = segPtr->size - segOffset;
             if (textPtr->selIndex.linePtr == search.curIndex.linePtr &&
                 take > search.curIndex.charIndex - textPtr->selIndex.charIndex)
@@ -236,7 +237,16 @@ static int TextFetchSelection(void *clientData, int offset, char *buffer, int ma
                 memcpy(buffer + count, segPtr->body.chars + segOffset, (size_t)take);
                 count += take;
             }
-            QvTextIndexForward(&textPtr->selIndex, take, &textPtr->selIndex);
+            textPtr->selIndex.charIndex += take;
+            if ((segOffset += take) < segPtr->size) continue;
+            segOffset = 0;
+            if ((segPtr = segPtr->nextPtr) != NULL) continue;
+            /* past the line's newline: the next line's start */
+            QvTextLine *nextPtr = QvBTreeLineAfter(textPtr->selIndex.linePtr);
+            if (nextPtr == NULL) break;
+            textPtr->selIndex.linePtr = nextPtr;
+            textPtr->selIndex.charIndex = 0;
+            segPtr = nextPtr->segPtr;
         }
         if (count >= maxBytes) break;
         if (!QvBTreeNextTag(&search)) break;
