@@ -2,11 +2,13 @@
 # fail part-way leave the derived values matching the options, a failing
 # -create is reported once, the blink times, search stop indices, the view
 # filled from above, images at end, rows that are full, long lines laid
-# out, searched and tagged in time (one range over many too), tag ranges
-# set while a FETCH changes the text, many images of one name and many
-# tags at one place in time, mark unset of many marks, tag delete of
-# several tags, the scroll command after a relayout, callbacks that
-# destroy the widget, and numbers out of range.
+# out, searched and tagged in time (one range over many too, ranges in
+# any order), marks, images and windows linked along a long line in
+# time and in order, get, selections and words across many segments
+# in time, tag ranges set while a FETCH changes the text, many images of
+# one name and many tags at one place in time, mark unset of many
+# marks, tag delete of several tags, the scroll command after a
+# relayout, callbacks that destroy the widget, and numbers out of range.
 use strict;
 use warnings;
 use Test::More;
@@ -485,6 +487,175 @@ subtest 'one range over many ranges of one line is set in time' => sub {
         cmp_ok(Qv::timeofday() - $start, '<', 2, "tag @$command over $ranges ranges of a line");
         is(join(' ', $t->tag('ranges', 'x')), $want, '... the ranges left');
     }
+};
+
+subtest 'ranges of one line given out of order are set in time' => sub {
+    # the ranges are read first and set in their order along the text
+    my $ranges = 20_000;
+    my @pairs = map { ['1.' . 2 * $_, '1.' . (2 * $_ + 1)] } 0 .. $ranges - 1;
+    my @interleaved = (@pairs[grep { $_ % 2 } 0 .. $#pairs], @pairs[grep { !($_ % 2) } 0 .. $#pairs]);
+    # the order, the subcommand, the tag's ranges before: the first ranges after
+    for my $case (['reversed', 'add', [], '1.0 1.1 1.2 1.3'], ['interleaved', 'add', [], '1.0 1.1 1.2 1.3'],
+                  ['reversed', 'remove', ['1.0', '2.0'], '1.1 1.2 1.3 1.4']) {
+        my ($order, $op, $before, $first) = @$case;
+        fresh('ab' x $ranges);
+        $t->tag('configure', 'x', -foreground => '#ff0000');
+        $t->tag('add', 'x', @$before) if @$before;
+        my @given = map {@$_} ($order eq 'reversed' ? reverse @pairs : @interleaved);
+        my $start = Qv::timeofday();
+        $t->tag($op, 'x', @given);
+        cmp_ok(Qv::timeofday() - $start, '<', 2, "tag $op with $ranges ranges of one line, $order");
+        my @ranges = $t->tag('ranges', 'x');
+        is(scalar @ranges, 2 * $ranges, '... the ranges it leaves');
+        is("@ranges[0 .. 3]", $first, '... from the first');
+    }
+};
+
+subtest 'tag add and remove with ranges out of order' => sub {
+    # the subcommand, its ranges, x's ranges before: x's ranges after (and
+    # the error); the tree's check runs after each change
+    my @cases = (
+        ['add', [qw(1.6 1.8 1.1 1.3)], '', '1.1 1.3 1.6 1.8'],
+        ['add', [qw(1.5 1.8 1.2 1.6)], '', '1.2 1.8'],
+        ['add', [qw(1.4 1.6 1.2 1.4)], '', '1.2 1.6'],
+        ['add', [qw(2.3 2.5 1.8 2.1 1.2 1.3)], '', '1.2 1.3 1.8 2.1 2.3 2.5'],
+        ['add', [qw(1.8 1.9 1.3)], '', '1.3 1.4 1.8 1.9'],
+        ['add', [qw(1.6 1.8 1.5 1.2 1.1 1.3)], '', '1.6 1.8'],
+        ['add', [qw(1.6 1.8 bogus 1.2 1.1 1.3)], '', '1.6 1.8', 'bad text index "bogus"'],
+        ['add', [qw(1.6 1.8 1.2 1.3 x.first 1.5)], '', '1.2 1.5 1.6 1.8'],
+        ['add', [qw(1.6 1.8 1.1 1.3)], '1.2 1.7', '1.1 1.8'],
+        ['remove', [qw(1.6 1.8 1.1 1.3)], '1.0 2.0', '1.0 1.1 1.3 1.6 1.8 2.0'],
+        ['remove', [qw(1.5 1.8 1.2 1.6)], '1.0 2.0', '1.0 1.2 1.8 2.0'],
+        ['remove', [qw(2.2 2.4 1.8 2.1 1.2 1.3)], '1.0 3.0', '1.0 1.2 1.3 1.8 2.1 2.2 2.4 3.0'],
+    );
+    for my $case (@cases) {
+        my ($op, $ranges, $before, $want, $error) = @$case;
+        fresh("0123456789\nabcdefghij\n");
+        $t->tag('add', 'x', split ' ', $before) if $before;
+        $t->debug(1);
+        is(error_of(sub { $t->tag($op, 'x', @$ranges) }), $error, "tag $op x @$ranges over x at $before");
+        is(join(' ', $t->tag('ranges', 'x')), $want, '... the ranges');
+        $t->debug(0);
+    }
+};
+
+subtest 'marks, images and windows linked along a line of many segments in time' => sub {
+    # a line's length and the place the last segment went are kept, and
+    # a segment linked joins no characters nor cancels toggles, so the
+    # line is not walked again for each
+    my $ranges = 20_000;
+    # what is linked, how many: where the last ones stand
+    my $frame;
+    my @cases = (
+        ['marks at the end', 10_000, sub { $t->mark('set', "m$_[0]", '1.end') },
+         sub { join ' ', $t->index('m9999'), $t->mark('next', 'm1') }, '1.40000 m0'],
+        ['marks along the line', 10_000, sub { $t->mark('set', "m$_[0]", '1.' . 4 * $_[0]) },
+         sub { join ' ', $t->index('m9999'), $t->index('m5000') }, '1.39996 1.20000'],
+        ['images at the end', 10_000, sub { $t->image('create', 'end', -name => 'im') },
+         sub { join ' ', $t->index('im#9999'), $t->index('im') }, '1.49999 1.40000'],
+        ['windows at the end', 1_000, sub { $t->window('create', 'end', -window => ($frame = $t->Frame)) },
+         sub { join ' ', $t->index($frame->PathName), $t->index('end') }, '1.40999 2.0'],
+    );
+    for my $case (@cases) {
+        my ($what, $count, $link, $where, $want) = @$case;
+        fresh('ab' x $ranges);
+        $t->tag('add', 'x', map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $ranges - 1);
+        my $start = Qv::timeofday();
+        $link->($_) for 0 .. $count - 1;
+        cmp_ok(Qv::timeofday() - $start, '<', 2, "$count $what of a line of $ranges tagged ranges");
+        is($where->(), $want, '... where the last ones stand');
+    }
+};
+
+subtest 'marks and images linked at one place keep their order' => sub {
+    # at one position: left-gravity marks, then what is linked, then
+    # right-gravity marks and the characters; the check runs after each
+    my @cases = (
+        [['mark set a 1.2', 'mark set b 1.2'], 'b@1.2 a@1.2'],
+        [['mark set a 1.2', 'mark gravity a left', 'mark set b 1.2'], 'a@1.2 b@1.2'],
+        [['mark set a 1.2', 'mark set b 1.4', 'mark set c 1.2', 'mark set d 1.4'], 'c@1.2 a@1.2 d@1.4 b@1.4'],
+        [['mark set a 1.2', 'mark set l 1.3', 'mark gravity l left', 'image create 1.3 -name i', 'mark set r 1.3',
+          'mark set s 1.4'], 'a@1.2 l@1.3 r@1.3 i@1.3 s@1.4'],
+        [['mark set m 1.3', 'mark set n 1.3', 'mark set m 1.5', 'mark set n 1.1', 'image create 1.5 -name i',
+          'mark set o 1.5'], 'n@1.1 o@1.5 i@1.5 m@1.6'],
+    );
+    for my $case (@cases) {
+        my ($steps, $want) = @$case;
+        fresh("abcdef\n");
+        $t->debug(1);
+        for my $step (@$steps) {
+            my ($command, @args) = split ' ', $step;
+            $t->$command(@args);
+        }
+        my @dump = $t->dump('-mark', '-image', '1.0', '1.end');
+        my @seen;
+        while (my ($kind, $value, $index) = splice @dump, 0, 3) {
+            push @seen, ($kind eq 'image' ? 'i' : $value) . "\@$index" unless $value =~ /^(insert|current)$/;
+        }
+        is("@seen", $want, join(', ', @$steps));
+        is($t->get('1.0', '1.end'), 'abcdef', '... the characters');
+        $t->debug(0);
+    }
+};
+
+subtest 'get walks a line of many segments once' => sub {
+    my $ranges = 50_000;
+    fresh('ab' x $ranges);
+    $t->tag('add', 'x', map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $ranges - 1);
+    my $start = Qv::timeofday();
+    my $all = $t->get('1.0', 'end');
+    cmp_ok(Qv::timeofday() - $start, '<', 2, "get of a line of $ranges tagged ranges");
+    ok($all eq 'ab' x $ranges . "\n", '... all its characters');
+    # tags, a mark and an image in the way: the characters between
+    fresh("abcdefgh\nijkl\n");
+    $t->tag('add', 'x', '1.2', '1.4', '2.1', '2.2');
+    $t->mark('set', 'm', '1.5');
+    $t->image('create', '1.6', -name => 'i');
+    my @cases = ([['1.0', 'end'], "abcdef" . "gh\nijkl\n\n"], [['1.3', '1.7'], 'def'], [['1.6', '1.8'], 'g'],
+                 [['1.7', '2.2'], "gh\nij"], [['1.1'], 'b'], [['1.6'], ''], [['2.end', '3.0'], "\n"], [['2.3', '1.2'], '']);
+    for my $case (@cases) {
+        my ($range, $want) = @$case;
+        is($t->get(@$range), $want, "get @$range");
+    }
+};
+
+subtest 'a word of many segments is crossed in time' => sub {
+    # the line's segments are walked once, not searched for each character
+    my $ranges = 50_000;
+    fresh('ab' x $ranges);
+    $t->tag('add', 'x', map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $ranges - 1);
+    for my $case (['1.0 wordend', '1.' . 2 * $ranges], ['1.end -1c wordstart', '1.0']) {
+        my ($index, $want) = @$case;
+        my $start = Qv::timeofday();
+        is($t->index($index), $want, "$index across $ranges tagged ranges");
+        cmp_ok(Qv::timeofday() - $start, '<', 2, '... in time');
+    }
+    # images inside a word and marks and tags around it: where it ends
+    fresh("x ab-cd_e f\n");
+    $t->image('create', '1.4', -name => 'i');
+    $t->mark('set', 'm', '1.7');
+    $t->tag('add', 'x', '1.3', '1.6', '1.8', '1.9');
+    # (the image stands at 1.4, between b and -)
+    my @cases = (['1.5 wordstart', '1.5'], ['1.4 wordstart', '1.2'], ['1.6 wordend', '1.10'], ['1.4 wordend', '1.5'],
+                 ['1.8 wordstart', '1.6'], ['1.3 wordend', '1.5'], ['1.3 wordstart', '1.2'], ['1.11 wordend', '1.12'],
+                 ['1.10 wordstart', '1.10'], ['1.0 wordend', '1.1'], ['2.0 wordend', '3.0']);
+    for my $case (@cases) {
+        my ($index, $want) = @$case;
+        is($t->index($index), $want, $index);
+    }
+};
+
+subtest 'a selection over many segments is fetched in time' => sub {
+    # the selected ranges' segments are walked in turn, each line's once
+    my $ranges = 50_000;
+    fresh('ab' x $ranges . "\ncd\n");
+    $t->tag('add', 'x', map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $ranges - 1);
+    $t->image('create', '2.1', -name => 'i');
+    $t->tag('add', 'sel', '1.1', '2.2');
+    my $start = Qv::timeofday();
+    my $selection = $main->SelectionGet;
+    cmp_ok(Qv::timeofday() - $start, '<', 2, "the selection over $ranges tagged ranges");
+    ok($selection eq 'b' . 'ab' x ($ranges - 1) . "\nc", '... all its characters, the image leaving none');
 };
 
 subtest 'an index of tag add or remove whose FETCH changes the text' => sub {

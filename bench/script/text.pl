@@ -153,12 +153,13 @@ sub see_around {
 
 # Commands over many things at once, each at two sizes ten apart (goal
 # <= 12 each): a backward search for a character in one line of 10^5 and
-# 10^6 characters, tag add with 10^3 and 10^4 ranges of one line, naming
-# 10^3 and 10^4 images of one name, 100 tags more over the whole text
-# where 300 and 3000 lie already, mark unset of 10^3 and 10^4 marks of
-# one line, and tag delete of 10^3 and 10^4 tags in one command.  Each
-# try makes its text afresh and times only the command; the best of
-# three.
+# 10^6 characters, tag add with 10^3 and 10^4 ranges of one line (in
+# order and backwards), 10^3 and 10^4 marks and images at the end of a
+# line of as many tagged ranges, naming 10^3 and 10^4 images of one
+# name, 100 tags more over the whole text where 300 and 3000 lie
+# already, mark unset of 10^3 and 10^4 marks of one line, and tag delete
+# of 10^3 and 10^4 tags in one command.  Each try makes its text afresh
+# and times only the command; the best of three.
 sub fresh_timed {
     my ($setup, $command) = @_;
     my $best;
@@ -181,6 +182,14 @@ my @many = (
      sub { $_[0]->search('-backwards', '-regexp', 'a', 'end') }],
     ['tag add, 10^3 vs 10^4 ranges of a line', 1_000, sub { $_[0]->insert('1.0', 'ab' x $_[1]) },
      sub { $_[0]->tag('add', 'x', map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $_[1] - 1) }],
+    ['tag add, 10^3 vs 10^4 ranges of a line backwards', 1_000, sub { $_[0]->insert('1.0', 'ab' x $_[1]) },
+     sub { $_[0]->tag('add', 'x', map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } reverse 0 .. $_[1] - 1) }],
+    ['marks at the end of a line of as many tagged ranges, 10^3 vs 10^4', 1_000,
+     sub { my ($t, $n) = @_; $t->insert('1.0', 'ab' x $n); $t->tag('add', 'x', map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $n - 1) },
+     sub { my ($t, $n) = @_; $t->mark('set', "m$_", '1.end') for 1 .. $n }],
+    ['images at the end of a line of as many tagged ranges, 10^3 vs 10^4', 1_000,
+     sub { my ($t, $n) = @_; $t->insert('1.0', 'ab' x $n); $t->tag('add', 'x', map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $n - 1) },
+     sub { my ($t, $n) = @_; $t->image('create', 'end', -name => 'im') for 1 .. $n }],
     ['images of one name, 10^3 vs 10^4', 1_000, sub { $_[0]->insert('1.0', "x\n" x $_[1]) },
      sub { my ($t, $n) = @_; $t->image('create', "$_.0", -name => 'im') for 1 .. $n }],
     ['100 tags more over the text, 300 vs 3000', 300,

@@ -224,9 +224,10 @@ static int TextFetchSelection(void *clientData, int offset, char *buffer, int ma
     int count = 0;
     for (;;) {
         if (!QvBTreeNextTag(&search)) Zel_Panic("TextFetchSelection couldn't find end of range");
+        /* the range's segments in turn, each line's walked once */
+        int segOffset;
+        QvTextSegment *segPtr = QvTextIndexSegment(&textPtr->selIndex, &segOffset);
         while (QvTextCompareIndices(&textPtr->selIndex, &search.curIndex) < 0 && count < maxBytes) {
-            int segOffset;
-            QvTextSegment *segPtr = QvTextIndexSegment(&textPtr->selIndex, &segOffset);
             int take = segPtr->size - segOffset;
             if (textPtr->selIndex.linePtr == search.curIndex.linePtr &&
                 take > search.curIndex.charIndex - textPtr->selIndex.charIndex)
@@ -236,7 +237,16 @@ static int TextFetchSelection(void *clientData, int offset, char *buffer, int ma
                 memcpy(buffer + count, segPtr->body.chars + segOffset, (size_t)take);
                 count += take;
             }
-            QvTextIndexForward(&textPtr->selIndex, take, &textPtr->selIndex);
+            textPtr->selIndex.charIndex += take;
+            if ((segOffset += take) < segPtr->size) continue;
+            segOffset = 0;
+            if ((segPtr = segPtr->nextPtr) != NULL) continue;
+            /* past the line's newline: the next line's start */
+            QvTextLine *nextPtr = QvBTreeLineAfter(textPtr->selIndex.linePtr);
+            if (nextPtr == NULL) break;
+            textPtr->selIndex.linePtr = nextPtr;
+            textPtr->selIndex.charIndex = 0;
+            segPtr = nextPtr->segPtr;
         }
         if (count >= maxBytes) break;
         if (!QvBTreeNextTag(&search)) break;
@@ -741,16 +751,24 @@ static int GetCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) 
     } else {
         QvTextIndexForward(&index1, 1, &index2);
     }
+    /* the segments from the one holding index1 on, each line's walked
+     * once, up to index2 on its line */
     ZelDynString ds;
     Zel_DynStringInit(&ds);
-    while (QvTextCompareIndices(&index1, &index2) < 0) {
-        int offset;
-        QvTextSegment *segPtr = QvTextIndexSegment(&index1, &offset);
-        int last = segPtr->size;
-        if (index1.linePtr == index2.linePtr && index2.charIndex - index1.charIndex + offset < last)
-            last = index2.charIndex - index1.charIndex + offset;
-        if (segPtr->typePtr == &qvTextCharType) Zel_DynStringAppend(&ds, segPtr->body.chars + offset, last - offset);
-        QvTextIndexForward(&index1, last - offset, &index1);
+    QvTextLine *linePtr = index1.linePtr;
+    int offset;
+    QvTextSegment *segPtr = QvTextIndexSegment(&index1, &offset);
+    int pos = index1.charIndex - offset;
+    for (int more = QvTextCompareIndices(&index1, &index2) < 0; more;) {
+        int end = linePtr == index2.linePtr ? index2.charIndex : INT_MAX;
+        for (; segPtr != NULL && pos < end; pos += segPtr->size, segPtr = segPtr->nextPtr, offset = 0) {
+            int last = end - pos < segPtr->size ? end - pos : segPtr->size;
+            if (segPtr->typePtr == &qvTextCharType && last > offset)
+                Zel_DynStringAppend(&ds, segPtr->body.chars + offset, last - offset);
+        }
+        if (linePtr == index2.linePtr || (linePtr = QvBTreeLineAfter(linePtr)) == NULL) break;
+        segPtr = linePtr->segPtr;
+        pos = 0;
     }
     Zel_DynStringToResult(interp, &ds);
     return ZEL_OK;

@@ -371,24 +371,29 @@ int QvBTreeLineLengthIn(QvTextBTree *tree, QvTextLine *linePtr) {
 }
 
 /* Splits the segment at the index's position if it lies inside one and
- * returns the segment after which something at the index goes: after every
- * character before it and every left-gravity zero-width segment there,
- * before every right-gravity one.  NULL: first in the line. */
-static QvTextSegment *SplitSeg(const QvTextIndex *indexPtr) {
-    QvTextSegment *prevPtr = NULL;
+ * returns the link at which something at the index goes (the line's
+ * first-segment field or the next field of the segment before): after
+ * every character before it and every left-gravity zero-width segment
+ * there, before every right-gravity one.  The walk starts where the last
+ * segment QvBTreeAddSegment linked went, when that was on the same line
+ * at or before the index and no segment changed since: everything before
+ * that place ends there or earlier and was passed by the walk that found
+ * it, so the walk from the line's start would pass it as well. */
+static QvTextSegment **SplitSeg(const QvTextIndex *indexPtr) {
+    QvTextBTree *tree = indexPtr->tree;
+    QvTextSegment **linkPtr = &indexPtr->linePtr->segPtr;
     int count = indexPtr->charIndex;
-    for (QvTextSegment *segPtr = indexPtr->linePtr->segPtr; segPtr != NULL;
-         prevPtr = segPtr, segPtr = segPtr->nextPtr) {
+    if (tree->placeStamp == tree->stamp && tree->placeLinePtr == indexPtr->linePtr && tree->placeOffset <= count) {
+        linkPtr = tree->placeLinkPtr;
+        count -= tree->placeOffset;
+    }
+    for (QvTextSegment *segPtr; (segPtr = *linkPtr) != NULL; linkPtr = &segPtr->nextPtr) {
         if (segPtr->size > count) {
-            if (count == 0) return prevPtr;
-            segPtr = segPtr->typePtr->splitProc(segPtr, count);
-            if (prevPtr == NULL)
-                indexPtr->linePtr->segPtr = segPtr;
-            else
-                prevPtr->nextPtr = segPtr;
-            return segPtr;
+            if (count == 0) return linkPtr;
+            *linkPtr = segPtr->typePtr->splitProc(segPtr, count);
+            return &(*linkPtr)->nextPtr;
         }
-        if (segPtr->size == 0 && count == 0 && !segPtr->typePtr->leftGravity) return prevPtr;
+        if (segPtr->size == 0 && count == 0 && !segPtr->typePtr->leftGravity) return linkPtr;
         count -= segPtr->size;
     }
     Zel_Panic("SplitSeg reached end of line!");
@@ -611,15 +616,15 @@ static void ContentsChanged(QvTextBTree *tree) {
 void QvBTreeInsertText(QvTextIndex *indexPtr, const char *string) {
     ContentsChanged(TreeOf(indexPtr));
     QvTextLine *linePtr = indexPtr->linePtr;
-    QvTextSegment *prevPtr = SplitSeg(indexPtr);
+    QvTextSegment **linkPtr = SplitSeg(indexPtr);
     int newLines = 0;
     while (*string != '\0') {
         const char *eol = strchr(string, '\n');
         int size = eol != NULL ? (int)(eol - string) + 1 : (int)strlen(string);
         QvTextSegment *segPtr = NewCharSeg(string, size);
-        QvTextSegment **linkPtr = prevPtr == NULL ? &linePtr->segPtr : &prevPtr->nextPtr;
         segPtr->nextPtr = *linkPtr;
         *linkPtr = segPtr;
+        linkPtr = &segPtr->nextPtr;
         string += size;
         if (eol == NULL) break;
         QvTextLine *newPtr = (QvTextLine *)Zel_MemAlloc(sizeof(QvTextLine));
@@ -629,7 +634,7 @@ void QvBTreeInsertText(QvTextIndex *indexPtr, const char *string) {
         newPtr->segPtr = segPtr->nextPtr;
         segPtr->nextPtr = NULL;
         linePtr = newPtr;
-        prevPtr = NULL;
+        linkPtr = &newPtr->segPtr;
         newLines++;
     }
     CleanupLine(indexPtr->linePtr);
@@ -670,18 +675,12 @@ static QvTextNode *UnlinkLine(QvTextLine *linePtr) {
 void QvBTreeDeleteRange(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr) {
     QvTextBTree *tree = TreeOf(index1Ptr);
     ContentsChanged(tree);
-    QvTextSegment *lastPtr = SplitSeg(index2Ptr);
-    QvTextSegment *stopPtr = lastPtr != NULL ? lastPtr->nextPtr : index2Ptr->linePtr->segPtr;
-    QvTextSegment *prevPtr = SplitSeg(index1Ptr);
+    QvTextSegment *stopPtr = *SplitSeg(index2Ptr);
+    /* the survivors' anchor: the link after which refusing segments go */
+    QvTextSegment **anchorPtr = SplitSeg(index1Ptr);
     QvTextLine *linePtr1 = index1Ptr->linePtr, *stopLine = index2Ptr->linePtr;
-    QvTextSegment *segPtr;
-    if (prevPtr == NULL) {
-        segPtr = linePtr1->segPtr;
-        linePtr1->segPtr = stopPtr;
-    } else {
-        segPtr = prevPtr->nextPtr;
-        prevPtr->nextPtr = stopPtr;
-    }
+    QvTextSegment *segPtr = *anchorPtr;
+    *anchorPtr = stopPtr;
     QvTextLine *curLine = linePtr1;
     while (segPtr != stopPtr) {
         if (segPtr == NULL) { /* end of a line: on to the next */
@@ -693,10 +692,9 @@ void QvBTreeDeleteRange(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr) {
         }
         QvTextSegment *nextPtr = segPtr->nextPtr;
         if (segPtr->typePtr->deleteProc(segPtr, curLine, 0) != 0) {
-            QvTextSegment **linkPtr = prevPtr == NULL ? &linePtr1->segPtr : &prevPtr->nextPtr;
-            segPtr->nextPtr = *linkPtr;
-            *linkPtr = segPtr;
-            if (segPtr->typePtr->leftGravity) prevPtr = segPtr;
+            segPtr->nextPtr = *anchorPtr;
+            *anchorPtr = segPtr;
+            if (segPtr->typePtr->leftGravity) anchorPtr = &segPtr->nextPtr;
         }
         segPtr = nextPtr;
     }
@@ -715,27 +713,54 @@ void QvBTreeDeleteRange(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr) {
     if (qvTextCheckFlag) QvBTreeCheck(tree);
 }
 
-/* Links a filled segment (a mark, image or window) at the index and
- * cleans its line up. */
-void QvBTreeAddSegment(QvTextSegment *segPtr, QvTextIndex *indexPtr) {
-    TreeOf(indexPtr)->stamp++;
-    TreeOf(indexPtr)->sizeStamp++;
-    QvTextSegment *prevPtr = SplitSeg(indexPtr);
-    QvTextSegment **linkPtr = prevPtr == NULL ? &indexPtr->linePtr->segPtr : &prevPtr->nextPtr;
-    segPtr->nextPtr = *linkPtr;
-    *linkPtr = segPtr;
-    CleanupLine(indexPtr->linePtr);
-    if (qvTextCheckFlag) QvBTreeCheck(TreeOf(indexPtr));
+/* Counts a change of a line's segments; one that changes its size
+ * (by delta) keeps the line's length known when it was. */
+static void SegmentsChanged(QvTextBTree *tree, QvTextLine *linePtr, int delta) {
+    tree->stamp++;
+    if (delta == 0) return;
+    int known = tree->lengthLinePtr == linePtr && tree->lengthStamp == tree->sizeStamp;
+    tree->sizeStamp++;
+    if (!known) return;
+    tree->lengthStamp = tree->sizeStamp;
+    tree->length += delta;
 }
 
-/* Unlinks a segment from its line (not freed) and cleans the line up. */
+/*
+ * Links a filled segment (a mark, image or window) at the index.  The
+ * line was clean and stays so but for the segment itself: a zero- or
+ * one-width segment between two others joins no characters and brings
+ * no toggle-off nearer a toggle-on, so only its own cleanup runs.  The
+ * place is kept for the next split step on the line, so that segments
+ * linked one after the other along a line walk it once.
+ */
+void QvBTreeAddSegment(QvTextSegment *segPtr, QvTextIndex *indexPtr) {
+    QvTextBTree *tree = TreeOf(indexPtr);
+    QvTextSegment **linkPtr = SplitSeg(indexPtr);
+    segPtr->nextPtr = *linkPtr;
+    *linkPtr = segPtr;
+    if (segPtr->typePtr->cleanupProc != NULL) *linkPtr = segPtr->typePtr->cleanupProc(segPtr, indexPtr->linePtr);
+    SegmentsChanged(tree, indexPtr->linePtr, segPtr->size);
+    tree->placeLinePtr = indexPtr->linePtr;
+    tree->placeLinkPtr = linkPtr;
+    tree->placeOffset = indexPtr->charIndex;
+    tree->placeStamp = tree->stamp;
+    if (qvTextCheckFlag) QvBTreeCheck(tree);
+}
+
+/* Unlinks a segment from its clean line (not freed); the characters
+ * before and after it, when both are there, are joined. */
 void QvBTreeRemoveSegment(QvTextBTree *tree, QvTextSegment *segPtr, QvTextLine *linePtr) {
-    tree->stamp++;
-    tree->sizeStamp++;
-    QvTextSegment **linkPtr = &linePtr->segPtr;
-    while (*linkPtr != segPtr) linkPtr = &(*linkPtr)->nextPtr;
+    SegmentsChanged(tree, linePtr, -segPtr->size);
+    QvTextSegment **prevLinkPtr = NULL, **linkPtr = &linePtr->segPtr;
+    while (*linkPtr != segPtr) {
+        prevLinkPtr = linkPtr;
+        linkPtr = &(*linkPtr)->nextPtr;
+    }
     *linkPtr = segPtr->nextPtr;
-    CleanupLine(linePtr);
+    QvTextSegment *nextPtr = segPtr->nextPtr;
+    if (prevLinkPtr != NULL && nextPtr != NULL && (*prevLinkPtr)->typePtr == &qvTextCharType &&
+        nextPtr->typePtr == &qvTextCharType)
+        *prevLinkPtr = CharCleanupProc(*prevLinkPtr, linePtr);
 }
 
 /* Unlinks from a line every segment that the one-word table doomed
@@ -1243,8 +1268,7 @@ static QvTextSegment *NewToggle(QvTextTag *tagPtr, const QvTextSegmentType *type
 /* Links a toggle of the tag at an index. */
 static void AddToggle(QvTextIndex *indexPtr, QvTextTag *tagPtr, const QvTextSegmentType *typePtr) {
     QvTextSegment *segPtr = NewToggle(tagPtr, typePtr);
-    QvTextSegment *prevPtr = SplitSeg(indexPtr);
-    QvTextSegment **linkPtr = prevPtr == NULL ? &indexPtr->linePtr->segPtr : &prevPtr->nextPtr;
+    QvTextSegment **linkPtr = SplitSeg(indexPtr);
     segPtr->nextPtr = *linkPtr;
     *linkPtr = segPtr;
 }

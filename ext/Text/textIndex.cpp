@@ -26,7 +26,9 @@ QvTextIndex *QvTextMakeIndex(QvTextBTree *tree, int lineIndex, int charIndex, Qv
         indexPtr->linePtr = QvBTreeFindLine(tree, QvBTreeLineCount(tree));
         charIndex = 0;
     }
-    int length = QvBTreeLineLengthIn(tree, indexPtr->linePtr);
+    /* every line holds its newline: offset 0 needs no measuring (nor
+     * takes the place of the line measured last) */
+    int length = charIndex == 0 ? 1 : QvBTreeLineLengthIn(tree, indexPtr->linePtr);
     indexPtr->charIndex = charIndex >= length ? length - 1 : charIndex;
     return indexPtr;
 }
@@ -79,7 +81,7 @@ void QvTextIndexForward(const QvTextIndex *srcPtr, int count, QvTextIndex *dstPt
     *dstPtr = *srcPtr;
     long long offset = (long long)srcPtr->charIndex + count;
     for (;;) {
-        int length = QvBTreeLineLength(dstPtr->linePtr);
+        int length = QvBTreeLineLengthIn(dstPtr->tree, dstPtr->linePtr);
         if (offset < length) break;
         QvTextLine *nextPtr = QvBTreeLineAfter(dstPtr->linePtr);
         if (nextPtr == NULL) {
@@ -111,7 +113,7 @@ void QvTextIndexBackward(const QvTextIndex *srcPtr, int count, QvTextIndex *dstP
             break;
         }
         dstPtr->linePtr = QvBTreeFindLine(srcPtr->tree, --lineIndex);
-        offset += QvBTreeLineLength(dstPtr->linePtr);
+        offset += QvBTreeLineLengthIn(dstPtr->tree, dstPtr->linePtr);
     }
     dstPtr->charIndex = (int)offset;
 }
@@ -128,13 +130,6 @@ static int GetInt(const char *string, const char **endPtr, int *valuePtr) {
 }
 
 static int IsWordChar(int c) { return isalnum(c) || c == '_'; }
-
-/* The character at an index; 0 for a position that is no character. */
-static int CharAt(const QvTextIndex *indexPtr) {
-    int offset;
-    QvTextSegment *segPtr = QvTextIndexSegment(indexPtr, &offset);
-    return segPtr->typePtr == &qvTextCharType ? (unsigned char)segPtr->body.chars[offset] : 0;
-}
 
 /* One count modifier ("+ 5 chars", "-2lines"); NULL when it is none. */
 static const char *ForwBack(const char *string, QvTextIndex *indexPtr) {
@@ -162,6 +157,74 @@ static const char *ForwBack(const char *string, QvTextIndex *indexPtr) {
     return p;
 }
 
+/* The character of a segment at an offset; 0 for a segment that holds
+ * no characters (an image or window). */
+static int SegmentChar(const QvTextSegment *segPtr, int offset) {
+    return segPtr->typePtr == &qvTextCharType ? (unsigned char)segPtr->body.chars[offset] : 0;
+}
+
+/* wordend: on over word characters and the positions of images and
+ * windows (a character that ends no word is passed when it is the
+ * first); the line's segments are walked once, since a line ends with
+ * its newline, which ends every word. */
+static void WordEnd(QvTextIndex *indexPtr) {
+    int offset;
+    QvTextSegment *segPtr = QvTextIndexSegment(indexPtr, &offset);
+    int passed = 0;
+    for (;;) {
+        int c = SegmentChar(segPtr, offset);
+        if (c != 0 && !IsWordChar(c)) break;
+        passed = 1;
+        indexPtr->charIndex++;
+        for (offset++; segPtr != NULL && offset >= segPtr->size; offset = 0) segPtr = segPtr->nextPtr;
+        if (segPtr == NULL) { /* no newline ended the line: off its end */
+            QvTextIndexForward(indexPtr, 0, indexPtr);
+            return;
+        }
+    }
+    if (!passed) QvTextIndexForward(indexPtr, 1, indexPtr);
+}
+
+/* wordstart: back over word characters and the positions of images
+ * and windows to the start of the run, or to the line's start.  The
+ * segment of the index is looked through first; the segments before it
+ * are gathered in one walk only when the run reaches back past it. */
+static void WordStart(QvTextIndex *indexPtr) {
+    int offset;
+    QvTextSegment *segPtr = QvTextIndexSegment(indexPtr, &offset);
+    int c = SegmentChar(segPtr, offset);
+    if (c != 0 && !IsWordChar(c)) return;
+    int start = indexPtr->charIndex - offset;
+    for (int k = offset - 1; k >= 0; k--)
+        if (SegmentChar(segPtr, k) != 0 && !IsWordChar(SegmentChar(segPtr, k))) {
+            indexPtr->charIndex = start + k + 1;
+            return;
+        }
+    int count = 0, space = 16;
+    QvTextSegment **before = (QvTextSegment **)Zel_MemAlloc(space * (long)sizeof(QvTextSegment *));
+    for (QvTextSegment *s = indexPtr->linePtr->segPtr; s != segPtr; s = s->nextPtr) {
+        if (s->size == 0) continue;
+        if (count == space) {
+            space *= 2;
+            before = (QvTextSegment **)Zel_MemRealloc(before, space * (long)sizeof(QvTextSegment *));
+        }
+        before[count++] = s;
+    }
+    indexPtr->charIndex = 0;
+    while (count > 0) {
+        QvTextSegment *s = before[--count];
+        start -= s->size;
+        int found = -1;
+        for (int k = s->size - 1; k >= 0 && found < 0; k--)
+            if (SegmentChar(s, k) != 0 && !IsWordChar(SegmentChar(s, k))) found = k;
+        if (found >= 0) {
+            indexPtr->charIndex = start + found + 1;
+            break;
+        }
+    }
+    Zel_MemFree(before);
+}
+
 /* One word modifier (lineend, linestart, wordend, wordstart; five
  * letters at least); NULL when it is none. */
 static const char *StartEnd(const char *string, QvTextIndex *indexPtr) {
@@ -170,29 +233,13 @@ static const char *StartEnd(const char *string, QvTextIndex *indexPtr) {
     size_t length = (size_t)(p - string);
     if (length < 5) return NULL;
     if (strncmp(string, "lineend", length) == 0) {
-        indexPtr->charIndex = QvBTreeLineLength(indexPtr->linePtr) - 1;
+        indexPtr->charIndex = QvBTreeLineLengthIn(indexPtr->tree, indexPtr->linePtr) - 1;
     } else if (strncmp(string, "linestart", length) == 0) {
         indexPtr->charIndex = 0;
     } else if (strncmp(string, "wordend", length) == 0) {
-        int firstChar = 1;
-        for (;;) {
-            int c = CharAt(indexPtr);
-            if (c != 0 && !IsWordChar(c)) break;
-            firstChar = 0;
-            QvTextIndexForward(indexPtr, 1, indexPtr);
-            if (c == 0 && QvBTreeLineAfter(indexPtr->linePtr) == NULL) break;
-        }
-        if (firstChar) QvTextIndexForward(indexPtr, 1, indexPtr);
+        WordEnd(indexPtr);
     } else if (strncmp(string, "wordstart", length) == 0) {
-        int firstChar = 1;
-        for (;;) {
-            int c = CharAt(indexPtr);
-            if (c != 0 && !IsWordChar(c)) break;
-            firstChar = 0;
-            if (indexPtr->charIndex == 0) return p;
-            indexPtr->charIndex--;
-        }
-        if (!firstChar) QvTextIndexForward(indexPtr, 1, indexPtr);
+        WordStart(indexPtr);
     } else {
         return NULL;
     }
@@ -255,7 +302,7 @@ static int ParseBase(LangInterp *interp, TextWidget *textPtr, const char *string
         p++;
         if (strncmp(p, "end", 3) == 0) {
             QvTextMakeIndex(textPtr->tree, line == INT_MIN ? INT_MIN : line - 1, 0, indexPtr);
-            indexPtr->charIndex = QvBTreeLineLength(indexPtr->linePtr) - 1;
+            indexPtr->charIndex = QvBTreeLineLengthIn(indexPtr->tree, indexPtr->linePtr) - 1;
             *endPtr = p + 3;
             return 1;
         }

@@ -29,6 +29,12 @@ typedef struct QvTextBTree {
     QvTextLine *lengthLinePtr;
     unsigned lengthStamp;
     int length;
+    /* where the split step placed the segment linked last, while stamp
+     * is the one noted: the line, the link and its offset */
+    QvTextLine *placeLinePtr;
+    QvTextSegment **placeLinkPtr;
+    int placeOffset;
+    unsigned placeStamp;
 } QvTextBTree;
 
 /* The toggles of one tag counted in a node's subtree. */

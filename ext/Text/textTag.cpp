@@ -304,10 +304,104 @@ const char *QvTextArgTexts(int argc, Arg *argv, int first, const size_t **starts
     return SvPVX(block);
 }
 
+/* Sets one range of tag add or tag remove through the run, telling the
+ * rows first; the selection's tag is set on its own and may claim the
+ * selection, which can run scripts. */
+static void SetTagRange(TextWidget *textPtr, QvTextTag *tagPtr, QvTextTagRun *runPtr, QvTextIndex *firstPtr,
+                        QvTextIndex *lastPtr) {
+    int add = runPtr->add;
+    /* the rows are told before the characters change; within a run the
+     * run's line changes, so its rows go */
+    int goesOn = QvBTreeTagRunFits(runPtr, firstPtr, lastPtr);
+    if (!goesOn) QvBTreeTagRunEnd(runPtr);
+    if (!tagPtr->affectsDisplay)
+        QvTextScheduleRepick(textPtr);
+    else if (goesOn)
+        QvTextRangeChanged(textPtr, firstPtr, lastPtr);
+    else
+        QvTextRedrawTagRange(textPtr, firstPtr, lastPtr, tagPtr, !add);
+    if (tagPtr != textPtr->selTagPtr) {
+        QvBTreeTagRunSet(runPtr, firstPtr, lastPtr);
+        return;
+    }
+    QvBTreeSetTag(firstPtr, lastPtr, tagPtr, add);
+    if (add) TextClaimSelection(textPtr);
+    textPtr->abortSelections = 1;
+}
+
+/* Reads the range of the pair at argv[i] (index2 absent: one character);
+ * 0 for a reversed or empty pair, -1 for a bad index (the message in the
+ * result), 1 otherwise. */
+static int ReadTagRange(TextWidget *textPtr, LangInterp *interp, int argc, const char *texts, const size_t *starts,
+                        int i, QvTextTagRun *runPtr, QvTextIndex *firstPtr, QvTextIndex *lastPtr) {
+    if (ParseRangeEnd(textPtr, interp, texts + starts[i - 3], runPtr, firstPtr) != ZEL_OK) return -1;
+    if (i + 1 >= argc)
+        QvTextIndexForward(firstPtr, 1, lastPtr);
+    else if (ParseRangeEnd(textPtr, interp, texts + starts[i - 2], runPtr, lastPtr) != ZEL_OK)
+        return -1;
+    return QvTextCompareIndices(firstPtr, lastPtr) < 0;
+}
+
+/* A range read ahead of the setting, with the number of its first line. */
+typedef struct TagRange {
+    QvTextIndex first, last;
+    int line;
+} TagRange;
+
+/* qsort's order of ranges: by their first index. */
+static int CompareTagRanges(const void *a, const void *b) {
+    const TagRange *r1 = (const TagRange *)a, *r2 = (const TagRange *)b;
+    if (r1->line != r2->line) return r1->line < r2->line ? -1 : 1;
+    return (r1->first.charIndex > r2->first.charIndex) - (r1->first.charIndex < r2->first.charIndex);
+}
+
+/*
+ * The ranges of tag add or tag remove read all at once, up to a reversed
+ * pair or a bad index, when no index can depend on the tag (no .first,
+ * .last or @x,y): taken in order and joined where they meet, they are
+ * set through one run, so ranges of one line given in any order cost
+ * the line once and the sort.  The characters that end up with the tag
+ * are the same as when the ranges are set one by one as given.  Returns
+ * the code of the reading; the block of ranges is a mortal scalar.
+ */
+static int SetSortedTagRanges(TextWidget *textPtr, LangInterp *interp, int argc, const char *texts,
+                              const size_t *starts, QvTextTag *tagPtr, QvTextTagRun *runPtr) {
+    dTHX;
+    SV *block = sv_2mortal(newSV((STRLEN)(argc / 2 + 1) * sizeof(TagRange)));
+    TagRange *ranges = (TagRange *)SvPVX(block);
+    int count = 0, result = ZEL_OK;
+    for (int i = 4; i < argc; i += 2) {
+        TagRange *rangePtr = &ranges[count];
+        int read = ReadTagRange(textPtr, interp, argc, texts, starts, i, runPtr, &rangePtr->first, &rangePtr->last);
+        if (read <= 0) {
+            if (read < 0) result = ZEL_ERROR;
+            break;
+        }
+        rangePtr->line = QvBTreeLineIndex(rangePtr->first.linePtr);
+        count++;
+    }
+    if (count > 1) qsort(ranges, (size_t)count, sizeof(TagRange), CompareTagRanges);
+    for (int i = 0; i < count;) {
+        TagRange range = ranges[i++];
+        for (; i < count && QvTextCompareIndices(&ranges[i].first, &range.last) <= 0; i++)
+            if (QvTextCompareIndices(&ranges[i].last, &range.last) > 0) range.last = ranges[i].last;
+        SetTagRange(textPtr, tagPtr, runPtr, &range.first, &range.last);
+    }
+    return result;
+}
+
+/* Whether any index of tag add or tag remove may read the tag's ranges
+ * or the layout. */
+static int AnyIndexReadsTags(int argc, const char *texts, const size_t *starts) {
+    for (int i = 4; i < argc; i++)
+        if (IndexReadsTags(texts + starts[i - 3])) return 1;
+    return 0;
+}
+
 /* tag add / tag remove: pairs of indices; a reversed pair ends the work.
  * The ranges are set through one tag run, so that many ranges of one
- * line in order cost that line once; the selection's tag is set range by
- * range, since claiming the selection can run scripts. */
+ * line cost that line once; the selection's tag is set range by range,
+ * since claiming the selection can run scripts. */
 static int TagAddRemove(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv, int add) {
     if (argc < 5)
         return QvClassicWrongArgs(interp, argv, add ? "tag add tagName index1 ?index2 index1 index2 ...?"
@@ -316,41 +410,22 @@ static int TagAddRemove(TextWidget *textPtr, LangInterp *interp, int argc, Arg *
     const char *texts = QvTextArgTexts(argc, argv, 3, &starts);
     if (textPtr->head.window == NULL) return ZEL_OK;
     QvTextTag *tagPtr = QvTextMakeTag(textPtr, texts);
-    int isSel = tagPtr == textPtr->selTagPtr, result = ZEL_OK;
+    int result = ZEL_OK;
     QvTextTagRun run;
     QvBTreeTagRunStart(&run, tagPtr, add);
+    if (tagPtr != textPtr->selTagPtr && !AnyIndexReadsTags(argc, texts, starts)) {
+        result = SetSortedTagRanges(textPtr, interp, argc, texts, starts, tagPtr, &run);
+        QvBTreeTagRunEnd(&run);
+        return result;
+    }
     for (int i = 4; i < argc; i += 2) {
         QvTextIndex first, last;
-        if (ParseRangeEnd(textPtr, interp, texts + starts[i - 3], &run, &first) != ZEL_OK) {
-            result = ZEL_ERROR;
+        int read = ReadTagRange(textPtr, interp, argc, texts, starts, i, &run, &first, &last);
+        if (read <= 0) {
+            if (read < 0) result = ZEL_ERROR;
             break;
         }
-        if (i + 1 < argc) {
-            if (ParseRangeEnd(textPtr, interp, texts + starts[i - 2], &run, &last) != ZEL_OK) {
-                result = ZEL_ERROR;
-                break;
-            }
-        } else {
-            QvTextIndexForward(&first, 1, &last);
-        }
-        if (QvTextCompareIndices(&first, &last) >= 0) break;
-        /* the rows are told before the characters change; within a run
-         * the run's line changes, so its rows go */
-        int goesOn = QvBTreeTagRunFits(&run, &first, &last);
-        if (!goesOn) QvBTreeTagRunEnd(&run);
-        if (!tagPtr->affectsDisplay)
-            QvTextScheduleRepick(textPtr);
-        else if (goesOn)
-            QvTextRangeChanged(textPtr, &first, &last);
-        else
-            QvTextRedrawTagRange(textPtr, &first, &last, tagPtr, !add);
-        if (!isSel) {
-            QvBTreeTagRunSet(&run, &first, &last);
-            continue;
-        }
-        QvBTreeSetTag(&first, &last, tagPtr, add);
-        if (add) TextClaimSelection(textPtr);
-        textPtr->abortSelections = 1;
+        SetTagRange(textPtr, tagPtr, &run, &first, &last);
         if (textPtr->head.window == NULL) break;
     }
     QvBTreeTagRunEnd(&run);
