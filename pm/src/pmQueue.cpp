@@ -55,12 +55,6 @@ void InputRing::grow() {
     head_ = 0;
 }
 
-QVPM_HOT void pushInput(const InputEvent &e) {
-    QueueState &q = queue();
-    q.input.push_back(e);
-    q.wake();
-}
-
 void forgetQueueWindow(HWND hwnd) {
     QueueState &q = queue();
     auto &t = q.timers;
@@ -113,12 +107,17 @@ bool translatedAway(const QMSG &m) {
 [[gnu::noinline]] bool takeInput(QMSG &out, const Filter &f, bool remove) {
     QueueState &q = queue();
     while (!q.input.empty()) {
-        InputEvent e = q.input.front();
-        if (!f.accepts(e.q.hwnd, e.q.msg)) return false;
-        if (!remove) {
-            out = e.q;
+        const InputEvent &front = q.input.front();
+        if (!f.accepts(front.q.hwnd, front.q.msg)) return false;
+        if (!remove || front.q.msg != WM_CHAR) { /* nothing runs before it is taken */
+            out = front.q;
+            if (remove) {
+                applyKeyState(front.vk, front.down);
+                q.input.pop_front();
+            }
             return true;
         }
+        InputEvent e = front; /* the translation may queue more input */
         q.input.pop_front();
         applyKeyState(e.vk, e.down);
         if (translatedAway(e.q)) continue;

@@ -94,7 +94,11 @@ struct QueueState {
 
 inline QueueState &queue() { return *world().queue; }
 /* Queue an input message (driver side). */
-void pushInput(const InputEvent &e);
+inline void pushInput(const InputEvent &e) {
+    QueueState &q = queue();
+    q.input.push_back(e);
+    q.wake();
+}
 /* Drop timers and queued input of a window being destroyed. */
 void forgetQueueWindow(HWND hwnd);
 
