@@ -38,7 +38,6 @@ struct InputEvent {
 class InputRing {
 public:
     bool empty() const { return count_ == 0; }
-    size_t size() const { return count_; }
     const InputEvent &front() const { return buf_[head_]; }
     void pop_front() {
         head_ = (head_ + 1) & mask_;

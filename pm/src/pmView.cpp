@@ -23,14 +23,15 @@ namespace {
 
 enum class ViewState { Unread, Off, On };
 ViewState gState = ViewState::Unread;
+bool gWhole = true;           /* the whole screen waits for a push */
+RECTL gDirty{0, 0, 0, 0};     /* else the part that does (desktop coordinates) */
+Surface gFrame;               /* the desktop as composed for the last push */
 
+/* Enter state s; gNoView follows it. */
 void setState(ViewState s) {
     gState = s;
     gNoView = s == ViewState::Off;
 }
-bool gWhole = true;           /* the whole screen waits for a push */
-RECTL gDirty{0, 0, 0, 0};     /* else the part that does (desktop coordinates) */
-Surface gFrame;               /* the desktop as composed for the last push */
 
 /* Read QV_PM_VIEW (once) and open the view it names. */
 void openView() {
