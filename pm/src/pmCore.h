@@ -47,7 +47,11 @@ class HandleTable {
 public:
     /* Take ownership of o and give it a fresh handle (or the fixed one). */
     LHANDLE add(std::unique_ptr<Object> o, LHANDLE fixed = 0);
-    Object *find(LHANDLE h, Kind k) const;
+    Object *find(LHANDLE h, Kind k) const {
+        const Recent &r = recent_[recentSlot(h)];
+        if (h != 0 && h == r.handle) return r.object->kind == k ? r.object : nullptr;
+        return findSlow(h, k);
+    }
     template <class T> T *get(LHANDLE h) const { return static_cast<T *>(find(h, T::kKind)); }
     void remove(LHANDLE h);
     template <class F> void forEach(Kind k, F f) const {
@@ -56,16 +60,20 @@ public:
     }
 
 private:
+    Object *findSlow(LHANDLE h, Kind k) const;
     std::unordered_map<LHANDLE, std::unique_ptr<Object>> objs_;
     uint64_t next_ = 1;
-    /* The object of each kind found last: a drawing call asks for the same
-    ** PS and bitmap many times over, so most lookups end here.  A slot is
-    ** dropped when its handle is removed or replaced. */
-    struct Last {
+    /* Objects found lately, one slot per handle serial modulo kRecent: the
+    ** windows an event passes through and the PS and bitmap a drawing call
+    ** asks for many times over are found here with one compare, without
+    ** hashing.  A slot is dropped when its handle is removed or replaced. */
+    struct Recent {
         LHANDLE handle = 0;
         Object *object = nullptr;
     };
-    mutable Last last_[8];
+    static constexpr size_t kRecent = 256;
+    static size_t recentSlot(LHANDLE h) { return size_t(h >> 8) & (kRecent - 1); }
+    mutable Recent recent_[kRecent];
     void forget(LHANDLE h);
 };
 
@@ -99,8 +107,12 @@ struct World {
     std::unique_ptr<ShellState> shell;
 };
 
+/* The World now (null before its first use or while it is replaced) and
+** the call that builds it from the environment's configuration. */
+extern World *gWorldNow;
+[[gnu::noinline]] World &firstWorld();
 /* The World, created with the environment's configuration on first use. */
-World &world();
+inline World &world() { return gWorldNow ? *gWorldNow : firstWorld(); }
 /* Replace the World with a fresh one built from cfg (null: environment). */
 void rebuildWorld(const QvpmConfig *cfg);
 /* Milliseconds since the World was created (the PM system time). */

@@ -49,17 +49,14 @@ HWND mouseTarget(POINTL &local) {
 QVPM_HOT void queueMouse(ULONG msg, int vk, bool down, MPARAM mp1 = 0, MPARAM mp2 = 0) {
     POINTL local{0, 0};
     HWND h = mouseTarget(local);
-    if (vk) inputState().phys[vk] = down ? 0x8000 : 0;
+    InputState &in = inputState();
+    if (vk) in.phys[vk] = down ? 0x8000 : 0;
     if (!h) return;
-    InputEvent e;
     if (!mp1 && !mp2) {
         mp1 = MPFROM2SHORT(local.x, local.y);
         mp2 = MPFROM2SHORT(0, modifierFlags());
     }
-    e.q = QMSG{h, msg, mp1, mp2, nowMs(), inputState().pointer, 0};
-    e.vk = vk;
-    e.down = down;
-    pushInput(e);
+    pushInput(InputEvent{QMSG{h, msg, mp1, mp2, nowMs(), in.pointer, 0}, vk, down});
 }
 
 /* Track a key's physical state; returns whether it was already down. */

@@ -17,8 +17,6 @@
 
 namespace qvpm {
 
-InputState &inputState() { return *world().input; }
-
 void applyKeyState(int vk, bool down) {
     if (vk <= 0 || vk > 255) return;
     uint16_t &k = inputState().keys[vk];

@@ -23,7 +23,7 @@ struct InputState {
     std::vector<USHORT> charsDown; /* character-only keys held (no virtual key) */
 };
 
-InputState &inputState();
+inline InputState &inputState() { return *world().input; }
 void applyKeyState(int vk, bool down);
 /* Make frame the active one (0: none), sending WM_ACTIVATE and WM_SETFOCUS. */
 void activateFrame(HWND frame);

@@ -47,11 +47,12 @@ void QueueState::drain(bool force) {
     }
 }
 
-QueueState &queue() { return *world().queue; }
-
-QVPM_HOT void pushInput(const InputEvent &e) {
-    queue().input.push_back(e);
-    queue().wake();
+void InputRing::grow() {
+    std::vector<InputEvent> bigger(std::max<size_t>(16, buf_.size() * 2));
+    for (size_t i = 0; i < count_; i++) bigger[i] = buf_[(head_ + i) & mask_];
+    buf_.swap(bigger);
+    mask_ = buf_.size() - 1;
+    head_ = 0;
 }
 
 void forgetQueueWindow(HWND hwnd) {
@@ -59,9 +60,7 @@ void forgetQueueWindow(HWND hwnd) {
     auto &t = q.timers;
     t.erase(std::remove_if(t.begin(), t.end(), [&](const Timer &x) { return x.hwnd == hwnd; }),
             t.end());
-    auto &in = q.input;
-    in.erase(std::remove_if(in.begin(), in.end(), [&](const InputEvent &e) { return e.q.hwnd == hwnd; }),
-             in.end());
+    q.input.eraseIf([&](const InputEvent &e) { return e.q.hwnd == hwnd; });
 }
 
 namespace {
@@ -79,7 +78,7 @@ struct Filter {
     }
 };
 
-bool takePosted(QMSG &out, const Filter &f, bool remove) {
+[[gnu::noinline]] bool takePosted(QMSG &out, const Filter &f, bool remove) {
     QueueState &q = queue();
     if (q.postedCount.load(std::memory_order_acquire) == 0) return false; /* no lock for nothing */
     std::lock_guard<std::mutex> g(q.lock);
@@ -105,15 +104,20 @@ bool translatedAway(const QMSG &m) {
     return sendTo(w, WM_TRANSLATEACCEL, MPFROMP(&copy), 0) != 0;
 }
 
-bool takeInput(QMSG &out, const Filter &f, bool remove) {
+[[gnu::noinline]] bool takeInput(QMSG &out, const Filter &f, bool remove) {
     QueueState &q = queue();
     while (!q.input.empty()) {
-        InputEvent e = q.input.front();
-        if (!f.accepts(e.q.hwnd, e.q.msg)) return false;
-        if (!remove) {
-            out = e.q;
+        const InputEvent &front = q.input.front();
+        if (!f.accepts(front.q.hwnd, front.q.msg)) return false;
+        if (!remove || front.q.msg != WM_CHAR) { /* nothing runs before it is taken */
+            out = front.q;
+            if (remove) {
+                applyKeyState(front.vk, front.down);
+                q.input.pop_front();
+            }
             return true;
         }
+        InputEvent e = front; /* the translation may queue more input */
         q.input.pop_front();
         applyKeyState(e.vk, e.down);
         if (translatedAway(e.q)) continue;
@@ -140,7 +144,7 @@ Window *firstDamaged(Window *w) {
     return nullptr;
 }
 
-bool takePaint(QMSG &out, const Filter &f) {
+[[gnu::noinline]] bool takePaint(QMSG &out, const Filter &f) {
     Window *desk = world().desktop;
     if (!desk->damagedBelow) return false;
     Window *w = firstDamaged(desk);
@@ -149,7 +153,7 @@ bool takePaint(QMSG &out, const Filter &f) {
     return true;
 }
 
-bool takeTimer(QMSG &out, const Filter &f, bool remove) {
+[[gnu::noinline]] bool takeTimer(QMSG &out, const Filter &f, bool remove) {
     QueueState &q = queue();
     if (q.timers.empty()) return false; /* no clock to read for none */
     uint64_t now = monoMs();
@@ -162,13 +166,17 @@ bool takeTimer(QMSG &out, const Filter &f, bool remove) {
     return true;
 }
 
+/* The next message by PM's priorities into out (untouched when there is
+** none).  Each source is looked at with one test first: an empty queue
+** costs a handful of loads, not four calls. */
 QVPM_HOT bool nextMessage(QMSG &out, const Filter &f, bool remove) {
-    if (takePosted(out, f, remove) || takeInput(out, f, remove) || takePaint(out, f) ||
-        takeTimer(out, f, remove)) {
-        if (remove) queue().last = out;
-        return true;
-    }
-    return false;
+    QueueState &q = queue();
+    bool found = (q.postedCount.load(std::memory_order_acquire) != 0 && takePosted(out, f, remove)) ||
+                 (!q.input.empty() && takeInput(out, f, remove)) ||
+                 (world().desktop->damagedBelow && takePaint(out, f)) ||
+                 (!q.timers.empty() && takeTimer(out, f, remove));
+    if (found && remove) q.last = out;
+    return found;
 }
 
 int waitTimeout() {
@@ -210,13 +218,11 @@ BOOL WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast)
 QVPM_HOT BOOL WinPeekMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFirst, ULONG msgLast, ULONG fl) {
     Filter f{hwndFilter, msgFirst, msgLast};
     queue().drain();
-    viewTakeInput();
-    QMSG m{};
-    if (!nextMessage(m, f, (fl & PM_REMOVE) != 0)) {
-        viewFlush(); /* the program is idle for now: show what it drew */
+    if (!noView()) viewTakeInput();
+    if (!nextMessage(*pqmsg, f, (fl & PM_REMOVE) != 0)) {
+        if (!noView()) viewFlush(); /* the program is idle for now: show what it drew */
         return FALSE;
     }
-    *pqmsg = m;
     return TRUE;
 }
 

@@ -33,6 +33,42 @@ struct InputEvent {
     bool down = false; /* new down state of vk */
 };
 
+/* The input messages waiting, oldest first, in a ring that doubles when
+** full: a press and release pass through without the allocator. */
+class InputRing {
+public:
+    bool empty() const { return count_ == 0; }
+    const InputEvent &front() const { return buf_[head_]; }
+    void pop_front() {
+        head_ = (head_ + 1) & mask_;
+        count_--;
+    }
+    /* Append e (the ring grows when full; bad_alloc when it cannot). */
+    void push_back(const InputEvent &e) {
+        if (count_ == buf_.size()) grow();
+        buf_[(head_ + count_) & mask_] = e;
+        count_++;
+    }
+    /* Drop the events drop accepts; the rest keep their order. */
+    template <class P> void eraseIf(P drop) {
+        size_t kept = 0;
+        for (size_t i = 0; i < count_; i++) {
+            const InputEvent &e = buf_[(head_ + i) & mask_];
+            if (drop(e)) continue;
+            if (kept != i) buf_[(head_ + kept) & mask_] = e;
+            kept++;
+        }
+        count_ = kept;
+    }
+
+private:
+    void grow();
+    std::vector<InputEvent> buf_; /* a power of two in size, or empty */
+    size_t mask_ = 0;             /* buf_'s size less one */
+    size_t head_ = 0;             /* index of the oldest */
+    size_t count_ = 0;
+};
+
 struct QueueState {
     QueueState();
     ~QueueState();
@@ -45,7 +81,7 @@ struct QueueState {
     std::atomic<bool> woken{false}; /* set with every write of wakeFd */
     std::thread::id owner;    /* thread that owns windows and the queue */
     HMQ hmq = 0;
-    std::deque<InputEvent> input;
+    InputRing input;
     std::vector<Timer> timers;
     ULONG nextTimerId = 0x7f00; /* ids handed out for window-less timers */
     QMSG last{};              /* the last message retrieved */
@@ -55,9 +91,13 @@ struct QueueState {
     void drain(bool force = false);
 };
 
-QueueState &queue();
+inline QueueState &queue() { return *world().queue; }
 /* Queue an input message (driver side). */
-void pushInput(const InputEvent &e);
+inline void pushInput(const InputEvent &e) {
+    QueueState &q = queue();
+    q.input.push_back(e);
+    q.wake();
+}
 /* Drop timers and queued input of a window being destroyed. */
 void forgetQueueWindow(HWND hwnd);
 

@@ -17,6 +17,8 @@
 
 namespace qvpm {
 
+bool gNoView = false;
+
 namespace {
 
 enum class ViewState { Unread, Off, On };
@@ -25,14 +27,20 @@ bool gWhole = true;           /* the whole screen waits for a push */
 RECTL gDirty{0, 0, 0, 0};     /* else the part that does (desktop coordinates) */
 Surface gFrame;               /* the desktop as composed for the last push */
 
+/* Enter state s; gNoView follows it. */
+void setState(ViewState s) {
+    gState = s;
+    gNoView = s == ViewState::Off;
+}
+
 /* Read QV_PM_VIEW (once) and open the view it names. */
 void openView() {
     const char *display = getenv("QV_PM_VIEW");
-    gState = ViewState::Off;
+    setState(ViewState::Off);
     if (!display || !*display) return;
 #ifdef QVPM_HAVE_XCB
     const QvpmConfig &c = world().cfg;
-    if (xview::open(display, int(c.cxScreen), int(c.cyScreen))) gState = ViewState::On;
+    if (xview::open(display, int(c.cxScreen), int(c.cyScreen))) setState(ViewState::On);
 #else
     fprintf(stderr, "QV_PM_VIEW: this build has no X view (libxcb was missing when it was built)\n");
 #endif
@@ -40,7 +48,12 @@ void openView() {
 
 } // namespace
 
-void noteScreenChange() { gWhole = true; }
+uint64_t gScreenSerial = 1;
+
+void noteScreenChange() {
+    gWhole = true;
+    gScreenSerial++;
+}
 
 void noteWindowDrawn(const Window *w) {
     if (gWhole || gState == ViewState::Off) return;
@@ -58,7 +71,7 @@ QVPM_HOT int viewFd() {
     if (gState != ViewState::On) return -1;
 #ifdef QVPM_HAVE_XCB
     int fd = xview::fd();
-    if (fd < 0) gState = ViewState::Off; /* the connection was lost (reported there) */
+    if (fd < 0) setState(ViewState::Off); /* the connection was lost (reported there) */
     return fd;
 #else
     return -1;

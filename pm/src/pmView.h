@@ -23,8 +23,14 @@ namespace qvpm {
 struct Window;
 
 /* Anything on the screen may have changed: the window tree, a place, a
-** size, a style, a minimised state, or drawing on the desktop itself. */
+** size, a style, a minimised state, or drawing on the desktop itself.
+** Each call also moves the screen serial on, which retires the desktop
+** origins and the hit test cached under an older one. */
 void noteScreenChange();
+/* The screen serial: it never goes back and starts above 0, so a cache
+** stamped 0 is never current. */
+extern uint64_t gScreenSerial;
+inline uint64_t screenSerial() { return gScreenSerial; }
 /* The pixels of w changed (drawing, scrolling). */
 void noteWindowDrawn(const Window *w);
 
@@ -36,6 +42,11 @@ int viewFd();
 bool viewTakeInput();
 /* Push the parts of the composed desktop that changed since the last push. */
 void viewFlush();
+/* Set once the view is known to be absent (QV_PM_VIEW unset, or the
+** connection lost): a look at the queue then skips the view's calls on one
+** flag test. */
+extern bool gNoView;
+inline bool noView() { return gNoView; }
 
 /* A rectangle in view coordinates: origin top-left, y down. */
 struct ViewRect {

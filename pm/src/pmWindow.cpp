@@ -32,11 +32,6 @@ constexpr ULONG kMaxWindowWords = 65536; /* bytes of window words a class may as
 
 Window::~Window() = default;
 
-QVPM_HOT Window *findWindow(HWND h) {
-    if (h == HWND_DESKTOP) return world().desktop;
-    return lookup<Window>(h);
-}
-
 MRESULT sendTo(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (!w || !w->proc) return 0;
     return w->proc(w->hwnd(), msg, mp1, mp2);
@@ -50,12 +45,12 @@ bool isShowing(const Window *w) {
     return false;
 }
 
-QVPM_HOT POINTL desktopOrigin(const Window *w) {
-    POINTL p{0, 0};
-    for (; w && w != world().desktop; w = w->parent) {
-        p.x += w->x;
-        p.y += w->y;
-    }
+POINTL walkOrigin(const Window *w) {
+    POINTL p = desktopOrigin(w->parent);
+    p.x += w->x;
+    p.y += w->y;
+    w->origin = p;
+    w->originSerial = screenSerial();
     return p;
 }
 
@@ -280,6 +275,7 @@ void setMinimized(Window *w, bool on) {
 void setMaximized(Window *w, bool on) {
     if (!w->frame || w->frame->maximized == on) return;
     FrameInfo &f = *w->frame;
+    noteScreenChange(); /* the place changes even where the size does not */
     if (on) {
         f.restore = currentSwp(w);
         w->x = w->y = 0;
@@ -295,6 +291,49 @@ void setMaximized(Window *w, bool on) {
 
 constexpr ULONG kPosFailed = ~ULONG(0);
 
+/* The window under (x, y), in p's coordinates: p's deepest showing
+** descendant there when deep, else its child there; p itself over none of
+** them, 0 outside p. */
+HWND hitTest(Window *p, LONG x, LONG y, bool deep) {
+    if (x < 0 || y < 0 || x >= p->cx || y >= p->cy) return 0;
+    for (;;) {
+        Window *hit = nullptr;
+        for (Window *c : p->children) {
+            if (!(c->style & WS_VISIBLE) || c->minimized) continue;
+            if (x >= c->x && y >= c->y && x < c->x + c->cx && y < c->y + c->cy) {
+                hit = c;
+                break;
+            }
+        }
+        if (!hit) return p->hwnd();
+        x -= hit->x;
+        y -= hit->y;
+        p = hit;
+        if (!deep) return p->hwnd();
+    }
+}
+
+/* The last hit test and its answer: an injected press and the port's look
+** at the same point after it ask the same question while nothing on the
+** screen moved, so the answer stands until the screen serial moves on. */
+struct HitTest {
+    uint64_t serial = 0; /* screen serial it was made under; 0 none */
+    HWND parent = 0;
+    POINTL at{0, 0};
+    bool deep = false;
+    HWND found = 0;
+};
+HitTest gLastHit;
+
+/* Hit-test (at in hwndParent's coordinates) and keep the answer in gLastHit;
+** 0 for a parent that does not exist (not kept). */
+[[gnu::noinline]] HWND hitTestAndKeep(HWND hwndParent, POINTL at, bool deep) {
+    Window *p = findWindow(hwndParent);
+    if (!p) return 0;
+    gLastHit = HitTest{screenSerial(), hwndParent, at, deep, hitTest(p, at.x, at.y, deep)};
+    return gLastHit.found;
+}
+
 /* The state part of WinSetWindowPos; returns the flags that took effect,
 ** kPosFailed when the new size cannot be had (nothing else is done then). */
 ULONG applyPos(Window *w, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
@@ -309,6 +348,7 @@ ULONG applyPos(Window *w, HWND behind, LONG x, LONG y, LONG cx, LONG cy, ULONG f
         w->y = y;
     }
     if ((fl & SWP_SIZE) && !resizeWindow(w, cx, cy)) { /* no memory for the pixels */
+        noteScreenChange();
         w->x = ox;
         w->y = oy;
         return kPosFailed;
@@ -579,25 +619,13 @@ LONG WinQueryWindowTextLength(HWND hwnd) {
 }
 
 QVPM_HOT HWND WinWindowFromPoint(HWND hwndParent, PPOINTL pptl, BOOL fChildren) {
-    Window *p = findWindow(hwndParent);
-    if (!p || !pptl) return 0;
-    LONG x = pptl->x, y = pptl->y;
-    if (x < 0 || y < 0 || x >= p->cx || y >= p->cy) return 0;
-    for (;;) {
-        Window *hit = nullptr;
-        for (Window *c : p->children) {
-            if (!(c->style & WS_VISIBLE) || c->minimized) continue;
-            if (x >= c->x && y >= c->y && x < c->x + c->cx && y < c->y + c->cy) {
-                hit = c;
-                break;
-            }
-        }
-        if (!hit) return p->hwnd();
-        x -= hit->x;
-        y -= hit->y;
-        p = hit;
-        if (!fChildren) return p->hwnd();
-    }
+    if (!pptl) return 0;
+    const HitTest &last = gLastHit;
+    bool deep = fChildren != FALSE;
+    if (last.serial == screenSerial() && last.parent == hwndParent && last.at.x == pptl->x &&
+        last.at.y == pptl->y && last.deep == deep)
+        return last.found;
+    return hitTestAndKeep(hwndParent, *pptl, deep);
 }
 
 QVPM_HOT BOOL WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL aptl, LONG cptl) {

@@ -10,6 +10,7 @@
 #include "pmCore.h"
 #include "pmRegion.h"
 #include "pmSurface.h"
+#include "pmView.h"
 
 namespace qvpm {
 
@@ -69,6 +70,8 @@ struct Window : Object {
     Window *scanFrom = nullptr; /* no child above it holds damage; null: the top */
     Surface surface; /* cx by cy pixels, kept where they can be seen */
     uint64_t adopted = 0; /* when it joined its parent: WinWindowFromID order */
+    mutable POINTL origin{0, 0};     /* desktop origin as of originSerial */
+    mutable uint64_t originSerial = 0; /* screen serial origin was found under; 0 none */
     bool destroying = false;
     bool minimized = false;
     std::unique_ptr<FrameInfo> frame; /* set for WC_FRAME windows */
@@ -79,12 +82,24 @@ inline ChildList::iterator &ChildList::iterator::operator++() {
     return *this;
 }
 
-Window *findWindow(HWND h); /* also resolves HWND_DESKTOP */
+/* The window of h, null for none; also resolves HWND_DESKTOP. */
+inline Window *findWindow(HWND h) {
+    World &wd = world();
+    return h == HWND_DESKTOP ? wd.desktop : wd.handles.get<Window>(h);
+}
 MRESULT sendTo(Window *w, ULONG msg, MPARAM mp1, MPARAM mp2);
 /* Visible with every ancestor visible (and no minimised frame above). */
 bool isShowing(const Window *w);
-/* Window origin in desktop coordinates. */
-POINTL desktopOrigin(const Window *w);
+/* The walk behind desktopOrigin: finds w's origin and keeps it in w (and in
+** the ancestors it passes) under the screen serial of now. */
+[[gnu::noinline]] POINTL walkOrigin(const Window *w);
+/* Window origin in desktop coordinates: walked once per screen serial and
+** kept in the window until the screen changes. */
+inline POINTL desktopOrigin(const Window *w) {
+    if (!w || !w->parent) return POINTL{0, 0}; /* the desktop's own */
+    if (w->originSerial == screenSerial()) return w->origin;
+    return walkOrigin(w);
+}
 /* Bring damaged and damagedBelow up to date after w->update changed. */
 void noteUpdate(Window *w);
 /* Set the size, shaping the surface to the part kept; false (size

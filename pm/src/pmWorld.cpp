@@ -60,19 +60,18 @@ LHANDLE HandleTable::add(std::unique_ptr<Object> o, LHANDLE fixed) {
     return h;
 }
 
-QVPM_HOT Object *HandleTable::find(LHANDLE h, Kind k) const {
-    Last &last = last_[uint8_t(k) & 7];
-    if (h != 0 && h == last.handle) return last.object;
+/* The lookup behind find when h is not in its recent slot: the object of
+** kind k under h, or null; a found object takes the slot. */
+Object *HandleTable::findSlow(LHANDLE h, Kind k) const {
     auto it = objs_.find(h);
     if (it == objs_.end() || it->second->kind != k) return nullptr;
-    last.handle = h;
-    last.object = it->second.get();
-    return last.object;
+    recent_[recentSlot(h)] = Recent{h, it->second.get()};
+    return it->second.get();
 }
 
 void HandleTable::forget(LHANDLE h) {
-    for (Last &last : last_)
-        if (last.handle == h) last = Last{};
+    Recent &r = recent_[recentSlot(h)];
+    if (r.handle == h) r = Recent{};
 }
 
 void HandleTable::remove(LHANDLE h) {
@@ -108,14 +107,18 @@ static void buildWorld(World &w, const QvpmConfig &cfg) {
     w.desktop = d;
 }
 
-World &world() {
-    if (!gWorld) rebuildWorld(nullptr);
-    return *gWorld;
+World *gWorldNow = nullptr;
+
+World &firstWorld() {
+    if (!gWorldNow) rebuildWorld(nullptr);
+    return *gWorldNow;
 }
 
 void rebuildWorld(const QvpmConfig *cfg) {
+    gWorldNow = nullptr;
     gWorld.reset();
     gWorld = std::make_unique<World>();
+    gWorldNow = gWorld.get();
     buildWorld(*gWorld, sanitise(cfg ? *cfg : envConfig()));
     registerFrameClasses();
     gWorld->desktop->surface.fill(uint32_t(WinQuerySysColor(HWND_DESKTOP, SYSCLR_BACKGROUND, 0)));

@@ -24,6 +24,35 @@ TEST_F(QueueTest, RetrievalOrderIsPostedInputPaintTimer) {
     EXPECT_EQ(got, (std::vector<ULONG>{WM_USER + 5, WM_MOUSEMOVE, WM_PAINT, WM_TIMER}));
 }
 
+/* Queued input keeps the order it was injected in while the queue grows
+** under a partly taken front, and a destroyed window's input leaves a
+** partly taken queue without disturbing the rest.  Each move carries its
+** place in the sequence as its height; even places fall on a, odd on b. */
+TEST_F(QueueTest, InputKeepsItsOrderAcrossGrowthAndDestroy) {
+    HWND a = child(HWND_DESKTOP, 0, 0, 100, 100), b = child(HWND_DESKTOP, 200, 0, 100, 100);
+    pump();
+    auto move = [](LONG seq) { QvpmDrvMovePointer(seq % 2 ? 250 : 50, seq); };
+    auto take = [&](std::vector<LONG> &into) {
+        QMSG q;
+        if (!WinPeekMsg(hab, &q, 0, 0, 0, PM_REMOVE)) return false;
+        EXPECT_EQ(q.msg, ULONG(WM_MOUSEMOVE));
+        EXPECT_EQ(q.hwnd, q.ptl.y % 2 ? b : a);
+        EXPECT_EQ(SHORT2FROMMP(q.mp1), q.ptl.y); /* its own local position */
+        into.push_back(q.ptl.y);
+        return true;
+    };
+    std::vector<LONG> got, want;
+    for (LONG seq = 0; seq < 10; seq++) move(seq);
+    for (int i = 0; i < 5; i++) take(got);
+    for (LONG seq = 10; seq < 90; seq++) move(seq);
+    for (int i = 0; i < 3; i++) take(got);
+    WinDestroyWindow(b);
+    while (take(got)) {}
+    for (LONG seq = 0; seq < 90; seq++)
+        if (seq < 8 || seq % 2 == 0) want.push_back(seq);
+    EXPECT_EQ(got, want);
+}
+
 TEST_F(QueueTest, PostFromAnotherThreadWakesBlockedGetMsg) {
     std::thread poster([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));

@@ -4,6 +4,7 @@
 ** visibility and invalidation, hit-testing and frames.
 */
 #include <algorithm>
+#include <functional>
 
 #include "pmTestUtil.h"
 
@@ -170,6 +171,147 @@ TEST_F(WindowTest, WindowFromPointAndMapPoints) {
     WinMapWindowPoints(HWND_DESKTOP, b, &m, 1);
     EXPECT_EQ(m.x, 5);
     EXPECT_EQ(m.y, 5);
+}
+
+/* The desktop origin of w found the long way, from the places the windows
+** report: what the origins kept between calls must agree with. */
+static POINTL walkedOrigin(HWND w) {
+    POINTL o{0, 0};
+    for (; w && w != HWND_DESKTOP; w = WinQueryWindow(w, QW_PARENT)) {
+        SWP s;
+        WinQueryWindowPos(w, &s);
+        o.x += s.x;
+        o.y += s.y;
+    }
+    return o;
+}
+
+/* Hit tests and origins are kept between calls: every change to the tree,
+** a place, a size, the z-order or a style shows in the next answer.  Each
+** case asks once before the change (so an answer is kept) and again after. */
+TEST_F(WindowTest, HitTestAndOriginsFollowEveryChange) {
+    struct Tree {
+        HWND p, under, over, inner;
+    };
+    struct Case {
+        const char *change;
+        std::function<HWND(PmTest &, const Tree &)> apply; /* returns the window now at the point */
+    };
+    const Case cases[] = {
+        {"nothing", [](PmTest &, const Tree &t) { return t.inner; }},
+        {"hide the upper sibling", [](PmTest &, const Tree &t) { WinShowWindow(t.over, FALSE); return t.under; }},
+        {"raise the lower sibling",
+         [](PmTest &, const Tree &t) { WinSetWindowPos(t.under, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER); return t.under; }},
+        {"lower the upper sibling",
+         [](PmTest &, const Tree &t) { WinSetWindowPos(t.over, HWND_BOTTOM, 0, 0, 0, 0, SWP_ZORDER); return t.under; }},
+        {"move the upper sibling away",
+         [](PmTest &, const Tree &t) { WinSetWindowPos(t.over, 0, 100, 100, 0, 0, SWP_MOVE); return t.under; }},
+        {"move the inner window within",
+         [](PmTest &, const Tree &t) { WinSetWindowPos(t.inner, 0, 30, 30, 0, 0, SWP_MOVE); return t.over; }},
+        {"move the top window", /* the point now falls on it left of its children */
+         [](PmTest &, const Tree &t) { WinSetWindowPos(t.p, 0, 112, 100, 0, 0, SWP_MOVE); return t.p; }},
+        {"shrink the inner window",
+         [](PmTest &, const Tree &t) { WinSetWindowPos(t.inner, 0, 0, 0, 2, 2, SWP_SIZE); return t.over; }},
+        {"grow the lower sibling on top",
+         [](PmTest &, const Tree &t) {
+             WinSetWindowPos(t.under, HWND_TOP, 0, 0, 150, 150, SWP_SIZE | SWP_ZORDER);
+             return t.under;
+         }},
+        {"destroy the inner window", [](PmTest &, const Tree &t) { WinDestroyWindow(t.inner); return t.over; }},
+        {"destroy the upper sibling", [](PmTest &, const Tree &t) { WinDestroyWindow(t.over); return t.under; }},
+        {"reparent the upper sibling to the desktop", /* it keeps (10, 10): far from the point */
+         [](PmTest &, const Tree &t) { WinSetParent(t.over, HWND_DESKTOP, FALSE); return t.under; }},
+        {"reparent the inner window to the lower sibling",
+         [](PmTest &, const Tree &t) { WinSetParent(t.inner, t.under, FALSE); return t.over; }},
+        {"clear the upper sibling's style",
+         [](PmTest &, const Tree &t) { WinSetWindowULong(t.over, QWL_STYLE, 0); return t.under; }},
+        {"minimise the upper sibling",
+         [](PmTest &, const Tree &t) { WinSetWindowPos(t.over, 0, 0, 0, 0, 0, SWP_MINIMIZE); return t.under; }},
+        {"create a window on top",
+         [](PmTest &f, const Tree &t) { return f.child(t.p, 0, 0, 100, 100); }},
+        {"create a window below", [](PmTest &, const Tree &t) {
+             WinCreateWindow(t.p, "TestChild", "", WS_VISIBLE, 0, 0, 100, 100, 0, HWND_BOTTOM, 0, nullptr, nullptr);
+             return t.inner;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.change);
+        Tree t;
+        t.p = child(HWND_DESKTOP, 100, 100, 200, 200);
+        t.under = child(t.p, 10, 10, 50, 50);
+        t.over = child(t.p, 10, 10, 50, 50);
+        t.inner = child(t.over, 5, 5, 10, 10);
+        POINTL at{120, 120};
+        ASSERT_EQ(WinWindowFromPoint(HWND_DESKTOP, &at, TRUE), t.inner);
+        POINTL local{0, 0};
+        WinMapWindowPoints(t.inner, HWND_DESKTOP, &local, 1);
+        ASSERT_EQ(local.x, 115);
+        HWND expected = c.apply(*this, t);
+        EXPECT_EQ(WinWindowFromPoint(HWND_DESKTOP, &at, TRUE), expected);
+        for (HWND h : {t.p, t.under, t.over, t.inner}) {
+            if (!WinIsWindow(hab, h)) continue;
+            POINTL o{0, 0}, walked = walkedOrigin(h);
+            WinMapWindowPoints(h, HWND_DESKTOP, &o, 1);
+            EXPECT_EQ(o.x, walked.x);
+            EXPECT_EQ(o.y, walked.y);
+        }
+        WinDestroyWindow(t.over); /* it may have left the tree */
+        WinDestroyWindow(t.p);
+    }
+}
+
+/* A frame the size of the screen changes no size when maximised or
+** restored, only its place: its client's origin follows all the same. */
+TEST_F(WindowTest, MaximiseAndRestoreMoveTheOriginsWithoutResizing) {
+    FRAMECDATA fcd{10, 0x183b, 0, 0};
+    HWND f = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "F", WS_VISIBLE, 40, -30, 1024, 768, 0, HWND_TOP, 1, &fcd,
+                             nullptr);
+    ASSERT_NE(f, 0u);
+    HWND client = child(f, 4, 4, 100, 100, FID_CLIENT);
+    struct Step {
+        ULONG fl;
+        LONG x, y; /* the client's desktop origin after it */
+    };
+    for (Step s : {Step{0, 44, -26}, Step{SWP_MAXIMIZE, 4, 4}, Step{SWP_RESTORE, 44, -26}}) {
+        SCOPED_TRACE(s.fl);
+        if (s.fl) WinSetWindowPos(f, 0, 0, 0, 0, 0, s.fl);
+        POINTL o{0, 0};
+        WinMapWindowPoints(client, HWND_DESKTOP, &o, 1);
+        EXPECT_EQ(o.x, s.x);
+        EXPECT_EQ(o.y, s.y);
+        POINTL at{s.x + 50, s.y + 50};
+        EXPECT_EQ(WinWindowFromPoint(HWND_DESKTOP, &at, TRUE), client);
+    }
+}
+
+/* A handle resolves to its own live object and only for its own kind:
+** enough regions that many share a lookup slot with each other and with
+** the window, looked up in turn with the window, then half destroyed. */
+TEST_F(WindowTest, HandlesResolveOnlyToTheirOwnLiveObject) {
+    HWND w = child(HWND_DESKTOP, 0, 0, 10, 10);
+    std::vector<HRGN> rgns;
+    for (LONG i = 0; i < 600; i++) {
+        RECTL r{i, 0, i + 1, 1};
+        rgns.push_back(GpiCreateRegion(0, 1, &r));
+    }
+    auto boxLeft = [](HRGN h) {
+        RECTL box{-1, -1, -1, -1};
+        return GpiQueryRegionBox(0, h, &box) == RGN_ERROR ? -1 : box.xLeft;
+    };
+    for (int round = 0; round < 2; round++) {
+        for (size_t i = 0; i < rgns.size(); i++) {
+            SCOPED_TRACE(i);
+            bool live = round == 0 || i % 2;
+            EXPECT_EQ(boxLeft(rgns[i]), live ? LONG(i) : -1);
+            EXPECT_FALSE(WinIsWindow(hab, rgns[i])); /* a region is no window */
+            EXPECT_TRUE(WinIsWindow(hab, w));
+            EXPECT_EQ(boxLeft(HRGN(w)), -1); /* nor a window a region */
+        }
+        for (size_t i = 0; i < rgns.size(); i += 2) GpiDestroyRegion(0, rgns[i]);
+    }
+    WinDestroyWindow(w);
+    EXPECT_FALSE(WinIsWindow(hab, w));
+    for (size_t i = 1; i < rgns.size(); i += 2) EXPECT_EQ(boxLeft(rgns[i]), LONG(i));
 }
 
 TEST_F(WindowTest, FrameDecorationsMatchSystemValues) {
