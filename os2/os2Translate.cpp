@@ -128,6 +128,7 @@ QV_HOT static void InputFields(XKeyEvent *e, OS2Drawable *drawable, HWND pmHandl
 
 /* The X button of a PM button message, 0 for none. */
 static unsigned int ButtonOf(ULONG msg) {
+#pragma GCC unroll 4
     for (size_t i = 0; i < sizeof buttons / sizeof buttons[0]; i++)
         if (msg == buttons[i].down || msg == buttons[i].up) return (unsigned int)(i + 1);
     return 0;
