@@ -220,6 +220,7 @@ typedef struct LocalVars {
  * first, as two locals would) and gives the slots back. */
 QV_HOT static void RestoreLocalVars(pTHX_ void *data) {
     LocalVars saved = *SSPTR(PTR2IV(data), LocalVars *); /* the stack may move below */
+#pragma GCC unroll 2
     for (int i = 1; i >= 0; i--) {
         if (saved.gv[i] == NULL) continue;
         SV **sptr = &GvSVn(saved.gv[i]);
@@ -244,6 +245,7 @@ void LangLocalizeWidgetAndEvent(pTHX_ SV *widget, SV *eventObj) {
     SV *values[2] = {widget, eventObj};
     I32 ix = SSNEWa(sizeof(LocalVars), MEM_ALIGNBYTES);
     LocalVars *saved = SSPTR(ix, LocalVars *);
+#pragma GCC unroll 2
     for (int i = 0; i < 2; i++) {
         saved->gv[i] = NULL;
         if (values[i] == NULL || !SvROK(values[i])) continue;

@@ -80,6 +80,8 @@ QV_HOT unsigned int OS2ModifierStateOf(const USHORT *keys, ULONG msg, USHORT key
     USHORT vk = isKey && (keyFlags & KC_VIRTUALKEY) ? SHORT2FROMMP(mp2) : 0;
     int prevDown = (keyFlags & KC_PREVDOWN) != 0;
     unsigned int state = 0;
+    /* the tables are short: unrolled, each rule becomes a test or two */
+#pragma GCC unroll 4
     for (size_t i = 0; i < sizeof modifierKeys / sizeof modifierKeys[0]; i++) {
         int on;
         if (isKey && vk == modifierKeys[i].vk)
@@ -91,11 +93,13 @@ QV_HOT unsigned int OS2ModifierStateOf(const USHORT *keys, ULONG msg, USHORT key
         if (on) state |= modifierKeys[i].bit;
     }
     int isPress = isKey && !(keyFlags & KC_KEYUP);
+#pragma GCC unroll 4
     for (size_t i = 0; i < sizeof lockKeys / sizeof lockKeys[0]; i++) {
         int toggled = KeyToggled(keys, lockKeys[i].vk);
         int on = isPress && vk == lockKeys[i].vk ? (!prevDown && !toggled) : toggled;
         if (on) state |= lockKeys[i].bit;
     }
+#pragma GCC unroll 4
     for (size_t i = 0; i < sizeof buttons / sizeof buttons[0]; i++) {
         int on = msg == buttons[i].up ? 1 : msg == buttons[i].down ? 0 : KeyDown(keys, buttons[i].vk);
         if (on) state |= buttons[i].bit;
@@ -124,6 +128,7 @@ QV_HOT static void InputFields(XKeyEvent *e, OS2Drawable *drawable, HWND pmHandl
 
 /* The X button of a PM button message, 0 for none. */
 static unsigned int ButtonOf(ULONG msg) {
+#pragma GCC unroll 4
     for (size_t i = 0; i < sizeof buttons / sizeof buttons[0]; i++)
         if (msg == buttons[i].down || msg == buttons[i].up) return (unsigned int)(i + 1);
     return 0;
