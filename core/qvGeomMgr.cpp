@@ -197,11 +197,16 @@ static void SweepMaster(QvMaintainMaster *m) {
  * Keeps slave at (x, y) relative to master, width by height, from now on:
  * it moves with the master and its ancestors, and is mapped exactly while
  * they all are.  A toplevel is placed by the window manager and is never
- * a managed slave: asking for one does nothing.  A <Configure> binding of
+ * a managed slave, nor is an ancestor of the master: asking for one does
+ * nothing.  A <Configure> binding of
  * the slave may destroy it: the caller must look before touching it.
  */
 void Qv_MaintainGeometry(QvWindow *slave, QvWindow *master, int x, int y, int width, int height) {
     if (slave->flags & QV_TOP_LEVEL) return;
+    /* nor is a window that holds the master: it cannot show inside it, and
+     * the handlers on the master's ancestors would be put on the slave */
+    for (QvWindow *w = master; w != NULL; w = w->parentPtr)
+        if (w == slave) return;
     if (!maintainInitialised) {
         Zel_InitHashTable(&maintainTable, ZEL_ONE_WORD_KEYS);
         Zel_InitHashTable(&relationTable, ZEL_STRING_KEYS);

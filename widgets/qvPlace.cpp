@@ -226,7 +226,7 @@ static int GetRelSize(LangInterp *interp, PlaceSlave *slave, Arg value, float *s
 }
 
 /* Makes the window named by value slave's master: its parent or a
- * descendant of the parent inside the same toplevel. */
+ * descendant of the parent inside the same toplevel, not inside the slave. */
 static int SetMaster(LangInterp *interp, PlaceSlave *slave, const char *value) {
     QvWindow *win = slave->window;
     QvWindow *master = Qv_NameToWindow(interp, value, win);
@@ -238,7 +238,8 @@ static int SetMaster(LangInterp *interp, PlaceSlave *slave, const char *value) {
     /* a dying master could not take its records with it */
     QvWindow *ancestor = (master->flags & QV_ALREADY_DEAD) ? NULL : master; /* walks up to the slave's parent */
     while (ancestor != win->parentPtr) {
-        if (ancestor == NULL || (ancestor->flags & QV_TOP_LEVEL)) {
+        /* a master inside the slave: the slave cannot show inside it */
+        if (ancestor == NULL || ancestor == win || (ancestor->flags & QV_TOP_LEVEL)) {
             Zel_AppendToResult(interp, "can't place ", win->pathName, " relative to ", master->pathName, NULL);
             return ZEL_ERROR;
         }

@@ -65,11 +65,14 @@ static void ReleaseWindow(WindowItem *wi, int unmanage) {
     Zel_Release(win);
 }
 
-/* 1 when win may live in the canvas: not a toplevel, not the canvas, and
- * its parent the canvas or an ancestor reached without passing a toplevel. */
+/* 1 when win may live in the canvas: not a toplevel, not the canvas nor
+ * one of its ancestors (a window holding the canvas cannot show inside
+ * it), and its parent the canvas or an ancestor reached without passing a
+ * toplevel. */
 static int Embeddable(QvWindow *canvasWin, QvWindow *win) {
     if (win == canvasWin || (win->flags & QV_TOP_LEVEL)) return 0;
     for (QvWindow *up = canvasWin; up != NULL; up = up->parentPtr) {
+        if (up == win) return 0;
         if (up == win->parentPtr) return 1;
         if (up->flags & QV_TOP_LEVEL) return 0;
     }

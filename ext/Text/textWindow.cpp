@@ -80,10 +80,12 @@ static void GiveUpWindow(QvTextSegment *segPtr, int clearManager) {
 }
 
 /* 1 when win may be embedded: a child of the text window or of one of its
- * ancestors below the top-level, itself neither a top-level nor the text. */
+ * ancestors below the top-level, itself neither a top-level, the text nor
+ * one of the text's ancestors. */
 static int CanEmbed(QvWindow *textWin, QvWindow *win) {
     if (win == textWin || (win->flags & QV_TOP_LEVEL)) return 0;
     for (QvWindow *ancestor = textWin;; ancestor = ancestor->parentPtr) {
+        if (ancestor == win) return 0; /* a window holding the text cannot show inside it */
         if (ancestor == win->parentPtr) return 1;
         if (ancestor->flags & QV_TOP_LEVEL || ancestor->parentPtr == NULL) return 0;
     }
