@@ -261,6 +261,30 @@ void QvClassicScrollNotify(QvWidgetHead *head, LangCallback command, double firs
     Zel_Release(interp);
 }
 
+/* 1 when command is to hear the fractions first and last, which are then
+ * remembered in *heard as told to it; 0 when it heard just these last
+ * (and when command is NULL).  A command that reconfigures its widget
+ * queues another redraw: told the same view again it would do the same
+ * for ever, and the event loop would never empty. */
+int QvClassicScrollNews(QvScrollHeard *heard, LangCallback command, double first, double last) {
+    if (command == NULL) return 0;
+    if (command == heard->command && first == heard->first && last == heard->last) return 0;
+    if (command != heard->command) {
+        Zel_ValueRefIncr((Arg)command);
+        if (heard->command != NULL) Zel_ValueRefDecr((Arg)heard->command);
+        heard->command = command;
+    }
+    heard->first = first;
+    heard->last = last;
+    return 1;
+}
+
+/* Lets the command *heard holds go (the widget is freed). */
+void QvClassicScrollForget(QvScrollHeard *heard) {
+    if (heard->command != NULL) Zel_ValueRefDecr((Arg)heard->command);
+    heard->command = NULL;
+}
+
 /* The shared GC for values, then old released: an unchanged GC is kept. */
 GC QvClassicReplaceGC(QvWidgetHead *head, GC old, unsigned long mask, XGCValues *values) {
     GC gc = Qv_GetGC(head->window, mask, values);

@@ -67,6 +67,16 @@ void QvClassicDestroyNotify(QvWidgetHead *head, Zel_IdleProc *display, Zel_FreeP
 void QvClassicCmdDeleted(QvWidgetHead *head);
 void QvClassicScrollNotify(QvWidgetHead *head, LangCallback command, double first, double last,
                            const char *context);
+
+/* What one direction's scroll command was told last: the command (a
+ * reference held, so that no new command takes its address), or NULL, and
+ * the fractions.  A zeroed record has told nothing. */
+typedef struct QvScrollHeard {
+    LangCallback command;
+    double first, last;
+} QvScrollHeard;
+int QvClassicScrollNews(QvScrollHeard *heard, LangCallback command, double first, double last);
+void QvClassicScrollForget(QvScrollHeard *heard);
 GC QvClassicReplaceGC(QvWidgetHead *head, GC old, unsigned long mask, XGCValues *values);
 
 /* ---- the pick event of widgets with a current element ---- */

@@ -9,7 +9,7 @@ use warnings;
 use Test::More;
 use FindBin;
 use lib "$FindBin::Bin/lib";
-use QvTest qw(drain error_of fails_with pel pointer_at click_at);
+use QvTest qw(drain error_of fails_with pel pointer_at click_at scroll_command_settles);
 use Qv;
 use Qv::Probe;
 use Qv::Listbox;
@@ -339,6 +339,32 @@ subtest 'scroll commands' => sub {
     $victim->yview(3);
     drain();
     ok(!$victim->IsWidget, 'a scroll command that destroys its listbox');
+    $lb = undef;
+};
+
+# A scroll command that reconfigures the listbox still lets the event
+# loop empty, and hears every real change of its view once.
+subtest 'a scroll command that reconfigures the listbox' => sub {
+    my $wide = 'w' x 40;
+    my $make = sub {
+        $lb->destroy if $lb && $lb->IsWidget;
+        $lb = $main->Listbox(-height => 3, @_);
+        $lb->insert('end', map { "$wide $_" } 0 .. 9);
+        $lb->place(-x => 10, -y => 10, -width => 100, -height => 3 * $line + 2 * $inset);
+        return $lb;
+    };
+    scroll_command_settles('y', $make, -yscrollcommand => [-height => 5], sub { $_[0]->yview }, [
+        ['insert', sub { $_[0]->insert('end', 'more') }],
+        ['delete', sub { $_[0]->delete(0, 1) }],
+        ['scroll', sub { $_[0]->yview('scroll', 1, 'units') }],
+        ['resize', sub { $_[0]->place(-height => 2 * $line + 2 * $inset) }],
+    ]);
+    scroll_command_settles('x', $make, -xscrollcommand => [-width => 5], sub { $_[0]->xview }, [
+        ['insert', sub { $_[0]->insert('end', "$wide$wide") }],
+        ['delete', sub { $_[0]->delete('end') }],
+        ['scroll', sub { $_[0]->xview('scroll', 2, 'units') }],
+        ['resize', sub { $_[0]->place(-width => 80) }],
+    ]);
     $lb = undef;
 };
 

@@ -8,13 +8,13 @@
 # in time, tag ranges set while a FETCH changes the text, many images of
 # one name and many tags at one place in time, mark unset of many
 # marks, tag delete of several tags, the scroll command after a
-# relayout, callbacks that destroy the widget, and numbers out of range.
+# relayout and one that reconfigures the text, callbacks that destroy the widget, and numbers out of range.
 use strict;
 use warnings;
 use Test::More;
 use FindBin;
 use lib "$FindBin::Bin/lib";
-use QvTest qw(drain pel error_of);
+use QvTest qw(drain pel error_of scroll_command_settles);
 use Qv;
 use Qv::Probe;
 use Qv::Text;
@@ -779,15 +779,45 @@ subtest 'tag delete with several tags' => sub {
 
 subtest 'the scroll command after a relayout' => sub {
     my @calls;
-    fresh("a\nb", -yscrollcommand => sub { push @calls, [@_] });
-    # a change of the options and whether the view is reported again
-    my @cases = ([-font => '12.Courier'], [-spacing1 => 3], [-width => 30], [-wrap => 'none']);
+    # a change of the options, and whether it changes the view of three
+    # lines wrapped into six rows of which five show: a view changed by
+    # the relayout is told, one the command heard already is not
+    my @cases = ([[-font => '12.Courier'], 0], [[-spacing1 => 3], 0], [[-width => 30], 1], [[-wrap => 'none'], 1]);
     for my $case (@cases) {
+        my ($options, $changes) = @$case;
+        fresh(join("\n", ('x' x 30) x 3), -yscrollcommand => sub { push @calls, [@_] });
+        my @before = $t->yview;
         @calls = ();
-        $t->configure(@$case);
+        $t->configure(@$options);
         drain();
-        cmp_ok(scalar @calls, '>=', 1, "configure @$case calls -yscrollcommand");
+        is(scalar @calls, $changes, "configure @$options calls -yscrollcommand $changes times");
+        is_deeply([$t->yview], $changes ? $calls[-1] : \@before, '... the view it heard is the view');
     }
+};
+
+# A scroll command that reconfigures the text still lets the event loop
+# empty, and hears every real change of its view once.
+subtest 'a scroll command that reconfigures the text' => sub {
+    my $long = 'z' x 80;
+    my $make = sub {
+        $t->destroy if $t && $t->IsWidget;
+        $t = $main->Text(-wrap => 'none', @_);
+        $t->insert('1.0', join "\n", map { "$long $_" } 0 .. 19);
+        $t->place(-x => 0, -y => 0, -width => 150, -height => 80);
+        return $t;
+    };
+    scroll_command_settles('y', $make, -yscrollcommand => [-height => 5], sub { $_[0]->yview }, [
+        ['insert', sub { $_[0]->insert('end', "\nmore") }],
+        ['delete', sub { $_[0]->delete('1.0', '3.0') }],
+        ['scroll', sub { $_[0]->yview('scroll', 1, 'units') }],
+        ['resize', sub { $_[0]->place(-height => 40) }],
+    ]);
+    scroll_command_settles('x', $make, -xscrollcommand => [-width => 5], sub { $_[0]->xview }, [
+        ['insert', sub { $_[0]->insert('1.0', "$long$long\n") }],
+        ['delete', sub { $_[0]->delete('1.0', '2.0') }],
+        ['scroll', sub { $_[0]->xview('scroll', 2, 'units') }],
+        ['resize', sub { $_[0]->place(-width => 100) }],
+    ]);
 };
 
 subtest 'callbacks that destroy the text' => sub {

@@ -73,6 +73,7 @@ typedef struct ListboxWidget {
     char *takeFocus;             /* -takefocus */
     LangCallback yScrollCmd;     /* -yscrollcommand */
     LangCallback xScrollCmd;     /* -xscrollcommand */
+    QvScrollHeard yHeard, xHeard; /* what each scroll command was told last */
     ListboxElement *fingerPtr;   /* the element last looked up, or NULL */
     int fingerIndex;             /* its index */
     char *selText;               /* the exported selection of the retrieval under way, or NULL */
@@ -1011,12 +1012,15 @@ static void DrawListbox(ListboxWidget *lb) {
     lb->drawnHeight = height;
 }
 
-/* Tells a scroll command its view, one direction. */
+/* Tells a scroll command its view, one direction, unless it heard just
+ * that view last: one that reconfigures the listbox would otherwise run
+ * on every pass of the event loop. */
 static void ListboxUpdateScrollbar(ListboxWidget *lb, int vertical) {
     LangCallback command = vertical ? lb->yScrollCmd : lb->xScrollCmd;
     if (command == NULL) return;
     double first, last;
     ListboxFractions(lb, vertical, &first, &last);
+    if (!QvClassicScrollNews(vertical ? &lb->yHeard : &lb->xHeard, command, first, last)) return;
     QvClassicScrollNotify(&lb->head, command, first, last, vertical ? VSCROLL_CONTEXT : HSCROLL_CONTEXT);
 }
 
@@ -1065,6 +1069,8 @@ static void DestroyListbox(void *block) {
     if (lb->textGC != NULL) Qv_FreeGC(lb->head.display, lb->textGC);
     if (lb->selTextGC != NULL) Qv_FreeGC(lb->head.display, lb->selTextGC);
     if (lb->strip != None) Qv_FreePixmap(lb->head.display, lb->strip);
+    QvClassicScrollForget(&lb->yHeard);
+    QvClassicScrollForget(&lb->xHeard);
     Qv_FreeOptions(ListboxConfigSpecs, (char *)lb, lb->head.display, 0);
     Zel_MemFree(lb);
 }

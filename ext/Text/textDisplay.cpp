@@ -119,12 +119,11 @@ typedef struct QvTextDisplayLine {
 
 static void DisplayText(void *clientData);
 
-/* Gives a new widget its display record: no rows, out of date, the
- * scroll fractions unknown so that the first report goes out. */
+/* Gives a new widget its display record: no rows, out of date, nothing
+ * told to the scroll commands so that the first report goes out. */
 void QvTextNewDisplayInfo(TextWidget *textPtr) {
     QvTextDisplayInfo *dInfoPtr = (QvTextDisplayInfo *)Zel_MemAlloc(sizeof(QvTextDisplayInfo));
-    dInfoPtr->xScrollFirst = dInfoPtr->xScrollLast = -1.0;
-    dInfoPtr->yScrollFirst = dInfoPtr->yScrollLast = -1.0;
+    dInfoPtr->xHeard.command = dInfoPtr->yHeard.command = NULL;
     dInfoPtr->flags = DINFO_OUT_OF_DATE | REDRAW_ALL;
     dInfoPtr->lastSerial = 0;
     dInfoPtr->damageX0 = dInfoPtr->damageX1 = 0;
@@ -1018,6 +1017,8 @@ void QvTextFreeDisplayInfo(TextWidget *textPtr) {
     if (dInfoPtr->flags & REDRAW_PENDING) Zel_CancelIdleCall(DisplayText, textPtr);
     Zel_DeleteHashTable(&dInfoPtr->styleTable); /* empty: every style went with its last chunk */
     Zel_MemFree(dInfoPtr->resume.tags);
+    QvClassicScrollForget(&dInfoPtr->xHeard);
+    QvClassicScrollForget(&dInfoPtr->yHeard);
     Zel_MemFree(dInfoPtr);
     textPtr->dInfoPtr = NULL;
 }
@@ -1046,12 +1047,10 @@ static void RequestRedisplay(TextWidget *textPtr, int flags) {
     Zel_DoWhenIdle(DisplayText, textPtr);
 }
 
-/* Everything is laid out again; the next redisplay reports the view to
- * the scroll commands whether it changed or not. */
+/* Everything is laid out again; the next redisplay tells the scroll
+ * commands the view when it is not the one they heard last (a command
+ * that reconfigures the widget must not bring itself back for ever). */
 void QvTextRelayout(TextWidget *textPtr) {
-    QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
-    dInfoPtr->xScrollFirst = dInfoPtr->xScrollLast = -1.0;
-    dInfoPtr->yScrollFirst = dInfoPtr->yScrollLast = -1.0;
     RequestRedisplay(textPtr, DINFO_OUT_OF_DATE | REPICK_NEEDED | REDRAW_ALL);
 }
 /* An area of the window is to be drawn again (an exposure, the blinking
@@ -1725,7 +1724,7 @@ static void XViewFractions(TextWidget *textPtr, double *firstPtr, double *lastPt
 }
 
 /* The fractions as the result (report 0) or to the scroll command when
- * they changed (report 1). */
+ * it has not heard them last (report 1). */
 static void ReportView(LangInterp *interp, TextWidget *textPtr, int report, int vertical) {
     double first, last;
     QvTextDisplayInfo *dInfoPtr = textPtr->dInfoPtr;
@@ -1737,12 +1736,9 @@ static void ReportView(LangInterp *interp, TextWidget *textPtr, int report, int 
         Zel_DoubleResults(interp, 2, 0, first, last);
         return;
     }
-    double *firstPtr = vertical ? &dInfoPtr->yScrollFirst : &dInfoPtr->xScrollFirst;
-    double *lastPtr = vertical ? &dInfoPtr->yScrollLast : &dInfoPtr->xScrollLast;
-    if (first == *firstPtr && last == *lastPtr) return;
-    *firstPtr = first;
-    *lastPtr = last;
-    QvClassicScrollNotify(&textPtr->head, vertical ? textPtr->yScrollCmd : textPtr->xScrollCmd, first, last,
+    LangCallback command = vertical ? textPtr->yScrollCmd : textPtr->xScrollCmd;
+    if (!QvClassicScrollNews(vertical ? &dInfoPtr->yHeard : &dInfoPtr->xHeard, command, first, last)) return;
+    QvClassicScrollNotify(&textPtr->head, command, first, last,
                           vertical ? "\n    (vertical scrolling command executed by text)"
                                    : "\n    (horizontal scrolling command executed by text)");
 }

@@ -403,7 +403,7 @@ struct QvTextDisplayInfo {
     int newXOffset; /* requested, in character widths */
     int curXOffset; /* in effect, in pixels */
     int maxLength;
-    double xScrollFirst, xScrollLast, yScrollFirst, yScrollLast;
+    QvScrollHeard xHeard, yHeard; /* what each scroll command was told last */
     int scanMarkIndex, scanMarkX, scanTotalScroll, scanMarkY;
     int flags;
     unsigned lastSerial;

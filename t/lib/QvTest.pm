@@ -8,7 +8,8 @@ use POSIX ();
 use Test::More;
 
 our @EXPORT_OK = qw(snapshot image_pel panics_with error_of fails_with drain geometry requested frame_toplevel FRAME_LEFT FRAME_TOP pel
-                    pointer_at click_at colour_box letter_rows letter_grid ends_in_time);
+                    pointer_at click_at colour_box letter_rows letter_grid ends_in_time
+                    bounded_turns scroll_command_settles);
 
 # Every module load warns once for each function-table entry that is not
 # built yet ("QvVtab slot 16 is NULL").  t/boot.t checks those warnings in
@@ -195,6 +196,42 @@ sub released_under_unmap {
     my $error = error_of(sub { $release->($slave) });
     drain();
     return [$error, eval { $top->winfo('exists') } ? 1 : 0];
+}
+
+# Passes of the event loop until it empties, at most 200: a loop that
+# never empties would hang drain.
+sub bounded_turns {
+    my $turns = 0;
+    $turns++ while $turns < 200 && Qv::DoOneEvent(Qv::DONT_WAIT());
+    return $turns;
+}
+
+# A scroll command that reconfigures its widget (@$reconfigure) queues
+# another redraw: told the same view again it would do so for ever.
+# Checks that the event loop empties after $make->($option, $command)
+# makes and maps the widget and after each change ([name, code on the
+# widget]), and that the command heard the view ($view->(widget)) once
+# each time, also when it is set again.  Returns the widget.
+sub scroll_command_settles {
+    my ($label, $make, $option, $reconfigure, $view, $changes) = @_;
+    local $Test::Builder::Level = $Test::Builder::Level + 1;
+    my (@calls, $w);
+    my $command = sub { push @calls, [@_]; $w->configure(@$reconfigure) };
+    $w = $make->($option, $command);
+    cmp_ok(bounded_turns(), '<', 200, "$label: the first map lets the event loop empty");
+    is_deeply(\@calls, [[$view->($w)]], '... the command heard the view once');
+    for my $change (@$changes) {
+        my ($name, $code) = @$change;
+        @calls = ();
+        $code->($w);
+        cmp_ok(bounded_turns(), '<', 200, "$label, $name: the event loop empties");
+        is_deeply(\@calls, [[$view->($w)]], '... the command heard the new view once');
+    }
+    @calls = ();
+    $w->configure($option => $command);
+    bounded_turns();
+    is_deeply(\@calls, [[$view->($w)]], "$label: a command set again hears the view it did not change");
+    return $w;
 }
 
 1;
