@@ -10,7 +10,7 @@ use Test::More;
 use B ();
 use FindBin;
 use lib "$FindBin::Bin/lib";
-use QvTest qw(drain error_of fails_with pel pointer_at click_at snapshot);
+use QvTest qw(drain error_of fails_with pel pointer_at click_at snapshot scroll_command_settles);
 use Qv;
 use Qv::Probe;
 use Qv::Entry;
@@ -308,6 +308,25 @@ subtest 'view, scan and the scroll command' => sub {
     $victim->configure(-xscrollcommand => sub { $victim->destroy });
     drain();
     ok(!$victim->IsWidget, 'a scroll command that destroys its entry');
+};
+
+# A scroll command that reconfigures the entry still lets the event loop
+# empty, and hears every real change of its view once.
+subtest 'a scroll command that reconfigures the entry' => sub {
+    my $long = join '', map { chr(ord('a') + $_ % 26) } 0 .. 59;
+    my $make = sub {
+        $e->destroy if $e && $e->IsWidget;
+        $e = $main->Entry(@_);
+        $e->insert('end', $long);
+        $e->place(-x => 10, -y => 10, -width => 100, -height => 30);
+        return $e;
+    };
+    scroll_command_settles('x', $make, -xscrollcommand => [-width => 5], sub { $_[0]->xview }, [
+        ['insert', sub { $_[0]->insert('end', $long) }],
+        ['delete', sub { $_[0]->delete(0, 30) }],
+        ['scroll', sub { $_[0]->xview('scroll', 2, 'units') }],
+        ['resize', sub { $_[0]->place(-width => 60) }],
+    ]);
 };
 
 subtest 'destruction in both orders' => sub {

@@ -61,6 +61,7 @@ typedef struct EntryWidget {
     char *takeFocus;             /* -takefocus */
     int prefWidth;               /* -width in average characters; 0 or less: the text's */
     LangCallback scrollCmd;      /* -xscrollcommand */
+    QvScrollHeard xHeard;        /* what it was told last */
     int numChars;                /* characters (bytes) of the text */
     char *displayString;         /* the masked text while -show is set, else NULL */
     int inset;                   /* highlight thickness + border width + 1 */
@@ -805,8 +806,11 @@ static void DisplayEntry(void *clientData) {
         if (e->scrollCmd != NULL) {
             double first, last;
             EntryVisibleFractions(e, &first, &last);
-            QvClassicScrollNotify(&e->head, e->scrollCmd, first, last,
-                                  "\n    (horizontal scrolling command executed by entry)");
+            /* a command that reconfigures the entry asks for this redraw
+             * again: told the same view, it would do so for ever */
+            if (QvClassicScrollNews(&e->xHeard, e->scrollCmd, first, last))
+                QvClassicScrollNotify(&e->head, e->scrollCmd, first, last,
+                                      "\n    (horizontal scrolling command executed by entry)");
         }
     }
     if (e->head.window != NULL && (e->head.window->flags & QV_MAPPED)) DrawEntry(e);
@@ -817,6 +821,7 @@ static void DisplayEntry(void *clientData) {
 
 static void DestroyEntry(void *block) {
     EntryWidget *e = (EntryWidget *)block;
+    QvClassicScrollForget(&e->xHeard);
     Zel_MemFree(e->string);
     if (e->textVarName != NULL)
         Zel_VarUntrace(e->head.interp, e->textVarName, TRACE_FLAGS, EntryTextVarProc, e);
