@@ -413,6 +413,7 @@ void Qv_DestroyWindow(QvWindow *win) {
      * to this window and no handler can grab it any more, but while it
      * still has the platform window its ungrab crossings start from */
     QvGrabDeadWindow(win);
+    if (win->flags & QV_GRID_WINDOW) Qv_UnsetGrid(win); /* its toplevel keeps no pointer to it */
     if (win->flags & QV_TOP_LEVEL)
         QvWmDeadWindow(win);
     else if (win->flags & QV_WM_COLORMAP_WINDOW)
