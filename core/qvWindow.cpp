@@ -473,6 +473,14 @@ int QvMakeWindowExistAlive(QvWindow *win) {
     return alive;
 }
 
+/* QvMakeWindowExistAlive for a command: ZEL_OK, or ZEL_ERROR with the
+ * message when a binding destroyed the window. */
+int QvMakeWindowExistOrFail(LangInterp *interp, QvWindow *win) {
+    if (QvMakeWindowExistAlive(win)) return ZEL_OK;
+    Zel_AppendToResult(interp, "the window was destroyed while it was made", NULL);
+    return ZEL_ERROR;
+}
+
 /*
  * Makes the window's platform window, and its parent's first, from the
  * geometry and attributes in the record; nothing when it exists.  A window
