@@ -731,8 +731,12 @@ static void JuxFormArrange(void *clientData) {
             m->numRequests++;
             m->reqSize[0] = w;
             m->reqSize[1] = h;
+            /* a geometry manager in Perl hears of the request and may
+             * destroy the master, and the record with it */
+            Zel_Preserve(m);
             Qv_GeometryRequest(m->window, w, h);
             JuxFormScheduleArrange(m);
+            Zel_Release(m);
             return;
         }
     }

@@ -235,6 +235,20 @@ for my $s (@scenarios) {
     ok(defined error_of(sub { $m->winfo('ismapped') }), 'a master destroyed by a binding during its layout');
 }
 {
+    # the master's own manager is written in Perl and destroys it when the
+    # layout asks for the master's size
+    package FormTest::Destroyer {
+        our @ISA = ('Qv::Frame');
+        sub SlaveGeometryRequest { my ($manager, $slave) = @_; $slave->destroy }
+        sub LostSlave { }
+    }
+    my $m = $main->Create('frame', '.asked', -width => 10, -height => 10);
+    bless($main->Create('frame', '.manager'), 'FormTest::Destroyer')->ManageGeometry($m);
+    $m->Create('frame', '.asked.a', -width => 20, -height => 10)->form;
+    drain();
+    ok(!eval { $m->winfo('exists') }, 'a master that its Perl manager destroys when the layout asks for room');
+}
+{
     # a client larger than the coordinate range: the master asks for the
     # most it can, the client is kept at the most a window can be, and the
     # layout ends
