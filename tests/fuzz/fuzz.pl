@@ -161,7 +161,8 @@ my %queries = (canvas => [['find', 'all'], ['gettags', 'all']], text => [['tag',
                ['window', 'names'], ['image', 'names']], hlist => [['info', 'children']], nbframe => [['info', 'pages']],
                listbox => [['size']], tlist => [['info', 'size']], menu => [['index', 'last']], entry => [['index', 'end']],
                juxGrid => [['index', 'end', 'end']], scale => [['get']], scrollbar => [['get']]);
-# The live words of the widget at p, found by its type's queries.
+# The live words of the widget at p, found by its type's queries (as the
+# call runs: a query may lay the widget out, and that may run Perl).
 sub live_words {
     my ($p) = @_;
     my $w = $widget{$p};
@@ -170,7 +171,14 @@ sub live_words {
         my ($m, @a) = @$q;
         push @words, map { ref $_ eq 'ARRAY' ? @$_ : $_ } grep { defined } eval { $w->$m(@a) };
     }
-    return map { /^\d+$/ ? ($_, $_ - 1, int rand($_ + 1)) : $_ } grep { !ref } @words;
+    return map { /^\d+$/ ? ($_, $_ - 1, int($_ / 2)) : $_ } grep { !ref } @words;
+}
+# The word a call names by its number among the live words of the widget
+# at p (found once a call, in cache); the number itself when there are none.
+sub live_word {
+    my ($p, $k, $cache) = @_;
+    $$cache //= [live_words($p)];
+    @$$cache ? $$cache->[$k % @$$cache] : $k;
 }
 # Options that items, entries, tags and pages take.
 my @itemOptions = qw(-text -image -window -fill -outline -tags -state -font -background -foreground -command
@@ -178,9 +186,8 @@ my @itemOptions = qw(-text -image -window -fill -outline -tags -state -font -bac
 # A subcommand argument: mostly a live word, else an option, a callback
 # that destroys or any argument.
 sub live_argument {
-    my ($live) = @_;
     my $r = rand;
-    $r < 0.45 && @$live ? \ pick(@$live) : $r < 0.6 ? \ pick(@itemOptions) : $r < 0.65 ? destroyer() : argument();
+    $r < 0.45 ? ['live', int rand 64] : $r < 0.6 ? \ pick(@itemOptions) : $r < 0.65 ? destroyer() : argument();
 }
 # The window methods and the kinds of their arguments.
 my @windowMethods = (['MoveWindow', 'n', 'n'], ['MoveResizeWindow', 'n', 'n', 'n', 'n'], ['ResizeWindow', 'n', 'n'],
@@ -445,8 +452,7 @@ my @makers = (   # name => maker, in pairs
         return ['update', '-'] unless @p;
         my $p = pick(@p);
         my @m = QvMatrix::methods_of($widget{$p});
-        my @live = live_words($p);
-        ['method', $p, \ pick(@m), map { live_argument(\@live) } 1 .. int rand 6];
+        ['method', $p, \ pick(@m), map { live_argument() } 1 .. int rand 6];
     },
     # The window methods a script's own widgets and managers use.
     window_method => sub {
@@ -584,7 +590,8 @@ sub target { my ($t) = @_; $t eq '-' ? $main : $widget{$t} // $main }
 sub run {
     my ($call) = @_;
     my ($method, $t, @words) = @$call;
-    my @args = map { word($_) } @words;
+    my $live;   # the target's live words, once a call names one
+    my @args = map { ref $_ eq 'ARRAY' && $_->[0] eq 'live' ? live_word($t, $_->[1], \$live) : word($_) } @words;
     no strict 'refs';
     my $ok = eval {
         if ($method eq 'Create') {
