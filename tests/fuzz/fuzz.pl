@@ -208,12 +208,12 @@ sub method_argument {
     pick(\ 'PRIMARY', \ 'FuzzClass', \ 'fz', 'empty', 'word', 'xbm');
 }
 # What the fuzzer's Perl geometry manager does when a slave asks for its
-# size, by master: places and maps it, keeps it in its master, asks for
-# the slave's size itself (a manager that asked for more each time would
-# grow a cycle of managers for ever), or destroys the slave or the master
-# once the request is done (the widget that asks goes on with its record
-# after the request).
-my @managerPlans = qw(place maintain request destroy destroymaster);
+# size, by master: places and maps it, keeps it in its master, or destroys
+# the slave or the master once the request is done (the widget that asks
+# goes on with its record after the request).  It does not ask for room
+# for the slave itself: masters that did, each inside the other's slave,
+# would grow each other for ever, as such a script would.
+my @managerPlans = qw(place maintain destroy destroymaster);
 my %managerPlan;
 my $keptEvent;   # the event a capturing binding saw last
 # A file of resources for the option database.
@@ -704,11 +704,12 @@ sub io {
 sub Qv::FuzzReader::IOready { my ($self) = @_; sysread($pipeIn, my $buf, 64); $self->{d}->() }
 # The handlers that change the handlers from their own call: one deletes
 # itself, one puts another in its place, one reads a line (the event loop
-# runs inside it), one is told the pipe is writable.
+# runs inside it), one is told the pipe is writable (and reads nothing:
+# a read or readline may be waiting for what is in the pipe).
 sub Qv::FuzzChanger::IOready {
     my ($self) = @_;
-    sysread($pipeIn, my $buf, 64);
     my $op = $self->{op};
+    sysread($pipeIn, my $buf, 64) unless $op eq 'writable';
     if ($op eq 'selfdelete') { Qv::IO::DeleteFileHandler(fileno $pipeIn) }
     elsif ($op eq 'replace') { $self->{d}->(); Qv::IO::CreateFileHandler(fileno $pipeIn, Qv::IO::READABLE(), $readers{replaced}) }
     elsif ($op eq 'nested') { Qv::IO::DeleteFileHandler(fileno $pipeIn); print $pipeOut "line\n"; my $l = Qv::IO::readline($pipeIn) }
@@ -741,7 +742,6 @@ sub share {
             my $plan = $managerPlan{ $m->PathName } // 'place';
             if ($plan eq 'place') { $s->MoveResizeWindow(0, 0, $s->ReqWidth, $s->ReqHeight); $s->MapWindow }
             elsif ($plan eq 'maintain') { $s->MaintainGeometry($m, 5, 5, $s->ReqWidth, $s->ReqHeight) }
-            elsif ($plan eq 'request') { $m->GeometryRequest($s->ReqWidth, $s->ReqHeight) }
             elsif ($plan eq 'destroy') { $main->DoWhenIdle(sub { eval { $s->destroy } }) }
             elsif ($plan eq 'destroymaster') { $main->DoWhenIdle(sub { eval { $m->destroy } }) unless $m->PathName eq '.' }
         };
