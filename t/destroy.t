@@ -183,6 +183,24 @@ subtest 'a wm subcommand makes a toplevel whose owed <Configure> destroys it or 
     }
 };
 
+subtest 'a widget with a cursor under the pointer dies holding a global grab' => sub {
+    # the widget gives its cursor back as it dies, and its window, which
+    # still names it, lets go of the grab after that: the pointer shown
+    # then must not come from the freed cursor
+    my (undef, $screenHeight) = Qv::Probe::pm_screen();
+    for my $type (qw(frame label button)) {
+        my $w = $main->Create($type, ".cursor$type", -cursor => 'watch', -width => 50, -height => 50);
+        $w->place(-x => 10, -y => 10);
+        drain();
+        Qv::Probe::pm_pointer(Qv::winfo($w, 'rootx') + 5, $screenHeight - 1 - (Qv::winfo($w, 'rooty') + 5));
+        drain();
+        Qv::grab($w, 'set', '-global');
+        $w->destroy;
+        drain();
+        is(Qv::grab($main, 'current'), undef, "$type: the grab went with it");
+    }
+};
+
 subtest 'a child with no window yet is destroyed; making it for its DestroyNotify ends the application' => sub {
     for my $type (qw(label checkbutton)) {
         my $app = Qv::MainWindow->new(-width => 40, -height => 30);
