@@ -729,6 +729,14 @@ sub share {
     else { my @r = Qv::image($main, 'create', 'bitmap', $image, -data => $V{xbm}, -foreground => 'blue') }
 }
 
+# Gives a slave of the fuzzer's manager the size it asks for at (0, 0),
+# as managers do: only when that changes it (a widget that asks again on
+# every <Configure> would ask for ever).
+sub place_at_size {
+    my ($s) = @_;
+    my @g = (0, 0, $s->ReqWidth, $s->ReqHeight);
+    $s->MoveResizeWindow(@g) if join(' ', @g) ne join(' ', $s->X, $s->Y, $s->Width, $s->Height);
+}
 # The fuzzer's geometry manager in Perl: a master's plan (set when it
 # takes a slave) says what it does when a slave asks for its size and when
 # it loses one.  Its errors (a window its plan destroyed is gone when it is
@@ -740,7 +748,7 @@ sub share {
         my ($m, $s) = @_;
         eval {
             my $plan = $managerPlan{ $m->PathName } // 'place';
-            if ($plan eq 'place') { $s->MoveResizeWindow(0, 0, $s->ReqWidth, $s->ReqHeight); $s->MapWindow }
+            if ($plan eq 'place') { place_at_size($s); $s->MapWindow }
             elsif ($plan eq 'maintain') { $s->MaintainGeometry($m, 5, 5, $s->ReqWidth, $s->ReqHeight) }
             elsif ($plan eq 'destroy') { $main->DoWhenIdle(sub { eval { $s->destroy } }) }
             elsif ($plan eq 'destroymaster') { $main->DoWhenIdle(sub { eval { $m->destroy } }) unless $m->PathName eq '.' }
