@@ -145,10 +145,14 @@ static int WinDisableButtonEvents(pTHX_ LangCommandRecord *rec, SV **, SV **) {
 }
 
 /* Keeps the slave at a place relative to the master; a toplevel, which the
- * window manager places, is refused. */
+ * window manager places, is refused, and so is a master that is the slave
+ * or inside it (it would follow itself). */
 static int WinMaintainGeometry(pTHX_ LangCommandRecord *rec, SV **args, SV **) {
     QvWindow *master = LangValueToWindow(args[1]);
     if (WIN->flags & QV_TOP_LEVEL) croak("can't maintain \"%s\": it's a top-level window", WIN->pathName);
+    for (QvWindow *w = master; w != NULL; w = w->parentPtr)
+        if (w == WIN) croak("can't maintain \"%s\" relative to \"%s\": the master is inside the slave", WIN->pathName,
+                  master->pathName);
     Qv_MaintainGeometry(WIN, master, IV_ARG(2), IV_ARG(3), IV_ARG(4), IV_ARG(5));
     return 0;
 }

@@ -15,12 +15,14 @@ typedef struct QvMaintainSlave {
     QvWindow *master;
     int x, y, width, height; /* relative to the master's outer corner */
     struct QvMaintainSlave *nextPtr;
+    int ended;               /* out of its master's list; freed once no check holds it */
 } QvMaintainSlave;
 
 typedef struct QvMaintainMaster {
     QvWindow *ancestor;      /* the next window up that does not carry the master's handler yet */
     int checkScheduled;      /* MaintainCheckProc is pending */
     QvMaintainSlave *slavePtr;
+    int ended;               /* out of the table; freed once no check holds it */
 } QvMaintainMaster;
 
 static Zel_HashTable maintainTable; /* master windows to QvMaintainMaster */
@@ -153,11 +155,15 @@ static void MapOrUnmap(QvWindow *win, int mapped) {
  * Keeps slave at (x, y) relative to master, width by height, from now on:
  * it moves with the master and its ancestors, and is mapped exactly while
  * they all are.  A toplevel is placed by the window manager and is never
- * a managed slave: asking for one does nothing.  A <Configure> binding of
- * the slave may destroy it: the caller must look before touching it.
+ * a managed slave: asking for one does nothing, and so does a master that
+ * is the slave or inside it (it would follow itself).  A <Configure>
+ * binding of the slave may destroy it: the caller must look before
+ * touching it.
  */
 void Qv_MaintainGeometry(QvWindow *slave, QvWindow *master, int x, int y, int width, int height) {
     if (slave->flags & QV_TOP_LEVEL) return;
+    for (QvWindow *w = master; w != NULL; w = w->parentPtr)
+        if (w == slave) return;
     if (!maintainInitialised) {
         Zel_InitHashTable(&maintainTable, ZEL_ONE_WORD_KEYS);
         maintainInitialised = 1;
@@ -168,6 +174,9 @@ void Qv_MaintainGeometry(QvWindow *slave, QvWindow *master, int x, int y, int wi
     if (isNew) {
         m = (QvMaintainMaster *)Zel_MemAlloc(sizeof(QvMaintainMaster));
         m->ancestor = master;
+        m->checkScheduled = 0;
+        m->slavePtr = NULL;
+        m->ended = 0;
         Zel_SetHashValue(entry, m);
     } else {
         m = (QvMaintainMaster *)Zel_GetHashValue(entry);
@@ -179,6 +188,7 @@ void Qv_MaintainGeometry(QvWindow *slave, QvWindow *master, int x, int y, int wi
         s->slave = slave;
         s->master = master;
         s->nextPtr = m->slavePtr;
+        s->ended = 0;
         m->slavePtr = s;
         Qv_CreateEventHandler(slave, StructureNotifyMask, MaintainSlaveProc, s);
         for (QvWindow *w = master; w != NULL && w != slave->parentPtr; w = w->parentPtr) {
@@ -217,7 +227,8 @@ void Qv_UnmaintainGeometry(QvWindow *slave, QvWindow *master) {
     if (s == NULL) return;
     *link = s->nextPtr;
     Qv_DeleteEventHandler(slave, StructureNotifyMask, MaintainSlaveProc, s);
-    Zel_MemFree(s);
+    s->ended = 1;
+    Zel_EventuallyFree(s, ZEL_DYNAMIC);
     if (m->slavePtr != NULL) return;
     for (QvWindow *w = master; w != NULL; w = w->parentPtr) {
         Qv_DeleteEventHandler(w, StructureNotifyMask, MaintainMasterProc, m);
@@ -225,7 +236,8 @@ void Qv_UnmaintainGeometry(QvWindow *slave, QvWindow *master) {
     }
     if (m->checkScheduled) Zel_CancelIdleCall(MaintainCheckProc, m);
     Zel_DeleteHashEntry(entry);
-    Zel_MemFree(m);
+    m->ended = 1;
+    Zel_EventuallyFree(m, ZEL_DYNAMIC);
 }
 
 /*
@@ -263,14 +275,25 @@ static void MaintainSlaveProc(void *clientData, XEvent *eventPtr) {
     if (eventPtr->type == DestroyNotify) Qv_UnmaintainGeometry(s->slave, s->master);
 }
 
-/* Idle check: follows the master's new position and mapped state. */
+/* Idle check: follows the master's new position and mapped state.  The
+ * move and the map run bindings, which may end any relation (a slave that
+ * dies) and the master's entry with its last: the entry and the slave are
+ * held, and the walk starts over when the slave's relation ended (the
+ * slaves placed already are left as they are). */
 static void MaintainCheckProc(void *clientData) {
     QvMaintainMaster *m = (QvMaintainMaster *)clientData;
     m->checkScheduled = 0;
-    for (QvMaintainSlave *s = m->slavePtr; s != NULL; s = s->nextPtr) {
+    Zel_Preserve(m);
+    QvMaintainSlave *s = m->slavePtr;
+    while (s != NULL && !m->ended) {
+        Zel_Preserve(s);
         int x, y;
         int mapped = SlavePosition(s, &x, &y);
         if (x != s->slave->changes.x || y != s->slave->changes.y) Qv_MoveWindow(s->slave, x, y);
-        MapOrUnmap(s->slave, mapped);
+        if (!s->ended) MapOrUnmap(s->slave, mapped);
+        QvMaintainSlave *next = s->ended ? m->slavePtr : s->nextPtr;
+        Zel_Release(s);
+        s = next;
     }
+    Zel_Release(m);
 }

@@ -154,6 +154,26 @@ $second->destroy;
 
 fails_with(sub { $top->MaintainGeometry($frame, 0, 0, 5, 5) }, 'can\'t maintain ".t": it\'s a top-level window',
    'MaintainGeometry refuses a toplevel as the slave');
+for my $case ([$frame, '.f'], [$inner, '.f.in']) {   # it would follow itself
+    my ($master, $path) = @$case;
+    fails_with(sub { $frame->MaintainGeometry($master, 0, 0, 5, 5) },
+               "can't maintain \".f\" relative to \"$path\": the master is inside the slave",
+               "MaintainGeometry refuses $path as the master of .f");
+}
+{
+    # the slaves of one master, where the first one's <Configure> binding
+    # destroys them all as the master's move is followed
+    my $master = $main->Create('frame', '.followed', -width => 50, -height => 50);
+    $master->place(-x => 0, -y => 0);
+    my @slaves = map { $main->Create('frame', ".follower$_", -width => 5, -height => 5) } 1 .. 3;
+    $_->MaintainGeometry($master, 5, 5, 5, 5) for @slaves;
+    drain();
+    $slaves[0]->bind('<Configure>', sub { $_->destroy for @slaves });
+    $master->place(-x => 20, -y => 20);
+    drain();
+    ok(!grep({ eval { $_->winfo('exists') } } @slaves), 'slaves that die as their master\'s move is followed are let go');
+    $master->destroy;
+}
 drain();
 pass('... and the event loop goes on');
 
