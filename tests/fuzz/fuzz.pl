@@ -209,13 +209,13 @@ sub method_argument {
 }
 # What the fuzzer's Perl geometry manager does when a slave asks for its
 # size, by master: places and maps it, keeps it in its master, or destroys
-# the slave or the master, the first and the last two once the request is
-# done, at idle, as the managers lay out (the widget that asks goes on with
-# its record after the request, and a widget that asks again whenever it
-# is resized, with a packer inside asking for another size, would take
-# turns with it for ever).  It does not ask for room
-# for the slave itself: masters that did, each inside the other's slave,
-# would grow each other for ever, as such a script would.
+# the slave or the master, each once the request is done, at idle, as the
+# managers lay out: moving the slave runs its bindings, the widget that
+# asks goes on with its record after the request, and a widget that asks
+# again whenever it is resized, with a packer inside asking for another
+# size, would take turns with it for ever.  It does not ask for room for
+# the slave itself: masters that did, each inside the other's slave, would
+# grow each other for ever, as such a script would.
 my @managerPlans = qw(place maintain destroy destroymaster);
 my %managerPlan;
 my $keptEvent;   # the event a capturing binding saw last
@@ -752,7 +752,7 @@ sub place_at_size {
         eval {
             my $plan = $managerPlan{ $m->PathName } // 'place';
             if ($plan eq 'place') { $main->DoWhenIdle(sub { eval { place_at_size($s); $s->MapWindow } }) }
-            elsif ($plan eq 'maintain') { $s->MaintainGeometry($m, 5, 5, $s->ReqWidth, $s->ReqHeight) }
+            elsif ($plan eq 'maintain') { $main->DoWhenIdle(sub { eval { $s->MaintainGeometry($m, 5, 5, $s->ReqWidth, $s->ReqHeight) } }) }
             elsif ($plan eq 'destroy') { $main->DoWhenIdle(sub { eval { $s->destroy } }) }
             elsif ($plan eq 'destroymaster') { $main->DoWhenIdle(sub { eval { $m->destroy } }) unless $m->PathName eq '.' }
         };
