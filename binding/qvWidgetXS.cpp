@@ -107,7 +107,18 @@ REF_ACCESSOR(WinVisual, "VisualPtr", PTR2IV(WIN->visual))
 #define IV_ARG(i) ((int)SvIV(args[i]))
 #define TEXT_ARG(i) SvPV_nolen(args[i])
 
-VOID_METHOD(WinUnmanageGeometry, Qv_ManageGeometry(WIN, NULL, NULL))
+/* Takes the window from its manager, which is told it lost the window (a
+ * manager that kept its record would go on laying the window out against
+ * the next one); the manager's letting go may run bindings. */
+static int WinUnmanageGeometry(pTHX_ LangCommandRecord *rec, SV **, SV **) {
+    QvWindow *win = WIN;
+    const Qv_GeomMgr *old = win->geomMgrPtr;
+    void *oldData = win->geomData;
+    win->geomMgrPtr = NULL;
+    win->geomData = NULL;
+    if (old != NULL && old->lostSlaveProc != NULL) old->lostSlaveProc(oldData, win);
+    return 0;
+}
 VOID_METHOD(WinXSync, (void)SvIV(args[1]); WIN->display->request++)
 VOID_METHOD(WinMakeWindowExist, Qv_MakeWindowExist(WIN))
 VOID_METHOD(WinSetClass, Qv_SetClass(WIN, TEXT_ARG(1)))

@@ -181,6 +181,19 @@ $frame->UnmanageGeometry;
 $inner->UnmaintainGeometry($frame);
 $frame->XRaiseWindow;
 pass('UnmanageGeometry, UnmaintainGeometry and XRaiseWindow return');
+{
+    # the manager is told it lost the window: it would go on laying it
+    # out against the next one
+    my $slave = $main->Create('frame', '.unmanaged', -width => 10, -height => 10);
+    Qv::form($slave, -left => 5);
+    drain();
+    $slave->UnmanageGeometry;
+    $slave->place(-x => 50, -y => 19);
+    drain();
+    is_deeply([[Qv::form($main, 'slaves')], $slave->winfo('geometry')], [[], '10x10+50+19'],
+              'UnmanageGeometry: the form lets the window go, and the placer alone places it');
+    $slave->destroy;
+}
 
 # Grab hands back its argument, also when the grab is refused.
 is($inner->Grab(0), $inner, 'Grab returns its first argument');
