@@ -11,8 +11,9 @@
  * Qv::Widget::PassEvent(widget, event): dispatches a copy of the event
  * through the binding tags of the widget's window, made to exist first;
  * returns undef.  Croaks with the usage for anything but a widget with a
- * window and one more argument, and "obj is not an XEvent" when that is
- * no event object.
+ * window and one more argument, "obj is not an XEvent" when that is no
+ * event object, and when a binding that making the window ran (the
+ * <Configure> it owed) destroyed the window.
  */
 XS(XS_Qv__Widget_PassEvent) {
     dXSARGS;
@@ -22,7 +23,7 @@ XS(XS_Qv__Widget_PassEvent) {
     /* a copy: the object may be freed by a binding the dispatch runs */
     XEvent event = eventRec->event;
     QvWindow *win = rec->qvwin;
-    if (win->window == None) Qv_MakeWindowExist(win);
+    if (win->window == None && !QvMakeWindowExistAlive(win)) croak("the window was destroyed while it was made");
     QvBindEventProc(win, &event);
     XSRETURN_UNDEF;
 }

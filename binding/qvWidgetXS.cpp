@@ -107,7 +107,18 @@ REF_ACCESSOR(WinVisual, "VisualPtr", PTR2IV(WIN->visual))
 #define IV_ARG(i) ((int)SvIV(args[i]))
 #define TEXT_ARG(i) SvPV_nolen(args[i])
 
-VOID_METHOD(WinUnmanageGeometry, Qv_ManageGeometry(WIN, NULL, NULL))
+/* Takes the window from its manager, which is told it lost the window (a
+ * manager that kept its record would go on laying the window out against
+ * the next one); the manager's letting go may run bindings. */
+static int WinUnmanageGeometry(pTHX_ LangCommandRecord *rec, SV **, SV **) {
+    QvWindow *win = WIN;
+    const Qv_GeomMgr *old = win->geomMgrPtr;
+    void *oldData = win->geomData;
+    win->geomMgrPtr = NULL;
+    win->geomData = NULL;
+    if (old != NULL && old->lostSlaveProc != NULL) old->lostSlaveProc(oldData, win);
+    return 0;
+}
 VOID_METHOD(WinXSync, (void)SvIV(args[1]); WIN->display->request++)
 VOID_METHOD(WinMakeWindowExist, Qv_MakeWindowExist(WIN))
 VOID_METHOD(WinSetClass, Qv_SetClass(WIN, TEXT_ARG(1)))
@@ -145,10 +156,14 @@ static int WinDisableButtonEvents(pTHX_ LangCommandRecord *rec, SV **, SV **) {
 }
 
 /* Keeps the slave at a place relative to the master; a toplevel, which the
- * window manager places, is refused. */
+ * window manager places, is refused, and so is a master that is the slave
+ * or inside it (it would follow itself). */
 static int WinMaintainGeometry(pTHX_ LangCommandRecord *rec, SV **args, SV **) {
     QvWindow *master = LangValueToWindow(args[1]);
     if (WIN->flags & QV_TOP_LEVEL) croak("can't maintain \"%s\": it's a top-level window", WIN->pathName);
+    for (QvWindow *w = master; w != NULL; w = w->parentPtr)
+        if (w == WIN) croak("can't maintain \"%s\" relative to \"%s\": the master is inside the slave", WIN->pathName,
+                  master->pathName);
     Qv_MaintainGeometry(WIN, master, IV_ARG(2), IV_ARG(3), IV_ARG(4), IV_ARG(5));
     return 0;
 }

@@ -353,7 +353,7 @@ int Qv_Grab(LangInterp *interp, QvWindow *win, int grabGlobal) {
         }
         Qv_Ungrab(current);
     }
-    Qv_MakeWindowExist(win);
+    if (QvMakeWindowExistOrFail(interp, win) != ZEL_OK) return ZEL_ERROR;
     int platform = grabGlobal;
     dispPtr->grabFlags &= ~(unsigned int)(QV_GRAB_GLOBAL | QV_GRAB_TEMP_GLOBAL);
     if (grabGlobal)

@@ -484,8 +484,7 @@ int Qv_PropertyCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
         return ZEL_ERROR;
     }
     QvWindow *win = Qv_NameToWindow(interp, LangValueToString(argv[2]), (QvWindow *)clientData);
-    if (win == NULL) return ZEL_ERROR;
-    Qv_MakeWindowExist(win);
+    if (win == NULL || QvMakeWindowExistOrFail(interp, win) != ZEL_OK) return ZEL_ERROR;
     Window id = win->window;
     const char *name = LangValueToString(argv[1]);
     if (option == PROP_LIST) {

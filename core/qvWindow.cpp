@@ -413,6 +413,7 @@ void Qv_DestroyWindow(QvWindow *win) {
      * to this window and no handler can grab it any more, but while it
      * still has the platform window its ungrab crossings start from */
     QvGrabDeadWindow(win);
+    if (win->flags & QV_GRID_WINDOW) Qv_UnsetGrid(win); /* its toplevel keeps no pointer to it */
     if (win->flags & QV_TOP_LEVEL)
         QvWmDeadWindow(win);
     else if (win->flags & QV_WM_COLORMAP_WINDOW)
@@ -470,6 +471,14 @@ int QvMakeWindowExistAlive(QvWindow *win) {
     int alive = wasDying || !(win->flags & QV_ALREADY_DEAD);
     Zel_Release(win);
     return alive;
+}
+
+/* QvMakeWindowExistAlive for a command: ZEL_OK, or ZEL_ERROR with the
+ * message when a binding destroyed the window. */
+int QvMakeWindowExistOrFail(LangInterp *interp, QvWindow *win) {
+    if (QvMakeWindowExistAlive(win)) return ZEL_OK;
+    Zel_AppendToResult(interp, "the window was destroyed while it was made", NULL);
+    return ZEL_ERROR;
 }
 
 /*

@@ -93,10 +93,7 @@ static int WinfoGeometry(LangInterp *interp, QvWindow *win, int, Arg *) {
 static int WinfoHeight(LangInterp *interp, QvWindow *win, int, Arg *) { return IntResult(interp, win->changes.height); }
 
 static int WinfoId(LangInterp *interp, QvWindow *win, int, Arg *) {
-    if (!QvMakeWindowExistAlive(win)) {
-        Zel_AppendToResult(interp, "the window was destroyed while it was made", NULL);
-        return ZEL_ERROR;
-    }
+    if (QvMakeWindowExistOrFail(interp, win) != ZEL_OK) return ZEL_ERROR;
     return HexResult(interp, win->window);
 }
 

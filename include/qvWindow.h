@@ -106,6 +106,7 @@ typedef QvWindow *Qv_Window;
 #define QV_EMBEDDED 0x100
 #define QV_CONTAINER 0x200
 #define QV_BOTH_HALVES 0x400
+#define QV_GRID_WINDOW 0x800 /* the window grids its toplevel */
 #define QV_WIN_MANAGED 0x2000
 
 /* Event procedures. */

@@ -109,6 +109,7 @@ void QvpCloseDisplay(QvDisplay *dispPtr);
 void QvGetServerInfo(LangInterp *interp, QvWindow *win);
 Window QvMakeWindow(QvWindow *win, Window parent);
 int QvMakeWindowExistAlive(QvWindow *win);
+int QvMakeWindowExistOrFail(LangInterp *interp, QvWindow *win);
 void Qv_FreeXId(Display *display, XID xid);
 void QvWmSetClass(QvWindow *win);
 void QvpMakeMenuWindow(QvWindow *win, int transient);

@@ -156,8 +156,18 @@ static void JuxFormLinkClient(FormMaster *m, FormClient *c) {
     Qv_ManageGeometry(c->window, &juxFormType, c);
 }
 
+/* An attachment of side (a, s) of o to another client becomes a fixed
+ * offset where the side is now. */
+static void FixAttachment(FormClient *o, int a, int s) {
+    o->attType[a][s] = ATT_GRID;
+    o->att[a][s].grid = 0;
+    o->off[a][s] = o->posn[a][s];
+}
+
 /* Takes a client out of its master: the clients attached to it keep their
- * place as fixed offsets, and springs to it are cut. */
+ * place as fixed offsets, and springs to it are cut; so are its own
+ * attachments and springs to the master's clients (it may go to another
+ * master, and they may go before it). */
 static void JuxFormUnlinkClient(FormClient *c) {
     FormMaster *m = c->master;
     if (m == NULL) return;
@@ -165,14 +175,14 @@ static void JuxFormUnlinkClient(FormClient *c) {
         if (o == c) continue;
         for (int a = 0; a < 2; a++)
             for (int s = 0; s < 2; s++) {
-                if ((o->attType[a][s] == ATT_OPPOSITE || o->attType[a][s] == ATT_SAME) && o->att[a][s].widget == c) {
-                    o->attType[a][s] = ATT_GRID;
-                    o->att[a][s].grid = 0;
-                    o->off[a][s] = o->posn[a][s];
-                }
+                if ((o->attType[a][s] == ATT_OPPOSITE || o->attType[a][s] == ATT_SAME) && o->att[a][s].widget == c)
+                    FixAttachment(o, a, s);
                 if (o->strWidget[a][s] == c) o->strWidget[a][s] = NULL;
             }
     }
+    for (int a = 0; a < 2; a++)
+        for (int s = 0; s < 2; s++)
+            if (c->attType[a][s] == ATT_OPPOSITE || c->attType[a][s] == ATT_SAME) FixAttachment(c, a, s);
     FormClient **link = &m->client;
     FormClient *before = NULL;
     while (*link && *link != c) {
@@ -731,8 +741,12 @@ static void JuxFormArrange(void *clientData) {
             m->numRequests++;
             m->reqSize[0] = w;
             m->reqSize[1] = h;
+            /* a geometry manager in Perl hears of the request and may
+             * destroy the master, and the record with it */
+            Zel_Preserve(m);
             Qv_GeometryRequest(m->window, w, h);
             JuxFormScheduleArrange(m);
+            Zel_Release(m);
             return;
         }
     }

@@ -4,7 +4,9 @@
  * of the pointer resources of the core library (the X cursor-font shapes
  * and the toolkit's own pointer), else the question-mark system pointer.
  * Cursors made from bitmaps do not exist on this platform.  The pointer
- * code shows a window's pointer through OS2UpdatePointerShape.
+ * code shows a window's pointer through OS2UpdatePointerShape, which reads
+ * only the records not freed yet: a widget gives its cursor back as it
+ * dies, while its window (which still names it) lives on a little.
  */
 #include <iterator>
 #include <string.h>
@@ -52,6 +54,32 @@ static HPOINTER PointerForName(const char *name, int *system) {
     return WinQuerySysPointer(HWND_DESKTOP, SPTR_ICONQUESTION, FALSE);
 }
 
+/* The cursor records made and not freed, by address. */
+static Zel_HashTable liveCursors;
+static int liveCursorsReady = 0;
+
+/* Enters or removes a record in the table of live ones. */
+static void SetLive(OS2Cursor *cursor, int live) {
+    if (!liveCursorsReady) {
+        Zel_InitHashTable(&liveCursors, ZEL_ONE_WORD_KEYS);
+        liveCursorsReady = 1;
+    }
+    int isNew;
+    if (live) {
+        Zel_CreateHashEntry(&liveCursors, (char *)cursor, &isNew);
+        return;
+    }
+    Zel_HashEntry *entry = Zel_FindHashEntry(&liveCursors, (char *)cursor);
+    if (entry != NULL) Zel_DeleteHashEntry(entry);
+}
+
+/* The PM pointer of a cursor a window names, or NULLHANDLE when the record
+ * has been freed. */
+static HPOINTER LivePointer(Cursor cursor) {
+    if (!liveCursorsReady || Zel_FindHashEntry(&liveCursors, (char *)cursor) == NULL) return NULLHANDLE;
+    return ((OS2Cursor *)cursor)->pointer;
+}
+
 /*
  * A new cursor record for the value's name (an unknown name gets the
  * question-mark pointer).  NULL, with "bad cursor spec" in the result,
@@ -68,6 +96,7 @@ QvCursor *QvGetCursorByName(LangInterp *interp, QvWindow *, Arg value) {
         Zel_AppendToResult(interp, "bad cursor spec \"", name, "\"", NULL);
         return NULL;
     }
+    SetLive(cursor, 1);
     return &cursor->info;
 }
 
@@ -77,20 +106,20 @@ QvCursor *QvCreateCursorFromData(QvWindow *, const char *, const char *, int, in
 }
 
 /* Frees the record; the PM pointer stays with PM. */
-void QvFreeCursor(QvCursor *cursorPtr) { Zel_MemFree(cursorPtr); }
+void QvFreeCursor(QvCursor *cursorPtr) {
+    SetLive((OS2Cursor *)cursorPtr, 0);
+    Zel_MemFree(cursorPtr);
+}
 
 /*
  * Shows the pointer of the nearest window up from win that has a cursor;
  * a toplevel without one shows the arrow, and running out of windows
- * changes nothing.
+ * changes nothing.  A window whose cursor was freed counts as having none.
  */
 QV_HOT void OS2UpdatePointerShape(QvWindow *win) {
     HPOINTER pointer = NULLHANDLE;
     for (QvWindow *w = win; w != NULL; w = w->parentPtr) {
-        if (w->atts.cursor != None) {
-            pointer = ((OS2Cursor *)w->atts.cursor)->pointer;
-            break;
-        }
+        if (w->atts.cursor != None && (pointer = LivePointer(w->atts.cursor)) != NULLHANDLE) break;
         if (w->flags & QV_TOP_LEVEL) {
             pointer = WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE);
             break;

@@ -51,6 +51,7 @@ typedef enum WmMessage {
     MSG_RELEASE_EXISTING,
     MSG_WITHDRAW_ICON,
     MSG_COLORMAP_OUTSIDE,
+    MSG_DESTROYED_WHILE_MADE,
     MSG_COUNT
 } WmMessage;
 
@@ -85,6 +86,7 @@ static const char *const wmMessages[] = {
     /* MSG_RELEASE_EXISTING */ "can't release \"%s\": its window exists already",
     /* MSG_WITHDRAW_ICON */ "can't withdraw %s: it is an icon for %s",
     /* MSG_COLORMAP_OUTSIDE */ "can't use %s as colormap window: it isn't inside %s",
+    /* MSG_DESTROYED_WHILE_MADE */ "the window was destroyed while it was made",
 };
 static_assert(sizeof wmMessages / sizeof wmMessages[0] == MSG_COUNT, "one format per message");
 
@@ -140,11 +142,37 @@ static int Update(QvWmInfo *wmPtr) {
 /* Sets or clears bits of a flag word. */
 static void SetBits(long *word, long bits, int on) { *word = on ? (*word | bits) : (*word & ~bits); }
 
-/* The window a path names, made to exist; NULL with the error. */
-static QvWindow *ExistingWindow(LangInterp *interp, Arg path, QvWindow *refWin) {
-    QvWindow *other = Qv_NameToWindow(interp, LangValueToString(path), refWin);
-    if (other != NULL) Qv_MakeWindowExist(other);
-    return other;
+/*
+ * Makes the platform windows of count windows while holding them and the
+ * toplevel top: making one dispatches the <Configure> it owes, whose
+ * binding may destroy any window.  ZEL_ERROR with the message when that
+ * destroyed one of them or top (whose record the caller must then leave
+ * alone); a window dying already, from whose <Destroy> binding the command
+ * came, may go on.
+ */
+static int MakeExistHolding(LangInterp *interp, QvWindow *top, QvWindow **windows, int count) {
+    char *wasDying = (char *)Zel_MemAlloc(count + 1);
+    for (int i = 0; i <= count; i++) {
+        QvWindow *w = i < count ? windows[i] : top;
+        wasDying[i] = (w->flags & QV_ALREADY_DEAD) != 0;
+        Zel_Preserve(w);
+    }
+    for (int i = 0; i < count; i++) Qv_MakeWindowExist(windows[i]);
+    int alive = 1;
+    for (int i = 0; i <= count; i++) {
+        QvWindow *w = i < count ? windows[i] : top;
+        alive &= wasDying[i] || !(w->flags & QV_ALREADY_DEAD);
+        Zel_Release(w);
+    }
+    Zel_MemFree(wasDying);
+    return alive ? ZEL_OK : WmError(interp, MSG_DESTROYED_WHILE_MADE);
+}
+
+/* The window a path names, made to exist while the toplevel top is held;
+ * NULL with the error, also when a binding that ran destroyed either. */
+static QvWindow *ExistingWindow(LangInterp *interp, Arg path, QvWindow *top) {
+    QvWindow *other = Qv_NameToWindow(interp, LangValueToString(path), top);
+    return other != NULL && MakeExistHolding(interp, top, &other, 1) == ZEL_OK ? other : NULL;
 }
 
 /* ---- titles ---- */
@@ -224,10 +252,10 @@ static int ListColormapWindows(LangInterp *interp, QvWindow *win, QvWmInfo *wmPt
     return ZEL_OK;
 }
 
-/* The window of a path for the colormap windows of the toplevel top, made
- * to exist; NULL with the error.  Only windows inside the toplevel: the
- * list must lose a window when it dies, and a dying window is looked for
- * in its own toplevel's list. */
+/* The window of a path for the colormap windows of the toplevel top; NULL
+ * with the error.  Only windows inside the toplevel: the list must lose a
+ * window when it dies, and a dying window is looked for in its own
+ * toplevel's list. */
 static QvWindow *ColormapWindow(LangInterp *interp, Arg path, QvWindow *top) {
     QvWindow *listed = Qv_NameToWindow(interp, LangValueToString(path), top);
     if (listed == NULL) return NULL;
@@ -237,12 +265,12 @@ static QvWindow *ColormapWindow(LangInterp *interp, Arg path, QvWindow *top) {
         WmError(interp, MSG_COLORMAP_OUTSIDE, listed->pathName, top->pathName);
         return NULL;
     }
-    Qv_MakeWindowExist(listed);
     return listed;
 }
 
 /* The windows whose palettes the frame realises, the toplevel last when
- * the list does not name it; the record is unchanged on an error. */
+ * the list does not name it, made to exist once all are found; the record
+ * is unchanged on an error. */
 static int WmColormapWindows(LangInterp *interp, QvWindow *win, QvWmInfo *wmPtr, int count, Arg *values) {
     if (count == 0) return ListColormapWindows(interp, win, wmPtr);
     int n;
@@ -261,6 +289,10 @@ static int WmColormapWindows(LangInterp *interp, QvWindow *win, QvWmInfo *wmPtr,
         hasToplevel |= list[i] == win;
     }
     LangArgFree(copy);
+    if (MakeExistHolding(interp, win, list, n) != ZEL_OK) {
+        Zel_MemFree(list);
+        return ZEL_ERROR;
+    }
     for (int i = 0; i < n; i++)
         if (list[i] != win) list[i]->flags |= QV_WM_COLORMAP_WINDOW;
     wmPtr->flags |= QV_WM_COLORMAPS_EXPLICIT;
@@ -325,7 +357,7 @@ static int WmFocusModel(LangInterp *interp, QvWindow *, QvWmInfo *wmPtr, int cou
 
 /* The frame's id, all of it: ids are as wide as a pointer here. */
 static int WmFrame(LangInterp *interp, QvWindow *win, QvWmInfo *wmPtr, int, Arg *) {
-    Qv_MakeWindowExist(win);
+    if (MakeExistHolding(interp, win, &win, 1) != ZEL_OK) return ZEL_ERROR;
     unsigned long id = wmPtr->frame != NULL ? (unsigned long)OS2_XID(wmPtr->frame) : (unsigned long)win->window;
     char text[32];
     snprintf(text, sizeof text, "0x%lx", id);
@@ -488,11 +520,11 @@ static int WmIconWindow(LangInterp *interp, QvWindow *win, QvWmInfo *wmPtr, int 
     QvWindow *icon = Qv_NameToWindow(interp, LangValueToString(values[0]), win);
     if (icon == NULL) return ZEL_ERROR;
     if (!(icon->flags & QV_TOP_LEVEL)) return WmError(interp, MSG_ICONWINDOW_NOT_TOP, icon->pathName);
+    if (MakeExistHolding(interp, win, &icon, 1) != ZEL_OK) return ZEL_ERROR;
     QvWmInfo *iconWm = icon->wmInfoPtr;
     if (iconWm->iconFor != NULL && iconWm->iconFor != win)
         return WmError(interp, MSG_ICONWINDOW_TAKEN, icon->pathName, IconForName(iconWm));
     DropIconWindow(wmPtr);
-    Qv_MakeWindowExist(icon);
     iconWm->iconFor = win;
     wmPtr->icon = icon;
     wmPtr->iconWindow = icon->window;

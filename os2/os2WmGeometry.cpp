@@ -342,6 +342,7 @@ void Qv_SetGrid(QvWindow *win, int reqWidth, int reqHeight, int widthInc, int he
         return;
     if (!WmIsGridded(wmPtr) && !(wmPtr->flags & QV_WM_NEVER_MAPPED)) wmPtr->width = wmPtr->height = -1;
     wmPtr->gridWin = win;
+    win->flags |= QV_GRID_WINDOW;
     wmPtr->reqGridWidth = reqWidth;
     wmPtr->reqGridHeight = reqHeight;
     wmPtr->widthInc = widthInc;
@@ -352,12 +353,13 @@ void Qv_SetGrid(QvWindow *win, int reqWidth, int reqHeight, int widthInc, int he
 }
 
 /* Ends gridding (only the window that set it can); a requested size goes
- * back to pixels. */
+ * back to pixels.  A window that grids its toplevel ends it as it dies. */
 void Qv_UnsetGrid(QvWindow *win) {
     QvWmInfo *wmPtr = GridRecord(win);
     if (wmPtr == NULL || wmPtr->gridWin != win) return;
     QvWindow *top = wmPtr->winPtr;
     wmPtr->gridWin = NULL;
+    win->flags &= ~QV_GRID_WINDOW;
     wmPtr->sizeHintsFlags &= ~(QV_PBaseSize | QV_PResizeInc);
     if (wmPtr->width != -1) wmPtr->width = top->reqWidth + (wmPtr->width - wmPtr->reqGridWidth) * wmPtr->widthInc;
     if (wmPtr->height != -1)

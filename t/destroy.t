@@ -132,11 +132,20 @@ subtest 'a scroll or size command destroys its application, then fails' => sub {
 };
 
 subtest 'making a window makes its parent first, whose owed <Configure> destroys the parent' => sub {
+    my $kept;   # an event object to pass on
+    $main->bind('<Enter>', sub { $kept = $Qv::event });
+    Qv::event($main, 'generate', '<Enter>');
+    $main->bind('<Enter>', '');
+    my $gone = 'the window was destroyed while it was made';
     my @cases = (# name, what makes the child, its message (undef: any)
-        ['the id of a child', sub { $_[0]->Frame->winfo('id') }, 'the window was destroyed while it was made'],
+        ['the id of a child', sub { $_[0]->Frame->winfo('id') }, $gone],
         ['a listbox whose creation fails', sub { $_[0]->Listbox(-bogus => 1) }, undef],
-        ['a temporary line on a child', sub { $_[0]->Frame->tmpLine(0, 0, 5, 5) },
-         'the window was destroyed while it was made'],
+        ['a temporary line on a child', sub { $_[0]->Frame->tmpLine(0, 0, 5, 5) }, $gone],
+        ['the properties of a child', sub { Qv::property($_[0]->Frame, 'list') }, $gone],
+        ['a grab of a child', sub { Qv::grab($_[0]->Frame, 'set') }, $gone],
+        ['an event passed to a child', sub { Qv::Widget::PassEvent($_[0]->Frame, $kept) }, $gone],
+        ['a colormap window of the main window', sub { Qv::wm($main, 'colormapwindows', [$_[0]->Frame->PathName]) },
+         $gone],
     );
     for my $case (@cases) {
         my ($name, $make, $error) = @$case;
@@ -150,6 +159,45 @@ subtest 'making a window makes its parent first, whose owed <Configure> destroys
         defined $error ? is($got, $error, "$name: refused") : ok(defined $got, "$name: fails");
         is_deeply([$ran, [$unmapped->winfo('children')]], [1, []], "$name: the binding ran and the parent is gone");
         $unmapped->destroy;
+    }
+};
+
+subtest 'a wm subcommand makes a toplevel whose owed <Configure> destroys it or the toplevel changed' => sub {
+    my @cases = (# name, what the subcommand changes with the other, the windows the binding destroys
+        ['frame', sub { my ($top, $other) = @_; Qv::wm($other, 'frame') }, ['other']],
+        map({ my $sub = $_; ([$sub, sub { Qv::wm($_[0], $sub, $_[1]) }, ['other', 'top']]) } qw(transient group iconwindow)),
+    );
+    for my $case (@cases) {
+        my ($name, $call, $victims) = @$case;
+        for my $victim (@$victims) {
+            my %w = (top => $main->Toplevel, other => $main->Toplevel);
+            $w{other}->MoveResizeWindow(1, 1, 20, 20);   # no window yet: it owes a <Configure>
+            $w{other}->bind('<Configure>', sub { $w{$victim}->destroy });
+            is(error_of(sub { $call->($w{top}, $w{other}) }), 'the window was destroyed while it was made',
+               "$name, the binding destroys $victim: refused");
+            my %alive = map { ($_ => eval { Qv::winfo($w{$_}, 'exists') } ? 1 : 0) } keys %w;
+            is_deeply(\%alive, { top => 1, other => 1, $victim => 0 }, "$name: $victim is gone");
+            Qv::destroy($w{$_}) for grep { $alive{$_} } keys %w;
+            drain();
+        }
+    }
+};
+
+subtest 'a widget with a cursor under the pointer dies holding a global grab' => sub {
+    # the widget gives its cursor back as it dies, and its window, which
+    # still names it, lets go of the grab after that: the pointer shown
+    # then must not come from the freed cursor
+    my (undef, $screenHeight) = Qv::Probe::pm_screen();
+    for my $type (qw(frame label button)) {
+        my $w = $main->Create($type, ".cursor$type", -cursor => 'watch', -width => 50, -height => 50);
+        $w->place(-x => 10, -y => 10);
+        drain();
+        Qv::Probe::pm_pointer(Qv::winfo($w, 'rootx') + 5, $screenHeight - 1 - (Qv::winfo($w, 'rooty') + 5));
+        drain();
+        Qv::grab($w, 'set', '-global');
+        $w->destroy;
+        drain();
+        is(Qv::grab($main, 'current'), undef, "$type: the grab went with it");
     }
 };
 

@@ -235,6 +235,38 @@ for my $s (@scenarios) {
     ok(defined error_of(sub { $m->winfo('ismapped') }), 'a master destroyed by a binding during its layout');
 }
 {
+    # a client attached to another goes to a second master, and the one it
+    # was attached to then leaves the form: the attachment became a fixed
+    # offset where the side was when it left, and names no freed client
+    my ($m, $w) = master();
+    my $inner = $m->Create('frame', $m->PathName . '.inner');
+    $inner->place(-x => 0, -y => 50, -width => 100, -height => 50);
+    $w->{a}->form(-left => 5);
+    $w->{b}->form(-left => $w->{a}->PathName);
+    drain();
+    $w->{b}->form(-in => $inner);
+    $w->{a}->pack;
+    $w->{b}->form(-top => 2);
+    drain();
+    is_deeply([[($w->{b}->form('info'))[0, 1]], geometry($w->{b})], [['-left', '%0 25'], '30x10+25+52'],
+              'a client that left its master with an attachment keeps its place');
+    $m->destroy;
+}
+{
+    # the master's own manager is written in Perl and destroys it when the
+    # layout asks for the master's size
+    package FormTest::Destroyer {
+        our @ISA = ('Qv::Frame');
+        sub SlaveGeometryRequest { my ($manager, $slave) = @_; $slave->destroy }
+        sub LostSlave { }
+    }
+    my $m = $main->Create('frame', '.asked', -width => 10, -height => 10);
+    bless($main->Create('frame', '.manager'), 'FormTest::Destroyer')->ManageGeometry($m);
+    $m->Create('frame', '.asked.a', -width => 20, -height => 10)->form;
+    drain();
+    ok(!eval { $m->winfo('exists') }, 'a master that its Perl manager destroys when the layout asks for room');
+}
+{
     # a client larger than the coordinate range: the master asks for the
     # most it can, the client is kept at the most a window can be, and the
     # layout ends

@@ -352,5 +352,16 @@ drain();
 is_deeply(released_under_unmap($main, sub { $_[0]->place(-x => 0, -y => 0); $_[1]->grid(-in => $_[0]) },
                                sub { Qv::grid('forget', $_[0]) }),
           [undef, 0], 'grid forget of a slave its <Unmap> binding destroys with the toplevel');
+# The same binding of a main window ends the application under a forget
+# of several windows: the names after the first are not looked up.
+{
+    my $app = Qv::MainWindow->new(-width => 40, -height => 30);
+    my $w = $app->Frame(-width => 10, -height => 10);
+    Qv::grid($w);
+    drain();
+    Qv::bind($app, '<Unmap>', sub { $app->destroy });
+    is_deeply([error_of(sub { Qv::grid('forget', $w, '.other') }), Qv::winfo($main, 'exists')], [undef, 1],
+              'grid forget of windows when the first one\'s <Unmap> binding ends the application');
+}
 
 done_testing();

@@ -154,6 +154,26 @@ $second->destroy;
 
 fails_with(sub { $top->MaintainGeometry($frame, 0, 0, 5, 5) }, 'can\'t maintain ".t": it\'s a top-level window',
    'MaintainGeometry refuses a toplevel as the slave');
+for my $case ([$frame, '.f'], [$inner, '.f.in']) {   # it would follow itself
+    my ($master, $path) = @$case;
+    fails_with(sub { $frame->MaintainGeometry($master, 0, 0, 5, 5) },
+               "can't maintain \".f\" relative to \"$path\": the master is inside the slave",
+               "MaintainGeometry refuses $path as the master of .f");
+}
+{
+    # the slaves of one master, where the first one's <Configure> binding
+    # destroys them all as the master's move is followed
+    my $master = $main->Create('frame', '.followed', -width => 50, -height => 50);
+    $master->place(-x => 0, -y => 0);
+    my @slaves = map { $main->Create('frame', ".follower$_", -width => 5, -height => 5) } 1 .. 3;
+    $_->MaintainGeometry($master, 5, 5, 5, 5) for @slaves;
+    drain();
+    $slaves[0]->bind('<Configure>', sub { $_->destroy for @slaves });
+    $master->place(-x => 20, -y => 20);
+    drain();
+    ok(!grep({ eval { $_->winfo('exists') } } @slaves), 'slaves that die as their master\'s move is followed are let go');
+    $master->destroy;
+}
 drain();
 pass('... and the event loop goes on');
 
@@ -161,6 +181,19 @@ $frame->UnmanageGeometry;
 $inner->UnmaintainGeometry($frame);
 $frame->XRaiseWindow;
 pass('UnmanageGeometry, UnmaintainGeometry and XRaiseWindow return');
+{
+    # the manager is told it lost the window: it would go on laying it
+    # out against the next one
+    my $slave = $main->Create('frame', '.unmanaged', -width => 10, -height => 10);
+    Qv::form($slave, -left => 5);
+    drain();
+    $slave->UnmanageGeometry;
+    $slave->place(-x => 50, -y => 19);
+    drain();
+    is_deeply([[Qv::form($main, 'slaves')], $slave->winfo('geometry')], [[], '10x10+50+19'],
+              'UnmanageGeometry: the form lets the window go, and the placer alone places it');
+    $slave->destroy;
+}
 
 # Grab hands back its argument, also when the grab is refused.
 is($inner->Grab(0), $inner, 'Grab returns its first argument');

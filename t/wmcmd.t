@@ -420,6 +420,17 @@ subtest 'window methods of the window manager' => sub {
                'an increment of 0 croaks: sizes are divided by it');
     $child->UnsetGrid;
     is(wm($top, 'grid'), '', 'UnsetGrid ends it');
+    # a window that grids its toplevel ends the gridding as it dies: the
+    # toplevel's record must not name it after (wm grid {} reads it)
+    my $dying = $top->Create('frame', '.meth.d');
+    $dying->SetGrid(2, 3, 5, 6);
+    $dying->destroy;
+    $top->Create('frame', ".meth.f$_") for 1 .. 10;   # the freed record used again
+    is(wm($top, 'grid'), '', 'a gridding window that dies ends the gridding');
+    Qv::wm($top, 'grid', '', '', '', '');
+    $child->SetGrid(1, 1, 4, 4);
+    is_deeply([wm($top, 'grid')], [1, 1, 4, 4], 'and another window may grid the toplevel then');
+    $child->UnsetGrid;
     my @usage = (
         [sub { $top->MoveToplevelWindow(1) }, 'Usage: Qv::Widget::MoveToplevelWindow(win,x,y)'],
         [sub { $top->SetGrid(1) }, 'Usage: Qv::Widget::SetGrid(win,reqWidth,reqHeight,gridWidth,gridHeight)'],

@@ -835,16 +835,24 @@ static int GridBbox(LangInterp *interp, QvWindow *mainWin, int argc, Arg *argv) 
     return ZEL_OK;
 }
 
-/* grid forget|remove windows...: forget also drops the settings. */
+/* grid forget|remove windows...: forget also drops the settings.  The
+ * <Unmap> binding of a window let go may destroy the application: the
+ * names after it are not looked up then. */
 static int GridForget(LangInterp *interp, QvWindow *mainWin, int forget, int argc, Arg *argv) {
-    for (int i = 2; i < argc; i++) {
+    Zel_Preserve(mainWin);
+    int status = ZEL_OK;
+    for (int i = 2; i < argc && !(mainWin->flags & QV_ALREADY_DEAD); i++) {
         GridRecord *slave = RecordOfArg(interp, mainWin, argv[i]);
-        if (slave == NULL) return ZEL_ERROR;
+        if (slave == NULL) {
+            status = ZEL_ERROR;
+            break;
+        }
         if (slave->master == NULL) continue;
         if (forget) ResetSettings(slave);
         ReleaseSlave(slave, 0);
     }
-    return ZEL_OK;
+    Zel_Release(mainWin);
+    return status;
 }
 
 /* grid info window. */

@@ -39,6 +39,7 @@ use lib "$FindBin::Bin/../../t/lib";
 use Getopt::Long;
 use Data::Dumper;
 use Fcntl qw(F_GETFL F_SETFL O_NONBLOCK);
+use File::Temp qw(tempdir);
 use Qv;
 use QvMatrix qw(widget_types widget_options item_hosts item_options bounded new_main BAD_VALUE);
 
@@ -65,6 +66,7 @@ our %V = (
     xpm => "/* XPM */\nstatic char *p[] = {\n\"2 1 2 1\",\". c red\",\"x c None\",\".x\"};\n",
     p31 => 2**31, m31 => -2**31, e308 => 1e308, me308 => -1e308, e7 => 1e7, bogus => BAD_VALUE, end => 'end',
     cb => sub { }, cbdie => sub { die "fuzz callback\n" },
+    optfile => option_file(), nofile => '/nonexistent/qvfuzz',
 );
 # The names of the numbers every numeric option is tried with.
 my @numbers = qw(zero minus p31 m31 e308 me308 nan inf e7 big small over);
@@ -151,6 +153,80 @@ sub argument {
     my $r = rand;
     $r < 0.3 ? \ (int(rand 40) - 5) : $r < 0.45 ? \ pick('@10,10', qw(end active anchor all 0.5 moveto scroll units
                                                      pages set clear insert sel current 1.0 end-1c)) : value();
+}
+
+# The queries that name what a widget of a type has now: its items, tags,
+# marks, entries, pages, or its size (a count names the indices below it).
+my %queries = (canvas => [['find', 'all'], ['gettags', 'all']], text => [['tag', 'names'], ['mark', 'names'],
+               ['window', 'names'], ['image', 'names']], hlist => [['info', 'children']], nbframe => [['info', 'pages']],
+               listbox => [['size']], tlist => [['info', 'size']], menu => [['index', 'last']], entry => [['index', 'end']],
+               juxGrid => [['index', 'end', 'end']], scale => [['get']], scrollbar => [['get']]);
+# The live words of the widget at p, found by its type's queries (as the
+# call runs: a query may lay the widget out, and that may run Perl).
+sub live_words {
+    my ($p) = @_;
+    my $w = $widget{$p};
+    my @words;
+    for my $q (@{ $queries{ $typeOf{$p} } }) {
+        my ($m, @a) = @$q;
+        push @words, map { ref $_ eq 'ARRAY' ? @$_ : $_ } grep { defined } eval { $w->$m(@a) };
+    }
+    return map { /^\d+$/ ? ($_, $_ - 1, int($_ / 2)) : $_ } grep { !ref } @words;
+}
+# The word a call names by its number among the live words of the widget
+# at p (found once a call, in cache); the number itself when there are none.
+sub live_word {
+    my ($p, $k, $cache) = @_;
+    $$cache //= [live_words($p)];
+    @$$cache ? $$cache->[$k % @$$cache] : $k;
+}
+# Options that items, entries, tags and pages take.
+my @itemOptions = qw(-text -image -window -fill -outline -tags -state -font -background -foreground -command
+                     -label -underline -width -style -itemtype -accelerator -menu -relief -elide -lmargin1);
+# A subcommand argument: mostly a live word, else an option, a callback
+# that destroys or any argument.
+sub live_argument {
+    my $r = rand;
+    $r < 0.45 ? ['live', int rand 64] : $r < 0.6 ? \ pick(@itemOptions) : $r < 0.65 ? destroyer() : argument();
+}
+# The window methods and the kinds of their arguments.
+my @windowMethods = (['MoveWindow', 'n', 'n'], ['MoveResizeWindow', 'n', 'n', 'n', 'n'], ['ResizeWindow', 'n', 'n'],
+    ['GeometryRequest', 'n', 'n'], ['MaintainGeometry', 'w', 'n', 'n', 'n', 'n'], ['UnmaintainGeometry', 'w'],
+    ['SetGrid', 'n', 'n', 'n', 'n'], ['UnsetGrid'], ['MapWindow'], ['UnmapWindow'], ['MakeWindowExist'],
+    ['UnmanageGeometry'], ['XRaiseWindow'], ['MoveToplevelWindow', 'n', 'n'], ['SetClass', 's'],
+    ['DefineBitmap', 's', 'n', 'n', 's'], ['SendClientMessage', 's', 'n', 'n', 's'], ['InternAtom', 's'],
+    ['GetAtomName', 'n'], ['ClearSelection', 's'], ['Grab', 'n'], ['Ungrab'], ['DisableButtonEvents'],
+    ['Containing', 'n', 'n'], ['Widget', 'p'], ['Parent'], ['GetRootCoords'], ['GetVRootGeometry'], ['XSync', 'n'],
+    ['ReqWidth'], ['IsMapped'], ['InternalBorderWidth']);
+# An argument of a window method by its kind: a number (small mostly), a
+# live widget, a path or a word.
+sub method_argument {
+    my ($kind) = @_;
+    return rand() < 0.8 ? \ (int(rand 300) - 20) : pick(qw(p31 m31 big nan zero minus e308)) if $kind eq 'n';
+    return ['widget', live_path()] if $kind eq 'w';
+    return \ path() if $kind eq 'p';
+    pick(\ 'PRIMARY', \ 'FuzzClass', \ 'fz', 'empty', 'word', 'xbm');
+}
+# What the fuzzer's Perl geometry manager does when a slave asks for its
+# size, by master: places and maps it, keeps it in its master, or destroys
+# the slave or the master, each once the request is done, at idle, as the
+# managers lay out: moving the slave runs its bindings, the widget that
+# asks goes on with its record after the request, and a widget that asks
+# again whenever it is resized, with a packer inside asking for another
+# size, would take turns with it for ever.  It does not ask for room for
+# the slave itself: masters that did, each inside the other's slave, would
+# grow each other for ever, as such a script would.
+my @managerPlans = qw(place maintain destroy destroymaster);
+my %managerPlan;
+my $keptEvent;   # the event a capturing binding saw last
+# A file of resources for the option database.
+sub option_file {
+    my $file = tempdir(CLEANUP => 1) . '/options';
+    open(my $f, '>', $file) or die "$file: $!\n";
+    print $f "! fuzz\n*Button.background: red\n*relief: ridge\n*Frame.borderWidth: 1e7\n*font: 10.Courier\n",
+             "*bogus\n*text: one \\\n two\n*Label.width: -5\n*highlightThickness: 2147483648\n";
+    close $f;
+    return $file;
 }
 
 # Calls as lists: the method, the target (a path, a font or image name, or
@@ -298,8 +374,10 @@ my @makers = (   # name => maker, in pairs
     pack => sub { ['pack', path(), option_pairs()] },
     pack_sub => sub { ['pack', path(), \ pick(qw(forget info slaves propagate configure)), \ path(), option_pairs()] },
     grid => sub { ['grid', path(), option_pairs()] },
-    grid_sub => sub { ['grid', path(), \ pick(qw(forget remove info slaves propagate configure columnconfigure
-                                                rowconfigure bbox location size)), \ path(), value(), option_pairs()] },
+    # (the subcommand first, then its window: the word order the grid
+    # command takes its subcommands in)
+    grid_sub => sub { ['gridsub', path(), \ pick(qw(forget remove info slaves propagate configure columnconfigure
+                                                   rowconfigure bbox location size)), value(), option_pairs()] },
     wm => sub {
         ['wm', path(), \ pick(qw(title geometry minsize maxsize state withdraw deiconify iconify protocol
                                  overrideredirect resizable positionfrom sizefrom transient group aspect grid
@@ -360,7 +438,7 @@ my @makers = (   # name => maker, in pairs
                                                        : ['update', '-'];
     },
     option_add => sub { ['option', '-', \ 'add', value(), value(), rand() < 0.5 ? value() : ()] },
-    option_get => sub { ['option', '-', \ 'get', \ path(), value(), value()] },
+    option_get => sub { ['option', path(), \ 'get', value(), value()] },   # the window first
     option_clear => sub { ['option', '-', \ 'clear'] },
     after => sub { ['after', '-', value(), \ 'script'] },
     after_soon => sub {
@@ -370,6 +448,113 @@ my @makers = (   # name => maker, in pairs
     update => sub { ['update', '-', rand() < 0.5 ? \ 'idletasks' : ()] },
     split => sub { ['SplitString', '-', value()] },
     input => sub { ['input', '-', \ (int(rand 400) - 50), \ (int(rand 300) - 50), \ (1 + int rand 3), \ int rand 3] },
+    # A subcommand of a widget with items, marks, tags, pages or entries,
+    # given the ones it has now (and now and then a callback that destroys).
+    live_subcommand => sub {
+        my @p = grep { $queries{ $typeOf{$_} // '' } && alive($_) } sort keys %widget;
+        return ['update', '-'] unless @p;
+        my $p = pick(@p);
+        my @m = QvMatrix::methods_of($widget{$p});
+        ['method', $p, \ pick(@m), map { live_argument() } 1 .. int rand 6];
+    },
+    # The window methods a script's own widgets and managers use.
+    window_method => sub {
+        my ($name, @kinds) = @{ pick(@windowMethods) };
+        ['method', live_path(), \ $name, map { method_argument($_) } @kinds];
+    },
+    # A master whose Perl methods manage a live window, in one of the ways
+    # the fuzzer's manager has (see SlaveGeometryRequest below).
+    # (Not a toplevel, not its own master nor one inside it: such a manager
+    # resizes what it sits in whenever it is resized, for ever.)
+    perl_manager => sub {
+        my $s = live_child();
+        return ['update', '-'] unless $s && ($typeOf{$s} // '') ne 'toplevel';
+        my @m = grep { $_ ne $s && !/^\Q$s.\E/ && alive($_) } sort keys %widget;
+        ['ManageGeometry', pick(@m), \ pick(@managerPlans), ['widget', $s]];
+    },
+    # The event a binding saw, kept after it returned (its window may be
+    # gone since), handed to another widget or read field by field.
+    bind_capture => sub { ['bind', live_path(), \ pick(@events, '<Key>', '<Double-1>', '<Destroy>'), ['capture']] },
+    pass_event => sub { ['PassEvent', live_path()] },
+    event_info => sub { ['EventInfo', '-', \ pick('#', qw(a b c d f h k m o p s t w x y A B E K N R S T W X Y D))] },
+    # wm subcommands on a live toplevel with values it takes.
+    wm_live => sub {
+        my @t = ('.', grep { ($typeOf{$_} // '') eq 'toplevel' && alive($_) } sort keys %widget);
+        my $t = pick(@t);
+        my $other = \ pick(@t);
+        my @w = @{ pick(['title', \ 'fuzz'], ['title'], ['geometry', \ pick('100x80+10+10', '=50x40', '-0-0', '+5+5', '1x1',
+                '40000x40000', '', '10x10-20000+20000')], ['geometry'], ['minsize', \ int(rand 50), \ int(rand 50)],
+                ['maxsize', \ int(rand 300), \ int(rand 300)], ['minsize', 'p31', 'big'], ['maxsize', 'zero', 'zero'],
+                ['state', \ pick(qw(normal withdrawn iconic zoomed))], ['state'], ['withdraw'], ['deiconify'], ['iconify'],
+                ['protocol', \ pick(qw(WM_DELETE_WINDOW WM_TAKE_FOCUS WM_SAVE_YOURSELF)), rand() < 0.5 ? destroyer() : 'cb'],
+                ['protocol'], ['overrideredirect', \ int rand 2], ['resizable', \ int(rand 2), \ int(rand 2)],
+                ['positionfrom', \ pick(qw(user program))], ['sizefrom', \ pick(qw(user program))], ['transient', $other],
+                ['transient', \ ''], ['group', $other], ['group', \ ''], ['aspect', \ 1, \ 2, \ 3, \ 4], ['aspect', \ '', \ '', \ '', \ ''],
+                ['aspect', 'big', 'one', 'one', 'big'], ['grid', \ 10, \ 10, \ 5, \ 5], ['grid', \ '', \ '', \ '', \ ''],
+                ['iconname', \ 'fz'], ['focusmodel', \ pick(qw(active passive))], ['frame'], ['iconbitmap', \ pick(qw(error gray50 @/nonexistent))],
+                ['iconmask', \ 'gray50'], ['iconwindow', $other], ['iconwindow', \ ''], ['iconposition', \ 10, \ 10],
+                ['iconposition', 'p31', 'm31'], ['command', \ 'fuzz -x'], ['client', \ 'fuzzhost'], ['colormapwindows', $other]) };
+        ['wm', $t, \ shift(@w), @w];
+    },
+    # The geometry managers' subcommands and options on live masters and
+    # their live children.
+    geometry_live => sub {
+        my @m = ('.', grep { ($typeOf{$_} // '') =~ /^(frame|toplevel)$/ && alive($_) } sort keys %widget);
+        my $m = pick(@m);
+        my $c = live_child() // $m;
+        my $i = \ pick(0, 1, 3, 'all', '0 1', 'p31');
+        pick(['place', $c, \ '-in', \ $m, \ pick(qw(-relx -rely -relwidth -relheight)), \ pick(0, 0.5, 1, 2, -1),
+              \ '-anchor', \ pick(qw(n se center w)), \ '-bordermode', \ pick(qw(inside outside ignore)),
+              rand() < 0.5 ? (\ '-width', \ (int(rand 300) - 20), \ '-height', \ (int(rand 300) - 20)) : ()],
+             ['place', pick($c, $m), \ pick(qw(info forget slaves))],
+             ['gridsub', $m, \ pick(qw(rowconfigure columnconfigure)), $i, \ pick(qw(-weight -minsize -uniform -pad)),
+              \ pick(0, 1, 5, 'g', 1000), rand() < 0.5 ? (\ '-weight', 'p31') : ()],
+             ['gridsub', $m, \ pick(qw(rowconfigure columnconfigure)), $i],
+             ['gridsub', $m, \ 'bbox', map { \ (int(rand 6) - 1) } 1 .. pick(0, 2, 4)],
+             ['gridsub', $m, \ 'location', \ (int(rand 200) - 20), \ (int(rand 200) - 20)],
+             ['gridsub', $m, \ pick(qw(size slaves propagate)), rand() < 0.5 ? (pick(\ '-row', \ '-column', \ 0), \ int rand 4) : ()],
+             ['gridsub', $c, \ pick(qw(configure info forget remove)), rand() < 0.5 ? (\ '-in', \ $m, \ '-ipadx', \ int rand 5) : ()],
+             ['pack', $m, \ 'propagate', \ int rand 2],
+             ['pack', $c, \ 'configure', \ '-in', \ $m, \ pick(qw(-before -after)), \ (live_child() // $m)],
+             ['pack', pick($c, $m), \ pick(qw(slaves info forget))]);
+    },
+    # The option database with patterns that match the windows made, and
+    # a file of resources.
+    option_db => sub {
+        my $p = live_path();
+        my $name = (split /\./, $p)[-1] || 'fuzz';
+        my @priority = rand() < 0.5 ? (\ pick(qw(widgetDefault startupFile userDefault interactive 0 50 100 bogus))) : ();
+        pick(['option', '-', \ 'add', \ pick('*background', '*Button.foreground', "*$name.text", '*Frame*relief', '*font',
+                  '*borderWidth', "*$name*width", '*highlightThickness', '*Label.image', '*padX', "*$name.height", '*.*.*.*'),
+              \ pick('red', 3, 'ridge', '10.Courier', '1e7', '-5', 'bogus', 'image1', '#zz'), @priority],
+             ['option', $p, \ 'get', \ pick(qw(background text relief font width)), \ pick(qw(Background Text Relief Font Width))],
+             ['option', '-', \ 'readfile', pick('optfile', 'nofile'), @priority],
+             ['method', $p, \ 'AddOption', \ "*$name.background", \ 'blue', pick(\ 40, 'p31', 'minus')],
+             ['method', $p, \ 'GetOption', \ 'background', \ 'Background']);
+    },
+    # An image several widgets show, changed, replaced by a new one of the
+    # same name, or deleted under them.
+    image_share => sub {
+        my $i = some_image();
+        my @w = map { live_path() } 1 .. 3;
+        my $type = pick(@imageTypes);
+        ['share', $i, \ pick('delete', 'configure', 'replace', 'blank'), \ $type, map { \ $_ } @w];
+    },
+    after_info => sub { ['after_cmd', '-', \ 'info', rand() < 0.7 ? (\ (pick(@afters) // 'after#1')) : ()] },
+    io_live => sub { ['io', '-', \ pick(qw(selfdelete replace nested writable)), destroyer()] },
+    property => sub {
+        my $p = live_path();
+        ['property', $p, \ pick(qw(set get exists list delete)), \ pick('FUZZ_PROP', 'WM_NAME', ''),
+         rand() < 0.5 ? (\ pick('STRING', 'INTEGER', 'ATOM'), \ pick(8, 16, 32, 7), value()) : ()];
+    },
+    bell => sub { ['bell', live_path()] },
+    # Focus and grabs on live windows, in the word orders the commands take.
+    focus_live => sub { ['focus', live_path(), rand() < 0.6 ? \ pick(qw(-force -lastfor -displayof)) : ()] },
+    grab_live => sub {
+        my $p = live_path();
+        pick(['grab', $p], ['grab', $p, \ 'set'], ['grab', $p, \ 'set', \ '-global'], ['grab', $p, \ 'release'],
+             ['grab', $p, \ 'status'], ['grab', $p, \ 'current'], ['method', $p, \ 'Grab', \ int rand 2], ['method', $p, \ 'Ungrab']);
+    },
 );
 # How often a kind of call is picked against the others (1 when not
 # named): windows are made and managed often, so that a tree of mapped
@@ -397,6 +582,8 @@ sub word {
     my ($w) = @_;
     return $V{$w} unless ref $w;
     return $$w unless ref $w eq 'ARRAY';
+    return $widget{ $w->[1] } // $w->[1] if $w->[0] eq 'widget';
+    return sub { $keptEvent = $Qv::event } if $w->[0] eq 'capture';
     my $victim = $w->[1];
     return sub { my $v = $widget{$victim}; eval { $v->destroy } if $v && QvMatrix::alive($v) };
 }
@@ -406,7 +593,8 @@ sub target { my ($t) = @_; $t eq '-' ? $main : $widget{$t} // $main }
 sub run {
     my ($call) = @_;
     my ($method, $t, @words) = @$call;
-    my @args = map { word($_) } @words;
+    my $live;   # the target's live words, once a call names one
+    my @args = map { ref $_ eq 'ARRAY' && $_->[0] eq 'live' ? live_word($t, $_->[1], \$live) : word($_) } @words;
     no strict 'refs';
     my $ok = eval {
         if ($method eq 'Create') {
@@ -437,6 +625,20 @@ sub run {
                 Qv::Probe::pm_button($args[2], $args[3]) if $args[3];
                 Qv::Probe::pm_key(0, 97, 1, 1) if $args[3] == 2;
             }
+        } elsif ($method eq 'gridsub') {
+            my ($sub, @rest) = @args;
+            my @r = Qv::grid($sub, target($t), @rest);
+        } elsif ($method eq 'ManageGeometry') {
+            $managerPlan{$t} = $args[0];
+            target($t)->ManageGeometry($args[1]);
+        } elsif ($method eq 'PassEvent') {
+            Qv::Widget::PassEvent(target($t), $keptEvent // 'nothing');
+        } elsif ($method eq 'EventInfo') {
+            my $v = XEvent::Info($keptEvent // 'nothing', $args[0]);
+        } elsif ($method eq 'share') {
+            share($t, @args);
+        } elsif ($method eq 'after_cmd') {
+            my @r = Qv::after($main, @args);
         } elsif ($method eq 'after') {
             my $id = Qv::after($main, @args[0 .. $#args - 1], ref $args[-1] ? $args[-1] : sub { });
             push @afters, "$id" if defined $id;
@@ -478,11 +680,22 @@ sub xlib {
 # before, a readline of a line written just before (both after the pipe's
 # handler is deleted: it would take what they wait for), a file handler
 # whose object destroys a window when the pipe is readable, and its removal.
+my %readers;
 sub io {
     my ($op, $destroyer) = @_;
     if ($op eq 'write') { print $pipeOut 'data'; return }
     if ($op eq 'handler') {
         Qv::IO::CreateFileHandler(fileno $pipeIn, Qv::IO::READABLE(), bless { d => $destroyer }, 'Qv::FuzzReader');
+        return;
+    }
+    if ($op =~ /^(selfdelete|replace|nested|writable)$/) {
+        # the objects are kept while a handler may name them
+        $readers{$op} = bless { d => $destroyer, op => $op }, 'Qv::FuzzChanger';
+        $readers{replaced} = bless { d => $destroyer }, 'Qv::FuzzReader';
+        my $writable = $op eq 'writable';
+        Qv::IO::CreateFileHandler(fileno($writable ? $pipeOut : $pipeIn), $writable ? Qv::IO::WRITABLE() : Qv::IO::READABLE(),
+                                  $readers{$op});
+        print $pipeOut 'data';
         return;
     }
     Qv::IO::DeleteFileHandler(fileno $pipeIn);
@@ -492,6 +705,63 @@ sub io {
     my $r = $op eq 'read' ? Qv::IO::read($pipeIn, my $got, 64) : Qv::IO::readline($pipeIn);
 }
 sub Qv::FuzzReader::IOready { my ($self) = @_; sysread($pipeIn, my $buf, 64); $self->{d}->() }
+# The handlers that change the handlers from their own call: one deletes
+# itself, one puts another in its place, one reads a line (the event loop
+# runs inside it), one is told the pipe is writable (and reads nothing:
+# a read or readline may be waiting for what is in the pipe).
+sub Qv::FuzzChanger::IOready {
+    my ($self) = @_;
+    my $op = $self->{op};
+    sysread($pipeIn, my $buf, 64) unless $op eq 'writable';
+    if ($op eq 'selfdelete') { Qv::IO::DeleteFileHandler(fileno $pipeIn) }
+    elsif ($op eq 'replace') { $self->{d}->(); Qv::IO::CreateFileHandler(fileno $pipeIn, Qv::IO::READABLE(), $readers{replaced}) }
+    elsif ($op eq 'nested') { Qv::IO::DeleteFileHandler(fileno $pipeIn); print $pipeOut "line\n"; my $l = Qv::IO::readline($pipeIn) }
+    else { Qv::IO::DeleteFileHandler(fileno $pipeOut); $self->{d}->() }
+}
+# A live window given an image, then the image changed under them all.
+sub share {
+    my ($image, $op, $type, @paths) = @_;
+    for my $p (@paths) {
+        my %has = map { ($_->[0] => 1) } options_at($p);
+        eval { $widget{$p}->configure(-image => $image) } if $has{-image} && alive($p);
+    }
+    my $object = $image{$image} // $image;   # an image's own subcommands go through its object
+    if ($op eq 'delete') { Qv::image($object, 'delete') }
+    elsif ($op eq 'replace') { my @r = Qv::image($main, 'create', $type, $image, $type eq 'pixmap' ? (-data => $V{xpm}) : ()) }
+    elsif ($op eq 'blank') { ref $object eq 'Qv::Photo' ? $object->blank : Qv::image($object, 'delete') }
+    else { my @r = Qv::image($main, 'create', 'bitmap', $image, -data => $V{xbm}, -foreground => 'blue') }
+}
+
+# Gives a slave of the fuzzer's manager the size it asks for at (0, 0),
+# as managers do: only when that changes it (a widget that asks again on
+# every <Configure> would ask for ever).
+sub place_at_size {
+    my ($s) = @_;
+    my @g = (0, 0, $s->ReqWidth, $s->ReqHeight);
+    $s->MoveResizeWindow(@g) if join(' ', @g) ne join(' ', $s->X, $s->Y, $s->Width, $s->Height);
+}
+# The fuzzer's geometry manager in Perl: a master's plan (set when it
+# takes a slave) says what it does when a slave asks for its size and when
+# it loses one.  Its errors (a window its plan destroyed is gone when it is
+# asked again) stay inside it: an error leaves the method by longjmp, past
+# the C frames of the manager that asked.  What it destroys goes at idle.
+{
+    no warnings 'once';
+    *Qv::Widget::SlaveGeometryRequest = sub {
+        my ($m, $s) = @_;
+        eval {
+            my $plan = $managerPlan{ $m->PathName } // 'place';
+            if ($plan eq 'place') { $main->DoWhenIdle(sub { eval { place_at_size($s); $s->MapWindow } }) }
+            elsif ($plan eq 'maintain') { $main->DoWhenIdle(sub { eval { $s->MaintainGeometry($m, 5, 5, $s->ReqWidth, $s->ReqHeight) } }) }
+            elsif ($plan eq 'destroy') { $main->DoWhenIdle(sub { eval { $s->destroy } }) }
+            elsif ($plan eq 'destroymaster') { $main->DoWhenIdle(sub { eval { $m->destroy } }) unless $m->PathName eq '.' }
+        };
+    } unless defined &Qv::Widget::SlaveGeometryRequest;
+    *Qv::Widget::LostSlave = sub {
+        my ($m, $s) = @_;
+        eval { ($managerPlan{ $m->PathName } // '') eq 'destroy' ? $main->DoWhenIdle(sub { eval { $s->destroy } }) : $s->UnmapWindow };
+    } unless defined &Qv::Widget::LostSlave;
+}
 
 # Between calls: what the event loop has ready, up to fifty events.
 sub turn { my $n = 0; $n++ while $n < 50 && Qv::DoOneEvent(Qv::DONT_WAIT()) }
