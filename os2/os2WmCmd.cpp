@@ -15,6 +15,7 @@
 #include "os2Wm.h"
 #include "qvAtom.h"
 #include "qvBorder.h"
+#include "qvConfig.h"
 #include "qvWords.h"
 
 #define QV_PSize 0x8
@@ -140,10 +141,24 @@ static int Update(QvWmInfo *wmPtr) {
 /* Sets or clears bits of a flag word. */
 static void SetBits(long *word, long bits, int on) { *word = on ? (*word | bits) : (*word & ~bits); }
 
+/* Makes other's platform window while holding it and the toplevel: the
+ * ConfigureNotify owed to it or a parent runs bindings, which may destroy
+ * either.  0 with the lost-window error when one of them died; the caller
+ * must then touch neither. */
+static int MakeExistHolding(LangInterp *interp, QvWindow *win, QvWindow *other) {
+    int wasDying = win->flags & QV_ALREADY_DEAD;
+    Zel_Preserve(win);
+    int otherAlive = QvMakeWindowExistAlive(other);
+    int alive = otherAlive && (wasDying || !(win->flags & QV_ALREADY_DEAD));
+    Zel_Release(win);
+    if (!alive) QvConfigureLostWindow(interp, NULL);
+    return alive;
+}
+
 /* The window a path names, made to exist; NULL with the error. */
 static QvWindow *ExistingWindow(LangInterp *interp, Arg path, QvWindow *refWin) {
     QvWindow *other = Qv_NameToWindow(interp, LangValueToString(path), refWin);
-    if (other != NULL) Qv_MakeWindowExist(other);
+    if (other != NULL && !MakeExistHolding(interp, refWin, other)) return NULL;
     return other;
 }
 
@@ -237,7 +252,7 @@ static QvWindow *ColormapWindow(LangInterp *interp, Arg path, QvWindow *top) {
         WmError(interp, MSG_COLORMAP_OUTSIDE, listed->pathName, top->pathName);
         return NULL;
     }
-    Qv_MakeWindowExist(listed);
+    if (!MakeExistHolding(interp, top, listed)) return NULL;
     return listed;
 }
 
@@ -251,16 +266,20 @@ static int WmColormapWindows(LangInterp *interp, QvWindow *win, QvWmInfo *wmPtr,
     Zel_ListElements(interp, copy, &n, &paths);
     QvWindow **list = (QvWindow **)Zel_MemAlloc((long)((n + 1) * sizeof(QvWindow *)));
     int hasToplevel = 0;
-    for (int i = 0; i < n; i++) {
-        list[i] = ColormapWindow(interp, paths[i], win);
-        if (list[i] == NULL) {
-            Zel_MemFree(list);
-            LangArgFree(copy);
-            return ZEL_ERROR;
-        }
-        hasToplevel |= list[i] == win;
+    int found = 0; /* windows listed so far, each held: making a later one may destroy it */
+    while (found < n && (list[found] = ColormapWindow(interp, paths[found], win)) != NULL)
+        Zel_Preserve(list[found++]);
+    int lost = found < n; /* the error is in the result */
+    for (int i = 0; i < found; i++) {
+        if (!lost && (list[i]->flags & QV_ALREADY_DEAD)) lost = QvConfigureLostWindow(interp, NULL);
+        Zel_Release(list[i]);
     }
     LangArgFree(copy);
+    if (lost) {
+        Zel_MemFree(list);
+        return ZEL_ERROR;
+    }
+    for (int i = 0; i < n; i++) hasToplevel |= list[i] == win;
     for (int i = 0; i < n; i++)
         if (list[i] != win) list[i]->flags |= QV_WM_COLORMAP_WINDOW;
     wmPtr->flags |= QV_WM_COLORMAPS_EXPLICIT;
@@ -325,7 +344,7 @@ static int WmFocusModel(LangInterp *interp, QvWindow *, QvWmInfo *wmPtr, int cou
 
 /* The frame's id, all of it: ids are as wide as a pointer here. */
 static int WmFrame(LangInterp *interp, QvWindow *win, QvWmInfo *wmPtr, int, Arg *) {
-    Qv_MakeWindowExist(win);
+    if (!QvMakeWindowExistAlive(win)) return QvConfigureLostWindow(interp, NULL), ZEL_ERROR;
     unsigned long id = wmPtr->frame != NULL ? (unsigned long)OS2_XID(wmPtr->frame) : (unsigned long)win->window;
     char text[32];
     snprintf(text, sizeof text, "0x%lx", id);
@@ -492,7 +511,7 @@ static int WmIconWindow(LangInterp *interp, QvWindow *win, QvWmInfo *wmPtr, int 
     if (iconWm->iconFor != NULL && iconWm->iconFor != win)
         return WmError(interp, MSG_ICONWINDOW_TAKEN, icon->pathName, IconForName(iconWm));
     DropIconWindow(wmPtr);
-    Qv_MakeWindowExist(icon);
+    if (!MakeExistHolding(interp, win, icon)) return ZEL_ERROR;
     iconWm->iconFor = win;
     wmPtr->icon = icon;
     wmPtr->iconWindow = icon->window;
