@@ -135,6 +135,11 @@ enum { ZEL_WAIT_NOTHING = -2 };
  * platform port. */
 extern ZelWaitProc *ZelWaitHook;
 
+/* Counts the handlers made and deleted.  A descriptor whose handler went
+ * and came back with the same masks may name another file now: a wait
+ * procedure that watches copies of the masks compares this count too. */
+extern unsigned ZelFileHandlerChanges;
+
 /* Run by the wait after select was interrupted by a signal, NULL for nothing.
  * The Perl binding sets it to let Perl's deferred signal handlers run; when it
  * runs, the notifier's state is consistent and the service mode is that of

@@ -84,9 +84,11 @@ static int OS2EmbedErrorProc(void *clientData, XErrorEvent *) {
 /* Makes the window a container: its record, its substructure selected,
  * and the handlers that serve the embedded half.  The structure and focus
  * handlers find the record from the window each time: the record may go
- * before the window's handlers do. */
+ * before the window's handlers do.  Making the platform window can run a
+ * <Configure> binding that destroys the window: then nothing is done, and
+ * the caller, which holds the window, finds it dead. */
 void QvpMakeContainer(QvWindow *win) {
-    Qv_MakeWindowExist(win);
+    if (!QvMakeWindowExistAlive(win) || win->window == None) return;
     NewContainer(win->window, RootWindow(win->display, win->screenNum), win);
     win->flags |= QV_CONTAINER;
     win->atts.event_mask |= SubstructureNotifyMask | SubstructureRedirectMask;
@@ -124,13 +126,18 @@ static void OS2EmbedSendConfigure(QvContainer *cont) {
 }
 
 /* The embedded half asked for a size: the container asks its manager for
- * it, lets the managers act, and says so when it got another size. */
+ * it, lets the managers act, and says so when it got another size.  An
+ * idle callback may destroy the container, and with it the record when
+ * the embedded half is foreign: the window is held and its record looked
+ * up again. */
 static void OS2EmbedGeometryRequest(QvContainer *cont, int width, int height) {
     QvWindow *win = cont->parentPtr;
     Qv_GeometryRequest(win, width, height);
+    Zel_Preserve(win);
     while (Zel_DoOneEvent(ZEL_IDLE_EVENTS)) {}
-    if (cont->parentPtr != win) return; /* an idle callback destroyed the container */
-    if (win->changes.width != width || win->changes.height != height) OS2EmbedSendConfigure(cont);
+    cont = (win->flags & QV_ALREADY_DEAD) ? NULL : FindByContainer(win);
+    if (cont != NULL && (win->changes.width != width || win->changes.height != height)) OS2EmbedSendConfigure(cont);
+    Zel_Release(win);
 }
 
 /* The container's substructure: the embedded application's top window

@@ -28,6 +28,7 @@
 typedef struct OS2SelecterShared {
     ZelFdMasks lastMasks;   /* interpreter thread: what was passed on last */
     int lastBound;
+    unsigned lastChanges;   /* interpreter thread: ZelFileHandlerChanges then */
     ZelFdMasks request;     /* selecterAnswer: what the selecter watches */
     int selecterBound;
     ZelFdMasks result;      /* selecterAnswer: the ready sets of the last pass */
@@ -170,10 +171,17 @@ static void StartSelecter(void) {
     sel.running = 1;
 }
 
-/* Gives the selecter the caller's masks (and the pipe), when they changed. */
+/* Gives the selecter the caller's masks (and the pipe), when they changed
+ * or a handler was deleted or made since: a descriptor closed under the
+ * selecter's select() and opened again as another file keeps its masks,
+ * yet the blocked select() would go on watching the closed file and never
+ * see the new one. */
 static void UpdateSelecter(int bound, const ZelFdMasks *masks) {
-    if (sel.running && bound == sel.lastBound && memcmp(masks, &sel.lastMasks, sizeof *masks) == 0) return;
+    if (sel.running && ZelFileHandlerChanges == sel.lastChanges && bound == sel.lastBound &&
+        memcmp(masks, &sel.lastMasks, sizeof *masks) == 0)
+        return;
     sel.lastMasks = *masks;
+    sel.lastChanges = ZelFileHandlerChanges;
     if (!sel.running)
         CreateSelecterPipe();
     else

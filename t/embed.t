@@ -163,6 +163,43 @@ subtest 'a generated <Destroy> is no death' => sub {
     $w->destroy;
 };
 
+subtest 'a binding that destroys a window while the container is made' => sub {
+    # The parent is made on the container's behalf; its owed <Configure>
+    # runs then.  The creation fails when the container died, and succeeds
+    # when the binding leaves it alone.
+    my @cases = (
+        ['the parent',      sub { $_[0]->destroy },        0],
+        ['the main window', sub { $_[1]->destroy },        0],
+        ['nothing',         sub { },                       1],
+    );
+    for my $c (@cases) {
+        my ($name, $action, $made) = @$c;
+        my $app = Qv::MainWindow->new;
+        $app->update;
+        my $parent = $app->Create('frame', '.p', -width => 50, -height => 40);
+        $parent->ResizeWindow(60, 30);    # a <Configure> is owed until the window is made
+        Qv::bind($parent, '<Configure>', sub { $action->($parent, $app) });
+        my $error = error_of(sub { $app->Create('frame', '.p.c', -container => 1, -highlightthickness => 3) });
+        if ($made) {
+            is($error, undef, "a binding that destroys $name: the container is made");
+            ok(flags($app->Widget('.p.c')) & CONTAINER, '... and is one');
+        } else {
+            is($error, 'the window was destroyed while it was configured', "a binding that destroys $name");
+        }
+        $app->destroy if eval { $app->winfo('exists') };
+    }
+};
+
+subtest 'an idle callback destroys the container while it answers a size request' => sub {
+    my $c = container('.c');
+    my $w = wrapper();
+    notice($c, CreateNotify, $w);
+    Qv::after('idle', sub { $c->destroy });
+    notice($c, ConfigureRequest, $w, 0, 0, 120, 90);
+    ok(!alive($main, '.c'), 'the container is gone, and nothing touched its record after');
+    $w->destroy;
+};
+
 subtest '-use' => sub {
     my $c = container('.c');
     my $id = $c->winfo('id');

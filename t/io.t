@@ -3,7 +3,8 @@
 # put back, objects told when a descriptor is ready, the messages, taint
 # under -T, and descriptors that are not open (refused, or dropped alone
 # when one is closed under its handler), handlers changed from inside their
-# own IOready, and handles closed or beyond the sets under a read.
+# own IOready, handles closed or beyond the sets under a read, and a
+# descriptor closed under the selecter whose number a new file takes.
 use strict;
 use warnings;
 use Test::More;
@@ -218,6 +219,29 @@ subtest 'descriptors that are not open' => sub {
     print $w "third\n";
     is(Qv::IO::readline($r), "third\n", 'and the other descriptors stay watched');
     $main->destroy;
+};
+
+subtest 'a descriptor closed under the selecter and opened again as another file' => sub {
+    # The selecter still blocks on the closed pipe when the new one takes its
+    # number with the same masks; it must be woken to watch the new file.
+    # The race is lost in about a third of the runs, so the script runs often,
+    # each in a child that an alarm ends if the new pipe's line never comes.
+    my $script = <<'PERL';
+alarm 5;
+use Qv; use Qv::IO; my $mw = Qv::MainWindow->new;
+{ pipe(my $r, my $w); Qv::after($mw, 20, sub { close $r }); my $b; Qv::IO::read($r, $b, 10); close $w }
+pipe(my $r, my $w); Qv::after($mw, 40, sub { syswrite $w, "line\n" }); print Qv::IO::readline($r);
+PERL
+    my @inc = map { ('-I', $_) } grep { !ref } @INC;
+    my ($runs, $seen) = (15, 0);
+    for (1 .. $runs) {
+        open(my $child, '-|', $^X, @inc, '-e', $script) or die $!;
+        my $out = do { local $/; <$child> };
+        close $child;
+        last unless defined $out && $out eq "line\n" && $? == 0;
+        $seen++;
+    }
+    is($seen, $runs, 'every run reads the line of the new pipe');
 };
 
 done_testing();

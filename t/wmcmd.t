@@ -389,6 +389,47 @@ subtest 'frame ids, colormap windows, group and command' => sub {
     drain();
 };
 
+subtest 'a binding run while the command makes a window destroys one' => sub {
+    # The window the command names is made on its behalf, and its owed
+    # <Configure> runs then; a binding that destroys it, or the toplevel,
+    # makes the command fail without touching either again.
+    my $lost = 'the window was destroyed while it was configured';
+    my @cases = (
+        # subcommand, the window it makes (made under $main or the toplevel), the window the binding destroys
+        ['group',           ['frame', '.wx'],       'other'],
+        ['group',           ['frame', '.wx'],       'top'],
+        ['transient',       ['frame', '.wx'],       'other'],
+        ['iconwindow',      ['toplevel', '.wi'],    'other'],
+        ['iconwindow',      ['toplevel', '.wi'],    'top'],
+        ['colormapwindows', ['frame', '.wt.x'],     'other'],
+        ['colormapwindows', ['frame', '.wt.x'],     'top'],
+        ['frame',           undef,                  'top'],
+    );
+    for my $c (@cases) {
+        my ($sub, $make, $victim) = @$c;
+        my $top = $main->Create('toplevel', '.wt');
+        my $other = $make ? $main->Create($make->[0], $make->[1], -width => 20, -height => 20) : $top;
+        $other->ResizeWindow(30, 25);    # a <Configure> is owed until the window is made
+        my $doomed = $victim eq 'top' ? $top : $other;
+        Qv::bind($other, '<Configure>', sub { Qv::destroy($doomed) });
+        my @args = $sub eq 'frame' ? () : $sub eq 'colormapwindows' ? ([$other]) : ($other);
+        is(error_of(sub { Qv::wm($top, $sub, @args) }), $lost, "$sub, the binding destroys the $victim");
+        ok(!eval { Qv::winfo($doomed, 'exists') }, '... which is gone');
+        for my $w ($other, $top) { Qv::destroy($w) if eval { Qv::winfo($w, 'exists') } }
+        drain();
+    }
+    # a later window of the list destroys an earlier one, which the command holds
+    my $top = $main->Create('toplevel', '.wt');
+    my ($first, $second) = map { $top->Create('frame', ".wt.$_", -width => 5, -height => 5) } qw(a b);
+    $second->ResizeWindow(30, 25);
+    Qv::bind($second, '<Configure>', sub { Qv::destroy($first) });
+    is(error_of(sub { Qv::wm($top, 'colormapwindows', [$first, $second]) }), $lost,
+       'colormapwindows, making a later window destroys an earlier one');
+    is_deeply([wm($top, 'colormapwindows')], [], '... and the list is unchanged');
+    Qv::destroy($top);
+    drain();
+};
+
 subtest 'wm release of a window not yet on the screen' => sub {
     my $holder = $main->Create('frame', '.holder');
     my $loose = $holder->Create('frame', '.holder.loose', -width => 30, -height => 20);

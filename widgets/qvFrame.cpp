@@ -333,7 +333,14 @@ int QvCreateFrame(void *clientData, LangInterp *interp, int argc, Arg *argv, int
         Qv_DestroyWindow(win);
         return ZEL_ERROR;
     }
-    if (frame->isContainer) QvpMakeContainer(win);
+    if (frame->isContainer) {
+        /* a binding run while the window is made may destroy it */
+        Zel_Preserve(win);
+        QvpMakeContainer(win);
+        int lost = QvConfigureLostWindow(interp, win);
+        Zel_Release(win);
+        if (lost) return ZEL_ERROR;
+    }
     if (toplevel) Zel_DoWhenIdle(MapFrame, frame);
     Zel_SetResultValue(interp, Lang_ObjectByName(interp, win->pathName));
     return ZEL_OK;

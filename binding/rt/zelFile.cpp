@@ -51,6 +51,7 @@ static ZelFileNotifier files;
 static int filesInitialised = 0;
 
 ZelWaitProc *ZelWaitHook = NULL;
+unsigned ZelFileHandlerChanges = 0;
 void (*ZelSignalCheckHook)(void) = NULL;
 
 /* The conditions in the order of the three sets. */
@@ -70,6 +71,7 @@ static void FileExitProc(void *) {
         files.firstHandlerPtr = h->nextPtr;
         RestoreTty(h);
         Zel_MemFree(h);
+        ZelFileHandlerChanges++;
     }
     filesInitialised = 0;
 }
@@ -126,6 +128,7 @@ void Zel_CreateFileHandler(int fd, int mask, Zel_FileProc *proc, void *clientDat
         h->fd = fd;
         h->nextPtr = files.firstHandlerPtr;
         files.firstHandlerPtr = h;
+        ZelFileHandlerChanges++;
     }
     h->proc = proc;
     h->clientData = clientData;
@@ -165,6 +168,7 @@ void Zel_DeleteFileHandler(int fd) {
         if (h->mask & conditionMasks[i]) MaskClear(files.interest.sets[i], fd);
     if (files.bound == fd + 1) files.bound = BoundFrom(fd / 32);
     *link = h->nextPtr;
+    ZelFileHandlerChanges++;
     RestoreTty(h);
     Zel_MemFree(h);
 }

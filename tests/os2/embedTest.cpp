@@ -44,6 +44,7 @@ std::vector<QvWindow *> destroyed;
 /* ---- stand-ins of what the unit calls ---- */
 extern "C" {
 void Qv_MakeWindowExist(QvWindow *) {}
+int QvMakeWindowExistAlive(QvWindow *) { return 1; }
 int XSelectInput(Display *, Window, long) { return 0; }
 void Qv_CreateEventHandler(QvWindow *win, unsigned long mask, Qv_EventProc *proc, void *clientData) {
     handlers.push_back({win, mask, proc, clientData});
