@@ -393,7 +393,7 @@ subtest 'a binding run while the command makes a window destroys one' => sub {
     # The window the command names is made on its behalf, and its owed
     # <Configure> runs then; a binding that destroys it, or the toplevel,
     # makes the command fail without touching either again.
-    my $lost = 'the window was destroyed while it was configured';
+    my $lost = 'the window was destroyed while it was made';
     my @cases = (
         # subcommand, the window it makes (made under $main or the toplevel), the window the binding destroys
         ['group',           ['frame', '.wx'],       'other'],
