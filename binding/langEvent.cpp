@@ -476,8 +476,10 @@ typedef struct PerlManager {
 static Zel_HashTable perlManagers;
 static int perlManagersReady = 0;
 
-/* Calls the master widget's method with master and slave widgets, without
- * eval: an error propagates as a Perl exception. */
+/* Calls the master widget's method with master and slave widgets, under
+ * eval: an error becomes a background error.  (Propagated as a Perl
+ * exception it would leave by a longjmp through the geometry manager that
+ * asked, in the middle of its layout.) */
 static void CallGeometryMethod(void *clientData, QvWindow *slave, const char *method) {
     dTHX;
     PerlManager *pm = (PerlManager *)clientData;
@@ -492,7 +494,9 @@ static void CallGeometryMethod(void *clientData, QvWindow *slave, const char *me
     XPUSHs(masterWidget);
     XPUSHs(LangWindowToWidget(slave, NULL));
     PUTBACK;
-    call_method(method, G_DISCARD);
+    call_method(method, G_DISCARD | G_EVAL);
+    int status = LangEvalStatusOf(aTHX_ pm->interp);
+    if (status != ZEL_OK) LangBackgroundStatus(pm->interp, status, method);
     FREETMPS;
     LEAVE;
 }

@@ -6,6 +6,7 @@
 use strict;
 use warnings;
 use Test::More;
+use POSIX ();
 use FindBin;
 use lib "$FindBin::Bin/lib";
 use QvTest qw(drain fails_with frame_toplevel);
@@ -258,7 +259,11 @@ subtest 'geometry managed in Perl' => sub {
     op($s, 'request', 31, 41);
     is(scalar @calls, 1, 'a scribbled manager entry is not used');
     $sw->{refuse} = 1;
-    fails_with(sub { op($s, 'request', 1, 1) }, qr/^refused/, 'an error in the method propagates');
+    @bgerrors = ();
+    ok(eval { op($s, 'request', 1, 1); 1 }, 'an error in the method does not leave the manager that asked');
+    drain();
+    like(join("\n", @{ $bgerrors[0] // [] }), qr/refused.*SlaveGeometryRequest/s,
+         '... it is a background error, labelled with the method');
     delete $sw->{refuse};
     @calls = ();
     $m2w->ManageGeometry($sw);
@@ -286,6 +291,32 @@ subtest 'the stream of a file handle' => sub {
     is_deeply([Qv::Probe::file_of($interp, $in, 1)], [1, "Cannot get file from $in"], 'no output stream');
     is_deeply([Qv::Probe::file_of($interp, $out, 1)], [1, "Cannot get file from $out"],
               'an in-memory handle has none');
+};
+
+# A method that dies while a geometry manager lays out (grid asking for the
+# main window's size, whose manager is written in Perl) leaves neither the
+# layout nor the process broken: it ran in a child, as a crash would end it.
+subtest 'a die in a Perl manager asked during a layout' => sub {
+    my $pid = fork // die "fork: $!";
+    if ($pid == 0) {
+        alarm 10;
+        no warnings 'redefine';
+        local *Qv::Widget::SlaveGeometryRequest = sub { die "no room\n" };
+        local *Qv::Widget::LostSlave = sub { };
+        local *Qv::Error = sub { };
+        my $m = Qv::MainWindow->new;
+        my $f = $m->Frame(-width => 50, -height => 50);
+        Qv::grid($f);
+        $m->Frame->ManageGeometry($m);
+        for my $width (60, 70, 80) {
+            $f->configure(-width => $width);
+            eval { Qv::DoOneEvent(Qv::DONT_WAIT()) } for 1 .. 3;
+        }
+        $m->destroy;
+        POSIX::_exit(0);
+    }
+    waitpid($pid, 0);
+    is($?, 0, 'the child ended normally');
 };
 
 done_testing();
