@@ -501,8 +501,36 @@ static void CallGeometryMethod(void *clientData, QvWindow *slave, const char *me
     LEAVE;
 }
 
+/* The slaves whose size request waits for the idle pass, each held until
+ * then: the widget that asked goes on using its record after asking, so
+ * the Perl method, which may destroy it, hears of the request at idle (as
+ * the core's own managers lay out at idle). */
+static Zel_HashTable pendingRequests;
+static int pendingRequestsReady = 0;
+
+/* Idle procedure: passes the slave's request to the manager that still
+ * has it. */
+static void RunSlaveRequest(void *clientData) {
+    QvWindow *slave = (QvWindow *)clientData;
+    Zel_HashEntry *entry = Zel_FindHashEntry(&pendingRequests, (char *)slave);
+    PerlManager *pm = entry != NULL ? (PerlManager *)Zel_GetHashValue(entry) : NULL;
+    if (entry != NULL) Zel_DeleteHashEntry(entry);
+    if (pm != NULL && !(slave->flags & QV_ALREADY_DEAD) && slave->geomMgrPtr == &pm->mgr && slave->geomData == pm)
+        CallGeometryMethod(pm, slave, "SlaveGeometryRequest");
+    Zel_Release(slave);
+}
+
 static void LangSlaveGeometryRequest(void *clientData, QvWindow *slave) {
-    CallGeometryMethod(clientData, slave, "SlaveGeometryRequest");
+    if (!pendingRequestsReady) {
+        Zel_InitHashTable(&pendingRequests, ZEL_ONE_WORD_KEYS);
+        pendingRequestsReady = 1;
+    }
+    int isNew;
+    Zel_HashEntry *entry = Zel_CreateHashEntry(&pendingRequests, (char *)slave, &isNew);
+    Zel_SetHashValue(entry, clientData);
+    if (!isNew) return; /* one call at idle answers both */
+    Zel_Preserve(slave);
+    Zel_DoWhenIdle(RunSlaveRequest, slave);
 }
 
 static void LangLostSlave(void *clientData, QvWindow *slave) { CallGeometryMethod(clientData, slave, "LostSlave"); }

@@ -213,7 +213,7 @@ subtest 'a geometry manager in Perl destroys the widget from its size request' =
         $frame->ManageGeometry($w);
         drain();
         $onRequest = sub { $_[0]->destroy };
-        ok(!defined error_of(sub { $w->configure(@options) }), "$type: configure returns");
+        ok(!defined error_of(sub { $w->configure(@options); drain() }), "$type: configure returns");
         $onRequest = undef;
         ok(!$w->IsWidget, "$type: the widget is gone");
         after_case($app, $type, "$type under a manager in Perl");
@@ -229,7 +229,7 @@ subtest 'a geometry manager in Perl destroys a menubutton from the request its i
         $frame->ManageGeometry($mb);
         drain();
         $onRequest = sub { ($victim eq 'menubutton' ? $_[0] : $app)->destroy };
-        ok(!defined error_of(sub { $photo->configure(-width => 40, -height => 30) }), "$victim: the photo grows");
+        ok(!defined error_of(sub { $photo->configure(-width => 40, -height => 30); drain() }), "$victim: the photo grows");
         $onRequest = undef;
         ok(!$mb->IsWidget, "$victim: the menubutton is gone");
         after_case($app, 'menubutton', "a menubutton whose image grew, $victim");

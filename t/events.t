@@ -251,12 +251,16 @@ subtest 'geometry managed in Perl' => sub {
     @calls = ();
     $mw->ManageGeometry($sw);
     op($s, 'request', 30, 40);
+    is_deeply(\@calls, [], 'a request waits for the idle pass (the widget that asked still uses its record)');
+    op($s, 'request', 32, 42);
+    drain();
     is_deeply(\@calls, [['request', $mw, $sw, $mw]],
-              'a request reaches the master\'s method, with $Qv::widget the master');
+              '... then one call answers both, the master\'s method with $Qv::widget the master');
     $mw->{_ManageGeometry_} = 12345;
     $mw->ManageGeometry($sw);
     @calls = ();
     op($s, 'request', 31, 41);
+    drain();
     is(scalar @calls, 1, 'a scribbled manager entry is not used');
     $sw->{refuse} = 1;
     @bgerrors = ();
@@ -277,10 +281,40 @@ subtest 'geometry managed in Perl' => sub {
     @calls = ();
     op($m, 'destroy');
     op($x, 'request', 5, 5);
+    drain();
     is_deeply(\@calls, [], 'once the master is gone its manager does nothing');
+    my $y = Qv::Probe::create($interp, $main, '.y');
+    my $yw = Qv::Probe::ev_widget($interp, $y, 'Test::W');
+    $m2w->ManageGeometry($yw);
+    @calls = ();
+    op($y, 'request', 6, 6);
+    op($y, 'destroy');
+    drain();
+    is_deeply([grep { $_->[0] eq 'request' } @calls], [], 'a slave destroyed before the idle pass is not asked about');
     fails_with(sub { $m2w->ManageGeometry() }, qr/^usage \$master->ManageGeometry\(\$slave\)/, 'usage');
     fails_with(sub { Qv::Widget::ManageGeometry('x', $sw) }, qr/^Not a \(master\) widget x/, 'no master');
     fails_with(sub { $m2w->ManageGeometry('y') }, qr/^Not a \(slave\) widget y/, 'no slave');
+};
+
+# A manager in Perl that destroys the slave from its size request: the
+# widget that asked goes on after asking, so the method runs at idle.
+subtest 'a Perl manager destroys the slave from its request' => sub {
+    no warnings 'redefine';
+    local *Test::W::SlaveGeometryRequest = sub { push @calls, ['request']; $_[1]->destroy };
+    for my $case (['Button', -text => 'a longer text'], ['Label', -text => 'a longer text'],
+                  ['Message', -text => 'a longer text'], ['Frame', -width => 90]) {
+        my ($class, @options) = @$case;
+        my $owner = Qv::MainWindow->new;
+        my $w = $owner->$class;
+        my $boss = bless $owner->Frame, 'Test::W';
+        $boss->ManageGeometry($w);
+        drain();
+        @calls = ();
+        ok(eval { $w->configure(@options); 1 }, "$class: the configure that asks returns") or diag $@;
+        drain();
+        ok(!$w->IsWidget && @calls == 1, "$class: the method destroyed it at idle");
+        $owner->destroy;
+    }
 };
 
 subtest 'the stream of a file handle' => sub {
