@@ -401,6 +401,10 @@ subtest 'scroll commands' => sub {
     $t->yview('scroll', 5, 'units');
     drain();
     cmp_ok($calls[-1][0], '>', 0, '... but after a scroll');
+    my @order;
+    fresh(join('', map { ('x' x 60) . "\n" } 1 .. 50), -wrap => 'none',
+          -yscrollcommand => sub { push @order, 'y' }, -xscrollcommand => sub { push @order, 'x' });
+    is("@order", 'y x', 'the vertical command hears first, then the horizontal one');
 };
 
 subtest 'the PRIMARY selection' => sub {

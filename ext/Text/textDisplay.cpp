@@ -1546,8 +1546,8 @@ static void DisplayText(void *clientData) {
     }
     if (textPtr->head.window != NULL && (textPtr->flags & UPDATE_SCROLLBARS)) {
         textPtr->flags &= ~UPDATE_SCROLLBARS;
-        if (textPtr->xScrollCmd != NULL) ReportXView(textPtr->head.interp, textPtr, 1);
-        if (textPtr->head.window != NULL && textPtr->yScrollCmd != NULL) ReportYView(textPtr->head.interp, textPtr, 1);
+        if (textPtr->yScrollCmd != NULL) ReportYView(textPtr->head.interp, textPtr, 1);
+        if (textPtr->head.window != NULL && textPtr->xScrollCmd != NULL) ReportXView(textPtr->head.interp, textPtr, 1);
     }
     if (textPtr->head.window != NULL && textPtr->dInfoPtr != NULL) {
         UpdateIfNeeded(textPtr); /* a callback may have changed the text */
