@@ -334,7 +334,7 @@ subtest 'a die in a Perl manager asked during a layout' => sub {
     my $pid = fork // die "fork: $!";
     if ($pid == 0) {
         alarm 10;
-        no warnings 'redefine';
+        no warnings qw(redefine once);
         local *Qv::Widget::SlaveGeometryRequest = sub { die "no room\n" };
         local *Qv::Widget::LostSlave = sub { };
         local *Qv::Error = sub { };
