@@ -7,7 +7,6 @@
  * ancestors as they move, map, unmap and die.
  */
 #include <assert.h>
-#include <stdio.h>
 #include <string.h>
 #include "qvWindowInt.h"
 
@@ -32,7 +31,7 @@ typedef struct QvMaintainMaster {
 } QvMaintainMaster;
 
 static Zel_HashTable maintainTable; /* master windows to QvMaintainMaster */
-static Zel_HashTable relationTable; /* "slave master" addresses to the live QvMaintainSlave */
+static Zel_HashTable relationTable; /* (slave, master) to the live QvMaintainSlave */
 static int maintainInitialised = 0;
 
 static void MaintainMasterProc(void *clientData, XEvent *eventPtr);
@@ -160,11 +159,15 @@ static void MapOrUnmap(QvWindow *win, int mapped) {
 
 /* The entry of the relation of slave and master in the table of live
  * relations (made when create is set), or NULL. */
+typedef struct RelationKey {
+    QvWindow *slave, *master;
+} RelationKey;
+
 static Zel_HashEntry *RelationEntry(QvWindow *slave, QvWindow *master, int create) {
-    char key[2 * sizeof(void *) * 2 + 8];
-    snprintf(key, sizeof key, "%p %p", (void *)slave, (void *)master);
+    RelationKey key = {slave, master};
     int isNew;
-    return create ? Zel_CreateHashEntry(&relationTable, key, &isNew) : Zel_FindHashEntry(&relationTable, key);
+    return create ? Zel_CreateHashEntry(&relationTable, (const char *)&key, &isNew)
+                  : Zel_FindHashEntry(&relationTable, (const char *)&key);
 }
 
 /* The live relation of slave and master, or NULL. */
@@ -198,8 +201,8 @@ static void SweepMaster(QvMaintainMaster *m) {
  * it moves with the master and its ancestors, and is mapped exactly while
  * they all are.  A toplevel is placed by the window manager and is never
  * a managed slave, nor is an ancestor of the master: asking for one does
- * nothing.  A <Configure> binding of
- * the slave may destroy it: the caller must look before touching it.
+ * nothing.  A <Configure> binding of the slave may destroy it: the caller
+ * must look before touching it.
  */
 void Qv_MaintainGeometry(QvWindow *slave, QvWindow *master, int x, int y, int width, int height) {
     if (slave->flags & QV_TOP_LEVEL) return;
@@ -209,7 +212,7 @@ void Qv_MaintainGeometry(QvWindow *slave, QvWindow *master, int x, int y, int wi
         if (w == slave) return;
     if (!maintainInitialised) {
         Zel_InitHashTable(&maintainTable, ZEL_ONE_WORD_KEYS);
-        Zel_InitHashTable(&relationTable, ZEL_STRING_KEYS);
+        Zel_InitHashTable(&relationTable, (int)(sizeof(RelationKey) / sizeof(int)));
         maintainInitialised = 1;
     }
     int isNew;

@@ -523,8 +523,8 @@ void DestroyCanvas(void *clientData) {
     Zel_DeleteTimerHandler(canvas->insertBlinkHandler);
     if (canvas->bindingTable != NULL) Qv_DeleteBindingTable(canvas->bindingTable);
     Zel_DeleteHashTable(&canvas->idTable);
-    if (canvas->xScrollSentCmd != NULL) Zel_ValueRefDecr((Arg)canvas->xScrollSentCmd);
-    if (canvas->yScrollSentCmd != NULL) Zel_ValueRefDecr((Arg)canvas->yScrollSentCmd);
+    QvClassicScrollForget(&canvas->xHeard);
+    QvClassicScrollForget(&canvas->yHeard);
     Qv_FreeOptions(CanvasConfigSpecs, (char *)canvas, canvas->head.display, 0);
     Zel_MemFree(canvas);
 }

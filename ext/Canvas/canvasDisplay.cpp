@@ -298,24 +298,6 @@ static void ViewFractions(CanvasWidget *canvas, int vertical, double *first, dou
                               canvas->scrollX1, canvas->scrollX2, first, last);
 }
 
-/* 1 when command is to hear the fractions first and last: it is not the
- * command that was told them last time (*sentCmd, sent).  Then they are
- * remembered as told to it.  A command that reconfigures the canvas
- * (setting its -scrollregion, say) queues another redraw, whose scroll
- * commands told the same view again would do the same for ever. */
-static int ScrollNews(LangCallback command, double first, double last, LangCallback *sentCmd, double *sent) {
-    if (command == NULL) return 0;
-    if (command == *sentCmd && first == sent[0] && last == sent[1]) return 0;
-    if (command != *sentCmd) {
-        Zel_ValueRefIncr((Arg)command);
-        if (*sentCmd != NULL) Zel_ValueRefDecr((Arg)*sentCmd);
-        *sentCmd = command;
-    }
-    sent[0] = first;
-    sent[1] = last;
-    return 1;
-}
-
 /* Tells both scroll commands the view, each when it has not heard that
  * view last; everything is read from the record before the first command
  * runs. */
@@ -326,8 +308,10 @@ static void CanvasUpdateScrollbars(CanvasWidget *canvas) {
     ViewFractions(canvas, 0, &xFirst, &xLast);
     ViewFractions(canvas, 1, &yFirst, &yLast);
     LangCallback xCmd = canvas->xScrollCmd, yCmd = canvas->yScrollCmd;
-    if (!ScrollNews(xCmd, xFirst, xLast, &canvas->xScrollSentCmd, canvas->xScrollSent)) xCmd = NULL;
-    if (!ScrollNews(yCmd, yFirst, yLast, &canvas->yScrollSentCmd, canvas->yScrollSent)) yCmd = NULL;
+    /* a command that reconfigures the canvas (setting its -scrollregion,
+     * say) queues another redraw: told the same view, it would do so for ever */
+    if (!QvClassicScrollNews(&canvas->xHeard, xCmd, xFirst, xLast)) xCmd = NULL;
+    if (!QvClassicScrollNews(&canvas->yHeard, yCmd, yFirst, yLast)) yCmd = NULL;
     if (xCmd == NULL && yCmd == NULL) return;
     QvWidgetHead head = canvas->head;
     /* A reference each: the first command may reconfigure the canvas and

@@ -199,9 +199,7 @@ typedef struct CanvasWidget {
     QvCanvasItem *deadItems;         /* items deleted while held, freed at the last release */
     Zel_HashTable idTable;           /* id -> live item, so that a script reaching items one id at a
                                       * time does not walk the list for each */
-    LangCallback xScrollSentCmd, yScrollSentCmd; /* the scroll command last told the view (a reference
-                                      * held, so that no new command takes its address), or NULL */
-    double xScrollSent[2], yScrollSent[2]; /* the fractions it was told */
+    QvScrollHeard xHeard, yHeard;    /* what each scroll command was told last */
 } CanvasWidget;
 
 /* One search over the display list (owned by the caller). */
