@@ -115,7 +115,8 @@ extern World *gWorldNow;
 inline World &world() { return gWorldNow ? *gWorldNow : firstWorld(); }
 /* Replace the World with a fresh one built from cfg (null: environment). */
 void rebuildWorld(const QvpmConfig *cfg);
-/* Milliseconds since the World was created (the PM system time). */
+/* Milliseconds since the World was created (the PM system time, which
+** stamps messages), on the coarse clock; timers keep the fine one. */
 ULONG nowMs();
 uint64_t monoMs();
 

@@ -40,7 +40,10 @@ void QueueState::wake() {
 }
 
 void QueueState::drain(bool force) {
-    if (!woken.exchange(false, std::memory_order_acq_rel) && !force) return;
+    /* the plain load first: most passes find no wake-up, and the exchange
+    ** is a locked instruction that every pass would pay for */
+    bool wasWoken = woken.load(std::memory_order_acquire) && woken.exchange(false, std::memory_order_acq_rel);
+    if (!wasWoken && !force) return;
     uint64_t n;
     if (wakeFd >= 0 && read(wakeFd, &n, sizeof n) < 0) {
         /* nothing was written yet: the flag came first */

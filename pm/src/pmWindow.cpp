@@ -243,14 +243,23 @@ uint8_t *wordSlot(Window *w, LONG index, size_t size) {
     return w->words.data() + index;
 }
 
+/* Fills *s field by field: a record built on the stack and copied whole is
+** read back in wider pieces than it was written, which stalls the copy. */
+static void fillSwp(const Window *w, SWP *s) {
+    s->fl = w->minimized ? SWP_MINIMIZE : (w->frame && w->frame->maximized ? SWP_MAXIMIZE : 0);
+    s->cy = w->cy;
+    s->cx = w->cx;
+    s->y = w->y;
+    s->x = w->x;
+    s->hwndInsertBehind = 0;
+    s->hwnd = w->hwnd();
+    s->ulReserved1 = 0;
+    s->ulReserved2 = 0;
+}
+
 SWP currentSwp(const Window *w) {
-    SWP s{};
-    s.x = w->x;
-    s.y = w->y;
-    s.cx = w->cx;
-    s.cy = w->cy;
-    s.hwnd = w->hwnd();
-    s.fl = w->minimized ? SWP_MINIMIZE : (w->frame && w->frame->maximized ? SWP_MAXIMIZE : 0);
+    SWP s;
+    fillSwp(w, &s);
     return s;
 }
 
@@ -585,7 +594,7 @@ BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, 
 QVPM_HOT BOOL WinQueryWindowPos(HWND hwnd, PSWP pswp) {
     Window *w = findWindow(hwnd);
     if (!w || !pswp) return FALSE;
-    *pswp = currentSwp(w);
+    fillSwp(w, pswp);
     return TRUE;
 }
 

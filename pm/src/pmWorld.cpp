@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "pmClipboard.h"
 #include "pmFont.h"
@@ -84,14 +85,24 @@ uint64_t monoMs() {
     return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-ULONG nowMs() { return ULONG(monoMs() - world().startMs); }
+/* The system's coarse monotonic clock in milliseconds: a read of a few
+** nanoseconds where the fine clock costs five times as much, and every input
+** message reads it.  Its tick (a few milliseconds) is finer than the ms count
+** of the system this layer stands in for. */
+static uint64_t coarseMs() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return uint64_t(t.tv_sec) * 1000 + uint64_t(t.tv_nsec) / 1000000;
+}
+
+ULONG nowMs() { return ULONG(coarseMs() - world().startMs); }
 
 World::World() = default;
 World::~World() = default;
 
 static void buildWorld(World &w, const QvpmConfig &cfg) {
     w.cfg = cfg;
-    w.startMs = monoMs();
+    w.startMs = coarseMs();
     w.queue = std::make_unique<QueueState>();
     w.input = std::make_unique<InputState>();
     w.clip = std::make_unique<ClipboardState>();
