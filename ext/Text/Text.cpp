@@ -626,9 +626,9 @@ static void TextCmdDeletedProc(void *clientData) {
 
 /* ---- editing ---- */
 
-/* Inserts a string; the index moves off the artificial last line and the
- * character at the top stays at the top. */
-static void TextInsertChars(TextWidget *textPtr, QvTextIndex *indexPtr, const char *string) {
+/* Inserts pieces of text one after the other; the index moves off the
+ * artificial last line and the character at the top stays at the top. */
+static void TextInsertPieces(TextWidget *textPtr, QvTextIndex *indexPtr, const QvTextPiece *pieces, int numPieces) {
     int lineIndex = QvBTreeLineIndex(indexPtr->linePtr);
     if (lineIndex == QvBTreeLineCount(textPtr->tree)) {
         lineIndex--;
@@ -638,10 +638,11 @@ static void TextInsertChars(TextWidget *textPtr, QvTextIndex *indexPtr, const ch
     if (indexPtr->linePtr == textPtr->topIndex.linePtr) {
         resetView = 1;
         offset = textPtr->topIndex.charIndex;
-        if (offset > indexPtr->charIndex) offset += (int)strlen(string);
+        if (offset > indexPtr->charIndex)
+            for (int i = 0; i < numPieces; i++) offset += pieces[i].length;
     }
     QvTextRangeChanged(textPtr, indexPtr, indexPtr);
-    QvBTreeInsertText(indexPtr, string);
+    QvBTreeInsertPieces(indexPtr, pieces, numPieces);
     if (resetView) {
         QvTextIndex top;
         QvTextMakeIndex(textPtr->tree, lineIndex, 0, &top);
@@ -709,34 +710,46 @@ static int TextDeleteChars(TextWidget *textPtr, LangInterp *interp, const char *
     return ZEL_OK;
 }
 
-/* insert index chars ?tagList chars tagList ...?; nothing while disabled. */
+/*
+ * insert index chars ?tagList chars tagList ...?; nothing while disabled.
+ * Each chars with a tag list after it carries exactly the tags listed;
+ * the last chars without one carries the tags of the text about it.  The
+ * arguments are read before anything changes; when reading them changed
+ * the text, the index is read again.  All the pieces go in at once.
+ */
 static int InsertCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     if (argc < 4) return QvClassicWrongArgs(interp, argv, "insert index chars ?tagList chars tagList ...?");
     QvTextIndex index;
     if (QvTextParseIndex(interp, textPtr, LangValueToString(argv[2]), &index) != ZEL_OK) return ZEL_ERROR;
     if (strcmp(textPtr->state, "normal") != 0) return ZEL_OK;
-    for (int j = 3; j < argc; j += 2) {
-        const char *chars = LangValueToString(argv[j]);
-        int length = (int)strlen(chars);
-        TextInsertChars(textPtr, &index, chars);
+    unsigned stamp = textPtr->tree->stamp;
+    const size_t *starts;
+    const int *counts;
+    const char *texts = QvTextInsertArgTexts(argc, argv, &starts, &counts);
+    if (textPtr->head.window == NULL) return ZEL_OK;
+    if (textPtr->tree->stamp != stamp &&
+        QvTextParseIndex(interp, textPtr, LangValueToString(argv[2]), &index) != ZEL_OK)
+        return ZEL_ERROR;
+    if (strcmp(textPtr->state, "normal") != 0) return ZEL_OK;
+    int numPieces = (argc - 2) / 2, numNames = 0;
+    for (int j = 4; j < argc; j += 2) numNames += counts[j - 3];
+    QvTextPiece *pieces = (QvTextPiece *)Zel_MemAlloc(numPieces * (long)sizeof(QvTextPiece));
+    memset(pieces, 0, (size_t)numPieces * sizeof(QvTextPiece));
+    QvTextTag **tags = (QvTextTag **)Zel_MemAlloc((numNames + 1) * (long)sizeof(QvTextTag *));
+    int string = 0, named = 0;
+    for (int j = 3, k = 0; j < argc; j += 2, k++) {
+        QvTextPiece *piecePtr = &pieces[k];
+        piecePtr->chars = texts + starts[string++];
+        piecePtr->length = (int)strlen(piecePtr->chars);
         if (j + 1 >= argc) break;
-        QvTextIndex index2;
-        QvTextIndexForward(&index, length, &index2);
-        int numTags;
-        QvTextTag **old = QvBTreeTagsAt(&index, &numTags);
-        for (int i = 0; i < numTags; i++) QvBTreeSetTag(&index, &index2, old[i], 0);
-        Zel_MemFree(old);
-        int count;
-        Arg *names;
-        LangFreeProc *release = NULL;
-        if (LangValueVector(interp, argv[j + 1], &count, &names, &release) != ZEL_OK) return ZEL_ERROR;
-        for (int i = 0; i < count; i++) {
-            QvTextTag *tagPtr = QvTextMakeTag(textPtr, LangValueToString(names[i]));
-            if (QvTextCompareIndices(&index, &index2) < 0) QvBTreeSetTag(&index, &index2, tagPtr, 1);
-        }
-        if (release != NULL) release(count, names);
-        index = index2;
+        piecePtr->hasTags = 1;
+        piecePtr->tags = tags + named;
+        piecePtr->numTags = counts[j + 1 - 3];
+        for (int i = 0; i < piecePtr->numTags; i++) tags[named++] = QvTextMakeTag(textPtr, texts + starts[string++]);
     }
+    TextInsertPieces(textPtr, &index, pieces, numPieces);
+    Zel_MemFree(pieces);
+    Zel_MemFree(tags);
     return ZEL_OK;
 }
 
