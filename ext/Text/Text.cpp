@@ -203,7 +203,10 @@ void TextClaimSelection(TextWidget *textPtr) {
 }
 
 /* PRIMARY's text from offset: the characters of the "sel" ranges, at
- * most maxBytes into buffer.  A retrieval the text changed under stops. */
+ * most maxBytes into buffer.  A retrieval the text changed under stops.
+ * A part that ends inside a range keeps its place there, and the next
+ * part goes on from it while the tree is unchanged, so that the parts
+ * of a long selection walk its line once and not from its start each. */
 static int TextFetchSelection(void *clientData, int offset, char *buffer, int maxBytes) {
     TextWidget *textPtr = (TextWidget *)clientData;
     if (!textPtr->exportSelection) return -1;
@@ -213,25 +216,37 @@ static int TextFetchSelection(void *clientData, int offset, char *buffer, int ma
     } else if (textPtr->abortSelections) {
         return 0;
     }
-    QvTextIndex eof;
-    QvTextLastLineStart(textPtr, &eof);
-    QvTextTagSearch search;
-    QvBTreeTagSearchStart(&textPtr->selIndex, &eof, textPtr->selTagPtr, &search);
-    if (!QvBTreeCharHasTag(&textPtr->selIndex, textPtr->selTagPtr)) {
-        if (!QvBTreeNextTag(&search)) return offset == 0 ? -1 : 0;
-        textPtr->selIndex = search.curIndex;
+    QvTextTagSearch *searchPtr = &textPtr->selSearch;
+    int resume = offset > 0 && textPtr->selSegPtr != NULL && textPtr->selStamp == textPtr->tree->stamp;
+    QvTextSegment *keptPtr = textPtr->selSegPtr;
+    textPtr->selSegPtr = NULL;
+    if (!resume) {
+        QvTextIndex eof;
+        QvTextLastLineStart(textPtr, &eof);
+        QvBTreeTagSearchStart(&textPtr->selIndex, &eof, textPtr->selTagPtr, searchPtr);
+        if (!QvBTreeCharHasTag(&textPtr->selIndex, textPtr->selTagPtr)) {
+            if (!QvBTreeNextTag(searchPtr)) return offset == 0 ? -1 : 0;
+            textPtr->selIndex = searchPtr->curIndex;
+        }
     }
     int count = 0;
     for (;;) {
-        if (!QvBTreeNextTag(&search)) Zel_Panic("TextFetchSelection couldn't find end of range");
         /* the range's segments in turn, each line's walked once */
         int segOffset;
-        QvTextSegment *segPtr = QvTextIndexSegment(&textPtr->selIndex, &segOffset);
-        while (QvTextCompareIndices(&textPtr->selIndex, &search.curIndex) < 0 && count < maxBytes) {
+        QvTextSegment *segPtr;
+        if (resume) {
+            segPtr = keptPtr;
+            segOffset = textPtr->selSegOffset;
+            resume = 0;
+        } else {
+            if (!QvBTreeNextTag(searchPtr)) Zel_Panic("TextFetchSelection couldn't find end of range");
+            segPtr = QvTextIndexSegment(&textPtr->selIndex, &segOffset);
+        }
+        while (QvTextCompareIndices(&textPtr->selIndex, &searchPtr->curIndex) < 0 && count < maxBytes) {
             int take = segPtr->size - segOffset;
-            if (textPtr->selIndex.linePtr == search.curIndex.linePtr &&
-                take > search.curIndex.charIndex - textPtr->selIndex.charIndex)
-                take = search.curIndex.charIndex - textPtr->selIndex.charIndex;
+            if (textPtr->selIndex.linePtr == searchPtr->curIndex.linePtr &&
+                take > searchPtr->curIndex.charIndex - textPtr->selIndex.charIndex)
+                take = searchPtr->curIndex.charIndex - textPtr->selIndex.charIndex;
             if (segPtr->typePtr == &qvTextCharType) {
                 if (take > maxBytes - count) take = maxBytes - count;
                 memcpy(buffer + count, segPtr->body.chars + segOffset, (size_t)take);
@@ -248,9 +263,14 @@ static int TextFetchSelection(void *clientData, int offset, char *buffer, int ma
             textPtr->selIndex.charIndex = 0;
             segPtr = nextPtr->segPtr;
         }
-        if (count >= maxBytes) break;
-        if (!QvBTreeNextTag(&search)) break;
-        textPtr->selIndex = search.curIndex;
+        if (count >= maxBytes) {
+            textPtr->selSegPtr = segPtr;
+            textPtr->selSegOffset = segOffset;
+            textPtr->selStamp = textPtr->tree->stamp;
+            break;
+        }
+        if (!QvBTreeNextTag(searchPtr)) break;
+        textPtr->selIndex = searchPtr->curIndex;
     }
     buffer[count] = '\0';
     return count;

@@ -263,6 +263,12 @@ struct TextWidget {
     int exportSelection;
     QvTextIndex selIndex;
     int abortSelections;
+    /* where a PRIMARY retrieval stopped inside a range, for the next
+     * part of it while the tree is as it was (selStamp) */
+    QvTextTagSearch selSearch;
+    QvTextSegment *selSegPtr; /* NULL: no place kept */
+    int selSegOffset;
+    unsigned selStamp;
     QvTextSegment *insertMarkPtr;
     Qv_3DBorder insertBorder;
     int insertWidth, insertBorderWidth;
