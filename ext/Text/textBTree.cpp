@@ -1554,7 +1554,35 @@ static void RemoveFound(FoundToggles *foundPtr) {
  * unchanged tree, and then taken out with one walk of each line, so that
  * a range over many toggles of one line costs that line once. */
 void QvBTreeSetTag(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr, QvTextTag *tagPtr, int add) {
-    TreeOf(index1Ptr)->stamp++;
+    QvTextBTree *tree = TreeOf(index1Ptr);
+    int placeKept = tree->placeStamp == tree->stamp;
+    tree->stamp++;
+    if (tagPtr->toggleCount == 0) {
+        /* a tag without ranges: nothing to take off, and the two toggles
+         * of a range it is given meet no toggle of their tag to cancel
+         * with, nor join characters, so the lines need no cleanup (which
+         * would cost every toggle standing where the range begins or
+         * ends, many when many tags were set over one range).  The
+         * toggle-off's place is kept for the split step, so that new tags
+         * set one after the other up to one place do not each walk the
+         * toggle-offs standing there. */
+        if (add && QvTextCompareIndices(index1Ptr, index2Ptr) < 0) {
+            CountToggle(AddToggle(index1Ptr, tagPtr, &qvTextToggleOnType), index1Ptr->linePtr);
+            /* the toggle-on's line alone changed */
+            if (placeKept && tree->placeLinePtr != index1Ptr->linePtr) tree->placeStamp = tree->stamp;
+            QvTextSegment **linkPtr = SplitSeg(index2Ptr);
+            QvTextSegment *offPtr = NewToggle(tagPtr, &qvTextToggleOffType);
+            offPtr->nextPtr = *linkPtr;
+            *linkPtr = offPtr;
+            CountToggle(offPtr, index2Ptr->linePtr);
+            tree->placeLinePtr = index2Ptr->linePtr;
+            tree->placeLinkPtr = linkPtr;
+            tree->placeOffset = index2Ptr->charIndex;
+            tree->placeStamp = tree->stamp;
+        }
+        if (qvTextCheckFlag) QvBTreeCheck(tree);
+        return;
+    }
     int oldState = QvBTreeCharHasTag(index1Ptr, tagPtr);
     if (oldState != add) AddToggle(index1Ptr, tagPtr, add ? &qvTextToggleOnType : &qvTextToggleOffType);
     FoundToggles found;
