@@ -977,6 +977,18 @@ subtest 'callbacks that destroy the text' => sub {
             $parent->destroy if $parent->IsWidget;
         }
     }
+    # a dump -command that destroys the text or its parent ends the dump
+    for my $victim (qw(text parent)) {
+        my $parent = $main->Frame;
+        $t = $parent->Text;
+        $t->insert('1.0', join "\n", 1 .. 10);
+        my $target = $victim eq 'text' ? $t : $parent;
+        my $calls = 0;
+        is(error_of(sub { $t->dump('-command', sub { $calls++; $target->destroy if $target->IsWidget }, '1.0', 'end') }),
+           undef, "dump -command destroying the $victim");
+        is($calls, 1, '... is called no more');
+        $parent->destroy if $parent->IsWidget;
+    }
     # the text destroyed while it draws: a bitmap image gives its
     # instance back while the text's window still lives
     my $bitmap = $main->image('create', 'bitmap',

@@ -1127,26 +1127,28 @@ static void DumpSegment(TextWidget *textPtr, LangInterp *interp, LangCallback co
 
 /* Dumps the segments of line lineno (from 1) between two offsets.  A
  * -command callback may edit the text: when the segments changed under
- * it, the line and the next segment are found again by number. */
-static void DumpLineSegments(TextWidget *textPtr, LangInterp *interp, LangCallback command, int what, int lineno,
-                             int start, int end) {
+ * it, the line and the next segment are found again by number.  0 when
+ * a callback destroyed the widget (the dump ends there), else 1. */
+static int DumpLineSegments(TextWidget *textPtr, LangInterp *interp, LangCallback command, int what, int lineno,
+                            int start, int end) {
     QvTextLine *linePtr = QvBTreeFindLine(textPtr->tree, lineno - 1);
-    if (linePtr == NULL) return;
+    if (linePtr == NULL) return 1;
     QvTextSegment *segPtr = linePtr->segPtr;
     int offset = 0;
     for (int k = 0; segPtr != NULL && offset < end; k++) {
         unsigned stamp = textPtr->tree->stamp;
         DumpSegment(textPtr, interp, command, what, lineno, segPtr, offset, start, end);
-        if (textPtr->head.window == NULL) return;
+        if (textPtr->head.window == NULL) return 0;
         if (textPtr->tree->stamp == stamp) {
             offset += segPtr->size;
             segPtr = segPtr->nextPtr;
             continue;
         }
         linePtr = QvBTreeFindLine(textPtr->tree, lineno - 1);
-        if (linePtr == NULL) return;
+        if (linePtr == NULL) return 1;
         segPtr = NthSegment(linePtr, k + 1, &offset);
     }
+    return 1;
 }
 
 /* dump ?switches? index ?index2?: the items between, as a list or
@@ -1207,15 +1209,16 @@ static int TextDumpCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *a
     if (QvTextCompareIndices(&index1, &index2) < 0) {
         int line1 = QvBTreeLineIndex(index1.linePtr) + 1, line2 = QvBTreeLineIndex(index2.linePtr) + 1;
         int offset1 = index1.charIndex, offset2 = index2.charIndex;
+        int goesOn;
         if (line1 == line2) {
-            DumpLineSegments(textPtr, interp, command, what, line1, offset1, offset2);
+            goesOn = DumpLineSegments(textPtr, interp, command, what, line1, offset1, offset2);
         } else {
-            DumpLineSegments(textPtr, interp, command, what, line1, offset1, 32000000);
-            for (int l = line1 + 1; l < line2; l++)
-                DumpLineSegments(textPtr, interp, command, what, l, 0, 32000000);
-            DumpLineSegments(textPtr, interp, command, what, line2, 0, offset2);
+            goesOn = DumpLineSegments(textPtr, interp, command, what, line1, offset1, 32000000);
+            for (int l = line1 + 1; goesOn && l < line2; l++)
+                goesOn = DumpLineSegments(textPtr, interp, command, what, l, 0, 32000000);
+            if (goesOn) goesOn = DumpLineSegments(textPtr, interp, command, what, line2, 0, offset2);
         }
-        if (atEnd) DumpLineSegments(textPtr, interp, command, what & ~DUMP_TEXT, line2, 0, 1);
+        if (goesOn && atEnd) DumpLineSegments(textPtr, interp, command, what & ~DUMP_TEXT, line2, 0, 1);
     }
     Zel_Release(textPtr);
     if (command != NULL) LangCallbackFree(command);
