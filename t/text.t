@@ -238,6 +238,64 @@ subtest 'editing: state, insert, delete, get' => sub {
                'c is refused') if $t->can('Call');
 };
 
+subtest 'insert with tag lists' => sub {
+    # the text before, its tags, the insert: the text after and the
+    # ranges of each tag, with the tree's check on
+    my @cases = (
+        ['pq', [], ['1.1', 'xyz', [qw(a b)]], 'pxyzq', {a => '1.1 1.4', b => '1.1 1.4'}],
+        ['', [], ['1.0', 'x', [qw(a b)], 'y', [qw(b c)], 'z', [qw(c d a)]], 'xyz',
+         {a => '1.0 1.1 1.2 1.3', b => '1.0 1.2', c => '1.1 1.3', d => '1.2 1.3'}],
+        ['pqrs', [e => '1.0', '1.4'], ['1.2', 'x', ['a'], 'y'], 'pqxyrs', {a => '1.2 1.3', e => '1.0 1.2 1.4 1.6'}],
+        ['pqrs', [e => '1.0', '1.4'], ['1.2', 'x', ['e']], 'pqxrs', {e => '1.0 1.5'}],
+        ['pq', [e => '1.1', '1.2'], ['1.1', 'x', ['e'], 'y'], 'pxyq', {e => '1.1 1.4'}],
+        ['pq', [e => '1.0', '1.1'], ['1.1', 'x', ['e'], 'y'], 'pxyq', {e => '1.0 1.2'}],
+        ['pqrs', [e => '1.0', '1.4'], ['1.2', 'x', []], 'pqxrs', {e => '1.0 1.2 1.3 1.5'}],
+        ['ab', [], ['1.1', "x\ny", ['t'], "\nz", []], "ax\ny\nzb", {t => '1.1 2.1'}],
+        ['ab', [e => '1.0', '1.2'], ['1.1', "x\n", ['t'], "y\n", ['e', 't'], 'z'], "ax\ny\nzb",
+         {t => '1.1 3.0', e => '1.0 1.1 2.0 3.2'}],
+        ['', [], ['1.0', 'x', [qw(a a)], '', ['b'], 'y', ['a']], 'xy', {a => '1.0 1.2', b => ''}],
+        ['pq', [], ['end', 'x', ['a'], "\n", ['b']], "pqx\n", {a => '1.2 1.3', b => '1.3 2.0'}],
+        ['pq', [e => '1.0', '1.2'], ['1.2', 'x', ['f']], 'pqx', {e => '1.0 1.2', f => '1.2 1.3'}],
+        ['pq', [e => '1.0', '1.1'], ['1.0', "x\ny", ['e'], 'z'], "x\nyzpq", {e => '1.0 2.3'}],
+    );
+    for my $case (@cases) {
+        my ($text, $tags, $insert, $want, $ranges) = @$case;
+        fresh($text);
+        $t->debug(1);
+        $t->tag('add', @$tags) if @$tags;
+        $t->insert(@$insert);
+        my $what = join ' ', map { ref $_ ? "[@$_]" : "'$_'" } @$insert;
+        $what =~ s/\n/\\n/g;
+        is($t->get('1.0', 'end - 1c'), $want, "insert $what into '$text'");
+        is(join(' ', $t->tag('ranges', $_)), $ranges->{$_}, "... $_") for sort keys %$ranges;
+        $t->debug(0);
+    }
+    # marks at the place: a left-gravity one stays before the pieces, a
+    # right-gravity one goes after them
+    fresh('pq');
+    $t->mark('set', 'l', '1.1');
+    $t->mark('gravity', 'l', 'left');
+    $t->mark('set', 'r', '1.1');
+    $t->insert('1.1', "x\n", ['a'], 'y', ['b']);
+    is(join(' ', map { $t->index($_) } qw(l r)), '1.1 2.1', 'marks at the place of the insert');
+    # a value whose FETCH changes the text: the index is read again after
+    # it; one that destroys the text leaves nothing to do
+    {
+        package TextInsertFetch;
+        sub TIESCALAR { my ($class, $action, $value) = @_; bless [$action, $value], $class }
+        sub FETCH { my ($self) = @_; $self->[0]->(); $self->[1] }
+    }
+    fresh('hello');
+    $t->debug(1);
+    tie my $chars, 'TextInsertFetch', sub { $t->delete('1.0', '1.2') }, 'X';
+    $t->insert('1.3', $chars, ['a']);
+    is($t->get('1.0', 'end - 1c') . ' ' . join(' ', $t->tag('ranges', 'a')), 'lloX 1.3 1.4',
+       'a FETCH that deletes characters before the index');
+    $t->debug(0);
+    tie my $doomed, 'TextInsertFetch', sub { $t->destroy }, 'X';
+    is(error_of(sub { $t->insert('1.0', 'a', [], $doomed) }), undef, 'a FETCH that destroys the text');
+};
+
 subtest 'search' => sub {
     fresh("alpha beta\nGamma delta\nbeta end\n");
     my @cases = (

@@ -6,7 +6,8 @@
 # any order), marks, images and windows linked along a long line in
 # time and in order, get, selections and words across many segments
 # in time, tag ranges set while a FETCH changes the text, many images of
-# one name and many tags at one place in time, mark unset of many
+# one name and many tags at one place in time, an insert of many
+# pieces and newlines before a long line in time, mark unset of many
 # marks, tag delete of several tags, the scroll command after a
 # relayout and one that reconfigures the text, callbacks that destroy the widget, and numbers out of range.
 use strict;
@@ -52,6 +53,33 @@ sub events_in {
     my ($count, $until) = (0, Qv::timeofday() + $seconds);
     while (Qv::timeofday() < $until) { $count++ if Qv::DoOneEvent(Qv::DONT_WAIT()) }
     return $count;
+}
+
+# Whether some work grows no faster than its size: $work->($n) sets up a
+# case of size $n and returns the seconds its timed part took.  A tenth
+# of the size is timed first (the least of three runs), then the full
+# size, which may take up to 40 times as long (work in proportion takes
+# 10, work that grows with the square 100); a full size timed above that
+# is timed once more, and the lesser time counts.  Below 0.05 s the
+# timer's noise is the measure, and it passes.  The full size runs last,
+# so its state is left for the checks after.
+sub in_proportion {
+    my ($name, $n, $work) = @_;
+    my ($small) = sort { $a <=> $b } map { $work->(int($n / 10)) } 1 .. 3;
+    my $big = $work->($n);
+    if ($big >= 0.05 && $big >= 40 * $small) {
+        my $again = $work->($n);
+        $big = $again if $again < $big;
+    }
+    ok($big < 0.05 || $big < 40 * $small, sprintf('%s: %.4f s, a tenth of it %.4f s', $name, $big, $small));
+}
+
+# Whether some work takes no longer with an odd value than with an
+# ordinary one: the same as in_proportion, the ordinary case timed
+# first ($base, the least of three runs), then the odd one.
+sub as_ordinary {
+    my ($name, $base, $took) = @_;
+    ok($took < 0.05 || $took < 40 * $base, sprintf('%s: %.4f s, as ordinary %.4f s', $name, $took, $base));
 }
 
 subtest 'a failed configure leaves the selection values the widget holds' => sub {
@@ -356,15 +384,18 @@ subtest 'a long line lays out in time' => sub {
     # each row of a long line is measured without walking the rest of the
     # line: bringing its end into view takes the time of its rows
     my $long = 300_000;
-    for my $case (['char', 'x' x $long, 20], ['word', 'abcd ' x ($long / 5), 5], ['none', 'x' x $long, 1]) {
-        my ($wrap, $text, $step) = @$case;
-        fresh($text, -wrap => $wrap);
-        my $start = Qv::timeofday();
-        $t->see('end');
-        drain();
-        $t->see('1.' . ($long / 2));
-        drain();
-        cmp_ok(Qv::timeofday() - $start, '<', 2, "-wrap $wrap: seeing the end and the middle of a long line");
+    for my $case (['char', 'x', 20], ['word', 'abcd ', 5], ['none', 'x', 1]) {
+        my ($wrap, $pattern, $step) = @$case;
+        in_proportion("-wrap $wrap: seeing the end and the middle of a long line", $long, sub {
+            my ($n) = @_;
+            fresh($pattern x ($n / length $pattern), -wrap => $wrap);
+            my $start = Qv::timeofday();
+            $t->see('end');
+            drain();
+            $t->see('1.' . ($n / 2));
+            drain();
+            return Qv::timeofday() - $start;
+        });
         my ($line, $offset) = split /\./, $t->index('@0,0');
         is($offset % $step, 0, "... the top row starts where a row of the pattern starts ($offset)") if $wrap ne 'none';
         ok(scalar $t->bbox('1.' . ($long / 2)), '... and the middle is shown');
@@ -375,16 +406,19 @@ subtest 'a line of many tagged ranges lays out in time' => sub {
     # each row finds its tags and its first segment where the row before
     # it ended, not by walking the line from its start
     my $ranges = 5000;
-    fresh('ab' x $ranges, -width => 3);
-    $t->tag('configure', 'x', -foreground => '#ff0000');
-    $t->tag('add', 'x', map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $ranges - 1);
-    drain();
-    my $start = Qv::timeofday();
-    for my $index ('end', '1.0', "1.$ranges") {
-        $t->see($index);
+    in_proportion('the end, the start and the middle are brought into view', $ranges, sub {
+        my ($n) = @_;
+        fresh('ab' x $n, -width => 3);
+        $t->tag('configure', 'x', -foreground => '#ff0000');
+        $t->tag('add', 'x', map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $n - 1);
         drain();
-    }
-    cmp_ok(Qv::timeofday() - $start, '<', 2, 'the end, the start and the middle are brought into view at once');
+        my $start = Qv::timeofday();
+        for my $index ('end', '1.0', "1.$n") {
+            $t->see($index);
+            drain();
+        }
+        return Qv::timeofday() - $start;
+    });
     my ($x, $y) = $t->bbox("1.$ranges");
     is($t->index("\@$x,$y"), "1.$ranges", '... the middle shown where its box says');
     $t->tag('remove', 'x', '1.0', 'end');
@@ -398,14 +432,18 @@ subtest 'a backward search in one long line takes time in proportion to it' => s
     # each try of a backward search reads the line only up to its match,
     # not to the line's end
     my $long = 1_000_000;
-    fresh('a' x $long . "b\n" . 'a' x 10);
     # switches, pattern: the last match before the start
     for my $case ([['-regexp'], 'a', "1.@{[$long - 1]}"], [['-regexp'], 'ab', "1.@{[$long - 1]}"], [['-exact'], 'a', "1.@{[$long - 1]}"]) {
         my ($switches, $pattern, $want) = @$case;
-        my $count;
-        my $start = Qv::timeofday();
-        is($t->search('-backwards', '-count', \$count, @$switches, $pattern, '2.0'), $want, "search -backwards @$switches $pattern");
-        cmp_ok(Qv::timeofday() - $start, '<', 2, '... in time');
+        my ($count, $found);
+        in_proportion("search -backwards @$switches $pattern in a line", $long, sub {
+            my ($n) = @_;
+            fresh('a' x $n . "b\n" . 'a' x 10);
+            my $start = Qv::timeofday();
+            $found = $t->search('-backwards', '-count', \$count, @$switches, $pattern, '2.0');
+            return Qv::timeofday() - $start;
+        });
+        is($found, $want, '... the match');
         is($count, length $pattern, '... and its length');
     }
 };
@@ -457,15 +495,25 @@ subtest 'a tag over many ranges of one line is set in time' => sub {
     # each range walks the line on from where the one before ended and the
     # line is cleaned up once
     my $ranges = 20_000;
-    fresh('ab' x $ranges, -width => 3);
-    $t->tag('configure', 'x', -foreground => '#ff0000');
-    my @pairs = map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $ranges - 1;
-    for my $case (['add', [@pairs], 2 * $ranges, '1.0 1.1 1.2 1.3'],
-                  ['remove', [@pairs[0 .. 2 * ($ranges / 2) - 1]], $ranges, join(" ", map { "1." . ($ranges + $_) } 0 .. 3)]) {
-        my ($op, $ranges_given, $count, $first) = @$case;
-        my $start = Qv::timeofday();
-        $t->tag($op, 'x', @$ranges_given);
-        cmp_ok(Qv::timeofday() - $start, '<', 2, "tag $op with @{[@$ranges_given / 2]} ranges in one line");
+    my $pairs = sub { my ($n) = @_; map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $n - 1 };
+    my $setup = sub {
+        my ($n, $op) = @_;
+        fresh('ab' x $n, -width => 3);
+        $t->tag('configure', 'x', -foreground => '#ff0000');
+        $t->tag('add', 'x', $pairs->($n)) if $op eq 'remove';
+    };
+    # the subcommand, the ranges given (of a line of n): the ranges left
+    for my $case (['add', sub { $pairs->($_[0]) }, 2 * $ranges, '1.0 1.1 1.2 1.3'],
+                  ['remove', sub { $pairs->($_[0] / 2) }, $ranges, join(" ", map { "1." . ($ranges + $_) } 0 .. 3)]) {
+        my ($op, $given, $count, $first) = @$case;
+        in_proportion("tag $op with many ranges in one line", $ranges, sub {
+            my ($n) = @_;
+            $setup->($n, $op);
+            my @given = $given->($n);
+            my $start = Qv::timeofday();
+            $t->tag($op, 'x', @given);
+            return Qv::timeofday() - $start;
+        });
         my @ranges = $t->tag('ranges', 'x');
         is(scalar @ranges, $count, '... the ranges it leaves');
         is("@ranges[0 .. 3]", $first, '... from the first') or last;
@@ -480,11 +528,14 @@ subtest 'one range over many ranges of one line is set in time' => sub {
     # the command over the whole line: the ranges of x afterwards
     for my $case ([['remove', 'x', '1.0', 'end'], ''], [['add', 'x', '1.0', 'end'], '1.0 2.0'], [['delete', 'x'], '']) {
         my ($command, $want) = @$case;
-        fresh('ab' x $ranges);
-        $t->tag('add', 'x', map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $ranges - 1);
-        my $start = Qv::timeofday();
-        $t->tag(@$command);
-        cmp_ok(Qv::timeofday() - $start, '<', 2, "tag @$command over $ranges ranges of a line");
+        in_proportion("tag @$command over many ranges of a line", $ranges, sub {
+            my ($n) = @_;
+            fresh('ab' x $n);
+            $t->tag('add', 'x', map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $n - 1);
+            my $start = Qv::timeofday();
+            $t->tag(@$command);
+            return Qv::timeofday() - $start;
+        });
         is(join(' ', $t->tag('ranges', 'x')), $want, '... the ranges left');
     }
 };
@@ -492,19 +543,22 @@ subtest 'one range over many ranges of one line is set in time' => sub {
 subtest 'ranges of one line given out of order are set in time' => sub {
     # the ranges are read first and set in their order along the text
     my $ranges = 20_000;
-    my @pairs = map { ['1.' . 2 * $_, '1.' . (2 * $_ + 1)] } 0 .. $ranges - 1;
-    my @interleaved = (@pairs[grep { $_ % 2 } 0 .. $#pairs], @pairs[grep { !($_ % 2) } 0 .. $#pairs]);
     # the order, the subcommand, the tag's ranges before: the first ranges after
     for my $case (['reversed', 'add', [], '1.0 1.1 1.2 1.3'], ['interleaved', 'add', [], '1.0 1.1 1.2 1.3'],
                   ['reversed', 'remove', ['1.0', '2.0'], '1.1 1.2 1.3 1.4']) {
         my ($order, $op, $before, $first) = @$case;
-        fresh('ab' x $ranges);
-        $t->tag('configure', 'x', -foreground => '#ff0000');
-        $t->tag('add', 'x', @$before) if @$before;
-        my @given = map {@$_} ($order eq 'reversed' ? reverse @pairs : @interleaved);
-        my $start = Qv::timeofday();
-        $t->tag($op, 'x', @given);
-        cmp_ok(Qv::timeofday() - $start, '<', 2, "tag $op with $ranges ranges of one line, $order");
+        in_proportion("tag $op with many ranges of one line, $order", $ranges, sub {
+            my ($n) = @_;
+            my @pairs = map { ['1.' . 2 * $_, '1.' . (2 * $_ + 1)] } 0 .. $n - 1;
+            my @interleaved = (@pairs[grep { $_ % 2 } 0 .. $#pairs], @pairs[grep { !($_ % 2) } 0 .. $#pairs]);
+            fresh('ab' x $n);
+            $t->tag('configure', 'x', -foreground => '#ff0000');
+            $t->tag('add', 'x', @$before) if @$before;
+            my @given = map {@$_} ($order eq 'reversed' ? reverse @pairs : @interleaved);
+            my $start = Qv::timeofday();
+            $t->tag($op, 'x', @given);
+            return Qv::timeofday() - $start;
+        });
         my @ranges = $t->tag('ranges', 'x');
         is(scalar @ranges, 2 * $ranges, '... the ranges it leaves');
         is("@ranges[0 .. 3]", $first, '... from the first');
@@ -558,11 +612,15 @@ subtest 'marks, images and windows linked along a line of many segments in time'
     );
     for my $case (@cases) {
         my ($what, $count, $link, $where, $want) = @$case;
-        fresh('ab' x $ranges);
-        $t->tag('add', 'x', map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $ranges - 1);
-        my $start = Qv::timeofday();
-        $link->($_) for 0 .. $count - 1;
-        cmp_ok(Qv::timeofday() - $start, '<', 2, "$count $what of a line of $ranges tagged ranges");
+        # the line stays as long; the number linked grows
+        in_proportion("$what of a line of $ranges tagged ranges", $count, sub {
+            my ($n) = @_;
+            fresh('ab' x $ranges);
+            $t->tag('add', 'x', map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $ranges - 1);
+            my $start = Qv::timeofday();
+            $link->($_) for 0 .. $n - 1;
+            return Qv::timeofday() - $start;
+        });
         is($where->(), $want, '... where the last ones stand');
     }
 };
@@ -600,11 +658,15 @@ subtest 'marks and images linked at one place keep their order' => sub {
 
 subtest 'get walks a line of many segments once' => sub {
     my $ranges = 50_000;
-    fresh('ab' x $ranges);
-    $t->tag('add', 'x', map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $ranges - 1);
-    my $start = Qv::timeofday();
-    my $all = $t->get('1.0', 'end');
-    cmp_ok(Qv::timeofday() - $start, '<', 2, "get of a line of $ranges tagged ranges");
+    my $all;
+    in_proportion('get of a line of many tagged ranges', $ranges, sub {
+        my ($n) = @_;
+        fresh('ab' x $n);
+        $t->tag('add', 'x', map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $n - 1);
+        my $start = Qv::timeofday();
+        $all = $t->get('1.0', 'end');
+        return Qv::timeofday() - $start;
+    });
     ok($all eq 'ab' x $ranges . "\n", '... all its characters');
     # tags, a mark and an image in the way: the characters between
     fresh("abcdefgh\nijkl\n");
@@ -622,13 +684,18 @@ subtest 'get walks a line of many segments once' => sub {
 subtest 'a word of many segments is crossed in time' => sub {
     # the line's segments are walked once, not searched for each character
     my $ranges = 50_000;
-    fresh('ab' x $ranges);
-    $t->tag('add', 'x', map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $ranges - 1);
     for my $case (['1.0 wordend', '1.' . 2 * $ranges], ['1.end -1c wordstart', '1.0']) {
         my ($index, $want) = @$case;
-        my $start = Qv::timeofday();
-        is($t->index($index), $want, "$index across $ranges tagged ranges");
-        cmp_ok(Qv::timeofday() - $start, '<', 2, '... in time');
+        my $got;
+        in_proportion("$index across many tagged ranges", $ranges, sub {
+            my ($n) = @_;
+            fresh('ab' x $n);
+            $t->tag('add', 'x', map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $n - 1);
+            my $start = Qv::timeofday();
+            $got = $t->index($index);
+            return Qv::timeofday() - $start;
+        });
+        is($got, $want, "... $index across $ranges tagged ranges");
     }
     # images inside a word and marks and tags around it: where it ends
     fresh("x ab-cd_e f\n");
@@ -648,13 +715,17 @@ subtest 'a word of many segments is crossed in time' => sub {
 subtest 'a selection over many segments is fetched in time' => sub {
     # the selected ranges' segments are walked in turn, each line's once
     my $ranges = 50_000;
-    fresh('ab' x $ranges . "\ncd\n");
-    $t->tag('add', 'x', map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $ranges - 1);
-    $t->image('create', '2.1', -name => 'i');
-    $t->tag('add', 'sel', '1.1', '2.2');
-    my $start = Qv::timeofday();
-    my $selection = $main->SelectionGet;
-    cmp_ok(Qv::timeofday() - $start, '<', 2, "the selection over $ranges tagged ranges");
+    my $selection;
+    in_proportion('the selection over many tagged ranges', $ranges, sub {
+        my ($n) = @_;
+        fresh('ab' x $n . "\ncd\n");
+        $t->tag('add', 'x', map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $n - 1);
+        $t->image('create', '2.1', -name => 'i');
+        $t->tag('add', 'sel', '1.1', '2.2');
+        my $start = Qv::timeofday();
+        $selection = $main->SelectionGet;
+        return Qv::timeofday() - $start;
+    });
     ok($selection eq 'b' . 'ab' x ($ranges - 1) . "\nc", '... all its characters, the image leaving none');
 };
 
@@ -692,10 +763,14 @@ subtest 'an index of tag add or remove whose FETCH changes the text' => sub {
 subtest 'images of one name are named in time' => sub {
     # the largest number after a name is kept while no image name goes
     my $images = 10_000;
-    fresh("x\n" x $images);
-    my $start = Qv::timeofday();
-    my @names = map { $t->image('create', "$_.0", -name => 'im') } 1 .. $images;
-    cmp_ok(Qv::timeofday() - $start, '<', 2, "$images images of one name");
+    my @names;
+    in_proportion('images of one name', $images, sub {
+        my ($n) = @_;
+        fresh("x\n" x $n);
+        my $start = Qv::timeofday();
+        @names = map { $t->image('create', "$_.0", -name => 'im') } 1 .. $n;
+        return Qv::timeofday() - $start;
+    });
     is("@names[0 .. 2] $names[-1]", "im im#1 im#2 im#@{[$images - 1]}", '... each named after the largest number');
     # what goes first, the names asked for: the names given
     my @cases = (
@@ -716,16 +791,52 @@ subtest 'many tags that start and end at one place' => sub {
     # the toggle-offs standing together at the end are counted, not each
     # looked through the others for a toggle-on
     my $tags = 3000;
-    fresh("a\nb\nc\n");
-    my $start = Qv::timeofday();
-    $t->tag('add', "t$_", '1.0', 'end') for 1 .. $tags;
-    cmp_ok(Qv::timeofday() - $start, '<', 2, "$tags tags over the whole text");
+    in_proportion('many tags over the whole text', $tags, sub {
+        my ($n) = @_;
+        fresh("a\nb\nc\n");
+        my $start = Qv::timeofday();
+        $t->tag('add', "t$_", '1.0', 'end') for 1 .. $n;
+        return Qv::timeofday() - $start;
+    });
     is(scalar(my @names = $t->tag('names', '2.0')), $tags, '... all at a character');
     $t->tag('add', "u$_", '2.0', 'end') for 1 .. 10;
     $t->tag('remove', "t$_", '2.0', 'end') for 1 .. 10;
     $t->tag('add', "t$_", '2.0', '3.0') for 1 .. 10;
     is(join(' ', $t->tag('ranges', 't1')), '1.0 3.0', '... a tag removed and added again at one place is one range');
     is(join(' ', $t->tag('ranges', "t$tags")), '1.0 5.0', '... the others keep theirs');
+};
+
+subtest 'an insert of many pieces with tag lists, and newlines before a long line' => sub {
+    # the toggles between the pieces are laid down with them and the line
+    # is cleaned up once; a newline moves what stands before it on its
+    # line, not the long line after it
+    my $pairs = 4000;
+    in_proportion('one insert of many chars and tag lists on one line', $pairs, sub {
+        my ($n) = @_;
+        fresh('');
+        my @args = map { ("c$_", ['t' . $_ % 7, "u$_"]) } 1 .. $n;
+        my $start = Qv::timeofday();
+        $t->insert('end', @args, 'z');
+        return Qv::timeofday() - $start;
+    });
+    is(join(' ', ($t->tag('ranges', 't1'))[0 .. 3]), '1.0 1.2 1.14 1.16', '... the tags of the pieces');
+    my $z = length($t->get('1.0', '1.end')) - 1;
+    is(join(' ', $t->tag('ranges', "u$pairs")), "1.@{[$z - length(qq{c$pairs})]} 1.$z", '... the last piece with a list');
+    is(join(' ', $t->tag('names', '1.end - 1c')), '', '... the last piece without one carries none');
+    my $ranges = 10_000;
+    my $lines = 2000;
+    in_proportion("newlines put one by one before a line of $ranges tagged ranges", $lines, sub {
+        my ($n) = @_;
+        fresh('ab' x $ranges);
+        $t->tag('add', 'x', map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $ranges - 1);
+        $t->mark('set', 'm', '1.5');
+        my $start = Qv::timeofday();
+        $t->insert("$_.0", "\n") for 1 .. $n;
+        return Qv::timeofday() - $start;
+    });
+    my $long = $lines + 1;
+    is(join(' ', map { $t->index($_) } 'm', 'end - 1c'), "$long.5 $long.@{[2 * $ranges]}", '... the long line moved down');
+    is(join(' ', ($t->tag('ranges', 'x'))[0, 1, -1]), "$long.0 $long.1 $long.@{[2 * $ranges - 1]}", '... with its tags');
 };
 
 subtest 'mark unset with many marks' => sub {
@@ -866,6 +977,18 @@ subtest 'callbacks that destroy the text' => sub {
             $parent->destroy if $parent->IsWidget;
         }
     }
+    # a dump -command that destroys the text or its parent ends the dump
+    for my $victim (qw(text parent)) {
+        my $parent = $main->Frame;
+        $t = $parent->Text;
+        $t->insert('1.0', join "\n", 1 .. 10);
+        my $target = $victim eq 'text' ? $t : $parent;
+        my $calls = 0;
+        is(error_of(sub { $t->dump('-command', sub { $calls++; $target->destroy if $target->IsWidget }, '1.0', 'end') }),
+           undef, "dump -command destroying the $victim");
+        is($calls, 1, '... is called no more');
+        $parent->destroy if $parent->IsWidget;
+    }
     # the text destroyed while it draws: a bitmap image gives its
     # instance back while the text's window still lives
     my $bitmap = $main->image('create', 'bitmap',
@@ -903,7 +1026,9 @@ subtest 'numbers out of range' => sub {
     fresh(join "\n", 1 .. 10);
     my @options = qw(-width -height -borderwidth -spacing1 -spacing2 -spacing3 -insertwidth -insertborderwidth
                      -padx -pady -highlightthickness -insertontime -insertofftime);
-    for my $value (0, -1, 2**31, -2**31, 1e308, -1e308, 'NaN', 'inf') {
+    # the time of an ordinary value (the least of three) is the measure
+    my %ordinary;
+    for my $value (1, 1, 1, 0, -1, 2**31, -2**31, 1e308, -1e308, 'NaN', 'inf') {
         for my $option (@options) {
             fresh(join "\n", 1 .. 10);
             my $start = Qv::timeofday();
@@ -913,7 +1038,12 @@ subtest 'numbers out of range' => sub {
             $t->see('end');
             drain();
             my $took = Qv::timeofday() - $start;
-            cmp_ok($took, '<', 2, "$option $value answers and redisplays at once" . ($error ? " (refused)" : ''));
+            if ($value eq '1') {
+                $ordinary{$option} = $took if !defined $ordinary{$option} || $took < $ordinary{$option};
+                unfocus();
+                next;
+            }
+            as_ordinary("$option $value answers and redisplays" . ($error ? " (refused)" : ''), $ordinary{$option}, $took);
             unless ($error) {
                 my $got = $t->cget($option);
                 unlike($got, qr/^-/, "... and is never held below 0 ($got)");
@@ -946,7 +1076,8 @@ subtest 'numbers out of range' => sub {
     }
     like(error_of(sub { $t->scan('mark', 'nan', 0) }), qr/^integer "nan" is out of range/, 'scan mark nan is refused');
     my @tag_options = qw(-borderwidth -lmargin1 -lmargin2 -rmargin -offset -spacing1 -spacing2 -spacing3);
-    for my $value (2**31, -2**31, 1e308, -1e308) {
+    my $ordinary;
+    for my $value (1, 1, 1, 2**31, -2**31, 1e308, -1e308) {
         fresh(join "\n", map { "line $_\twith a tab" } 1 .. 10);
         my $start = Qv::timeofday();
         # a value past the coordinate range may be refused where it is
@@ -958,8 +1089,12 @@ subtest 'numbers out of range' => sub {
         drain();
         $t->see('end');
         drain();
-        cmp_ok(Qv::timeofday() - $start, '<', 2,
-               "tag options of $value lay out and draw at once" . ($error ? " (refused: $error)" : ''));
+        my $took = Qv::timeofday() - $start;
+        if ($value == 1) {
+            $ordinary = $took if !defined $ordinary || $took < $ordinary;
+            next;
+        }
+        as_ordinary("tag options of $value lay out and draw" . ($error ? " (refused: $error)" : ''), $ordinary, $took);
     }
 };
 

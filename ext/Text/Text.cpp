@@ -203,7 +203,10 @@ void TextClaimSelection(TextWidget *textPtr) {
 }
 
 /* PRIMARY's text from offset: the characters of the "sel" ranges, at
- * most maxBytes into buffer.  A retrieval the text changed under stops. */
+ * most maxBytes into buffer.  A retrieval the text changed under stops.
+ * A part that ends inside a range keeps its place there, and the next
+ * part goes on from it while the tree is unchanged, so that the parts
+ * of a long selection walk its line once and not from its start each. */
 static int TextFetchSelection(void *clientData, int offset, char *buffer, int maxBytes) {
     TextWidget *textPtr = (TextWidget *)clientData;
     if (!textPtr->exportSelection) return -1;
@@ -213,25 +216,37 @@ static int TextFetchSelection(void *clientData, int offset, char *buffer, int ma
     } else if (textPtr->abortSelections) {
         return 0;
     }
-    QvTextIndex eof;
-    QvTextLastLineStart(textPtr, &eof);
-    QvTextTagSearch search;
-    QvBTreeTagSearchStart(&textPtr->selIndex, &eof, textPtr->selTagPtr, &search);
-    if (!QvBTreeCharHasTag(&textPtr->selIndex, textPtr->selTagPtr)) {
-        if (!QvBTreeNextTag(&search)) return offset == 0 ? -1 : 0;
-        textPtr->selIndex = search.curIndex;
+    QvTextTagSearch *searchPtr = &textPtr->selSearch;
+    int resume = offset > 0 && textPtr->selSegPtr != NULL && textPtr->selStamp == textPtr->tree->stamp;
+    QvTextSegment *keptPtr = textPtr->selSegPtr;
+    textPtr->selSegPtr = NULL;
+    if (!resume) {
+        QvTextIndex eof;
+        QvTextLastLineStart(textPtr, &eof);
+        QvBTreeTagSearchStart(&textPtr->selIndex, &eof, textPtr->selTagPtr, searchPtr);
+        if (!QvBTreeCharHasTag(&textPtr->selIndex, textPtr->selTagPtr)) {
+            if (!QvBTreeNextTag(searchPtr)) return offset == 0 ? -1 : 0;
+            textPtr->selIndex = searchPtr->curIndex;
+        }
     }
     int count = 0;
     for (;;) {
-        if (!QvBTreeNextTag(&search)) Zel_Panic("TextFetchSelection couldn't find end of range");
         /* the range's segments in turn, each line's walked once */
         int segOffset;
-        QvTextSegment *segPtr = QvTextIndexSegment(&textPtr->selIndex, &segOffset);
-        while (QvTextCompareIndices(&textPtr->selIndex, &search.curIndex) < 0 && count < maxBytes) {
+        QvTextSegment *segPtr;
+        if (resume) {
+            segPtr = keptPtr;
+            segOffset = textPtr->selSegOffset;
+            resume = 0;
+        } else {
+            if (!QvBTreeNextTag(searchPtr)) Zel_Panic("TextFetchSelection couldn't find end of range");
+            segPtr = QvTextIndexSegment(&textPtr->selIndex, &segOffset);
+        }
+        while (QvTextCompareIndices(&textPtr->selIndex, &searchPtr->curIndex) < 0 && count < maxBytes) {
             int take = segPtr->size - segOffset;
-            if (textPtr->selIndex.linePtr == search.curIndex.linePtr &&
-                take > search.curIndex.charIndex - textPtr->selIndex.charIndex)
-                take = search.curIndex.charIndex - textPtr->selIndex.charIndex;
+            if (textPtr->selIndex.linePtr == searchPtr->curIndex.linePtr &&
+                take > searchPtr->curIndex.charIndex - textPtr->selIndex.charIndex)
+                take = searchPtr->curIndex.charIndex - textPtr->selIndex.charIndex;
             if (segPtr->typePtr == &qvTextCharType) {
                 if (take > maxBytes - count) take = maxBytes - count;
                 memcpy(buffer + count, segPtr->body.chars + segOffset, (size_t)take);
@@ -248,9 +263,14 @@ static int TextFetchSelection(void *clientData, int offset, char *buffer, int ma
             textPtr->selIndex.charIndex = 0;
             segPtr = nextPtr->segPtr;
         }
-        if (count >= maxBytes) break;
-        if (!QvBTreeNextTag(&search)) break;
-        textPtr->selIndex = search.curIndex;
+        if (count >= maxBytes) {
+            textPtr->selSegPtr = segPtr;
+            textPtr->selSegOffset = segOffset;
+            textPtr->selStamp = textPtr->tree->stamp;
+            break;
+        }
+        if (!QvBTreeNextTag(searchPtr)) break;
+        textPtr->selIndex = searchPtr->curIndex;
     }
     buffer[count] = '\0';
     return count;
@@ -626,9 +646,9 @@ static void TextCmdDeletedProc(void *clientData) {
 
 /* ---- editing ---- */
 
-/* Inserts a string; the index moves off the artificial last line and the
- * character at the top stays at the top. */
-static void TextInsertChars(TextWidget *textPtr, QvTextIndex *indexPtr, const char *string) {
+/* Inserts pieces of text one after the other; the index moves off the
+ * artificial last line and the character at the top stays at the top. */
+static void TextInsertPieces(TextWidget *textPtr, QvTextIndex *indexPtr, const QvTextPiece *pieces, int numPieces) {
     int lineIndex = QvBTreeLineIndex(indexPtr->linePtr);
     if (lineIndex == QvBTreeLineCount(textPtr->tree)) {
         lineIndex--;
@@ -638,10 +658,11 @@ static void TextInsertChars(TextWidget *textPtr, QvTextIndex *indexPtr, const ch
     if (indexPtr->linePtr == textPtr->topIndex.linePtr) {
         resetView = 1;
         offset = textPtr->topIndex.charIndex;
-        if (offset > indexPtr->charIndex) offset += (int)strlen(string);
+        if (offset > indexPtr->charIndex)
+            for (int i = 0; i < numPieces; i++) offset += pieces[i].length;
     }
     QvTextRangeChanged(textPtr, indexPtr, indexPtr);
-    QvBTreeInsertText(indexPtr, string);
+    QvBTreeInsertPieces(indexPtr, pieces, numPieces);
     if (resetView) {
         QvTextIndex top;
         QvTextMakeIndex(textPtr->tree, lineIndex, 0, &top);
@@ -709,34 +730,46 @@ static int TextDeleteChars(TextWidget *textPtr, LangInterp *interp, const char *
     return ZEL_OK;
 }
 
-/* insert index chars ?tagList chars tagList ...?; nothing while disabled. */
+/*
+ * insert index chars ?tagList chars tagList ...?; nothing while disabled.
+ * Each chars with a tag list after it carries exactly the tags listed;
+ * the last chars without one carries the tags of the text about it.  The
+ * arguments are read before anything changes; when reading them changed
+ * the text, the index is read again.  All the pieces go in at once.
+ */
 static int InsertCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
     if (argc < 4) return QvClassicWrongArgs(interp, argv, "insert index chars ?tagList chars tagList ...?");
     QvTextIndex index;
     if (QvTextParseIndex(interp, textPtr, LangValueToString(argv[2]), &index) != ZEL_OK) return ZEL_ERROR;
     if (strcmp(textPtr->state, "normal") != 0) return ZEL_OK;
-    for (int j = 3; j < argc; j += 2) {
-        const char *chars = LangValueToString(argv[j]);
-        int length = (int)strlen(chars);
-        TextInsertChars(textPtr, &index, chars);
+    unsigned stamp = textPtr->tree->stamp;
+    const size_t *starts;
+    const int *counts;
+    const char *texts = QvTextInsertArgTexts(argc, argv, &starts, &counts);
+    if (textPtr->head.window == NULL) return ZEL_OK;
+    if (textPtr->tree->stamp != stamp &&
+        QvTextParseIndex(interp, textPtr, LangValueToString(argv[2]), &index) != ZEL_OK)
+        return ZEL_ERROR;
+    if (strcmp(textPtr->state, "normal") != 0) return ZEL_OK;
+    int numPieces = (argc - 2) / 2, numNames = 0;
+    for (int j = 4; j < argc; j += 2) numNames += counts[j - 3];
+    QvTextPiece *pieces = (QvTextPiece *)Zel_MemAlloc(numPieces * (long)sizeof(QvTextPiece));
+    memset(pieces, 0, (size_t)numPieces * sizeof(QvTextPiece));
+    QvTextTag **tags = (QvTextTag **)Zel_MemAlloc((numNames + 1) * (long)sizeof(QvTextTag *));
+    int string = 0, named = 0;
+    for (int j = 3, k = 0; j < argc; j += 2, k++) {
+        QvTextPiece *piecePtr = &pieces[k];
+        piecePtr->chars = texts + starts[string++];
+        piecePtr->length = (int)strlen(piecePtr->chars);
         if (j + 1 >= argc) break;
-        QvTextIndex index2;
-        QvTextIndexForward(&index, length, &index2);
-        int numTags;
-        QvTextTag **old = QvBTreeTagsAt(&index, &numTags);
-        for (int i = 0; i < numTags; i++) QvBTreeSetTag(&index, &index2, old[i], 0);
-        Zel_MemFree(old);
-        int count;
-        Arg *names;
-        LangFreeProc *release = NULL;
-        if (LangValueVector(interp, argv[j + 1], &count, &names, &release) != ZEL_OK) return ZEL_ERROR;
-        for (int i = 0; i < count; i++) {
-            QvTextTag *tagPtr = QvTextMakeTag(textPtr, LangValueToString(names[i]));
-            if (QvTextCompareIndices(&index, &index2) < 0) QvBTreeSetTag(&index, &index2, tagPtr, 1);
-        }
-        if (release != NULL) release(count, names);
-        index = index2;
+        piecePtr->hasTags = 1;
+        piecePtr->tags = tags + named;
+        piecePtr->numTags = counts[j + 1 - 3];
+        for (int i = 0; i < piecePtr->numTags; i++) tags[named++] = QvTextMakeTag(textPtr, texts + starts[string++]);
     }
+    TextInsertPieces(textPtr, &index, pieces, numPieces);
+    Zel_MemFree(pieces);
+    Zel_MemFree(tags);
     return ZEL_OK;
 }
 
@@ -1094,26 +1127,28 @@ static void DumpSegment(TextWidget *textPtr, LangInterp *interp, LangCallback co
 
 /* Dumps the segments of line lineno (from 1) between two offsets.  A
  * -command callback may edit the text: when the segments changed under
- * it, the line and the next segment are found again by number. */
-static void DumpLineSegments(TextWidget *textPtr, LangInterp *interp, LangCallback command, int what, int lineno,
-                             int start, int end) {
+ * it, the line and the next segment are found again by number.  0 when
+ * a callback destroyed the widget (the dump ends there), else 1. */
+static int DumpLineSegments(TextWidget *textPtr, LangInterp *interp, LangCallback command, int what, int lineno,
+                            int start, int end) {
     QvTextLine *linePtr = QvBTreeFindLine(textPtr->tree, lineno - 1);
-    if (linePtr == NULL) return;
+    if (linePtr == NULL) return 1;
     QvTextSegment *segPtr = linePtr->segPtr;
     int offset = 0;
     for (int k = 0; segPtr != NULL && offset < end; k++) {
         unsigned stamp = textPtr->tree->stamp;
         DumpSegment(textPtr, interp, command, what, lineno, segPtr, offset, start, end);
-        if (textPtr->head.window == NULL) return;
+        if (textPtr->head.window == NULL) return 0;
         if (textPtr->tree->stamp == stamp) {
             offset += segPtr->size;
             segPtr = segPtr->nextPtr;
             continue;
         }
         linePtr = QvBTreeFindLine(textPtr->tree, lineno - 1);
-        if (linePtr == NULL) return;
+        if (linePtr == NULL) return 1;
         segPtr = NthSegment(linePtr, k + 1, &offset);
     }
+    return 1;
 }
 
 /* dump ?switches? index ?index2?: the items between, as a list or
@@ -1174,15 +1209,16 @@ static int TextDumpCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *a
     if (QvTextCompareIndices(&index1, &index2) < 0) {
         int line1 = QvBTreeLineIndex(index1.linePtr) + 1, line2 = QvBTreeLineIndex(index2.linePtr) + 1;
         int offset1 = index1.charIndex, offset2 = index2.charIndex;
+        int goesOn;
         if (line1 == line2) {
-            DumpLineSegments(textPtr, interp, command, what, line1, offset1, offset2);
+            goesOn = DumpLineSegments(textPtr, interp, command, what, line1, offset1, offset2);
         } else {
-            DumpLineSegments(textPtr, interp, command, what, line1, offset1, 32000000);
-            for (int l = line1 + 1; l < line2; l++)
-                DumpLineSegments(textPtr, interp, command, what, l, 0, 32000000);
-            DumpLineSegments(textPtr, interp, command, what, line2, 0, offset2);
+            goesOn = DumpLineSegments(textPtr, interp, command, what, line1, offset1, 32000000);
+            for (int l = line1 + 1; goesOn && l < line2; l++)
+                goesOn = DumpLineSegments(textPtr, interp, command, what, l, 0, 32000000);
+            if (goesOn) goesOn = DumpLineSegments(textPtr, interp, command, what, line2, 0, offset2);
         }
-        if (atEnd) DumpLineSegments(textPtr, interp, command, what & ~DUMP_TEXT, line2, 0, 1);
+        if (goesOn && atEnd) DumpLineSegments(textPtr, interp, command, what & ~DUMP_TEXT, line2, 0, 1);
     }
     Zel_Release(textPtr);
     if (command != NULL) LangCallbackFree(command);

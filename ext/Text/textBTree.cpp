@@ -16,6 +16,7 @@
  * toggle are found by descending from the root.
  */
 #include <limits.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include "textInt.h"
@@ -138,6 +139,14 @@ static QvTextSegment *NewCharSeg(const char *chars, int size) {
     segPtr->size = size;
     memcpy(segPtr->body.chars, chars, (size_t)size);
     segPtr->body.chars[size] = '\0';
+    return segPtr;
+}
+
+/* A new toggle of the tag, linked nowhere and not counted yet. */
+static QvTextSegment *NewToggle(QvTextTag *tagPtr, const QvTextSegmentType *typePtr) {
+    QvTextSegment *segPtr = (QvTextSegment *)Zel_MemAlloc(TSEG_SIZE);
+    segPtr->typePtr = typePtr;
+    segPtr->body.toggle.tagPtr = tagPtr;
     return segPtr;
 }
 
@@ -378,10 +387,14 @@ int QvBTreeLineLengthIn(QvTextBTree *tree, QvTextLine *linePtr) {
  * segment QvBTreeAddSegment linked went, when that was on the same line
  * at or before the index and no segment changed since: everything before
  * that place ends there or earlier and was passed by the walk that found
- * it, so the walk from the line's start would pass it as well. */
-static QvTextSegment **SplitSeg(const QvTextIndex *indexPtr) {
+ * it, so the walk from the line's start would pass it as well.  With
+ * sizedPtr, *sizedPtr is the link to the last segment of non-zero size
+ * before the place, or the line's first-segment field when the walk
+ * passed none (so a cleanup from there meets everything the new place can
+ * join). */
+static QvTextSegment **SplitSeg(const QvTextIndex *indexPtr, QvTextSegment ***sizedPtr = NULL) {
     QvTextBTree *tree = indexPtr->tree;
-    QvTextSegment **linkPtr = &indexPtr->linePtr->segPtr;
+    QvTextSegment **linkPtr = &indexPtr->linePtr->segPtr, **sizedLink = linkPtr;
     int count = indexPtr->charIndex;
     if (tree->placeStamp == tree->stamp && tree->placeLinePtr == indexPtr->linePtr && tree->placeOffset <= count) {
         linkPtr = tree->placeLinkPtr;
@@ -389,15 +402,19 @@ static QvTextSegment **SplitSeg(const QvTextIndex *indexPtr) {
     }
     for (QvTextSegment *segPtr; (segPtr = *linkPtr) != NULL; linkPtr = &segPtr->nextPtr) {
         if (segPtr->size > count) {
-            if (count == 0) return linkPtr;
+            if (count == 0) break;
             *linkPtr = segPtr->typePtr->splitProc(segPtr, count);
-            return &(*linkPtr)->nextPtr;
+            sizedLink = linkPtr;
+            linkPtr = &(*linkPtr)->nextPtr;
+            break;
         }
-        if (segPtr->size == 0 && count == 0 && !segPtr->typePtr->leftGravity) return linkPtr;
+        if (segPtr->size == 0 && count == 0 && !segPtr->typePtr->leftGravity) break;
+        if (segPtr->size != 0) sizedLink = linkPtr;
         count -= segPtr->size;
     }
-    Zel_Panic("SplitSeg reached end of line!");
-    return NULL; /* Zel_Panic does not return */
+    if (*linkPtr == NULL) Zel_Panic("SplitSeg reached end of line!");
+    if (sizedPtr != NULL) *sizedPtr = sizedLink;
+    return linkPtr;
 }
 
 /* The tags with a toggle-on among the zero-width segments from segPtr
@@ -418,20 +435,23 @@ static int GatherOnTags(QvTextSegment *segPtr, Zel_HashTable *onTags) {
 }
 
 /*
- * Lets every segment's cleanup run until the line stops changing.  A
- * toggle-off's cleanup looks through the zero-width segments after it for
- * a toggle-on of its tag to cancel with; it runs only when the run of
- * zero-width segments holds a toggle-on of that tag, and the other
- * toggle-offs are just counted, so that many tags ending at one place
- * (a toggle-off each) cost their number and not its square.
+ * Lets every segment's cleanup run, from the segment at startLink up to
+ * stopPtr (NULL: the line's end), until that span stops changing.  The
+ * span starts at the line's start or at a segment of non-zero size, and
+ * stopPtr follows one, so that no zero-width run is cut.  A toggle-off's
+ * cleanup looks through the zero-width segments after it for a toggle-on
+ * of its tag to cancel with; it runs only when the run of zero-width
+ * segments holds a toggle-on of that tag, and the other toggle-offs are
+ * just counted, so that many tags ending at one place (a toggle-off
+ * each) cost their number and not its square.
  */
-static void CleanupLine(QvTextLine *linePtr) {
+static void CleanupSpan(QvTextLine *linePtr, QvTextSegment **startLink, const QvTextSegment *stopPtr) {
     int changed;
     do {
         changed = 0;
         Zel_HashTable onTags;
         int gathered = 0, afterSized = 1;
-        for (QvTextSegment **segPtrPtr = &linePtr->segPtr; *segPtrPtr != NULL;) {
+        for (QvTextSegment **segPtrPtr = startLink; *segPtrPtr != stopPtr;) {
             QvTextSegment *segPtr = *segPtrPtr;
             if (segPtr->size == 0 && afterSized) {
                 if (gathered) Zel_DeleteHashTable(&onTags);
@@ -445,11 +465,14 @@ static void CleanupLine(QvTextLine *linePtr) {
                 *segPtrPtr = segPtr->typePtr->cleanupProc(segPtr, linePtr);
                 if (*segPtrPtr != segPtr) changed = 1;
             }
-            if (*segPtrPtr != NULL) segPtrPtr = &(*segPtrPtr)->nextPtr;
+            if (*segPtrPtr != stopPtr) segPtrPtr = &(*segPtrPtr)->nextPtr;
         }
         if (gathered) Zel_DeleteHashTable(&onTags);
     } while (changed);
 }
+
+/* Lets every segment's cleanup run until the line stops changing. */
+static void CleanupLine(QvTextLine *linePtr) { CleanupSpan(linePtr, &linePtr->segPtr, NULL); }
 
 /* After a recount: a summary holding all of its tag's toggles makes the
  * node the tag's root and goes; one holding part of them, where the root
@@ -610,42 +633,262 @@ static void ContentsChanged(QvTextBTree *tree) {
     if (tree->textPtr != NULL) tree->textPtr->changeCount++;
 }
 
-/* Inserts a string at the index; each newline makes a new line in the
- * same node, which is split when it holds too many.  The index is not
- * updated. */
-void QvBTreeInsertText(QvTextIndex *indexPtr, const char *string) {
-    ContentsChanged(TreeOf(indexPtr));
-    QvTextLine *linePtr = indexPtr->linePtr;
-    QvTextSegment **linkPtr = SplitSeg(indexPtr);
-    int newLines = 0;
-    while (*string != '\0') {
-        const char *eol = strchr(string, '\n');
-        int size = eol != NULL ? (int)(eol - string) + 1 : (int)strlen(string);
-        QvTextSegment *segPtr = NewCharSeg(string, size);
-        segPtr->nextPtr = *linkPtr;
-        *linkPtr = segPtr;
-        linkPtr = &segPtr->nextPtr;
-        string += size;
+/* ---- inserting ---- */
+
+/* What a tag is to the pieces of an insertion being laid down: carried by
+ * the characters before the place reached (IN_NOW), by the next piece
+ * (IN_NEXT), by the character after the insertion (IN_AFTER). */
+enum { IN_NOW = 1, IN_NEXT = 2, IN_AFTER = 4 };
+
+/* A list of tags in the order they are to be toggled. */
+typedef struct TagList {
+    QvTextTag **tags;
+    int num, size;
+} TagList;
+
+/* Appends a tag to a list. */
+static void TagListAdd(TagList *listPtr, QvTextTag *tagPtr) {
+    if (listPtr->num == listPtr->size) {
+        listPtr->size = listPtr->size == 0 ? 8 : 2 * listPtr->size;
+        listPtr->tags = (QvTextTag **)Zel_MemRealloc(listPtr->tags, listPtr->size * (long)sizeof(QvTextTag *));
+    }
+    listPtr->tags[listPtr->num++] = tagPtr;
+}
+
+/*
+ * An insertion being laid down.  Its segments are linked where linkPtr
+ * points; characters wait in chars until a toggle or a newline needs the
+ * run to end.  The index's line record keeps the segments after the
+ * insertion; each line the insertion ends (with what stood before it on
+ * the index's line, for the first) goes into a new record before it, so
+ * that a newline put before a long line moves what comes before it and
+ * not the long line's segments.
+ */
+typedef struct Insertion {
+    QvTextLine *linePtr;      /* the index's line: takes the last line of the insertion */
+    QvTextSegment **linkPtr;  /* where the next segment goes */
+    QvTextLine **beforeLink;  /* the link to linePtr in its node, NULL until found */
+    QvTextLine *firstPtr;     /* the record of the insertion's first line, NULL while no newline was laid */
+    int newLines;
+    char *chars;              /* characters not linked yet */
+    int numChars, charsSize;
+    int tracking;             /* tags are toggled between the pieces */
+    Zel_HashTable states;     /* tracking: tag -> IN_ bits */
+    TagList now, next;        /* the tags IN_NOW and the next piece's, in toggling order */
+} Insertion;
+
+/* The IN_ bits of a tag, made 0 when it has none yet. */
+static Zel_HashEntry *TagState(Insertion *insPtr, QvTextTag *tagPtr) {
+    int isNew;
+    Zel_HashEntry *hPtr = Zel_CreateHashEntry(&insPtr->states, tagPtr, &isNew);
+    if (isNew) Zel_SetHashValue(hPtr, (void *)0);
+    return hPtr;
+}
+static int StateOf(Zel_HashEntry *hPtr) { return (int)(intptr_t)Zel_GetHashValue(hPtr); }
+static void SetState(Zel_HashEntry *hPtr, int bits) { Zel_SetHashValue(hPtr, (void *)(intptr_t)bits); }
+
+/* Links a segment where the insertion stands. */
+static void LinkNew(Insertion *insPtr, QvTextSegment *segPtr) {
+    *insPtr->linkPtr = segPtr;
+    segPtr->nextPtr = NULL;
+    insPtr->linkPtr = &segPtr->nextPtr;
+}
+
+/* Links the characters waiting as one run. */
+static void FlushChars(Insertion *insPtr) {
+    if (insPtr->numChars == 0) return;
+    LinkNew(insPtr, NewCharSeg(insPtr->chars, insPtr->numChars));
+    insPtr->numChars = 0;
+}
+
+/* Ends the line the insertion stands in (its last run ends with a
+ * newline): its segments go into a new record before the index's line,
+ * which goes on with nothing. */
+static void EndLine(Insertion *insPtr) {
+    QvTextLine *linePtr = insPtr->linePtr;
+    if (insPtr->beforeLink == NULL) {
+        insPtr->beforeLink = &linePtr->parentPtr->children.linePtr;
+        while (*insPtr->beforeLink != linePtr) insPtr->beforeLink = &(*insPtr->beforeLink)->nextPtr;
+    }
+    QvTextLine *newPtr = (QvTextLine *)Zel_MemAlloc(sizeof(QvTextLine));
+    newPtr->parentPtr = linePtr->parentPtr;
+    newPtr->segPtr = linePtr->segPtr;
+    newPtr->nextPtr = linePtr;
+    *insPtr->beforeLink = newPtr;
+    insPtr->beforeLink = &newPtr->nextPtr;
+    if (insPtr->firstPtr == NULL) insPtr->firstPtr = newPtr;
+    linePtr->segPtr = NULL;
+    insPtr->linkPtr = &linePtr->segPtr;
+    insPtr->newLines++;
+}
+
+/* Lays down characters, a line ended at each newline. */
+static void LayChars(Insertion *insPtr, const char *chars, int length) {
+    while (length > 0) {
+        const char *eol = (const char *)memchr(chars, '\n', (size_t)length);
+        int size = eol != NULL ? (int)(eol - chars) + 1 : length;
+        if (insPtr->numChars + size > insPtr->charsSize) {
+            insPtr->charsSize = 2 * (insPtr->numChars + size);
+            insPtr->chars = (char *)Zel_MemRealloc(insPtr->chars, insPtr->charsSize);
+        }
+        memcpy(insPtr->chars + insPtr->numChars, chars, (size_t)size);
+        insPtr->numChars += size;
+        chars += size;
+        length -= size;
         if (eol == NULL) break;
-        QvTextLine *newPtr = (QvTextLine *)Zel_MemAlloc(sizeof(QvTextLine));
-        newPtr->parentPtr = linePtr->parentPtr;
-        newPtr->nextPtr = linePtr->nextPtr;
-        linePtr->nextPtr = newPtr;
-        newPtr->segPtr = segPtr->nextPtr;
-        segPtr->nextPtr = NULL;
-        linePtr = newPtr;
-        linkPtr = &newPtr->segPtr;
-        newLines++;
+        FlushChars(insPtr);
+        EndLine(insPtr);
     }
-    CleanupLine(indexPtr->linePtr);
-    if (linePtr != indexPtr->linePtr) CleanupLine(linePtr);
-    if (newLines > 0) {
-        QvTextNode *nodePtr = linePtr->parentPtr;
-        nodePtr->numChildren += newLines;
-        AddLines(nodePtr, newLines);
-        Rebalance(TreeOf(indexPtr), nodePtr);
+}
+
+/* Toggles, where the insertion stands, the tags of the list now that the
+ * list next lacks (toggle-offs, which go first at a place, in the order of
+ * now) and those of next that now lacks (toggle-ons, the last of next
+ * first, as each tag set in turn puts its toggle-on before those there);
+ * next's tags are marked IN_NEXT.  Then next is the list now. */
+static void ToggleTo(Insertion *insPtr) {
+    for (int i = 0; i < insPtr->now.num; i++) {
+        Zel_HashEntry *hPtr = TagState(insPtr, insPtr->now.tags[i]);
+        if (StateOf(hPtr) & IN_NEXT) continue;
+        FlushChars(insPtr);
+        LinkNew(insPtr, NewToggle(insPtr->now.tags[i], &qvTextToggleOffType));
     }
-    if (qvTextCheckFlag) QvBTreeCheck(TreeOf(indexPtr));
+    for (int i = insPtr->next.num - 1; i >= 0; i--) {
+        Zel_HashEntry *hPtr = TagState(insPtr, insPtr->next.tags[i]);
+        if (StateOf(hPtr) & IN_NOW) continue;
+        FlushChars(insPtr);
+        LinkNew(insPtr, NewToggle(insPtr->next.tags[i], &qvTextToggleOnType));
+    }
+    for (int i = 0; i < insPtr->now.num; i++) {
+        Zel_HashEntry *hPtr = TagState(insPtr, insPtr->now.tags[i]);
+        SetState(hPtr, StateOf(hPtr) & ~IN_NOW);
+    }
+    for (int i = 0; i < insPtr->next.num; i++) {
+        Zel_HashEntry *hPtr = TagState(insPtr, insPtr->next.tags[i]);
+        SetState(hPtr, (StateOf(hPtr) & ~IN_NEXT) | IN_NOW);
+    }
+    TagList swap = insPtr->now;
+    insPtr->now = insPtr->next;
+    insPtr->next = swap;
+    insPtr->next.num = 0;
+}
+
+/* Adds a tag to the next piece's list once (IN_NEXT marks it). */
+static void NextCarries(Insertion *insPtr, QvTextTag *tagPtr) {
+    Zel_HashEntry *hPtr = TagState(insPtr, tagPtr);
+    if (StateOf(hPtr) & IN_NEXT) return;
+    SetState(hPtr, StateOf(hPtr) | IN_NEXT);
+    TagListAdd(&insPtr->next, tagPtr);
+}
+
+/* The tags the inserted characters carry before any piece has its own:
+ * those of the character after the index (marked IN_AFTER) but for the
+ * ones whose toggle-on stands at the index (after the place found), as
+ * the list now; restPtr is the first segment after the place. */
+static void StartTracking(Insertion *insPtr, QvTextTag **after, int numAfter, QvTextSegment *restPtr) {
+    insPtr->tracking = 1;
+    Zel_InitHashTable(&insPtr->states, ZEL_ONE_WORD_KEYS);
+    for (int i = 0; i < numAfter; i++) SetState(TagState(insPtr, after[i]), IN_AFTER);
+    /* IN_NEXT marks, for a moment, the tags that begin at the index */
+    for (QvTextSegment *segPtr = restPtr; segPtr != NULL && segPtr->size == 0; segPtr = segPtr->nextPtr)
+        if (segPtr->typePtr == &qvTextToggleOnType) SetState(TagState(insPtr, segPtr->body.toggle.tagPtr), IN_AFTER | IN_NEXT);
+    for (int i = 0; i < numAfter; i++) {
+        Zel_HashEntry *hPtr = TagState(insPtr, after[i]);
+        if (!(StateOf(hPtr) & IN_NEXT)) {
+            TagListAdd(&insPtr->now, after[i]);
+            SetState(hPtr, IN_AFTER | IN_NOW);
+        }
+    }
+    for (QvTextSegment *segPtr = restPtr; segPtr != NULL && segPtr->size == 0; segPtr = segPtr->nextPtr)
+        if (segPtr->typePtr == &qvTextToggleOnType) SetState(TagState(insPtr, segPtr->body.toggle.tagPtr), IN_AFTER);
+}
+
+/* Whether an insertion's pieces need toggles: a piece with characters
+ * has tags of its own. */
+static int PiecesTagged(const QvTextPiece *pieces, int numPieces) {
+    for (int i = 0; i < numPieces; i++)
+        if (pieces[i].hasTags && pieces[i].length > 0) return 1;
+    return 0;
+}
+
+/*
+ * Inserts the pieces, one after the other, at the index, which keeps its
+ * place (before the first character inserted).  A piece with tags of its
+ * own (hasTags) carries exactly those; one without carries the tags that
+ * both the characters before it and the character after the insertion
+ * carry, as characters inserted between them do.  So the pieces come out
+ * as though each were inserted after the one before and its tags then set,
+ * but the toggles between them are laid down with them: the insertion
+ * costs what it inserts and the walk to the index once.
+ */
+void QvBTreeInsertPieces(QvTextIndex *indexPtr, const QvTextPiece *pieces, int numPieces) {
+    QvTextBTree *tree = TreeOf(indexPtr);
+    ContentsChanged(tree);
+    Insertion ins;
+    memset(&ins, 0, sizeof(ins));
+    ins.linePtr = indexPtr->linePtr;
+    int numAfter = 0;
+    QvTextTag **after = PiecesTagged(pieces, numPieces) ? QvBTreeTagsAt(indexPtr, &numAfter) : NULL;
+    QvTextSegment **sizedLink;
+    ins.linkPtr = SplitSeg(indexPtr, &sizedLink);
+    QvTextSegment *restPtr = *ins.linkPtr;
+    *ins.linkPtr = NULL;
+    if (PiecesTagged(pieces, numPieces)) StartTracking(&ins, after, numAfter, restPtr);
+    /* the tags the insertion goes back to at its end */
+    TagList outside = {NULL, 0, 0};
+    for (int i = 0; i < ins.now.num; i++) TagListAdd(&outside, ins.now.tags[i]);
+    for (int i = 0; i < numPieces; i++) {
+        const QvTextPiece *piecePtr = &pieces[i];
+        if (piecePtr->length == 0) continue;
+        if (ins.tracking) {
+            if (piecePtr->hasTags) {
+                for (int j = 0; j < piecePtr->numTags; j++) NextCarries(&ins, piecePtr->tags[j]);
+            } else {
+                for (int j = 0; j < ins.now.num; j++)
+                    if (StateOf(TagState(&ins, ins.now.tags[j])) & IN_AFTER) NextCarries(&ins, ins.now.tags[j]);
+            }
+            ToggleTo(&ins);
+        }
+        LayChars(&ins, piecePtr->chars, piecePtr->length);
+    }
+    if (ins.tracking) {
+        for (int i = 0; i < outside.num; i++) NextCarries(&ins, outside.tags[i]);
+        ToggleTo(&ins);
+        Zel_DeleteHashTable(&ins.states);
+    }
+    FlushChars(&ins);
+    *ins.linkPtr = restPtr;
+    /* the cleanup of the index's line ends after the first segment of
+     * non-zero size after the insertion: nothing beyond it can join */
+    QvTextSegment *stopPtr = restPtr;
+    while (stopPtr->size == 0) stopPtr = stopPtr->nextPtr;
+    stopPtr = stopPtr->nextPtr;
+    if (ins.firstPtr != NULL) {
+        for (QvTextLine *linePtr = ins.firstPtr; linePtr != ins.linePtr; linePtr = linePtr->nextPtr)
+            CleanupLine(linePtr);
+        CleanupSpan(ins.linePtr, &ins.linePtr->segPtr, stopPtr);
+        indexPtr->linePtr = ins.firstPtr;
+    } else {
+        CleanupSpan(ins.linePtr, sizedLink, stopPtr);
+    }
+    if (ins.newLines > 0) {
+        QvTextNode *nodePtr = ins.linePtr->parentPtr;
+        nodePtr->numChildren += ins.newLines;
+        AddLines(nodePtr, ins.newLines);
+        Rebalance(tree, nodePtr);
+    }
+    Zel_MemFree(after);
+    Zel_MemFree(outside.tags);
+    Zel_MemFree(ins.now.tags);
+    Zel_MemFree(ins.next.tags);
+    Zel_MemFree(ins.chars);
+    if (qvTextCheckFlag) QvBTreeCheck(tree);
+}
+
+/* Inserts a string at the index, which keeps its place. */
+void QvBTreeInsertText(QvTextIndex *indexPtr, const char *string) {
+    QvTextPiece piece = {string, (int)strlen(string), 0, NULL, 0};
+    QvBTreeInsertPieces(indexPtr, &piece, 1);
 }
 
 /* Takes a line out of its node (and empty nodes out of theirs). */
@@ -1257,20 +1500,13 @@ int QvBTreePrevTag(QvTextTagSearch *searchPtr) {
     return SearchOver(searchPtr);
 }
 
-/* A new toggle of the tag, linked nowhere and not counted yet. */
-static QvTextSegment *NewToggle(QvTextTag *tagPtr, const QvTextSegmentType *typePtr) {
-    QvTextSegment *segPtr = (QvTextSegment *)Zel_MemAlloc(TSEG_SIZE);
-    segPtr->typePtr = typePtr;
-    segPtr->body.toggle.tagPtr = tagPtr;
-    return segPtr;
-}
-
-/* Links a toggle of the tag at an index. */
-static void AddToggle(QvTextIndex *indexPtr, QvTextTag *tagPtr, const QvTextSegmentType *typePtr) {
+/* Links a toggle of the tag at an index; the toggle. */
+static QvTextSegment *AddToggle(QvTextIndex *indexPtr, QvTextTag *tagPtr, const QvTextSegmentType *typePtr) {
     QvTextSegment *segPtr = NewToggle(tagPtr, typePtr);
     QvTextSegment **linkPtr = SplitSeg(indexPtr);
     segPtr->nextPtr = *linkPtr;
     *linkPtr = segPtr;
+    return segPtr;
 }
 
 /* The toggles a tag setting takes out, in the order the search met
@@ -1318,7 +1554,35 @@ static void RemoveFound(FoundToggles *foundPtr) {
  * unchanged tree, and then taken out with one walk of each line, so that
  * a range over many toggles of one line costs that line once. */
 void QvBTreeSetTag(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr, QvTextTag *tagPtr, int add) {
-    TreeOf(index1Ptr)->stamp++;
+    QvTextBTree *tree = TreeOf(index1Ptr);
+    int placeKept = tree->placeStamp == tree->stamp;
+    tree->stamp++;
+    if (tagPtr->toggleCount == 0) {
+        /* a tag without ranges: nothing to take off, and the two toggles
+         * of a range it is given meet no toggle of their tag to cancel
+         * with, nor join characters, so the lines need no cleanup (which
+         * would cost every toggle standing where the range begins or
+         * ends, many when many tags were set over one range).  The
+         * toggle-off's place is kept for the split step, so that new tags
+         * set one after the other up to one place do not each walk the
+         * toggle-offs standing there. */
+        if (add && QvTextCompareIndices(index1Ptr, index2Ptr) < 0) {
+            CountToggle(AddToggle(index1Ptr, tagPtr, &qvTextToggleOnType), index1Ptr->linePtr);
+            /* the toggle-on's line alone changed */
+            if (placeKept && tree->placeLinePtr != index1Ptr->linePtr) tree->placeStamp = tree->stamp;
+            QvTextSegment **linkPtr = SplitSeg(index2Ptr);
+            QvTextSegment *offPtr = NewToggle(tagPtr, &qvTextToggleOffType);
+            offPtr->nextPtr = *linkPtr;
+            *linkPtr = offPtr;
+            CountToggle(offPtr, index2Ptr->linePtr);
+            tree->placeLinePtr = index2Ptr->linePtr;
+            tree->placeLinkPtr = linkPtr;
+            tree->placeOffset = index2Ptr->charIndex;
+            tree->placeStamp = tree->stamp;
+        }
+        if (qvTextCheckFlag) QvBTreeCheck(tree);
+        return;
+    }
     int oldState = QvBTreeCharHasTag(index1Ptr, tagPtr);
     if (oldState != add) AddToggle(index1Ptr, tagPtr, add ? &qvTextToggleOnType : &qvTextToggleOffType);
     FoundToggles found;

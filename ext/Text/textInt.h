@@ -209,6 +209,19 @@ struct QvTextTag {
 #define BUTTON_DOWN 8
 #define UPDATE_SCROLLBARS 0x10
 
+/* A search for the toggles of one tag between two indices, forward or
+ * backward, toggle by toggle (textBTree.cpp). */
+typedef struct QvTextTagSearch {
+    QvTextIndex curIndex;
+    QvTextSegment *segPtr;
+    QvTextSegment *nextPtr;
+    QvTextSegment *lastPtr;
+    QvTextTag *tagPtr;
+    int linesLeft;  /* lines after the current one that may be scanned; below 0: the search is over */
+    QvTextIndex stopIndex; /* forward: the last position returned; backward: the first */
+    int hiPos;      /* backward: on the current line only toggles before this offset */
+} QvTextTagSearch;
+
 struct TextWidget {
     QvWidgetHead head;
     QvTextBTree *tree;
@@ -250,6 +263,12 @@ struct TextWidget {
     int exportSelection;
     QvTextIndex selIndex;
     int abortSelections;
+    /* where a PRIMARY retrieval stopped inside a range, for the next
+     * part of it while the tree is as it was (selStamp) */
+    QvTextTagSearch selSearch;
+    QvTextSegment *selSegPtr; /* NULL: no place kept */
+    int selSegOffset;
+    unsigned selStamp;
     QvTextSegment *insertMarkPtr;
     Qv_3DBorder insertBorder;
     int insertWidth, insertBorderWidth;
@@ -282,23 +301,24 @@ QvTextLine *QvBTreePreviousLine(QvTextLine *linePtr);
 int QvBTreeLineLength(QvTextLine *linePtr);
 int QvBTreeLineLengthIn(QvTextBTree *tree, QvTextLine *linePtr);
 void QvBTreeInsertText(QvTextIndex *indexPtr, const char *string);
+/* One piece of an insertion: its characters and, with hasTags, the tags
+ * they carry (repeats allowed); without, they carry the tags that both
+ * the characters before them and the character after the insertion do. */
+typedef struct QvTextPiece {
+    const char *chars;
+    int length;
+    int hasTags;
+    QvTextTag **tags;
+    int numTags;
+} QvTextPiece;
+void QvBTreeInsertPieces(QvTextIndex *indexPtr, const QvTextPiece *pieces, int numPieces);
 void QvBTreeDeleteRange(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr);
 void QvBTreeAddSegment(QvTextSegment *segPtr, QvTextIndex *indexPtr);
 void QvBTreeRemoveSegment(QvTextBTree *tree, QvTextSegment *segPtr, QvTextLine *linePtr);
 void QvBTreeRemoveSegments(QvTextBTree *tree, QvTextLine *linePtr, Zel_HashTable *doomed);
 void QvBTreeCheck(QvTextBTree *tree);
 
-/* ---- tag ranges (textBTree.cpp) ---- */
-typedef struct QvTextTagSearch {
-    QvTextIndex curIndex;
-    QvTextSegment *segPtr;
-    QvTextSegment *nextPtr;
-    QvTextSegment *lastPtr;
-    QvTextTag *tagPtr;
-    int linesLeft;  /* lines after the current one that may be scanned; below 0: the search is over */
-    QvTextIndex stopIndex; /* forward: the last position returned; backward: the first */
-    int hiPos;      /* backward: on the current line only toggles before this offset */
-} QvTextTagSearch;
+/* ---- tag ranges (textBTree.cpp; the search record is above) ---- */
 void QvBTreeSetTag(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr, QvTextTag *tagPtr, int add);
 
 /* A tag set over many ranges in turn (tag add and tag remove): the line
@@ -319,6 +339,7 @@ int QvBTreeTagRunFits(const QvTextTagRun *runPtr, const QvTextIndex *index1Ptr, 
 void QvBTreeTagRunSet(QvTextTagRun *runPtr, QvTextIndex *index1Ptr, QvTextIndex *index2Ptr);
 void QvBTreeTagRunEnd(QvTextTagRun *runPtr);
 const char *QvTextArgTexts(int argc, Arg *argv, int first, const size_t **startsPtr);
+const char *QvTextInsertArgTexts(int argc, Arg *argv, const size_t **startsPtr, const int **countsPtr);
 int QvBTreeCharHasTag(QvTextIndex *indexPtr, QvTextTag *tagPtr);
 QvTextTag **QvBTreeTagsAt(QvTextIndex *indexPtr, int *numTagsPtr);
 void QvBTreeTagSearchStart(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr, QvTextTag *tagPtr,

@@ -304,6 +304,35 @@ const char *QvTextArgTexts(int argc, Arg *argv, int first, const size_t **starts
     return SvPVX(block);
 }
 
+/* The chars and tag lists of insert (argv[3] on), read once each before
+ * anything is changed, as QvTextArgTexts reads its texts: one block of
+ * NUL-ended strings, each chars argument followed by the names its tag
+ * list holds, with their starts in *startsPtr and, for each tag list, the
+ * number of its names in (*countsPtr)[its argument number - 3]. */
+const char *QvTextInsertArgTexts(int argc, Arg *argv, const size_t **startsPtr, const int **countsPtr) {
+    dTHX;
+    SV *block = sv_2mortal(newSVpvs(""));
+    SV *starts = sv_2mortal(newSVpvs(""));
+    SV *counts = sv_2mortal(newSV((STRLEN)(argc + 1) * sizeof(int)));
+    for (int j = 3; j < argc; j++) {
+        int count = 1;
+        Arg *names = &argv[j];
+        LangFreeProc *release = NULL;
+        if (j % 2 == 0) LangValueVector(NULL, argv[j], &count, &names, &release);
+        for (int i = 0; i < count; i++) {
+            const char *text = LangValueToString(names[i]);
+            STRLEN at = SvCUR(block);
+            sv_catpvn(starts, (const char *)&at, sizeof(at));
+            sv_catpvn(block, text, strlen(text) + 1);
+        }
+        ((int *)SvPVX(counts))[j - 3] = count;
+        if (release != NULL) release(count, names);
+    }
+    *startsPtr = (const size_t *)SvPVX(starts);
+    *countsPtr = (const int *)SvPVX(counts);
+    return SvPVX(block);
+}
+
 /* Sets one range of tag add or tag remove through the run, telling the
  * rows first; the selection's tag is set on its own and may claim the
  * selection, which can run scripts. */
