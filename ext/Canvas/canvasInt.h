@@ -231,6 +231,8 @@ int CanvasConfigureItem(LangInterp *interp, CanvasWidget *canvas, Qv_ConfigSpec 
                         char *itemRecord, int flags);
 int CanvasItemGone(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item);
 extern const Qv_CustomOption canvasTagsOption;
+extern const Qv_CustomOption canvasFiniteOption;
+int CanvasGetFinite(LangInterp *interp, Arg value, double *out);
 void CanvasFreeItem(CanvasWidget *canvas, QvCanvasItem *item);
 void CanvasFreeTags(QvCanvasItem *item);
 int CanvasPointCoords(LangInterp *interp, CanvasWidget *canvas, int argc, Arg *argv, double *x, double *y,

@@ -272,6 +272,36 @@ static Arg CanvasTagsPrintProc(void *, QvWindow *, char *widgRec, int, Zel_FreeP
 
 const Qv_CustomOption canvasTagsOption = {CanvasTagsParseProc, CanvasTagsPrintProc, NULL};
 
+/* A number that must be finite (a scale factor, an angle, a distance that
+ * is no screen distance): NaN and the infinities are refused with
+ * "'text' isn't a finite number" and *out is left alone. */
+int CanvasGetFinite(LangInterp *interp, Arg value, double *out) {
+    double number;
+    if (Zel_ArgToDouble(interp, value, &number) != ZEL_OK) return ZEL_ERROR;
+    if (!isfinite(number)) {
+        Zel_ResetResult(interp);
+        Zel_AppendToResult(interp, "'", LangValueToString(value), "' isn't a finite number", (char *)NULL);
+        return ZEL_ERROR;
+    }
+    *out = number;
+    return ZEL_OK;
+}
+
+/* A double option read with CanvasGetFinite: a refused value leaves the
+ * option as it was. */
+static int CanvasFiniteParseProc(void *, LangInterp *interp, QvWindow *, Arg value, char *widgRec, int offset) {
+    return CanvasGetFinite(interp, value, (double *)(widgRec + offset));
+}
+
+/* The value of a finite double option. */
+static Arg CanvasFinitePrintProc(void *, QvWindow *, char *widgRec, int offset, Zel_FreeProc **) {
+    Arg value = NULL;
+    LangSetDouble(&value, *(double *)(widgRec + offset));
+    return value;
+}
+
+const Qv_CustomOption canvasFiniteOption = {CanvasFiniteParseProc, CanvasFinitePrintProc, NULL};
+
 /* Appends to the result the text of a list value: its elements joined
  * by spaces, as a script wrote it, rather than the name of its array. */
 void CanvasAppendListText(LangInterp *interp, Arg value) {
