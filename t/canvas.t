@@ -307,6 +307,13 @@ subtest 'search forms' => sub {
     $c->create('rectangle', 0, 0, 10, 10, -fill => 'red') for 1 .. 3;
     my @cycle = map { my $s = $_; ids($c->find('closest', 5, 5, 0, $s)) } 4, 5, 6;
     is("@cycle", '6 4 5', 'closest with a start item cycles through equal items');
+    # a word of digits is an id however large: it names no item, not the items tagged with it
+    my $tagged = $c->create('rectangle', 0, 0, 10, 10, -tags => [qw(2147483648 4294967297 99999999999999999999 0x100000001 08)]);
+    for my $word (qw(2147483648 4294967297 99999999999999999999 0x100000001)) {
+        is(ids($c->find('withtag', $word)), '', "$word names no item");
+        fails_with(sub { $c->bind($word, '<Enter>', sub { }) }, "item \"$word\" doesn't exist", '... nor binds one');
+    }
+    is(ids($c->find('withtag', '08')), $tagged, 'a word that is no number is a tag');
 };
 
 subtest 'restacking' => sub {

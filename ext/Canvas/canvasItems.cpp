@@ -525,14 +525,16 @@ void CanvasDeleteAllItems(CanvasWidget *canvas) {
 /* ---- search ---- */
 
 /* 1 with *id when text starts with a digit and is wholly an unsigned
- * number (decimal, octal after 0, hexadecimal after 0x) that fits an int. */
+ * number (decimal, octal after 0, hexadecimal after 0x).  A number past
+ * int's range is the id 0, which no item has: it names nothing rather
+ * than the items tagged with its digits. */
 int CanvasParseId(const char *text, int *id) {
     if (*text < '0' || *text > '9') return 0;
     char *end;
     errno = 0;
     unsigned long value = strtoul(text, &end, 0);
-    if (*end != '\0' || errno != 0 || value > 0x7fffffffUL) return 0;
-    *id = (int)value;
+    if (*end != '\0') return 0;
+    *id = errno != 0 || value > 0x7fffffffUL ? 0 : (int)value;
     return 1;
 }
 
