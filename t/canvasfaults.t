@@ -733,6 +733,11 @@ subtest 'one item with many tags' => sub {
     my $took = time - $t;
     ok($took < 3, '100,000 tags go onto one item at once') or diag "it took $took s";
     is(scalar(() = $c->gettags($item)), 100_000, '... and it has them all');
+    $t = time;
+    $c->dtag($item, "t$_") for 1 .. 99_999;
+    $took = time - $t;
+    ok($took < 3, '... and come off one at a time at once') or diag "it took $took s";
+    is_deeply([$c->gettags($item)], ['t100000'], '... leaving the one not taken off');
     $mw->destroy;
 };
 

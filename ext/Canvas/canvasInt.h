@@ -28,7 +28,9 @@ typedef struct QvCanvasItem {
                                       * its type's delete procedure run, the record not yet freed */
     struct QvCanvasItem *deadNextPtr; /* the canvas's chain of dead records */
     struct QvCanvasItem *prevPtr;    /* next lower item of the display list; NULL for the first */
-    Zel_HashTable *tagTable;         /* tag -> its count among tagPtr's, once the item has many tags */
+    Zel_HashTable *tagTable;         /* once the item has many tags: tag -> index of its highest copy */
+    int *tagLower;                   /* with tagTable, tagSpace entries: index of the next lower copy
+                                      * of the same tag, or -1 */
 } QvCanvasItem;
 
 /*
