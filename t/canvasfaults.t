@@ -327,6 +327,11 @@ subtest 'every number the canvas reads refuses nan and the infinities and keeps 
         [sub { $c->itemconfigure($rect, -width => 'nan') }, $bad->('nan'), $itemOption->($rect, '-width')],
         [sub { $c->itemconfigure($line, -arrowshape => 'nan 1 1') },
          'bad arrow shape "nan 1 1": must be list with three numbers', $itemOption->($line, '-arrowshape')],
+        # a distance no float holds would make the arrowhead inf and the line's end nan
+        [sub { $c->itemconfigure($line, -arrowshape => [1e300, 1, 1]) },
+         'bad arrow shape "1e+300 1 1": must be list with three numbers', $itemOption->($line, '-arrowshape')],
+        [sub { $c->itemconfigure($line, -arrowshape => [8, -1e39, 3]) },
+         'bad arrow shape "8 -1e+39 3": must be list with three numbers', $itemOption->($line, '-arrowshape')],
         [sub { $c->move($rect, 'nan', 0) }, $bad->('nan'), $coords->($rect)],
         [sub { $c->move($rect, 0, '-inf') }, $bad->('-inf'), $coords->($rect)],
         [sub { $c->scale($rect, 0, 0, 1, 'nan') }, $finite->('nan'), $coords->($rect)],
