@@ -362,6 +362,26 @@ subtest 'every number the canvas reads refuses nan and the infinities and keeps 
     unlike(join('', $c->postscript(-pagex => '1e30i')), qr/\binf\b/i, 'a page position far out prints as a number');
 };
 
+subtest 'a text far out, searched from as far out on the other side' => sub {
+    my (undef, undef, $c) = world();
+    for my $at (-1e9, 1e9) {
+        my $text = $c->create('text', $at, $at, -text => "far\nout");
+        my $other = -$at;
+        # the distance from the point to the text is more than 2^31 pixels
+        my @cases = (
+            [['closest', $other, $other], $text], [['closest', $other, 0, 5], $text],
+            [['overlapping', $other, $other, $other + 1, $other + 1], ''],
+            [['overlapping', -1e300, -1e300, 1e300, 1e300], $text], [['enclosed', -1e300, -1e300, 1e300, 1e300], $text],
+            [['enclosed', -2e9, -2e9, 2e9, 2e9], $text], [['enclosed', $at, $at, $other, $other], ''],
+        );
+        for my $case (@cases) {
+            my ($args, $want) = @$case;
+            is(join(' ', $c->find(@$args)), $want, "a text at $at: find @$args");
+        }
+        $c->delete($text);
+    }
+};
+
 subtest 'find closest with an oval of no size' => sub {
     my (undef, undef, $c) = world();
     for my $case (['a point', [50, 50, 50, 50]], ['no width', [50, 40, 50, 60]], ['no height', [40, 50, 60, 50]]) {
