@@ -263,6 +263,34 @@ subtest 'ids, tags and the -tags option' => sub {
         is_deeply(\%got, $want, 'find withtag follows the tags of an item with many');
     }
     is(scalar(() = $c->gettags($many)), 20, '... and gettags lists them all');
+    # the order of the tags after addtag, dtag and -tags, with repeats, on an
+    # item with many: each copy dtag takes, from the last one down, leaves
+    # its place to the last tag
+    my @model = map { "k" . ($_ % 7) } 1 .. 25;
+    $c->itemconfigure($many, -tags => [@model]);
+    srand(7);
+    my @log;
+    for my $step (1 .. 400) {
+        my $tag = 'k' . int(rand(12));
+        if (rand() < 0.45) {
+            push @log, "addtag $tag";
+            $c->addtag($tag, 'withtag', $many);
+            push @model, $tag unless grep { $_ eq $tag } @model;
+        } elsif (rand() < 0.9) {
+            push @log, "dtag $tag";
+            $c->dtag($many, $tag);
+            for (my $i = $#model; $i >= 0; $i--) {
+                next unless $model[$i] eq $tag;
+                $model[$i] = $model[-1];
+                pop @model;
+            }
+        } else {
+            @model = map { 'k' . int(rand(12)) } 1 .. 16 + int(rand(20));
+            push @log, "-tags @model";
+            $c->itemconfigure($many, -tags => [@model]);
+        }
+        last unless is_deeply([$c->gettags($many)], \@model, "tags in order after: $log[-1]") || diag "@log";
+    }
     $c->delete($many);
     $c->create('rectangle', 0, 0, 1, 1, -tags => 'gone') for 1 .. 3;
     $c->delete('gone');
@@ -307,6 +335,13 @@ subtest 'search forms' => sub {
     $c->create('rectangle', 0, 0, 10, 10, -fill => 'red') for 1 .. 3;
     my @cycle = map { my $s = $_; ids($c->find('closest', 5, 5, 0, $s)) } 4, 5, 6;
     is("@cycle", '6 4 5', 'closest with a start item cycles through equal items');
+    # a word of digits is an id however large: it names no item, not the items tagged with it
+    my $tagged = $c->create('rectangle', 0, 0, 10, 10, -tags => [qw(2147483648 4294967297 99999999999999999999 0x100000001 08)]);
+    for my $word (qw(2147483648 4294967297 99999999999999999999 0x100000001)) {
+        is(ids($c->find('withtag', $word)), '', "$word names no item");
+        fails_with(sub { $c->bind($word, '<Enter>', sub { }) }, "item \"$word\" doesn't exist", '... nor binds one');
+    }
+    is(ids($c->find('withtag', '08')), $tagged, 'a word that is no number is a tag');
 };
 
 subtest 'restacking' => sub {

@@ -298,6 +298,90 @@ subtest 'scale refuses what is not a finite number' => sub {
     drain();
 };
 
+subtest 'every number the canvas reads refuses nan and the infinities and keeps its value' => sub {
+    my (undef, undef, $c) = world(-closeenough => 3);
+    my $rect = $c->create('rectangle', 10, 10, 20, 20, -width => 2);
+    my $arc = $c->create('arc', 30, 30, 60, 60, -start => 10, -extent => 45);
+    my $line = $c->create('line', 10, 10, 20, 20, -arrow => 'last');
+    my $text = $c->create('text', 50, 50, -text => 'hello');
+    my $finite = sub { "'$_[0]' isn't a finite number" };
+    my $bad = sub { "bad screen distance \"$_[0]\"" };
+    my $canvasOption = sub { my $o = shift; sub { $c->cget($o) } };
+    my $itemOption = sub { my ($id, $o) = @_; sub { my $v = $c->itemcget($id, $o); join ' ', ref $v ? @$v : $v } };
+    my $coords = sub { my $id = shift; sub { join ' ', $c->coords($id) } };
+    # what fails, its message, what it must leave as it was
+    my @cases = (
+        [sub { $c->configure(-closeenough => 'nan') }, $finite->('nan'), $canvasOption->('-closeenough')],
+        [sub { $c->configure(-closeenough => 'inf') }, $finite->('inf'), $canvasOption->('-closeenough')],
+        [sub { $c->configure(-closeenough => '-1e400') }, $finite->('-1e400'), $canvasOption->('-closeenough')],
+        [sub { $c->configure(-xscrollincrement => 'inf') }, $bad->('inf'), $canvasOption->('-xscrollincrement')],
+        [sub { $c->itemconfigure($arc, -start => 'nan') }, $finite->('nan'), $itemOption->($arc, '-start')],
+        [sub { $c->itemconfigure($arc, -start => '-inf') }, $finite->('-inf'), $itemOption->($arc, '-start')],
+        [sub { $c->itemconfigure($arc, -extent => 'inf') }, $finite->('inf'), $itemOption->($arc, '-extent')],
+        [sub { $c->itemconfigure($arc, -extent => 'nan', -start => 20) }, $finite->('nan'),
+         sub { join ' ', map { $c->itemcget($arc, $_) } qw(-start -extent) }],
+        [sub { $c->create('arc', 0, 0, 9, 9, -extent => 'nan') }, $finite->('nan'), sub { join ' ', $c->find('all') }],
+        [sub { $c->coords($rect, 0, 0, 'nan', 10) }, $bad->('nan'), $coords->($rect)],
+        [sub { $c->coords($rect, 0, 0, '1e400', 10) }, 'screen distance "1e400" is out of range', $coords->($rect)],
+        [sub { $c->create('oval', 0, 'inf', 1, 1) }, $bad->('inf'), sub { join ' ', $c->find('all') }],
+        [sub { $c->itemconfigure($rect, -width => 'nan') }, $bad->('nan'), $itemOption->($rect, '-width')],
+        [sub { $c->itemconfigure($line, -arrowshape => 'nan 1 1') },
+         'bad arrow shape "nan 1 1": must be list with three numbers', $itemOption->($line, '-arrowshape')],
+        # a distance no float holds would make the arrowhead inf and the line's end nan
+        [sub { $c->itemconfigure($line, -arrowshape => [1e300, 1, 1]) },
+         'bad arrow shape "1e+300 1 1": must be list with three numbers', $itemOption->($line, '-arrowshape')],
+        [sub { $c->itemconfigure($line, -arrowshape => [8, -1e39, 3]) },
+         'bad arrow shape "8 -1e+39 3": must be list with three numbers', $itemOption->($line, '-arrowshape')],
+        [sub { $c->move($rect, 'nan', 0) }, $bad->('nan'), $coords->($rect)],
+        [sub { $c->move($rect, 0, '-inf') }, $bad->('-inf'), $coords->($rect)],
+        [sub { $c->scale($rect, 0, 0, 1, 'nan') }, $finite->('nan'), $coords->($rect)],
+        [sub { $c->find('closest', 'nan', 0) }, $bad->('nan')],
+        [sub { $c->find('closest', 0, 0, 'inf') }, $bad->('inf')],
+        [sub { $c->find('overlapping', 0, 0, 'nan', 0) }, $bad->('nan')],
+        [sub { $c->canvasx(0, 'nan') }, $bad->('nan')],
+        [sub { $c->index($text, '@nan,0') }, 'bad index "@nan,0"'],
+        [sub { $c->icursor($text, 'nan') }, 'bad index "nan"', sub { $c->index($text, 'insert') }],
+        [sub { $c->postscript(-x => 'nan') }, $bad->('nan')],
+        [sub { $c->postscript(-height => 'inf') }, $bad->('inf')],
+        [sub { $c->postscript(-pagex => 'nan') }, 'bad distance "nan"'],
+        [sub { $c->postscript(-pagey => 'inf') }, 'bad distance "inf"'],
+        # finite as a number, not once turned into points
+        [sub { $c->postscript(-pagex => '1e308i') }, 'bad distance "1e308i"'],
+        [sub { $c->postscript(-pagewidth => '-1e308c') }, 'bad distance "-1e308c"'],
+        [sub { $c->postscript(-pageheight => '1e308 m') }, 'bad distance "1e308 m"'],
+    );
+    for my $case (@cases) {
+        my ($code, $message, $state) = @$case;
+        my $before = $state ? $state->() : undef;
+        fails_with($code, $message, $message);
+        is($state->(), $before, '... and leaves the value as it was') if $state;
+    }
+    is($c->cget('-closeenough'), 3, 'the canvas keeps -closeenough 3');
+    is(join(' ', map { $c->itemcget($arc, $_) } qw(-start -extent)), '10 45', 'the arc keeps its angles');
+    drain();
+    unlike(join('', $c->postscript(-pagex => '1e30i')), qr/\binf\b/i, 'a page position far out prints as a number');
+};
+
+subtest 'a text far out, searched from as far out on the other side' => sub {
+    my (undef, undef, $c) = world();
+    for my $at (-1e9, 1e9) {
+        my $text = $c->create('text', $at, $at, -text => "far\nout");
+        my $other = -$at;
+        # the distance from the point to the text is more than 2^31 pixels
+        my @cases = (
+            [['closest', $other, $other], $text], [['closest', $other, 0, 5], $text],
+            [['overlapping', $other, $other, $other + 1, $other + 1], ''],
+            [['overlapping', -1e300, -1e300, 1e300, 1e300], $text], [['enclosed', -1e300, -1e300, 1e300, 1e300], $text],
+            [['enclosed', -2e9, -2e9, 2e9, 2e9], $text], [['enclosed', $at, $at, $other, $other], ''],
+        );
+        for my $case (@cases) {
+            my ($args, $want) = @$case;
+            is(join(' ', $c->find(@$args)), $want, "a text at $at: find @$args");
+        }
+        $c->delete($text);
+    }
+};
+
 subtest 'find closest with an oval of no size' => sub {
     my (undef, undef, $c) = world();
     for my $case (['a point', [50, 50, 50, 50]], ['no width', [50, 40, 50, 60]], ['no height', [40, 50, 60, 50]]) {
@@ -674,6 +758,11 @@ subtest 'one item with many tags' => sub {
     my $took = time - $t;
     ok($took < 3, '100,000 tags go onto one item at once') or diag "it took $took s";
     is(scalar(() = $c->gettags($item)), 100_000, '... and it has them all');
+    $t = time;
+    $c->dtag($item, "t$_") for 1 .. 99_999;
+    $took = time - $t;
+    ok($took < 3, '... and come off one at a time at once') or diag "it took $took s";
+    is_deeply([$c->gettags($item)], ['t100000'], '... leaving the one not taken off');
     $mw->destroy;
 };
 

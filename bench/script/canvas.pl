@@ -15,6 +15,8 @@
 #    delete of each, lowest first), N = 2,000 and 20,000: t(10N) / t(N),
 #    goal <= 12;
 #  - giving one item N tags one addtag at a time, N = 5,000 and 50,000:
+#    t(10N) / t(N), goal <= 12;
+#  - taking N tags off one item one dtag at a time, N = 5,000 and 50,000:
 #    t(10N) / t(N), goal <= 12.
 # Run against the build: perl -Mblib=build -Ibuild/tblib/lib -Ibuild/tblib/arch bench/script/canvas.pl
 # Not part of the test suite.
@@ -150,3 +152,13 @@ for my $n (5_000, 50_000) {
 }
 report('give one item 50,000 tags vs 5,000', $tagged{50_000} / $tagged{5_000}, 12,
        sprintf('%7.2f ms vs %6.2f ms', 1e3 * $tagged{50_000}, 1e3 * $tagged{5_000}));
+
+# ---- taking the tags off one at a time ----
+my %untagged;
+for my $n (5_000, 50_000) {
+    my $item;
+    $untagged{$n} = timed(sub { $c->dtag($item, "t$_") for 1 .. $n },
+                          sub { $c->delete('all'); $item = $c->create('rectangle', 0, 0, 5, 5, -tags => [map {"t$_"} 1 .. $n]) });
+}
+report('take 50,000 tags off one item vs 5,000', $untagged{50_000} / $untagged{5_000}, 12,
+       sprintf('%7.2f ms vs %6.2f ms', 1e3 * $untagged{50_000}, 1e3 * $untagged{5_000}));

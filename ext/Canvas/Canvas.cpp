@@ -24,7 +24,7 @@ static Qv_ConfigSpec CanvasConfigSpecs[] = {
     {QV_OPT_SYNONYM, "-bd", "borderWidth", NULL, NULL, 0, 0, NULL},
     {QV_OPT_SYNONYM, "-bg", "background", NULL, NULL, 0, 0, NULL},
     {QV_OPT_PIXELS, "-borderwidth", "borderWidth", "BorderWidth", "0", F(borderWidth), 0, NULL},
-    {QV_OPT_DOUBLE, "-closeenough", "closeEnough", "CloseEnough", "1", F(closeEnough), 0, NULL},
+    {QV_OPT_CUSTOM, "-closeenough", "closeEnough", "CloseEnough", "1", F(closeEnough), 0, &canvasFiniteOption},
     {QV_OPT_BOOLEAN, "-confine", "confine", "Confine", "1", F(confine), 0, NULL},
     {QV_OPT_ACTIVE_CURSOR, "-cursor", "cursor", "Cursor", "", F(cursor), QV_OPTF_NULL_OK, NULL},
     {QV_OPT_PIXELS, "-height", "height", "Height", "7c", F(height), 0, NULL},
@@ -398,23 +398,13 @@ static int MoveCmd(CanvasWidget *canvas, LangInterp *interp, Arg *argv) {
     return ZEL_OK;
 }
 
-/* A scale factor: a number, NaN and the infinities refused (no
- * coordinate could follow from them). */
-static int GetScaleFactor(LangInterp *interp, Arg value, double *factor) {
-    if (Zel_ArgToDouble(interp, value, factor) != ZEL_OK) return ZEL_ERROR;
-    if (isfinite(*factor)) return ZEL_OK;
-    Zel_ResetResult(interp);
-    Zel_AppendToResult(interp, "'", LangValueToString(value), "' isn't a finite number", (char *)NULL);
-    return ZEL_ERROR;
-}
-
 /* "scale tagOrId xOrigin yOrigin xScale yScale": origins through
  * CanvasGetCoord, which refuses what is not finite. */
 static int ScaleCmd(CanvasWidget *canvas, LangInterp *interp, Arg *argv) {
     double xOrigin, yOrigin, xScale, yScale;
     if (CanvasGetCoord(interp, canvas, argv[3], &xOrigin) != ZEL_OK ||
         CanvasGetCoord(interp, canvas, argv[4], &yOrigin) != ZEL_OK ||
-        GetScaleFactor(interp, argv[5], &xScale) != ZEL_OK || GetScaleFactor(interp, argv[6], &yScale) != ZEL_OK)
+        CanvasGetFinite(interp, argv[5], &xScale) != ZEL_OK || CanvasGetFinite(interp, argv[6], &yScale) != ZEL_OK)
         return ZEL_ERROR;
     if (xScale == 0.0 || yScale == 0.0) {
         Zel_AppendToResult(interp, "scale factor cannot be zero", (char *)NULL);

@@ -39,11 +39,11 @@ typedef struct ArcItem {
 static Qv_Uid arcUid, chordUid, pieSliceUid;
 
 static Qv_ConfigSpec ArcItemConfigSpecs[] = {
-    {QV_OPT_DOUBLE, "-extent", NULL, NULL, "90", A(extent), QV_OPTF_NO_DEFAULT, NULL},
+    {QV_OPT_CUSTOM, "-extent", NULL, NULL, "90", A(extent), QV_OPTF_NO_DEFAULT, &canvasFiniteOption},
     {QV_OPT_COLOR, "-fill", NULL, NULL, NULL, A(fillColor), QV_OPTF_NULL_OK, NULL},
     {QV_OPT_COLOR, "-outline", NULL, NULL, "black", A(outlineColor), QV_OPTF_NULL_OK, NULL},
     {QV_OPT_BITMAP, "-outlinestipple", NULL, NULL, NULL, A(outlineStipple), QV_OPTF_NULL_OK, NULL},
-    {QV_OPT_DOUBLE, "-start", NULL, NULL, "0", A(start), QV_OPTF_NO_DEFAULT, NULL},
+    {QV_OPT_CUSTOM, "-start", NULL, NULL, "0", A(start), QV_OPTF_NO_DEFAULT, &canvasFiniteOption},
     {QV_OPT_BITMAP, "-stipple", NULL, NULL, NULL, A(fillStipple), QV_OPTF_NULL_OK, NULL},
     {QV_OPT_UID, "-style", NULL, NULL, "pieslice", A(style), QV_OPTF_NO_DEFAULT, NULL},
     {QV_OPT_CUSTOM, "-tags", NULL, NULL, NULL, 0, QV_OPTF_NULL_OK, &canvasTagsOption},
@@ -157,16 +157,14 @@ static GC ArcGC(CanvasWidget *canvas, XColor *color, Pixmap stipple, unsigned lo
     return gc;
 }
 
-/* The arc's configure procedure: angles reduced to one turn (NaN and
- * infinities to 0), a -style that is not arc, chord or pieslice refused
+/* The arc's configure procedure: angles (finite: the option refuses
+ * others) reduced to one turn, a -style that is not arc, chord or pieslice refused
  * (pieslice kept), both GCs and the box re-derived also after a failure. */
 static int ArcItemConfigure(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item, int argc, Arg *argv,
                             int flags) {
     ArcItem *arc = (ArcItem *)item;
     int result = CanvasConfigureItem(interp, canvas, ArcItemConfigSpecs, argc, argv, (char *)arc, flags);
     if (CanvasItemGone(interp, canvas, item)) return ZEL_ERROR;
-    if (!isfinite(arc->start)) arc->start = 0.0;
-    if (!isfinite(arc->extent)) arc->extent = 0.0;
     /* the exact remainder: start - 360 trunc(start / 360) loses every
      * digit of an angle past 2^53 (1e20 came out 0, not 280) */
     arc->start = fmod(arc->start, 360.0);

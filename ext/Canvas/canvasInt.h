@@ -28,7 +28,9 @@ typedef struct QvCanvasItem {
                                       * its type's delete procedure run, the record not yet freed */
     struct QvCanvasItem *deadNextPtr; /* the canvas's chain of dead records */
     struct QvCanvasItem *prevPtr;    /* next lower item of the display list; NULL for the first */
-    Zel_HashTable *tagTable;         /* tag -> its count among tagPtr's, once the item has many tags */
+    Zel_HashTable *tagTable;         /* once the item has many tags: tag -> index of its highest copy */
+    int *tagLower;                   /* with tagTable, tagSpace entries: index of the next lower copy
+                                      * of the same tag, or -1 */
 } QvCanvasItem;
 
 /*
@@ -231,6 +233,8 @@ int CanvasConfigureItem(LangInterp *interp, CanvasWidget *canvas, Qv_ConfigSpec 
                         char *itemRecord, int flags);
 int CanvasItemGone(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *item);
 extern const Qv_CustomOption canvasTagsOption;
+extern const Qv_CustomOption canvasFiniteOption;
+int CanvasGetFinite(LangInterp *interp, Arg value, double *out);
 void CanvasFreeItem(CanvasWidget *canvas, QvCanvasItem *item);
 void CanvasFreeTags(QvCanvasItem *item);
 int CanvasPointCoords(LangInterp *interp, CanvasWidget *canvas, int argc, Arg *argv, double *x, double *y,

@@ -189,39 +189,80 @@ int CanvasCreateUsage(LangInterp *interp, CanvasWidget *canvas, QvCanvasItem *it
 
 /* ---- tags ---- */
 
-/* From this many tags on, an item counts them in a table too, so that
- * asking whether it has a tag does not scan them all (a script giving
- * one item a tag at a time would pay with the square of the count). */
+/* From this many tags on, an item indexes them: a table gives each tag
+ * the index of its highest copy, and tagLower chains every copy to the
+ * next lower one.  Asking whether the item has a tag, adding one and
+ * taking one off then cost by the copies of the tags concerned, not by
+ * all the tags (a script giving one item a tag at a time, or taking them
+ * off one at a time, would pay with the square of the count). */
 #define TAG_TABLE_MIN 16
 
-/* Adds by (1 or -1) to tag's count in table; a count of 0 leaves it. */
-static void CountTag(Zel_HashTable *table, Qv_Uid tag, int by) {
+/* Records that tagPtr[index], the item's new highest tag, is a copy of
+ * its tag: the head of that tag's chain. */
+static void IndexTag(QvCanvasItem *item, int index) {
     int isNew = 0;
-    Zel_HashEntry *entry = by > 0 ? Zel_CreateHashEntry(table, (char *)tag, &isNew)
-                                  : Zel_FindHashEntry(table, (char *)tag);
-    if (entry == NULL) return;
-    intptr_t count = (isNew ? 0 : (intptr_t)Zel_GetHashValue(entry)) + by;
-    if (count <= 0)
-        Zel_DeleteHashEntry(entry);
-    else
-        Zel_SetHashValue(entry, (void *)count);
+    Zel_HashEntry *entry = Zel_CreateHashEntry(item->tagTable, (char *)item->tagPtr[index], &isNew);
+    item->tagLower[index] = isNew ? -1 : (int)(intptr_t)Zel_GetHashValue(entry);
+    Zel_SetHashValue(entry, (void *)(intptr_t)index);
 }
 
-/* Drops the item's tag table. */
+/* Drops the item's tag index. */
 static void DropTagTable(QvCanvasItem *item) {
     if (item->tagTable == NULL) return;
     Zel_DeleteHashTable(item->tagTable);
     Zel_MemFree(item->tagTable);
+    Zel_MemFree(item->tagLower);
     item->tagTable = NULL;
+    item->tagLower = NULL;
 }
 
-/* Counts the item's tags afresh: a table when it has many, else none. */
+/* Indexes the item's tags afresh: when it has many, else none. */
 static void RebuildTagTable(QvCanvasItem *item) {
     DropTagTable(item);
     if (item->numTags < TAG_TABLE_MIN) return;
     item->tagTable = (Zel_HashTable *)Zel_MemAlloc(sizeof(Zel_HashTable));
     Zel_InitHashTable(item->tagTable, ZEL_ONE_WORD_KEYS);
-    for (int i = 0; i < item->numTags; i++) CountTag(item->tagTable, item->tagPtr[i], 1);
+    item->tagLower = (int *)Zel_MemAlloc((long)item->tagSpace * (long)sizeof(int));
+    for (int i = 0; i < item->numTags; i++) IndexTag(item, i);
+}
+
+/* The tag at the item's last index moves down to index (a copy taken
+ * off left the gap): its chain, whose head that last index is, gets
+ * index in its place, kept in descending order. */
+static void MoveLastTag(QvCanvasItem *item, int index) {
+    int last = item->numTags - 1;
+    Qv_Uid tag = item->tagPtr[last];
+    item->tagPtr[index] = tag;
+    Zel_HashEntry *entry = Zel_FindHashEntry(item->tagTable, (char *)tag);
+    int next = item->tagLower[last];
+    if (next < index) {
+        item->tagLower[index] = next;
+        Zel_SetHashValue(entry, (void *)(intptr_t)index);
+        return;
+    }
+    int above = next;
+    while (item->tagLower[above] > index) above = item->tagLower[above];
+    item->tagLower[index] = item->tagLower[above];
+    item->tagLower[above] = index;
+    Zel_SetHashValue(entry, (void *)(intptr_t)next);
+}
+
+/* Takes tag off an indexed item: its copies from the highest down, each
+ * gap filled with the last tag (the first copy only when all is 0). */
+static void UnindexTag(QvCanvasItem *item, Qv_Uid tag, int all) {
+    Zel_HashEntry *entry = Zel_FindHashEntry(item->tagTable, (char *)tag);
+    if (entry == NULL) return;
+    for (;;) {
+        int index = (int)(intptr_t)Zel_GetHashValue(entry), next = item->tagLower[index];
+        if (index != item->numTags - 1) MoveLastTag(item, index);
+        item->numTags--;
+        if (next < 0) {
+            Zel_DeleteHashEntry(entry);
+            return;
+        }
+        Zel_SetHashValue(entry, (void *)(intptr_t)next);
+        if (!all) return;
+    }
 }
 
 /* Releases the item's tag array (unless it is the head's own space) and
@@ -234,13 +275,20 @@ void CanvasFreeTags(QvCanvasItem *item) {
     DropTagTable(item);
 }
 
-/* Gives the item a tag array of newSpace entries, its tags kept. */
+/* Gives the item a tag array of newSpace entries, its tags (and their
+ * index) kept. */
 static void GrowTags(QvCanvasItem *item, int newSpace) {
     Qv_Uid *tags = (Qv_Uid *)Zel_MemAlloc((long)newSpace * (long)sizeof(Qv_Uid));
     memcpy(tags, item->tagPtr, (size_t)item->numTags * sizeof(Qv_Uid));
     if (item->tagPtr != item->staticTagSpace) Zel_MemFree(item->tagPtr);
     item->tagPtr = tags;
     item->tagSpace = newSpace;
+    if (item->tagLower != NULL) {
+        int *lower = (int *)Zel_MemAlloc((long)newSpace * (long)sizeof(int));
+        memcpy(lower, item->tagLower, (size_t)item->numTags * sizeof(int));
+        Zel_MemFree(item->tagLower);
+        item->tagLower = lower;
+    }
 }
 
 /* "-tags": the list replaces all the item's tags, order and repeats kept. */
@@ -271,6 +319,36 @@ static Arg CanvasTagsPrintProc(void *, QvWindow *, char *widgRec, int, Zel_FreeP
 }
 
 const Qv_CustomOption canvasTagsOption = {CanvasTagsParseProc, CanvasTagsPrintProc, NULL};
+
+/* A number that must be finite (a scale factor, an angle, a distance that
+ * is no screen distance): NaN and the infinities are refused with
+ * "'text' isn't a finite number" and *out is left alone. */
+int CanvasGetFinite(LangInterp *interp, Arg value, double *out) {
+    double number;
+    if (Zel_ArgToDouble(interp, value, &number) != ZEL_OK) return ZEL_ERROR;
+    if (!isfinite(number)) {
+        Zel_ResetResult(interp);
+        Zel_AppendToResult(interp, "'", LangValueToString(value), "' isn't a finite number", (char *)NULL);
+        return ZEL_ERROR;
+    }
+    *out = number;
+    return ZEL_OK;
+}
+
+/* A double option read with CanvasGetFinite: a refused value leaves the
+ * option as it was. */
+static int CanvasFiniteParseProc(void *, LangInterp *interp, QvWindow *, Arg value, char *widgRec, int offset) {
+    return CanvasGetFinite(interp, value, (double *)(widgRec + offset));
+}
+
+/* The value of a finite double option. */
+static Arg CanvasFinitePrintProc(void *, QvWindow *, char *widgRec, int offset, Zel_FreeProc **) {
+    Arg value = NULL;
+    LangSetDouble(&value, *(double *)(widgRec + offset));
+    return value;
+}
+
+const Qv_CustomOption canvasFiniteOption = {CanvasFiniteParseProc, CanvasFinitePrintProc, NULL};
 
 /* Appends to the result the text of a list value: its elements joined
  * by spaces, as a script wrote it, rather than the name of its array. */
@@ -495,14 +573,16 @@ void CanvasDeleteAllItems(CanvasWidget *canvas) {
 /* ---- search ---- */
 
 /* 1 with *id when text starts with a digit and is wholly an unsigned
- * number (decimal, octal after 0, hexadecimal after 0x) that fits an int. */
+ * number (decimal, octal after 0, hexadecimal after 0x).  A number past
+ * int's range is the id 0, which no item has: it names nothing rather
+ * than the items tagged with its digits. */
 int CanvasParseId(const char *text, int *id) {
     if (*text < '0' || *text > '9') return 0;
     char *end;
     errno = 0;
     unsigned long value = strtoul(text, &end, 0);
-    if (*end != '\0' || errno != 0 || value > 0x7fffffffUL) return 0;
-    *id = (int)value;
+    if (*end != '\0') return 0;
+    *id = errno != 0 || value > 0x7fffffffUL ? 0 : (int)value;
     return 1;
 }
 
@@ -604,7 +684,7 @@ void CanvasAddTagOrId(LangInterp *interp, QvCanvasItem *item, Qv_Uid tag) {
     if (item->numTags == item->tagSpace) GrowTags(item, item->tagSpace + (item->tagSpace < 5 ? 5 : item->tagSpace));
     item->tagPtr[item->numTags++] = tag;
     if (item->tagTable != NULL)
-        CountTag(item->tagTable, tag, 1);
+        IndexTag(item, item->numTags - 1);
     else if (item->numTags >= TAG_TABLE_MIN)
         RebuildTagTable(item);
 }
@@ -612,11 +692,13 @@ void CanvasAddTagOrId(LangInterp *interp, QvCanvasItem *item, Qv_Uid tag) {
 /* Takes tag off item, scanning from the end: every copy, or the first
  * found when all is 0.  The last tag fills each gap. */
 void CanvasRemoveTag(QvCanvasItem *item, Qv_Uid tag, int all) {
-    if (!HasTag(item, tag)) return;
+    if (item->tagTable != NULL) {
+        UnindexTag(item, tag, all);
+        return;
+    }
     for (int i = item->numTags - 1; i >= 0; i--)
         if (item->tagPtr[i] == tag) {
             item->tagPtr[i] = item->tagPtr[--item->numTags];
-            if (item->tagTable != NULL) CountTag(item->tagTable, tag, -1);
             if (!all) return;
         }
 }

@@ -6,6 +6,7 @@
  * exists the line's own end is pulled back inside it so a wide line does
  * not poke through the tip, and coords reports the tip.
  */
+#include <float.h>
 #include <math.h>
 #include <stddef.h>
 #include <string.h>
@@ -394,7 +395,10 @@ static int ParseArrowShape(void *, LangInterp *interp, QvWindow *, Arg value, ch
     LangFreeProc *release = NULL;
     double shape[3];
     int ok = LangValueVector(interp, value, &count, &elements, &release) == ZEL_OK && count == 3;
-    for (int i = 0; ok && i < 3; i++) ok = CanvasGetCoord(interp, line->canvas, elements[i], &shape[i]) == ZEL_OK;
+    /* each distance kept in a float: one past its range would be inf there,
+     * and the arrowhead's points (and the line's end) nan */
+    for (int i = 0; ok && i < 3; i++)
+        ok = CanvasGetCoord(interp, line->canvas, elements[i], &shape[i]) == ZEL_OK && fabs(shape[i]) <= FLT_MAX;
     if (release != NULL) release(count, elements);
     if (!ok) {
         Zel_ResetResult(interp);

@@ -421,7 +421,7 @@ void CanvasPsPath(LangInterp *, CanvasWidget *canvas, double *points, int count)
 static int CanvasPsPageDistance(LangInterp *interp, const char *text, double *points) {
     char *end;
     double d = strtod(text, &end);
-    int ok = end != text && isfinite(d);
+    int ok = end != text;
     while (*end == ' ' || *end == '\t') end++;
     switch (*end) {
     case 'c': d *= 72 / 2.54; end++; break;
@@ -431,7 +431,8 @@ static int CanvasPsPageDistance(LangInterp *interp, const char *text, double *po
     default: break;
     }
     while (*end == ' ' || *end == '\t') end++;
-    if (!ok || *end != '\0') {
+    /* finite also in points: 1e308i printed "inf" into the document */
+    if (!ok || !isfinite(d) || *end != '\0') {
         Zel_AppendToResult(interp, "bad distance \"", text, "\"", (char *)NULL);
         return ZEL_ERROR;
     }

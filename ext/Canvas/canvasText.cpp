@@ -236,19 +236,26 @@ static void TextItemDisplay(CanvasWidget *canvas, QvCanvasItem *item, Display *d
     if (t->stipple != None) XSetTSOrigin(display, t->gc, 0, 0);
 }
 
+/* A layout coordinate held to +-2^29 (the layout's characters lie well
+ * inside): the layout's sums and distances then stay within int.  A point
+ * far out on one side of a text far out on the other lay 2^31 away. */
+static int LayoutCoord(double v) { return v > (1 << 29) ? 1 << 29 : v < -(1 << 29) ? -(1 << 29) : (int)v; }
+
 /* The text's point procedure: the distance to the layout's characters. */
 static double TextItemPoint(CanvasWidget *, QvCanvasItem *item, double *point) {
     TextItem *t = (TextItem *)item;
-    return Qv_DistanceToTextLayout(t->textLayout, CanvasBoxCoord(point[0]) - t->leftEdge,
-                                   CanvasBoxCoord(point[1]) - t->header.y1);
+    return Qv_DistanceToTextLayout(t->textLayout, LayoutCoord(trunc(point[0]) - t->leftEdge),
+                                   LayoutCoord(trunc(point[1]) - t->header.y1));
 }
 
-/* The text's area procedure. */
+/* The text's area procedure: the rectangle's corners in layout
+ * coordinates, each held as LayoutCoord holds it. */
 static int TextItemArea(CanvasWidget *, QvCanvasItem *item, double *r) {
     TextItem *t = (TextItem *)item;
-    return Qv_IntersectTextLayout(t->textLayout, CanvasBoxCoord(r[0] + 0.5) - t->leftEdge,
-                                  CanvasBoxCoord(r[1] + 0.5) - t->header.y1, CanvasBoxCoord(r[2] - r[0] + 0.5),
-                                  CanvasBoxCoord(r[3] - r[1] + 0.5));
+    double x = trunc(r[0] + 0.5) - t->leftEdge, y = trunc(r[1] + 0.5) - t->header.y1;
+    int x1 = LayoutCoord(x), y1 = LayoutCoord(y);
+    int x2 = LayoutCoord(x + trunc(r[2] - r[0] + 0.5)), y2 = LayoutCoord(y + trunc(r[3] - r[1] + 0.5));
+    return Qv_IntersectTextLayout(t->textLayout, x1, y1, x2 - x1, y2 - y1);
 }
 
 /* The text's scale procedure: the point moves, the font stays. */
