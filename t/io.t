@@ -104,6 +104,25 @@ subtest 'a callback changes the buffer while a read waits to fill it' => sub {
     }
 };
 
+subtest 'a callback lets go of the buffer while a read waits to fill it' => sub {
+    # the buffer is an element of a container that the callback empties;
+    # the read fills the scalar it was given, which no one holds then
+    my @cases = (
+        ['a deleted hash element', sub { my %h = (x => 'old'); (\%h, sub { delete $h{x} }) }],
+        ['a spliced array element', sub { my @a = ('old'); (\@a, sub { splice @a, 0 }) }],
+    );
+    for my $case (@cases) {
+        my ($what, $make) = @$case;
+        my ($r, $w) = pipe_pair();
+        my ($container, $drop) = $make->();
+        Qv::after(10, sub { $drop->(); my @churn = map { 'z' x 64 } 1 .. 200 });
+        Qv::after(40, sub { print $w 'abc' });
+        my $n = Qv::IO::read($r, ref $container eq 'HASH' ? $container->{x} : $container->[0], 10);
+        is($n, 3, "$what: the bytes are counted");
+        ok(!(ref $container eq 'HASH' ? exists $container->{x} : @$container), "$what: the element stays gone");
+    }
+};
+
 subtest 'a descriptor already non-blocking stays so' => sub {
     my ($r, $w) = pipe_pair();
     Qv::IO::make_nonblock($r, my $mode, my $newmode);
