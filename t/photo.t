@@ -247,6 +247,33 @@ subtest 'data' => sub {
     $_->delete for $p, $q, $empty;
 };
 
+subtest 'a -format given in a variable stays the script\'s text' => sub {
+    my $p = photo();
+    $p->put(letter_rows('rb'));
+    my $gif = "$dir/format.gif";
+    $p->write($gif, -format => 'gif');
+    my $data = $p->data(-format => 'gif');
+    my $q = photo();
+    my @calls = (
+        ['read', sub { $q->read($gif, -format => $_[0]) }],
+        ['data', sub { $p->data(-format => $_[0]) }],
+        ['write', sub { $p->write("$dir/format.out", -format => $_[0]) }],
+        ['put', sub { $q->put($data, -format => $_[0]) }],
+    );
+    for my $call (@calls) {
+        my ($what, $run) = @$call;
+        for my $text ('gif', 'gif -index 0') {
+            my $format = $text;
+            ok(eval { $run->($format); 1 }, "$what -format '$text' works") or diag $@;
+            is($format, $text, "$what -format '$text': the variable still holds its text");
+        }
+    }
+    my $list = ['gif', -index => 0];
+    $q->read($gif, -format => $list);
+    is_deeply($list, ['gif', '-index', 0], 'a list given as an array stays that array');
+    $_->delete for $p, $q;
+};
+
 subtest 'PPM files' => sub {
     plan skip_all => 'netpbm is not installed' unless `ppmmake rgb:00/00/00 1 1 2>/dev/null` =~ /^P6/;
     my $orange = "$dir/orange.ppm";
