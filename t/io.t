@@ -60,8 +60,8 @@ subtest 'readline' => sub {
     is(Qv::IO::readline($r), "three\n", 'a line that arrives in pieces');
     print $w 'partial';
     close $w;
-    is(Qv::IO::readline($r), 'partial', 'a last line without newline is returned');
-    is(Qv::IO::readline($r), undef, 'then undef');
+    is(Qv::IO::readline($r), undef, 'a last line without newline is dropped at the end of the file');
+    is(Qv::IO::readline($r), undef, 'then undef again');
 };
 
 subtest 'a handle closed by a callback while a read waits on it' => sub {
@@ -101,6 +101,25 @@ subtest 'a callback changes the buffer while a read waits to fill it' => sub {
         Qv::after(40, sub { print $w 'abc' });
         is(Qv::IO::read($r, $buf, 10, 3), 3, "$what: the bytes are counted");
         is($buf, $expected, "$what: and are in the buffer");
+    }
+};
+
+subtest 'a callback lets go of the buffer while a read waits to fill it' => sub {
+    # the buffer is an element of a container that the callback empties;
+    # the read fills the scalar it was given, which no one holds then
+    my @cases = (
+        ['a deleted hash element', sub { my %h = (x => 'old'); (\%h, sub { delete $h{x} }) }],
+        ['a spliced array element', sub { my @a = ('old'); (\@a, sub { splice @a, 0 }) }],
+    );
+    for my $case (@cases) {
+        my ($what, $make) = @$case;
+        my ($r, $w) = pipe_pair();
+        my ($container, $drop) = $make->();
+        Qv::after(10, sub { $drop->(); my @churn = map { 'z' x 64 } 1 .. 200 });
+        Qv::after(40, sub { print $w 'abc' });
+        my $n = Qv::IO::read($r, ref $container eq 'HASH' ? $container->{x} : $container->[0], 10);
+        is($n, 3, "$what: the bytes are counted");
+        ok(!(ref $container eq 'HASH' ? exists $container->{x} : @$container), "$what: the element stays gone");
     }
 };
 

@@ -289,8 +289,40 @@ subtest 'class bindings: active on Enter, posting the menu' => sub {
     $mb->configure(-state => 'disabled');
     click_at($mb, 3, 3);
     ok(!$menu->winfo('ismapped'), 'a disabled menubutton posts nothing');
+    $mb->configure(-state => 'normal');
+
+    # the -menu replaced or destroyed while the menu is up: a click takes
+    # down the old menu while it is up, then a click posts the one named now
+    my $other = $main->Menu(-tearoff => 0);
+    $other->add('command', -label => 'Other');
+    my @changes = (
+        ['replaced', sub { $mb->configure(-menu => $other) }, 1],
+        ['destroyed', sub { $menu->destroy; $mb->configure(-menu => $other) }, 0],
+    );
+    for my $c (@changes) {
+        my ($what, $change, $stillUp) = @$c;
+        $mb->configure(-menu => $menu);
+        click_at($mb, 3, 3);
+        drain();
+        $change->();
+        drain();
+        if ($stillUp) {
+            click_at($mb, 3, 3);
+            drain();
+            is_deeply([$menu->winfo('ismapped'), $other->winfo('ismapped')], [0, 0],
+                      "menu $what while up: a click takes the old one down");
+        }
+        click_at($mb, 3, 3);
+        drain();
+        ok($other->winfo('ismapped'), "menu $what while up: a click posts the new one");
+        click_at($mb, 3, 3);
+        drain();
+        ok(!$other->winfo('ismapped'), "menu $what while up: and the next takes it down");
+        is_deeply(\@bgerrors, [], "menu $what while up: no errors");
+    }
     $mb->destroy;
-    $menu->destroy;
+    $menu->destroy if $menu->IsWidget;
+    $other->destroy;
 };
 
 done_testing;

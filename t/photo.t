@@ -38,9 +38,13 @@ subtest 'options, defaults and configuration' => sub {
     my @specs = $p->configure;
     is_deeply([map { $_->[0] } @specs], [qw(-data -format -file -gamma -height -palette -width)], 'the options in order');
     is_deeply([map { $_->[3] // 'none' } @specs], [qw(none none none 1 0 none 0)], 'their defaults');
-    for my $case ([0, 1], [-2, 1], ['nan', 1], ['inf', 1], [2.5, 2.5]) {
+    for my $case ([0, 1], [-2, 1], ['inf', 1], [2.5, 2.5]) {
         $p->configure(-gamma => $case->[0]);
         is($p->cget('-gamma'), $case->[1], "-gamma $case->[0] is kept as $case->[1]");
+    }
+    for my $nan ('nan', '-nan', 9**9**9 / 9**9**9) {
+        fails_with(sub { $p->configure(-gamma => $nan) }, "'nan' isn't numeric", "-gamma $nan is refused");
+        is($p->cget('-gamma'), 2.5, '... and the gamma in force kept');
     }
     $p->put(letter_rows('rgb|ycm'));
     is(size($p), '3x2', '-width and -height 0: the size follows the data');
@@ -241,6 +245,33 @@ subtest 'data' => sub {
     }
     fails_with(sub { $empty->data(-format => 'gif') }, 'too many colors', '... but no GIF: a GIF needs a colour');
     $_->delete for $p, $q, $empty;
+};
+
+subtest 'a -format given in a variable stays the script\'s text' => sub {
+    my $p = photo();
+    $p->put(letter_rows('rb'));
+    my $gif = "$dir/format.gif";
+    $p->write($gif, -format => 'gif');
+    my $data = $p->data(-format => 'gif');
+    my $q = photo();
+    my @calls = (
+        ['read', sub { $q->read($gif, -format => $_[0]) }],
+        ['data', sub { $p->data(-format => $_[0]) }],
+        ['write', sub { $p->write("$dir/format.out", -format => $_[0]) }],
+        ['put', sub { $q->put($data, -format => $_[0]) }],
+    );
+    for my $call (@calls) {
+        my ($what, $run) = @$call;
+        for my $text ('gif', 'gif -index 0') {
+            my $format = $text;
+            ok(eval { $run->($format); 1 }, "$what -format '$text' works") or diag $@;
+            is($format, $text, "$what -format '$text': the variable still holds its text");
+        }
+    }
+    my $list = ['gif', -index => 0];
+    $q->read($gif, -format => $list);
+    is_deeply($list, ['gif', '-index', 0], 'a list given as an array stays that array');
+    $_->delete for $p, $q;
 };
 
 subtest 'PPM files' => sub {

@@ -332,6 +332,8 @@ subtest 'XPM reader' => sub {
     my $long = photo(-data => xpm('"5000 1 2 1",', '"a c red",', '"b c blue",', '"' . 'a' x 4999 . 'b"'));
     is_deeply([[$long->get(4998, 0)], [$long->get(4999, 0)], $long->height], [[255, 0, 0], [0, 0, 255], 1],
               'a line of 5000 codes is one row');
+    my $oneLine = photo(-data => '/* XPM */' . ' ' x 5000 . 'static char *x[] = {"1 1 1 1", "a c red", "a"};');
+    is_deeply([$oneLine->get(0, 0)], [255, 0, 0], 'a first line longer than 4096 bytes goes on in the next read');
     my $cut = photo();
     $cut->read(file_of('cut.xpm', xpm('"3 3 2 1",', '"a c red",', '"b c blue",', '"aaa",', '"aba",', '"aaa"')),
                -from => 1, 1, 2, 2);
@@ -428,6 +430,20 @@ subtest 'XBM' => sub {
     $w->write("$dir/pic.xbm", -format => 'xbm');
     like(bytes_of("$dir/pic.xbm"), qr/^#define pic_width 3\n#define pic_height 2\nstatic char pic_bits\[\] = \{\n/,
          'the bitmap named after the file');
+};
+
+subtest 'a source that never ends (/dev/zero) is no image of any format' => sub {
+    plan skip_all => 'no /dev/zero here' unless -c '/dev/zero';
+    my $p = photo();
+    for my $format (undef, qw(ppm xpm gif bmp xbm)) {
+        my $name = $format // 'no -format';
+        local $SIG{ALRM} = sub { die "the read never ended\n" };
+        alarm 20;
+        my $error = error_of(sub { $p->read('/dev/zero', defined $format ? (-format => $format) : ()) });
+        alarm 0;
+        is($error, 'couldn\'t recognize data in image file "/dev/zero"', "$name: refused");
+    }
+    $p->delete;
 };
 
 done_testing();

@@ -288,7 +288,9 @@ XS(XS_Qv__IO_read) {
     dXSARGS;
     if (items < 3 || items > 4) croak_xs_usage(cv, "f,buf,len,offset = 0");
     NeedCore(aTHX);
-    SV *buffer = ST(1);
+    /* held to the end of the call: a callback run while the read waits may
+     * let go of the caller's scalar (delete the hash element it is) */
+    SV *buffer = sv_2mortal(SvREFCNT_inc_simple_NN(ST(1)));
     IV len = SvIV(ST(2));
     IV offset = items > 3 ? SvIV(ST(3)) : 0;
     if (len < 0) croak("Negative length");
@@ -321,8 +323,9 @@ XS(XS_Qv__IO_read) {
 }
 
 /* readline(f): the next line with its newline (a value that is the text
- * and the number 1); a last line without newline at the end of the file
- * as it stands; undef at the end or after an error (warned). */
+ * and the number 1); undef at the end of the file, also when a last line
+ * without newline was read before it (that part is dropped), and after an
+ * error (warned). */
 XS(XS_Qv__IO_readline) {
     dXSARGS;
     if (items != 1) croak_xs_usage(cv, "f");
@@ -331,10 +334,14 @@ XS(XS_Qv__IO_readline) {
     ENTER;
     IoReadState *st = BeginWait(aTHX_ ST(0), line);
     TakeBuffered(aTHX_ st, INT_MAX, true);
-    while (memchr(SvPVX(line), '\n', SvCUR(line)) == NULL && !st->eof && st->error == 0) {
+    /* only the newest byte can be the newline: a look at the whole line
+     * per byte made a long line cost its length squared */
+    int ended = memchr(SvPVX(line), '\n', SvCUR(line)) != NULL;
+    while (!ended && !st->eof && st->error == 0) {
         st->wanted = 1;
         st->got = 0;
         Wait(st);
+        ended = st->got > 0 && SvPVX(line)[SvCUR(line) - 1] == '\n';
     }
     int error = st->error;
     EndNormally(st);
@@ -343,7 +350,7 @@ XS(XS_Qv__IO_readline) {
         warn("error=%d", error);
         XSRETURN_UNDEF;
     }
-    if (SvCUR(line) == 0) XSRETURN_UNDEF;
+    if (!ended) XSRETURN_UNDEF; /* the end came first: a partial line is dropped */
     SvUPGRADE(line, SVt_PVIV);
     SvIV_set(line, 1);
     SvIOK_on(line);

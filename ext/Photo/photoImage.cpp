@@ -427,7 +427,8 @@ static int LoadData(LangInterp *interp, PhotoImageMaster *m) {
 /*
  * Applies options to a master: a new -file value (by value identity) or a
  * new -format reloads the file; else a new -data value or -format reloads
- * the data; a gamma of 0 or less, or not a number, becomes 1; then every
+ * the data; a gamma that is not a number is refused, one of 0 or less or
+ * infinite becomes 1; then every
  * instance follows and the core hears of the change.  0, or 1 with the
  * message.  What was set or stored so far stays, also on a failure, so
  * that the instances and the users' sizes follow it then too; a failed
@@ -440,6 +441,14 @@ int PhotoMasterConfigure(LangInterp *interp, PhotoImageMaster *m, int argc, Arg 
     int oldWidth = m->userWidth, oldHeight = m->userHeight;
     int status = Qv_ConfigureWidget(interp, Lang_InterpMainWindow(interp), PhotoConfigSpecs, argc, argv, (char *)m,
                                     flags);
+    if (isnan(m->gamma)) { /* no gamma at all: refused, the one in force kept */
+        m->gamma = oldGamma;
+        if (status == ZEL_OK) {
+            Zel_ResetResult(interp);
+            Zel_AppendToResult(interp, "'nan' isn't numeric", (char *)NULL);
+            status = ZEL_ERROR;
+        }
+    }
     DropEmpty(&m->fileValue);
     DropEmpty(&m->dataValue);
     DropEmpty(&m->formatValue);

@@ -303,7 +303,13 @@ int PhotoPpmParseHeader(int (*next)(void *), void *source, int *widthPtr, int *h
         }
         if (c == EOF) return PPM_NONE;
         while (c != EOF && !IsSpace(c)) {
-            if (n < HEADER_CHARS) text[n++] = (char)c;
+            if (n < HEADER_CHARS) {
+                text[n++] = (char)c;
+            } else if (field < 3) {
+                /* the maximum, at least, would be dropped: no header, and
+                 * an endless field (/dev/zero) is not read for ever */
+                return PPM_NONE;
+            }
             c = next(source);
         }
         text[n++] = ' ';

@@ -27,15 +27,15 @@ typedef struct XpmSource {
     int inComment;             /* a comment opened and not yet closed */
 } XpmSource;
 
-/* Reads the next line (its line feed dropped), keeping at most limit
- * bytes of it; the scan starts at its beginning.  0 at the end of the
- * text. */
+/* Reads the next line (its line feed dropped), or its first limit bytes
+ * when it is longer: the rest is the next line then, and a source with no
+ * line feed at all (/dev/zero) is not read for ever.  The scan starts at
+ * its beginning.  0 at the end of the text. */
 static int GetLongLine(XpmSource *s, size_t limit) {
     int c = PhotoTextByte(&s->text);
     if (c == EOF) return 0;
     s->length = s->at = 0;
-    for (; c != EOF && c != '\n'; c = PhotoTextByte(&s->text)) {
-        if (s->length == limit) continue;
+    for (; c != EOF && c != '\n'; c = s->length < limit ? PhotoTextByte(&s->text) : '\n') {
         if (s->length + 2 > s->room) {
             s->room = s->room * 2 + 256;
             s->line = (char *)Zel_MemRealloc(s->line, (long)s->room);

@@ -239,6 +239,33 @@ TEST(PpmHeader, TheGrammarAndItsFailures) {
     }
 }
 
+/* A source of one byte for ever (for a million, so that a reader that
+ * takes it all fails the test instead of hanging it), counting what was
+ * taken. */
+struct Endless {
+    int byte;
+    long taken = 0;
+};
+int NextOfEndless(void *source) {
+    Endless *e = static_cast<Endless *>(source);
+    return ++e->taken > 1000000 ? EOF : e->byte;
+}
+
+TEST(PpmHeader, AnEndlessFieldIsNoHeaderAndEndsTheRead) {
+    // a device such as /dev/zero read as PPM: the field never ends, and
+    // once the header's text is full no maximum can follow
+    for (int byte : {0, (int)'x', (int)'7'}) {
+        Endless e{byte};
+        int w = 0, h = 0, max = 0;
+        EXPECT_EQ(PhotoPpmParseHeader(NextOfEndless, &e, &w, &h, &max), PPM_NONE) << "byte " << byte;
+        EXPECT_LT(e.taken, 2000) << "byte " << byte;
+    }
+    // a long field before the maximum was no header before, and is none now
+    Bytes b{"P6 1 " + std::string(1200, '2') + " 255\n"};
+    int w = 0, h = 0, max = 0;
+    EXPECT_EQ(PhotoPpmParseHeader(NextOf, &b, &w, &h, &max), PPM_NONE);
+}
+
 TEST(PpmSamples, ScaledToTheFullRangeAndClamped) {
     unsigned char s[] = {0, 1, 7, 15, 16, 255};
     PhotoPpmScale(s, sizeof s, 15);
