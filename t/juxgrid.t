@@ -70,7 +70,7 @@ subtest 'messages' => sub {
         [[qw(set 0 0 -text)], 'value for "-text" missing'],
         [[qw(set x 0)], qr/'x' isn't numeric/],
         [[qw(info bogus 0 0)], 'unknown option "bogus": must be bbox or exists'],
-        [[qw(info exists 0)], qr/^wrong # of arguments, should be ".* info exists x y"\.$/],
+        [[qw(info exists 0)], qr/^wrong # of arguments, should be ".* info exists x y"$/],
         [[qw(anchor set 3)], 'wrong # of arguments, must be: ' . $g->PathName . ' anchor set x y'],
         [[qw(anchor clear 3)], 'wrong # of arguments, must be: ' . $g->PathName . ' anchor clear'],
         [[qw(anchor frob)], 'wrong option "frob", must be clear, get or set'],
@@ -234,7 +234,7 @@ subtest 'selection' => sub {
     $g->selection('adjust', 1, 1, 2, 2);
     is($g->selection('includes', 1, 1, 2, 2), 1, 'adjust widens the last block');
     fails_with(sub { $g->selection('set', 1, 2, 3) },
-               qr/^wrong # of arguments, should be ".* selection x1 y1 \?x2 y2\?"\.$/, 'usage');
+               qr/^wrong # of arguments, should be ".* selection x1 y1 \?x2 y2\?"$/, 'usage');
 };
 
 subtest 'anchor, sites and editing hooks' => sub {

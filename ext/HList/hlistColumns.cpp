@@ -242,7 +242,7 @@ static int HListColumnWidthCmd(void *cd, LangInterp *interp, int argc, Arg *argv
     }
     const char *value = LangValueToString(argv[argc - 1]);
     if (argc == 3 && strcmp(LangValueToString(argv[1]), "-char") != 0)
-        return Jux_WrongArgsError(interp, argc + 3, argv - 3, 3, "column ?-char? ?size?");
+        return JuxHostWrongArgs(interp, argc + 3, argv - 3, 3, "column ?-char? ?size?");
     if (value[0] == '\0') {
         width = -1;
     } else if (argc == 2) {

@@ -137,7 +137,7 @@ static int JuxGridInfoCmd(void *clientData, LangInterp *interp, int argc, Arg *a
         Zel_AppendToResult(interp, "unknown option \"", word, "\": must be bbox or exists", (char *)NULL);
         return ZEL_ERROR;
     }
-    if (argc != 3) return Jux_WrongArgsError(interp, argc + 2, argv - 2, 3, "x y");
+    if (argc != 3) return JuxHostWrongArgs(interp, argc + 2, argv - 2, 3, "x y");
     int x, y;
     if (JuxGridGetIndex(interp, wPtr, argv[1], argv[2], &x, &y) != ZEL_OK) return ZEL_ERROR;
     if (isBbox) return JuxGridInfoBbox(wPtr, interp, x, y);
