@@ -198,6 +198,15 @@ subtest 'sort' => sub {
     fails_with(sub { $g->sort('row', 1, 3, -type => 'integer') },
                qr/isn't numeric/, 'integer keys that are not integers');
     fails_with(sub { $g->sort('row', 1, 3, -key) }, 'value for "-key" missing', 'odd option list');
+    fresh();
+    my @reals = qw(1e308 inf -inf 2.5);
+    $g->set(1, $_ + 1, -text => $reals[$_]) for 0 .. 3;
+    $g->sort('row', 1, 4, -type => 'real');
+    is_deeply([map { $g->entrycget(1, $_, '-text') } 1 .. 4], [qw(-inf 2.5 1e308 inf)],
+              'real keys: the infinities at the ends');
+    $g->set(1, 5, -text => 'NaN');
+    fails_with(sub { $g->sort('row', 1, 5, -type => 'real') }, q{'NaN' isn't numeric},
+               'a key that reads as nan is refused, as one that is no number');
     fails_with(sub { $g->sort('row', 1, 3, -type => 'date') }, 'wrong type "date": must be ascii, integer or real',
                'bad -type');
     fails_with(sub { $g->sort('row', 1, 3, -frob => 1) },
