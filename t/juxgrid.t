@@ -63,6 +63,19 @@ subtest 'cells through the command' => sub {
     is($g->info('exists', 2, 2), 0, 'and no cell was made');
 };
 
+subtest 'a set whose options fail leaves its new item measured' => sub {
+    # the item stays in the cell, as big as one set without options
+    fresh(300, 200);
+    $g->size('column', $_, -size => 'auto') for 1, 2;
+    $g->set(1, 1, -text => 'a wide label');
+    drain();
+    fails_with(sub { $g->set(1, 1, -text => 'x', -bogus => 1) }, 'unknown option "-bogus"', 'the set fails');
+    is($g->info('exists', 1, 1), 1, 'the cell keeps its new item');
+    $g->set(2, 1);
+    drain();
+    is(($g->info('bbox', 1, 1))[2], ($g->info('bbox', 2, 1))[2], 'its auto column is as wide as that of a plain item');
+};
+
 subtest 'messages' => sub {
     fresh();
     for my $case (

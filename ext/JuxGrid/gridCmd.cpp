@@ -29,7 +29,8 @@ static int JuxGridConfigEntry(JuxGridWidget *wPtr, JuxGridEntry *chPtr, int argc
     return ZEL_OK;
 }
 
-/* set x y ?option value ...? */
+/* set x y ?option value ...?: a new item whose options fail stays in the cell,
+ * measured by the options it holds. */
 static int JuxGridSetCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     JuxGridWidget *wPtr = (JuxGridWidget *)clientData;
     int x, y;
@@ -56,7 +57,14 @@ static int JuxGridSetCmd(void *clientData, LangInterp *interp, int argc, Arg *ar
         JuxGridFreeItem(wPtr, old); /* hiding a window item runs its window's bindings */
         if (JG_WINDOW(wPtr) == NULL || JuxGridFindEntry(wPtr->dataSet, x, y) != chPtr) return ZEL_OK;
     }
-    if (JuxGridConfigEntry(wPtr, chPtr, argc - 2, argv + 2, 0, 1) != ZEL_OK) return ZEL_ERROR;
+    if (JuxGridConfigEntry(wPtr, chPtr, argc - 2, argv + 2, 0, 1) != ZEL_OK) {
+        /* the new item stays: it is measured by the options it holds */
+        if (JG_WINDOW(wPtr) != NULL && JuxGridFindEntry(wPtr->dataSet, x, y) == chPtr && chPtr->item == item) {
+            Jux_CalculateItemSize(item);
+            ScheduleJuxGridUpdate(wPtr, JG_UPDATE_RESIZE);
+        }
+        return ZEL_ERROR;
+    }
     ScheduleJuxGridUpdate(wPtr, JG_UPDATE_RESIZE);
     Zel_ResetResult(interp);
     return ZEL_OK;
