@@ -477,6 +477,11 @@ subtest 'columns and items' => sub {
     is($h->header('cget', 0, '-text'), 'Head', '... and the item\'s');
     $h->header('delete', 0);
     ok(!$h->header('exist', 0), 'header delete');
+    $h->header('create', 0);
+    fails_with(sub { $h->header('create', 1, -text => 'x', -bogus => 1) }, 'unknown option "-bogus"',
+               'a header create whose options fail');
+    is_deeply([$h->header('size', 1)], [$h->header('size', 0)],
+              '... leaves its item measured as one made without options');
 };
 
 

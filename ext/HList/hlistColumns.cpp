@@ -343,7 +343,7 @@ static int HListHeaderConfigureCmd(void *cd, LangInterp *interp, int argc, Arg *
 }
 
 /* header create column ?option value ...?: the new item stays even when its
- * options fail. */
+ * options fail, measured by those it holds. */
 static int HListHeaderCreateCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     HListWidget *wPtr = (HListWidget *)cd;
     HListHeader *hPtr = HListGetHeader(interp, wPtr, argv[0], 0);
@@ -359,6 +359,7 @@ static int HListHeaderCreateCmd(void *cd, LangInterp *interp, int argc, Arg *arg
     int sizeChanged = 0;
     int code = Jux_EntryItemConfigure(interp, wPtr->head.dispData.qvWin, (char *)hPtr, HListHeaderConfigSpecs, iPtr,
                                       argc - 1, argv + 1, 0, 1, &sizeChanged);
+    if (code != ZEL_OK && hPtr->iPtr == iPtr) Jux_CalculateItemSize(iPtr); /* measured by the options it holds */
     ClampHeader(hPtr);
     HeadersChanged(wPtr);
     return code;
