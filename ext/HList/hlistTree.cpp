@@ -345,16 +345,15 @@ static HListEntry *HListCreateEntry(LangInterp *interp, HListWidget *wPtr, int a
 /* Configures the entry and its column-0 item with argv. */
 static int ConfigureHListEntry(HListWidget *wPtr, HListEntry *chPtr, int argc, Arg *argv, int flags, int forced) {
     int sizeChanged = 0;
-    if (Jux_EntryItemConfigure(wPtr->head.dispData.interp, wPtr->head.dispData.qvWin, (char *)chPtr, HListEntryConfigSpecs,
-                               chPtr->col[0].iPtr, argc, argv, flags, forced, &sizeChanged) != ZEL_OK)
-        return ZEL_ERROR;
+    int code = JuxHostConfigureEntry(&wPtr->head, (char *)chPtr, HListEntryConfigSpecs, chPtr->col[0].iPtr, argc, argv,
+                                     flags, forced, &sizeChanged);
     if (sizeChanged) {
         HListMarkEntryDirty(chPtr);
         HListResizeWhenIdle(wPtr);
-    } else {
+    } else if (code == ZEL_OK) {
         HListRedrawWhenIdle(wPtr);
     }
-    return ZEL_OK;
+    return code;
 }
 
 /* add and addchild once the entry exists: its options, then its path as

@@ -17,16 +17,15 @@ static Qv_ConfigSpec JuxGridEntryConfigSpecs[] = {
     {QV_OPT_END, NULL, NULL, NULL, NULL, 0, 0, NULL},
 };
 
-/* Configures the cell's item: a resize when its size changed, else a
- * redraw. */
+/* Configures the cell's item: a resize when its size changed (also by a
+ * configure that failed part-way), else a redraw. */
 static int JuxGridConfigEntry(JuxGridWidget *wPtr, JuxGridEntry *chPtr, int argc, Arg *argv, int flags,
                               int forced) {
     int sizeChanged = 0;
-    if (Jux_EntryItemConfigure(JG_INTERP(wPtr), JG_WINDOW(wPtr), (char *)chPtr, JuxGridEntryConfigSpecs,
-                               chPtr->item, argc, argv, flags, forced, &sizeChanged) != ZEL_OK)
-        return ZEL_ERROR;
-    ScheduleJuxGridUpdate(wPtr, sizeChanged ? JG_UPDATE_RESIZE : JG_UPDATE_REDRAW);
-    return ZEL_OK;
+    int code = JuxHostConfigureEntry(&wPtr->head, (char *)chPtr, JuxGridEntryConfigSpecs, chPtr->item, argc, argv,
+                                     flags, forced, &sizeChanged);
+    if (sizeChanged || code == ZEL_OK) ScheduleJuxGridUpdate(wPtr, sizeChanged ? JG_UPDATE_RESIZE : JG_UPDATE_REDRAW);
+    return code;
 }
 
 /* set x y ?option value ...?: a new item whose options fail stays in the cell,
@@ -57,14 +56,7 @@ static int JuxGridSetCmd(void *clientData, LangInterp *interp, int argc, Arg *ar
         JuxGridFreeItem(wPtr, old); /* hiding a window item runs its window's bindings */
         if (JG_WINDOW(wPtr) == NULL || JuxGridFindEntry(wPtr->dataSet, x, y) != chPtr) return ZEL_OK;
     }
-    if (JuxGridConfigEntry(wPtr, chPtr, argc - 2, argv + 2, 0, 1) != ZEL_OK) {
-        /* the new item stays: it is measured by the options it holds */
-        if (JG_WINDOW(wPtr) != NULL && JuxGridFindEntry(wPtr->dataSet, x, y) == chPtr && chPtr->item == item) {
-            Jux_CalculateItemSize(item);
-            ScheduleJuxGridUpdate(wPtr, JG_UPDATE_RESIZE);
-        }
-        return ZEL_ERROR;
-    }
+    if (JuxGridConfigEntry(wPtr, chPtr, argc - 2, argv + 2, 0, 1) != ZEL_OK) return ZEL_ERROR;
     ScheduleJuxGridUpdate(wPtr, JG_UPDATE_RESIZE);
     Zel_ResetResult(interp);
     return ZEL_OK;
