@@ -156,6 +156,19 @@ typedef struct JuxHostHead {
 extern const Qv_CustomOption JuxHostItemTypeOption;
 
 /* ---- commands ---- */
+/* The usage failure of a Jux widget's subcommand: "wrong # of arguments,
+ * should be \"" the first prefixCount words of argv (no more than argc),
+ * each followed by a blank, then usage, closed by a quote (the core's
+ * Jux_WrongArgsError, which the itemstyle command uses, adds a period
+ * after it).  Returns 1. */
+static inline int JuxHostWrongArgs(LangInterp *interp, int argc, Arg *argv, int prefixCount, const char *usage) {
+    int n = prefixCount < argc ? prefixCount : argc;
+    Zel_ResetResult(interp);
+    Zel_AppendToResult(interp, "wrong # of arguments, should be \"", (char *)NULL);
+    for (int i = 0; i < n; i++) Zel_AppendToResult(interp, LangValueToString(argv[i]), " ", (char *)NULL);
+    Zel_AppendToResult(interp, usage, "\"", (char *)NULL);
+    return ZEL_ERROR;
+}
 int JuxHostCreate(const JuxHostClass *cls, void *clientData, LangInterp *interp, int argc, Arg *argv);
 int JuxHostWidgetCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
 Jux_SubCmdProc JuxHostCgetCmd, JuxHostConfigureCmd;
@@ -175,6 +188,9 @@ int JuxHostViewNow(JuxHostHead *head);
 
 /* ---- derived state ---- */
 GC JuxHostReplaceGC(JuxHostHead *head, GC old, unsigned long mask, XGCValues *values);
+int JuxHostConfigureItem(Jux_DItem *item, int argc, Arg *argv, int flags);
+int JuxHostConfigureEntry(JuxHostHead *head, char *entRec, Qv_ConfigSpec *specs, Jux_DItem *item, int argc,
+                          Arg *argv, int flags, int forced, int *sizeChanged);
 
 /* ---- off-screen buffers ---- */
 /* A pixmap a host keeps from one redraw to the next of the same size. */

@@ -158,8 +158,8 @@ subtest 'selection and marks' => sub {
     # the option word is read before the paths after it are looked up
     my $sh = $h->PathName;
     for my $case ([[qw(bogus nope)], 'unknown option "bogus": must be clear, includes, get or set'],
-                  [[qw(get nope)], qq{wrong # of arguments, should be "$sh selection get ".}],
-                  [[qw(get a)], qq{wrong # of arguments, should be "$sh selection get ".}],
+                  [[qw(get nope)], qq{wrong # of arguments, should be "$sh selection get "}],
+                  [[qw(get a)], qq{wrong # of arguments, should be "$sh selection get "}],
                   [[qw(set nope)], 'Entry "nope" not found']) {
         my ($words, $want) = @$case;
         fails_with(sub { $h->selection(@$words) }, $want, "selection @$words");
@@ -177,7 +177,7 @@ subtest 'selection and marks' => sub {
         [[qw(bogus)], 'unknown option "bogus": must be anchor, bbox, children, data, dragsite, dropsite, '
                           . 'exists, hidden, item, next, parent, prev or selection'],
         [[qw(hidden nope)], 'Entry "nope" not found'],
-        [[qw(item 1)], qr/^wrong # of arguments, should be ".* info item x y"\.$/],
+        [[qw(item 1)], qr/^wrong # of arguments, should be ".* info item x y"$/],
     );
     fails_with(sub { $h->info(@{$_->[0]}) }, $_->[1], "info @{$_->[0]}") for @info;
     is($h->info('exists', 'nope'), 0, 'info exists of a missing entry');
@@ -432,7 +432,7 @@ subtest 'columns and items' => sub {
         [[header => 'size', 1], 'Column "1" does not have a header'],
         [[indicator => 'size', 'a'], 'entry "a" does not have an indicator'],
         [[column => 'width', 1, '-chars', 10],
-         qr/^wrong # of arguments, should be ".* column width column \?-char\? \?size\?"\.$/],
+         qr/^wrong # of arguments, should be ".* column width column \?-char\? \?size\?"$/],
         [[item => 'create', 'a', 2, '-text'], 'value for "-text" missing'],
     );
     for my $case (@errors) {
@@ -477,6 +477,11 @@ subtest 'columns and items' => sub {
     is($h->header('cget', 0, '-text'), 'Head', '... and the item\'s');
     $h->header('delete', 0);
     ok(!$h->header('exist', 0), 'header delete');
+    $h->header('create', 0);
+    fails_with(sub { $h->header('create', 1, -text => 'x', -bogus => 1) }, 'unknown option "-bogus"',
+               'a header create whose options fail');
+    is_deeply([$h->header('size', 1)], [$h->header('size', 0)],
+              '... leaves its item measured as one made without options');
 };
 
 

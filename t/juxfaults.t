@@ -4,8 +4,8 @@
 # build reports any use of what went), grid ranges that name far more rows
 # than the grid holds finish at once, numbers far out of range answer at
 # once and redisplay finishes, negative sizes and margins read back as 0,
-# a configure failing part-way leaves the widget measured by the options
-# it set, a hierarchical list paged back and forth or cut row by row
+# a configure failing part-way (of the widget, an entry or an item) leaves
+# the widget measured by the options it set, a hierarchical list paged back and forth or cut row by row
 # draws its rows as a fresh one,
 # a full selection clear of a hierarchical list clears every entry, and
 # the tabular list's marks, entry state and window entries, ranges whose
@@ -479,6 +479,40 @@ subtest 'a configure that fails part-way' => sub {
         is($broken->cget('-font'), $sound->cget('-font'), '... keeping the font before the failure');
         is_deeply([map { $broken->winfo($_) } qw(reqwidth reqheight)], [map { $sound->winfo($_) } qw(reqwidth reqheight)],
                   '... and measuring the list with it');
+        $_->destroy for $f1, $f2;
+    }
+};
+
+subtest 'an entry or item configure that fails part-way' => sub {
+    # The options set before the failing one stand, and the host is laid
+    # out by them as after a configure of those options alone.
+    my $long = 'a text far wider than any entry before it';
+    my @cases = (
+        # [what, class, options, prepare, configure (widget, options ...), measure]
+        ['hierarchical list entry', 'HList', [], sub { }, sub { shift->entryconfigure('a', @_) },
+         sub { $_[0]->column('width', 0) }],
+        ['hierarchical list item', 'HList', [-columns => 2], sub { $_[0]->item('create', 'a', 1, -text => 'i') },
+         sub { shift->item('configure', 'a', 1, @_) }, sub { $_[0]->column('width', 1) }],
+        ['indicator', 'HList', [-indicator => 1],
+         sub { $_[0]->indicator('create', 'a', -itemtype => 'text', -text => '+') },
+         sub { shift->indicator('configure', 'a', @_) }, sub { [$_[0]->indicator('size', 'a')] }],
+        ['header', 'HList', [-columns => 2, -header => 1], sub { $_[0]->header('create', 1, -text => 'h') },
+         sub { shift->header('configure', 1, @_) }, sub { [$_[0]->header('size', 1)] }],
+        ['tabular list entry', 'TList', [], sub { }, sub { shift->entryconfigure(0, @_) }, sub { [$_[0]->xview] }],
+        ['grid cell', 'JuxGrid', [], sub { $_[0]->size('column', 1, -size => 'auto') },
+         sub { shift->entryconfigure(1, 1, @_) }, sub { [$_[0]->info('bbox', 1, 1)] }],
+    );
+    for my $c (@cases) {
+        my ($what, $class, $options, $prepare, $configure, $measure) = @$c;
+        my ($f1, $broken) = host($class, @$options);
+        my ($f2, $sound) = host($class, @$options);
+        $f2->place(-x => 150);
+        $prepare->($_) for $broken, $sound;
+        drain();
+        ok(!eval { $configure->($broken, -text => $long, -underline => 'x'); 1 }, "$what: the configure fails");
+        $configure->($sound, -text => $long);
+        drain();
+        is_deeply($measure->($broken), $measure->($sound), '... and the host is laid out by the text it set');
         $_->destroy for $f1, $f2;
     }
 };

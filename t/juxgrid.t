@@ -63,6 +63,19 @@ subtest 'cells through the command' => sub {
     is($g->info('exists', 2, 2), 0, 'and no cell was made');
 };
 
+subtest 'a set whose options fail leaves its new item measured' => sub {
+    # the item stays in the cell, as big as one set without options
+    fresh(300, 200);
+    $g->size('column', $_, -size => 'auto') for 1, 2;
+    $g->set(1, 1, -text => 'a wide label');
+    drain();
+    fails_with(sub { $g->set(1, 1, -text => 'x', -bogus => 1) }, 'unknown option "-bogus"', 'the set fails');
+    is($g->info('exists', 1, 1), 1, 'the cell keeps its new item');
+    $g->set(2, 1);
+    drain();
+    is(($g->info('bbox', 1, 1))[2], ($g->info('bbox', 2, 1))[2], 'its auto column is as wide as that of a plain item');
+};
+
 subtest 'messages' => sub {
     fresh();
     for my $case (
@@ -70,7 +83,7 @@ subtest 'messages' => sub {
         [[qw(set 0 0 -text)], 'value for "-text" missing'],
         [[qw(set x 0)], qr/'x' isn't numeric/],
         [[qw(info bogus 0 0)], 'unknown option "bogus": must be bbox or exists'],
-        [[qw(info exists 0)], qr/^wrong # of arguments, should be ".* info exists x y"\.$/],
+        [[qw(info exists 0)], qr/^wrong # of arguments, should be ".* info exists x y"$/],
         [[qw(anchor set 3)], 'wrong # of arguments, must be: ' . $g->PathName . ' anchor set x y'],
         [[qw(anchor clear 3)], 'wrong # of arguments, must be: ' . $g->PathName . ' anchor clear'],
         [[qw(anchor frob)], 'wrong option "frob", must be clear, get or set'],
@@ -198,6 +211,15 @@ subtest 'sort' => sub {
     fails_with(sub { $g->sort('row', 1, 3, -type => 'integer') },
                qr/isn't numeric/, 'integer keys that are not integers');
     fails_with(sub { $g->sort('row', 1, 3, -key) }, 'value for "-key" missing', 'odd option list');
+    fresh();
+    my @reals = qw(1e308 inf -inf 2.5);
+    $g->set(1, $_ + 1, -text => $reals[$_]) for 0 .. 3;
+    $g->sort('row', 1, 4, -type => 'real');
+    is_deeply([map { $g->entrycget(1, $_, '-text') } 1 .. 4], [qw(-inf 2.5 1e308 inf)],
+              'real keys: the infinities at the ends');
+    $g->set(1, 5, -text => 'NaN');
+    fails_with(sub { $g->sort('row', 1, 5, -type => 'real') }, q{'NaN' isn't numeric},
+               'a key that reads as nan is refused, as one that is no number');
     fails_with(sub { $g->sort('row', 1, 3, -type => 'date') }, 'wrong type "date": must be ascii, integer or real',
                'bad -type');
     fails_with(sub { $g->sort('row', 1, 3, -frob => 1) },
@@ -234,7 +256,7 @@ subtest 'selection' => sub {
     $g->selection('adjust', 1, 1, 2, 2);
     is($g->selection('includes', 1, 1, 2, 2), 1, 'adjust widens the last block');
     fails_with(sub { $g->selection('set', 1, 2, 3) },
-               qr/^wrong # of arguments, should be ".* selection x1 y1 \?x2 y2\?"\.$/, 'usage');
+               qr/^wrong # of arguments, should be ".* selection x1 y1 \?x2 y2\?"$/, 'usage');
 };
 
 subtest 'anchor, sites and editing hooks' => sub {

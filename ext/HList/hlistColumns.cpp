@@ -145,7 +145,7 @@ static int ConfigureOneItem(LangInterp *interp, HListWidget *wPtr, HListEntry *c
         return Qv_ConfigureInfo(interp, wPtr->head.dispData.qvWin, specs, (char *)iPtr,
                                 argc == 1 ? LangValueToString(argv[0]) : NULL, 0);
     EntryChanged(wPtr, chPtr);
-    return Jux_ConfigureItem(iPtr, argc, argv, QV_OPTF_ARGV_ONLY);
+    return JuxHostConfigureItem(iPtr, argc, argv, QV_OPTF_ARGV_ONLY);
 }
 
 /* ---- item ---- */
@@ -242,7 +242,7 @@ static int HListColumnWidthCmd(void *cd, LangInterp *interp, int argc, Arg *argv
     }
     const char *value = LangValueToString(argv[argc - 1]);
     if (argc == 3 && strcmp(LangValueToString(argv[1]), "-char") != 0)
-        return Jux_WrongArgsError(interp, argc + 3, argv - 3, 3, "column ?-char? ?size?");
+        return JuxHostWrongArgs(interp, argc + 3, argv - 3, 3, "column ?-char? ?size?");
     if (value[0] == '\0') {
         width = -1;
     } else if (argc == 2) {
@@ -335,15 +335,15 @@ static int HListHeaderConfigureCmd(void *cd, LangInterp *interp, int argc, Arg *
         return Jux_EntryItemConfigureInfo(interp, wPtr->head.dispData.qvWin, (char *)hPtr, HListHeaderConfigSpecs,
                                           hPtr->iPtr, argc == 2 ? LangValueToString(argv[1]) : NULL, 0);
     int sizeChanged = 0, borderWidth = hPtr->borderWidth;
-    int code = Jux_EntryItemConfigure(interp, wPtr->head.dispData.qvWin, (char *)hPtr, HListHeaderConfigSpecs,
-                                      hPtr->iPtr, argc - 1, argv + 1, QV_OPTF_ARGV_ONLY, 0, &sizeChanged);
+    int code = JuxHostConfigureEntry(&wPtr->head, (char *)hPtr, HListHeaderConfigSpecs, hPtr->iPtr, argc - 1, argv + 1,
+                                     QV_OPTF_ARGV_ONLY, 0, &sizeChanged);
     ClampHeader(hPtr);
     if (sizeChanged || hPtr->borderWidth != borderWidth) HeadersChanged(wPtr);
     return code;
 }
 
 /* header create column ?option value ...?: the new item stays even when its
- * options fail. */
+ * options fail, measured by those it holds. */
 static int HListHeaderCreateCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
     HListWidget *wPtr = (HListWidget *)cd;
     HListHeader *hPtr = HListGetHeader(interp, wPtr, argv[0], 0);
@@ -357,8 +357,8 @@ static int HListHeaderCreateCmd(void *cd, LangInterp *interp, int argc, Arg *arg
     }
     hPtr->iPtr = iPtr;
     int sizeChanged = 0;
-    int code = Jux_EntryItemConfigure(interp, wPtr->head.dispData.qvWin, (char *)hPtr, HListHeaderConfigSpecs, iPtr,
-                                      argc - 1, argv + 1, 0, 1, &sizeChanged);
+    int code = JuxHostConfigureEntry(&wPtr->head, (char *)hPtr, HListHeaderConfigSpecs, iPtr, argc - 1, argv + 1, 0, 1,
+                                     &sizeChanged);
     ClampHeader(hPtr);
     HeadersChanged(wPtr);
     return code;

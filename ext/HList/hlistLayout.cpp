@@ -614,7 +614,7 @@ static void IndicatorAt(HListWidget *wPtr, LangInterp *interp, HListEntry *chPtr
 /* info item x y: what lies under a window point. */
 int HListInfoItem(HListWidget *wPtr, LangInterp *interp, int argc, Arg *argv) {
     int x, y;
-    if (argc != 2) return Jux_WrongArgsError(interp, argc + 3, argv - 3, 3, "x y");
+    if (argc != 2) return JuxHostWrongArgs(interp, argc + 3, argv - 3, 3, "x y");
     if (Zel_ArgToInt(interp, argv[0], &x) != ZEL_OK || Zel_ArgToInt(interp, argv[1], &y) != ZEL_OK)
         return ZEL_ERROR;
     HListMeasureNow(wPtr);

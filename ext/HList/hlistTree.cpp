@@ -345,16 +345,15 @@ static HListEntry *HListCreateEntry(LangInterp *interp, HListWidget *wPtr, int a
 /* Configures the entry and its column-0 item with argv. */
 static int ConfigureHListEntry(HListWidget *wPtr, HListEntry *chPtr, int argc, Arg *argv, int flags, int forced) {
     int sizeChanged = 0;
-    if (Jux_EntryItemConfigure(wPtr->head.dispData.interp, wPtr->head.dispData.qvWin, (char *)chPtr, HListEntryConfigSpecs,
-                               chPtr->col[0].iPtr, argc, argv, flags, forced, &sizeChanged) != ZEL_OK)
-        return ZEL_ERROR;
+    int code = JuxHostConfigureEntry(&wPtr->head, (char *)chPtr, HListEntryConfigSpecs, chPtr->col[0].iPtr, argc, argv,
+                                     flags, forced, &sizeChanged);
     if (sizeChanged) {
         HListMarkEntryDirty(chPtr);
         HListResizeWhenIdle(wPtr);
-    } else {
+    } else if (code == ZEL_OK) {
         HListRedrawWhenIdle(wPtr);
     }
-    return ZEL_OK;
+    return code;
 }
 
 /* add and addchild once the entry exists: its options, then its path as
@@ -643,7 +642,7 @@ int HListSelectionCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
         return ZEL_ERROR;
     }
     if (which == SEL_GET) {
-        if (argc != 1) return Jux_WrongArgsError(interp, argc + 2, argv - 2, 3, "");
+        if (argc != 1) return JuxHostWrongArgs(interp, argc + 2, argv - 2, 3, "");
         Zel_ResetResult(interp);
         HListAppendSelection(interp, wPtr);
         return ZEL_OK;
@@ -659,11 +658,11 @@ int HListSelectionCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
         else
             changed = HListSelectRange(wPtr, a, b, 0);
     } else if (which == SEL_INCLUDES) {
-        if (a == NULL) return Jux_WrongArgsError(interp, argc + 2, argv - 2, 3, "entryPath");
+        if (a == NULL) return JuxHostWrongArgs(interp, argc + 2, argv - 2, 3, "entryPath");
         Zel_IntResults(interp, 1, 0, HListIsSelected(wPtr, a));
         return ZEL_OK;
     } else {
-        if (a == NULL) return Jux_WrongArgsError(interp, argc + 2, argv - 2, 3, "from ?to?");
+        if (a == NULL) return JuxHostWrongArgs(interp, argc + 2, argv - 2, 3, "from ?to?");
         if (b == NULL)
             changed = (HListIsSelected(wPtr, a) || (a->flags & HLIST_HIDDEN)) ? 0 : (HListSelectNode(wPtr, a->index), 1);
         else
@@ -708,11 +707,11 @@ int HListInfoCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
             HListAppendSelection(interp, wPtr);
             return ZEL_OK;
         case INFO_BBOX:
-            if (argc != 2) return Jux_WrongArgsError(interp, argc + 2, argv - 2, 3, "entryPath");
+            if (argc != 2) return JuxHostWrongArgs(interp, argc + 2, argv - 2, 3, "entryPath");
             return HListEntryBbox(wPtr, interp, argc - 1, argv + 1);
         case INFO_ITEM: return HListInfoItem(wPtr, interp, argc - 1, argv + 1);
         case INFO_CHILDREN: {
-            if (argc > 2) return Jux_WrongArgsError(interp, argc + 2, argv - 2, 3, "?entryPath?");
+            if (argc > 2) return JuxHostWrongArgs(interp, argc + 2, argv - 2, 3, "?entryPath?");
             const char *path = argc == 2 ? LangValueToString(argv[1]) : "";
             HListEntry *chPtr = path[0] == '\0' ? wPtr->root : HListFindEntry(interp, wPtr, path);
             if (chPtr == NULL) return ZEL_ERROR;
@@ -727,7 +726,7 @@ int HListInfoCmd(void *cd, LangInterp *interp, int argc, Arg *argv) {
             return ZEL_ERROR;
         default: break;
     }
-    if (argc != 2) return Jux_WrongArgsError(interp, argc + 2, argv - 2, 3, "entryPath");
+    if (argc != 2) return JuxHostWrongArgs(interp, argc + 2, argv - 2, 3, "entryPath");
     const char *path = LangValueToString(argv[1]);
     HListEntry *chPtr = HListFindEntry(which == INFO_EXISTS ? NULL : interp, wPtr, path);
     if (which == INFO_EXISTS) {

@@ -17,19 +17,19 @@ static Qv_ConfigSpec JuxGridEntryConfigSpecs[] = {
     {QV_OPT_END, NULL, NULL, NULL, NULL, 0, 0, NULL},
 };
 
-/* Configures the cell's item: a resize when its size changed, else a
- * redraw. */
+/* Configures the cell's item: a resize when its size changed (also by a
+ * configure that failed part-way), else a redraw. */
 static int JuxGridConfigEntry(JuxGridWidget *wPtr, JuxGridEntry *chPtr, int argc, Arg *argv, int flags,
                               int forced) {
     int sizeChanged = 0;
-    if (Jux_EntryItemConfigure(JG_INTERP(wPtr), JG_WINDOW(wPtr), (char *)chPtr, JuxGridEntryConfigSpecs,
-                               chPtr->item, argc, argv, flags, forced, &sizeChanged) != ZEL_OK)
-        return ZEL_ERROR;
-    ScheduleJuxGridUpdate(wPtr, sizeChanged ? JG_UPDATE_RESIZE : JG_UPDATE_REDRAW);
-    return ZEL_OK;
+    int code = JuxHostConfigureEntry(&wPtr->head, (char *)chPtr, JuxGridEntryConfigSpecs, chPtr->item, argc, argv,
+                                     flags, forced, &sizeChanged);
+    if (sizeChanged || code == ZEL_OK) ScheduleJuxGridUpdate(wPtr, sizeChanged ? JG_UPDATE_RESIZE : JG_UPDATE_REDRAW);
+    return code;
 }
 
-/* set x y ?option value ...? */
+/* set x y ?option value ...?: a new item whose options fail stays in the cell,
+ * measured by the options it holds. */
 static int JuxGridSetCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     JuxGridWidget *wPtr = (JuxGridWidget *)clientData;
     int x, y;
@@ -137,7 +137,7 @@ static int JuxGridInfoCmd(void *clientData, LangInterp *interp, int argc, Arg *a
         Zel_AppendToResult(interp, "unknown option \"", word, "\": must be bbox or exists", (char *)NULL);
         return ZEL_ERROR;
     }
-    if (argc != 3) return Jux_WrongArgsError(interp, argc + 2, argv - 2, 3, "x y");
+    if (argc != 3) return JuxHostWrongArgs(interp, argc + 2, argv - 2, 3, "x y");
     int x, y;
     if (JuxGridGetIndex(interp, wPtr, argv[1], argv[2], &x, &y) != ZEL_OK) return ZEL_ERROR;
     if (isBbox) return JuxGridInfoBbox(wPtr, interp, x, y);

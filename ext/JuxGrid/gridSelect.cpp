@@ -121,7 +121,7 @@ static void Refresh(JuxGridWidget *wPtr, int range[2][2]) {
 /* selection adjust|clear|set|toggle x1 y1 ?x2 y2? */
 static int JuxGridSelectionModifyCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     JuxGridWidget *wPtr = (JuxGridWidget *)clientData;
-    if (argc != 2 && argc != 4) return Jux_WrongArgsError(interp, argc + 3, argv - 3, 2, "x1 y1 ?x2 y2?");
+    if (argc != 2 && argc != 4) return JuxHostWrongArgs(interp, argc + 3, argv - 3, 2, "x1 y1 ?x2 y2?");
     char op = LangValueToString(argv[-1])[0];
     if (op == 'a' && wPtr->selList.numItems == 0) {
         Zel_AppendToResult(interp, "selection list is empty", (char *)NULL);
@@ -188,7 +188,7 @@ static int RectSelected(JuxGridWidget *wPtr, int r[2][2]) {
 /* selection includes x1 y1 ?x2 y2? */
 static int JuxGridSelectionIncludesCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     JuxGridWidget *wPtr = (JuxGridWidget *)clientData;
-    if (argc != 2 && argc != 4) return Jux_WrongArgsError(interp, argc + 3, argv - 3, 2, "x1 y1 ?x2 y2?");
+    if (argc != 2 && argc != 4) return JuxHostWrongArgs(interp, argc + 3, argv - 3, 2, "x1 y1 ?x2 y2?");
     int r[2][2];
     for (int i = 0; i < 2; i++)
         if (Zel_ArgToInt(interp, argv[i], &r[i][0]) != ZEL_OK) return ZEL_ERROR;

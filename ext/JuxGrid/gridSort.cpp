@@ -6,6 +6,7 @@
  * state of the one sort that may run at a time is module-wide, because
  * the runtime's qsort hands the comparison nothing else.
  */
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 #include <utility>
@@ -42,6 +43,17 @@ static int ConversionFailed(const char *context) {
     return 0;
 }
 
+/* A key read as a real number.  A text Perl reads as nan is refused as
+ * one that is not a number: it would compare equal to every key, and a
+ * comparison that is not transitive leaves the other rows in no order. */
+static int RealKey(LangInterp *interp, Arg key, double *out) {
+    if (Zel_ArgToDouble(interp, key, out) != ZEL_OK) return ZEL_ERROR;
+    if (!isnan(*out)) return ZEL_OK;
+    Zel_ResetResult(interp);
+    Zel_AppendToResult(interp, "'", LangValueToString(key), "' isn't numeric", (char *)NULL);
+    return ZEL_ERROR;
+}
+
 /* The comparison of two keys by the sort's type. */
 static int CompareKeys(Arg a, Arg b) {
     LangInterp *interp = sortState.interp;
@@ -54,7 +66,7 @@ static int CompareKeys(Arg a, Arg b) {
     }
     case SORT_REAL: {
         double x, y;
-        if (Zel_ArgToDouble(interp, a, &x) != ZEL_OK || Zel_ArgToDouble(interp, b, &y) != ZEL_OK)
+        if (RealKey(interp, a, &x) != ZEL_OK || RealKey(interp, b, &y) != ZEL_OK)
             return ConversionFailed("\n    (converting list element from string to real)");
         return (x > y) - (x < y);
     }

@@ -217,7 +217,7 @@ static int BorderAt(JuxGridRenderBlock *rb, int which, int c, int bdWidth, int *
 /* bdtype x y ?xbdWidth ybdWidth? */
 int JuxGridBdtypeCmd(void *clientData, LangInterp *interp, int argc, Arg *argv) {
     JuxGridWidget *wPtr = (JuxGridWidget *)clientData;
-    if (argc != 2 && argc != 4) return Jux_WrongArgsError(interp, argc + 2, argv - 2, 2, "x y ?xbdWidth ybdWidth?");
+    if (argc != 2 && argc != 4) return JuxHostWrongArgs(interp, argc + 2, argv - 2, 2, "x y ?xbdWidth ybdWidth?");
     int bd[2] = {-1, -1};
     if (argc == 4)
         for (int i = 0; i < 2; i++)

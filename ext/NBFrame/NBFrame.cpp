@@ -18,6 +18,7 @@
 #include <string.h>
 #include "juxInt.h"
 #include "classicWidget.h"
+#include "juxHost.h"
 
 /* Record flags. */
 #define REDRAW_PENDING 1
@@ -619,7 +620,7 @@ static int TabInfo(NBFrameWidget *wPtr, LangInterp *interp, int argc, Arg *argv)
 
 /* delete page. */
 static int DeleteTab(NBFrameWidget *wPtr, LangInterp *interp, int argc, Arg *argv) {
-    if (argc != 3) return Jux_WrongArgsError(interp, argc, argv, 2, "page");
+    if (argc != 3) return JuxHostWrongArgs(interp, argc, argv, 2, "page");
     NBFrameTab *tab = NBFrameFindTab(interp, wPtr, LangValueToString(argv[2]));
     if (tab == NULL) return ZEL_ERROR;
     UnlinkTab(wPtr, tab);
@@ -632,7 +633,7 @@ static int DeleteTab(NBFrameWidget *wPtr, LangInterp *interp, int argc, Arg *arg
 /* pagecget page option / pageconfigure page ?option value ...?. */
 static int PageOptions(NBFrameWidget *wPtr, LangInterp *interp, int cget, int argc, Arg *argv) {
     if (cget ? argc != 4 : argc < 3)
-        return Jux_WrongArgsError(interp, argc, argv, 2, cget ? "option" : "page ?option value ...?");
+        return JuxHostWrongArgs(interp, argc, argv, 2, cget ? "option" : "page ?option value ...?");
     NBFrameTab *tab = NBFrameFindTab(interp, wPtr, LangValueToString(argv[2]));
     if (tab == NULL) return ZEL_ERROR;
     QvWindow *win = wPtr->head.window;
@@ -661,7 +662,7 @@ static int NBFrameSubCmd(NBFrameWidget *wPtr, LangInterp *interp, int index, int
         ScheduleNBFrameRedraw(wPtr);
         return ZEL_OK;
     case CMD_CGET:
-        if (argc != 3) return Jux_WrongArgsError(interp, argc, argv, 2, "option");
+        if (argc != 3) return JuxHostWrongArgs(interp, argc, argv, 2, "option");
         return Qv_ConfigureValue(interp, win, NBFrameConfigSpecs, (char *)wPtr, LangValueToString(argv[2]), 0);
     case CMD_CONFIGURE:
         if (argc <= 3)

@@ -270,16 +270,15 @@ void TListAddEntry(TListWidget *wPtr, TListEntry *chPtr, int at) {
  * again, anything else only redraws it. */
 int TListConfigEntry(TListWidget *wPtr, TListEntry *chPtr, int argc, Arg *argv, int flags, int forced) {
     int sizeChanged = 0;
-    if (Jux_EntryItemConfigure(wPtr->head.dispData.interp, wPtr->head.dispData.qvWin, (char *)chPtr, TListEntryConfigSpecs,
-                               chPtr->item, argc, argv, flags, forced, &sizeChanged) != ZEL_OK)
-        return ZEL_ERROR;
+    int code = JuxHostConfigureEntry(&wPtr->head, (char *)chPtr, TListEntryConfigSpecs, chPtr->item, argc, argv, flags,
+                                     forced, &sizeChanged);
     if (sizeChanged) {
         TListEntrySized(wPtr, chPtr);
         ScheduleTListResize(wPtr);
-    } else {
+    } else if (code == ZEL_OK) {
         ScheduleTListRedraw(wPtr);
     }
-    return ZEL_OK;
+    return code;
 }
 
 /* The entry takes its item's size; the bound on the entries' sizes

@@ -190,7 +190,7 @@ static const QvWord infoOptions[] = {{"anchor", 0}, {"active", 0}, {"down", 0}, 
 /* info up|down|left|right index: the neighbouring cell's index, or the
  * index itself when there is none that way. */
 static int TListNeighbour(TListWidget *wPtr, LangInterp *interp, int which, int argc, Arg *argv) {
-    if (argc != 2) return Jux_WrongArgsError(interp, argc + 2, argv - 2, 3, "index");
+    if (argc != 2) return JuxHostWrongArgs(interp, argc + 2, argv - 2, 3, "index");
     int index;
     if (TListGetIndex(interp, wPtr, argv[1], &index, 0) != ZEL_OK) return ZEL_ERROR;
     TListResizeNow(wPtr); /* the lines of the current entries */
@@ -283,12 +283,12 @@ static int TListSelectionCmd(void *clientData, LangInterp *interp, int argc, Arg
         TListSelectRange(wPtr, from, to, 0);
         break;
     case SEL_INCLUDES:
-        if (argc != 2) return Jux_WrongArgsError(interp, argc + 2, argv - 2, 3, "index");
+        if (argc != 2) return JuxHostWrongArgs(interp, argc + 2, argv - 2, 3, "index");
         if (TListGetRange(interp, wPtr, 1, argv + 1, &from, &to) != ZEL_OK) return ZEL_ERROR;
         Zel_IntResults(interp, 1, 0, to >= from && TListIsSelected(wPtr, from) ? 1 : 0);
         return ZEL_OK;
     case SEL_SET:
-        if (argc < 2 || argc > 3) return Jux_WrongArgsError(interp, argc + 2, argv - 2, 3, "from ?to?");
+        if (argc < 2 || argc > 3) return JuxHostWrongArgs(interp, argc + 2, argv - 2, 3, "from ?to?");
         if (TListGetRange(interp, wPtr, argc - 1, argv + 1, &from, &to) != ZEL_OK) return ZEL_ERROR;
         if (to < from) return ZEL_OK;
         TListSelectRange(wPtr, from, to, 1);
