@@ -10,7 +10,7 @@ use Test::More;
 use Qv;
 use Qv::Photo;
 use Qv::Probe;
-use QvTest qw(letter_rows letter_grid write_file error_of);
+use QvTest qw(letter_rows letter_grid write_file error_of fails_with);
 
 my $interp = Qv::Probe::new_interp();
 my $main = Qv::Probe::main_window($interp, undef, 'photos');
@@ -38,10 +38,12 @@ subtest 'options, defaults and configuration' => sub {
     my @specs = $p->configure;
     is_deeply([map { $_->[0] } @specs], [qw(-data -format -file -gamma -height -palette -width)], 'the options in order');
     is_deeply([map { $_->[3] // 'none' } @specs], [qw(none none none 1 0 none 0)], 'their defaults');
-    for my $case ([0, 1], [-2, 1], ['nan', 1], ['inf', 1], [2.5, 2.5]) {
+    for my $case ([0, 1], [-2, 1], ['inf', 1], [2.5, 2.5]) {
         $p->configure(-gamma => $case->[0]);
         is($p->cget('-gamma'), $case->[1], "-gamma $case->[0] is kept as $case->[1]");
     }
+    fails_with(sub { $p->configure(-gamma => 'nan') }, q{'nan' isn't numeric}, '-gamma nan is no number');
+    is($p->cget('-gamma'), 2.5, '... and the gamma stays');
     $p->put(letter_rows('rgb|ycm'));
     is(size($p), '3x2', '-width and -height 0: the size follows the data');
     $p->configure(-width => 2);
