@@ -340,4 +340,35 @@ is_deeply(released_under_unmap($main, sub { $_[0]->place(-x => 0, -y => 0); $_[1
                                sub { $_[0]->pack('forget') }),
           [undef, 0], 'pack forget of a slave its <Unmap> binding destroys with the toplevel');
 
+# A window hears of each map and unmap once: its own binding and its
+# toplevel's binding (through the binding tags) run once for each.
+subtest 'map and unmap reach the bindings once' => sub {
+    my $top = $main->Toplevel;
+    my @seen;
+    for my $w ($top, $main) {
+        Qv::bind($w, "<$_>", [sub { push @seen, "$_[1] " . $_[0]->PathName }, $_]) for qw(Map Unmap);
+    }
+    drain();
+    @seen = ();
+    my $f = $top->Frame(-width => 10, -height => 10);
+    my $p = $f->PathName;
+    my @cases = (
+        # what is done, what the bindings see
+        ['pack', sub { $f->pack }, ["Map $p"]],
+        ['pack forget', sub { $f->packForget }, ["Unmap $p"]],
+        ['grid', sub { $f->grid }, ["Map $p"]],
+        ['grid forget', sub { $f->gridForget }, ["Unmap $p"]],
+        ['place', sub { $f->place(-x => 0, -y => 0) }, ["Map $p"]],
+        ['place forget', sub { $f->placeForget }, ["Unmap $p"]],
+    );
+    for my $case (@cases) {
+        my ($name, $do, $want) = @$case;
+        $do->();
+        drain();
+        is_deeply([splice @seen], $want, $name);
+    }
+    Qv::bind($main, "<$_>", '') for qw(Map Unmap);
+    $top->destroy;
+};
+
 done_testing();
