@@ -10,6 +10,7 @@
 #include "qvBind.h"
 #include "qvVar.h"
 #include "qvWords.h"
+#include "qvResource.h"
 #include <limits.h>
 #include <stdio.h>
 #include <string.h>
@@ -240,7 +241,7 @@ static int ScalingOption(LangInterp *interp, QvWindow *mainWin, int argc, Arg *a
         return ZEL_OK;
     }
     double factor;
-    if (Zel_ValueGetDouble(interp, argv[2 + skip], &factor) != ZEL_OK) return ZEL_ERROR;
+    if (QvGetReal(interp, argv[2 + skip], &factor) != ZEL_OK) return ZEL_ERROR;
     SetScaling(screen, factor);
     return ZEL_OK;
 }

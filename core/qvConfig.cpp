@@ -334,7 +334,7 @@ static int ConvertOne(LangInterp *interp, QvWindow *win, const Qv_ConfigSpec *sp
         *(int *)fieldPtr = number;
         return ZEL_OK;
     case QV_OPT_DOUBLE:
-        if (Zel_ArgToDouble(interp, value, &real) != ZEL_OK) return ZEL_ERROR;
+        if (QvGetReal(interp, value, &real) != ZEL_OK) return ZEL_ERROR;
         *(double *)fieldPtr = real;
         return ZEL_OK;
     case QV_OPT_MM:

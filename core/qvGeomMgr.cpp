@@ -15,6 +15,7 @@ typedef struct QvMaintainSlave {
     QvWindow *master;
     int x, y, width, height; /* relative to the master's outer corner */
     struct QvMaintainSlave *nextPtr, *prevPtr;
+    struct QvMaintainSlave *nextOfSlave; /* the slave's next live relation (slaveTable) */
 } QvMaintainSlave;
 
 /* A master's relations.  While walks over the list run (walking > 0) an
@@ -32,6 +33,7 @@ typedef struct QvMaintainMaster {
 
 static Zel_HashTable maintainTable; /* master windows to QvMaintainMaster */
 static Zel_HashTable relationTable; /* (slave, master) to the live QvMaintainSlave */
+static Zel_HashTable slaveTable;    /* slave windows to their first live relation */
 static int maintainInitialised = 0;
 
 static void MaintainMasterProc(void *clientData, XEvent *eventPtr);
@@ -196,23 +198,80 @@ static void SweepMaster(QvMaintainMaster *m) {
     if (m->orphaned) Zel_MemFree(m);
 }
 
+/* Takes a relation that ended out of its slave's chain. */
+static void UnlinkOfSlave(QvMaintainSlave *s) {
+    Zel_HashEntry *e = Zel_FindHashEntry(&slaveTable, (char *)s->slave);
+    if (e == NULL) return;
+    QvMaintainSlave *first = (QvMaintainSlave *)Zel_GetHashValue(e);
+    if (first == s) {
+        if (s->nextOfSlave == NULL)
+            Zel_DeleteHashEntry(e);
+        else
+            Zel_SetHashValue(e, s->nextOfSlave);
+        return;
+    }
+    for (QvMaintainSlave *r = first; r->nextOfSlave != NULL; r = r->nextOfSlave)
+        if (r->nextOfSlave == s) {
+            r->nextOfSlave = s->nextOfSlave;
+            return;
+        }
+}
+
+/* Adds w to the list of windows still to look at unless it is there. */
+static void AddFollowed(QvWindow ***list, int *count, int *room, QvWindow *w) {
+    for (int i = 0; i < *count; i++)
+        if ((*list)[i] == w) return;
+    if (*count == *room) {
+        *room = *room * 2 + 8;
+        *list = (QvWindow **)Zel_MemRealloc(*list, (long)(*room * sizeof(QvWindow *)));
+    }
+    (*list)[(*count)++] = w;
+}
+
+/*
+ * Does master's place follow slave's?  It does when slave is master or one
+ * of its ancestors, or when one of these is kept relative to a master
+ * whose place follows slave's.  Keeping slave relative to such a master
+ * would close a loop in which each window moves the other for ever.  Each
+ * window is looked at once, through its own relations only.
+ */
+static int PlaceFollows(QvWindow *master, QvWindow *slave) {
+    QvWindow **list = NULL;
+    int count = 0, room = 0, follows = 0;
+    AddFollowed(&list, &count, &room, master);
+    for (int next = 0; next < count && !follows; next++) {
+        for (QvWindow *w = list[next]; w != NULL && !follows; w = w->parentPtr) {
+            if (w == slave) follows = 1;
+            Zel_HashEntry *e = maintainInitialised ? Zel_FindHashEntry(&slaveTable, (char *)w) : NULL;
+            if (e == NULL) continue;
+            for (QvMaintainSlave *r = (QvMaintainSlave *)Zel_GetHashValue(e); r != NULL; r = r->nextOfSlave)
+                AddFollowed(&list, &count, &room, r->master);
+        }
+    }
+    Zel_MemFree(list);
+    return follows;
+}
+
 /*
  * Keeps slave at (x, y) relative to master, width by height, from now on:
  * it moves with the master and its ancestors, and is mapped exactly while
  * they all are.  A toplevel is placed by the window manager and is never
- * a managed slave, nor is an ancestor of the master: asking for one does
- * nothing.  A <Configure> binding of the slave may destroy it: the caller
- * must look before touching it.
+ * a managed slave, nor is an ancestor of the master, nor a window whose
+ * place the master follows (PlaceFollows): asking for one does nothing.  A
+ * <Configure> binding of the slave may destroy it: the caller must look
+ * before touching it.
  */
 void Qv_MaintainGeometry(QvWindow *slave, QvWindow *master, int x, int y, int width, int height) {
     if (slave->flags & QV_TOP_LEVEL) return;
     /* nor is a window that holds the master: it cannot show inside it, and
-     * the handlers on the master's ancestors would be put on the slave */
-    for (QvWindow *w = master; w != NULL; w = w->parentPtr)
-        if (w == slave) return;
+     * the handlers on the master's ancestors would be put on the slave; a
+     * window the master is kept relative to would chase it */
+    int known = maintainInitialised && FindRelation(slave, master) != NULL;
+    if (!known && PlaceFollows(master, slave)) return;
     if (!maintainInitialised) {
         Zel_InitHashTable(&maintainTable, ZEL_ONE_WORD_KEYS);
         Zel_InitHashTable(&relationTable, (int)(sizeof(RelationKey) / sizeof(int)));
+        Zel_InitHashTable(&slaveTable, ZEL_ONE_WORD_KEYS);
         maintainInitialised = 1;
     }
     int isNew;
@@ -235,6 +294,10 @@ void Qv_MaintainGeometry(QvWindow *slave, QvWindow *master, int x, int y, int wi
         m->slavePtr = s;
         m->live++;
         Zel_SetHashValue(RelationEntry(slave, master, 1), s);
+        int firstOfSlave;
+        Zel_HashEntry *ofSlave = Zel_CreateHashEntry(&slaveTable, (char *)slave, &firstOfSlave);
+        s->nextOfSlave = firstOfSlave ? NULL : (QvMaintainSlave *)Zel_GetHashValue(ofSlave);
+        Zel_SetHashValue(ofSlave, s);
         Qv_CreateEventHandler(slave, StructureNotifyMask, MaintainSlaveProc, s);
         for (QvWindow *w = master; w != NULL && w != slave->parentPtr; w = w->parentPtr) {
             if (w != m->ancestor) continue;
@@ -270,6 +333,7 @@ void Qv_UnmaintainGeometry(QvWindow *slave, QvWindow *master) {
     if (relation == NULL) return;
     QvMaintainSlave *s = (QvMaintainSlave *)Zel_GetHashValue(relation);
     Zel_DeleteHashEntry(relation);
+    UnlinkOfSlave(s);
     Qv_DeleteEventHandler(slave, StructureNotifyMask, MaintainSlaveProc, s);
     s->slave = NULL;
     m->live--;

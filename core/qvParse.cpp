@@ -122,23 +122,30 @@ const char *QvFindStateString(const QvStateMap *mapPtr, int numKey) {
     return NULL;
 }
 
+/* A real number a script gave: the double getter's value, with nan
+ * refused with the getter's own message for a value that is no number
+ * ("'nan' isn't numeric"), since no option or argument means anything by
+ * it.  Infinities stand: each reader clamps them as its meaning allows.
+ * Returns 0, or 1 with the message and *out 0. */
+int QvGetReal(LangInterp *interp, Arg value, double *out) {
+    if (Zel_ArgToDouble(interp, value, out) != ZEL_OK) return ZEL_ERROR;
+    if (!std::isnan(*out)) return ZEL_OK;
+    *out = 0.0;
+    Zel_ResetResult(interp);
+    Zel_AppendToResult(interp, "'", LangValueToString(value), "' isn't numeric", NULL);
+    return ZEL_ERROR;
+}
+
 /* Appends the wrong-count message of a view command's form. */
 static int ScrollWrongCount(LangInterp *interp, Arg *argv, const char *form) {
     Zel_WrongArgsMessage(interp, 2, argv, form);
     return QV_SCROLL_ERROR;
 }
 
-/* A moveto fraction Perl took for a number: nan is refused with the number
- * getter's message (and 0), an infinite one is the view's far end (0 or
- * 1); any other goes as it is. */
+/* A moveto fraction: nan is refused (QvGetReal), an infinite one is the
+ * view's far end (0 or 1); any other goes as it is. */
 static int ScrollFraction(LangInterp *interp, Arg value, double *dblPtr) {
-    if (std::isnan(*dblPtr)) {
-        *dblPtr = 0.0;
-        const char *text = LangValueToString(value);
-        Zel_ResetResult(interp);
-        Zel_AppendToResult(interp, "'", text, "' isn't numeric", NULL);
-        return QV_SCROLL_ERROR;
-    }
+    if (QvGetReal(interp, value, dblPtr) != ZEL_OK) return QV_SCROLL_ERROR;
     if (std::isinf(*dblPtr)) *dblPtr = *dblPtr > 0 ? 1.0 : 0.0;
     return QV_SCROLL_MOVETO;
 }
@@ -154,7 +161,6 @@ int Qv_GetScrollInfo(LangInterp *interp, int argc, Arg *argv, double *dblPtr, in
     const char *word = argc > 2 ? LangValueToString(argv[2]) : "";
     if (word[0] == 'm' && QvWordIsPrefix(word, "moveto", 1)) {
         if (argc != 4) return ScrollWrongCount(interp, argv, "moveto fraction");
-        if (Zel_ArgToDouble(interp, argv[3], dblPtr) != ZEL_OK) return QV_SCROLL_ERROR;
         return ScrollFraction(interp, argv[3], dblPtr);
     }
     if (word[0] == 's' && QvWordIsPrefix(word, "scroll", 1)) {

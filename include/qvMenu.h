@@ -19,6 +19,7 @@
 #include "qvImage.h"
 #include "qvCallback.h"
 #include "qvBind.h"
+#include "qvOwnRequest.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -118,7 +119,7 @@ struct MenuWidget {
     Pixmap gray;               /* "gray50", fetched on first need */
     GC textGC, disabledGC, activeGC, indicatorGC, disabledImageGC;
     int totalWidth, totalHeight; /* the size the platform's geometry computed */
-    int askedWidth, askedHeight; /* the size the menu last asked for itself (0 by 0 before) */
+    QvOwnRequest ownRequest;   /* the size the menu last asked for itself */
     int tearOff;               /* -tearoff */
     char *title;               /* -title, for the Perl-level tear-off */
     LangCallback tearOffCommand; /* -tearoffcommand, for the Perl-level tear-off */

@@ -75,6 +75,7 @@ int Qv_GetJustify(LangInterp *interp, const char *name, int *justifyPtr);
 const char *Qv_NameOfJustify(int justify);
 int QvFindStateNum(LangInterp *interp, const char *option, const QvStateMap *mapPtr, const char *strKey);
 const char *QvFindStateString(const QvStateMap *mapPtr, int numKey);
+int QvGetReal(LangInterp *interp, Arg value, double *out);
 int Qv_GetScrollInfo(LangInterp *interp, int argc, Arg *argv, double *dblPtr, int *intPtr);
 void QvComputeAnchor(int anchor, QvWindow *win, int padX, int padY, int innerWidth, int innerHeight, int *xPtr,
                      int *yPtr);

@@ -57,6 +57,9 @@ static int StructWidth(const XFontStruct *fs, int c) {
  * script names, times the screen's resolution) is this one, so that sizes,
  * scores and the names made from them stay within an int. */
 enum { MAX_FONT_PIXELS = 32767 };
+/* A size of 0 leaves the size unspecified: the emulation's default
+ * requested size, 12 points. */
+enum { DEFAULT_FONT_POINTS = 12 };
 
 /* A size worked out in doubles, rounded, within 0..limit. */
 static int RoundedSize(double size, int limit) {
@@ -241,8 +244,8 @@ static XFontStruct *LoadBestName(Display *display, char **names, int count, cons
 
 /*
  * The font closest to the attributes among the listed fonts, built into
- * fontPtr (rebuilt in place) or a new record.  Having no font at all is
- * fatal.
+ * fontPtr (rebuilt in place) or a new record; no size (0) is the default
+ * size.  Having no font at all is fatal.
  */
 QvFont *QvpGetFontFromAttributes(QvFont *fontPtr, QvWindow *win, const QvFontAttributes *fa) {
     Display *display = win->display;
@@ -250,7 +253,8 @@ QvFont *QvpGetFontFromAttributes(QvFont *fontPtr, QvWindow *win, const QvFontAtt
     const char *family = fa->family ? fa->family : "*";
     for (size_t i = 0; i < std::size(familyMap); i++)
         if (strcasecmp(family, familyMap[i].from) == 0) family = familyMap[i].to;
-    double wanted = fa->size < 0 ? -(double)fa->size : fa->size * 25.4 / 72 * s->width / s->mwidth;
+    int size = fa->size != 0 ? fa->size : DEFAULT_FONT_POINTS;
+    double wanted = size < 0 ? -(double)size : size * 25.4 / 72 * s->width / s->mwidth;
     int pixels = RoundedSize(wanted, MAX_FONT_PIXELS);
     int count = 0;
     char **names = ListFamily(display, family, &count);

@@ -164,14 +164,20 @@ static int WouldBeVisible(QvWindow *win) {
     return 0;
 }
 
-/* Shows the window and queues its MapNotify, and VisibilityNotify when it
- * is now on screen. */
+/* Does the window hear of its own mapping and unmapping from the queue?
+ * The core tells a child window at once, as it maps or unmaps it; a
+ * toplevel, mapped by the window manager, and a window of no record hear
+ * of it only here (a second event would run the bindings twice). */
+static int QueuesOwnMapping(const QvWindow *win) { return win == NULL || (win->flags & QV_TOP_LEVEL); }
+
+/* Shows the window and queues its MapNotify (QueuesOwnMapping), and
+ * VisibilityNotify when it is now on screen. */
 int XMapWindow(Display *display, Window w) {
     display->request++;
     WinShowWindow(HandleOf(w), TRUE);
     QvWindow *win = RecordOf(w);
     if (win != NULL) win->flags |= QV_MAPPED;
-    QueueStructureEvent(display, w, MapNotify, win);
+    if (QueuesOwnMapping(win)) QueueStructureEvent(display, w, MapNotify, win);
     if (win != NULL && WouldBeVisible(win)) NotifyVisibility(win);
     return 0;
 }
@@ -181,7 +187,7 @@ int XUnmapWindow(Display *display, Window w) {
     WinShowWindow(HandleOf(w), FALSE);
     QvWindow *win = RecordOf(w);
     if (win != NULL) win->flags &= ~QV_MAPPED;
-    QueueStructureEvent(display, w, UnmapNotify, NULL);
+    if (QueuesOwnMapping(win)) QueueStructureEvent(display, w, UnmapNotify, NULL);
     return 0;
 }
 

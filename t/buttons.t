@@ -254,7 +254,7 @@ subtest 'variables are scalars: a reference to one, or a name' => sub {
     is_deeply([scalar keys %h, scalar @a], [0, 0], 'nothing was written into them');
     $c->configure(-variable => 'buttons_by_name');
     $c->invoke;
-    is($Qv::buttons_by_name, 1, 'a name is a variable');
+    is(do { no warnings 'once'; $Qv::buttons_by_name }, 1, 'a name is a variable');
     $c->destroy;
 };
 

@@ -246,7 +246,7 @@ subtest 'qv appname and scaling' => sub {
     is(Qv::winfo($top, 'screenmmwidth'), 181, 'as millimetres of the screen');
     Qv::qv($top, 'scaling', 1e9);
     is(Qv::winfo($top, 'screenmmheight'), 1, 'at least one millimetre');
-    for my $factor (1e-308, 0, -1, 'nan') {
+    for my $factor (1e-308, 0, -1, 'inf', '-inf') {
         Qv::qv($top, 'scaling', $factor);
         my $mm = Qv::winfo($top, 'screenmmwidth');
         ok($mm == 1 || $mm == 2**31 - 1, "a factor of $factor keeps the size within range ($mm)");
@@ -259,6 +259,7 @@ subtest 'qv appname and scaling' => sub {
         [['scaling', 1, 2], 'wrong # args: should be "qv scaling ?-displayof window? ?factor?"'],
         [['scaling', '-displayof'], 'value for "-displayof" missing'],
         [['scaling', 'big'], "'big' isn't numeric"],
+        [['scaling', 'nan'], "'nan' isn't numeric"],
     );
     for my $case (@cases) {
         my ($args, $message) = @$case;

@@ -73,7 +73,7 @@ subtest 'configure and cget round trips for every type' => sub {
     my @cases = (
         ['-background', 'red', 'red'], ['-bg', 'blue', 'blue'], ['-bitmap', 'gray50', 'gray50'],
         ['-borderwidth', '5', 5], ['-bd', '9', 9], ['-fg', 'green', 'green'], ['-yesno', 'yes', 1],
-        ['-yesno', 'off', 0], ['-integer', '42', 42], ['-real', '2.25', 2.25],
+        ['-yesno', 'off', 0], ['-integer', '42', 42], ['-real', '2.25', 2.25], ['-real', 'inf', 'Inf'], ['-real', -1e308, -1e308],
         ['-string', 'some text', 'some text'], ['-uid', 'u1', 'u1'], ['-troughcolor', 'white', 'white'],
         ['-relief', 'sunken', 'sunken'], ['-relief', 'gr', 'groove'], ['-cursor', 'watch', 'watch'],
         ['-justify', 'right', 'right'], ['-anchor', 'ne', 'ne'], ['-capstyle', 'round', 'round'],
@@ -114,6 +114,8 @@ subtest 'configure and cget round trips for every type' => sub {
         ['-integer', -2**31 - 1, 'integer "-2147483649" is out of range'],
         ['-integer', 1e308, 'integer "1e+308" is out of range'],
         ['-integer', 'nan', 'integer "nan" is out of range'],
+        ['-real', 'nan', "'nan' isn't numeric"], ['-real', '-NaN', "'-NaN' isn't numeric"],
+        ['-real', 'half', "'half' isn't numeric"],
         ['-borderwidth', '4e9', 'screen distance "4e9" is out of range'],
         ['-borderwidth', 2**31, 'screen distance "2147483648" is out of range'],
         ['-borderwidth', '-1e308', 'screen distance "-1e308" is out of range'],

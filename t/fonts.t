@@ -75,6 +75,12 @@ subtest 'names and descriptions give actual attributes' => sub {
     is(Qv::font($w, 'actual', '10.Courier', '-size'), 10, 'one attribute by its option');
     my %unknown = Qv::font($w, 'actual', 'nosuchfont');
     is($unknown{-family}, 'fixed', 'an unknown family falls back to the fixed font, without failing');
+    # no size (0) is the default size, 12 points, whatever the family
+    for my $family (qw(Helvetica Courier Times)) {
+        my ($none, $twelve) = map { "-family $family -size $_" } 0, 12;
+        is(Qv::font($w, 'actual', $none, '-size'), 12, "$family with no size is made at the default size");
+        is_deeply([Qv::font($w, 'metrics', $none)], [Qv::font($w, 'metrics', $twelve)], '... and measures as 12 points');
+    }
 };
 
 subtest 'the X font emulation behind the names' => sub {

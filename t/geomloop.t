@@ -103,6 +103,31 @@ for my $case (@cases) {
     is(settles(\@steps), 0, "$what: update returns at once");
 }
 
+# Windows kept relative to each other in a loop: the relation that would
+# close it is not kept, and nothing chases anything across the screen.
+my @loops = (
+    ['two frames placed in each other',
+     make('.', 'frame', '.a', -width => 20, -height => 20), make('.', 'frame', '.b', -width => 20, -height => 20),
+     manage('place', '.a', -x => 10, -y => 10), manage('place', '.b', -in => \'.a', -x => 24, -y => 0),
+     manage('place', '.a', -in => \'.b', -x => 5, -y => 5)],
+    ['a frame placed in the child of a frame placed in it',
+     make('.', 'frame', '.a', -width => 30, -height => 30), make('.a', 'frame', '.a.c', -width => 5, -height => 5),
+     make('.', 'frame', '.b', -width => 20, -height => 20), manage('place', '.a', -x => 10, -y => 10),
+     manage('place', '.a.c', -x => 1, -y => 1), manage('place', '.b', -in => \'.a.c', -x => 24, -y => 3),
+     manage('place', '.a', -in => \'.b', -x => 5, -y => 5)],
+    ['three frames, packed, gridded and placed in a ring',
+     (map { make('.', 'frame', $_, -width => 20, -height => 20) } '.a', '.b', '.c'),
+     manage('place', '.a', -x => 10, -y => 10), manage('pack', '.b', -in => \'.a'),
+     manage('grid', '.c', -in => \'.b'), manage('place', '.a', -in => \'.c', -x => 7, -y => 7)],
+);
+for my $case (@loops) {
+    my ($what, @steps) = @$case;
+    is(settles(\@steps, sub {
+        my ($w) = @_;
+        !grep { my $x = Qv::winfo($w->{$_}, 'x'); $x < 0 || $x > 200 } grep { $_ ne '.' } keys %$w }), 0,
+       "$what: update returns at once, the windows where they were put");
+}
+
 # The packer's sum of requests stops at the largest int: the master asks
 # for that, once, and the event loop runs dry.
 is(settles([make('.', 'label', '.l', -text => 'x'), manage('pack', '.l'),

@@ -9,7 +9,7 @@ use Test::More;
 use FindBin;
 use lib "$FindBin::Bin/lib";
 use Qv;
-use QvTest qw(drain geometry error_of ends_in_time);
+use QvTest qw(drain geometry error_of ends_in_time fails_with);
 
 # $code fails with exactly $text (less Perl's " at FILE line N.").
 sub fails_with_text {
@@ -96,6 +96,14 @@ for my $case (@distances) {
            "and the size it asks for does not wrap") or diag $w->ReqWidth . 'x' . $w->ReqHeight . " from ${w0}x$h0";
     }
     $w->destroy;
+}
+# A text label's width and height count characters and lines: nan is no
+# count and is refused, the count kept.
+for my $option (qw(-width -height)) {
+    my $l = $main->Label(-text => 'x', $option => 3);
+    fails_with(sub { $l->configure($option => 'nan') }, 'integer "nan" is out of range', "a label's $option nan");
+    is($l->cget($option), 3, "... and $option stays");
+    $l->destroy;
 }
 # A text label's width counts characters: a count past the int range is
 # the largest, not a wrapped one.

@@ -377,6 +377,34 @@ subtest 'an entry whose variable takes it away while it is configured' => sub {
     }
 };
 
+# invoke sets a check or radio entry's variable before -command runs; a
+# tied variable's STORE that takes the entry or its menu away ends it there.
+subtest 'an entry whose variable takes it away as it is invoked' => sub {
+    package Armed { sub TIESCALAR { bless [undef, undef] } sub FETCH { $_[0][1] }
+                    sub STORE { my $s = shift; $s->[1] = shift; my $do = $s->[0]; $s->[0] = undef; $do->() if $do } }
+    my @cases = (
+        # entry type, what the store does with the menu
+        ['checkbutton', 'destroys the menu', sub { $_[0]->destroy }],
+        ['radiobutton', 'destroys the menu', sub { $_[0]->destroy }],
+        ['checkbutton', 'deletes the entry', sub { $_[0]->delete('x') }],
+        ['radiobutton', 'deletes every entry', sub { $_[0]->delete(0, 'end') }],
+    );
+    for my $case (@cases) {
+        my ($type, $name, $do) = @$case;
+        my $ran = 0;
+        my $m = menu_with([-tearoff => 0]);
+        my $tie = tie my $var, 'Armed';
+        $m->add($type, -label => 'x', -variable => \$var, -command => sub { $ran++ });
+        $tie->[0] = sub { $do->($m) };
+        is(error_of(sub { $m->invoke('x') }), undef, "$type: a store that $name");
+        is($ran, 0, "$type: ... leaves -command unrun");
+        drain();
+        $m->destroy if $m->IsWidget;
+        undef $tie;
+        untie $var;
+    }
+};
+
 subtest 'toplevel menubars' => sub {
     my $bar = menu_with([], ['cascade', -label => 'File', -menu => '.files']);
     my $top = $main->Create('toplevel', '.t', -menu => $bar);

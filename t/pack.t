@@ -340,4 +340,65 @@ is_deeply(released_under_unmap($main, sub { $_[0]->place(-x => 0, -y => 0); $_[1
                                sub { $_[0]->pack('forget') }),
           [undef, 0], 'pack forget of a slave its <Unmap> binding destroys with the toplevel');
 
+# The order of a master's slaves through moves at the head, in the middle
+# and at the tail, each step checked against a list kept here.
+subtest 'slave order through moves and forgets' => sub {
+    my $m = frame('.order');
+    my @s = map { frame(".order.s$_", -width => 2, -height => 2) } 0 .. 4;
+    $_->pack(-in => $m) for @s;
+    my @want = @s;
+    my @steps = (
+        # what is done, done to @want too
+        ['-before the head', sub { $s[3]->pack(-before => $s[0]) }, sub { @want = @s[3, 0, 1, 2, 4] }],
+        ['-after the tail', sub { $s[1]->pack(-after => $s[4]) }, sub { @want = @s[3, 0, 2, 4, 1] }],
+        ['forget the head', sub { $s[3]->packForget }, sub { @want = @s[0, 2, 4, 1] }],
+        ['forget the tail', sub { $s[1]->packForget }, sub { @want = @s[0, 2, 4] }],
+        ['-before the middle', sub { $s[1]->pack(-before => $s[2]) }, sub { @want = @s[0, 1, 2, 4] }],
+        ['forget the middle', sub { $s[2]->packForget }, sub { @want = @s[0, 1, 4] }],
+        ['old-style before the head', sub { $s[0]->pack('before', $s[3], 'top') }, sub { @want = @s[3, 0, 1, 4] }],
+        ['-before itself', sub { $s[1]->pack(-before => $s[1]) }, sub { }],
+        ['appended again', sub { $s[3]->pack(-in => $m) }, sub { @want = @s[0, 1, 4, 3] }],
+        ['-after its predecessor', sub { $s[4]->pack(-after => $s[1]) }, sub { }],
+        ['-before the new tail', sub { $s[0]->pack(-before => $s[3]) }, sub { @want = @s[1, 4, 0, 3] }],
+    );
+    for my $step (@steps) {
+        my ($name, $do, $expect) = @$step;
+        $do->();
+        $expect->();
+        is_deeply([map { path($_) } $m->pack('slaves')], [map { path($_) } @want], $name);
+    }
+    $m->destroy;
+};
+
+# A window hears of each map and unmap once: its own binding and its
+# toplevel's binding (through the binding tags) run once for each.
+subtest 'map and unmap reach the bindings once' => sub {
+    my $top = $main->Toplevel;
+    my @seen;
+    for my $w ($top, $main) {
+        Qv::bind($w, "<$_>", [sub { push @seen, "$_[1] " . $_[0]->PathName }, $_]) for qw(Map Unmap);
+    }
+    drain();
+    @seen = ();
+    my $f = $top->Frame(-width => 10, -height => 10);
+    my $p = $f->PathName;
+    my @cases = (
+        # what is done, what the bindings see
+        ['pack', sub { $f->pack }, ["Map $p"]],
+        ['pack forget', sub { $f->packForget }, ["Unmap $p"]],
+        ['grid', sub { $f->grid }, ["Map $p"]],
+        ['grid forget', sub { $f->gridForget }, ["Unmap $p"]],
+        ['place', sub { $f->place(-x => 0, -y => 0) }, ["Map $p"]],
+        ['place forget', sub { $f->placeForget }, ["Unmap $p"]],
+    );
+    for my $case (@cases) {
+        my ($name, $do, $want) = @$case;
+        $do->();
+        drain();
+        is_deeply([splice @seen], $want, $name);
+    }
+    Qv::bind($main, "<$_>", '') for qw(Map Unmap);
+    $top->destroy;
+};
+
 done_testing();

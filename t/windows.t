@@ -120,13 +120,15 @@ subtest 'mapping and platform windows' => sub {
     op($c, 'map');
     is_deeply(events_of(MapNotify), [], 'mapping a mapped window does nothing');
     drain();
-    is_deeply(events_of(MapNotify), ['19:.', '19:.c'], "the port's queued ones follow, the toplevel's among them");
+    is_deeply(events_of(MapNotify), ['19:.'], "the port queues the toplevel's alone: the child heard of its map once");
     ok((grep { $_->{type} == 15 && $_->{window} eq '.c' } @log), 'a queued VisibilityNotify follows');
     @log = ();
     op($c, 'unmap');
     ok(!(info($c)->{flags} & MAPPED), 'unmapped');
     ok(!Qv::Probe::pm_window($c)->{visible}, 'and hidden');
     is_deeply(events_of(UnmapNotify), ['18:.c'], 'an UnmapNotify');
+    drain();
+    is_deeply(events_of(UnmapNotify), ['18:.c'], '... and no second one queued');
     op($c, 'destroy');
 };
 

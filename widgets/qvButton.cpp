@@ -404,12 +404,11 @@ static int ConvertSize(LangInterp *interp, ButtonWidget *butPtr, Arg value, int 
     }
     long long count = 0;
     if (ShowsText(butPtr)) {
-        /* read as a real, so that a count past the int range is clamped,
-         * not wrapped (nan counts as none) */
-        double number = 0;
-        status = Zel_ArgToDouble(interp, value, &number);
-        count = !(number == number) ? 0 : number < QV_COORD_MIN ? QV_COORD_MIN : number > QV_COORD_MAX ? QV_COORD_MAX
-                                                                                                      : (long long)number;
+        /* the integer getter holds a count past the int range to its end
+         * and refuses nan */
+        int number = 0;
+        status = Zel_ArgToInt(interp, value, &number);
+        count = number;
     } else {
         int pixels = 0;
         status = Qv_GetPixels(interp, butPtr->head.window, LangValueToString(value), &pixels);

@@ -806,7 +806,9 @@ static int SetEntryVariable(MenuEntry *mePtr, Arg value) {
 }
 
 /* Does what clicking the entry does: a tear-off, a variable's new value,
- * then -command.  Returns the callback's code or 1 on failure. */
+ * then -command.  The variable's traces, or a tied variable's STORE, may
+ * delete the entry or destroy the menu: -command then no longer runs.
+ * Returns the callback's code or 1 on failure. */
 static int MenuInvokeEntry(LangInterp *interp, MenuWidget *menuPtr, int index) {
     if (index < 0) return ZEL_OK;
     MenuEntry *mePtr = menuPtr->entries[index];
@@ -820,7 +822,7 @@ static int MenuInvokeEntry(LangInterp *interp, MenuWidget *menuPtr, int index) {
     } else if (mePtr->type == QV_MENU_RADIO) {
         status = SetEntryVariable(mePtr, mePtr->onValue);
     }
-    if (status == ZEL_OK && mePtr->command != NULL)
+    if (status == ZEL_OK && mePtr->command != NULL && !EntryGone(mePtr))
         status = LangInvokeCallback(interp, mePtr->command, LANG_DISCARD, 0, "");
     Zel_Release(mePtr);
     return status;

@@ -9,6 +9,7 @@
 #include <string.h>
 #include "qvVtab.h"
 #include "qvMenu.h"
+#include "qvOwnRequestAsk.h"
 
 #define ACTIVATE_EVENT 36
 
@@ -161,11 +162,7 @@ static void MenuRecompute(void *clientData) {
         QvpComputeMenubarGeometry(menuPtr);
     else
         QvpComputeStandardMenuGeometry(menuPtr);
-    if (menuPtr->totalWidth != menuPtr->askedWidth || menuPtr->totalHeight != menuPtr->askedHeight) {
-        menuPtr->askedWidth = menuPtr->totalWidth;
-        menuPtr->askedHeight = menuPtr->totalHeight;
-        Qv_GeometryRequest(win, menuPtr->totalWidth, menuPtr->totalHeight);
-    }
+    QvRequestOwnSize(&menuPtr->ownRequest, win, menuPtr->totalWidth, menuPtr->totalHeight);
     MenuScheduleRedraw(menuPtr, NULL);
 }
 

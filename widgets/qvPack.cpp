@@ -23,6 +23,7 @@ typedef struct Packer {
     QvWindow *window;          /* NULL once the window is destroyed */
     struct Packer *master;     /* NULL when not packed */
     struct Packer *next;       /* next slave of the same master */
+    struct Packer *prevSlave;  /* the slave before it there, so that unlinking is cheap */
     struct Packer *firstSlave; /* this window's own slaves, in packing order */
     struct Packer *lastSlave;  /* the tail of that list, so appending is cheap */
     int side;                  /* QV_PACK_TOP ... */
@@ -84,18 +85,17 @@ static void Rearrange(Packer *master) {
 static void PackUnlink(Packer *slave) {
     Packer *master = slave->master;
     if (master == NULL) return;
-    Packer *prev = NULL; /* the slave before it */
-    Packer **link = &master->firstSlave;
-    while (*link != slave) {
-        if (*link == NULL) Zel_Panic("Unlink couldn't find previous window");
-        prev = *link;
-        link = &prev->next;
-    }
-    *link = slave->next;
+    Packer *prev = slave->prevSlave;
+    if ((prev != NULL ? prev->next : master->firstSlave) != slave) Zel_Panic("Unlink couldn't find previous window");
+    if (prev != NULL)
+        prev->next = slave->next;
+    else
+        master->firstSlave = slave->next;
+    if (slave->next != NULL) slave->next->prevSlave = prev;
     if (master->lastSlave == slave) master->lastSlave = prev;
     Rearrange(master);
     slave->master = NULL;
-    slave->next = NULL;
+    slave->next = slave->prevSlave = NULL;
 }
 
 /* Links slave into master after prev (at the head when prev is NULL). */
@@ -103,7 +103,11 @@ static void PackLink(Packer *slave, Packer *master, Packer *prev) {
     Packer **link = prev ? &prev->next : &master->firstSlave;
     slave->next = *link;
     *link = slave;
-    if (slave->next == NULL) master->lastSlave = slave;
+    slave->prevSlave = prev;
+    if (slave->next != NULL)
+        slave->next->prevSlave = slave;
+    else
+        master->lastSlave = slave;
     slave->master = master;
 }
 
@@ -257,11 +261,7 @@ static int GetPosition(LangInterp *interp, QvWindow *mainWin, int which, const c
         if (rec->master == NULL) return NotPacked(interp, value);
         pos->master = rec->master;
         pos->prev = rec;
-        if (which == OPT_BEFORE) {
-            Packer *p = pos->master->firstSlave;
-            pos->prev = NULL;
-            for (; p != rec; p = p->next) pos->prev = p;
-        }
+        if (which == OPT_BEFORE) pos->prev = rec->prevSlave;
     }
     pos->given = 1;
     return ZEL_OK;
@@ -459,13 +459,7 @@ static int OldStyleCommand(LangInterp *interp, QvWindow *mainWin, int which, int
     if (which == 1) return PackOldStyle(interp, mainWin, rec->lastSlave, rec, argc - 3, argv + 3);
     if (rec->master == NULL) return NotPacked(interp, name);
     Packer *prev = rec;
-    if (which == 2) {
-        prev = NULL;
-        for (Packer *p = rec->master->firstSlave; p != rec; p = p->next) {
-            if (p == NULL) Zel_Panic("\"pack before\" couldn't find predecessor");
-            prev = p;
-        }
-    }
+    if (which == 2) prev = rec->prevSlave;
     return PackOldStyle(interp, mainWin, prev, rec->master, argc - 3, argv + 3);
 }
 
@@ -579,7 +573,7 @@ static void UnmapSlaves(Packer *packer, int release) {
         slaves[i++] = p;
     }
     if (release) {
-        for (i = 0; i < count; i++) slaves[i]->master = slaves[i]->next = NULL;
+        for (i = 0; i < count; i++) slaves[i]->master = slaves[i]->next = slaves[i]->prevSlave = NULL;
         packer->firstSlave = packer->lastSlave = NULL;
     }
     for (i = 0; i < count; i++) {

@@ -7,7 +7,9 @@
 # twice: in a master on the screen, where mapping and moving the slaves'
 # platform windows counts too, and in a master placed inside a frame
 # that is never mapped, where the slaves get their geometry without
-# platform windows, so that the times are the managers' own.  Not a test.
+# platform windows, so that the times are the managers' own.  Last, the
+# packer's list of slaves: each slave moved before the first one, then
+# every other one forgotten, in the unmapped master.  Not a test.
 #   perl -Mblib=build bench/script/packgrid.pl
 use strict;
 use warnings;
@@ -68,3 +70,25 @@ for my $shown (1, 0) {
         }
     }
 }
+
+# Moves and forgets in the packer's list of slaves.
+sub reorder {
+    my ($n) = @_;
+    my $name = '.hidden.r' . $serial++;
+    my $m = $main->Create('frame', $name);
+    $m->place(-x => 0, -y => 0);
+    my @slaves = map { $main->Create('frame', "$name.s$_", -width => 3, -height => 2) } 1 .. $n;
+    $_->pack(-side => 'left') for @slaves;
+    my $t0 = time;
+    $slaves[$_]->pack(-before => $slaves[0]) for reverse 1 .. $#slaves;
+    my $t1 = time;
+    $slaves[$_]->packForget for grep { $_ % 2 } 0 .. $#slaves;
+    my $t2 = time;
+    $m->destroy;
+    drain();
+    return ($t1 - $t0, $t2 - $t1);
+}
+my %r = map { $_ => [reorder($_)] } 1000, 10000;
+printf "pack order    N=%-5d  before   %8.4fs  forget  %8.4fs\n", $_, @{$r{$_}} for 1000, 10000;
+printf "pack order    t(10000)/t(1000):  before %6.1f  forget %6.1f\n",
+    map { $r{10000}[$_] / ($r{1000}[$_] || 1e-9) } 0 .. 1;
