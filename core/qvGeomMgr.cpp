@@ -15,6 +15,8 @@ typedef struct QvMaintainSlave {
     QvWindow *master;
     int x, y, width, height; /* relative to the master's outer corner */
     struct QvMaintainSlave *nextPtr, *prevPtr;
+    struct QvMaintainSlave *sameSlavePtr; /* the slave's next live relation */
+    unsigned walkMark;                    /* the last cycle check that reached it */
 } QvMaintainSlave;
 
 /* A master's relations.  While walks over the list run (walking > 0) an
@@ -32,6 +34,7 @@ typedef struct QvMaintainMaster {
 
 static Zel_HashTable maintainTable; /* master windows to QvMaintainMaster */
 static Zel_HashTable relationTable; /* (slave, master) to the live QvMaintainSlave */
+static Zel_HashTable slaveTable;    /* slave windows to their first live QvMaintainSlave */
 static int maintainInitialised = 0;
 
 static void MaintainMasterProc(void *clientData, XEvent *eventPtr);
@@ -176,6 +179,77 @@ static QvMaintainSlave *FindRelation(QvWindow *slave, QvWindow *master) {
     return entry != NULL ? (QvMaintainSlave *)Zel_GetHashValue(entry) : NULL;
 }
 
+/* Adds a new relation to its slave's live relations. */
+static void LinkToSlave(QvMaintainSlave *s) {
+    int isNew;
+    Zel_HashEntry *entry = Zel_CreateHashEntry(&slaveTable, (char *)s->slave, &isNew);
+    s->sameSlavePtr = isNew ? NULL : (QvMaintainSlave *)Zel_GetHashValue(entry);
+    Zel_SetHashValue(entry, s);
+}
+
+/* Takes an ending relation out of its slave's live relations. */
+static void UnlinkFromSlave(QvMaintainSlave *s) {
+    Zel_HashEntry *entry = Zel_FindHashEntry(&slaveTable, (char *)s->slave);
+    if (entry == NULL) return;
+    QvMaintainSlave *head = (QvMaintainSlave *)Zel_GetHashValue(entry);
+    if (head == s) {
+        if (s->sameSlavePtr != NULL)
+            Zel_SetHashValue(entry, s->sameSlavePtr);
+        else
+            Zel_DeleteHashEntry(entry);
+        return;
+    }
+    for (QvMaintainSlave *r = head; r->sameSlavePtr != NULL; r = r->sameSlavePtr) {
+        if (r->sameSlavePtr == s) {
+            r->sameSlavePtr = s->sameSlavePtr;
+            return;
+        }
+    }
+}
+
+/* A window a check walks from, with the window its walk up stops at. */
+typedef struct FollowStep {
+    QvWindow *from, *stop;
+} FollowStep;
+
+/*
+ * Whether the slave would follow itself: the master moves with the
+ * windows from it up to the slave's parent, each of them moves with the
+ * masters of its own relations (and their ancestors) as their slave, and
+ * so on; when the slave is among them, the two would move each other for
+ * ever.  Each relation is followed once.
+ */
+static int MovesItself(QvWindow *slave, QvWindow *master) {
+    static unsigned walk = 0;
+    walk++;
+    long capacity = 8, count = 0;
+    FollowStep *steps = (FollowStep *)Zel_MemAlloc(capacity * (long)sizeof(FollowStep));
+    steps[count++] = {master, slave->parentPtr};
+    int found = 0;
+    while (count > 0 && !found) {
+        FollowStep step = steps[--count];
+        for (QvWindow *w = step.from; w != NULL && w != step.stop && !found; w = w->parentPtr) {
+            found = w == slave;
+            Zel_HashEntry *entry = Zel_FindHashEntry(&slaveTable, (char *)w);
+            for (QvMaintainSlave *r = entry != NULL ? (QvMaintainSlave *)Zel_GetHashValue(entry) : NULL; r != NULL;
+                 r = r->sameSlavePtr) {
+                if (r->walkMark == walk) continue;
+                r->walkMark = walk;
+                if (count == capacity) {
+                    FollowStep *more = (FollowStep *)Zel_MemAlloc(2 * capacity * (long)sizeof(FollowStep));
+                    memcpy(more, steps, (size_t)count * sizeof(FollowStep));
+                    Zel_MemFree(steps);
+                    steps = more;
+                    capacity *= 2;
+                }
+                steps[count++] = {r->master, w->parentPtr};
+            }
+        }
+    }
+    Zel_MemFree(steps);
+    return found;
+}
+
 /* Takes a relation out of its master's list and frees it. */
 static void FreeRelation(QvMaintainMaster *m, QvMaintainSlave *s) {
     if (s->prevPtr != NULL)
@@ -200,8 +274,9 @@ static void SweepMaster(QvMaintainMaster *m) {
  * Keeps slave at (x, y) relative to master, width by height, from now on:
  * it moves with the master and its ancestors, and is mapped exactly while
  * they all are.  A toplevel is placed by the window manager and is never
- * a managed slave, nor is an ancestor of the master: asking for one does
- * nothing.  A <Configure> binding of the slave may destroy it: the caller
+ * a managed slave, nor is an ancestor of the master, nor a window that the
+ * master follows (maintained relative to it, at first hand or through other
+ * maintained windows): asking for one does nothing.  A <Configure> binding of the slave may destroy it: the caller
  * must look before touching it.
  */
 void Qv_MaintainGeometry(QvWindow *slave, QvWindow *master, int x, int y, int width, int height) {
@@ -213,8 +288,13 @@ void Qv_MaintainGeometry(QvWindow *slave, QvWindow *master, int x, int y, int wi
     if (!maintainInitialised) {
         Zel_InitHashTable(&maintainTable, ZEL_ONE_WORD_KEYS);
         Zel_InitHashTable(&relationTable, (int)(sizeof(RelationKey) / sizeof(int)));
+        Zel_InitHashTable(&slaveTable, ZEL_ONE_WORD_KEYS);
         maintainInitialised = 1;
     }
+    QvMaintainSlave *s = FindRelation(slave, master);
+    /* nor is a window that moves the master, itself or through windows
+     * maintained in their turn: each would follow the other for ever */
+    if (s == NULL && MovesItself(slave, master)) return;
     int isNew;
     Zel_HashEntry *entry = Zel_CreateHashEntry(&maintainTable, (char *)master, &isNew);
     QvMaintainMaster *m;
@@ -225,11 +305,12 @@ void Qv_MaintainGeometry(QvWindow *slave, QvWindow *master, int x, int y, int wi
     } else {
         m = (QvMaintainMaster *)Zel_GetHashValue(entry);
     }
-    QvMaintainSlave *s = FindRelation(slave, master);
     if (s == NULL) {
         s = (QvMaintainSlave *)Zel_MemAlloc(sizeof(QvMaintainSlave));
         s->slave = slave;
         s->master = master;
+        s->walkMark = 0;
+        LinkToSlave(s);
         s->nextPtr = m->slavePtr;
         if (m->slavePtr != NULL) m->slavePtr->prevPtr = s;
         m->slavePtr = s;
@@ -271,6 +352,7 @@ void Qv_UnmaintainGeometry(QvWindow *slave, QvWindow *master) {
     QvMaintainSlave *s = (QvMaintainSlave *)Zel_GetHashValue(relation);
     Zel_DeleteHashEntry(relation);
     Qv_DeleteEventHandler(slave, StructureNotifyMask, MaintainSlaveProc, s);
+    UnlinkFromSlave(s);
     s->slave = NULL;
     m->live--;
     if (m->walking == 0) FreeRelation(m, s);
