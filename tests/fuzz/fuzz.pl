@@ -608,6 +608,13 @@ my @makers = (   # name => maker, in pairs
          rand() < 0.5 ? (\ pick('STRING', 'INTEGER', 'ATOM'), \ pick(8, 16, 32, 7), value()) : ()];
     },
     bell => sub { ['bell', live_path()] },
+    # The user acting on a live toplevel's frame (the main window seldom):
+    # it is moved, resized, minimized, restored, activated or closed.
+    frame_action => sub {
+        my @t = grep { ($typeOf{$_} // '') eq 'toplevel' && alive($_) } sort keys %widget;
+        my $t = @t && rand() < 0.9 ? pick(@t) : '.';
+        ['frameaction', $t, \ pick(qw(activate close minimize restore move resize)), map { \ (int(rand 400) - 50) } 1 .. 2];
+    },
     # Focus and grabs on live windows, in the word orders the commands take.
     focus_live => sub { ['focus', live_path(), rand() < 0.6 ? \ pick(qw(-force -lastfor -displayof)) : ()] },
     grab_live => sub {
@@ -702,6 +709,9 @@ sub run {
         } elsif ($method eq 'ManageGeometry') {
             $managerPlan{$t} = $args[0];
             target($t)->ManageGeometry($args[1]);
+        } elsif ($method eq 'frameaction') {
+            my $w = target($t);
+            Qv::Probe::pm_frame_action(Qv::Probe::widget_window($w), @args) if $probe && $w->IsMapped;
         } elsif ($method eq 'PassEvent') {
             Qv::Widget::PassEvent(target($t), $keptEvent // 'nothing');
         } elsif ($method eq 'EventInfo') {
