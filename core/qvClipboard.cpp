@@ -120,21 +120,30 @@ static void ClaimClipboard(QvDisplay *dispPtr) {
 }
 
 /* Empties the clipboard of the window's display and gives it to the
- * window's application.  0, or 1 with a message. */
+ * window's application.  0, or 1 with a message.  Taking CLIPBOARD tells
+ * its last owner of the loss, whose callback may destroy the window, and
+ * its application too (which then takes the clipboard back from it). */
 int Qv_ClipboardClear(LangInterp *interp, QvWindow *win) {
     QvDisplay *dispPtr = win->dispPtr;
     if (dispPtr->clipWindow == NULL && QvClipInit(interp, dispPtr) != ZEL_OK) return ZEL_ERROR;
     FreeTargets(dispPtr);
-    ClaimClipboard(dispPtr);
     dispPtr->clipboardAppPtr = win->mainPtr;
+    ClaimClipboard(dispPtr);
     QvpUpdateClipboard(); /* other programs must not go on pasting the old text */
     return ZEL_OK;
+}
+
+/* An application ends: the clipboard it cleared last is no one's. */
+void QvClipboardDeadApplication(QvMainInfo *mainPtr) {
+    for (QvDisplay *dispPtr = Qv_DisplayListHead; dispPtr != NULL; dispPtr = dispPtr->nextPtr)
+        if (dispPtr->clipboardAppPtr == mainPtr) dispPtr->clipboardAppPtr = NULL;
 }
 
 /*
  * Appends text to the clipboard's target (clearing another application's
  * data first).  A target keeps the format it was made with; another one
- * fails with a message and changes nothing.
+ * fails with a message and changes nothing.  The window is not read once
+ * the clipboard is taken: the callback of its last owner may destroy it.
  */
 int Qv_ClipboardAppend(LangInterp *interp, QvWindow *win, Atom target, Atom format, const char *text) {
     QvDisplay *dispPtr = win->dispPtr;
@@ -143,11 +152,12 @@ int Qv_ClipboardAppend(LangInterp *interp, QvWindow *win, Atom target, Atom form
     } else {
         ClaimClipboard(dispPtr);
     }
+    QvWindow *clip = dispPtr->clipWindow;
     QvClipboardType *t = (QvClipboardType *)dispPtr->clipTargetPtr;
     while (t != NULL && t->type != target) t = t->nextPtr;
     if (t != NULL && t->format != format) {
-        Zel_AppendToResult(interp, "format \"", Qv_GetAtomName(win, format), "\" does not match current format \"",
-                           Qv_GetAtomName(win, t->format), "\" for ", Qv_GetAtomName(win, target), NULL);
+        Zel_AppendToResult(interp, "format \"", Qv_GetAtomName(clip, format), "\" does not match current format \"",
+                           Qv_GetAtomName(clip, t->format), "\" for ", Qv_GetAtomName(clip, target), NULL);
         return ZEL_ERROR;
     }
     if (t == NULL) {

@@ -379,6 +379,7 @@ static void ReleaseFromApplication(QvWindow *win) {
     Lang_DeadMainWindow(interp, win);
     QvBindFree(mainPtr);
     QvFontPkgFree(mainPtr);
+    QvClipboardDeadApplication(mainPtr);
     QvWindow *mainWin = mainPtr->winPtr;
     Zel_MemFree(mainPtr);
     Zel_Release(mainWin);

@@ -102,6 +102,7 @@ void QvSelFreeHandlerData(Qv_SelectionProc *proc, void *clientData);
 int Qv_ClipboardClear(LangInterp *interp, QvWindow *win);
 int Qv_ClipboardAppend(LangInterp *interp, QvWindow *win, Atom target, Atom format, const char *text);
 int QvClipInit(LangInterp *interp, QvDisplay *dispPtr);
+void QvClipboardDeadApplication(QvMainInfo *mainPtr);
 int Qv_ClipboardCmd(void *clientData, LangInterp *interp, int argc, Arg *argv);
 /* The text of the display's clipboard target STRING: its pieces' total
  * length (0 for none), and a copy of them all into a buffer of that size

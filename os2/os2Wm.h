@@ -121,6 +121,7 @@ int WmParseGeometry(LangInterp *interp, const char *text, QvWindow *win);
 void WmGetMinSize(QvWmInfo *wmPtr, int *widthPtr, int *heightPtr);
 void WmGetMaxSize(QvWmInfo *wmPtr, int *widthPtr, int *heightPtr);
 int WmIsGridded(const QvWmInfo *wmPtr);
+QvWindow *WmTakeGriddingInside(QvWindow *win, int grid[4]);
 
 /* ---- states ---- */
 void WmIconify(QvWindow *win);

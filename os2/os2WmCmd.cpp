@@ -655,14 +655,18 @@ static void WmMapToplevelProc(void *clientData) {
 
 /* Makes a window that is no toplevel into one.  Only a window whose
  * platform window does not exist yet can be: an existing one would have to
- * be moved to the desktop, which this port cannot do. */
+ * be moved to the desktop, which this port cannot do.  A window inside it
+ * that gridded the toplevel above grids the new one. */
 static int ReleaseWindow(LangInterp *interp, QvWindow *win) {
     if (win->mainPtr->winPtr == win) return WmError(interp, MSG_RELEASE_MAIN);
     if (win->window != None) return WmError(interp, MSG_RELEASE_EXISTING, win->pathName);
+    int grid[4];
+    QvWindow *gridWin = WmTakeGriddingInside(win, grid);
     win->atts.event_mask |= StructureNotifyMask;
     win->dirtyAtts |= CWBorderPixel;
     win->flags |= QV_TOP_LEVEL;
     QvWmNewWindow(win);
+    if (gridWin != NULL) Qv_SetGrid(gridWin, grid[0], grid[1], grid[2], grid[3]);
     if (win->wmInfoPtr == NULL) return ZEL_OK;
     Zel_Preserve(win->wmInfoPtr);
     Zel_DoWhenIdle(WmMapToplevelProc, win->wmInfoPtr);

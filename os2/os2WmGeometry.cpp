@@ -369,6 +369,26 @@ void Qv_UnsetGrid(QvWindow *win) {
     WmScheduleUpdate(wmPtr);
 }
 
+/* For a window about to become a toplevel of its own: when the window
+ * that grids the toplevel above it is the window or inside it, ends that
+ * gridding there and returns the gridding window with its base size and
+ * increments in grid, for it to grid the new toplevel; else NULL.  (Left
+ * with the old toplevel, it would stay named there once it is gone: it
+ * ends its gridding as it dies with the new toplevel's record.) */
+QvWindow *WmTakeGriddingInside(QvWindow *win, int grid[4]) {
+    QvWmInfo *wmPtr = GridRecord(win);
+    if (wmPtr == NULL || wmPtr->gridWin == NULL) return NULL;
+    QvWindow *gridWin = wmPtr->gridWin, *w = gridWin;
+    while (w != NULL && w != win && w != wmPtr->winPtr) w = w->parentPtr;
+    if (w != win) return NULL;
+    grid[0] = wmPtr->reqGridWidth;
+    grid[1] = wmPtr->reqGridHeight;
+    grid[2] = wmPtr->widthInc;
+    grid[3] = wmPtr->heightInc;
+    Qv_UnsetGrid(gridWin);
+    return gridWin;
+}
+
 /* ---- positions on the screen ---- */
 
 /* Moves a toplevel's frame so that its outer top-left corner is at (x, y). */

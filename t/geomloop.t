@@ -1,7 +1,8 @@
 # Geometry requests that settle: a widget that works out its size again on
 # every resize, with a manager inside it propagating another size, a
-# master whose slaves ask for sizes that do not add up in an int, and a
-# maintained slave past the coordinate range.  Each script runs in a child
+# master whose slaves ask for sizes that do not add up in an int, a
+# maintained slave past the coordinate range, and two windows each kept
+# relative to the other.  Each script runs in a child
 # process under an alarm, so that a loop that never settles fails the test
 # instead of hanging the suite; its last update must take well under a
 # second.
@@ -94,6 +95,10 @@ my @cases = (
      make('.', 'radiobutton', '.r'), make('.', 'frame', '.f'), manage('place', '.f', -x => 41, -y => 19),
      set('.f', -highlightthickness => 3), make('.f', 'scale', '.f.s'),
      manage('form', '.f.s', -left => '%20', -top => \'.r'), set('.', -borderwidth => 1e7)],
+    ['a frame maintained beside a scrollbar that a form inside the frame keeps, the frame then formed in "."',
+     make('.', 'scrollbar', '.s'), make('.', 'frame', '.n', -width => 50, -height => 40), make('.n', 'label', '.n.l', -text => 'x'),
+     sub { my ($mw, $w) = @_; $w->{'.n'}->MaintainGeometry($w->{'.s'}, 5, 5, 50, 40) },
+     manage('form', '.n.l', -left => \'.s', -top => '%50'), manage('form', '.n', -left => '%0', -top => '%50')],
     ['a label and a listbox of 2**31-1 lines packed',
      make('.', 'label', '.l', -text => 'x'), manage('pack', '.l'),
      make('.', 'listbox', '.lb', -height => 2**31 - 1), manage('pack', '.lb')],
@@ -146,6 +151,16 @@ is(settles([make('.', 'label', '.l', -text => 'x'), manage('grid', '.l', -row =>
             set('.', -borderwidth => 1e7)],
            sub { my ($w) = @_; Qv::winfo($w->{'.'}, 'reqheight') == 2**31 - 1 }),
    0, 'a grid over 2**31-1 pixels of rows and a border asks for 2**31-1');
+
+# Two placed windows, the second kept relative to the first: keeping the
+# first relative to the second as well does nothing (each would follow
+# the other), so the first stays where the placer put it.
+is(settles([make('.', 'frame', '.a', -width => 5, -height => 5), make('.', 'frame', '.b', -width => 5, -height => 5),
+            manage('place', '.a', -x => 10, -y => 10), manage('place', '.b', -x => 60, -y => 60),
+            sub { my ($mw, $w) = @_; $w->{'.b'}->MaintainGeometry($w->{'.a'}, 5, 5, 5, 5) },
+            sub { my ($mw, $w) = @_; $w->{'.a'}->MaintainGeometry($w->{'.b'}, 7, 7, 5, 5) }],
+           sub { my ($w) = @_; join(' ', map { ($_->X, $_->Y) } @$w{'.a', '.b'}) eq '10 10 15 15' }),
+   0, 'a window kept relative to one kept relative to it stays put, the other follows it');
 
 # A menu recomputes its size on every ConfigureNotify while a grid of its
 # own children propagates another: the fixed-seed fuzz run that met it

@@ -2,7 +2,8 @@
 # 4000-byte pieces, the targets every owner answers, format-32 data as text,
 # ownership passing between windows, SelectionGet's options and the
 # ClearSelection method, the owner's death, the clipboard's
-# targets, and the clipboard as another program sees it through the
+# targets, the clipboard taken from an owner that destroys the asking
+# window or its application as it hears of the loss, and the clipboard as another program sees it through the
 # window-system driver.
 use strict;
 use warnings;
@@ -207,6 +208,29 @@ subtest 'the clipboard follows its owner on the platform' => sub {
         drain();
         is(selection('get', -selection => 'CLIPBOARD'), $want, '... and after the notice we still own it');
         is(Qv::Probe::pm_clip_get(), $want, '... and still offer it');
+    }
+    $main->clipboard('clear');
+};
+
+subtest 'the clipboard taken from an owner whose loss callback destroys' => sub {
+    # the clipboard command of an application's window takes CLIPBOARD from
+    # a window of this one, whose callback destroys the asking window or
+    # its whole application
+    for my $words (['clear'], ['append', 'text']) {
+        for my $victim (qw(window application)) {
+            my $app = Qv::MainWindow->new;
+            my $asker = $app->Create('frame', '.asker');
+            my $owner = $main->Create('frame', '.clipowner', -width => 10, -height => 10);
+            drain();
+            $owner->SelectionOwn(-selection => 'CLIPBOARD',
+                                 -command => sub { ($victim eq 'window' ? $asker : $app)->destroy });
+            is(error_of(sub { $asker->clipboard(@$words) }), undef, "clipboard @$words, the loss destroys the $victim");
+            is(selection('get', -selection => 'CLIPBOARD', 'QV_APPLICATION'), $victim eq 'window' ? $app->winfo('name') : '',
+               '... and the clipboard names the application that took it while it lives');
+            $app->destroy if $victim eq 'window';
+            is(selection('get', -selection => 'CLIPBOARD', 'QV_APPLICATION'), '', '... and no application once it is gone');
+            $owner->destroy;
+        }
     }
     $main->clipboard('clear');
 };

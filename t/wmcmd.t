@@ -443,6 +443,18 @@ subtest 'wm release of a window not yet on the screen' => sub {
     Qv::destroy($gone);
     drain();
     ok(!(grep { $_ eq 'gone' } Qv::Probe::pm_tasks()), 'one destroyed before its map is never framed');
+    # a window inside that gridded the toplevel above grids the released one
+    my $gridded = $holder->Create('frame', '.holder.grids');
+    my $inner = $gridded->Create('frame', '.holder.grids.in');
+    $inner->SetGrid(2, 3, 5, 6);
+    is_deeply([wm($main, 'grid')], [2, 3, 5, 6], 'a window inside grids the main window');
+    Qv::wm($gridded, 'release');
+    is_deeply([[wm($gridded, 'grid')], [wm($main, 'grid')]], [[2, 3, 5, 6], []],
+              'released, its toplevel is the one gridded, the main window no more');
+    Qv::destroy($inner);
+    is_deeply([wm($gridded, 'grid')], [], 'the window that grids it ends that as it dies');
+    is(error_of(sub { Qv::wm($main, 'grid', '', '', '', '') }), undef, 'and ending the main window\'s gridding finds no window');
+    Qv::destroy($gridded);
     Qv::destroy($holder);
     drain();
 };

@@ -89,6 +89,7 @@ my @hosts = item_hosts($main);
 my ($canvasHost) = grep { $_->{name} eq 'canvas' } @hosts;
 my @canvasTypes = grep { !$skip{$_} } $canvasHost ? @{ $canvasHost->{types} } : ();
 my %itemOptions = map { my $h = $_; map { ("$h->{name} $_" => [eval { item_options($main, $h, $_) }]) } @{ $h->{types} } } @hosts;
+my %firstWords = map { ($_ => first_words($_)) } @types;   # by creation command, then method
 my @imageTypes = grep { !$skip{$_} } sort(Qv::image($main, 'types'));
 my @displayTypes = qw(text imagetext image window);
 my %widget = ('.' => $main);          # every widget made, destroyed ones too
@@ -115,6 +116,26 @@ sub path {
 sub option_pairs { map { (\ pick(@options), value()) } 1 .. int rand 4 }
 # Options of the type of the window at p (found by the matrix walker).
 sub options_at { my ($p) = @_; @{ $optionsOf{ $typeOf{$p} // 'frame' } // [] } }
+# The words each subcommand of a widget type takes first (a text's tag
+# add, bind ..., a canvas's find above, a listbox's index words), by
+# method: found from its refusal of an unknown word, as the matrix finds
+# the methods, on a widget made for that and destroyed.
+sub first_words {
+    my ($type) = @_;
+    my $w = eval { $main->Create($type, ".fuzzprobe$type") } or return {};
+    my %words;
+    for my $m (QvMatrix::methods_of($w)) {
+        for my $args (['mxnosuch'], ['mxnosuch', 0, 0]) {
+            last unless QvMatrix::alive($w);
+            eval { $w->$m(@$args) };
+            my ($list) = $@ =~ /must be (.*?)\.?(?: at \S+ line|$)/is or next;
+            $words{$m} = [grep { /^[a-z]+$/ } split /,\s*(?:or\s+)?|\s+or\s+/, $list];
+            last;
+        }
+    }
+    eval { $w->destroy };
+    return \%words;
+}
 # A live window's path, '.' now and then.
 sub live_path { my $c = live_child(); !$c || rand() < 0.1 ? '.' : $c }
 # A callback that destroys the window at a path other than '.' (the kind
@@ -368,6 +389,19 @@ my @makers = (   # name => maker, in pairs
              ['clipboard', live_path(), \ 'clear'], ['clipboard', live_path(), \ 'append', value()],
              ['SelectionGet', live_path(), \ 'TARGETS']);
     },
+    # The selection owned with a callback for its loss, answered in a
+    # format for a type by a handler that gives a long text in pieces, a
+    # word, or destroys a window, then asked for by a window.
+    selection_live => sub {
+        my $p = live_path();
+        my @which = rand() < 0.5 ? (\ '-selection', \ pick(qw(PRIMARY CLIPBOARD FUZZ))) : ();
+        my @type = rand() < 0.6 ? (\ '-type', \ pick(qw(STRING TEXT FUZZ_TYPE TARGETS))) : ();
+        pick(['method', $p, \ 'SelectionOwn', @which, \ '-command', rand() < 0.5 ? destroyer() : pick('cb', 'cbdie')],
+             ['selection', $p, \ 'handle', @which, @type, rand() < 0.5 ? (\ '-format', \ pick(qw(STRING ATOM INTEGER))) : (),
+              pick(['answer', pick(qw(word braces empty p31 e308 nan))], destroyer(), 'cbdie')],
+             ['SelectionGet', $p, @which, @type], ['method', $p, \ 'SelectionExists', @which],
+             ['method', $p, \ 'SelectionOwner', @which], ['method', $p, \ 'SelectionClear', @which]);
+    },
     clipboard_get => sub { ['SelectionGet', live_path(), \ '-selection', \ 'CLIPBOARD'] },
     place => sub { ['place', path(), option_pairs()] },
     place_sub => sub { ['place', path(), \ pick(qw(forget info slaves)), option_pairs()] },
@@ -410,6 +444,30 @@ my @makers = (   # name => maker, in pairs
     winfo => sub { ['winfo', path(), \ pick(qw(children class exists geometry height id ismapped manager name parent
                                         pathname reqheight reqwidth rootx rooty toplevel viewable width x y
                                         containing screen atom)), value()] },
+    # Every winfo subcommand on a live window, the ones that take a number
+    # or a name given one (those that take no window with -displayof).
+    winfo_live => sub {
+        my $p = live_path();
+        pick(['winfo', $p, \ pick(qw(cells children class colormapfull depth geometry height id ismapped manager name parent
+                                     pointerx pointerxy pointery reqheight reqwidth rootx rooty screen screencells screendepth
+                                     screenheight screenmmheight screenmmwidth screenvisual screenwidth server toplevel
+                                     viewable visual visualid vrootheight vrootwidth vrootx vrooty width x y))],
+             ['winfo', $p, \ pick(qw(pixels fpixels)), pick(@numbers, 'pct', 'mm', 'neg', 'points', 'bogus', 'e30', 'tiny')],
+             ['winfo', $p, \ 'rgb', pick('color', 'hex', 'badcolor', 'word', 'empty')],
+             ['winfo', $p, \ 'visualsavailable', rand() < 0.5 ? \ 'includeids' : ()],
+             ['winfo', $p, \ pick(qw(atomname pathname)), \ '-displayof', pick(@numbers, \ 1, \ 0x7ffff)],
+             ['winfo', $p, \ 'atom', \ '-displayof', pick('word', 'empty', \ 'PRIMARY')],
+             ['winfo', $p, \ 'containing', \ '-displayof', pick(@numbers, \ 10), pick(@numbers, \ 10)],
+             ['winfo', $p, \ 'interps', \ '-displayof'], ['winfo', $p, \ 'exists']);
+    },
+    # A window made and turned into a toplevel of its own before it is
+    # shown, after it was given to a manager (which loses it).
+    release => sub {
+        my $p = parent_path();
+        my $type = pick(@types);
+        ['Release', $p, \ $type, \ (($p eq '.' ? '' : $p) . '.n' . $serial++), \ pick(qw(none pack grid place form)),
+         type_pairs($type, 2)];
+    },
     raise => sub { ['raise', path(), rand() < 0.5 ? \ path() : ()] },
     lower => sub { ['lower', path(), rand() < 0.5 ? \ path() : ()] },
     focus => sub { ['focus', path(), rand() < 0.5 ? (\ '-force', \ path()) : ()] },
@@ -454,8 +512,9 @@ my @makers = (   # name => maker, in pairs
         my @p = grep { $queries{ $typeOf{$_} // '' } && alive($_) } sort keys %widget;
         return ['update', '-'] unless @p;
         my $p = pick(@p);
-        my @m = QvMatrix::methods_of($widget{$p});
-        ['method', $p, \ pick(@m), map { live_argument() } 1 .. int rand 6];
+        my $m = pick(QvMatrix::methods_of($widget{$p}));
+        my @first = @{ $firstWords{ $typeOf{$p} }{$m} // [] };
+        ['method', $p, \ $m, @first && rand() < 0.7 ? \ pick(@first) : (), map { live_argument() } 1 .. int rand 6];
     },
     # The window methods a script's own widgets and managers use.
     window_method => sub {
@@ -493,7 +552,8 @@ my @makers = (   # name => maker, in pairs
                 ['aspect', 'big', 'one', 'one', 'big'], ['grid', \ 10, \ 10, \ 5, \ 5], ['grid', \ '', \ '', \ '', \ ''],
                 ['iconname', \ 'fz'], ['focusmodel', \ pick(qw(active passive))], ['frame'], ['iconbitmap', \ pick(qw(error gray50 @/nonexistent))],
                 ['iconmask', \ 'gray50'], ['iconwindow', $other], ['iconwindow', \ ''], ['iconposition', \ 10, \ 10],
-                ['iconposition', 'p31', 'm31'], ['command', \ 'fuzz -x'], ['client', \ 'fuzzhost'], ['colormapwindows', $other]) };
+                ['iconposition', 'p31', 'm31'], ['command', \ 'fuzz -x'], ['client', \ 'fuzzhost'], ['colormapwindows', $other],
+                ['saveunder', \ int rand 2], ['saveunder'], ['capture'], ['release'], ['tracing', \ int rand 2]) };
         ['wm', $t, \ shift(@w), @w];
     },
     # The geometry managers' subcommands and options on live masters and
@@ -548,6 +608,13 @@ my @makers = (   # name => maker, in pairs
          rand() < 0.5 ? (\ pick('STRING', 'INTEGER', 'ATOM'), \ pick(8, 16, 32, 7), value()) : ()];
     },
     bell => sub { ['bell', live_path()] },
+    # The user acting on a live toplevel's frame (the main window seldom):
+    # it is moved, resized, minimized, restored, activated or closed.
+    frame_action => sub {
+        my @t = grep { ($typeOf{$_} // '') eq 'toplevel' && alive($_) } sort keys %widget;
+        my $t = @t && rand() < 0.9 ? pick(@t) : '.';
+        ['frameaction', $t, \ pick(qw(activate close minimize restore move resize)), map { \ (int(rand 400) - 50) } 1 .. 2];
+    },
     # Focus and grabs on live windows, in the word orders the commands take.
     focus_live => sub { ['focus', live_path(), rand() < 0.6 ? \ pick(qw(-force -lastfor -displayof)) : ()] },
     grab_live => sub {
@@ -584,6 +651,10 @@ sub word {
     return $$w unless ref $w eq 'ARRAY';
     return $widget{ $w->[1] } // $w->[1] if $w->[0] eq 'widget';
     return sub { $keptEvent = $Qv::event } if $w->[0] eq 'capture';
+    if ($w->[0] eq 'answer') {   # a selection handler's answer: the piece of a value asked for
+        my $text = $V{ $w->[1] };
+        return sub { my ($at, $max) = map { int($_ // 0) } @_; $at >= 0 && $at < length $text ? substr($text, $at, $max) : '' };
+    }
     my $victim = $w->[1];
     return sub { my $v = $widget{$victim}; eval { $v->destroy } if $v && QvMatrix::alive($v) };
 }
@@ -601,6 +672,13 @@ sub run {
             my ($class, $path, @rest) = @args;
             $widget{$path} = target($t)->Create($class, $path, @rest);
             $typeOf{$path} = $class;
+        } elsif ($method eq 'Release') {
+            my ($class, $path, $manager, @rest) = @args;
+            my $w = $widget{$path} = target($t)->Create($class, $path, @rest);
+            $typeOf{$path} = $class;
+            my %how = (pack => [], grid => [], place => [-x => 5, -y => 5], form => [-left => '%0']);
+            &{"Qv::$manager"}($w, @{ $how{$manager} }) if $how{$manager};
+            Qv::wm($w, 'release');
         } elsif ($method eq 'method') {
             my ($name, @rest) = @args;
             target($t)->$name(@rest);
@@ -616,7 +694,7 @@ sub run {
         } elsif ($method eq 'SelectionGet') {
             my @r = target($t)->SelectionGet(@args);
         } elsif ($method eq 'selection' && $args[0] eq 'handle') {
-            target($t)->SelectionHandle($args[1]);
+            target($t)->SelectionHandle(@args[1 .. $#args]);
         } elsif ($method eq 'SplitString') {
             my @w = Qv::SplitString($args[0]);
         } elsif ($method eq 'input') {
@@ -631,6 +709,9 @@ sub run {
         } elsif ($method eq 'ManageGeometry') {
             $managerPlan{$t} = $args[0];
             target($t)->ManageGeometry($args[1]);
+        } elsif ($method eq 'frameaction') {
+            my $w = target($t);
+            Qv::Probe::pm_frame_action(Qv::Probe::widget_window($w), @args) if $probe && $w->IsMapped;
         } elsif ($method eq 'PassEvent') {
             Qv::Widget::PassEvent(target($t), $keptEvent // 'nothing');
         } elsif ($method eq 'EventInfo') {
