@@ -60,8 +60,8 @@ subtest 'readline' => sub {
     is(Qv::IO::readline($r), "three\n", 'a line that arrives in pieces');
     print $w 'partial';
     close $w;
-    is(Qv::IO::readline($r), undef, 'a last line without newline is dropped at the end of the file');
-    is(Qv::IO::readline($r), undef, 'then undef again');
+    is(Qv::IO::readline($r), 'partial', 'a last line without newline is returned');
+    is(Qv::IO::readline($r), undef, 'then undef');
 };
 
 subtest 'a handle closed by a callback while a read waits on it' => sub {

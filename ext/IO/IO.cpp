@@ -323,9 +323,8 @@ XS(XS_Qv__IO_read) {
 }
 
 /* readline(f): the next line with its newline (a value that is the text
- * and the number 1); undef at the end of the file, also when a last line
- * without newline was read before it (that part is dropped), and after an
- * error (warned). */
+ * and the number 1); a last line without newline at the end of the file
+ * as it stands; undef at the end or after an error (warned). */
 XS(XS_Qv__IO_readline) {
     dXSARGS;
     if (items != 1) croak_xs_usage(cv, "f");
@@ -350,7 +349,7 @@ XS(XS_Qv__IO_readline) {
         warn("error=%d", error);
         XSRETURN_UNDEF;
     }
-    if (!ended) XSRETURN_UNDEF; /* the end came first: a partial line is dropped */
+    if (SvCUR(line) == 0) XSRETURN_UNDEF;
     SvUPGRADE(line, SVt_PVIV);
     SvIV_set(line, 1);
     SvIOK_on(line);
