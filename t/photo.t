@@ -43,7 +43,7 @@ subtest 'options, defaults and configuration' => sub {
         is($p->cget('-gamma'), $case->[1], "-gamma $case->[0] is kept as $case->[1]");
     }
     for my $nan ('nan', '-nan', 9**9**9 / 9**9**9) {
-        fails_with(sub { $p->configure(-gamma => $nan) }, "'nan' isn't numeric", "-gamma $nan is refused");
+        fails_with(sub { $p->configure(-gamma => $nan) }, "'$nan' isn't numeric", "-gamma $nan is refused");
         is($p->cget('-gamma'), 2.5, '... and the gamma in force kept');
     }
     $p->put(letter_rows('rgb|ycm'));
