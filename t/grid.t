@@ -346,6 +346,20 @@ is_deeply([Qv::grid('info', $f)], [], 'a slave refused beyond the grid is not gr
 is_deeply([Qv::grid('info', $lonely)], [], 'nor one moved beyond it by options that then failed');
 drain();
 
+# A gridded slave whose options fail after a wider span keeps the span, and
+# its master's grid is counted and laid out with it (the slots were left
+# short of the span, and the layout read past them).
+{
+    my $m = $main->Frame;
+    my $s = $m->Frame(-width => 4, -height => 4);
+    Qv::grid($s, -row => 0, -column => 1);
+    drain();
+    like(error_of(sub { Qv::grid($s, -rowspan => 157, -bogus => 1) }), qr/-bogus/, 'a span then a bad option');
+    is_deeply([Qv::grid('size', $m)], [2, 157], '... the grid counts the span the slave kept');
+    drain();
+    is({Qv::grid('info', $s)}->{-rowspan}, 157, '... and lays the slave out with it');
+}
+
 # Forgetting a slave grided in a sibling unmaps it; its toplevel's <Unmap>
 # binding destroying the toplevel there lets the slave's record go under
 # the forget.

@@ -418,7 +418,15 @@ static int ConfigureWindow(LangInterp *interp, QvWindow *mainWin, const char *na
     if (win->flags & QV_ALREADY_DEAD) return DeadWindow(interp, win);
     GridRecord *slave = GridRecordOf(win);
     if (ApplyOptions(interp, mainWin, slave, count, options, &state->master) != ZEL_OK) {
-        if (slave->master && BeyondGrid(slave)) ReleaseSlave(slave, 0); /* never lay out past the slots */
+        /* the options before the bad one stay: a managed slave is laid
+         * out with them, its master's extent counted again (a span may
+         * have grown past the slots), or released past the last slot */
+        if (slave->master && BeyondGrid(slave)) {
+            ReleaseSlave(slave, 0);
+        } else if (slave->master) {
+            if (slave->master->table) slave->master->table->extentStale = 1;
+            Relayout(slave->master);
+        }
         return ZEL_ERROR;
     }
     if (state->master == NULL) state->master = slave->master;
