@@ -439,11 +439,11 @@ static int LoadData(LangInterp *interp, PhotoImageMaster *m) {
  * Applies options to a master: a new -file value (by value identity) or a
  * new -format reloads the file; else a new -data value or -format reloads
  * the data; a gamma that is not a number is refused, one of 0 or less or
- * infinite becomes 1; then every
- * instance follows and the core hears of the change.  0, or 1 with the
- * message.  What was set or stored so far stays, also on a failure, so
- * that the instances and the users' sizes follow it then too; a failed
- * option or a declared size past the limits loads nothing.
+ * infinite becomes 1; then every instance follows and the core hears of
+ * the change.  0, or 1 with the message.  What was set or stored so far
+ * stays, also on a failure, so that the instances and the users' sizes
+ * follow it then too; a failed option or a declared size past the limits
+ * loads nothing.
  */
 int PhotoMasterConfigure(LangInterp *interp, PhotoImageMaster *m, int argc, Arg *argv, int flags) {
     Arg oldFile = m->fileValue, oldData = oldFile != NULL ? NULL : m->dataValue, oldFormat = m->formatValue;
