@@ -271,6 +271,15 @@ subtest 'a -format given in a variable stays the script\'s text' => sub {
     my $list = ['gif', -index => 0];
     $q->read($gif, -format => $list);
     is_deeply($list, ['gif', '-index', 0], 'a list given as an array stays that array');
+    # the option as configured: a load through it leaves the text
+    for my $text ('gif', 'gif -index 0') {
+        for my $source ([-file => $gif], [-data => $data]) {
+            my $format = $text;
+            my $r = photo(@$source, -format => $format);
+            is_deeply([$r->cget('-format'), $format], [$text, $text], "$source->[0] with -format '$text': cget answers its text");
+            $r->delete;
+        }
+    }
     $_->delete for $p, $q;
 };
 

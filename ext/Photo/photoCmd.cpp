@@ -106,14 +106,6 @@ static int StoreArea(LangInterp *interp, const char *option, const int *v, int n
     return ZEL_OK;
 }
 
-/* A copy of the -format value for the command's time: taking its words as
- * a list makes the value it is given an array reference, and the script's
- * own variable stays what it held. */
-static Arg FormatCopy(Arg value) {
-    dTHX;
-    return sv_mortalcopy(value);
-}
-
 /* Takes one option (its table index bit) and its values. */
 static int TakeOption(LangInterp *interp, PhotoSubOptions *o, int bit, const char *word, int *index, int argc,
                       Arg *argv) {
@@ -128,7 +120,7 @@ static int TakeOption(LangInterp *interp, PhotoSubOptions *o, int bit, const cha
         }
         ++*index;
         if (bit == OPT_FORMAT) {
-            o->format = FormatCopy(argv[*index]);
+            o->format = PhotoFormatCopy(argv[*index]);
             o->formatName = Qv_PhotoFormatName(interp, o->format);
             return ZEL_OK;
         }

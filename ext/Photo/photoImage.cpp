@@ -390,6 +390,15 @@ static void DropEmpty(Arg *slot) {
     *slot = NULL;
 }
 
+/* A copy of a -format value for the time of one read or write, or NULL
+ * for none: taking its words as a list makes the value it is given an
+ * array reference, so the script's variable and the option as stored
+ * stay the text they held. */
+Arg PhotoFormatCopy(Arg value) {
+    dTHX;
+    return value != NULL ? sv_mortalcopy(value) : NULL;
+}
+
 /* Reads the -file value's file into the image.  0, or 1 with the message. */
 static int LoadFile(LangInterp *interp, PhotoImageMaster *m) {
     const char *name = LangValueToString(m->fileValue);
@@ -397,15 +406,16 @@ static int LoadFile(LangInterp *interp, PhotoImageMaster *m) {
     if (chan == NULL) return ZEL_ERROR;
     Qv_PhotoFormat *format;
     int width, height;
+    Arg formatValue = PhotoFormatCopy(m->formatValue);
     int status = Zel_ChannelSetOption(interp, chan, "-translation", "binary") != ZEL_OK ||
-                         PhotoFindFileFormat(interp, chan, m->fileValue, m->formatValue, &format, &width, &height) !=
+                         PhotoFindFileFormat(interp, chan, m->fileValue, formatValue, &format, &width, &height) !=
                              ZEL_OK
                      ? ZEL_ERROR
                      : ZEL_OK;
     if (status == ZEL_OK && PhotoSizeCheck(interp, width, height) != ZEL_OK) status = ZEL_ERROR;
     if (status == ZEL_OK) {
         PhotoMasterResize(m, width, height);
-        status = (*format->fileReadProc)(interp, chan, m->fileValue, m->formatValue, m, 0, 0, width, height, 0, 0);
+        status = (*format->fileReadProc)(interp, chan, m->fileValue, formatValue, m, 0, 0, width, height, 0, 0);
     }
     Zel_ChannelClose(interp, chan);
     return status == ZEL_OK ? ZEL_OK : ZEL_ERROR;
@@ -415,11 +425,12 @@ static int LoadFile(LangInterp *interp, PhotoImageMaster *m) {
 static int LoadData(LangInterp *interp, PhotoImageMaster *m) {
     Qv_PhotoFormat *format;
     int width, height;
-    if (PhotoFindStringFormat(interp, m->dataValue, m->formatValue, &format, &width, &height) != ZEL_OK ||
+    Arg formatValue = PhotoFormatCopy(m->formatValue);
+    if (PhotoFindStringFormat(interp, m->dataValue, formatValue, &format, &width, &height) != ZEL_OK ||
         PhotoSizeCheck(interp, width, height) != ZEL_OK)
         return ZEL_ERROR;
     PhotoMasterResize(m, width, height);
-    return (*format->stringReadProc)(interp, m->dataValue, m->formatValue, m, 0, 0, width, height, 0, 0) == ZEL_OK
+    return (*format->stringReadProc)(interp, m->dataValue, formatValue, m, 0, 0, width, height, 0, 0) == ZEL_OK
                ? ZEL_OK
                : ZEL_ERROR;
 }
@@ -428,11 +439,11 @@ static int LoadData(LangInterp *interp, PhotoImageMaster *m) {
  * Applies options to a master: a new -file value (by value identity) or a
  * new -format reloads the file; else a new -data value or -format reloads
  * the data; a gamma that is not a number is refused, one of 0 or less or
- * infinite becomes 1; then every
- * instance follows and the core hears of the change.  0, or 1 with the
- * message.  What was set or stored so far stays, also on a failure, so
- * that the instances and the users' sizes follow it then too; a failed
- * option or a declared size past the limits loads nothing.
+ * infinite becomes 1; then every instance follows and the core hears of
+ * the change.  0, or 1 with the message.  What was set or stored so far
+ * stays, also on a failure, so that the instances and the users' sizes
+ * follow it then too; a failed option or a declared size past the limits
+ * loads nothing.
  */
 int PhotoMasterConfigure(LangInterp *interp, PhotoImageMaster *m, int argc, Arg *argv, int flags) {
     Arg oldFile = m->fileValue, oldData = oldFile != NULL ? NULL : m->dataValue, oldFormat = m->formatValue;

@@ -107,6 +107,7 @@ struct PhotoColorTable {
 extern Qv_ImageType PhotoImageType;
 extern Qv_ConfigSpec PhotoConfigSpecs[];
 int PhotoSizeCheck(LangInterp *interp, long width, long height);
+Arg PhotoFormatCopy(Arg value);
 int PhotoMasterConfigure(LangInterp *interp, PhotoImageMaster *m, int argc, Arg *argv, int flags);
 int PhotoMasterResize(PhotoImageMaster *m, int width, int height);
 void PhotoInstanceConfigure(PhotoImageInstance *inst);
