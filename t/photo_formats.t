@@ -7,6 +7,7 @@ use warnings;
 use File::Temp qw(tempdir);
 use MIME::Base64 qw(decode_base64);
 use Test::More;
+use Time::HiRes ();
 use Qv;
 use Qv::Photo;
 use Qv::Probe;
@@ -444,6 +445,28 @@ subtest 'a source that never ends (/dev/zero) is no image of any format' => sub 
         is($error, 'couldn\'t recognize data in image file "/dev/zero"', "$name: refused");
     }
     $p->delete;
+};
+
+# A bitmap of scattered bits stores one run at a time into a photo with no
+# pixels yet, each joining the photo's valid area: four times the pixels
+# must cost about four times as long, not the square of it.
+subtest 'a bitmap of scattered bits puts in time that grows with its size' => sub {
+    my $put = sub {
+        my ($n) = @_;
+        my $bytes = int(($n + 7) / 8) * $n;
+        my $data = "#define x_width $n\n#define x_height $n\nstatic char x_bits[] = {\n"
+            . join(',', map { sprintf '0x%02x', ($_ * 37) & 255 } 1 .. $bytes) . "};\n";
+        my $p = photo();
+        my $t = Time::HiRes::time();
+        $p->put($data, -format => 'xbm');
+        my $spent = Time::HiRes::time() - $t;
+        is(join("x", $p->width, $p->height), "${n}x$n", "$n by $n stored");
+        $p->delete;
+        return $spent;
+    };
+    # the better of two runs of each, against the machine's other load
+    my ($small, $large) = map { my $n = $_; (sort { $a <=> $b } map { $put->($n) } 1, 2)[0] } 150, 600;
+    ok($large < 0.05 || $large < 40 * $small, sprintf('600 by 600 took %.3f s, 150 by 150 %.3f s', $large, $small));
 };
 
 done_testing();

@@ -9,7 +9,7 @@
 #define QVPM_REGION_H
 
 #include "qvpmdef.h"
-#include <vector>
+#include <deque>
 
 namespace qvpm {
 
@@ -22,7 +22,7 @@ public:
     Region() = default;
     explicit Region(const RECTL &r);
     bool empty() const { return rects_.empty(); }
-    const std::vector<RECTL> &rects() const { return rects_; }
+    const std::deque<RECTL> &rects() const { return rects_; }
     RECTL box() const; /* zero rect when empty */
     void clear() { rects_.clear(); }
     void set(const RECTL *r, long n);
@@ -36,7 +36,9 @@ public:
     bool operator==(const Region &o) const;
 
 private:
-    std::vector<RECTL> rects_;
+    bool appendToBand(const RECTL &r);
+    void joinAround(size_t first, size_t end);
+    std::deque<RECTL> rects_; /* a deque: unions at either end are common */
 };
 
 Region combine(const Region &a, const Region &b, Region::Op op);

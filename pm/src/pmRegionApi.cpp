@@ -53,7 +53,12 @@ LONG GpiCombineRegion(HPS, HRGN dst, HRGN a, HRGN b, LONG mode) {
     bool ok;
     Region::Op op = toOp(mode, ok);
     if (!d || !ra || !ok || (mode != CRGN_COPY && !rb)) return RGN_ERROR;
-    d->rgn = mode == CRGN_COPY ? ra->rgn : combine(ra->rgn, rb->rgn, op);
+    if (mode == CRGN_COPY)
+        d->rgn = ra->rgn;
+    else if (d == ra && d != rb)
+        d->rgn.combine(rb->rgn, op); /* in place: no copy of a large region for a small change */
+    else
+        d->rgn = combine(ra->rgn, rb->rgn, op);
     return d->rgn.complexity();
 }
 

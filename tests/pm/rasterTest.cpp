@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include "pmTestUtil.h"
 
@@ -491,6 +492,90 @@ TEST_F(RasterTest, RegionsAsGeometry) {
     EXPECT_EQ(GpiCombineRegion(0, rd, rb, same, CRGN_XOR), RGN_NULL);
     RECTL bad{0, 0, 0, 0};
     EXPECT_EQ(GpiQueryRegionBox(0, 0, &bad), RGN_ERROR);
+}
+
+/* The rectangles of a region as a bitmap of the 16x16 square, after a
+** check that they are canonical: bands in rising order, each band's pieces
+** left to right, apart, and no two touching bands with the same pieces. */
+static std::vector<bool> regionCells(HRGN h) {
+    LONG n = 0;
+    GpiQueryRegionRects(0, h, nullptr, &n, 0, nullptr);
+    std::vector<RECTL> rs(size_t(n) + 1);
+    GpiQueryRegionRects(0, h, nullptr, &n, n, rs.data());
+    rs.resize(size_t(n));
+    std::vector<bool> cells(256, false);
+    for (size_t i = 0; i < rs.size(); i++) {
+        const RECTL &r = rs[i];
+        EXPECT_TRUE(r.xLeft < r.xRight && r.yBottom < r.yTop);
+        if (i > 0) {
+            const RECTL &p = rs[i - 1];
+            bool sameBand = p.yBottom == r.yBottom;
+            EXPECT_TRUE(sameBand ? p.yTop == r.yTop && p.xRight < r.xLeft : p.yTop <= r.yBottom);
+        }
+        for (LONG y = r.yBottom; y < r.yTop; y++)
+            for (LONG x = r.xLeft; x < r.xRight; x++) cells[size_t(y * 16 + x)] = true;
+    }
+    /* touching bands of the same pieces would have been one */
+    for (size_t i = 0, j; i < rs.size(); i = j) {
+        for (j = i; j < rs.size() && rs[j].yBottom == rs[i].yBottom; j++) {}
+        size_t k = j;
+        for (; k < rs.size() && rs[k].yBottom == rs[j].yBottom; k++) {}
+        if (j == rs.size() || rs[j].yBottom != rs[i].yTop || k - j != j - i) continue;
+        bool same = true;
+        for (size_t m = 0; m < j - i; m++)
+            same = same && rs[i + m].xLeft == rs[j + m].xLeft && rs[i + m].xRight == rs[j + m].xRight;
+        EXPECT_FALSE(same) << "bands at " << rs[i].yBottom << " and " << rs[j].yBottom;
+    }
+    return cells;
+}
+
+/* Random unions, intersections, differences and exclusive ors of small
+** regions, in place and into a third region, against a bitmap of the same
+** operations; rectangles added in rows left to right as well, as a photo's
+** runs come. */
+TEST_F(RasterTest, RegionOperationsMatchABitmapModel) {
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned n) { seed = seed * 1103515245u + 12345u; return (seed >> 16) % n; };
+    const LONG modes[] = {CRGN_OR, CRGN_AND, CRGN_XOR, CRGN_DIFF};
+    for (int round = 0; round < 300; round++) {
+        HRGN acc = GpiCreateRegion(0, 0, nullptr);
+        std::vector<bool> model(256, false);
+        bool rows = round % 3 == 0;
+        LONG cursor = 0; /* where the row's next piece may start */
+        for (int step = 0; step < 24; step++) {
+            RECTL r;
+            LONG mode = rows ? CRGN_OR : modes[next(4)];
+            if (rows) {
+                /* rows in pairs of the same pieces, so that bands join */
+                unsigned piece = unsigned(round * 7 + step % 3 * 3 + step / 6);
+                LONG y = round % 2 ? 15 - step / 3 : step / 3;
+                LONG x = step % 3 == 0 ? LONG(piece % 4) : cursor + LONG(piece % 3);
+                r = RECTL{std::min<LONG>(x, 15), y, std::min<LONG>(16, x + 1 + LONG(piece / 3 % 3)), y + 1};
+                cursor = r.xRight;
+            } else {
+                LONG x0 = LONG(next(16)), y0 = LONG(next(16));
+                r = RECTL{x0, y0, x0 + 1 + LONG(next(16 - unsigned(x0))), y0 + 1 + LONG(next(16 - unsigned(y0)))};
+            }
+            HRGN one = GpiCreateRegion(0, 1, &r);
+            bool inPlace = next(2) == 0;
+            HRGN dst = inPlace ? acc : GpiCreateRegion(0, 0, nullptr);
+            ASSERT_NE(GpiCombineRegion(0, dst, acc, one, mode), RGN_ERROR);
+            if (!inPlace) {
+                GpiDestroyRegion(0, acc);
+                acc = dst;
+            }
+            GpiDestroyRegion(0, one);
+            for (LONG y = 0; y < 16; y++)
+                for (LONG x = 0; x < 16; x++) {
+                    bool in = x >= r.xLeft && x < r.xRight && y >= r.yBottom && y < r.yTop;
+                    bool a = model[size_t(y * 16 + x)];
+                    model[size_t(y * 16 + x)] = mode == CRGN_OR ? a || in : mode == CRGN_AND ? a && in
+                                              : mode == CRGN_XOR ? a != in : a && !in;
+                }
+            ASSERT_EQ(regionCells(acc), model) << "round " << round << " step " << step;
+        }
+        GpiDestroyRegion(0, acc);
+    }
 }
 
 TEST_F(RasterTest, DesktopComposesInZOrderAndSnapshotIsPng) {
