@@ -705,11 +705,13 @@ static int TextDeleteChars(TextWidget *textPtr, LangInterp *interp, const char *
     QvTextIndex *topPtr = &textPtr->topIndex;
     int cmp2 = QvTextCompareIndices(&index2, topPtr), cmp1 = QvTextCompareIndices(&index1, topPtr);
     if (cmp2 < 0) {
+        /* the top's line loses what comes before index2 and, when
+         * index1 is on an earlier line, joins index1's line after its
+         * first index1 characters: the top's character keeps its place */
         if (index2.linePtr == topPtr->linePtr) {
             resetView = 1;
-            topLine = line2;
-            topOffset = topPtr->charIndex -
-                        (index1.linePtr == index2.linePtr ? index2.charIndex - index1.charIndex : index2.charIndex);
+            topLine = line1;
+            topOffset = topPtr->charIndex - index2.charIndex + index1.charIndex;
         }
     } else if (cmp1 <= 0) {
         resetView = 1;
