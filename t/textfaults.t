@@ -806,7 +806,7 @@ subtest 'many tags that start and end at one place' => sub {
     is(join(' ', $t->tag('ranges', "t$tags")), '1.0 5.0', '... the others keep theirs');
 };
 
-subtest 'an insert of many pieces with tag lists, and newlines before a long line' => sub {
+subtest 'an insert of many pieces with tag lists, and newlines put and deleted before a long line' => sub {
     # the toggles between the pieces are laid down with them and the line
     # is cleaned up once; a newline moves what stands before it on its
     # line, not the long line after it
@@ -837,6 +837,30 @@ subtest 'an insert of many pieces with tag lists, and newlines before a long lin
     my $long = $lines + 1;
     is(join(' ', map { $t->index($_) } 'm', 'end - 1c'), "$long.5 $long.@{[2 * $ranges]}", '... the long line moved down');
     is(join(' ', ($t->tag('ranges', 'x'))[0, 1, -1]), "$long.0 $long.1 $long.@{[2 * $ranges - 1]}", '... with its tags');
+    # the short line joins the long one, not the long line the short one
+    in_proportion("newlines deleted one by one before a line of $ranges tagged ranges", $lines, sub {
+        my ($n) = @_;
+        fresh("x\n" x $n . 'ab' x $ranges);
+        $t->tag('add', 'x', map { ("@{[$n + 1]}." . 2 * $_, "@{[$n + 1]}." . (2 * $_ + 1)) } 0 .. $ranges - 1);
+        $t->mark('set', 'm', "@{[$n + 1]}.5");
+        my $start = Qv::timeofday();
+        $t->delete("$_.1") for reverse 1 .. $n;
+        return Qv::timeofday() - $start;
+    });
+    is(join(' ', map { $t->index($_) } 'm', 'end - 1c'), "1.@{[$lines + 5]} 1.@{[$lines + 2 * $ranges]}",
+       '... the long line moved up');
+    is(join(' ', ($t->tag('ranges', 'x'))[0, 1, -1]), "1.$lines 1.@{[$lines + 1]} 1.@{[$lines + 2 * $ranges - 1]}",
+       '... with its tags');
+    # the same with the tree's check on, a mark and a tag on the short lines
+    fresh("x\n" x 20 . 'ab' x 50);
+    $t->tag('add', 'x', map { ('21.' . 2 * $_, '21.' . (2 * $_ + 1)) } 0 .. 49);
+    $t->tag('add', 'y', '3.0', '5.1');
+    $t->mark('set', 's', '4.0');
+    $t->debug(1);
+    $t->delete("$_.1") for reverse 1 .. 20;
+    $t->debug(0);
+    is(join(' ', $t->index('s'), $t->tag('ranges', 'y'), ($t->tag('ranges', 'x'))[0, -1]), '1.3 1.2 1.5 1.20 1.119',
+       '... with the check on');
 };
 
 subtest 'mark unset with many marks' => sub {
