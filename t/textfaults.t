@@ -1001,6 +1001,38 @@ subtest 'callbacks that destroy the text' => sub {
             $parent->destroy if $parent->IsWidget;
         }
     }
+    # a tied value whose FETCH destroys the text, its parent or the window
+    # another option names: what the command answers
+    {
+        package TextFaultsDoom;
+        sub TIESCALAR { my ($class, $doom, $value) = @_; bless [$doom, $value], $class }
+        sub FETCH { my ($self) = @_; $self->[0]->(); $self->[1] }
+    }
+    # the victim, the command given the tied value and a frame: the message
+    my @tied = (
+        ['text', sub { $t->configure(-width => $_[0]) }, qr/^the window was destroyed while it was configured/],
+        ['parent', sub { $t->configure(-height => $_[0]) }, qr/^the window was destroyed while it was configured/],
+        ['text', sub { $t->window('create', '1.0', -window => $_[1], -align => $_[0]) },
+         qr/^window destroyed while its command ran/],
+        ['frame', sub { $t->window('create', '1.0', -window => $_[1], -align => $_[0]) }, qr/^bad window path name/],
+        ['frame', sub { $t->window('create', '1.0', -create => sub { $t->Frame });
+                        $t->window('configure', '1.0', -window => $_[1], -padx => $_[0]) }, qr/^bad window path name/],
+    );
+    for my $case (@tied) {
+        my ($victim, $command, $want) = @$case;
+        my $parent = $main->Frame;
+        $parent->place(-x => 0, -y => 0);
+        $t = $parent->Text(-width => 10, -height => 3);
+        $t->insert('1.0', join "\n", 1 .. 10);
+        $t->pack;
+        drain();
+        my $frame = $t->Frame;
+        my $target = {text => $t, parent => $parent, frame => $frame}->{$victim};
+        tie my $value, 'TextFaultsDoom', sub { $target->destroy if $target->IsWidget }, $victim eq 'frame' ? 'top' : 5;
+        like(error_of(sub { $command->($value, $frame) }), $want, "a FETCH that destroys the $victim");
+        drain();
+        $parent->destroy if $parent->IsWidget;
+    }
     # a dump -command that destroys the text or its parent ends the dump
     for my $victim (qw(text parent)) {
         my $parent = $main->Frame;

@@ -502,9 +502,11 @@ static int ConfigureText(LangInterp *interp, void *record, int argc, Arg *argv, 
     Arg savedTabs = textPtr->tabOptionString != NULL ? Zel_ValueRefIncr(textPtr->tabOptionString) : NULL;
     char *savedBd = CopyText(textPtr->selBdString);
     int result = Qv_ConfigureWidget(interp, win, TextConfigSpecs, argc, argv, (char *)textPtr, flags);
-    if (result != ZEL_OK && (textPtr->border == NULL || textPtr->font == NULL)) {
-        /* a creation that failed before the defaults were filled: there is
-         * nothing to derive, and the widget goes with the error */
+    if (textPtr->head.window == NULL ||
+        (result != ZEL_OK && (textPtr->border == NULL || textPtr->font == NULL))) {
+        /* a value's FETCH destroyed the widget, or a creation failed
+         * before the defaults were filled: there is nothing to derive, and
+         * the widget goes with the error */
         if (savedTabs != NULL) LangArgFree(savedTabs);
         Zel_MemFree(savedBd);
         return result;
