@@ -955,6 +955,17 @@ subtest 'a scroll command that reconfigures the text' => sub {
     ]);
 };
 
+# A frame placed in the main window holding a new text of ten lines ($t).
+sub text_in_frame {
+    my $parent = $main->Frame;
+    $parent->place(-x => 0, -y => 0);
+    $t = $parent->Text(-width => 10, -height => 3);
+    $t->insert('1.0', join "\n", 1 .. 10);
+    $t->pack;
+    drain();
+    return $parent;
+}
+
 subtest 'callbacks that destroy the text' => sub {
     # where the callback is: each destroys the text, or its parent
     for my $victim (qw(text parent)) {
@@ -987,12 +998,7 @@ subtest 'callbacks that destroy the text' => sub {
              }],
         );
         for my $setup (@setups) {
-            my $parent = $main->Frame;
-            $parent->place(-x => 0, -y => 0);
-            $t = $parent->Text(-width => 10, -height => 3);
-            $t->insert('1.0', join "\n", 1 .. 10);
-            $t->pack;
-            drain();
+            my $parent = text_in_frame();
             my $target = $victim eq 'text' ? $t : $parent;
             $setup->[1]->(sub { $target->destroy if $target->IsWidget });
             $t->yview('scroll', 1, 'units') if $t->IsWidget;
@@ -1020,12 +1026,7 @@ subtest 'callbacks that destroy the text' => sub {
     );
     for my $case (@tied) {
         my ($victim, $command, $want) = @$case;
-        my $parent = $main->Frame;
-        $parent->place(-x => 0, -y => 0);
-        $t = $parent->Text(-width => 10, -height => 3);
-        $t->insert('1.0', join "\n", 1 .. 10);
-        $t->pack;
-        drain();
+        my $parent = text_in_frame();
         my $frame = $t->Frame;
         my $target = {text => $t, parent => $parent, frame => $frame}->{$victim};
         tie my $value, 'TextFaultsDoom', sub { $target->destroy if $target->IsWidget }, $victim eq 'frame' ? 'top' : 5;
