@@ -414,6 +414,24 @@ subtest 'the view: yview, xview, see' => sub {
     fails_with(sub { $t->scan('x', 1, 2) }, 'bad scan option "x": must be mark or dragto', 'bad scan option');
 };
 
+subtest 'a delete before the top keeps the top character at the top' => sub {
+    # rows of 10 characters; the top row starts at 10.20: the deletion,
+    # where the top's character goes (undef: it goes), the top row after
+    my @cases = ([['10.2', '10.5'], '10.17', '10.10'], [['5.3', '10.5'], '5.18', '5.10'], [['9.0', '10.5'], '9.15', '9.10'],
+                 [['5.3', '10.25'], undef, '5.0']);
+    for my $case (@cases) {
+        my ($range, $char, $want) = @$case;
+        fresh(join("\n", map { sprintf 'L%02d%s', $_, join '', 'a' .. 'z' } 1 .. 30), -width => 10, -height => 3, -wrap => 'char');
+        $t->yview('10.20');
+        drain();
+        my $top = $t->get('10.20');
+        $t->delete(@$range);
+        drain();
+        # (a top inside the deletion goes to where it began)
+        is($t->index('@0,0') . ' ' . (defined $char ? $t->get($char) : $top), "$want $top", "delete @$range");
+    }
+};
+
 subtest 'wrapping rows' => sub {
     fresh("hello world foo barbazquuxlongword end\tx", -width => 10, -wrap => 'word');
     my $rows = sub { my %y; $y{ ($t->dlineinfo("1.$_"))[1] } .= $_ . ',' for 0 .. 40; [map { $y{$_} } sort { $a <=> $b } keys %y] };

@@ -806,7 +806,7 @@ subtest 'many tags that start and end at one place' => sub {
     is(join(' ', $t->tag('ranges', "t$tags")), '1.0 5.0', '... the others keep theirs');
 };
 
-subtest 'an insert of many pieces with tag lists, and newlines before a long line' => sub {
+subtest 'an insert of many pieces with tag lists, and newlines put and deleted before a long line' => sub {
     # the toggles between the pieces are laid down with them and the line
     # is cleaned up once; a newline moves what stands before it on its
     # line, not the long line after it
@@ -837,6 +837,30 @@ subtest 'an insert of many pieces with tag lists, and newlines before a long lin
     my $long = $lines + 1;
     is(join(' ', map { $t->index($_) } 'm', 'end - 1c'), "$long.5 $long.@{[2 * $ranges]}", '... the long line moved down');
     is(join(' ', ($t->tag('ranges', 'x'))[0, 1, -1]), "$long.0 $long.1 $long.@{[2 * $ranges - 1]}", '... with its tags');
+    # the short line joins the long one, not the long line the short one
+    in_proportion("newlines deleted one by one before a line of $ranges tagged ranges", $lines, sub {
+        my ($n) = @_;
+        fresh("x\n" x $n . 'ab' x $ranges);
+        $t->tag('add', 'x', map { ("@{[$n + 1]}." . 2 * $_, "@{[$n + 1]}." . (2 * $_ + 1)) } 0 .. $ranges - 1);
+        $t->mark('set', 'm', "@{[$n + 1]}.5");
+        my $start = Qv::timeofday();
+        $t->delete("$_.1") for reverse 1 .. $n;
+        return Qv::timeofday() - $start;
+    });
+    is(join(' ', map { $t->index($_) } 'm', 'end - 1c'), "1.@{[$lines + 5]} 1.@{[$lines + 2 * $ranges]}",
+       '... the long line moved up');
+    is(join(' ', ($t->tag('ranges', 'x'))[0, 1, -1]), "1.$lines 1.@{[$lines + 1]} 1.@{[$lines + 2 * $ranges - 1]}",
+       '... with its tags');
+    # the same with the tree's check on, a mark and a tag on the short lines
+    fresh("x\n" x 20 . 'ab' x 50);
+    $t->tag('add', 'x', map { ('21.' . 2 * $_, '21.' . (2 * $_ + 1)) } 0 .. 49);
+    $t->tag('add', 'y', '3.0', '5.1');
+    $t->mark('set', 's', '4.0');
+    $t->debug(1);
+    $t->delete("$_.1") for reverse 1 .. 20;
+    $t->debug(0);
+    is(join(' ', $t->index('s'), $t->tag('ranges', 'y'), ($t->tag('ranges', 'x'))[0, -1]), '1.3 1.2 1.5 1.20 1.119',
+       '... with the check on');
 };
 
 subtest 'mark unset with many marks' => sub {
@@ -931,6 +955,17 @@ subtest 'a scroll command that reconfigures the text' => sub {
     ]);
 };
 
+# A frame placed in the main window holding a new text of ten lines ($t).
+sub text_in_frame {
+    my $parent = $main->Frame;
+    $parent->place(-x => 0, -y => 0);
+    $t = $parent->Text(-width => 10, -height => 3);
+    $t->insert('1.0', join "\n", 1 .. 10);
+    $t->pack;
+    drain();
+    return $parent;
+}
+
 subtest 'callbacks that destroy the text' => sub {
     # where the callback is: each destroys the text, or its parent
     for my $victim (qw(text parent)) {
@@ -963,12 +998,7 @@ subtest 'callbacks that destroy the text' => sub {
              }],
         );
         for my $setup (@setups) {
-            my $parent = $main->Frame;
-            $parent->place(-x => 0, -y => 0);
-            $t = $parent->Text(-width => 10, -height => 3);
-            $t->insert('1.0', join "\n", 1 .. 10);
-            $t->pack;
-            drain();
+            my $parent = text_in_frame();
             my $target = $victim eq 'text' ? $t : $parent;
             $setup->[1]->(sub { $target->destroy if $target->IsWidget });
             $t->yview('scroll', 1, 'units') if $t->IsWidget;
@@ -976,6 +1006,33 @@ subtest 'callbacks that destroy the text' => sub {
             ok(!$target->IsWidget, "$setup->[0] destroying the $victim");
             $parent->destroy if $parent->IsWidget;
         }
+    }
+    # a tied value whose FETCH destroys the text, its parent or the window
+    # another option names: what the command answers
+    {
+        package TextFaultsDoom;
+        sub TIESCALAR { my ($class, $doom, $value) = @_; bless [$doom, $value], $class }
+        sub FETCH { my ($self) = @_; $self->[0]->(); $self->[1] }
+    }
+    # the victim, the command given the tied value and a frame: the message
+    my @tied = (
+        ['text', sub { $t->configure(-width => $_[0]) }, qr/^the window was destroyed while it was configured/],
+        ['parent', sub { $t->configure(-height => $_[0]) }, qr/^the window was destroyed while it was configured/],
+        ['text', sub { $t->window('create', '1.0', -window => $_[1], -align => $_[0]) },
+         qr/^window destroyed while its command ran/],
+        ['frame', sub { $t->window('create', '1.0', -window => $_[1], -align => $_[0]) }, qr/^bad window path name/],
+        ['frame', sub { $t->window('create', '1.0', -create => sub { $t->Frame });
+                        $t->window('configure', '1.0', -window => $_[1], -padx => $_[0]) }, qr/^bad window path name/],
+    );
+    for my $case (@tied) {
+        my ($victim, $command, $want) = @$case;
+        my $parent = text_in_frame();
+        my $frame = $t->Frame;
+        my $target = {text => $t, parent => $parent, frame => $frame}->{$victim};
+        tie my $value, 'TextFaultsDoom', sub { $target->destroy if $target->IsWidget }, $victim eq 'frame' ? 'top' : 5;
+        like(error_of(sub { $command->($value, $frame) }), $want, "a FETCH that destroys the $victim");
+        drain();
+        $parent->destroy if $parent->IsWidget;
     }
     # a dump -command that destroys the text or its parent ends the dump
     for my $victim (qw(text parent)) {

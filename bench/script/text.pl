@@ -158,7 +158,10 @@ sub see_around {
 # line of as many tagged ranges, naming 10^3 and 10^4 images of one
 # name, 100 tags more over the whole text where 300 and 3000 lie
 # already, mark unset of 10^3 and 10^4 marks of one line, and tag delete
-# of 10^3 and 10^4 tags in one command.  Each try makes its text afresh
+# of 10^3 and 10^4 tags in one command, an insert of 10^3 and 10^4
+# chars and tag lists in one command, 10^3 and 10^4 newlines put or
+# deleted one by one before a line of as many tagged ranges, and the
+# selection of a line of 10^4 and 10^5 tagged ranges.  Each try makes its text afresh
 # and times only the command; the best of three.
 sub fresh_timed {
     my ($setup, $command) = @_;
@@ -176,6 +179,12 @@ sub fresh_timed {
         drain();
     }
     return $best;
+}
+# A line of $n tagged ranges.
+sub long_tagged_line {
+    my ($t, $n) = @_;
+    $t->insert('1.0', 'ab' x $n);
+    $t->tag('add', 'x', map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $n - 1);
 }
 my @many = (
     ['backward search, 10^5 vs 10^6 chars', 100_000, sub { $_[0]->insert('1.0', 'a' x $_[1]) },
@@ -201,6 +210,16 @@ my @many = (
     ['tag delete, 10^3 vs 10^4 tags', 1_000,
      sub { my ($t, $n) = @_; $t->insert('1.0', "x\n" x $n); $t->tag('add', "t$_", "$_.0", "$_.1") for 1 .. $n },
      sub { my ($t, $n) = @_; $t->tag('delete', map { "t$_" } 1 .. $n) }],
+    ['insert of 10^3 vs 10^4 chars and tag lists in one command', 1_000, sub { },
+     sub { my ($t, $n) = @_; $t->insert('end', map { ("c$_", ['t' . $_ % 7, "u$_"]) } 1 .. $n) }],
+    ['newlines put one by one before a line of as many tagged ranges, 10^3 vs 10^4', 1_000, \&long_tagged_line,
+     sub { my ($t, $n) = @_; $t->insert("$_.0", "\n") for 1 .. $n }],
+    ['newlines deleted one by one before a line of as many tagged ranges, 10^3 vs 10^4', 1_000,
+     sub { my ($t, $n) = @_; long_tagged_line($t, $n); $t->insert('1.0', "x\n" x $n) },
+     sub { my ($t, $n) = @_; $t->delete("$_.1") for reverse 1 .. $n }],
+    ['the selection of a line of 10^4 vs 10^5 tagged ranges', 10_000,
+     sub { my ($t, $n) = @_; $t->insert('1.0', 'ab' x $n); $t->tag('add', 'x', map { ('1.' . 2 * $_, '1.' . (2 * $_ + 1)) } 0 .. $n - 1); $t->tag('add', 'sel', '1.1', 'end') },
+     sub { $main->SelectionGet }],
 );
 for my $case (@many) {
     my ($name, $n, $setup, $command) = @$case;

@@ -502,9 +502,11 @@ static int ConfigureText(LangInterp *interp, void *record, int argc, Arg *argv, 
     Arg savedTabs = textPtr->tabOptionString != NULL ? Zel_ValueRefIncr(textPtr->tabOptionString) : NULL;
     char *savedBd = CopyText(textPtr->selBdString);
     int result = Qv_ConfigureWidget(interp, win, TextConfigSpecs, argc, argv, (char *)textPtr, flags);
-    if (result != ZEL_OK && (textPtr->border == NULL || textPtr->font == NULL)) {
-        /* a creation that failed before the defaults were filled: there is
-         * nothing to derive, and the widget goes with the error */
+    if (textPtr->head.window == NULL ||
+        (result != ZEL_OK && (textPtr->border == NULL || textPtr->font == NULL))) {
+        /* a value's FETCH destroyed the widget, or a creation failed
+         * before the defaults were filled: there is nothing to derive, and
+         * the widget goes with the error */
         if (savedTabs != NULL) LangArgFree(savedTabs);
         Zel_MemFree(savedBd);
         return result;
@@ -705,11 +707,13 @@ static int TextDeleteChars(TextWidget *textPtr, LangInterp *interp, const char *
     QvTextIndex *topPtr = &textPtr->topIndex;
     int cmp2 = QvTextCompareIndices(&index2, topPtr), cmp1 = QvTextCompareIndices(&index1, topPtr);
     if (cmp2 < 0) {
+        /* the top's line loses what comes before index2 and, when
+         * index1 is on an earlier line, joins index1's line after its
+         * first index1 characters: the top's character keeps its place */
         if (index2.linePtr == topPtr->linePtr) {
             resetView = 1;
-            topLine = line2;
-            topOffset = topPtr->charIndex -
-                        (index1.linePtr == index2.linePtr ? index2.charIndex - index1.charIndex : index2.charIndex);
+            topLine = line1;
+            topOffset = topPtr->charIndex - index2.charIndex + index1.charIndex;
         }
     } else if (cmp1 <= 0) {
         resetView = 1;

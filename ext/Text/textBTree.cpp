@@ -941,18 +941,31 @@ void QvBTreeDeleteRange(QvTextIndex *index1Ptr, QvTextIndex *index2Ptr) {
         }
         segPtr = nextPtr;
     }
-    if (linePtr1 != stopLine) {
-        /* the stop segment's line: its remaining segments already hang
-         * after index1's segments, so only the line record goes */
-        for (QvTextSegment *s = stopPtr; s != NULL; s = s->nextPtr)
-            if (s->typePtr->lineChangeProc != NULL) s->typePtr->lineChangeProc(s, stopLine);
-        if (curLine != linePtr1 && curLine != stopLine) UnlinkLine(curLine);
-        stopLine->segPtr = NULL;
-        /* the joined line's node may now have too few children */
-        Rebalance(tree, UnlinkLine(stopLine));
+    if (linePtr1 == stopLine) {
+        CleanupLine(linePtr1);
+        Rebalance(tree, linePtr1->parentPtr);
+        if (qvTextCheckFlag) QvBTreeCheck(tree);
+        return;
     }
-    CleanupLine(linePtr1);
-    Rebalance(tree, linePtr1->parentPtr);
+    /* the stop segment's line record keeps its remaining segments and
+     * takes index1's line's (those before index1 and the survivors), which
+     * already hang before them; index1's line record goes.  So a deletion
+     * that joins a short line to a long one moves the short line's
+     * segments and not the long line's. */
+    if (curLine != linePtr1 && curLine != stopLine) UnlinkLine(curLine);
+    for (QvTextSegment *s = linePtr1->segPtr; s != stopPtr; s = s->nextPtr)
+        if (s->typePtr->lineChangeProc != NULL) s->typePtr->lineChangeProc(s, linePtr1);
+    stopLine->segPtr = linePtr1->segPtr;
+    linePtr1->segPtr = NULL;
+    index1Ptr->linePtr = stopLine;
+    /* the joined line's node may now have too few children */
+    Rebalance(tree, UnlinkLine(linePtr1));
+    /* the cleanup ends after the first segment of non-zero size from the
+     * stop segment on: nothing beyond it can join */
+    QvTextSegment *endPtr = stopPtr;
+    while (endPtr->size == 0) endPtr = endPtr->nextPtr;
+    CleanupSpan(stopLine, &stopLine->segPtr, endPtr->nextPtr);
+    Rebalance(tree, stopLine->parentPtr);
     if (qvTextCheckFlag) QvBTreeCheck(tree);
 }
 

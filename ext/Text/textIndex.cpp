@@ -81,6 +81,8 @@ void QvTextIndexForward(const QvTextIndex *srcPtr, int count, QvTextIndex *dstPt
     *dstPtr = *srcPtr;
     long long offset = (long long)srcPtr->charIndex + count;
     for (;;) {
+        /* every line holds its newline: a line's start needs no measuring */
+        if (offset == 0) break;
         int length = QvBTreeLineLengthIn(dstPtr->tree, dstPtr->linePtr);
         if (offset < length) break;
         QvTextLine *nextPtr = QvBTreeLineAfter(dstPtr->linePtr);

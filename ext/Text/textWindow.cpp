@@ -412,8 +412,11 @@ static Zel_HashTable *WindowTable(TextWidget *textPtr) { return &textPtr->window
 static const QvTextEmbedKind windowKind = {"window", &qvTextEmbWinType, EmbWinConfigSpecs, WindowTable, NewEmbWin,
                                            ConfigureEmbWin};
 
-/* The "window" subcommand. */
+/* The "window" subcommand.  Its words are read first: a -window read
+ * before a later option's FETCH destroyed that window would be embedded
+ * from a freed record. */
 int TextWindowCmd(TextWidget *textPtr, LangInterp *interp, int argc, Arg *argv) {
+    if ((argv = QvClassicReadArguments(&textPtr->head, interp, argc, argv)) == NULL) return ZEL_ERROR;
     return QvTextEmbedCmd(&windowKind, textPtr, interp, argc, argv);
 }
 
