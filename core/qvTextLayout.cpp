@@ -307,7 +307,9 @@ int Qv_CharBbox(Qv_TextLayout layout, int index, int *xPtr, int *yPtr, int *widt
 
 /* The distance of v from [low, high): 0 inside, else counted to the far
  * edge + 1 on the high side. */
-static int Outside(int v, int low, int high) { return v < low ? low - v : v >= high ? v - high + 1 : 0; }
+static long long Outside(long long v, long long low, long long high) {
+    return v < low ? low - v : v >= high ? v - high + 1 : 0;
+}
 
 /* The distance in pixels from (x, y) to the nearest displayed character;
  * 0 inside one. */
@@ -317,10 +319,12 @@ int Qv_DistanceToTextLayout(Qv_TextLayout layout, int x, int y) {
     for (int i = 0; i < layout->numChunks; i++) {
         const QvLayoutChunk *chunk = &layout->chunks[i];
         if (IsNewlineChunk(chunk)) continue;
-        int dx = Outside(x, chunk->x, chunk->x + chunk->displayWidth);
-        int dy = Outside(y, chunk->y - ascent, chunk->y + descent);
+        /* in 64 bits and held to the int range: a point far out is far */
+        long long dx = Outside(x, chunk->x, (long long)chunk->x + chunk->displayWidth);
+        long long dy = Outside(y, (long long)chunk->y - ascent, (long long)chunk->y + descent);
         if (dx == 0 && dy == 0) return 0;
-        int distance = (int)hypot((double)dx, (double)dy);
+        double far = hypot((double)dx, (double)dy);
+        int distance = far >= (double)INT_MAX ? INT_MAX : (int)far;
         if (!found || distance < best) best = distance;
         found = 1;
     }
@@ -331,12 +335,13 @@ int Qv_DistanceToTextLayout(Qv_TextLayout layout, int x, int y) {
  * none, 0 otherwise. */
 int Qv_IntersectTextLayout(Qv_TextLayout layout, int x, int y, int width, int height) {
     int ascent = layout->font->fm.ascent, descent = layout->font->fm.descent;
-    int right = x + width, bottom = y + height, result = 0;
+    long long right = (long long)x + width, bottom = (long long)y + height; /* no sum wraps */
+    int result = 0;
     for (int i = 0; i < layout->numChunks; i++) {
         const QvLayoutChunk *chunk = &layout->chunks[i];
         if (IsNewlineChunk(chunk)) continue;
-        int left = chunk->x, top = chunk->y - ascent;
-        int cright = left + chunk->displayWidth, cbottom = chunk->y + descent;
+        long long left = chunk->x, top = (long long)chunk->y - ascent;
+        long long cright = left + chunk->displayWidth, cbottom = (long long)chunk->y + descent;
         int state;
         if (right < left || x >= cright || bottom < top || y >= cbottom) state = -1;
         else if (left >= x && cright < right && top >= y && cbottom < bottom) state = 1;

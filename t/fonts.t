@@ -407,9 +407,11 @@ subtest 'text layout' => sub {
         is(Qv::Probe::layout_distance($abc, $case->[0], $case->[1]), $case->[2], "distance from ($case->[0], $case->[1])");
     }
     is(Qv::Probe::layout_distance($abc, 1, $L + 4), 5, 'distance below the text counts from the last row');
+    is(Qv::Probe::layout_distance($abc, -2**31, -2**31), 2**31 - 1, 'a point at the far corner of the range is as far as can be');
 
     # x, y, width, height => 1 inside, -1 outside, 0 overlapping
-    for my $case ([-1, -1, 3 * $c + 2, $L + 2, 1], [100, 100, 10, 10, -1], [0, 0, $c, $L, 0], [-10, -10, 5, 5, -1]) {
+    for my $case ([-1, -1, 3 * $c + 2, $L + 2, 1], [100, 100, 10, 10, -1], [0, 0, $c, $L, 0], [-10, -10, 5, 5, -1],
+                  [5, -1, 2**31 - 1, $L + 2, 0], [-2**31, -1, 2**31 - 1, $L + 2, -1]) {
         is(Qv::Probe::layout_intersect($abc, @$case[0 .. 3]), $case->[4], "rectangle (@$case[0..3])");
     }
 
