@@ -500,6 +500,23 @@ subtest 'a value whose FETCH deletes the item or destroys the canvas' => sub {
             }
         }
     }
+    # the window a window item is about to take, destroyed by the FETCH of
+    # a later word: every word is read before the item takes the window
+    for my $how ('create', 'itemconfigure') {
+        my ($mw, undef, $c) = world();
+        drain();
+        my $id = $c->create('window', 5, 5);
+        my $f = $c->Frame;
+        tie my $tied, 'TiedValue', sub { $f->destroy if $f->IsWidget }, 'nw';
+        my $error = error_of(sub { $how eq 'create' ? $c->create('window', 5, 5, -window => $f, -anchor => $tied)
+                                                    : $c->itemconfigure($id, -window => $f, -anchor => $tied) });
+        like($error // '', qr/bad window path name/, "$how of a window item whose window a later word's FETCH destroys");
+        untie $tied;
+        drain();
+        like(join('', $c->postscript), qr/%%EOF\n\z/, '... and the canvas still draws and prints');
+        $mw->destroy;
+        drain();
+    }
     for my $how ('configure', 'postscript') {
         my ($mw, undef, $c) = world();
         drain();

@@ -456,6 +456,11 @@ static int CanvasSubCmd(void *record, LangInterp *interp, int index, int argc, A
     const ArgCount *count = &canvasArgCounts[index];
     if (argc < count->min || (count->max >= 0 && argc > count->max))
         return QvClassicWrongArgs(interp, argv, count->usage);
+    /* a tied word's FETCH may destroy a window an item is about to take:
+     * the words of an item's options are read first */
+    if ((index == CMD_CREATE || index == CMD_ITEMCONFIGURE) &&
+        (argv = QvClassicReadArguments(&canvas->head, interp, argc, argv)) == NULL)
+        return ZEL_ERROR;
     switch (index) {
     case CMD_ADDTAG:
         return CanvasSearchCommand(interp, canvas, argc - 3, argv + 3, LangValueToString(argv[2]),
