@@ -459,8 +459,12 @@ static int CanvasSubCmd(void *record, LangInterp *interp, int index, int argc, A
     /* a tied word's FETCH may destroy a window an item is about to take:
      * the words of an item's options are read first */
     if ((index == CMD_CREATE || index == CMD_ITEMCONFIGURE) &&
-        (argv = QvClassicReadArguments(&canvas->head, interp, argc, argv)) == NULL)
+        (argv = QvClassicReadArguments(&canvas->head, interp, argc, argv)) == NULL) {
+        Zel_ResetResult(interp);
+        Zel_AppendToResult(interp, index == CMD_CREATE ? "canvas destroyed while configuring an item"
+                                                       : "item deleted while it was configured", (char *)NULL);
         return ZEL_ERROR;
+    }
     switch (index) {
     case CMD_ADDTAG:
         return CanvasSearchCommand(interp, canvas, argc - 3, argv + 3, LangValueToString(argv[2]),
