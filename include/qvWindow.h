@@ -89,6 +89,7 @@ struct QvWindow {
     const QvClassProcs *classProcsPtr;
     void *instanceData;
     QvWindow *prevPtr;     /* next lower sibling: a window leaves its parent's list at once */
+    QvWindow *bareChildFrom; /* no child from this one up has a platform window (NULL: not known) */
 };
 
 typedef QvWindow Qv_FakeWin; /* the public view: the same record */
