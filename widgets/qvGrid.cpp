@@ -54,6 +54,7 @@ typedef struct GridRecord {
     QvWindow *window;          /* NULL once the window is destroyed */
     struct GridRecord *master; /* NULL when not gridded */
     struct GridRecord *next;   /* next slave of the same master */
+    struct GridRecord *prevSlave; /* the slave before it there, so that unlinking is cheap */
     struct GridRecord *firstSlave; /* own slaves, most recently attached first */
     GridTable *table;          /* NULL until the window is a master */
     int column, row;           /* -1 until given */
@@ -177,16 +178,14 @@ static void Relayout(GridRecord *master) {
 static void GridUnlink(GridRecord *slave) {
     GridRecord *master = slave->master;
     if (master == NULL) return;
-    GridRecord **link = &master->firstSlave;
-    while (*link != slave) {
-        if (*link == NULL) Zel_Panic("Unlink couldn't find previous window");
-        link = &(*link)->next;
-    }
+    GridRecord **link = slave->prevSlave != NULL ? &slave->prevSlave->next : &master->firstSlave;
+    if (*link != slave) Zel_Panic("Unlink couldn't find previous window");
     *link = slave->next;
+    if (slave->next != NULL) slave->next->prevSlave = slave->prevSlave;
     if (master->table) master->table->extentStale = 1;
     Relayout(master);
     slave->master = NULL;
-    slave->next = NULL;
+    slave->next = slave->prevSlave = NULL;
 }
 
 /* Stops the maintained geometry of a slave whose master is not its parent. */
@@ -435,6 +434,8 @@ static int ConfigureWindow(LangInterp *interp, QvWindow *mainWin, const char *na
     }
     if (slave->master == NULL) {
         slave->next = master->firstSlave;
+        slave->prevSlave = NULL;
+        if (slave->next != NULL) slave->next->prevSlave = slave;
         master->firstSlave = slave;
         slave->master = master;
     }
@@ -726,7 +727,7 @@ static void UnmapSlaves(GridRecord *rec, int release) {
         slaves[i++] = r;
     }
     if (release) {
-        for (i = 0; i < count; i++) slaves[i]->master = slaves[i]->next = NULL;
+        for (i = 0; i < count; i++) slaves[i]->master = slaves[i]->next = slaves[i]->prevSlave = NULL;
         rec->firstSlave = NULL;
     }
     for (i = 0; i < count; i++) {
