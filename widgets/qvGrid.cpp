@@ -371,6 +371,12 @@ static int GridSlaveCount(QvWindow *master, QvWindow *except) {
     return count;
 }
 
+/* The master of a gridded window, from its record. */
+static QvWindow *GridMasterOf(void *clientData) {
+    GridRecord *slave = (GridRecord *)clientData;
+    return slave->master != NULL ? slave->master->window : NULL;
+}
+
 /* Fails (unlinking the slave) unless master may hold slave: the master's
  * window lies inside the slave's parent without crossing a toplevel or the
  * slave itself, the master is not gridded (at any depth) inside the slave,
@@ -384,6 +390,7 @@ static int CheckMaster(LangInterp *interp, GridRecord *slave, GridRecord *master
     for (GridRecord *m = master; m && loop == NULL; m = m->master)
         if (m == slave) loop = ", would cause management loop.";
     if (loop == NULL) {
+        QvSetMasterOfProc(&gridMgrType, GridMasterOf);
         if (QvCheckSizingManager(interp, win, mwin, &gridMgrType, GridSlaveCount) == ZEL_OK) return ZEL_OK;
     } else {
         Zel_AppendToResult(interp, "can't put ", win->pathName, " inside ", mwin->pathName, loop, NULL);
