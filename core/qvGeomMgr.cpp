@@ -92,12 +92,40 @@ static void RegisterSizingManager(const Qv_GeomMgr *mgr, QvSlaveCountProc *count
     numSizingManagers++;
 }
 
+/* The managers that tell the master of a window they manage. */
+static struct {
+    const Qv_GeomMgr *mgr;
+    QvMasterOfProc *proc;
+} masterOfProcs[MAX_SIZING_MANAGERS];
+static int numMasterOfProcs = 0;
+
+/* Makes mgr's master-of procedure known (once). */
+void QvSetMasterOfProc(const Qv_GeomMgr *mgr, QvMasterOfProc *proc) {
+    for (int i = 0; i < numMasterOfProcs; i++)
+        if (masterOfProcs[i].mgr == mgr) return;
+    if (numMasterOfProcs == MAX_SIZING_MANAGERS) return;
+    masterOfProcs[numMasterOfProcs].mgr = mgr;
+    masterOfProcs[numMasterOfProcs].proc = proc;
+    numMasterOfProcs++;
+}
+
+/* The master win's manager has given it, when the manager tells it. */
+static QvWindow *ManagedMasterOf(QvWindow *win) {
+    for (int i = 0; i < numMasterOfProcs; i++)
+        if (masterOfProcs[i].mgr == win->geomMgrPtr) return masterOfProcs[i].proc(win->geomData);
+    return NULL;
+}
+
+/* A chain of managed masters longer than this is taken for a loop. */
+enum { MAX_MASTER_CHAIN = 1 << 20 };
+
 /*
  * May mgr, which sizes its masters from their slaves, take slave into
  * master?  Not while another such manager has slaves (other than this one)
- * there: returns 1 with a message naming both managers then, else 0.  A
- * manager calls this before each slave it adds, which also makes it known
- * here (countProc tells how many slaves it has in a master).
+ * there, nor while the master is managed inside the slave by the managers
+ * that tell their masters (QvSetMasterOfProc): returns 1 with a message
+ * then, else 0.  A manager calls this before each slave it adds, which also
+ * makes it known here (countProc tells how many slaves it has in a master).
  */
 int QvCheckSizingManager(LangInterp *interp, QvWindow *slave, QvWindow *master, const Qv_GeomMgr *mgr,
                          QvSlaveCountProc *countProc) {
@@ -106,6 +134,15 @@ int QvCheckSizingManager(LangInterp *interp, QvWindow *slave, QvWindow *master, 
         if (sizingManagers[i].mgr == mgr || sizingManagers[i].countProc(master, slave) == 0) continue;
         Zel_AppendToResult(interp, "can't manage ", slave->pathName, " with ", mgr->name, " inside ",
                            master->pathName, ": its slaves are managed by ", sizingManagers[i].mgr->name, NULL);
+        return ZEL_ERROR;
+    }
+    /* nor while the master is itself managed, through the managers up
+     * from it, inside the slave: each would size the other for ever */
+    int steps = 0;
+    for (QvWindow *w = master; w != NULL; w = ManagedMasterOf(w)) {
+        if (w != slave && ++steps < MAX_MASTER_CHAIN) continue;
+        Zel_AppendToResult(interp, "can't manage ", slave->pathName, " with ", mgr->name, " inside ",
+                           master->pathName, ", would cause management loop.", NULL);
         return ZEL_ERROR;
     }
     return ZEL_OK;

@@ -81,6 +81,7 @@ QvWindow *QvAllocWindow(QvDisplay *dispPtr, int screenNum, QvWindow *parent) {
 void QvLinkChildAfter(QvWindow *win, QvWindow *after) {
     QvWindow *parent = win->parentPtr;
     QvWindow *next = after != NULL ? after->nextPtr : parent->childList;
+    if (win->window != None) parent->bareChildFrom = NULL; /* it may land among the bare ones */
     win->prevPtr = after;
     win->nextPtr = next;
     if (after != NULL)
@@ -97,6 +98,7 @@ void QvLinkChildAfter(QvWindow *win, QvWindow *after) {
 void QvUnlinkChild(QvWindow *win) {
     QvWindow *parent = win->parentPtr;
     assert(win->prevPtr != NULL ? win->prevPtr->nextPtr == win : parent->childList == win);
+    if (parent->bareChildFrom == win) parent->bareChildFrom = win->nextPtr;
     if (win->prevPtr != NULL)
         win->prevPtr->nextPtr = win->nextPtr;
     else
@@ -437,10 +439,26 @@ void Qv_DestroyWindow(QvWindow *win) {
 }
 
 /* The first higher sibling of a window that has a platform window and is
- * neither a toplevel nor a managed menubar, or NULL. */
+ * neither a toplevel nor a managed menubar, or NULL; for a window getting
+ * its platform window now.  The parent remembers from which child up none
+ * has a platform window: windows made in their stacking order find that at
+ * once instead of walking the siblings above them each time. */
 static QvWindow *NextStackedSibling(QvWindow *win) {
-    for (QvWindow *sib = win->nextPtr; sib != NULL; sib = sib->nextPtr)
-        if (sib->window != None && !(sib->flags & (QV_TOP_LEVEL | QV_WIN_MANAGED))) return sib;
+    QvWindow *parent = win->parentPtr;
+    if (parent == NULL) return NULL;
+    if (parent->bareChildFrom == win) {
+        parent->bareChildFrom = win->nextPtr;
+        return NULL;
+    }
+    int bare = 1;
+    for (QvWindow *sib = win->nextPtr; sib != NULL; sib = sib->nextPtr) {
+        if (sib->window == None) continue;
+        if (!(sib->flags & (QV_TOP_LEVEL | QV_WIN_MANAGED))) return sib; /* win lies below the bare run */
+        bare = 0;
+    }
+    /* nothing above win has a platform window: the bare run starts above
+     * it now; else win lay below the run, which stays */
+    if (bare) parent->bareChildFrom = win->nextPtr;
     return NULL;
 }
 
@@ -519,6 +537,8 @@ void Qv_MakeWindowExist(QvWindow *win) {
             win->flags |= QV_WM_COLORMAP_WINDOW;
             QvWmAddToColormapWindows(win);
         }
+    } else if (win->parentPtr != NULL) {
+        win->parentPtr->bareChildFrom = NULL; /* it may have been among the bare ones */
     }
     if ((win->flags & (QV_NEED_CONFIG_NOTIFY | QV_ALREADY_DEAD)) == QV_NEED_CONFIG_NOTIFY) {
         win->flags &= ~QV_NEED_CONFIG_NOTIFY;

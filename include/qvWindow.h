@@ -89,6 +89,7 @@ struct QvWindow {
     const QvClassProcs *classProcsPtr;
     void *instanceData;
     QvWindow *prevPtr;     /* next lower sibling: a window leaves its parent's list at once */
+    QvWindow *bareChildFrom; /* no child from this one up has a platform window (NULL: not known) */
 };
 
 typedef QvWindow Qv_FakeWin; /* the public view: the same record */
@@ -157,6 +158,10 @@ void Qv_UnmaintainGeometry(QvWindow *slave, QvWindow *master);
 typedef int QvSlaveCountProc(QvWindow *master, QvWindow *except);
 int QvCheckSizingManager(LangInterp *interp, QvWindow *slave, QvWindow *master, const Qv_GeomMgr *mgr,
                          QvSlaveCountProc *countProc);
+/* The master a manager has given a window it manages, from the window's
+ * client data for it; NULL when it has none. */
+typedef QvWindow *QvMasterOfProc(void *clientData);
+void QvSetMasterOfProc(const Qv_GeomMgr *mgr, QvMasterOfProc *proc);
 
 /* ---- events ---- */
 void Qv_CreateEventHandler(QvWindow *win, unsigned long mask, Qv_EventProc *proc, void *clientData);

@@ -133,6 +133,31 @@ for my $case (@loops) {
        "$what: update returns at once, the windows where they were put");
 }
 
+# Managers that size masters from their slaves, each inside the other's
+# slave: the manager closing the loop refuses, whichever it is.
+my @ring = (
+    # the steps, in order: manager, slave, its master
+    ['grid in a frame packed in it', [grid => '.b', '.a'], [pack => '.a', '.b']],
+    ['pack in a frame gridded in it', [pack => '.b', '.a'], [grid => '.a', '.b']],
+    ['a ring of three, grid, pack, grid', [grid => '.b', '.a'], [pack => '.c', '.b'], [grid => '.a', '.c']],
+);
+for my $case (@ring) {
+    my ($what, @steps) = @$case;
+    my $last = $steps[-1];
+    my $refused;
+    is(settles([(map { make('.', 'frame', $_, -width => 20, -height => 20, -borderwidth => 2) } '.a', '.b', '.c'),
+                manage('pack', '.a'),
+                (map { manage($_->[0], $_->[1], -in => \$_->[2]) } @steps[0 .. $#steps - 1]),
+                sub {
+                    my ($mw, $w) = @_;
+                    no strict 'refs';
+                    eval { &{"Qv::$last->[0]"}($w->{$last->[1]}, -in => $w->{$last->[2]}); 1 };
+                    $refused = $@;
+                    POSIX::_exit(5) unless $refused =~ /^can't manage \Q$last->[1]\E with $last->[0] inside \Q$last->[2]\E, would cause management loop\./;
+                }]),
+       0, "$what: the last manager refuses, and update returns at once");
+}
+
 # The packer's sum of requests stops at the largest int: the master asks
 # for that, once, and the event loop runs dry.
 is(settles([make('.', 'label', '.l', -text => 'x'), manage('pack', '.l'),

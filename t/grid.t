@@ -378,4 +378,33 @@ is_deeply(released_under_unmap($main, sub { $_[0]->place(-x => 0, -y => 0); $_[1
               'grid forget of windows when the first one\'s <Unmap> binding ends the application');
 }
 
+# The order of a master's slaves (most recently gridded first) through
+# forgets at the head, in the middle and at the tail, a slave moved to
+# another master and back, and a slave destroyed.
+subtest 'slave order through forgets and moves' => sub {
+    my $m = master([], []);
+    my @s = slaves($m, map { [2, 2] } 0 .. 4);
+    my $other = $main->Create('frame', "$path{$m}.other");
+    $s[$_]->grid(-in => $m, -row => 0, -column => $_) for 0 .. 4;
+    my $name = sub { $path{$m} . '.s' . $_[0] };
+    my @steps = (
+        # what is done, the slaves after it, most recent first
+        ['forget the most recent', sub { $s[4]->gridForget }, [3, 2, 1, 0]],
+        ['forget the oldest', sub { $s[0]->gridForget }, [3, 2, 1]],
+        ['forget the middle', sub { $s[2]->gridForget }, [3, 1]],
+        ['gridded again', sub { $s[2]->grid(-in => $m, -row => 1) }, [2, 3, 1]],
+        ['to another master', sub { $s[3]->grid(-in => $other) }, [2, 1]],
+        ['and back', sub { $s[3]->grid(-in => $m, -row => 2) }, [3, 2, 1]],
+        ['the middle one destroyed', sub { $s[2]->destroy }, [3, 1]],
+        ['the oldest destroyed', sub { $s[1]->destroy }, [3]],
+        ['the last forgotten', sub { $s[3]->gridForget }, []],
+    );
+    for my $step (@steps) {
+        my ($what, $do, $want) = @$step;
+        $do->();
+        is_deeply([map { $_->PathName } Qv::grid('slaves', $m)], [map { $name->($_) } @$want], $what);
+    }
+    $m->destroy;
+};
+
 done_testing();

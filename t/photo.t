@@ -10,7 +10,7 @@ use Test::More;
 use Qv;
 use Qv::Photo;
 use Qv::Probe;
-use QvTest qw(letter_rows letter_grid write_file error_of fails_with);
+use QvTest qw(letter_rows letter_grid write_file error_of);
 
 my $interp = Qv::Probe::new_interp();
 my $main = Qv::Probe::main_window($interp, undef, 'photos');

@@ -241,6 +241,44 @@ subtest 'stacking' => sub {
     op($_, 'destroy') for @t{1, 5};
 };
 
+# Platform windows made in any order stack as the child list does: the
+# parent remembers which children above have none yet, and that must
+# follow every change of the list.
+subtest 'platform windows made in any order' => sub {
+    my @cases = (
+        # name, steps on children 1..5 ([exist, n], [restack n above/below m], [destroy, n], [new, n])
+        ['in stacking order', [map { [exist => $_] } 1 .. 5]],
+        ['highest first', [map { [exist => $_] } reverse 1 .. 5]],
+        ['every other, then the rest', [map { [exist => $_] } 1, 3, 5, 2, 4]],
+        ['a bare child raised to the top, then made', [[exist => 1], [exist => 2], [above => 3, 5], [exist => 4],
+                                                       [exist => 3], [exist => 5]]],
+        ['a made child restacked among the bare ones', [[exist => 1], [exist => 2], [below => 2, 5], [exist => 3],
+                                                        [exist => 4], [exist => 5]]],
+        ['the first bare one destroyed', [[exist => 1], [exist => 2], [destroy => 3], [exist => 4], [exist => 5]]],
+        ['a new child among bare ones', [[exist => 1], [new => 6], [below => 6, 3], [exist => 6], [exist => 2],
+                                         [exist => 4], [exist => 3], [exist => 5]]],
+    );
+    my $serial = 0;
+    for my $case (@cases) {
+        my ($name, $steps) = @$case;
+        my $p = Qv::Probe::create($interp, $main, '.u' . $serial++);
+        op($p, 'exist');
+        my %c = map { $_ => Qv::Probe::create($interp, $p, info($p)->{path} . ".c$_") } 1 .. 5;
+        for my $step (@$steps) {
+            my ($what, $n, $m) = @$step;
+            if ($what eq 'exist') { op($c{$n}, 'exist') }
+            elsif ($what eq 'destroy') { op(delete $c{$n}, 'destroy') }
+            elsif ($what eq 'new') { $c{$n} = Qv::Probe::create($interp, $p, info($p)->{path} . ".c$n") }
+            else { op($c{$n}, 'restack', $what eq 'above' ? 0 : 1, $c{$m}) }
+        }
+        my %byPath = map { info($_)->{path} => $_ } values %c;
+        my @want = map { info($byPath{$_})->{hwnd} } reverse @{ info($p)->{children} };
+        is_deeply([Qv::Probe::pm_child_order($p)], \@want, "$name: PM stacks them as the child list");
+        op($_, 'destroy') for values %c;
+        op($p, 'destroy');
+    }
+};
+
 subtest 'geometry managers' => sub {
     my $w = Qv::Probe::create($interp, $main, '.m');
     op($w, 'manage', 1, 'one');

@@ -54,6 +54,7 @@ typedef struct GridRecord {
     QvWindow *window;          /* NULL once the window is destroyed */
     struct GridRecord *master; /* NULL when not gridded */
     struct GridRecord *next;   /* next slave of the same master */
+    struct GridRecord *prevSlave; /* the slave before it there, so that unlinking is cheap */
     struct GridRecord *firstSlave; /* own slaves, most recently attached first */
     GridTable *table;          /* NULL until the window is a master */
     int column, row;           /* -1 until given */
@@ -177,16 +178,14 @@ static void Relayout(GridRecord *master) {
 static void GridUnlink(GridRecord *slave) {
     GridRecord *master = slave->master;
     if (master == NULL) return;
-    GridRecord **link = &master->firstSlave;
-    while (*link != slave) {
-        if (*link == NULL) Zel_Panic("Unlink couldn't find previous window");
-        link = &(*link)->next;
-    }
+    GridRecord **link = slave->prevSlave != NULL ? &slave->prevSlave->next : &master->firstSlave;
+    if (*link != slave) Zel_Panic("Unlink couldn't find previous window");
     *link = slave->next;
+    if (slave->next != NULL) slave->next->prevSlave = slave->prevSlave;
     if (master->table) master->table->extentStale = 1;
     Relayout(master);
     slave->master = NULL;
-    slave->next = NULL;
+    slave->next = slave->prevSlave = NULL;
 }
 
 /* Stops the maintained geometry of a slave whose master is not its parent. */
@@ -372,6 +371,12 @@ static int GridSlaveCount(QvWindow *master, QvWindow *except) {
     return count;
 }
 
+/* The master of a gridded window, from its record. */
+static QvWindow *GridMasterOf(void *clientData) {
+    GridRecord *slave = (GridRecord *)clientData;
+    return slave->master != NULL ? slave->master->window : NULL;
+}
+
 /* Fails (unlinking the slave) unless master may hold slave: the master's
  * window lies inside the slave's parent without crossing a toplevel or the
  * slave itself, the master is not gridded (at any depth) inside the slave,
@@ -385,6 +390,7 @@ static int CheckMaster(LangInterp *interp, GridRecord *slave, GridRecord *master
     for (GridRecord *m = master; m && loop == NULL; m = m->master)
         if (m == slave) loop = ", would cause management loop.";
     if (loop == NULL) {
+        QvSetMasterOfProc(&gridMgrType, GridMasterOf);
         if (QvCheckSizingManager(interp, win, mwin, &gridMgrType, GridSlaveCount) == ZEL_OK) return ZEL_OK;
     } else {
         Zel_AppendToResult(interp, "can't put ", win->pathName, " inside ", mwin->pathName, loop, NULL);
@@ -443,6 +449,8 @@ static int ConfigureWindow(LangInterp *interp, QvWindow *mainWin, const char *na
     }
     if (slave->master == NULL) {
         slave->next = master->firstSlave;
+        slave->prevSlave = NULL;
+        if (slave->next != NULL) slave->next->prevSlave = slave;
         master->firstSlave = slave;
         slave->master = master;
     }
@@ -734,7 +742,7 @@ static void UnmapSlaves(GridRecord *rec, int release) {
         slaves[i++] = r;
     }
     if (release) {
-        for (i = 0; i < count; i++) slaves[i]->master = slaves[i]->next = NULL;
+        for (i = 0; i < count; i++) slaves[i]->master = slaves[i]->next = slaves[i]->prevSlave = NULL;
         rec->firstSlave = NULL;
     }
     for (i = 0; i < count; i++) {

@@ -152,6 +152,12 @@ static int PackMove(LangInterp *interp, Packer *slave, Packer *master, Packer *p
     return status;
 }
 
+/* The master of a packed window, from its record. */
+static QvWindow *PackMasterOf(void *clientData) {
+    Packer *slave = (Packer *)clientData;
+    return slave->master != NULL ? slave->master->window : NULL;
+}
+
 /* The packer's slaves in master other than except. */
 static int PackSlaveCount(QvWindow *master, QvWindow *except) {
     Zel_HashEntry *entry = tableReady ? Zel_FindHashEntry(&packerTable, master) : NULL;
@@ -183,6 +189,7 @@ static int CheckMaster(LangInterp *interp, Packer *slave, Packer *master, int ol
         Zel_AppendToResult(interp, "can't pack ", win->pathName, " inside itself", NULL);
         return ZEL_ERROR;
     }
+    QvSetMasterOfProc(&packerType, PackMasterOf);
     return QvCheckSizingManager(interp, win, mwin, &packerType, PackSlaveCount);
 }
 
