@@ -139,9 +139,17 @@ static int FormClientCount(QvWindow *master, QvWindow *except) {
     return count;
 }
 
+/* The master of a formed window, from its client record. */
+static QvWindow *FormMasterOf(void *clientData) {
+    FormClient *c = (FormClient *)clientData;
+    return c->master != NULL ? c->master->window : NULL;
+}
+
 /* May the form of m take the client's window?  Not while another manager
- * sizes m's window from its slaves (1 with the message then). */
+ * sizes m's window from its slaves, nor while m's window is managed inside
+ * the client's (1 with the message then). */
 static int CheckSizing(LangInterp *interp, FormMaster *m, FormClient *c) {
+    QvSetMasterOfProc(&juxFormType, FormMasterOf);
     return QvCheckSizingManager(interp, c->window, m->window, &juxFormType, FormClientCount);
 }
 

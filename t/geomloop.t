@@ -140,7 +140,10 @@ my @ring = (
     ['grid in a frame packed in it', [grid => '.b', '.a'], [pack => '.a', '.b']],
     ['pack in a frame gridded in it', [pack => '.b', '.a'], [grid => '.a', '.b']],
     ['a ring of three, grid, pack, grid', [grid => '.b', '.a'], [pack => '.c', '.b'], [grid => '.a', '.c']],
+    ['form in a frame packed in it', [form => '.b', '.a'], [pack => '.a', '.b']],
+    ['pack in a frame formed in it', [pack => '.b', '.a'], [form => '.a', '.b']],
 );
+my %managerName = (form => 'juxForm'); # the name a manager gives itself, where it is not its command's
 for my $case (@ring) {
     my ($what, @steps) = @$case;
     my $last = $steps[-1];
@@ -153,7 +156,8 @@ for my $case (@ring) {
                     no strict 'refs';
                     eval { &{"Qv::$last->[0]"}($w->{$last->[1]}, -in => $w->{$last->[2]}); 1 };
                     $refused = $@;
-                    POSIX::_exit(5) unless $refused =~ /^can't manage \Q$last->[1]\E with $last->[0] inside \Q$last->[2]\E, would cause management loop\./;
+                    my $name = $managerName{$last->[0]} // $last->[0];
+                    POSIX::_exit(5) unless $refused =~ /^can't manage \Q$last->[1]\E with $name inside \Q$last->[2]\E, would cause management loop\./;
                 }]),
        0, "$what: the last manager refuses, and update returns at once");
 }
