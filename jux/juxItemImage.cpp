@@ -31,10 +31,10 @@ static Jux_DItem *ImageCreate(Jux_DispData *ddPtr, Jux_DItemType *typePtr) {
 static int ImageConfigure(Jux_DItem *item, int argc, Arg *argv, int flags) {
     Jux_ImageItem *ii = (Jux_ImageItem *)item;
     Jux_DItemStyle *old;
-    if (JuxItemApplyOptions(item, argc, argv, flags, &old) != ZEL_OK) return ZEL_ERROR;
-    if (JuxItemGetImage(item, ii->imageString, &ii->image) != ZEL_OK) return ZEL_ERROR;
+    int result = JuxItemApplyOptions(item, argc, argv, flags, &old);
+    result = JuxItemRegetImage(item, ii->imageString, &ii->image, result);
     JuxItemFinishConfigure(item, old);
-    return ZEL_OK;
+    return result;
 }
 
 static void ImageCalculateSize(Jux_DItem *item) {

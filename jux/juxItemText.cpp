@@ -76,9 +76,9 @@ static Jux_DItem *TextCreate(Jux_DispData *ddPtr, Jux_DItemType *typePtr) {
 
 static int TextConfigure(Jux_DItem *item, int argc, Arg *argv, int flags) {
     Jux_DItemStyle *old;
-    if (JuxItemApplyOptions(item, argc, argv, flags, &old) != ZEL_OK) return ZEL_ERROR;
+    int result = JuxItemApplyOptions(item, argc, argv, flags, &old);
     JuxItemFinishConfigure(item, old);
-    return ZEL_OK;
+    return result;
 }
 
 static void TextCalculateSize(Jux_DItem *item) {
@@ -131,10 +131,10 @@ static Jux_DItem *ImageTextCreate(Jux_DispData *ddPtr, Jux_DItemType *typePtr) {
 static int ImageTextConfigure(Jux_DItem *item, int argc, Arg *argv, int flags) {
     Jux_ImageTextItem *it = (Jux_ImageTextItem *)item;
     Jux_DItemStyle *old;
-    if (JuxItemApplyOptions(item, argc, argv, flags, &old) != ZEL_OK) return ZEL_ERROR;
-    if (JuxItemGetImage(item, it->imageString, &it->image) != ZEL_OK) return ZEL_ERROR;
+    int result = JuxItemApplyOptions(item, argc, argv, flags, &old);
+    result = JuxItemRegetImage(item, it->imageString, &it->image, result);
     JuxItemFinishConfigure(item, old);
-    return ZEL_OK;
+    return result;
 }
 
 /* The size of the image part: the image's, else the bitmap's, else none. */

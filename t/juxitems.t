@@ -262,6 +262,54 @@ is_deeply(size($wi), [0, 0], 'its window destroyed: the item shrinks to its pads
 is(Qv::Probe::jux_host_changes($host), 1, '... and the host hears of it');
 Qv::Probe::jux_item_free($wi);
 
+# ---- a configure that fails part-way ----
+# The options set before the bad one stand, and the item is measured by
+# them as after a configure of those options alone (the item's own
+# configure, the entry's table aside); a window item watches
+# the window it now names and lets the old one go.
+my $padded = itemstyle('text', -stylename => 'padded', -padx => 9, -pady => 7);
+my $kid = 0;
+sub kid { my ($width, $height) = @_; $h->Create('frame', '.h.k' . $kid++, -width => $width, -height => $height) }
+my @partway = (
+    # [what, type, options at creation, the options that stand (a sub), the bad option]
+    ['a text', 'text', [], sub { (-text => 'a far wider text') }, [-underline => 'x']],
+    ['a text and a new style', 'text', [-text => 'Hi'], sub { (-style => 'padded') }, [-underline => 'x']],
+    ['an imagetext', 'imagetext', [-text => 'a'], sub { (-image => 'img8x6', -text => 'Hello') },
+     [-underline => 'x']],
+    ['an image item', 'image', [], sub { (-image => 'img8x6') }, [-style => 'noSuchStyle']],
+    ['a window item', 'window', [], sub { (-window => kid(31, 17)->PathName) }, [-style => 'noSuchStyle']],
+);
+for my $c (@partway) {
+    my ($what, $type, $create, $good, $bad) = @$c;
+    my ($broken, $sound) = map { item($type, @$create) } 1 .. 2;
+    ok(!eval { Qv::Probe::jux_item_reconfigure($host, $broken, $good->(), @$bad); 1 }, "$what: the configure fails");
+    Qv::Probe::jux_item_reconfigure($host, $sound, $good->());
+    is_deeply(size($broken), size($sound), '... and the item is measured by the options it set');
+    Qv::Probe::jux_item_free($_) for $broken, $sound;
+}
+{
+    my ($old, $new) = (kid(12, 8), kid(31, 17));
+    my $wp = item('window', -window => $old->PathName);
+    fails_with(sub { reconf($wp, -window => $new->PathName, -style => 'noSuchStyle') },
+               'Display style "noSuchStyle" not found', 'a window set before a bad style: the style\'s message');
+    Qv::Probe::jux_host_changes($host);
+    $new->destroy;
+    drain();
+    is_deeply([size($wp), Qv::Probe::jux_host_changes($host)], [[0, 0], 1],
+              '... the new window is watched: destroyed, the item shrinks and the host hears');
+    Qv::Probe::jux_item_free($wp);
+    $old->destroy;
+    drain();
+    pass('... and the old one no longer: destroyed after the item went, nothing reads the item');
+    my $wf = item('window', -window => kid(5, 5)->PathName);
+    fails_with(sub { Qv::Probe::jux_item_reconfigure($host, $wf, -window => '.far', -underline => 1) },
+               'Bad option `-underline\'',
+               'a window not a child before a bad option: the first failure\'s message');
+    is_deeply([size($wf), Qv::Probe::jux_item_cget($host, $wf, '-window')], [[0, 0], undef],
+              '... and the item holds no window');
+    Qv::Probe::jux_item_free($wf);
+}
+
 # ---- anchors ----
 my @anchors = (
     [8, 0, 0, 10, 11, 5, 4, [2, 4], 'center: half rounded down across, up down'],
