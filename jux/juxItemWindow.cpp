@@ -82,24 +82,37 @@ static int CheckWindow(Jux_WindowItem *wi, QvWindow *qvWin, LangInterp *interp) 
     return ZEL_OK;
 }
 
+/* Lets go of the item's old window; whether the window's bindings, which
+ * run then, freed the item. */
+static int ReleaseOldWindow(Jux_WindowItem *wi, QvWindow *oldWin) {
+    Zel_Preserve(wi);
+    ReleaseWindow(wi, oldWin);
+    int freed = wi->freed;
+    Zel_Release(wi);
+    return freed;
+}
+
 /* A window named before a bad option is taken as well (else the item would
  * name a window it does not watch, and the old one would stay watched by
- * the item); the first failure's message stands. */
+ * the item); the first failure's message stands.  The new window is
+ * watched before the old one goes: the old one's bindings may destroy the
+ * new one or free the item. */
 static int WindowConfigure(Jux_DItem *item, int argc, Arg *argv, int flags) {
     Jux_WindowItem *wi = (Jux_WindowItem *)item;
     QvWindow *oldWin = wi->qvWin;
     Jux_DItemStyle *old;
     int result = JuxItemApplyOptions(item, argc, argv, flags, &old);
     if (wi->qvWin != oldWin) {
-        if (oldWin) ReleaseWindow(wi, oldWin);
         if (wi->qvWin &&
             CheckWindow(wi, wi->qvWin, result == ZEL_OK ? wi->head.ddPtr->interp : NULL) != ZEL_OK) {
             wi->qvWin = NULL;
             result = ZEL_ERROR;
-        } else if (wi->qvWin) {
+        }
+        if (wi->qvWin) {
             Qv_CreateEventHandler(wi->qvWin, StructureNotifyMask, JuxWindowItemEventProc, wi);
             Qv_ManageGeometry(wi->qvWin, &juxWindowItemType, wi);
         }
+        if (oldWin && ReleaseOldWindow(wi, oldWin)) return result;
     }
     JuxItemFinishConfigure(item, old);
     return result;
@@ -141,6 +154,7 @@ static void WindowDisplay(Drawable, GC, Jux_DItem *item, int x, int y, int width
 
 static void WindowFree(Jux_DItem *item) {
     Jux_WindowItem *wi = (Jux_WindowItem *)item;
+    wi->freed = 1;
     if (wi->qvWin) ReleaseWindow(wi, wi->qvWin);
     wi->qvWin = NULL;
     JuxItemFreeCommon(item);
