@@ -236,13 +236,14 @@ static int ConfigureTextual(Jux_DItemStyle *style, Jux_StyleColors *colors, Qv_F
                             int flags) {
     Jux_StyleHead *h = &style->base;
     int first = *fontPtr == NULL;
-    if (!(flags & JUX_CONFIG_TEMPLATE) &&
-        Qv_ConfigureWidget(h->interp, h->qvWin, h->diTypePtr->styleConfigSpecs, argc, argv, (char *)style, flags) !=
-            ZEL_OK)
-        return ZEL_ERROR;
+    int result = ZEL_OK;
+    if (!(flags & JUX_CONFIG_TEMPLATE))
+        result = Qv_ConfigureWidget(h->interp, h->qvWin, h->diTypePtr->styleConfigSpecs, argc, argv, (char *)style,
+                                    flags);
+    if (*fontPtr == NULL) return result; /* a first configure that failed before the font: nothing to build on */
     JuxStyleBuildGCs(style, colors, *fontPtr);
     if (!first) Jux_NotifyStyleItems(h->diTypePtr, style);
-    return ZEL_OK;
+    return result;
 }
 
 static int TextStyleConfigure(Jux_DItemStyle *style, int argc, Arg *argv, int flags) {

@@ -230,11 +230,11 @@ static Jux_DItemStyle *WindowStyleCreate(LangInterp *, QvWindow *, Jux_DItemType
 static int WindowStyleConfigure(Jux_DItemStyle *style, int argc, Arg *argv, int flags) {
     Jux_StyleHead *h = &style->base;
     int padX = h->pad[0], padY = h->pad[1];
-    if (!(flags & JUX_CONFIG_TEMPLATE) &&
-        Qv_ConfigureWidget(h->interp, h->qvWin, windowStyleConfigSpecs, argc, argv, (char *)style, flags) != ZEL_OK)
-        return ZEL_ERROR;
+    int result = ZEL_OK;
+    if (!(flags & JUX_CONFIG_TEMPLATE))
+        result = Qv_ConfigureWidget(h->interp, h->qvWin, windowStyleConfigSpecs, argc, argv, (char *)style, flags);
     if (padX != h->pad[0] || padY != h->pad[1]) Jux_NotifyStyleItems(h->diTypePtr, style);
-    return ZEL_OK;
+    return result;
 }
 
 static void WindowStyleFree(Jux_DItemStyle *style) {

@@ -326,6 +326,36 @@ for my $bad ([], [-style => 'noSuchStyle']) {
     drain();
 }
 
+# A style configure that fails part-way: its items are measured by the
+# options it set, as those of a style given them alone and as an item made
+# afterwards; new pads of an image style re-measure its items too.
+my @stylecases = (
+    # [what, type, item options (a sub), the options that stand, the bad option]
+    ['text pads', 'text', sub { (-text => 'Hello') }, [-padx => 9], [-wraplength => 'bad']],
+    ['text font', 'text', sub { (-text => 'Hello') }, [-font => 'Courier 30'], [-padx => 'bad']],
+    ['imagetext gap', 'imagetext', sub { (-image => 'img8x6', -text => 'Hi') }, [-gap => 20], [-padx => 'bad']],
+    ['image pads', 'image', sub { (-image => 'img8x6') }, [-padx => 6], [-anchor => 'bad']],
+    ['image pads alone', 'image', sub { (-image => 'img8x6') }, [-pady => 5], []],
+    ['window pads', 'window', sub { (-window => kid(10, 10)->PathName) }, [-padx => 5], [-anchor => 'bad']],
+);
+my $sn = 0;
+for my $c (@stylecases) {
+    my ($what, $type, $options, $good, $bad) = @$c;
+    my @styles = map { itemstyle($type, -stylename => 'partway' . $sn++) } 1 .. 2;
+    my @items = map { item($type, $options->(), -style => name($_)) } @styles;
+    if (@$bad) {
+        ok(!eval { $styles[0]->configure(@$good, @$bad); 1 }, "style $what: the configure fails");
+    } else {
+        $styles[0]->configure(@$good);
+    }
+    $styles[1]->configure(@$good);
+    my $fresh = item($type, $options->(), -style => name($styles[0]));
+    is_deeply([size($items[0]), size($items[1])], [size($fresh), size($fresh)],
+              "style $what: its items are measured by the options it set");
+    Qv::Probe::jux_item_free($_) for @items, $fresh;
+    $_->delete for @styles;
+}
+
 # ---- anchors ----
 my @anchors = (
     [8, 0, 0, 10, 11, 5, 4, [2, 4], 'center: half rounded down across, up down'],
