@@ -311,17 +311,20 @@ for my $c (@partway) {
 }
 # The old window's <Unmap> binding frees the item while a configure lets
 # that window go, with and without a bad option after the new window.
-for my $bad ([], [-style => 'noSuchStyle']) {
+my %configures = (item => \&Qv::Probe::jux_item_reconfigure, 'entry and item' => sub { reconf($_[1], @_[2 .. $#_]) });
+for my $case (map { my $how = $_; map { [$how, $_] } [], [-style => 'noSuchStyle'] } sort keys %configures) {
+    my ($how, $bad) = @$case;
     my ($old, $new) = (kid(12, 8), kid(31, 17));
     my $wb = item('window', -window => $old->PathName);
     Qv::Probe::jux_item_display($wb, id_of($h), 0, 0, 40, 30, 0x10);
     drain();
     my $freed = 0;
     $old->bind('<Unmap>', sub { Qv::Probe::jux_item_free($wb) unless $freed++ });
-    eval { Qv::Probe::jux_item_reconfigure($host, $wb, -window => $new->PathName, @$bad) };
+    eval { $configures{$how}->($host, $wb, -window => $new->PathName, @$bad) };
     drain();
     is_deeply([$freed, $old->winfo('ismapped')], [1, 0],
-              "a binding that frees the item as its old window goes (@$bad): the configure stops there");
+              "a binding that frees the item as its old window goes ($how configure"
+              . (@$bad ? " @$bad" : '') . '): the configure stops there');
     $_->destroy for $old, $new;
     drain();
 }
