@@ -328,6 +328,7 @@ typedef struct Jux_WindowItem {
     QvWindow *qvWin;
     struct Jux_WindowItem *next; /* in the host's list of shown window items */
     int serial;
+    int freed; /* set once the item is freed (its record may wait on a preserve) */
 } Jux_WindowItem;
 
 typedef struct Jux_ImageItem {

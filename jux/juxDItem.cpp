@@ -182,6 +182,12 @@ int Jux_EntryItemCget(LangInterp *interp, QvWindow *qvWin, char *entRec, Qv_Conf
     return Jux_MultiConfigQuery(interp, qvWin, specs, item ? 2 : 1, recs, argvName, flags, JUX_QUERY_VALUE);
 }
 
+/* Whether a configure of the item freed it (only a window item's can: its
+ * old window's bindings run); the item must be preserved. */
+static int ItemFreed(Jux_DItem *item) {
+    return item->base.diTypePtr->type == JUX_TYPE_WINDOW && ((Jux_WindowItem *)item)->freed;
+}
+
 /*
  * Applies argv to an entry record and its item: the entry's part with the
  * configuration engine, the item's part (also when empty if forced)
@@ -202,8 +208,11 @@ int Jux_EntryItemConfigure(LangInterp *interp, QvWindow *qvWin, char *entRec, Qv
         result = ZEL_ERROR;
     if (result == ZEL_OK && item && (split.arg[1].argc > 0 || forced)) {
         int w = item->base.size[0], h = item->base.size[1];
+        Zel_Preserve(item); /* a window item's old window runs its bindings, which may free the item */
         if (Jux_ConfigureItem(item, split.arg[1].argc, split.arg[1].argv, flags) != ZEL_OK) result = ZEL_ERROR;
-        if (sizeChanged) *sizeChanged = w != item->base.size[0] || h != item->base.size[1];
+        int gone = ItemFreed(item);
+        if (sizeChanged) *sizeChanged = !gone && (w != item->base.size[0] || h != item->base.size[1]);
+        Zel_Release(item);
     } else if (sizeChanged) {
         *sizeChanged = 0;
     }

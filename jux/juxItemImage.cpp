@@ -31,10 +31,10 @@ static Jux_DItem *ImageCreate(Jux_DispData *ddPtr, Jux_DItemType *typePtr) {
 static int ImageConfigure(Jux_DItem *item, int argc, Arg *argv, int flags) {
     Jux_ImageItem *ii = (Jux_ImageItem *)item;
     Jux_DItemStyle *old;
-    if (JuxItemApplyOptions(item, argc, argv, flags, &old) != ZEL_OK) return ZEL_ERROR;
-    if (JuxItemGetImage(item, ii->imageString, &ii->image) != ZEL_OK) return ZEL_ERROR;
+    int result = JuxItemApplyOptions(item, argc, argv, flags, &old);
+    result = JuxItemRegetImage(item, ii->imageString, &ii->image, result);
     JuxItemFinishConfigure(item, old);
-    return ZEL_OK;
+    return result;
 }
 
 static void ImageCalculateSize(Jux_DItem *item) {
@@ -78,14 +78,17 @@ static Jux_DItemStyle *ImageStyleCreate(LangInterp *, QvWindow *, Jux_DItemType 
     return JuxNewStyle(sizeof(Jux_ImageStyle));
 }
 
-/* Colours change drawing only: the items are not told. */
+/* Colours change drawing only; new pads re-measure the items.  A configure
+ * that fails part-way builds on the options it set. */
 static int ImageStyleConfigure(Jux_DItemStyle *style, int argc, Arg *argv, int flags) {
     Jux_StyleHead *h = &style->base;
-    if (!(flags & JUX_CONFIG_TEMPLATE) &&
-        Qv_ConfigureWidget(h->interp, h->qvWin, imageStyleConfigSpecs, argc, argv, (char *)style, flags) != ZEL_OK)
-        return ZEL_ERROR;
+    int padX = h->pad[0], padY = h->pad[1];
+    int result = ZEL_OK;
+    if (!(flags & JUX_CONFIG_TEMPLATE))
+        result = Qv_ConfigureWidget(h->interp, h->qvWin, imageStyleConfigSpecs, argc, argv, (char *)style, flags);
     JuxStyleBuildGCs(style, ((Jux_ImageStyle *)style)->colors, NULL);
-    return ZEL_OK;
+    if (padX != h->pad[0] || padY != h->pad[1]) Jux_NotifyStyleItems(h->diTypePtr, style);
+    return result;
 }
 
 static void ImageStyleFree(Jux_DItemStyle *style) {

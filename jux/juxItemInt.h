@@ -50,8 +50,9 @@ Jux_DItem *JuxNewItem(size_t size, Jux_DispData *ddPtr, Jux_DItemType *typePtr);
 /* The first half of every configure: applies argv; gives the item the
  * default style when it has none.  *oldStyle gets the style before. */
 int JuxItemApplyOptions(Jux_DItem *item, int argc, Arg *argv, int flags, Jux_DItemStyle **oldStyle);
-/* The last step of every configure: a new style re-measures and tells the
- * host, else the size is only recomputed. */
+/* The last step of every configure, also of one that failed part-way (the
+ * item is measured by the options it now holds): a new style re-measures
+ * and tells the host, else the size is only recomputed. */
 void JuxItemFinishConfigure(Jux_DItem *item, Jux_DItemStyle *oldStyle);
 /* Recomputes the size and tells the host. */
 void JuxItemSizeChanged(Jux_DItem *item);
@@ -66,6 +67,11 @@ const char *JuxItemComponent(Jux_DItem *item, int x, int y);
 void JuxItemImageChanged(void *clientData, int x, int y, int width, int height, int imageWidth, int imageHeight);
 /* Gets a new instance of *name for the item, releasing the old one. */
 int JuxItemGetImage(Jux_DItem *item, const char *name, Qv_Image *imagePtr);
+/* JuxItemGetImage after a configure whose outcome so far is result: after
+ * a failure part-way the image still follows the name the item now holds
+ * (none when it names no image), the failure's message stands, and result
+ * is returned. */
+int JuxItemRegetImage(Jux_DItem *item, const char *name, Qv_Image *imagePtr, int result);
 /* Measures a text in the style's font and wrap length. */
 void JuxItemMeasure(Arg text, int *numChars, Qv_Font font, int wrapLength, int *w, int *h);
 

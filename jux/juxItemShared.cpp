@@ -142,6 +142,15 @@ int JuxItemGetImage(Jux_DItem *item, const char *name, Qv_Image *imagePtr) {
     return *imagePtr ? ZEL_OK : ZEL_ERROR;
 }
 
+int JuxItemRegetImage(Jux_DItem *item, const char *name, Qv_Image *imagePtr, int result) {
+    if (result == ZEL_OK) return JuxItemGetImage(item, name, imagePtr);
+    LangInterp *keep = item->base.ddPtr->interp;
+    Arg saved = LangSaveResult(&keep);
+    JuxItemGetImage(item, name, imagePtr);
+    LangRestoreResult(&keep, saved);
+    return result;
+}
+
 void JuxItemMeasure(Arg text, int *numChars, Qv_Font font, int wrapLength, int *w, int *h) {
     *w = *h = 0;
     const char *s = text ? LangValueToString(text) : NULL;

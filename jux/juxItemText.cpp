@@ -76,9 +76,9 @@ static Jux_DItem *TextCreate(Jux_DispData *ddPtr, Jux_DItemType *typePtr) {
 
 static int TextConfigure(Jux_DItem *item, int argc, Arg *argv, int flags) {
     Jux_DItemStyle *old;
-    if (JuxItemApplyOptions(item, argc, argv, flags, &old) != ZEL_OK) return ZEL_ERROR;
+    int result = JuxItemApplyOptions(item, argc, argv, flags, &old);
     JuxItemFinishConfigure(item, old);
-    return ZEL_OK;
+    return result;
 }
 
 static void TextCalculateSize(Jux_DItem *item) {
@@ -131,10 +131,10 @@ static Jux_DItem *ImageTextCreate(Jux_DispData *ddPtr, Jux_DItemType *typePtr) {
 static int ImageTextConfigure(Jux_DItem *item, int argc, Arg *argv, int flags) {
     Jux_ImageTextItem *it = (Jux_ImageTextItem *)item;
     Jux_DItemStyle *old;
-    if (JuxItemApplyOptions(item, argc, argv, flags, &old) != ZEL_OK) return ZEL_ERROR;
-    if (JuxItemGetImage(item, it->imageString, &it->image) != ZEL_OK) return ZEL_ERROR;
+    int result = JuxItemApplyOptions(item, argc, argv, flags, &old);
+    result = JuxItemRegetImage(item, it->imageString, &it->image, result);
     JuxItemFinishConfigure(item, old);
-    return ZEL_OK;
+    return result;
 }
 
 /* The size of the image part: the image's, else the bitmap's, else none. */
@@ -236,13 +236,14 @@ static int ConfigureTextual(Jux_DItemStyle *style, Jux_StyleColors *colors, Qv_F
                             int flags) {
     Jux_StyleHead *h = &style->base;
     int first = *fontPtr == NULL;
-    if (!(flags & JUX_CONFIG_TEMPLATE) &&
-        Qv_ConfigureWidget(h->interp, h->qvWin, h->diTypePtr->styleConfigSpecs, argc, argv, (char *)style, flags) !=
-            ZEL_OK)
-        return ZEL_ERROR;
+    int result = ZEL_OK;
+    if (!(flags & JUX_CONFIG_TEMPLATE))
+        result = Qv_ConfigureWidget(h->interp, h->qvWin, h->diTypePtr->styleConfigSpecs, argc, argv, (char *)style,
+                                    flags);
+    if (*fontPtr == NULL) return result; /* a first configure that failed before the font: nothing to build on */
     JuxStyleBuildGCs(style, colors, *fontPtr);
     if (!first) Jux_NotifyStyleItems(h->diTypePtr, style);
-    return ZEL_OK;
+    return result;
 }
 
 static int TextStyleConfigure(Jux_DItemStyle *style, int argc, Arg *argv, int flags) {

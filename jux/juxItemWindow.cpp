@@ -65,41 +65,57 @@ static Jux_DItem *WindowCreate(Jux_DispData *ddPtr, Jux_DItemType *typePtr) {
     return JuxNewItem(sizeof(Jux_WindowItem), ddPtr, typePtr);
 }
 
-/* A new window must be a child of the host, and no toplevel. */
-static int CheckWindow(Jux_WindowItem *wi, QvWindow *qvWin) {
+/* A new window must be a child of the host, and no toplevel; the message
+ * of a refusal goes to interp unless that is NULL. */
+static int CheckWindow(Jux_WindowItem *wi, QvWindow *qvWin, LangInterp *interp) {
     QvWindow *host = wi->head.ddPtr->qvWin;
-    LangInterp *interp = wi->head.ddPtr->interp;
     if (qvWin->parentPtr != host) {
-        Zel_AppendToResult(interp, "can't use ", qvWin->pathName,
+        if (interp) Zel_AppendToResult(interp, "can't use ", qvWin->pathName,
                            " in a window item of the master widget: must be a child", " of ", host->pathName, NULL);
         return ZEL_ERROR;
     }
     if (qvWin->flags & QV_TOP_LEVEL) {
-        Zel_AppendToResult(interp, "can't manage toplevel window", qvWin->pathName, " as a window item of ",
+        if (interp) Zel_AppendToResult(interp, "can't manage toplevel window", qvWin->pathName, " as a window item of ",
                            qvWin->parentPtr->pathName, NULL);
         return ZEL_ERROR;
     }
     return ZEL_OK;
 }
 
+/* Lets go of the item's old window; whether the window's bindings, which
+ * run then, freed the item. */
+static int ReleaseOldWindow(Jux_WindowItem *wi, QvWindow *oldWin) {
+    Zel_Preserve(wi);
+    ReleaseWindow(wi, oldWin);
+    int freed = wi->freed;
+    Zel_Release(wi);
+    return freed;
+}
+
+/* A window named before a bad option is taken as well (else the item would
+ * name a window it does not watch, and the old one would stay watched by
+ * the item); the first failure's message stands.  The new window is
+ * watched before the old one goes: the old one's bindings may destroy the
+ * new one or free the item. */
 static int WindowConfigure(Jux_DItem *item, int argc, Arg *argv, int flags) {
     Jux_WindowItem *wi = (Jux_WindowItem *)item;
     QvWindow *oldWin = wi->qvWin;
     Jux_DItemStyle *old;
-    if (JuxItemApplyOptions(item, argc, argv, flags, &old) != ZEL_OK) return ZEL_ERROR;
+    int result = JuxItemApplyOptions(item, argc, argv, flags, &old);
     if (wi->qvWin != oldWin) {
-        if (oldWin) ReleaseWindow(wi, oldWin);
+        if (wi->qvWin &&
+            CheckWindow(wi, wi->qvWin, result == ZEL_OK ? wi->head.ddPtr->interp : NULL) != ZEL_OK) {
+            wi->qvWin = NULL;
+            result = ZEL_ERROR;
+        }
         if (wi->qvWin) {
-            if (CheckWindow(wi, wi->qvWin) != ZEL_OK) {
-                wi->qvWin = NULL;
-                return ZEL_ERROR;
-            }
             Qv_CreateEventHandler(wi->qvWin, StructureNotifyMask, JuxWindowItemEventProc, wi);
             Qv_ManageGeometry(wi->qvWin, &juxWindowItemType, wi);
         }
+        if (oldWin && ReleaseOldWindow(wi, oldWin)) return result;
     }
     JuxItemFinishConfigure(item, old);
-    return ZEL_OK;
+    return result;
 }
 
 static void WindowCalculateSize(Jux_DItem *item) {
@@ -138,6 +154,7 @@ static void WindowDisplay(Drawable, GC, Jux_DItem *item, int x, int y, int width
 
 static void WindowFree(Jux_DItem *item) {
     Jux_WindowItem *wi = (Jux_WindowItem *)item;
+    wi->freed = 1;
     if (wi->qvWin) ReleaseWindow(wi, wi->qvWin);
     wi->qvWin = NULL;
     JuxItemFreeCommon(item);
@@ -213,11 +230,11 @@ static Jux_DItemStyle *WindowStyleCreate(LangInterp *, QvWindow *, Jux_DItemType
 static int WindowStyleConfigure(Jux_DItemStyle *style, int argc, Arg *argv, int flags) {
     Jux_StyleHead *h = &style->base;
     int padX = h->pad[0], padY = h->pad[1];
-    if (!(flags & JUX_CONFIG_TEMPLATE) &&
-        Qv_ConfigureWidget(h->interp, h->qvWin, windowStyleConfigSpecs, argc, argv, (char *)style, flags) != ZEL_OK)
-        return ZEL_ERROR;
+    int result = ZEL_OK;
+    if (!(flags & JUX_CONFIG_TEMPLATE))
+        result = Qv_ConfigureWidget(h->interp, h->qvWin, windowStyleConfigSpecs, argc, argv, (char *)style, flags);
     if (padX != h->pad[0] || padY != h->pad[1]) Jux_NotifyStyleItems(h->diTypePtr, style);
-    return ZEL_OK;
+    return result;
 }
 
 static void WindowStyleFree(Jux_DItemStyle *style) {

@@ -262,6 +262,103 @@ is_deeply(size($wi), [0, 0], 'its window destroyed: the item shrinks to its pads
 is(Qv::Probe::jux_host_changes($host), 1, '... and the host hears of it');
 Qv::Probe::jux_item_free($wi);
 
+# ---- a configure that fails part-way ----
+# The options set before the bad one stand, and the item is measured by
+# them as after a configure of those options alone (the item's own
+# configure, the entry's table aside); a window item watches
+# the window it now names and lets the old one go.
+my $padded = itemstyle('text', -stylename => 'padded', -padx => 9, -pady => 7);
+my $kid = 0;
+sub kid { my ($width, $height) = @_; $h->Create('frame', '.h.k' . $kid++, -width => $width, -height => $height) }
+my @partway = (
+    # [what, type, options at creation, the options that stand (a sub), the bad option]
+    ['a text', 'text', [], sub { (-text => 'a far wider text') }, [-underline => 'x']],
+    ['a text and a new style', 'text', [-text => 'Hi'], sub { (-style => 'padded') }, [-underline => 'x']],
+    ['an imagetext', 'imagetext', [-text => 'a'], sub { (-image => 'img8x6', -text => 'Hello') },
+     [-underline => 'x']],
+    ['an image item', 'image', [], sub { (-image => 'img8x6') }, [-style => 'noSuchStyle']],
+    ['a window item', 'window', [], sub { (-window => kid(31, 17)->PathName) }, [-style => 'noSuchStyle']],
+);
+for my $c (@partway) {
+    my ($what, $type, $create, $good, $bad) = @$c;
+    my ($broken, $sound) = map { item($type, @$create) } 1 .. 2;
+    ok(!eval { Qv::Probe::jux_item_reconfigure($host, $broken, $good->(), @$bad); 1 }, "$what: the configure fails");
+    Qv::Probe::jux_item_reconfigure($host, $sound, $good->());
+    is_deeply(size($broken), size($sound), '... and the item is measured by the options it set');
+    Qv::Probe::jux_item_free($_) for $broken, $sound;
+}
+{
+    my ($old, $new) = (kid(12, 8), kid(31, 17));
+    my $wp = item('window', -window => $old->PathName);
+    fails_with(sub { reconf($wp, -window => $new->PathName, -style => 'noSuchStyle') },
+               'Display style "noSuchStyle" not found', 'a window set before a bad style: the style\'s message');
+    Qv::Probe::jux_host_changes($host);
+    $new->destroy;
+    drain();
+    is_deeply([size($wp), Qv::Probe::jux_host_changes($host)], [[0, 0], 1],
+              '... the new window is watched: destroyed, the item shrinks and the host hears');
+    Qv::Probe::jux_item_free($wp);
+    $old->destroy;
+    drain();
+    pass('... and the old one no longer: destroyed after the item went, nothing reads the item');
+    my $wf = item('window', -window => kid(5, 5)->PathName);
+    fails_with(sub { Qv::Probe::jux_item_reconfigure($host, $wf, -window => '.far', -underline => 1) },
+               'Bad option `-underline\'',
+               'a window not a child before a bad option: the first failure\'s message');
+    is_deeply([size($wf), Qv::Probe::jux_item_cget($host, $wf, '-window')], [[0, 0], undef],
+              '... and the item holds no window');
+    Qv::Probe::jux_item_free($wf);
+}
+# The old window's <Unmap> binding frees the item while a configure lets
+# that window go, with and without a bad option after the new window.
+my %configures = (item => \&Qv::Probe::jux_item_reconfigure, 'entry and item' => sub { reconf($_[1], @_[2 .. $#_]) });
+for my $case (map { my $how = $_; map { [$how, $_] } [], [-style => 'noSuchStyle'] } sort keys %configures) {
+    my ($how, $bad) = @$case;
+    my ($old, $new) = (kid(12, 8), kid(31, 17));
+    my $wb = item('window', -window => $old->PathName);
+    Qv::Probe::jux_item_display($wb, id_of($h), 0, 0, 40, 30, 0x10);
+    drain();
+    my $freed = 0;
+    $old->bind('<Unmap>', sub { Qv::Probe::jux_item_free($wb) unless $freed++ });
+    eval { $configures{$how}->($host, $wb, -window => $new->PathName, @$bad) };
+    drain();
+    is_deeply([$freed, $old->winfo('ismapped')], [1, 0],
+              "a binding that frees the item as its old window goes ($how configure"
+              . (@$bad ? " @$bad" : '') . '): the configure stops there');
+    $_->destroy for $old, $new;
+    drain();
+}
+
+# A style configure that fails part-way: its items are measured by the
+# options it set, as those of a style given them alone and as an item made
+# afterwards; new pads of an image style re-measure its items too.
+my @stylecases = (
+    # [what, type, item options (a sub), the options that stand, the bad option]
+    ['text pads', 'text', sub { (-text => 'Hello') }, [-padx => 9], [-wraplength => 'bad']],
+    ['text font', 'text', sub { (-text => 'Hello') }, [-font => 'Courier 30'], [-padx => 'bad']],
+    ['imagetext gap', 'imagetext', sub { (-image => 'img8x6', -text => 'Hi') }, [-gap => 20], [-padx => 'bad']],
+    ['image pads', 'image', sub { (-image => 'img8x6') }, [-padx => 6], [-anchor => 'bad']],
+    ['image pads alone', 'image', sub { (-image => 'img8x6') }, [-pady => 5], []],
+    ['window pads', 'window', sub { (-window => kid(10, 10)->PathName) }, [-padx => 5], [-anchor => 'bad']],
+);
+my $sn = 0;
+for my $c (@stylecases) {
+    my ($what, $type, $options, $good, $bad) = @$c;
+    my @styles = map { itemstyle($type, -stylename => 'partway' . $sn++) } 1 .. 2;
+    my @items = map { item($type, $options->(), -style => name($_)) } @styles;
+    if (@$bad) {
+        ok(!eval { $styles[0]->configure(@$good, @$bad); 1 }, "style $what: the configure fails");
+    } else {
+        $styles[0]->configure(@$good);
+    }
+    $styles[1]->configure(@$good);
+    my $fresh = item($type, $options->(), -style => name($styles[0]));
+    is_deeply([size($items[0]), size($items[1])], [size($fresh), size($fresh)],
+              "style $what: its items are measured by the options it set");
+    Qv::Probe::jux_item_free($_) for @items, $fresh;
+    $_->delete for @styles;
+}
+
 # ---- anchors ----
 my @anchors = (
     [8, 0, 0, 10, 11, 5, 4, [2, 4], 'center: half rounded down across, up down'],
