@@ -418,7 +418,14 @@ static int ConfigureWindow(LangInterp *interp, QvWindow *mainWin, const char *na
     if (win->flags & QV_ALREADY_DEAD) return DeadWindow(interp, win);
     GridRecord *slave = GridRecordOf(win);
     if (ApplyOptions(interp, mainWin, slave, count, options, &state->master) != ZEL_OK) {
-        if (slave->master && BeyondGrid(slave)) ReleaseSlave(slave, 0); /* never lay out past the slots */
+        if (slave->master && BeyondGrid(slave)) {
+            ReleaseSlave(slave, 0); /* never lay out past the slots */
+        } else if (slave->master) {
+            /* the options set before the refused one stand: the table
+             * counts the slave's new cells and lays it out there */
+            if (slave->master->table) slave->master->table->extentStale = 1;
+            Relayout(slave->master);
+        }
         return ZEL_ERROR;
     }
     if (state->master == NULL) state->master = slave->master;
