@@ -1,8 +1,9 @@
 # Geometry requests that settle: a widget that works out its size again on
 # every resize, with a manager inside it propagating another size, a
 # master whose slaves ask for sizes that do not add up in an int, a
-# maintained slave past the coordinate range, and two windows each kept
-# relative to the other.  Each script runs in a child
+# maintained slave past the coordinate range, two windows each kept
+# relative to the other, and a scrollbar toplevel whose packer or grid
+# asks for another size than its own.  Each script runs in a child
 # process under an alarm, so that a loop that never settles fails the test
 # instead of hanging the suite; its last update must take well under a
 # second.
@@ -99,6 +100,10 @@ my @cases = (
      make('.', 'scrollbar', '.s'), make('.', 'frame', '.n', -width => 50, -height => 40), make('.n', 'label', '.n.l', -text => 'x'),
      sub { my ($mw, $w) = @_; $w->{'.n'}->MaintainGeometry($w->{'.s'}, 5, 5, 50, 40) },
      manage('form', '.n.l', -left => \'.s', -top => '%50'), manage('form', '.n', -left => '%0', -top => '%50')],
+    (map { my $how = $_;
+           ["a scrollbar made a toplevel of its own, with a label ${how}ed inside it",
+            make('.', 'scrollbar', '.s'), sub { my ($mw, $w) = @_; Qv::wm($w->{'.s'}, 'release') },
+            make('.s', 'label', '.s.l', -text => 'hello there', -width => 5), manage($how, '.s.l')] } qw(pack grid)),
     ['a label and a listbox of 2**31-1 lines packed',
      make('.', 'label', '.l', -text => 'x'), manage('pack', '.l'),
      make('.', 'listbox', '.lb', -height => 2**31 - 1), manage('pack', '.lb')],

@@ -345,6 +345,19 @@ is_deeply([Qv::grid('slaves', $ec)], [], 'a refused master keeps no slave');
 is_deeply([Qv::grid('info', $f)], [], 'a slave refused beyond the grid is not gridded');
 is_deeply([Qv::grid('info', $lonely)], [], 'nor one moved beyond it by options that then failed');
 drain();
+{
+    # options that move a gridded slave, then fail: it stays in its new
+    # cell, which the table counts (the layout read past its slots)
+    my $master = $main->Create('frame', '.moved');
+    my $moving = $master->Create('frame', '.moved.m', -width => 5, -height => 5);
+    Qv::grid($moving, -row => 0, -column => 1);
+    drain();
+    is(error_of(sub { Qv::grid($moving, -row => 226, -bogus => 1) }), sprintf($unknown, '-bogus'),
+       'a move by options that then fail');
+    drain();
+    is_deeply([Qv::grid('size', $master)], [2, 227], '... leaves the slave at its new row, counted in the table');
+    $master->destroy;
+}
 
 # A gridded slave whose options fail after a wider span keeps the span, and
 # its master's grid is counted and laid out with it (the slots were left

@@ -392,7 +392,12 @@ static void QvpComputeScrollbarGeometry(ScrollbarWidget *sb) {
     if (last > field) last = field;
     sb->sliderFirst = first + sb->arrowLength + sb->inset;
     sb->sliderLast = last + sb->arrowLength + sb->inset;
-    int across = sb->width + 2 * sb->inset, along = 2 * (sb->arrowLength + sb->borderWidth + sb->inset);
+    /* the length asked for has arrows as long as the thickness asked for
+     * makes them, not the thickness the window has now: a request that
+     * followed the window's width would change with every size a manager
+     * inside the scrollbar asks for, and the two would take turns */
+    int across = sb->width + 2 * sb->inset;
+    int along = Qv_ClampSize(2LL * ((long long)sb->width + 1 + sb->borderWidth + sb->inset));
     if (sb->vertical)
         QvRequestOwnSize(&sb->ownRequest, win, across, along);
     else
