@@ -875,14 +875,22 @@ subtest 'a ring whose hole lies in the window draws at once' => sub {
     );
     for my $case (@cases) {
         my ($type, $r, $hole, $options) = @$case;
-        my $t = time;
-        # four alike, so that a redraw costing by the pieces shows on any build
-        my @ids = map {
-            $c->create($type, 100 - $r, 100 - $r, 100 + $r, 100 + $r, -width => 2 * ($r - $hole),
-                       -outline => '#ff0000', @$options)
-        } 1 .. 4;
-        drain();
-        my $took = time - $t;
+        # four alike, so that a redraw costing by the pieces shows on any
+        # build; the better of two tries, against the machine's other load
+        my ($took, @ids);
+        for my $try (1, 2) {
+            $c->delete(@ids) if @ids;
+            drain();
+            my $t = time;
+            @ids = map {
+                $c->create($type, 100 - $r, 100 - $r, 100 + $r, 100 + $r, -width => 2 * ($r - $hole),
+                           -outline => '#ff0000', @$options)
+            } 1 .. 4;
+            drain();
+            my $spent = time - $t;
+            $took = $spent if !defined $took || $spent < $took;
+            last if $took < $limit;
+        }
         ok($took < $limit, "$type of radius $r with a hole of $hole redraws at once") or diag "it took $took s";
         is(sprintf('%06x', pel($c, 100, 100)), 'ffffff', 'and leaves the hole');
         is(sprintf('%06x', pel($c, 100 - $hole - 5, 100 - 5)), 'ff0000', 'and paints the ring around it');

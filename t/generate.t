@@ -25,7 +25,10 @@ drain();
 
 # The fields a binding sees, with its first argument and $Qv::widget.
 my @fields = qw(T W E s x y b k t K);
-sub seen { [refaddr($_[0]), refaddr($Qv::widget), map { scalar $Qv::event->Info($_) } @fields] }
+sub seen {
+    no warnings 'once'; # the binding's call sets $Qv::widget
+    return [refaddr($_[0]), refaddr($Qv::widget), map { scalar $Qv::event->Info($_) } @fields];
+}
 
 subtest 'the binding sees the same event either way' => sub {
     # [description, the option that sends the same event the general way]
