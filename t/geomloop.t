@@ -197,15 +197,16 @@ is(settles([make('.', 'frame', '.a', -width => 5, -height => 5), make('.', 'fram
    0, 'a window kept relative to one kept relative to it stays put, the other follows it');
 
 # A menu recomputes its size on every ConfigureNotify while a grid of its
-# own children propagates another: the fixed-seed fuzz run that met it
-# (its 245th call, an update) must end, under an alarm that survives exec.
+# own children propagates another: the fuzz run that met it (seed 605, its
+# 245th call an update), kept as its log since the fuzzer's choices change
+# as it grows, must end, under an alarm that survives exec.
 my $pid = fork // die "fork: $!";
 if ($pid == 0) {
     alarm 20;
     open(STDOUT, '>', '/dev/null');
     open(STDERR, '>', '/dev/null');
-    exec($^X, (map {"-I$_"} @INC), "$FindBin::Bin/../tests/fuzz/fuzz.pl", '--seed', 605, '--calls', 245,
-         '--log', '/dev/null') or POSIX::_exit(127);
+    exec($^X, (map {"-I$_"} @INC), "$FindBin::Bin/../tests/fuzz/fuzz.pl", '--replay', "$FindBin::Bin/data/fuzz605.log")
+        or POSIX::_exit(127);
 }
 waitpid($pid, 0);
 is($?, 0, 'a menu with a gridded child settles (fuzz seed 605, 245 calls)');
