@@ -133,40 +133,6 @@ static int CheckState(LangInterp *interp, JuxHostHead *head, int result) {
     return ZEL_ERROR;
 }
 
-/* Whether an item (or none) whose configure failed part-way may be
- * measured again by the options it now holds (the item types measure only
- * a whole configure).  Not a window item: its configure may have run the
- * bindings of the window it let go, which may have freed it. */
-static int RemeasuredOnFailure(const Jux_DItem *item) {
-    return item != NULL && item->base.diTypePtr->type != JUX_TYPE_WINDOW;
-}
-
-/* Jux_ConfigureItem, after which the item's size matches its options
- * also when the configure failed part-way. */
-int JuxHostConfigureItem(Jux_DItem *item, int argc, Arg *argv, int flags) {
-    int remeasure = RemeasuredOnFailure(item);
-    int code = Jux_ConfigureItem(item, argc, argv, flags);
-    if (code != ZEL_OK && remeasure) Jux_CalculateItemSize(item);
-    return code;
-}
-
-/* Jux_EntryItemConfigure on a host's entry record entRec (options specs)
- * and its item: *sizeChanged tells whether the item's size changed, also
- * when the configure failed part-way (the item is then measured by the
- * options it holds), so the host lays out what the options now say. */
-int JuxHostConfigureEntry(JuxHostHead *head, char *entRec, Qv_ConfigSpec *specs, Jux_DItem *item, int argc,
-                          Arg *argv, int flags, int forced, int *sizeChanged) {
-    int remeasure = RemeasuredOnFailure(item);
-    int width = item != NULL ? item->base.size[0] : 0, height = item != NULL ? item->base.size[1] : 0;
-    int code = Jux_EntryItemConfigure(head->dispData.interp, head->dispData.qvWin, entRec, specs, item, argc, argv,
-                                      flags, forced, sizeChanged);
-    if (code != ZEL_OK && remeasure) {
-        Jux_CalculateItemSize(item);
-        *sizeChanged = item->base.size[0] != width || item->base.size[1] != height;
-    }
-    return code;
-}
-
 /* The shared GC for values, then old released: an unchanged GC is kept. */
 GC JuxHostReplaceGC(JuxHostHead *head, GC old, unsigned long mask, XGCValues *values) {
     GC gc = Qv_GetGC(head->dispData.qvWin, mask, values);

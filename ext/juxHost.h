@@ -188,9 +188,6 @@ int JuxHostViewNow(JuxHostHead *head);
 
 /* ---- derived state ---- */
 GC JuxHostReplaceGC(JuxHostHead *head, GC old, unsigned long mask, XGCValues *values);
-int JuxHostConfigureItem(Jux_DItem *item, int argc, Arg *argv, int flags);
-int JuxHostConfigureEntry(JuxHostHead *head, char *entRec, Qv_ConfigSpec *specs, Jux_DItem *item, int argc,
-                          Arg *argv, int flags, int forced, int *sizeChanged);
 
 /* ---- off-screen buffers ---- */
 /* A pixmap a host keeps from one redraw to the next of the same size. */

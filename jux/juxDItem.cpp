@@ -188,6 +188,16 @@ static int ItemFreed(Jux_DItem *item) {
     return item->base.diTypePtr->type == JUX_TYPE_WINDOW && ((Jux_WindowItem *)item)->freed;
 }
 
+/* After a configure whose own part failed before the item's: the item (a
+ * new one too, which is measured by its first configure) is measured by the
+ * options it holds.  Whether its size changed; 0 for none. */
+static int RemeasureItem(Jux_DItem *item) {
+    if (item == NULL) return 0;
+    int w = item->base.size[0], h = item->base.size[1];
+    Jux_CalculateItemSize(item);
+    return w != item->base.size[0] || h != item->base.size[1];
+}
+
 /*
  * Applies argv to an entry record and its item: the entry's part with the
  * configuration engine, the item's part (also when empty if forced)
@@ -200,7 +210,11 @@ int Jux_EntryItemConfigure(LangInterp *interp, QvWindow *qvWin, char *entRec, Qv
     char *recs[2];
     EntryAndItem(entRec, entConfigSpecs, item, specs, recs);
     Jux_ArgumentSplit split;
-    if (Jux_SplitArgs(interp, qvWin, specs, item ? 2 : 1, argc, argv, &split) != ZEL_OK) return ZEL_ERROR;
+    if (Jux_SplitArgs(interp, qvWin, specs, item ? 2 : 1, argc, argv, &split) != ZEL_OK) {
+        int changed = RemeasureItem(item);
+        if (sizeChanged) *sizeChanged = changed;
+        return ZEL_ERROR;
+    }
     int result = ZEL_OK;
     if (split.arg[0].argc > 0 &&
         Qv_ConfigureWidget(interp, qvWin, entConfigSpecs, split.arg[0].argc, split.arg[0].argv, entRec, flags) !=
@@ -213,8 +227,9 @@ int Jux_EntryItemConfigure(LangInterp *interp, QvWindow *qvWin, char *entRec, Qv
         int gone = ItemFreed(item);
         if (sizeChanged) *sizeChanged = !gone && (w != item->base.size[0] || h != item->base.size[1]);
         Zel_Release(item);
-    } else if (sizeChanged) {
-        *sizeChanged = 0;
+    } else {
+        int changed = result != ZEL_OK ? RemeasureItem(item) : 0;
+        if (sizeChanged) *sizeChanged = changed;
     }
     Jux_FreeArgSplit(&split);
     return result;

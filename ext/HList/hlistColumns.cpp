@@ -145,7 +145,7 @@ static int ConfigureOneItem(LangInterp *interp, HListWidget *wPtr, HListEntry *c
         return Qv_ConfigureInfo(interp, wPtr->head.dispData.qvWin, specs, (char *)iPtr,
                                 argc == 1 ? LangValueToString(argv[0]) : NULL, 0);
     EntryChanged(wPtr, chPtr);
-    return JuxHostConfigureItem(iPtr, argc, argv, QV_OPTF_ARGV_ONLY);
+    return Jux_ConfigureItem(iPtr, argc, argv, QV_OPTF_ARGV_ONLY);
 }
 
 /* ---- item ---- */
@@ -335,7 +335,7 @@ static int HListHeaderConfigureCmd(void *cd, LangInterp *interp, int argc, Arg *
         return Jux_EntryItemConfigureInfo(interp, wPtr->head.dispData.qvWin, (char *)hPtr, HListHeaderConfigSpecs,
                                           hPtr->iPtr, argc == 2 ? LangValueToString(argv[1]) : NULL, 0);
     int sizeChanged = 0, borderWidth = hPtr->borderWidth;
-    int code = JuxHostConfigureEntry(&wPtr->head, (char *)hPtr, HListHeaderConfigSpecs, hPtr->iPtr, argc - 1, argv + 1,
+    int code = Jux_EntryItemConfigure(wPtr->head.dispData.interp, wPtr->head.dispData.qvWin, (char *)hPtr, HListHeaderConfigSpecs, hPtr->iPtr, argc - 1, argv + 1,
                                      QV_OPTF_ARGV_ONLY, 0, &sizeChanged);
     ClampHeader(hPtr);
     if (sizeChanged || hPtr->borderWidth != borderWidth) HeadersChanged(wPtr);
@@ -357,7 +357,7 @@ static int HListHeaderCreateCmd(void *cd, LangInterp *interp, int argc, Arg *arg
     }
     hPtr->iPtr = iPtr;
     int sizeChanged = 0;
-    int code = JuxHostConfigureEntry(&wPtr->head, (char *)hPtr, HListHeaderConfigSpecs, iPtr, argc - 1, argv + 1, 0, 1,
+    int code = Jux_EntryItemConfigure(wPtr->head.dispData.interp, wPtr->head.dispData.qvWin, (char *)hPtr, HListHeaderConfigSpecs, iPtr, argc - 1, argv + 1, 0, 1,
                                      &sizeChanged);
     ClampHeader(hPtr);
     HeadersChanged(wPtr);

@@ -345,7 +345,7 @@ static HListEntry *HListCreateEntry(LangInterp *interp, HListWidget *wPtr, int a
 /* Configures the entry and its column-0 item with argv. */
 static int ConfigureHListEntry(HListWidget *wPtr, HListEntry *chPtr, int argc, Arg *argv, int flags, int forced) {
     int sizeChanged = 0;
-    int code = JuxHostConfigureEntry(&wPtr->head, (char *)chPtr, HListEntryConfigSpecs, chPtr->col[0].iPtr, argc, argv,
+    int code = Jux_EntryItemConfigure(wPtr->head.dispData.interp, wPtr->head.dispData.qvWin, (char *)chPtr, HListEntryConfigSpecs, chPtr->col[0].iPtr, argc, argv,
                                      flags, forced, &sizeChanged);
     if (sizeChanged) {
         HListMarkEntryDirty(chPtr);

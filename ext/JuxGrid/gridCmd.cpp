@@ -22,7 +22,7 @@ static Qv_ConfigSpec JuxGridEntryConfigSpecs[] = {
 static int JuxGridConfigEntry(JuxGridWidget *wPtr, JuxGridEntry *chPtr, int argc, Arg *argv, int flags,
                               int forced) {
     int sizeChanged = 0;
-    int code = JuxHostConfigureEntry(&wPtr->head, (char *)chPtr, JuxGridEntryConfigSpecs, chPtr->item, argc, argv,
+    int code = Jux_EntryItemConfigure(JG_INTERP(wPtr), JG_WINDOW(wPtr), (char *)chPtr, JuxGridEntryConfigSpecs, chPtr->item, argc, argv,
                                      flags, forced, &sizeChanged);
     if (sizeChanged || code == ZEL_OK) ScheduleJuxGridUpdate(wPtr, sizeChanged ? JG_UPDATE_RESIZE : JG_UPDATE_REDRAW);
     return code;

@@ -270,7 +270,7 @@ void TListAddEntry(TListWidget *wPtr, TListEntry *chPtr, int at) {
  * again, anything else only redraws it. */
 int TListConfigEntry(TListWidget *wPtr, TListEntry *chPtr, int argc, Arg *argv, int flags, int forced) {
     int sizeChanged = 0;
-    int code = JuxHostConfigureEntry(&wPtr->head, (char *)chPtr, TListEntryConfigSpecs, chPtr->item, argc, argv, flags,
+    int code = Jux_EntryItemConfigure(wPtr->head.dispData.interp, wPtr->head.dispData.qvWin, (char *)chPtr, TListEntryConfigSpecs, chPtr->item, argc, argv, flags,
                                      forced, &sizeChanged);
     if (sizeChanged) {
         TListEntrySized(wPtr, chPtr);
